@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the program. Without
+# MARVA_API_URL it starts the bundled demo backend on loopback and points the
+# program at it (sign in as "admin" / "admin123" or "cajero" / "cajero123").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+BUILD=build/run
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVA_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD" --target marva marva-demo-backend -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
+cmake --build "$BUILD" --target marva marva-demo-backend >/dev/null
+
+demo_pid=""
+cleanup() { [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+if [ -z "${MARVA_API_URL:-}" ]; then
+  port_file=$(mktemp)
+  "$BUILD/tests/support/marva-demo-backend" --port "${MARVA_DEMO_PORT:-0}" --port-file "$port_file" &
+  demo_pid=$!
+  for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.05; done
+  export MARVA_API_URL="http://127.0.0.1:$(cat "$port_file")"
+  rm -f "$port_file"
+  echo "Servidor de demostración en $MARVA_API_URL (usuario: admin / admin123)"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+  echo "No hay pantalla: se abre la ventana dentro de Xvfb (xvfb-run)."
+  xvfb-run -a -s "-screen 0 1366x768x24" "$BUILD/src/app/marva" "$@"
+else
+  "$BUILD/src/app/marva" "$@"
+fi

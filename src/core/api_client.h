@@ -1,0 +1,76 @@
+// The HTTP client every backend request travels through: base address,
+// three time-outs (connect, send, receive) as distinct failures, "Accept:
+// application/json", the interceptors (session, request log) and the trusted
+// root. A status outside 200..299 fails with HttpError unless the call is
+// lenient; nothing is retried.
+#pragma once
+
+#include "core/api_request.h"
+#include "core/client_settings.h"
+#include "data/app_error.h"
+
+#include <QSslConfiguration>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AuthService;
+class QNetworkAccessManager;
+
+class RequestInterceptor
+{
+public:
+    virtual ~RequestInterceptor() = default;
+    virtual QCoro::Task<void> onRequest(ApiRequest &request) = 0;
+    virtual void onResponse(const ApiRequest &, const QString & /*url*/, const ApiResponse &) { }
+    virtual void onError(const ApiRequest &, const QString & /*url*/, const HttpError &) { }
+};
+
+class ApiClient
+{
+public:
+    // The configured client of a session: settings, AuthInterceptor, request log, trusted root.
+    static std::shared_ptr<ApiClient> create(AuthService *session);
+    // The same without the session interceptor (no token, no tenant, no "/api" prefix).
+    static std::shared_ptr<ApiClient> createPublic();
+    // No base address, no default headers, no time-outs, no interceptors.
+    static std::shared_ptr<ApiClient> createPlain();
+
+    explicit ApiClient(ClientSettings settings, bool configured);
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    void addInterceptor(std::unique_ptr<RequestInterceptor> interceptor);
+    const ClientSettings &settings() const { return m_settings; }
+    void setSettings(const ClientSettings &settings) { m_settings = settings; }
+    void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+    const std::optional<QSslConfiguration> &sslConfiguration() const { return m_ssl; }
+
+    QCoro::Task<ApiResponse> send(ApiRequest request);
+
+    QCoro::Task<ApiResponse> get(const QString &path, const Query &query = {}, const HeaderList &headers = {});
+    // A JSON body; a null Json sends no body at all.
+    QCoro::Task<ApiResponse> post(const QString &path, const Json &body = Json(), const Query &query = {},
+                                  const HeaderList &headers = {});
+    QCoro::Task<ApiResponse> postForm(const QString &path, const MultipartForm &form, const Query &query = {});
+    QCoro::Task<ApiResponse> del(const QString &path, const Query &query = {}, const HeaderList &headers = {});
+    // Lenient write: a 4xx comes back as a response (check isSuccess()); 5xx still fails.
+    QCoro::Task<ApiResponse> postLenient(const QString &path, const Json &body = Json());
+    QCoro::Task<ApiResponse> postFormLenient(const QString &path, const MultipartForm &form);
+    QCoro::Task<ApiResponse> delLenient(const QString &path);
+
+    // The request's full address: base + path (or the path alone when it is an
+    // absolute http(s) address), "//" reduced after the scheme, then the query.
+    QString fullUrl(const ApiRequest &request) const;
+
+private:
+    ClientSettings m_settings;
+    bool m_configured;
+    std::optional<QSslConfiguration> m_ssl;
+    std::vector<std::unique_ptr<RequestInterceptor>> m_interceptors;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+};

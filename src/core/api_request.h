@@ -1,0 +1,90 @@
+// One backend request as the services describe it: verb, relative path (or a
+// whole address), ordered query keys, headers, body and per-call options.
+#pragma once
+
+#include "data/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// A query key whose value is none goes on the wire as the bare key.
+struct QueryParam
+{
+    QString key;
+    std::optional<QString> value;
+};
+using Query = QList<QueryParam>;
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// A multipart form as the backend reads it: booleans "1"/"0", numbers as
+// decimal text, rows as bracket-indexed keys, files as file parts.
+class MultipartForm
+{
+public:
+    struct Part
+    {
+        QString name;
+        QByteArray value;
+        QString fileName;     // empty for a plain field
+        QByteArray contentType;
+        bool isFile() const { return !fileName.isEmpty(); }
+    };
+
+    void addField(const QString &name, const QString &value);
+    void addField(const QString &name, const std::optional<QString> &value); // none: empty text field
+    void addBool(const QString &name, bool value);
+    void addNumber(const QString &name, qint64 value);
+    void addNumber(const QString &name, double value);
+    void addFile(const QString &name, const QString &fileName, const QByteArray &data,
+                 const QByteArray &contentType = "application/octet-stream");
+    void remove(const QString &name);
+    bool contains(const QString &name) const;
+    std::optional<QByteArray> value(const QString &name) const;
+
+    const QList<Part> &parts() const { return m_parts; }
+
+    // "items[0][producto_id]"
+    static QString indexedKey(const QString &list, int index, const QString &field);
+
+private:
+    QList<Part> m_parts;
+};
+
+struct ApiRequest
+{
+    QByteArray method = "GET";
+    QString path;
+    Query query;
+    HeaderList headers;
+    std::variant<std::monostate, Json, MultipartForm, QByteArray> body;
+    // Lenient call: any status present and below 500 is an answer, redirects are not followed.
+    bool lenient = false;
+
+    std::optional<QByteArray> header(const QByteArray &name) const; // case-insensitive
+    bool hasHeader(const QByteArray &name) const { return header(name).has_value(); }
+    void setHeader(const QByteArray &name, const QByteArray &value); // replaces, case-insensitive
+    void removeHeader(const QByteArray &name);
+};
+
+struct ApiResponse
+{
+    int status = 0;
+    Json body;          // decoded JSON; the text as a JSON string when not JSON; null when empty
+    QByteArray raw;
+    HeaderList headers;
+
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+    std::optional<QByteArray> header(const QByteArray &name) const;
+};
+
+// Adds "key=value" (value given) or the bare key; skips nothing.
+inline void addQuery(Query &q, const QString &key, const std::optional<QString> &value)
+{
+    q.append(QueryParam{key, value});
+}

@@ -1,0 +1,30 @@
+// The data layer's JSON value. nlohmann's ordered_json keeps what the
+// backend's replies depend on and QJsonDocument loses: the order of object
+// keys (the first entry of "errors") and 7 versus 7.0.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+// Parses bytes as JSON; none when they are not one complete JSON text.
+std::optional<Json> parseJson(const QByteArray &bytes);
+
+// Compact JSON text (UTF-8); invalid UTF-8 inside strings is replaced, never thrown.
+QByteArray dumpJson(const Json &value);
+
+inline QString toQString(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string toStd(const QString &s) { return s.toStdString(); }
+
+// A JSON value "turned to text": a string is itself, null is the empty text,
+// numbers and booleans print as JSON, objects and lists as compact JSON.
+QString jsonToText(const Json &value);
+
+// The type name used in data-error messages ("object", "array", "string", ...).
+QString jsonTypeName(const Json &value);

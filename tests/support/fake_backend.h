@@ -1,0 +1,91 @@
+// A small HTTP server on 127.0.0.1 that speaks the backend's conventions.
+// Tests start it in-process on a random port, script replies and read back
+// every request; the demo executable runs it with seeded demo data.
+#pragma once
+
+#include "data/json.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FakeBackend
+{
+public:
+    struct RecordedRequest
+    {
+        std::string method;                                          // "GET", "POST", "DELETE"
+        std::string path;                                            // "/api/clientes", without the query
+        std::string rawQuery;                                        // exactly as sent, without "?"
+        std::vector<std::pair<std::string, std::string>> headers;    // names as sent
+        std::string body;                                            // raw bytes
+        // Multipart parts, in order (empty unless the body was multipart/form-data).
+        struct Part
+        {
+            std::string name, filename, contentType, content;
+        };
+        std::vector<Part> parts;
+
+        std::optional<std::string> header(const std::string &name) const; // case-insensitive
+        std::optional<Json> json() const;                                  // body as JSON, none when not JSON
+        // Query parameters in order; a bare key (no "=") has no value.
+        std::vector<std::pair<std::string, std::optional<std::string>>> queryItems() const;
+    };
+
+    struct ScriptedReply
+    {
+        int status = 200;
+        std::string body;                                  // sent as is
+        std::string contentType = "application/json";
+        std::chrono::milliseconds delay{0};                // wait before answering
+        bool dropConnection = false;                       // close the socket without answering
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+
+    // Custom handler: gets the request, returns a reply (or none to fall through
+    // to the scripted replies and the built-in store).
+    using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest &)>;
+
+    FakeBackend();
+    ~FakeBackend();
+    FakeBackend(const FakeBackend &) = delete;
+    FakeBackend &operator=(const FakeBackend &) = delete;
+
+    // Starts listening on 127.0.0.1 (port 0 = random) in its own thread.
+    bool start(int port = 0);
+    void stop();
+    int port() const;
+    std::string baseUrl() const; // "http://127.0.0.1:PORT"
+
+    // Seeds: the demo tenant, users and store ("admin"/"cajero"), the same data
+    // the demo executable serves. Tests may seed their own instead.
+    void seedDemo();
+    // Replaces the records of one resource ("clientes") with the given list.
+    void seedResource(const std::string &resource, const Json &records);
+    Json records(const std::string &resource) const;
+    // Adds a user that can sign in: login, password, the "user" record to return
+    // and the tenant id it belongs to; superTenant marks the platform's own tenant.
+    void addUser(const std::string &login, const std::string &password, const Json &userRecord,
+                 const std::string &tenant, bool superTenant = false);
+
+    // Scripted replies: every request whose method and path (without the query)
+    // match gets this reply, until cleared. method "*" matches any.
+    void script(const std::string &method, const std::string &path, ScriptedReply reply);
+    // A reply used once and then forgotten (queued in order per method+path).
+    void scriptOnce(const std::string &method, const std::string &path, ScriptedReply reply);
+    void clearScripts();
+    void setHandler(Handler handler);
+
+    // Every request received, in order; thread-safe copies.
+    std::vector<RecordedRequest> requests() const;
+    std::optional<RecordedRequest> lastRequest() const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
