@@ -1,7 +1,55 @@
+#include "app/app_launch.h"
+#include "app/startup.h"
+#include "core/client_settings.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+void writeConsole(const QString &line)
+{
+    // Written in every build: these are the program's own diagnostics.
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    if (const auto titleBar = parseTitleBarArguments(arguments)) {
+        QApplication app(argc, argv);
+        return runWebViewTitleBar(*titleBar);
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("Velto"));
+    QApplication::setApplicationName(QStringLiteral("marva"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption apiUrl(QStringLiteral("api-url"), QStringLiteral("Dirección del servidor (https://host)."),
+                              QStringLiteral("url"));
+    parser.addOption(apiUrl);
+    parser.process(app);
+    if (parser.isSet(apiUrl)) {
+        QString url = parser.value(apiUrl).trimmed();
+        while (url.endsWith(QLatin1Char('/')))
+            url.chop(1);
+        ClientSettings::configured().baseUrl = url;
+    }
+
+    auto prefs = std::make_shared<SettingsPreferences>();
+    Preferences::setShared(prefs);
+    StartupEnvironment env{prefs, std::make_shared<KeychainSecureStore>(), PushProjectOptions::fromSettings(),
+                           writeConsole};
+    std::unique_ptr<AuthService> session = QCoro::waitFor(runStartup(std::move(env)));
+    return launchApplication(app, session.get(), prefs);
 }

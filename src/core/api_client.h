@@ -25,11 +25,13 @@ class RequestInterceptor
 public:
     virtual ~RequestInterceptor() = default;
     virtual QCoro::Task<void> onRequest(ApiRequest &request) = 0;
+    // Called once every interceptor has adjusted the request, with its full address.
+    virtual void onSend(const ApiRequest &, const QString & /*url*/) { }
     virtual void onResponse(const ApiRequest &, const QString & /*url*/, const ApiResponse &) { }
     virtual void onError(const ApiRequest &, const QString & /*url*/, const HttpError &) { }
 };
 
-class ApiClient
+class ApiClient : public std::enable_shared_from_this<ApiClient>
 {
 public:
     // The configured client of a session: settings, AuthInterceptor, request log, trusted root.

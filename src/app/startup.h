@@ -1,0 +1,38 @@
+// The first half of the program's entry: the title-bar check, the trusted
+// root, the push project, and the session restored from storage alone.
+#pragma once
+
+#include "core/auth_service.h"
+#include "core/push_project.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The process serves only as the title bar of a web-view window when its
+// arguments are "web_view_title_bar", an integer window id and optionally an
+// integer top margin (0 otherwise).
+struct TitleBarRequest
+{
+    int windowId = 0;
+    int topMargin = 0;
+};
+std::optional<TitleBarRequest> parseTitleBarArguments(const QStringList &arguments);
+
+// Shows the default title bar of a web-view window and runs until it closes.
+int runWebViewTitleBar(const TitleBarRequest &request);
+
+struct StartupEnvironment
+{
+    std::shared_ptr<Preferences> prefs;
+    std::shared_ptr<SecureStore> secureStore;
+    PushProjectOptions pushOptions;
+    // Where the console lines go (stderr in the program).
+    std::function<void(const QString &)> console;
+};
+
+// Runs the trusted-root load, the push project, the session restore and the
+// switch to the configured client. Never waits for the network.
+QCoro::Task<std::unique_ptr<AuthService>> runStartup(StartupEnvironment env);

@@ -1,0 +1,423 @@
+#include "core/api_client.h"
+
+#include "core/auth_interceptor.h"
+#include "core/request_log.h"
+#include "core/trusted_root.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+QString secondsText(std::chrono::milliseconds ms)
+{
+    const double s = double(ms.count()) / 1000.0;
+    if (ms.count() % 1000 == 0)
+        return QString::number(ms.count() / 1000);
+    return QString::number(s, 'f', 1);
+}
+
+// Follows one reply through its three phases. Qt has a single transfer
+// time-out; the backend's rules tell connecting, sending and waiting for the
+// answer apart, so each phase gets its own timer, restarted on progress.
+class PhaseWatch : public QObject
+{
+public:
+    enum class Phase { Connecting, Sending, Receiving, Done };
+
+    PhaseWatch(QNetworkReply *reply, const ClientSettings &settings, bool hasBody)
+        : m_reply(reply), m_settings(settings), m_hasBody(hasBody)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &PhaseWatch::expired);
+        connect(reply, &QNetworkReply::encrypted, this, [this] { connected(); });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0) {
+                connected();
+                if (m_phase == Phase::Sending)
+                    arm(m_settings.sendTimeout);
+            }
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] { sent(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receivedSomething(); });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { receivedSomething(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] { receivedSomething(); });
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            m_phase = Phase::Done;
+            m_timer.stop();
+        });
+        arm(m_settings.connectTimeout);
+    }
+
+    std::optional<HttpErrorKind> expiredKind() const { return m_expired; }
+
+private:
+    void arm(std::chrono::milliseconds ms)
+    {
+        if (ms.count() > 0)
+            m_timer.start(ms);
+        else
+            m_timer.stop();
+    }
+
+    void connected()
+    {
+        if (m_phase != Phase::Connecting)
+            return;
+        m_phase = Phase::Sending;
+        arm(m_settings.sendTimeout);
+    }
+
+    void sent()
+    {
+        connected();
+        if (m_phase != Phase::Sending)
+            return;
+        m_phase = Phase::Receiving;
+        arm(m_settings.receiveTimeout);
+    }
+
+    void receivedSomething()
+    {
+        if (m_phase == Phase::Connecting || m_phase == Phase::Sending)
+            sent();
+        if (m_phase == Phase::Receiving)
+            arm(m_settings.receiveTimeout);
+    }
+
+    void expired()
+    {
+        switch (m_phase) {
+        case Phase::Connecting: m_expired = HttpErrorKind::ConnectionTimeout; break;
+        case Phase::Sending: m_expired = m_hasBody ? HttpErrorKind::SendTimeout : HttpErrorKind::ReceiveTimeout; break;
+        case Phase::Receiving: m_expired = HttpErrorKind::ReceiveTimeout; break;
+        case Phase::Done: return;
+        }
+        if (m_reply)
+            m_reply->abort();
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    ClientSettings m_settings;
+    bool m_hasBody;
+    Phase m_phase = Phase::Connecting;
+    QTimer m_timer;
+    std::optional<HttpErrorKind> m_expired;
+};
+
+Json decodeBody(const QByteArray &raw)
+{
+    if (raw.isEmpty())
+        return Json();
+    if (auto parsed = parseJson(raw))
+        return std::move(*parsed);
+    return Json(std::string(raw.constData(), size_t(raw.size())));
+}
+
+QString timeoutMessage(HttpErrorKind kind, const ClientSettings &s)
+{
+    switch (kind) {
+    case HttpErrorKind::ConnectionTimeout:
+        return QStringLiteral("La conexión con el servidor tardó más de %1 segundos.").arg(secondsText(s.connectTimeout));
+    case HttpErrorKind::SendTimeout:
+        return QStringLiteral("El envío de datos al servidor tardó más de %1 segundos.").arg(secondsText(s.sendTimeout));
+    default:
+        return QStringLiteral("La respuesta del servidor tardó más de %1 segundos.").arg(secondsText(s.receiveTimeout));
+    }
+}
+
+bool isConnectionFailure(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ApiClient> ApiClient::create(AuthService *session)
+{
+    auto client = std::make_shared<ApiClient>(ClientSettings::configured(), true);
+    client->addInterceptor(std::make_unique<AuthInterceptor>(session));
+    client->addInterceptor(std::make_unique<RequestLog>());
+    applyBundledRootCa(*client);
+    return client;
+}
+
+std::shared_ptr<ApiClient> ApiClient::createPublic()
+{
+    auto client = std::make_shared<ApiClient>(ClientSettings::configured(), true);
+    client->addInterceptor(std::make_unique<RequestLog>());
+    applyBundledRootCa(*client);
+    return client;
+}
+
+std::shared_ptr<ApiClient> ApiClient::createPlain()
+{
+    ClientSettings none;
+    none.baseUrl.clear();
+    none.connectTimeout = none.sendTimeout = none.receiveTimeout = std::chrono::milliseconds(0);
+    return std::make_shared<ApiClient>(none, false);
+}
+
+ApiClient::ApiClient(ClientSettings settings, bool configured)
+    : m_settings(std::move(settings)), m_configured(configured), m_nam(std::make_unique<QNetworkAccessManager>())
+{
+    // Time-outs are ours (PhaseWatch); Qt's own transfer time-out stays off.
+    m_nam->setTransferTimeout(0);
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::addInterceptor(std::unique_ptr<RequestInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+QString ApiClient::fullUrl(const ApiRequest &request) const
+{
+    QString url;
+    const QString &path = request.path;
+    if (path.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
+        url = path;
+    else
+        url = m_settings.baseUrl + path;
+
+    // Reduce every "//" after the scheme's ":/" to "/".
+    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
+    const qsizetype from = schemeEnd >= 0 ? schemeEnd + 3 : 0;
+    QString head = url.left(from);
+    QString rest = url.mid(from);
+    while (rest.contains(QLatin1String("//")))
+        rest.replace(QLatin1String("//"), QLatin1String("/"));
+    url = head + rest;
+
+    if (!request.query.isEmpty()) {
+        QString q;
+        for (const auto &p : request.query) {
+            if (!q.isEmpty())
+                q += QLatin1Char('&');
+            q += QString::fromLatin1(QUrl::toPercentEncoding(p.key));
+            if (p.value)
+                q += QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(*p.value));
+        }
+        url += (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + q;
+    }
+    return url;
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
+{
+    // A screen may drop its services while a request is in flight: the client
+    // (and its network manager) stays alive until the reply is in.
+    const auto keepAlive = weak_from_this().lock();
+    if (m_configured && !request.hasHeader("Accept"))
+        request.setHeader("Accept", "application/json");
+    for (auto &interceptor : m_interceptors)
+        co_await interceptor->onRequest(request);
+
+    const QString url = fullUrl(request);
+    const QString method = QString::fromLatin1(request.method);
+    for (auto &interceptor : m_interceptors)
+        interceptor->onSend(request, url);
+    auto fail = [&](HttpError error) -> HttpError {
+        for (auto &interceptor : m_interceptors)
+            interceptor->onError(request, url, error);
+        return error;
+    };
+
+    const QUrl qurl = QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode);
+    if (!qurl.isValid() || qurl.scheme().isEmpty() || qurl.host().isEmpty()) {
+        throw fail(HttpError(HttpErrorKind::Unknown, method, url,
+                             QStringLiteral("Dirección del servidor no válida: ") + url, std::nullopt,
+                             QStringLiteral("No host specified in URI ") + url));
+    }
+
+    QNetworkRequest req(qurl);
+    for (const auto &h : request.headers)
+        req.setRawHeader(h.first, h.second);
+    if (m_ssl)
+        req.setSslConfiguration(*m_ssl);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     request.lenient ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    QNetworkReply *reply = nullptr;
+    bool hasBody = false;
+    if (const auto *json = std::get_if<Json>(&request.body)) {
+        if (!request.hasHeader("Content-Type"))
+            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray data = dumpJson(*json);
+        hasBody = !data.isEmpty();
+        reply = m_nam->sendCustomRequest(req, request.method, data);
+    } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &p : form->parts()) {
+            QHttpPart part;
+            QByteArray disposition = "form-data; name=\"" + p.name.toUtf8().replace('"', "%22") + '"';
+            if (p.isFile()) {
+                disposition += "; filename=\"" + p.fileName.toUtf8().replace('"', "%22") + '"';
+                part.setHeader(QNetworkRequest::ContentTypeHeader, p.contentType);
+            }
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+            part.setBody(p.value);
+            multi->append(part);
+        }
+        hasBody = true;
+        reply = m_nam->sendCustomRequest(req, request.method, multi);
+        multi->setParent(reply);
+    } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
+        hasBody = !bytes->isEmpty();
+        reply = m_nam->sendCustomRequest(req, request.method, *bytes);
+    } else {
+        reply = m_nam->sendCustomRequest(req, request.method);
+    }
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    QStringList sslErrors;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&sslErrors](const QList<QSslError> &errors) {
+        for (const auto &e : errors)
+            sslErrors << e.errorString();
+    });
+    PhaseWatch watch(reply, m_settings, hasBody);
+
+    co_await reply;
+
+    const QByteArray raw = reply->readAll();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    const QNetworkReply::NetworkError netError = reply->error();
+
+    if (auto kind = watch.expiredKind())
+        throw fail(HttpError(*kind, method, url, timeoutMessage(*kind, m_settings)));
+
+    if (status <= 0) {
+        const QString detail = sslErrors.isEmpty() ? reply->errorString() : sslErrors.join(QStringLiteral("; "));
+        if (netError == QNetworkReply::OperationCanceledError)
+            throw fail(HttpError(HttpErrorKind::Cancel, method, url, QStringLiteral("Solicitud cancelada."), std::nullopt, detail));
+        if (netError == QNetworkReply::SslHandshakeFailedError || !sslErrors.isEmpty())
+            throw fail(HttpError(HttpErrorKind::BadCertificate, method, url,
+                                 QStringLiteral("Certificado del servidor rechazado: ") + detail, std::nullopt,
+                                 QStringLiteral("HandshakeException: ") + detail));
+        if (netError == QNetworkReply::NoError)
+            throw fail(HttpError(HttpErrorKind::BadResponse, method, url, QStringLiteral("Respuesta inválida del servidor.")));
+        if (isConnectionFailure(netError))
+            throw fail(HttpError(HttpErrorKind::ConnectionError, method, url, QStringLiteral("SocketException: ") + detail,
+                                 std::nullopt, detail));
+        throw fail(HttpError(HttpErrorKind::Unknown, method, url, detail, std::nullopt, detail));
+    }
+
+    ApiResponse response;
+    response.status = status;
+    response.raw = raw;
+    response.body = decodeBody(raw);
+    for (const auto &pair : reply->rawHeaderPairs())
+        response.headers.append(pair);
+
+    const bool accepted = request.lenient ? status < 500 : response.isSuccess();
+    if (!accepted) {
+        HttpResponseData data{status, response.body, raw, response.headers};
+        throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
+                             QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(status), std::move(data)));
+    }
+    for (auto &interceptor : m_interceptors)
+        interceptor->onResponse(request, url, response);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(const QString &path, const Query &query, const HeaderList &headers)
+{
+    ApiRequest r;
+    r.method = "GET";
+    r.path = path;
+    r.query = query;
+    r.headers = headers;
+    return send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(const QString &path, const Json &body, const Query &query,
+                                         const HeaderList &headers)
+{
+    ApiRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.query = query;
+    r.headers = headers;
+    if (!body.is_null())
+        r.body = body;
+    return send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::postForm(const QString &path, const MultipartForm &form, const Query &query)
+{
+    ApiRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.query = query;
+    r.body = form;
+    return send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::del(const QString &path, const Query &query, const HeaderList &headers)
+{
+    ApiRequest r;
+    r.method = "DELETE";
+    r.path = path;
+    r.query = query;
+    r.headers = headers;
+    return send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::postLenient(const QString &path, const Json &body)
+{
+    ApiRequest r;
+    r.method = "POST";
+    r.path = path;
+    if (!body.is_null())
+        r.body = body;
+    r.lenient = true;
+    return send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::postFormLenient(const QString &path, const MultipartForm &form)
+{
+    ApiRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.body = form;
+    r.lenient = true;
+    return send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::delLenient(const QString &path)
+{
+    ApiRequest r;
+    r.method = "DELETE";
+    r.path = path;
+    r.lenient = true;
+    return send(std::move(r));
+}

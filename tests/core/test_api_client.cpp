@@ -1,0 +1,502 @@
+// The configured HTTP client: addresses and prefixes, session headers,
+// lenient calls, the three time-outs and the trusted root.
+#include "core/api_client.h"
+#include "core/auth_interceptor.h"
+#include "core/auth_service.h"
+#include "core/request_log.h"
+#include "core/trusted_root.h"
+#include "support/fake_backend.h"
+
+#include <QCoro/QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// Runs a call that must fail with HttpError and returns the error.
+std::optional<HttpError> failure(QCoro::Task<ApiResponse> task)
+{
+    try {
+        QCoro::waitFor(std::move(task));
+    } catch (const HttpError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+ClientSettings fastSettings(const QString &base)
+{
+    ClientSettings s;
+    s.baseUrl = base;
+    s.connectTimeout = 400ms;
+    s.sendTimeout = 400ms;
+    s.receiveTimeout = 600ms;
+    return s;
+}
+
+// A listening socket whose accept queue is full and never drained: the
+// kernel drops further connection attempts, so a client never connects.
+class UnansweredListener
+{
+public:
+    UnansweredListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_fd, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            auto *filler = new QTcpSocket;
+            filler->connectToHost(QHostAddress::LocalHost, m_port);
+            filler->waitForConnected(200);
+            m_fillers.push_back(filler);
+        }
+    }
+    ~UnansweredListener()
+    {
+        qDeleteAll(m_fillers);
+        ::close(m_fd);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::vector<QTcpSocket *> m_fillers;
+};
+
+} // namespace
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeBackend m_backend;
+    std::shared_ptr<MemoryPreferences> m_prefs;
+    std::shared_ptr<MemorySecureStore> m_secure;
+    std::unique_ptr<AuthService> m_session;
+
+    // A session restored from storage; the tenant is left empty so that the
+    // restore makes no request.
+    void makeSession(const std::optional<QString> &token, const std::optional<QString> &tenant)
+    {
+        m_prefs = std::make_shared<MemoryPreferences>();
+        m_secure = std::make_shared<MemorySecureStore>();
+        if (token)
+            run(m_secure->write(SessionKeys::token, *token));
+        m_session = std::make_unique<AuthService>(ApiClient::createPlain(), m_prefs, m_secure);
+        run(m_session->init());
+        if (tenant)
+            m_prefs->setString(SessionKeys::tenantId, *tenant);
+    }
+
+    std::shared_ptr<ApiClient> configuredClient()
+    {
+        ClientSettings::configured().baseUrl = QString::fromStdString(m_backend.baseUrl());
+        return ApiClient::create(m_session.get());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_backend.start());
+    }
+
+    void init()
+    {
+        m_backend.clearScripts();
+        m_backend.clearRequests();
+    }
+
+    void prefixesRelativePaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("bare") << "ventas" << "/api/ventas";
+        QTest::newRow("slash") << "/ventas" << "/api/ventas";
+        QTest::newRow("api already") << "/api/ventas" << "/api/ventas";
+        QTest::newRow("api no slash") << "api/ventas" << "/api/ventas";
+        QTest::newRow("storage") << "/storage/logos/a.png" << "/storage/logos/a.png";
+        QTest::newRow("storage no slash") << "storage/x.png" << "/storage/x.png";
+        QTest::newRow("double slash reduced") << "/ventas//store" << "/api/ventas/store";
+        QTest::newRow("case counts") << "/API/ventas" << "/api/API/ventas";
+    }
+    void prefixesRelativePaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sent);
+        makeSession(QStringLiteral("tok"), std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("GET", sent.toStdString(), {200, R"({"ok":true})"});
+        const ApiResponse r = run(client->get(path));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(QString::fromStdString(m_backend.lastRequest()->path), sent);
+    }
+
+    void absoluteAddressIgnoresBase()
+    {
+        makeSession(std::nullopt, std::nullopt);
+        ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:1");
+        auto client = ApiClient::create(m_session.get());
+        m_backend.script("GET", "/otro/archivo.json", {200, "[]"});
+        const QString absolute = QString::fromStdString(m_backend.baseUrl()) + QStringLiteral("/otro//archivo.json");
+        const ApiResponse r = run(client->get(absolute));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(m_backend.lastRequest()->path, std::string("/otro/archivo.json"));
+    }
+
+    void queryKeepsOrderAndBareKeys()
+    {
+        makeSession(std::nullopt, std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("GET", "/api/empleados", {200, "[]"});
+        Query q;
+        addQuery(q, QStringLiteral("page"), QStringLiteral("2"));
+        addQuery(q, QStringLiteral("con_usuario"), std::nullopt);
+        addQuery(q, QStringLiteral("busqueda"), QStringLiteral("José & Cía"));
+        run(client->get(QStringLiteral("/empleados"), q));
+        const auto req = *m_backend.lastRequest();
+        QCOMPARE(QString::fromStdString(req.rawQuery), QStringLiteral("page=2&con_usuario&busqueda=Jos%C3%A9%20%26%20C%C3%ADa"));
+        // A path that already carries a query gets the rest after "&".
+        run(client->get(QStringLiteral("/empleados?activo=1"), q));
+        QVERIFY(QString::fromStdString(m_backend.lastRequest()->rawQuery).startsWith(QStringLiteral("activo=1&page=2")));
+    }
+
+    void sessionHeaders_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("ownAuth");
+        QTest::addColumn<QString>("wantAuth");
+        QTest::addColumn<QString>("wantTenant");
+        QTest::newRow("signed in, tenant") << "abc" << " Tenant_Acme " << "" << "Bearer abc" << "Acme";
+        QTest::newRow("signed out, no tenant") << "" << "" << "" << "" << "";
+        QTest::newRow("tenant_ alone is none") << "abc" << "tenant_" << "" << "Bearer abc" << "";
+        QTest::newRow("own auth replaced when signed in") << "abc" << "" << "Bearer mine" << "Bearer abc" << "";
+        QTest::newRow("own auth kept when signed out") << "" << "" << "Bearer mine" << "Bearer mine" << "";
+    }
+    void sessionHeaders()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, tenant);
+        QFETCH(QString, ownAuth);
+        QFETCH(QString, wantAuth);
+        QFETCH(QString, wantTenant);
+        makeSession(token.isEmpty() ? std::nullopt : std::optional<QString>(token), tenant);
+        auto client = configuredClient();
+        m_backend.script("GET", "/api/clientes", {200, "[]"});
+        HeaderList own;
+        if (!ownAuth.isEmpty())
+            own.append({"Authorization", ownAuth.toUtf8()});
+        run(client->get(QStringLiteral("/clientes"), {}, own));
+        const auto req = *m_backend.lastRequest();
+        QCOMPARE(QString::fromStdString(req.header("Authorization").value_or("")), wantAuth);
+        QCOMPARE(req.header("X-Tenant").has_value(), !wantTenant.isEmpty());
+        QCOMPARE(QString::fromStdString(req.header("X-Tenant").value_or("")), wantTenant);
+        QCOMPARE(req.header("Accept").value_or(""), std::string("application/json"));
+    }
+
+    void ownAcceptHeaderKept()
+    {
+        makeSession(std::nullopt, std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("GET", "/api/reporte", {200, "x", "application/pdf"});
+        const ApiResponse r = run(client->get(QStringLiteral("/reporte"), {}, {{"accept", "application/pdf"}}));
+        QCOMPARE(m_backend.lastRequest()->header("Accept").value_or(""), std::string("application/pdf"));
+        QCOMPARE(r.body, Json("x")); // a body that is not JSON arrives as its text
+    }
+
+    void publicClientAddsNoSession()
+    {
+        makeSession(QStringLiteral("abc"), QStringLiteral("acme"));
+        ClientSettings::configured().baseUrl = QString::fromStdString(m_backend.baseUrl());
+        auto client = ApiClient::createPublic();
+        m_backend.script("POST", "/api/public/empresas", {201, R"({"id":1})"});
+        run(client->post(QStringLiteral("/api/public/empresas"), Json{{"nombre", "X"}}, {}, {{"X-Tenant", "public"}}));
+        const auto req = *m_backend.lastRequest();
+        QVERIFY(!req.header("Authorization"));
+        QCOMPARE(req.header("X-Tenant").value_or(""), std::string("public"));
+        QCOMPARE(req.header("Content-Type").value_or(""), std::string("application/json"));
+        QCOMPARE(*req.json(), (Json{{"nombre", "X"}}));
+    }
+
+    void keepsJsonKeyOrderAndNumberKinds()
+    {
+        makeSession(std::nullopt, std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("GET", "/api/x", {200, R"({"z":1,"a":7.0,"m":"2.0"})"});
+        const ApiResponse r = run(client->get(QStringLiteral("/x")));
+        QCOMPARE(r.body.begin().key(), std::string("z"));
+        QVERIFY(r.body["a"].is_number_float());
+        QVERIFY(r.body["z"].is_number_integer());
+    }
+
+    void statusOutside2xxFails()
+    {
+        makeSession(QStringLiteral("abc"), std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("GET", "/api/clientes", {401, R"({"message":"Unauthenticated."})"});
+        auto e = failure(client->get(QStringLiteral("/clientes")));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::BadResponse);
+        QCOMPARE(e->status(), std::optional<int>(401));
+        QCOMPARE(e->response()->body["message"], Json("Unauthenticated."));
+        // The client never signs out by itself.
+        QVERIFY(m_session->isSignedIn());
+        QCOMPARE(m_backend.requests().size(), size_t(1));
+    }
+
+    void lenientCalls_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("422 answers") << 422 << false;
+        QTest::newRow("404 answers") << 404 << false;
+        QTest::newRow("200 answers") << 200 << false;
+        QTest::newRow("500 fails") << 500 << true;
+        QTest::newRow("503 fails") << 503 << true;
+    }
+    void lenientCalls()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, fails);
+        makeSession(QStringLiteral("abc"), std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("POST", "/api/compras/store", {status, R"({"message":"Datos inválidos"})"});
+        if (fails) {
+            auto e = failure(client->postLenient(QStringLiteral("/compras/store"), Json::object()));
+            QVERIFY(e);
+            QCOMPARE(e->status(), std::optional<int>(status));
+        } else {
+            const ApiResponse r = run(client->postLenient(QStringLiteral("/compras/store"), Json::object()));
+            // The status travels with the body so callers tell a refusal from a success.
+            QCOMPARE(r.status, status);
+            QCOMPARE(r.isSuccess(), status == 200);
+            QCOMPARE(r.body["message"], Json("Datos inválidos"));
+        }
+    }
+
+    void multipartForm()
+    {
+        makeSession(QStringLiteral("abc"), std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("POST", "/api/ventas/store", {201, R"({"id":9})"});
+        MultipartForm form;
+        form.addNumber(MultipartForm::indexedKey(QStringLiteral("items"), 0, QStringLiteral("producto_id")), qint64(4));
+        form.addNumber(MultipartForm::indexedKey(QStringLiteral("items"), 1, QStringLiteral("producto_id")), qint64(5));
+        form.addBool(QStringLiteral("credito"), true);
+        form.addField(QStringLiteral("nota"), std::optional<QString>());
+        form.addNumber(QStringLiteral("monto"), 12.5);
+        form.addFile(QStringLiteral("recibo"), QStringLiteral("recibo_0.bin"), QByteArray("\x00\x01", 2));
+        run(client->postForm(QStringLiteral("/ventas/store"), form));
+        const auto req = *m_backend.lastRequest();
+        QCOMPARE(req.parts.size(), size_t(6));
+        QCOMPARE(req.parts[0].name, std::string("items[0][producto_id]"));
+        QCOMPARE(req.parts[0].content, std::string("4"));
+        QCOMPARE(req.parts[1].name, std::string("items[1][producto_id]"));
+        QCOMPARE(req.parts[2].content, std::string("1"));
+        QCOMPARE(req.parts[3].content, std::string(""));
+        QCOMPARE(req.parts[4].content, std::string("12.5"));
+        QCOMPARE(req.parts[5].filename, std::string("recibo_0.bin"));
+        QCOMPARE(req.parts[5].content, std::string("\x00\x01", 2));
+    }
+
+    void connectTimeout()
+    {
+        UnansweredListener listener;
+        ApiClient client(fastSettings(QStringLiteral("http://127.0.0.1:%1").arg(listener.port())), true);
+        QElapsedTimer t;
+        t.start();
+        auto e = failure(client.get(QStringLiteral("/api/x")));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::ConnectionTimeout);
+        QVERIFY2(t.elapsed() < 5000, "the connect time-out must end the call promptly");
+    }
+
+    void sendTimeout()
+    {
+        // A server that accepts and never reads: the body stalls in the socket buffers.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        std::vector<QTcpSocket *> held;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (auto *s = server.nextPendingConnection()) {
+                s->setReadBufferSize(1);
+                s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+                held.push_back(s);
+            }
+        });
+        ApiClient client(fastSettings(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), true);
+        ApiRequest r;
+        r.method = "POST";
+        r.path = QStringLiteral("/api/upload");
+        r.body = QByteArray(64 * 1024 * 1024, 'x');
+        auto e = failure(client.send(r));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::SendTimeout);
+    }
+
+    void receiveTimeout()
+    {
+        m_backend.script("GET", "/api/lento", {200, "{}", "application/json", 3000ms});
+        ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        auto e = failure(client.get(QStringLiteral("/api/lento")));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::ReceiveTimeout);
+        QVERIFY(e->message().contains(QStringLiteral("0.6 segundos")));
+    }
+
+    void slowButWithinLimitsSucceeds()
+    {
+        m_backend.script("GET", "/api/lento", {200, R"({"ok":1})", "application/json", 200ms});
+        ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        QCOMPARE(run(client.get(QStringLiteral("/api/lento"))).body["ok"], Json(1));
+    }
+
+    void connectionRefusedAndDropped()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        ApiClient client(fastSettings(QStringLiteral("http://127.0.0.1:%1").arg(port)), true);
+        auto refused = failure(client.get(QStringLiteral("/api/x")));
+        QVERIFY(refused);
+        QCOMPARE(refused->kind(), HttpErrorKind::ConnectionError);
+        QVERIFY(refused->message().startsWith(QStringLiteral("SocketException: ")));
+        QVERIFY(!refused->detail().isEmpty());
+
+        FakeBackend::ScriptedReply drop;
+        drop.dropConnection = true;
+        m_backend.script("GET", "/api/cae", drop);
+        ApiClient client2(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        auto dropped = failure(client2.get(QStringLiteral("/api/cae")));
+        QVERIFY(dropped);
+        QVERIFY(dropped->kind() == HttpErrorKind::ConnectionError || dropped->kind() == HttpErrorKind::BadResponse);
+        QVERIFY(!dropped->status());
+    }
+
+    void plainClientFailsAtOnceWithoutBase()
+    {
+        auto plain = ApiClient::createPlain();
+        QElapsedTimer t;
+        t.start();
+        auto e = failure(plain->get(QStringLiteral("/auth/context")));
+        QVERIFY(e);
+        QVERIFY(t.elapsed() < 1000);
+    }
+
+    void trustedRootIsRequiredForPrivateChain()
+    {
+        const QString certs = QFINDTESTDATA("certs");
+        QVERIFY(!certs.isEmpty());
+        httplib::SSLServer server((certs + "/server.pem").toUtf8().constData(),
+                                  (certs + "/server.key").toUtf8().constData());
+        QVERIFY(server.is_valid());
+        server.Get("/api/ping", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(R"({"pong":true})", "application/json");
+        });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { server.listen_after_bind(); });
+        const auto stop = qScopeGuard([&] {
+            server.stop();
+            thread.join();
+        });
+        const QString base = QStringLiteral("https://127.0.0.1:%1").arg(port);
+
+        ApiClient untrusted(fastSettings(base), true);
+        auto e = failure(untrusted.get(QStringLiteral("/api/ping")));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::BadCertificate);
+
+        ApiClient trusted(fastSettings(base), true);
+        auto context = loadTrustedRoots(certs + "/test-ca.pem");
+        QVERIFY(context);
+        // The system's roots stay trusted besides the added one.
+        QVERIFY(context->caCertificates().size() > QSslConfiguration::systemCaCertificates().size());
+        trusted.setSslConfiguration(*context);
+        QCOMPARE(run(trusted.get(QStringLiteral("/api/ping"))).body["pong"], Json(true));
+    }
+
+    void bundledRootLoadsOnceAndMissingAssetKeepsSystemTrust()
+    {
+        resetBundledRootCaForTests();
+        run(initBundledRootCa());
+        ApiClient client(fastSettings(QString()), true);
+        applyBundledRootCa(client);
+        QVERIFY(client.sslConfiguration());
+        bool hasIsrg = false;
+        for (const auto &c : client.sslConfiguration()->caCertificates())
+            hasIsrg |= c.subjectInfo(QSslCertificate::CommonName).contains(QStringLiteral("ISRG Root X1"));
+        QVERIFY(hasIsrg);
+
+        resetBundledRootCaForTests();
+        QTemporaryDir empty;
+        const QByteArray saved = qgetenv("MARVA_ASSETS_DIR");
+        qputenv("MARVA_ASSETS_DIR", empty.path().toUtf8());
+        run(initBundledRootCa());
+        qputenv("MARVA_ASSETS_DIR", saved);
+        ApiClient plain(fastSettings(QString()), true);
+        applyBundledRootCa(plain);
+        QVERIFY(!plain.sslConfiguration());
+        resetBundledRootCaForTests();
+    }
+
+    void logNeverWritesSecrets()
+    {
+        ApiRequest r;
+        r.method = "POST";
+        r.path = QStringLiteral("/login");
+        r.setHeader("Authorization", "Bearer secreto-token");
+        r.body = Json{{"login", "ana"},
+                      {"password", "clave-1"},
+                      {"nested", {{"admin_password", "clave-2"}, {"google_api_key", "k-3"}}},
+                      {"list", Json::array({Json{{"firebase_id_token", "t-4"}}})}};
+        const QString text = RequestLog::describeRequest(r, QStringLiteral("https://h/api/login"));
+        for (const char *secret : {"secreto-token", "clave-1", "clave-2", "k-3", "t-4", "Authorization"})
+            QVERIFY2(!text.contains(QLatin1String(secret)), secret);
+        QVERIFY(text.contains(QStringLiteral("ana")));
+
+        MultipartForm form;
+        form.addField(QStringLiteral("password"), QStringLiteral("clave-5"));
+        form.addField(QStringLiteral("nombre"), QStringLiteral("Ana"));
+        r.body = form;
+        const QString formText = RequestLog::describeRequest(r, QStringLiteral("https://h/api/users/store"));
+        QVERIFY(!formText.contains(QStringLiteral("clave-5")));
+        QVERIFY(formText.contains(QStringLiteral("Ana")));
+
+        ApiResponse reply;
+        reply.status = 200;
+        reply.body = Json{{"token", "t-6"}, {"user", {{"nombre", "Ana"}}}};
+        QVERIFY(!RequestLog::describeResponse(QStringLiteral("u"), reply).contains(QStringLiteral("t-6")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "test_api_client.moc"
