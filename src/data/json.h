@@ -8,12 +8,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 using Json = nlohmann::ordered_json;
 
-// Parses bytes as JSON; none when they are not one complete JSON text.
+// The deepest nesting of objects and lists parseJson accepts.
+inline constexpr std::size_t maxJsonDepth = 512;
+
+// Parses bytes as JSON; none when they are not one complete JSON text or nest
+// deeper than maxJsonDepth.
 std::optional<Json> parseJson(const QByteArray &bytes);
 
 // Compact JSON text (UTF-8); invalid UTF-8 inside strings is replaced, never thrown.
