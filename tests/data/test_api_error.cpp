@@ -1,0 +1,142 @@
+#include "data/api_error.h"
+#include "data/app_error.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace {
+
+const QString fallback = QStringLiteral("No se pudo cargar la pantalla de notificaciones.");
+
+std::exception_ptr badResponse(int status, const Json &body)
+{
+    HttpResponseData response;
+    response.status = status;
+    response.body = body;
+    response.raw = dumpJson(body);
+    return std::make_exception_ptr(HttpError(HttpErrorKind::BadResponse, QStringLiteral("GET"),
+        QStringLiteral("https://api.example.test/api/ventas"),
+        QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(status), response));
+}
+
+std::exception_ptr badResponse(int status, const char *bodyJson)
+{
+    return badResponse(status, Json::parse(bodyJson));
+}
+
+std::exception_ptr withoutResponse(HttpErrorKind kind, const QString &message)
+{
+    return std::make_exception_ptr(
+        HttpError(kind, QStringLiteral("POST"), QStringLiteral("https://api.example.test/api/ventas/store"), message));
+}
+
+} // namespace
+
+class TestApiError : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sentenceForAFailure_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("expected");
+
+        // The backend's words.
+        QTest::newRow("message trimmed, empty output")
+            << badResponse(422, R"({"message":"  El nombre es obligatorio  ","output":""})")
+            << "El nombre es obligatorio";
+        QTest::newRow("message and output")
+            << badResponse(400, R"({"message":"Venta no encontrada","output":"Detalle del servidor"})")
+            << "Venta no encontrada. Detalle del servidor";
+        QTest::newRow("output trimmed after message")
+            << badResponse(400, R"({"message":"Falla","output":"  salida  "})") << "Falla. salida";
+        QTest::newRow("number as message") << badResponse(400, R"({"message":42})") << "42";
+        QTest::newRow("first real entry of errors") << badResponse(422,
+            R"({"message":"","errors":{"a":[],"b":[null,"no"],"c":["   "],)"
+            R"("d":["El campo d es obligatorio."],"e":["Otro"]}})")
+                                                    << "El campo d es obligatorio.";
+        QTest::newRow("errors entry as plain text")
+            << badResponse(422, R"({"errors":{"campo":"Texto plano"}})") << "Texto plano";
+        QTest::newRow("errors entry kept untrimmed")
+            << badResponse(422, R"({"errors":{"x":["  Hola  "]}})") << "  Hola  ";
+        QTest::newRow("errors entry of other types skipped")
+            << badResponse(422, R"({"errors":{"x":{"y":"z"},"n":5,"w":[5]}})") << "5";
+        QTest::newRow("errors before output")
+            << badResponse(422, R"({"errors":{"a":["Primero"]},"output":"Salida"})") << "Primero";
+        QTest::newRow("blank message gives output")
+            << badResponse(400, R"({"message":"   ","output":"Salida"})") << "Salida";
+        QTest::newRow("output before the status text")
+            << badResponse(500, R"({"output":"Fallo en la base"})") << "Fallo en la base";
+
+        // Fixed texts by status.
+        QTest::newRow("401") << badResponse(401, "{}") << ApiErrorText::sessionExpired;
+        QTest::newRow("403") << badResponse(403, R"({"message":null})") << ApiErrorText::forbidden;
+        QTest::newRow("404 with a list body") << badResponse(404, "[1,2]") << ApiErrorText::notFound;
+        QTest::newRow("422 without words") << badResponse(422, R"({"errors":{"a":[]}})") << ApiErrorText::invalidData;
+        QTest::newRow("500 with an HTML page")
+            << badResponse(500, Json("<html><body>Server Error</body></html>")) << ApiErrorText::serverError;
+        QTest::newRow("503") << badResponse(503, Json()) << ApiErrorText::serverError;
+
+        // The client's own message.
+        QTest::newRow("409 with an empty object")
+            << badResponse(409, "{}") << "El servidor respondió con el estado HTTP 409.";
+        QTest::newRow("400 with a text body")
+            << badResponse(400, Json("Bad Request")) << "El servidor respondió con el estado HTTP 400.";
+        QTest::newRow("socket failure") << withoutResponse(
+            HttpErrorKind::ConnectionError, QStringLiteral("SocketException: Connection refused"))
+                                        << ApiErrorText::connection;
+        QTest::newRow("browser request failure")
+            << withoutResponse(HttpErrorKind::Unknown, QStringLiteral("XMLHttpRequest error."))
+            << ApiErrorText::connection;
+        QTest::newRow("message naming the client") << withoutResponse(HttpErrorKind::Unknown,
+            QStringLiteral("httperror: something")) << ApiErrorText::connection;
+        QTest::newRow("time-out") << withoutResponse(
+            HttpErrorKind::ReceiveTimeout, QStringLiteral("  La respuesta del servidor tardó más de 30 segundos. "))
+                                  << "La respuesta del servidor tardó más de 30 segundos.";
+        QTest::newRow("cancelled") << withoutResponse(HttpErrorKind::Cancel, QStringLiteral("Solicitud cancelada."))
+                                   << "Solicitud cancelada.";
+        QTest::newRow("blank client message")
+            << withoutResponse(HttpErrorKind::Unknown, QStringLiteral("  ")) << fallback;
+
+        // Every other failure: its printed text.
+        QTest::newRow("plain failure") << std::make_exception_ptr(
+            PlainError(QStringLiteral("Respuesta inválida del servidor")))
+                                       << "Exception: Respuesta inválida del servidor";
+        QTest::newRow("type failure") << std::make_exception_ptr(
+            TypeFailure(QStringLiteral("Expected an object, got array")))
+                                      << "TypeError: Expected an object, got array";
+        QTest::newRow("format failure") << std::make_exception_ptr(FormatFailure(QStringLiteral("sin registro")))
+                                        << "FormatException: sin registro";
+        QTest::newRow("standard exception")
+            << std::make_exception_ptr(std::runtime_error("disco lleno")) << "disco lleno";
+        QTest::newRow("printed text kept untrimmed")
+            << std::make_exception_ptr(std::runtime_error(" disco lleno ")) << " disco lleno ";
+        QTest::newRow("empty printed text") << std::make_exception_ptr(std::runtime_error("")) << fallback;
+        QTest::newRow("blank printed text") << std::make_exception_ptr(std::runtime_error("   ")) << fallback;
+        QTest::newRow("printed text naming the client")
+            << std::make_exception_ptr(std::runtime_error("Unhandled HttpError")) << fallback;
+    }
+    void sentenceForAFailure()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, expected);
+        QCOMPARE(apiErrorMessage(error, fallback), expected);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            QCOMPARE(apiErrorMessage(e, fallback), expected);
+        }
+    }
+
+    void anythingElseThrown()
+    {
+        QCOMPARE(apiErrorMessage(std::make_exception_ptr(42), fallback), QStringLiteral("Error desconocido"));
+        QCOMPARE(apiErrorMessage(std::exception_ptr(), fallback), fallback);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiError)
+#include "test_api_error.moc"
