@@ -1,0 +1,215 @@
+#include "ui/router.h"
+
+#include "data/app_error.h"
+#include "ui/route_pages.h"
+
+#include <QStackedWidget>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
+Router::Router(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent)
+    : QObject(parent)
+    , m_resolver(std::make_shared<RouteResolver>(session, std::move(prefs)))
+    , m_stack(new QStackedWidget)
+{
+    m_stack->setObjectName(QStringLiteral("routerPageStack"));
+}
+
+Router::~Router()
+{
+    // Once a window has taken the stack, the window owns it.
+    if (m_stack && !m_stack->parent())
+        delete m_stack.data();
+}
+
+QWidget *Router::view()
+{
+    return m_stack;
+}
+
+QCoro::Task<void> Router::go(const QString &location, const QVariant &extra)
+{
+    return navigate(location, extra, false);
+}
+
+QCoro::Task<void> Router::push(const QString &location, const QVariant &extra)
+{
+    return navigate(location, extra, true);
+}
+
+void Router::setShellFactory(ShellFactory factory)
+{
+    m_shell = std::move(factory);
+}
+
+void Router::setRoutes(QList<Route> routes)
+{
+    m_resolver->setRoutes(std::move(routes));
+}
+
+bool Router::setPageBuilder(const QString &pattern, PageBuilder builder)
+{
+    return m_resolver->setPageBuilder(pattern, std::move(builder));
+}
+
+void Router::setGlobalRedirect(GlobalRedirect redirect)
+{
+    m_resolver->setGlobalRedirect(std::move(redirect));
+}
+
+QCoro::Task<void> Router::navigate(QString location, QVariant extra, bool onTop)
+{
+    const quint64 generation = ++m_generation;
+    QPointer<Router> self(this);
+    // The navigation holds the table it resolves against, so a router deleted
+    // while the redirect is waited for leaves nothing dangling.
+    std::shared_ptr<RouteResolver> resolver = m_resolver;
+
+    // Let the event that asked for the navigation (often a click inside the
+    // page about to be replaced) finish before pages change.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || generation != m_generation)
+        co_return;
+
+    const Resolution resolution = co_await resolver->resolve(location, extra);
+    if (!self || generation != m_generation || !m_stack)
+        co_return;
+
+    QWidget *page = buildPage(resolution);
+    // A builder may itself have asked for another location.
+    if (!self) {
+        delete page;
+        co_return;
+    }
+    if (generation != m_generation || !m_stack) {
+        page->deleteLater();
+        co_return;
+    }
+
+    if (!onTop) {
+        for (const Page &old : std::as_const(m_pages))
+            discard(old.widget);
+        m_pages.clear();
+    }
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    m_pages.append(Page { page, resolution.state });
+    emit locationChanged(resolution.state.location);
+}
+
+QWidget *Router::buildPage(const Resolution &resolution)
+{
+    switch (resolution.outcome) {
+    case Resolution::Outcome::NotFound:
+        return RouteFailurePage::notFound(this, resolution.error);
+    case Resolution::Outcome::BadParameter:
+        return RouteFailurePage::buildFailed(this, resolution.error);
+    case Resolution::Outcome::Page:
+        break;
+    }
+
+    // Copies: a builder may change the table while it runs.
+    const Route route = m_resolver->routes().value(resolution.routeIndex);
+    QWidget *screen = nullptr;
+    try {
+        if (route.builder) {
+            PageContext context;
+            context.session = m_resolver->session();
+            context.router = this;
+            context.prefs = m_resolver->preferences();
+            context.sharedClient = m_sharedClient;
+            screen = route.builder(resolution.state, context);
+            if (!screen) {
+                return RouteFailurePage::buildFailed(
+                    this, QStringLiteral("No se pudo construir la página de %1.").arg(resolution.state.location));
+            }
+        } else {
+            screen = new UnavailablePage(route.pattern, resolution.state.location);
+        }
+        if (route.shell && m_shell) {
+            if (QWidget *framed = m_shell(screen, resolution.state))
+                return framed;
+        }
+        return screen;
+    } catch (...) {
+        delete screen;
+        return RouteFailurePage::buildFailed(this,
+            QStringLiteral("No se pudo construir la página de %1: %2")
+                .arg(resolution.state.location, printedText(std::current_exception())));
+    }
+}
+
+void Router::discard(QWidget *page)
+{
+    if (!page)
+        return;
+    if (m_stack)
+        m_stack->removeWidget(page);
+    page->hide();
+    // Later: the request to leave may come from inside this very page.
+    page->deleteLater();
+}
+
+void Router::prune()
+{
+    m_pages.removeIf([](const Page &p) { return p.widget.isNull(); });
+}
+
+void Router::pop()
+{
+    prune();
+    if (m_pages.size() <= 1)
+        return;
+    ++m_generation;
+    discard(m_pages.takeLast().widget);
+    QWidget *below = m_pages.last().widget;
+    if (m_stack)
+        m_stack->setCurrentWidget(below);
+    emit locationChanged(m_pages.last().state.location);
+}
+
+bool Router::canPop() const
+{
+    int alive = 0;
+    for (const Page &p : m_pages) {
+        if (p.widget)
+            ++alive;
+    }
+    return alive > 1;
+}
+
+QString Router::currentLocation() const
+{
+    const RouteState *state = currentState();
+    return state ? state->location : QString();
+}
+
+const RouteState *Router::currentState() const
+{
+    for (auto it = m_pages.crbegin(); it != m_pages.crend(); ++it) {
+        if (it->widget)
+            return &it->state;
+    }
+    return nullptr;
+}
+
+QWidget *Router::currentPage() const
+{
+    for (auto it = m_pages.crbegin(); it != m_pages.crend(); ++it) {
+        if (it->widget)
+            return it->widget;
+    }
+    return nullptr;
+}
+
+int Router::depth() const
+{
+    int alive = 0;
+    for (const Page &p : m_pages) {
+        if (p.widget)
+            ++alive;
+    }
+    return alive;
+}

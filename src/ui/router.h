@@ -1,0 +1,75 @@
+// The program's router: resolves locations through RouteResolver and keeps
+// the page stack that the main window shows. go replaces the stack, push adds
+// a page on top and pop returns to the page below, which kept its state.
+#pragma once
+
+#include "ui/route_resolver.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QStackedWidget;
+
+class Router : public QObject {
+    Q_OBJECT
+public:
+    using ShellFactory = std::function<QWidget *(QWidget *screen, const RouteState &state)>;
+
+    Router(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent = nullptr);
+    ~Router() override;
+
+    // The page stack (a QStackedWidget) the main window shows. The router
+    // deletes it only while no window has taken it.
+    QWidget *view();
+
+    // Both complete once the new page is shown. A navigation overtaken by a
+    // newer one (go, push or pop requested after it) is dropped.
+    QCoro::Task<void> go(const QString &location, const QVariant &extra = {}); // replaces the stack
+    QCoro::Task<void> push(const QString &location, const QVariant &extra = {}); // on top
+    void pop(); // close the top page, back to the one below
+    bool canPop() const;
+    QString currentLocation() const;
+    // The route state of the page on top; none while the stack is empty.
+    const RouteState *currentState() const;
+    QWidget *currentPage() const;
+    int depth() const;
+
+    // Wraps a built screen in the window shell; set by the app. Default: identity.
+    void setShellFactory(ShellFactory factory);
+
+    // The route table the router resolves against, in table order.
+    void setRoutes(QList<Route> routes);
+    bool setPageBuilder(const QString &pattern, PageBuilder builder);
+    const RouteResolver &resolver() const { return *m_resolver; }
+    void setGlobalRedirect(GlobalRedirect redirect);
+
+    // The run-wide client handed to every page as PageContext::sharedClient.
+    void setSharedClient(std::shared_ptr<ApiClient> client) { m_sharedClient = std::move(client); }
+    const std::shared_ptr<ApiClient> &sharedClient() const { return m_sharedClient; }
+    AuthService *session() const { return m_resolver->session(); }
+
+signals:
+    void locationChanged(const QString &location);
+
+private:
+    struct Page {
+        QPointer<QWidget> widget;
+        RouteState state;
+    };
+
+    QCoro::Task<void> navigate(QString location, QVariant extra, bool onTop);
+    QWidget *buildPage(const Resolution &resolution);
+    void discard(QWidget *page);
+    void prune();
+
+    std::shared_ptr<RouteResolver> m_resolver;
+    QPointer<QStackedWidget> m_stack;
+    QList<Page> m_pages;
+    ShellFactory m_shell;
+    std::shared_ptr<ApiClient> m_sharedClient;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,744 @@
+// The router's rules on a small table of its own: matching, parameters,
+// guards, the tour redirect, the redirect limit, and the page stack.
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "data/app_error.h"
+#include "ui/route_pages.h"
+#include "ui/router.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A session restored from storage, as at start-up: the user record and the
+// token are put where AuthService::init reads them. No tenant, so no request.
+struct Session {
+    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<AuthService> auth;
+
+    Session() { auth = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure); }
+
+    // role: the name of the user's one role; permissions: what it holds.
+    void signIn(const QString &role, const QStringList &permissions, bool superTenant = false)
+    {
+        Json permisos = Json::array();
+        for (const QString &p : permissions)
+            permisos.push_back(Json { { "nombre", toStd(p) } });
+        Json user = { { "id", 1 }, { "nombre", "Prueba" },
+            { "roles", Json::array({ { { "nombre", toStd(role) }, { "permisos", permisos } } }) } };
+        prefs->setString(SessionKeys::user, QString::fromUtf8(dumpJson(user)));
+        prefs->setBool(SessionKeys::isSuperTenant, superTenant);
+        QCoro::waitFor(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
+        QCoro::waitFor(auth->init());
+    }
+};
+
+Route route(const QString &pattern, const RouteGuard &guard, const QStringList &intParams = {})
+{
+    Route r;
+    r.pattern = pattern;
+    r.guard = guard;
+    r.intParams = intParams;
+    return r;
+}
+
+QList<Route> smallTable()
+{
+    QList<Route> t;
+    t << route("/", RouteGuard::home());
+    Route login = route("/login", RouteGuard::none());
+    login.shell = false;
+    t << login;
+    t << route("/items", RouteGuard::permission("items.ver"));
+    t << route("/items/nuevo", RouteGuard::permission("items.crear"));
+    t << route("/items/ver/:id", RouteGuard::permission("items.ver"), { "id" });
+    t << route("/items/:code/pdf", RouteGuard::permission("items.ver"));
+    t << route("/items/editar/:id", RouteGuard::always());
+    t << route("/any", RouteGuard::anyOf({ "a", "b" }));
+    t << route("/all", RouteGuard::allOf({ "a", "b", "c" }));
+    t << route("/op", RouteGuard::operatorOnly());
+    t << route("/session", RouteGuard::session());
+    t << route(RouteLocations::tour, RouteGuard::session());
+    // Five redirects in a row from /c1 end on /login; /c0 needs six.
+    t << route("/c0", RouteGuard::always("/c1"));
+    t << route("/c1", RouteGuard::always("/c2"));
+    t << route("/c2", RouteGuard::always("/c3"));
+    t << route("/c3", RouteGuard::always("/c4"));
+    t << route("/c4", RouteGuard::always("/c5"));
+    t << route("/c5", RouteGuard::always("/login"));
+    t << route("/loop/a", RouteGuard::always("/loop/b"));
+    t << route("/loop/b", RouteGuard::always("/loop/a"));
+    return t;
+}
+
+// A page with some state of its own, to see that a covered page keeps it.
+QWidget *editorPage(const RouteState &state)
+{
+    auto *page = new QWidget;
+    page->setObjectName(state.location);
+    auto *edit = new QLineEdit(page);
+    edit->setObjectName("editor");
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(edit);
+    return page;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class RouterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsWholeIntegersOnly_data();
+    void readsWholeIntegersOnly();
+    void matchesPathsIgnoringTheQuery_data();
+    void matchesPathsIgnoringTheQuery();
+    void readsQueryIntegersOrNone_data();
+    void readsQueryIntegersOrNone();
+    void guardsDecideWhereALocationLands_data();
+    void guardsDecideWhereALocationLands();
+    void sendsAnAdministratorToTheTourFromHomeOnly_data();
+    void sendsAnAdministratorToTheTourFromHomeOnly();
+    void unreadableIntegerParameterGivesTheErrorOutcome_data();
+    void unreadableIntegerParameterGivesTheErrorOutcome();
+    void stopsAfterFiveRedirectsInARow();
+
+    void pushAndPopKeepTheCoveredPage();
+    void goReplacesTheWholeStack();
+    void notFoundPageHasNoShellAndGoesHome();
+    void unregisteredRouteShowsTheUnavailablePageInTheShell();
+    void unreadableIdShowsTheErrorPageWithoutBuilding();
+    void failingBuilderShowsTheErrorPage();
+    void handsTheExtraValueAndOneClientPerPage();
+    void lastRequestedNavigationWins();
+    void slowerOlderNavigationIsDropped();
+};
+
+void RouterTest::readsWholeIntegersOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("digits") << "15" << true << qint64(15);
+    QTest::newRow("zero") << "0" << true << qint64(0);
+    QTest::newRow("negative") << "-3" << true << qint64(-3);
+    QTest::newRow("plus sign") << "+7" << true << qint64(7);
+    QTest::newRow("largest") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("lowest") << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("one past largest") << "9223372036854775808" << false << qint64(0);
+    QTest::newRow("far too long") << "123456789012345678901234567890" << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+    QTest::newRow("sign alone") << "-" << false << qint64(0);
+    QTest::newRow("letters") << "abc" << false << qint64(0);
+    QTest::newRow("digits then letters") << "12abc" << false << qint64(0);
+    QTest::newRow("blank around") << " 12 " << false << qint64(0);
+    QTest::newRow("decimal") << "1.0" << false << qint64(0);
+    QTest::newRow("hexadecimal") << "0x10" << false << qint64(0);
+    QTest::newRow("other script digits") << QString::fromUtf8("\u0661\u0662") << false << qint64(0);
+}
+
+void RouterTest::readsWholeIntegersOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, readable);
+    QFETCH(qint64, value);
+    const std::optional<qint64> got = parseWholeInteger(text);
+    QCOMPARE(got.has_value(), readable);
+    if (readable)
+        QCOMPARE(*got, value);
+}
+
+void RouterTest::matchesPathsIgnoringTheQuery_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("paramValue");
+    QTest::newRow("root") << "/"
+                          << "/"
+                          << ""
+                          << "";
+    QTest::newRow("empty is root") << ""
+                                   << "/"
+                                   << ""
+                                   << "";
+    QTest::newRow("literal") << "/items"
+                             << "/items"
+                             << ""
+                             << "";
+    QTest::newRow("query takes no part") << "/items?next=/login&page=2"
+                                         << "/items"
+                                         << ""
+                                         << "";
+    QTest::newRow("trailing slash") << "/items/"
+                                    << "/items"
+                                    << ""
+                                    << "";
+    QTest::newRow("literal before parameter") << "/items/nuevo"
+                                              << "/items/nuevo"
+                                              << ""
+                                              << "";
+    QTest::newRow("parameter") << "/items/ver/12"
+                               << "/items/ver/:id"
+                               << "id"
+                               << "12";
+    QTest::newRow("parameter percent-decoded") << "/items/L%2F7%20A/pdf"
+                                               << "/items/:code/pdf"
+                                               << "code"
+                                               << "L/7 A";
+    // Table order decides where a non-numeric id could match two patterns.
+    QTest::newRow("first pattern wins") << "/items/ver/pdf"
+                                        << "/items/ver/:id"
+                                        << "id"
+                                        << "pdf";
+    QTest::newRow("one segment per parameter") << "/items/ver/1/2"
+                                               << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("letter case counts") << "/Items"
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("unknown") << "/nada"
+                             << ""
+                             << ""
+                             << "";
+}
+
+void RouterTest::matchesPathsIgnoringTheQuery()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, pattern);
+    QFETCH(QString, param);
+    QFETCH(QString, paramValue);
+    RouteResolver resolver(nullptr, nullptr);
+    resolver.setRoutes(smallTable());
+    RouteState state = RouteResolver::parseLocation(location);
+    const int index = resolver.match(state);
+    if (pattern.isEmpty()) {
+        QCOMPARE(index, -1);
+        return;
+    }
+    QVERIFY(index >= 0);
+    QCOMPARE(resolver.routes()[index].pattern, pattern);
+    QCOMPARE(state.pattern, pattern);
+    if (!param.isEmpty())
+        QCOMPARE(state.params.value(param), paramValue);
+}
+
+void RouterTest::readsQueryIntegersOrNone_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("number") << "/comisiones?empleado_id=12" << true << qint64(12);
+    QTest::newRow("text") << "/comisiones?empleado_id=abc" << false << qint64(0);
+    QTest::newRow("empty") << "/comisiones?empleado_id=" << false << qint64(0);
+    QTest::newRow("bare key") << "/comisiones?empleado_id" << false << qint64(0);
+    QTest::newRow("missing") << "/comisiones?otro=3" << false << qint64(0);
+    QTest::newRow("no query") << "/comisiones" << false << qint64(0);
+    QTest::newRow("among others") << "/comisiones?page=2&empleado_id=7" << true << qint64(7);
+    QTest::newRow("percent-encoded") << "/comisiones?empleado_id=%31%32" << true << qint64(12);
+}
+
+void RouterTest::readsQueryIntegersOrNone()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, present);
+    QFETCH(qint64, value);
+    const RouteState state = RouteResolver::parseLocation(location);
+    QCOMPARE(state.path, QStringLiteral("/comisiones"));
+    const std::optional<qint64> got = state.intQuery("empleado_id");
+    QCOMPARE(got.has_value(), present);
+    if (present)
+        QCOMPARE(*got, value);
+}
+
+void RouterTest::guardsDecideWhereALocationLands_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<bool>("superTenant");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("landing");
+
+    const QStringList none;
+    QTest::newRow("signed out at home") << false << "" << none << false << "/" << RouteLocations::loginUnauthorized;
+    QTest::newRow("signed out at a permission route") << false << "" << none << false << "/items"
+                                                      << "/login";
+    QTest::newRow("signed out at a session route") << false << "" << none << false << "/session"
+                                                   << "/login";
+    QTest::newRow("signed out at the operator route") << false << "" << none << false << "/op"
+                                                      << "/login";
+    QTest::newRow("signed out with the query kept off") << false << "" << none << false << "/items?x=1"
+                                                        << "/login";
+    QTest::newRow("signed out at an unguarded route") << false << "" << none << false << "/login"
+                                                      << "/login";
+    QTest::newRow("signed out at always-home")
+        << false << "" << none << false << "/items/editar/5" << RouteLocations::loginUnauthorized;
+
+    QTest::newRow("permission held") << true << "Cajero" << QStringList { "items.ver" } << false << "/items"
+                                     << "/items";
+    QTest::newRow("permission lacking") << true << "Cajero" << QStringList { "items.crear" } << false << "/items"
+                                        << "/";
+    QTest::newRow("letter case counts") << true << "Cajero" << QStringList { "Items.ver" } << false << "/items"
+                                        << "/";
+    QTest::newRow("any: the second name") << true << "Cajero" << QStringList { "b" } << false << "/any"
+                                          << "/any";
+    QTest::newRow("any: none held") << true << "Cajero" << QStringList { "c" } << false << "/any"
+                                    << "/";
+    QTest::newRow("all: every name") << true << "Cajero" << QStringList { "c", "a", "b" } << false << "/all"
+                                     << "/all";
+    QTest::newRow("all: one lacking") << true << "Cajero" << QStringList { "a", "b" } << false << "/all"
+                                      << "/";
+    QTest::newRow("operator: admin of the own tenant") << true << "Admin" << none << true << "/op"
+                                                       << "/op";
+    QTest::newRow("operator: admin of another tenant") << true << "Admin" << none << false << "/op"
+                                                       << "/";
+    QTest::newRow("operator: not admin") << true << "Cajero" << none << true << "/op"
+                                         << "/";
+    QTest::newRow("session without permissions") << true << "Cajero" << none << false << "/session"
+                                                 << "/session";
+    QTest::newRow("signed in at login") << true << "Cajero" << none << false << "/login"
+                                        << "/login";
+    QTest::newRow("signed in at always-home")
+        << true << "Cajero" << QStringList { "items.ver" } << false << "/items/editar/5"
+        << "/";
+    QTest::newRow("guard before the id is read") << false << "" << none << false << "/items/ver/abc"
+                                                 << "/login";
+}
+
+void RouterTest::guardsDecideWhereALocationLands()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, role);
+    QFETCH(QStringList, permissions);
+    QFETCH(bool, superTenant);
+    QFETCH(QString, location);
+    QFETCH(QString, landing);
+
+    Session session;
+    session.prefs->setBool(RouteLocations::tourViewedKey, true);
+    if (signedIn)
+        session.signIn(role, permissions, superTenant);
+    RouteResolver resolver(session.auth.get(), session.prefs);
+    resolver.setRoutes(smallTable());
+    const Resolution r = QCoro::waitFor(resolver.resolve(location));
+    QCOMPARE(r.state.location, landing);
+    QCOMPARE(r.visited.first(), location);
+    QCOMPARE(r.visited.last(), landing);
+    QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
+}
+
+void RouterTest::sendsAnAdministratorToTheTourFromHomeOnly_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QVariant>("flag"); // invalid: absent
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("landing");
+    QTest::newRow("admin, flag absent") << "Admin" << QVariant() << "/" << RouteLocations::tour;
+    QTest::newRow("admin, flag false") << "Admin" << QVariant(false) << "/" << RouteLocations::tour;
+    QTest::newRow("admin, flag true") << "Admin" << QVariant(true) << "/"
+                                      << "/";
+    QTest::newRow("admin, flag stored as text true") << "Admin" << QVariant("true") << "/"
+                                                     << "/";
+    QTest::newRow("admin, flag of another kind") << "Admin" << QVariant(1) << "/" << RouteLocations::tour;
+    QTest::newRow("admin, empty location") << "Admin" << QVariant() << "" << RouteLocations::tour;
+    QTest::newRow("admin, home with a query") << "Admin" << QVariant() << "/?x=1" << RouteLocations::tour;
+    QTest::newRow("admin, another path") << "Admin" << QVariant() << "/session"
+                                         << "/session";
+    QTest::newRow("admin, redirected home") << "Admin" << QVariant() << "/items/editar/1" << RouteLocations::tour;
+    QTest::newRow("not admin, flag absent") << "Cajero" << QVariant() << "/"
+                                            << "/";
+    QTest::newRow("role name differs in case") << "admin" << QVariant() << "/"
+                                               << "/";
+}
+
+void RouterTest::sendsAnAdministratorToTheTourFromHomeOnly()
+{
+    QFETCH(QString, role);
+    QFETCH(QVariant, flag);
+    QFETCH(QString, location);
+    QFETCH(QString, landing);
+
+    Session session;
+    if (flag.isValid())
+        session.prefs->setValue(RouteLocations::tourViewedKey, flag);
+    session.signIn(role, { "items.ver" });
+    RouteResolver resolver(session.auth.get(), session.prefs);
+    resolver.setRoutes(smallTable());
+    const Resolution r = QCoro::waitFor(resolver.resolve(location));
+    QCOMPARE(r.state.location, landing);
+    QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
+}
+
+void RouterTest::unreadableIntegerParameterGivesTheErrorOutcome_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("number") << "/items/ver/12" << true;
+    QTest::newRow("letters") << "/items/ver/abc" << false;
+    QTest::newRow("mixed") << "/items/ver/12a" << false;
+    QTest::newRow("too large") << "/items/ver/99999999999999999999" << false;
+    QTest::newRow("text parameter is not read") << "/items/LOTE-1/pdf" << true;
+}
+
+void RouterTest::unreadableIntegerParameterGivesTheErrorOutcome()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, readable);
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    RouteResolver resolver(session.auth.get(), session.prefs);
+    resolver.setRoutes(smallTable());
+    const Resolution r = QCoro::waitFor(resolver.resolve(location));
+    QCOMPARE(r.state.location, location);
+    if (readable) {
+        QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
+    } else {
+        QCOMPARE(int(r.outcome), int(Resolution::Outcome::BadParameter));
+        QVERIFY2(r.error.contains(location), qPrintable(r.error));
+    }
+}
+
+void RouterTest::stopsAfterFiveRedirectsInARow()
+{
+    RouteResolver resolver(nullptr, nullptr);
+    resolver.setRoutes(smallTable());
+
+    const Resolution five = QCoro::waitFor(resolver.resolve("/c1"));
+    QCOMPARE(int(five.outcome), int(Resolution::Outcome::Page));
+    QCOMPARE(five.state.location, QStringLiteral("/login"));
+
+    const Resolution six = QCoro::waitFor(resolver.resolve("/c0"));
+    QCOMPARE(int(six.outcome), int(Resolution::Outcome::NotFound));
+    QVERIFY2(six.error.contains("/c0"), qPrintable(six.error));
+
+    const Resolution loop = QCoro::waitFor(resolver.resolve("/loop/a"));
+    QCOMPARE(int(loop.outcome), int(Resolution::Outcome::NotFound));
+    QVERIFY2(loop.error.contains("/loop/a") && loop.error.contains("/loop/b"), qPrintable(loop.error));
+
+    const Resolution unknown = QCoro::waitFor(resolver.resolve("/nada?x=1"));
+    QCOMPARE(int(unknown.outcome), int(Resolution::Outcome::NotFound));
+    QVERIFY2(unknown.error.contains("/nada"), qPrintable(unknown.error));
+}
+
+void RouterTest::pushAndPopKeepTheCoveredPage()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver", "items.crear" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    int builds = 0;
+    for (Route &r : table) {
+        r.builder = [&builds](const RouteState &state, PageContext &) {
+            ++builds;
+            return editorPage(state);
+        };
+    }
+    router.setRoutes(table);
+    QSignalSpy changes(&router, &Router::locationChanged);
+
+    QCoro::waitFor(router.go("/items"));
+    QWidget *list = router.currentPage();
+    QVERIFY(list);
+    list->findChild<QLineEdit *>("editor")->setText("filtro escrito");
+    QVERIFY(!router.canPop());
+
+    QCoro::waitFor(router.push("/items/ver/3"));
+    QCOMPARE(router.depth(), 2);
+    QVERIFY(router.canPop());
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items/ver/3"));
+    QCOMPARE(router.currentState()->intParam("id"), std::optional<qint64>(3));
+    auto *stack = qobject_cast<QStackedWidget *>(router.view());
+    QCOMPARE(stack->currentWidget(), router.currentPage());
+
+    router.pop();
+    QCOMPARE(router.depth(), 1);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(router.currentPage(), list);
+    QCOMPARE(stack->currentWidget(), list);
+    QCOMPARE(list->findChild<QLineEdit *>("editor")->text(), QStringLiteral("filtro escrito"));
+    QCOMPARE(builds, 2); // the page below was not built again
+
+    router.pop(); // the last page stays
+    QCOMPARE(router.depth(), 1);
+    QCOMPARE(changes.count(), 3);
+    QCOMPARE(changes.last().first().toString(), QStringLiteral("/items"));
+
+    // A push passes through the guards too.
+    QCoro::waitFor(router.push("/items/editar/9"));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/"));
+    QCOMPARE(router.depth(), 2);
+}
+
+void RouterTest::goReplacesTheWholeStack()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    for (Route &r : table)
+        r.builder = [](const RouteState &state, PageContext &) { return editorPage(state); };
+    router.setRoutes(table);
+
+    QCoro::waitFor(router.go("/items"));
+    QPointer<QWidget> first = router.currentPage();
+    QCoro::waitFor(router.push("/items/ver/1"));
+    QPointer<QWidget> second = router.currentPage();
+    QCoro::waitFor(router.go("/session"));
+    flushDeletes();
+    QCOMPARE(router.depth(), 1);
+    QVERIFY(!router.canPop());
+    QVERIFY(first.isNull());
+    QVERIFY(second.isNull());
+    QCOMPARE(router.currentLocation(), QStringLiteral("/session"));
+    QCOMPARE(qobject_cast<QStackedWidget *>(router.view())->count(), 1);
+}
+
+void RouterTest::notFoundPageHasNoShellAndGoesHome()
+{
+    Session session;
+    session.prefs->setBool(RouteLocations::tourViewedKey, true);
+    session.signIn("Cajero", {});
+    Router router(session.auth.get(), session.prefs);
+    router.setRoutes(smallTable());
+    int framed = 0;
+    router.setShellFactory([&framed](QWidget *screen, const RouteState &) {
+        ++framed;
+        auto *frame = new QWidget;
+        frame->setObjectName("shell");
+        screen->setParent(frame);
+        return frame;
+    });
+
+    QCoro::waitFor(router.go("/no-existe?a=1"));
+    auto *page = qobject_cast<RouteFailurePage *>(router.currentPage());
+    QVERIFY(page);
+    QCOMPARE(framed, 0);
+    QCOMPARE(page->title(), QStringLiteral("Page Not Found"));
+    QVERIFY2(page->message().contains("/no-existe?a=1"), qPrintable(page->message()));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/no-existe?a=1"));
+
+    auto *home = page->findChild<QPushButton *>("routeHomeButton");
+    QVERIFY(home);
+    QCOMPARE(home->text(), QStringLiteral("Home"));
+    QSignalSpy changes(&router, &Router::locationChanged);
+    QTest::mouseClick(home, Qt::LeftButton);
+    QVERIFY(changes.wait(2000));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/"));
+    QCOMPARE(router.currentPage()->objectName(), QStringLiteral("shell"));
+    QCOMPARE(framed, 1);
+
+    // Too many redirects end on the same page.
+    QCoro::waitFor(router.go("/loop/a"));
+    page = qobject_cast<RouteFailurePage *>(router.currentPage());
+    QVERIFY(page);
+    QCOMPARE(page->title(), QStringLiteral("Page Not Found"));
+}
+
+void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    router.setRoutes(smallTable());
+    QList<QString> framedPatterns;
+    router.setShellFactory([&framedPatterns](QWidget *screen, const RouteState &state) {
+        framedPatterns << state.pattern;
+        auto *frame = new QWidget;
+        screen->setParent(frame);
+        return frame;
+    });
+
+    QCoro::waitFor(router.go("/items/ver/42?tab=2"));
+    auto *unavailable = router.currentPage()->findChild<UnavailablePage *>();
+    QVERIFY(unavailable);
+    const auto texts = [unavailable] {
+        QStringList out;
+        for (QLabel *l : unavailable->findChildren<QLabel *>())
+            out << l->text();
+        return out.join('\n');
+    }();
+    QVERIFY(texts.contains(QStringLiteral("Esta pantalla aún no está disponible.")));
+    QVERIFY2(texts.contains("/items/ver/:id"), qPrintable(texts));
+    QVERIFY2(texts.contains("/items/ver/42?tab=2"), qPrintable(texts));
+    QCOMPARE(framedPatterns, QList<QString> { "/items/ver/:id" });
+
+    // Pages outside the shell stay outside also as stand-ins.
+    QCoro::waitFor(router.go("/login"));
+    QVERIFY(qobject_cast<UnavailablePage *>(router.currentPage()));
+    QCOMPARE(framedPatterns.size(), 1);
+
+    // A builder registered later replaces the stand-in.
+    QVERIFY(router.setPageBuilder("/login", [](const RouteState &, PageContext &) {
+        auto *w = new QWidget;
+        w->setObjectName("login");
+        return w;
+    }));
+    QVERIFY(!router.setPageBuilder("/unknown", {}));
+    QCoro::waitFor(router.go("/login"));
+    QCOMPARE(router.currentPage()->objectName(), QStringLiteral("login"));
+}
+
+void RouterTest::unreadableIdShowsTheErrorPageWithoutBuilding()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    bool built = false;
+    table[4].builder = [&built](const RouteState &state, PageContext &) {
+        built = true;
+        return editorPage(state);
+    };
+    QCOMPARE(table[4].pattern, QStringLiteral("/items/ver/:id"));
+    router.setRoutes(table);
+    router.setShellFactory([](QWidget *screen, const RouteState &) { return screen; });
+
+    QCoro::waitFor(router.go("/items/ver/abc"));
+    auto *page = qobject_cast<RouteFailurePage *>(router.currentPage());
+    QVERIFY(page);
+    QVERIFY(!built);
+    QVERIFY2(page->message().contains("/items/ver/abc"), qPrintable(page->message()));
+    QVERIFY(page->title() != QStringLiteral("Page Not Found"));
+}
+
+void RouterTest::failingBuilderShowsTheErrorPage()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    table[2].builder = [](const RouteState &, PageContext &) -> QWidget * { throw DataError("sin datos"); };
+    table[3].builder = [](const RouteState &, PageContext &) -> QWidget * { return nullptr; };
+    router.setRoutes(table);
+
+    QCoro::waitFor(router.go("/items"));
+    auto *page = qobject_cast<RouteFailurePage *>(router.currentPage());
+    QVERIFY(page);
+    QVERIFY2(page->message().contains("sin datos"), qPrintable(page->message()));
+
+    session.signIn("Cajero", { "items.crear" });
+    QCoro::waitFor(router.go("/items/nuevo"));
+    QVERIFY(qobject_cast<RouteFailurePage *>(router.currentPage()));
+}
+
+void RouterTest::handsTheExtraValueAndOneClientPerPage()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver", "items.crear" });
+    Router router(session.auth.get(), session.prefs);
+    auto shared = ApiClient::createPlain();
+    router.setSharedClient(shared);
+    QList<Route> table = smallTable();
+    RouteState seen;
+    std::shared_ptr<ApiClient> first, second, sharedSeen;
+    AuthService *sessionSeen = nullptr;
+    Router *routerSeen = nullptr;
+    table[3].builder = [&](const RouteState &state, PageContext &ctx) {
+        seen = state;
+        first = ctx.client();
+        second = ctx.client();
+        sharedSeen = ctx.sharedClient;
+        sessionSeen = ctx.session;
+        routerSeen = ctx.router;
+        return new QWidget;
+    };
+    router.setRoutes(table);
+
+    QVariantMap extra { { "cliente_id", 5 }, { "items", QVariantList { QVariantMap { { "producto_id", 3 } } } } };
+    QCoro::waitFor(router.go("/items/nuevo", extra));
+    QCOMPARE(seen.extraMap(), extra);
+    QVERIFY(first);
+    QCOMPARE(first, second);
+    QVERIFY(first != shared);
+    QCOMPARE(sharedSeen, shared);
+    QCOMPARE(sessionSeen, session.auth.get());
+    QCOMPARE(routerSeen, &router);
+
+    std::shared_ptr<ApiClient> previous = first;
+    QCoro::waitFor(router.go("/items/nuevo"));
+    QVERIFY(seen.extraMap().isEmpty());
+    QVERIFY(first != previous); // every build makes its own
+}
+
+void RouterTest::lastRequestedNavigationWins()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    QStringList built;
+    for (Route &r : table) {
+        r.builder = [&built](const RouteState &state, PageContext &) {
+            built << state.location;
+            return editorPage(state);
+        };
+    }
+    router.setRoutes(table);
+
+    QCoro::Task<void> a = router.go("/items");
+    QCoro::Task<void> b = router.push("/session");
+    QCoro::Task<void> c = router.go("/items/ver/2");
+    QCoro::waitFor(a);
+    QCoro::waitFor(b);
+    QCoro::waitFor(c);
+    QCOMPARE(built, QStringList { "/items/ver/2" });
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items/ver/2"));
+    QCOMPARE(router.depth(), 1);
+}
+
+void RouterTest::slowerOlderNavigationIsDropped()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    QStringList built;
+    for (Route &r : table) {
+        r.builder = [&built](const RouteState &state, PageContext &) {
+            built << state.location;
+            return editorPage(state);
+        };
+    }
+    router.setRoutes(table);
+    // A preference store that answers slowly for one location.
+    router.setGlobalRedirect([](const RouteState &state) -> QCoro::Task<std::optional<QString>> {
+        if (state.path == "/session")
+            co_await QCoro::sleepFor(50ms);
+        co_return std::nullopt;
+    });
+
+    QCoro::Task<void> slow = router.go("/session");
+    QTest::qWait(5); // the slow one is waiting for its redirect now
+    QCoro::Task<void> fast = router.go("/items");
+    QCoro::waitFor(fast);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCoro::waitFor(slow);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(built, QStringList { "/items" });
+}
+
+QTEST_MAIN(RouterTest)
+#include "test_router.moc"
