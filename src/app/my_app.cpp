@@ -1,0 +1,18 @@
+#include "app/my_app.h"
+
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "ui/router.h"
+
+MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_prefs(prefs ? std::move(prefs) : (session ? session->preferences() : nullptr))
+    , m_sharedClient(ApiClient::create(session))
+    , m_router(new Router(session, m_prefs, this))
+{
+    m_router->setSharedClient(m_sharedClient);
+    m_routes.attach(m_router);
+}
+
+MyApp::~MyApp() = default;

@@ -1,0 +1,41 @@
+// The objects every page of the program is built from, made once per run:
+// the run-wide HTTP client, the route table and the router over it. The
+// application window (theme, title, the page stack in the middle) is made
+// around router()->view() by the launch.
+#pragma once
+
+#include "app/route_table.h"
+
+#include <QObject>
+
+#include <memory>
+
+class ApiClient;
+class AuthService;
+class Preferences;
+class Router;
+
+class MyApp : public QObject {
+    Q_OBJECT
+public:
+    // prefs: the store the tour redirect reads; none means the session's own.
+    explicit MyApp(AuthService *session, std::shared_ptr<Preferences> prefs = {}, QObject *parent = nullptr);
+    ~MyApp() override;
+
+    static QString windowTitle() { return QStringLiteral("Velto OXA - Velto Technologies"); }
+
+    AuthService *session() const { return m_session; }
+    const std::shared_ptr<Preferences> &preferences() const { return m_prefs; }
+    const std::shared_ptr<ApiClient> &sharedClient() const { return m_sharedClient; }
+    Router *router() const { return m_router; }
+    RouteTable &routes() { return m_routes; }
+
+private:
+    AuthService *m_session;
+    std::shared_ptr<Preferences> m_prefs;
+    std::shared_ptr<ApiClient> m_sharedClient;
+    // The shared VentasService of the twelve sale routes will sit here,
+    // holding m_sharedClient, made right after it.
+    RouteTable m_routes;
+    Router *m_router;
+};
