@@ -22,7 +22,7 @@ public:
         std::string path;                                            // "/api/clientes", without the query
         std::string rawQuery;                                        // exactly as sent, without "?"
         std::vector<std::pair<std::string, std::string>> headers;    // names as sent
-        std::string body;                                            // raw bytes
+        std::string body;                                            // raw bytes (empty for multipart: see parts)
         // Multipart parts, in order (empty unless the body was multipart/form-data).
         struct Part
         {
@@ -71,9 +71,22 @@ public:
     // and the tenant id it belongs to; superTenant marks the platform's own tenant.
     void addUser(const std::string &login, const std::string &password, const Json &userRecord,
                  const std::string &tenant, bool superTenant = false);
+    // A valid bearer token for an added user, as a sign-in would give it, so a
+    // request test can skip the sign-in exchange.
+    std::string issueToken(const std::string &login);
+
+    // Stored files, served under "/storage/<name>" and "/imagenes/<name>";
+    // files uploaded in a multipart creation or update land here under their file name.
+    void addFile(const std::string &name, std::string bytes);
+    std::optional<std::string> file(const std::string &name) const;
 
     // Scripted replies: every request whose method and path (without the query)
-    // match gets this reply, until cleared. method "*" matches any.
+    // match gets this reply, until cleared. method "*" matches any. Scripted and
+    // handler replies skip the token check of the built-in store.
+    // Qt's network stack may resend a request whose connection closed before
+    // any byte of a reply came back (once, on a new connection): a dropped
+    // connection may be recorded twice, and one that must reach the caller as
+    // a failure is scripted with script(), not scriptOnce().
     void script(const std::string &method, const std::string &path, ScriptedReply reply);
     // A reply used once and then forgotten (queued in order per method+path).
     void scriptOnce(const std::string &method, const std::string &path, ScriptedReply reply);

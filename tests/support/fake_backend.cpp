@@ -1,0 +1,993 @@
+#include "fake_backend.h"
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+bool equalsIgnoreCase(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+std::string trimmed(const std::string &s)
+{
+    const auto begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    const auto end = s.find_last_not_of(" \t\r\n");
+    return s.substr(begin, end - begin + 1);
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Form-style decoding, as the real backend reads a query: "+" is a blank and a
+// broken "%" escape stays as written.
+std::string decodeQueryComponent(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += char(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitPath(const std::string &path)
+{
+    std::vector<std::string> segments;
+    std::string current;
+    for (char c : path) {
+        if (c == '/') {
+            if (!current.empty())
+                segments.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        segments.push_back(current);
+    return segments;
+}
+
+std::string joinSegments(const std::vector<std::string> &segments, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count && i < segments.size(); ++i) {
+        if (i)
+            out += '/';
+        out += segments[i];
+    }
+    return out;
+}
+
+std::optional<long long> parseId(const std::string &s)
+{
+    if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    return std::stoll(s);
+}
+
+// The id of a record in its text form, so that 5 and "5" name the same record.
+std::string idText(const Json &record)
+{
+    if (!record.is_object() || !record.contains("id"))
+        return {};
+    const Json &id = record["id"];
+    if (id.is_string())
+        return id.get<std::string>();
+    if (id.is_number_integer() || id.is_number_unsigned())
+        return std::to_string(id.get<long long>());
+    return id.dump();
+}
+
+std::string timestampNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    char buffer[40];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+    return buffer;
+}
+
+std::string dump(const Json &value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json message(const std::string &text)
+{
+    return Json { { "message", text } };
+}
+
+std::string contentTypeFor(const std::string &name)
+{
+    const auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == "png")
+        return "image/png";
+    if (ext == "jpg" || ext == "jpeg")
+        return "image/jpeg";
+    if (ext == "gif")
+        return "image/gif";
+    if (ext == "webp")
+        return "image/webp";
+    if (ext == "pdf")
+        return "application/pdf";
+    if (ext == "json")
+        return "application/json";
+    return "application/octet-stream";
+}
+
+// A field name of a form such as "items[0][producto_id]" or "imagenes[]" split
+// into its keys; a name that is not well formed is one key, as written.
+std::vector<std::string> formFieldKeys(const std::string &name)
+{
+    const auto open = name.find('[');
+    if (open == std::string::npos || open == 0)
+        return { name };
+    std::vector<std::string> keys { name.substr(0, open) };
+    size_t pos = open;
+    while (pos < name.size()) {
+        if (name[pos] != '[')
+            return { name };
+        const auto close = name.find(']', pos);
+        if (close == std::string::npos)
+            return { name };
+        keys.push_back(name.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+    }
+    return keys;
+}
+
+void insertFormField(Json &record, const std::vector<std::string> &keys, const std::string &value)
+{
+    Json *current = &record;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const bool last = i + 1 == keys.size();
+        const std::string &key = keys[i];
+        if (key.empty() && i > 0) {
+            if (!current->is_array())
+                *current = Json::array();
+            current->push_back(last ? Json(value) : Json::object());
+            current = &current->back();
+            continue;
+        }
+        if (!current->is_object())
+            *current = Json::object();
+        if (last)
+            (*current)[key] = value;
+        else
+            current = &(*current)[key];
+    }
+}
+
+// Rows sent as "items[0][...]", "items[1][...]" become a list, as the backend
+// reads them.
+void listifyIndexedObjects(Json &value)
+{
+    if (value.is_array()) {
+        for (auto &element : value)
+            listifyIndexedObjects(element);
+        return;
+    }
+    if (!value.is_object())
+        return;
+    for (auto &entry : value.items())
+        listifyIndexedObjects(entry.value());
+    if (value.empty())
+        return;
+    size_t expected = 0;
+    for (auto &entry : value.items()) {
+        if (entry.key() != std::to_string(expected))
+            return;
+        ++expected;
+    }
+    Json list = Json::array();
+    for (auto &entry : value.items())
+        list.push_back(entry.value());
+    value = std::move(list);
+}
+
+Json readJsonFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read fixture " + path.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    Json value = Json::parse(text.str(), nullptr, false);
+    if (value.is_discarded())
+        throw std::runtime_error("fixture is not JSON: " + path.string());
+    return value;
+}
+
+// Closes the server side of the connection a request came on, before any byte
+// of a reply is written. The handler is not given its socket, so it is found
+// by its two ends.
+void shutdownConnection(const httplib::Request &req)
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent *entry = readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
+            continue;
+        struct stat st { };
+        if (fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_storage local {}, peer {};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &localLen) != 0
+            || getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0)
+            continue;
+        if (local.ss_family != AF_INET || peer.ss_family != AF_INET)
+            continue;
+        const auto &l = reinterpret_cast<const sockaddr_in &>(local);
+        const auto &p = reinterpret_cast<const sockaddr_in &>(peer);
+        if (ntohs(l.sin_port) == req.local_port && ntohs(p.sin_port) == req.remote_port) {
+            ::shutdown(int(fd), SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::optional<std::string> FakeBackend::RecordedRequest::header(const std::string &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (equalsIgnoreCase(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> FakeBackend::RecordedRequest::json() const
+{
+    if (body.empty())
+        return std::nullopt;
+    Json value = Json::parse(body, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::pair<std::string, std::optional<std::string>>> FakeBackend::RecordedRequest::queryItems() const
+{
+    std::vector<std::pair<std::string, std::optional<std::string>>> items;
+    size_t start = 0;
+    while (start <= rawQuery.size()) {
+        auto end = rawQuery.find('&', start);
+        if (end == std::string::npos)
+            end = rawQuery.size();
+        const std::string item = rawQuery.substr(start, end - start);
+        if (!item.empty()) {
+            const auto eq = item.find('=');
+            if (eq == std::string::npos)
+                items.emplace_back(decodeQueryComponent(item), std::nullopt);
+            else
+                items.emplace_back(decodeQueryComponent(item.substr(0, eq)), decodeQueryComponent(item.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return items;
+}
+
+// ---------------------------------------------------------------------------
+
+struct FakeBackend::Impl {
+    struct User {
+        std::string login, password, tenant;
+        Json record;
+        bool superTenant = false;
+    };
+    struct Script {
+        std::string method, path;
+        ScriptedReply reply;
+    };
+
+    mutable std::mutex mutex;
+    std::vector<RecordedRequest> requests;
+    std::vector<Script> scripts;
+    std::deque<Script> onceScripts;
+    Handler handler;
+    std::map<std::string, Json> resources; // name -> list of records
+    std::vector<User> users;
+    std::map<std::string, std::string> tokens; // token -> login
+    std::map<std::string, std::string> files;
+    long long tokenCounter = 0;
+    std::mt19937_64 random { std::random_device {}() };
+
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> listenEnded { false };
+    int port = 0;
+
+    void serve(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader);
+    std::optional<ScriptedReply> pickScript(const RecordedRequest &recorded);
+    void sendScripted(const httplib::Request &req, httplib::Response &res, const ScriptedReply &reply);
+    void builtIn(const RecordedRequest &request, httplib::Response &res);
+    void builtInApi(const RecordedRequest &request, const std::vector<std::string> &segments, httplib::Response &res);
+    void listResource(const RecordedRequest &request, const std::string &resource, httplib::Response &res);
+    std::optional<Json> bodyFields(const RecordedRequest &request);
+    const User *userForToken(const RecordedRequest &request) const;
+    std::string newToken(const std::string &login);
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+namespace {
+
+void reply(httplib::Response &res, int status, const Json &body)
+{
+    res.status = status;
+    res.set_content(dump(body), "application/json");
+}
+
+} // namespace
+
+std::string FakeBackend::Impl::newToken(const std::string &login)
+{
+    // Shaped like the backend's personal access tokens: "<id>|<40 characters>".
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::string token = std::to_string(++tokenCounter) + "|";
+    for (int i = 0; i < 40; ++i)
+        token += alphabet[pick(random)];
+    tokens[token] = login;
+    return token;
+}
+
+const FakeBackend::Impl::User *FakeBackend::Impl::userForToken(const RecordedRequest &request) const
+{
+    const auto authorization = request.header("Authorization");
+    if (!authorization || authorization->size() <= 7 || !equalsIgnoreCase(authorization->substr(0, 7), "Bearer "))
+        return nullptr;
+    const auto found = tokens.find(trimmed(authorization->substr(7)));
+    if (found == tokens.end())
+        return nullptr;
+    for (const auto &user : users) {
+        if (user.login == found->second)
+            return &user;
+    }
+    return nullptr;
+}
+
+void FakeBackend::Impl::serve(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader)
+{
+    RecordedRequest recorded;
+    recorded.method = req.method;
+    recorded.path = req.path;
+    if (const auto mark = req.target.find('?'); mark != std::string::npos)
+        recorded.rawQuery = req.target.substr(mark + 1);
+    for (const auto &[name, value] : req.headers) {
+        // httplib adds the connection's ends as if they were headers.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
+        recorded.headers.emplace_back(name, value);
+    }
+    if (reader) {
+        if (req.is_multipart_form_data()) {
+            (*reader)(
+                [&](const httplib::MultipartFormData &part) {
+                    recorded.parts.push_back({ part.name, part.filename, part.content_type, {} });
+                    return true;
+                },
+                [&](const char *data, size_t length) {
+                    recorded.parts.back().content.append(data, length);
+                    return true;
+                });
+        } else {
+            (*reader)([&](const char *data, size_t length) {
+                recorded.body.append(data, length);
+                return true;
+            });
+        }
+    } else {
+        recorded.body = req.body;
+    }
+
+    Handler custom;
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back(recorded);
+        custom = handler;
+    }
+
+    std::optional<ScriptedReply> scripted;
+    if (custom)
+        scripted = custom(recorded);
+    if (!scripted)
+        scripted = pickScript(recorded);
+    if (scripted) {
+        sendScripted(req, res, *scripted);
+        return;
+    }
+    std::lock_guard lock(mutex);
+    builtIn(recorded, res);
+}
+
+std::optional<FakeBackend::ScriptedReply> FakeBackend::Impl::pickScript(const RecordedRequest &recorded)
+{
+    std::lock_guard lock(mutex);
+    const auto matches
+        = [&](const Script &s) { return (s.method == "*" || s.method == recorded.method) && s.path == recorded.path; };
+    if (auto it = std::find_if(onceScripts.begin(), onceScripts.end(), matches); it != onceScripts.end()) {
+        ScriptedReply reply = std::move(it->reply);
+        onceScripts.erase(it);
+        return reply;
+    }
+    if (auto it = std::find_if(scripts.begin(), scripts.end(), matches); it != scripts.end())
+        return it->reply;
+    return std::nullopt;
+}
+
+void FakeBackend::Impl::sendScripted(const httplib::Request &req, httplib::Response &res, const ScriptedReply &reply)
+{
+    // Sleep in short slices so that stop() does not wait for a long delay.
+    const auto until = std::chrono::steady_clock::now() + reply.delay;
+    while (!stopping && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
+    if (reply.dropConnection || stopping) {
+        shutdownConnection(req);
+        res.status = 500; // never reaches the peer: the socket is already closed
+        return;
+    }
+    res.status = reply.status;
+    if (reply.contentType.empty())
+        res.body = reply.body;
+    else
+        res.set_content(reply.body, reply.contentType);
+    for (const auto &[name, value] : reply.headers) {
+        if (equalsIgnoreCase(name, "Content-Type"))
+            res.headers.erase("Content-Type");
+        res.set_header(name, value);
+    }
+}
+
+void FakeBackend::Impl::builtIn(const RecordedRequest &request, httplib::Response &res)
+{
+    const auto segments = splitPath(request.path);
+    if (!segments.empty() && segments[0] == "api") {
+        builtInApi(request, segments, res);
+        return;
+    }
+    if (request.method == "GET" && segments.size() >= 2 && (segments[0] == "storage" || segments[0] == "imagenes")) {
+        const std::string name = request.path.substr(request.path.find(segments[0]) + segments[0].size() + 1);
+        if (const auto found = files.find(name); found != files.end()) {
+            res.status = 200;
+            res.set_content(found->second, contentTypeFor(name));
+            return;
+        }
+    }
+    reply(res, 404, message("No encontrado."));
+}
+
+std::optional<Json> FakeBackend::Impl::bodyFields(const RecordedRequest &request)
+{
+    if (!request.parts.empty()) {
+        Json fields = Json::object();
+        for (const auto &part : request.parts) {
+            std::string value = part.content;
+            if (!part.filename.empty()) {
+                files[part.filename] = part.content;
+                value = part.filename;
+            }
+            insertFormField(fields, formFieldKeys(part.name), value);
+        }
+        for (auto &entry : fields.items())
+            listifyIndexedObjects(entry.value());
+        return fields;
+    }
+    if (trimmed(request.body).empty())
+        return Json::object();
+    auto parsed = request.json();
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+void FakeBackend::Impl::builtInApi(
+    const RecordedRequest &request, const std::vector<std::string> &segments, httplib::Response &res)
+{
+    const std::string &method = request.method;
+    const std::string route = joinSegments(segments, segments.size()); // "api/clientes/5"
+
+    if (method == "POST" && route == "api/login") {
+        const auto body = request.json();
+        const auto text = [&](const char *key) -> std::optional<std::string> {
+            if (!body || !body->is_object() || !body->contains(key) || !(*body)[key].is_string())
+                return std::nullopt;
+            return (*body)[key].get<std::string>();
+        };
+        const auto login = text("login");
+        const auto password = text("password");
+        if (!login || login->empty() || !password || password->empty()) {
+            Json errors = Json::object();
+            if (!login || login->empty())
+                errors["login"] = Json::array({ "El campo login es obligatorio." });
+            if (!password || password->empty())
+                errors["password"] = Json::array({ "El campo password es obligatorio." });
+            reply(res, 422, Json { { "message", errors.begin().value()[0] }, { "errors", errors } });
+            return;
+        }
+        const std::string tenantHeader = trimmed(request.header("X-Tenant").value_or(""));
+        std::vector<std::string> tenants;
+        for (const auto &user : users) {
+            if (std::find(tenants.begin(), tenants.end(), user.tenant) == tenants.end())
+                tenants.push_back(user.tenant);
+        }
+        const User *match = nullptr;
+        for (const auto &user : users) {
+            if (user.login != *login || user.password != *password)
+                continue;
+            // Without a tenant header only a single-tenant setup can tell whose user this is.
+            const bool tenantOk = tenantHeader.empty() ? tenants.size() == 1 : tenantHeader == user.tenant;
+            if (tenantOk)
+                match = &user;
+        }
+        if (!match) {
+            reply(res, 422,
+                Json { { "message", "Credenciales incorrectas." },
+                    { "errors", { { "login", Json::array({ "Credenciales incorrectas." }) } } } });
+            return;
+        }
+        reply(res, 200, Json { { "token", newToken(match->login) }, { "user", match->record } });
+        return;
+    }
+
+    const bool isPublic = segments.size() >= 2 && segments[1] == "public";
+    const User *user = isPublic ? nullptr : userForToken(request);
+    if (!isPublic && !user) {
+        reply(res, 401, message("Unauthenticated."));
+        return;
+    }
+
+    if (method == "GET" && route == "api/auth/context") {
+        reply(res, 200,
+            Json { { "user", user->record },
+                { "tenant", { { "id", user->tenant }, { "super_tenant", user->superTenant } } } });
+        return;
+    }
+    if (method == "POST" && route == "api/logout") {
+        const auto authorization = request.header("Authorization").value_or("");
+        tokens.erase(trimmed(authorization.substr(std::min<size_t>(7, authorization.size()))));
+        reply(res, 200, message("Sesión cerrada"));
+        return;
+    }
+    if (isPublic || segments.size() < 2) {
+        reply(res, 404, message("No encontrado."));
+        return;
+    }
+
+    if (method == "GET" && route == "api/empresa") {
+        const Json &list = resources["empresa"];
+        reply(res, 200, Json { { "empresa", list.empty() ? Json::object() : list[0] } });
+        return;
+    }
+
+    const auto findRecord = [](Json &list, const std::string &id) -> Json * {
+        for (auto &record : list) {
+            if (idText(record) == id)
+                return &record;
+        }
+        return nullptr;
+    };
+    const auto applyUpdate = [&](Json &record) {
+        const auto fields = bodyFields(request);
+        if (!fields) {
+            reply(res, 422, message("Datos inválidos."));
+            return;
+        }
+        for (auto &entry : fields->items()) {
+            if (entry.key() != "id" && entry.key() != "created_at")
+                record[entry.key()] = entry.value();
+        }
+        record["updated_at"] = timestampNow();
+        reply(res, 200, Json { { "message", "Registro actualizado" }, { "data", record } });
+    };
+
+    const std::string &last = segments.back();
+    const auto lastId = parseId(last);
+
+    if (method == "POST" && last == "store" && segments.size() >= 3) {
+        const std::string resource = joinSegments(std::vector(segments.begin() + 1, segments.end() - 1), SIZE_MAX);
+        auto fields = bodyFields(request);
+        if (!fields) {
+            reply(res, 422, message("Datos inválidos."));
+            return;
+        }
+        Json &list = resources[resource];
+        if (!list.is_array())
+            list = Json::array();
+        long long next = 1;
+        for (const auto &record : list) {
+            if (const auto id = parseId(idText(record)))
+                next = std::max(next, *id + 1);
+        }
+        Json record = Json::object();
+        record["id"] = next;
+        for (auto &entry : fields->items()) {
+            if (entry.key() != "id")
+                record[entry.key()] = entry.value();
+        }
+        const std::string now = timestampNow();
+        record["created_at"] = now;
+        record["updated_at"] = now;
+        list.push_back(record);
+        reply(res, 201, Json { { "message", "Registro creado" }, { "data", record } });
+        return;
+    }
+
+    if (method == "POST" && segments.size() >= 4 && lastId && segments[segments.size() - 2] == "update") {
+        const std::string resource = joinSegments(std::vector(segments.begin() + 1, segments.end() - 2), SIZE_MAX);
+        Json &list = resources[resource];
+        Json *record = list.is_array() ? findRecord(list, last) : nullptr;
+        if (!record) {
+            reply(res, 404, message("No encontrado."));
+            return;
+        }
+        applyUpdate(*record);
+        return;
+    }
+
+    // The company is a single record and is updated without an id.
+    if (method == "POST" && route == "api/empresa/update") {
+        Json &list = resources["empresa"];
+        if (!list.is_array() || list.empty())
+            list = Json::array({ Json { { "id", 1 } } });
+        applyUpdate(list[0]);
+        return;
+    }
+
+    if ((method == "GET" || method == "DELETE") && lastId && segments.size() >= 3) {
+        const std::string resource = joinSegments(std::vector(segments.begin() + 1, segments.end() - 1), SIZE_MAX);
+        Json &list = resources[resource];
+        Json *record = list.is_array() ? findRecord(list, last) : nullptr;
+        if (!record) {
+            reply(res, 404, message("No encontrado."));
+            return;
+        }
+        if (method == "GET") {
+            reply(res, 200, Json { { "data", *record } });
+        } else {
+            list.erase(list.begin() + (record - &list[0]));
+            reply(res, 200, message("Registro eliminado"));
+        }
+        return;
+    }
+
+    if (method == "GET") {
+        listResource(request, joinSegments(std::vector(segments.begin() + 1, segments.end()), SIZE_MAX), res);
+        return;
+    }
+    reply(res, 404, message("No encontrado."));
+}
+
+void FakeBackend::Impl::listResource(
+    const RecordedRequest &request, const std::string &resource, httplib::Response &res)
+{
+    long long page = 1, perPage = 15;
+    std::string search;
+    for (const auto &[key, value] : request.queryItems()) {
+        if (!value)
+            continue;
+        if (key == "page")
+            page = parseId(trimmed(*value)).value_or(1);
+        else if (key == "per_page")
+            perPage = parseId(trimmed(*value)).value_or(15);
+        else if (key == "busqueda" || key == "q")
+            search = trimmed(*value);
+    }
+    page = std::max(1LL, page);
+    if (perPage < 1)
+        perPage = 15;
+
+    const QString needle = QString::fromStdString(search).toCaseFolded();
+    std::vector<const Json *> matching;
+    const auto found = resources.find(resource);
+    if (found != resources.end() && found->second.is_array()) {
+        for (const auto &record : found->second) {
+            bool keep = needle.isEmpty();
+            if (!keep && record.is_object()) {
+                for (const auto &entry : record.items()) {
+                    if (entry.value().is_string()
+                        && QString::fromStdString(entry.value().get<std::string>()).toCaseFolded().contains(needle)) {
+                        keep = true;
+                        break;
+                    }
+                }
+            }
+            if (keep)
+                matching.push_back(&record);
+        }
+    }
+
+    const long long total = static_cast<long long>(matching.size());
+    const long long lastPage = std::max(1LL, (total + perPage - 1) / perPage);
+    Json data = Json::array();
+    for (long long i = (page - 1) * perPage; i < total && i < page * perPage; ++i)
+        data.push_back(*matching[size_t(i)]);
+
+    const std::string url = baseUrl() + request.path + "?page=";
+    const auto pageUrl = [&](long long p) { return Json(url + std::to_string(p)); };
+    Json links { { "first", pageUrl(1) }, { "last", pageUrl(lastPage) },
+        { "prev", page > 1 ? pageUrl(page - 1) : Json(nullptr) },
+        { "next", page < lastPage ? pageUrl(page + 1) : Json(nullptr) } };
+    Json meta { { "current_page", page }, { "last_page", lastPage }, { "per_page", perPage }, { "total", total } };
+    reply(res, 200, Json { { "data", std::move(data) }, { "links", std::move(links) }, { "meta", std::move(meta) } });
+}
+
+// ---------------------------------------------------------------------------
+
+FakeBackend::FakeBackend()
+    : d(std::make_unique<Impl>())
+{
+}
+
+FakeBackend::~FakeBackend()
+{
+    stop();
+}
+
+bool FakeBackend::start(int port)
+{
+    if (d->server)
+        return false;
+    auto server = std::make_unique<httplib::Server>();
+    // One request per connection: no worker sits in a keep-alive wait, so
+    // stop() returns as soon as the requests in flight are answered.
+    server->set_keep_alive_max_count(1);
+    server->set_keep_alive_timeout(1);
+    server->set_read_timeout(5);
+    server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+
+    Impl *impl = d.get();
+    const auto plain = [impl](const httplib::Request &req, httplib::Response &res) { impl->serve(req, res, nullptr); };
+    const auto withBody = [impl](const httplib::Request &req, httplib::Response &res,
+                              const httplib::ContentReader &reader) { impl->serve(req, res, &reader); };
+    server->Get(".*", plain);
+    server->Options(".*", plain);
+    server->Post(".*", withBody);
+    server->Put(".*", withBody);
+    server->Patch(".*", withBody);
+    server->Delete(".*", withBody);
+
+    int bound = port;
+    if (port == 0) {
+        bound = server->bind_to_any_port("127.0.0.1");
+        if (bound <= 0)
+            return false;
+    } else if (!server->bind_to_port("127.0.0.1", port)) {
+        return false;
+    }
+
+    d->port = bound;
+    d->stopping = false;
+    d->listenEnded = false;
+    d->server = std::move(server);
+    d->thread = std::thread([impl] {
+        // A client that gives up while a reply is being written must not
+        // kill the process; the workers inherit this mask.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        impl->server->listen_after_bind();
+        impl->listenEnded = true;
+    });
+    // stop() only reaches a server that is already running.
+    while (!d->server->is_running() && !d->listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (d->listenEnded) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void FakeBackend::stop()
+{
+    if (!d->server)
+        return;
+    d->stopping = true;
+    d->server->stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->server.reset();
+    d->stopping = false;
+}
+
+int FakeBackend::port() const
+{
+    return d->port;
+}
+
+std::string FakeBackend::baseUrl() const
+{
+    return d->baseUrl();
+}
+
+void FakeBackend::seedDemo()
+{
+    const std::filesystem::path dir(MARVA_FIXTURES_DIR);
+    const Json users = readJsonFile(dir / "demo_users.json");
+    const std::string tenant = users.at("tenant").at("id").get<std::string>();
+    const bool superTenant = users.at("tenant").value("super_tenant", false);
+
+    Json userRecords = Json::array();
+    Json roles = Json::array();
+    Json permisos = Json::array();
+    for (const auto &entry : users.at("users")) {
+        const Json &record = entry.at("user");
+        addUser(
+            entry.at("login").get<std::string>(), entry.at("password").get<std::string>(), record, tenant, superTenant);
+        userRecords.push_back(record);
+        for (const auto &role : record.value("roles", Json::array())) {
+            if (std::none_of(roles.begin(), roles.end(), [&](const Json &r) { return r["id"] == role["id"]; }))
+                roles.push_back(role);
+            for (const auto &permiso : role.value("permisos", Json::array())) {
+                if (std::none_of(permisos.begin(), permisos.end(),
+                        [&](const Json &p) { return p["nombre"] == permiso["nombre"]; }))
+                    permisos.push_back(permiso);
+            }
+        }
+    }
+    seedResource("users", userRecords);
+    seedResource("roles", roles);
+    seedResource("permisos", permisos);
+
+    for (const auto &file : std::filesystem::directory_iterator(dir / "resources")) {
+        if (file.path().extension() == ".json")
+            seedResource(file.path().stem().string(), readJsonFile(file.path()));
+    }
+}
+
+void FakeBackend::seedResource(const std::string &resource, const Json &records)
+{
+    if (!records.is_array())
+        throw std::invalid_argument("seedResource(" + resource + "): the records must be a list");
+    std::lock_guard lock(d->mutex);
+    d->resources[resource] = records;
+}
+
+Json FakeBackend::records(const std::string &resource) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto found = d->resources.find(resource);
+    return found == d->resources.end() ? Json::array() : found->second;
+}
+
+void FakeBackend::addUser(const std::string &login, const std::string &password, const Json &userRecord,
+    const std::string &tenant, bool superTenant)
+{
+    std::lock_guard lock(d->mutex);
+    auto &users = d->users;
+    users.erase(std::remove_if(users.begin(), users.end(),
+                    [&](const Impl::User &u) { return u.login == login && u.tenant == tenant; }),
+        users.end());
+    users.push_back({ login, password, tenant, userRecord, superTenant });
+}
+
+std::string FakeBackend::issueToken(const std::string &login)
+{
+    std::lock_guard lock(d->mutex);
+    if (std::none_of(d->users.begin(), d->users.end(), [&](const Impl::User &u) { return u.login == login; }))
+        throw std::invalid_argument("issueToken: no user " + login);
+    return d->newToken(login);
+}
+
+void FakeBackend::addFile(const std::string &name, std::string bytes)
+{
+    std::lock_guard lock(d->mutex);
+    d->files[name] = std::move(bytes);
+}
+
+std::optional<std::string> FakeBackend::file(const std::string &name) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto found = d->files.find(name);
+    if (found == d->files.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void FakeBackend::script(const std::string &method, const std::string &path, ScriptedReply reply)
+{
+    std::lock_guard lock(d->mutex);
+    auto &scripts = d->scripts;
+    scripts.erase(std::remove_if(scripts.begin(), scripts.end(),
+                      [&](const Impl::Script &s) { return s.method == method && s.path == path; }),
+        scripts.end());
+    scripts.push_back({ method, path, std::move(reply) });
+}
+
+void FakeBackend::scriptOnce(const std::string &method, const std::string &path, ScriptedReply reply)
+{
+    std::lock_guard lock(d->mutex);
+    d->onceScripts.push_back({ method, path, std::move(reply) });
+}
+
+void FakeBackend::clearScripts()
+{
+    std::lock_guard lock(d->mutex);
+    d->scripts.clear();
+    d->onceScripts.clear();
+}
+
+void FakeBackend::setHandler(Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->handler = std::move(handler);
+}
+
+std::vector<FakeBackend::RecordedRequest> FakeBackend::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->requests;
+}
+
+std::optional<FakeBackend::RecordedRequest> FakeBackend::lastRequest() const
+{
+    std::lock_guard lock(d->mutex);
+    if (d->requests.empty())
+        return std::nullopt;
+    return d->requests.back();
+}
+
+void FakeBackend::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->requests.clear();
+}
