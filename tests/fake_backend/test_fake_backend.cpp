@@ -1,0 +1,577 @@
+// The fake backend is the ground every request test stands on: these checks
+// keep its conventions (sign-in, paging, the store, scripted failures and what
+// it records) from drifting.
+#include "support/fake_backend.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+Json bodyOf(const httplib::Result &result)
+{
+    return Json::parse(result->body, nullptr, false);
+}
+
+httplib::Headers bearer(const std::string &token)
+{
+    return { { "Authorization", "Bearer " + token } };
+}
+
+std::string signIn(httplib::Client &client, const std::string &login, const std::string &password)
+{
+    const auto result = client.Post("/api/login", { { "X-Tenant", "demo" } },
+        Json { { "login", login }, { "password", password }, { "device_name", "macOS" } }.dump(), "application/json");
+    if (!result || result->status != 200)
+        return {};
+    return bodyOf(result).value("token", "");
+}
+
+bool holdsPermission(const Json &user, const std::string &name)
+{
+    for (const auto &role : user.at("roles")) {
+        for (const auto &permiso : role.at("permisos")) {
+            if (permiso.at("nombre") == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestFakeBackend : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<httplib::Client> client;
+    std::string token;
+
+private slots:
+    void init()
+    {
+        backend = std::make_unique<FakeBackend>();
+        backend->seedDemo();
+        QVERIFY(backend->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
+        client->set_read_timeout(10);
+        token = backend->issueToken("admin");
+    }
+
+    void cleanup()
+    {
+        client.reset();
+        backend.reset();
+    }
+
+    void rejectsBadSignIns_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("tenant");
+        QTest::newRow("wrong password") << "admin"
+                                        << "admin124"
+                                        << "demo";
+        QTest::newRow("unknown user") << "nadie"
+                                      << "admin123"
+                                      << "demo";
+        QTest::newRow("another tenant") << "admin"
+                                        << "admin123"
+                                        << "otra";
+        QTest::newRow("password of another user") << "admin"
+                                                  << "cajero123"
+                                                  << "";
+    }
+
+    void rejectsBadSignIns()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, tenant);
+        httplib::Headers headers;
+        if (!tenant.isEmpty())
+            headers.emplace("X-Tenant", tenant.toStdString());
+        const Json body { { "login", login.toStdString() }, { "password", password.toStdString() },
+            { "device_name", "macOS" } };
+        const auto result = client->Post("/api/login", headers, body.dump(), "application/json");
+        QVERIFY(result);
+        QCOMPARE(result->status, 422);
+        QCOMPARE(result->body,
+            std::string(R"({"message":"Credenciales incorrectas.","errors":{"login":["Credenciales incorrectas."]}})"));
+    }
+
+    void signsInReadsTheContextAndSignsOut_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("mayOpenTheRoutes");
+        QTest::newRow("admin") << "admin"
+                               << "admin123"
+                               << "demo"
+                               << "Admin" << true;
+        QTest::newRow("cajero without tenant header") << "cajero"
+                                                      << "cajero123"
+                                                      << ""
+                                                      << "Cajero" << false;
+    }
+
+    void signsInReadsTheContextAndSignsOut()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, tenant);
+        QFETCH(QString, role);
+        QFETCH(bool, mayOpenTheRoutes);
+
+        httplib::Headers headers;
+        if (!tenant.isEmpty())
+            headers.emplace("X-Tenant", tenant.toStdString());
+        const Json body { { "login", login.toStdString() }, { "password", password.toStdString() },
+            { "device_name", "macOS" } };
+        const auto signedIn = client->Post("/api/login", headers, body.dump(), "application/json");
+        QVERIFY(signedIn);
+        QCOMPARE(signedIn->status, 200);
+        const Json reply = bodyOf(signedIn);
+        const std::string userToken = reply.at("token").get<std::string>();
+        QVERIFY(!userToken.empty());
+        QCOMPARE(reply.at("user").at("roles").at(0).at("nombre").get<std::string>(), role.toStdString());
+        QVERIFY(holdsPermission(reply.at("user"), "ventas.crear"));
+        QVERIFY(holdsPermission(reply.at("user"), "cajas.flujo.abrir"));
+        QCOMPARE(holdsPermission(reply.at("user"), "empresa.editar"), mayOpenTheRoutes);
+        QCOMPARE(holdsPermission(reply.at("user"), "negocio_inteligente.metas.eliminar"), mayOpenTheRoutes);
+        QCOMPARE(reply.at("user").at("sucursal_id").get<int>(), 1);
+
+        const auto context = client->Get("/api/auth/context", bearer(userToken));
+        QVERIFY(context);
+        QCOMPARE(context->status, 200);
+        QCOMPARE(bodyOf(context).at("user"), reply.at("user"));
+        QCOMPARE(bodyOf(context).at("tenant"), Json({ { "id", "demo" }, { "super_tenant", false } }));
+
+        const auto loggedOut = client->Post("/api/logout", bearer(userToken), "", "application/json");
+        QVERIFY(loggedOut);
+        QCOMPARE(loggedOut->status, 200);
+        QCOMPARE(bodyOf(loggedOut), Json({ { "message", "Sesión cerrada" } }));
+
+        const auto afterwards = client->Get("/api/auth/context", bearer(userToken));
+        QVERIFY(afterwards);
+        QCOMPARE(afterwards->status, 401);
+        QCOMPARE(bodyOf(afterwards), Json({ { "message", "Unauthenticated." } }));
+    }
+
+    void tellsTenantsApart()
+    {
+        backend->addUser("root", "raiz-1", Json { { "id", 90 }, { "name", "Operador" }, { "roles", Json::array() } },
+            "plataforma", true);
+        httplib::Headers platform { { "X-Tenant", "plataforma" } };
+        const auto signedIn
+            = client->Post("/api/login", platform, R"({"login":"root","password":"raiz-1"})", "application/json");
+        QVERIFY(signedIn);
+        QCOMPARE(signedIn->status, 200);
+        const auto context = client->Get("/api/auth/context", bearer(bodyOf(signedIn).at("token").get<std::string>()));
+        QVERIFY(context);
+        QCOMPARE(bodyOf(context).at("tenant"), Json({ { "id", "plataforma" }, { "super_tenant", true } }));
+
+        // With two tenants a sign-in without the tenant header names nobody.
+        const auto withoutTenant
+            = client->Post("/api/login", R"({"login":"cajero","password":"cajero123"})", "application/json");
+        QVERIFY(withoutTenant);
+        QCOMPARE(withoutTenant->status, 422);
+        const auto missingPassword = client->Post("/api/login", platform, R"({"login":"root"})", "application/json");
+        QVERIFY(missingPassword);
+        QCOMPARE(missingPassword->status, 422);
+        QCOMPARE(bodyOf(missingPassword).at("errors").begin().key(), std::string("password"));
+    }
+
+    void guardsTheApiWithTheToken_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("authorization");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no header") << "/api/clientes"
+                                   << "" << 401;
+        QTest::newRow("unknown token") << "/api/clientes"
+                                       << "Bearer 1|nada" << 401;
+        QTest::newRow("not a bearer") << "/api/clientes"
+                                      << "Basic YWRtaW46YWRtaW4xMjM=" << 401;
+        QTest::newRow("valid token") << "/api/clientes"
+                                     << "TOKEN" << 200;
+        QTest::newRow("public path needs none") << "/api/public/planes"
+                                                << "" << 404;
+        QTest::newRow("stored files need none") << "/storage/nada.png"
+                                                << "" << 404;
+    }
+
+    void guardsTheApiWithTheToken()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, authorization);
+        QFETCH(int, status);
+        httplib::Headers headers;
+        if (authorization == "TOKEN")
+            headers = bearer(token);
+        else if (!authorization.isEmpty())
+            headers.emplace("Authorization", authorization.toStdString());
+        const auto result = client->Get(path.toStdString(), headers);
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+    }
+
+    void pagesAndSearchesLists_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<int>("currentPage");
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("total");
+        QList<int> first15, second10, third;
+        for (int i = 1; i <= 15; ++i)
+            first15 << i;
+        for (int i = 11; i <= 20; ++i)
+            second10 << i;
+        third << 21 << 22 << 23;
+        QTest::newRow("defaults") << "" << first15 << 1 << 2 << 15 << 23;
+        QTest::newRow("second page of ten") << "?page=2&per_page=10" << second10 << 2 << 3 << 10 << 23;
+        QTest::newRow("last page partly filled") << "?page=3&per_page=10" << third << 3 << 3 << 10 << 23;
+        QTest::newRow("past the last page") << "?page=9&per_page=10" << QList<int>() << 9 << 3 << 10 << 23;
+        QTest::newRow("q ignores letter case") << "?q=CRUZ" << QList<int> { 4, 17 } << 1 << 1 << 15 << 2;
+        QTest::newRow("busqueda with accents") << "?busqueda=%C3%A1ngel" << QList<int> { 4 } << 1 << 1 << 15 << 1;
+        QTest::newRow("blank search is no filter")
+            << "?busqueda=%20%20%20&per_page=50" << (first15 + second10.mid(5) + third) << 1 << 1 << 50 << 23;
+        QTest::newRow("no match") << "?q=zzz" << QList<int>() << 1 << 1 << 15 << 0;
+    }
+
+    void pagesAndSearchesLists()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, ids);
+        QFETCH(int, currentPage);
+        QFETCH(int, lastPage);
+        QFETCH(int, perPage);
+        QFETCH(int, total);
+        Json clientes = Json::array();
+        for (int id = 1; id <= 23; ++id) {
+            std::string nombre = "Cliente " + std::to_string(id);
+            if (id == 4)
+                nombre = "Ángela Cruz";
+            if (id == 17)
+                nombre = "Pedro Cruz";
+            clientes.push_back({ { "id", id }, { "nombre", nombre }, { "puntos", 17 } });
+        }
+        backend->seedResource("clientes", clientes);
+
+        const auto result = client->Get("/api/clientes" + query.toStdString(), bearer(token));
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        const Json page = bodyOf(result);
+        QList<int> got;
+        for (const auto &record : page.at("data"))
+            got << record.at("id").get<int>();
+        QCOMPARE(got, ids);
+        const Json &meta = page.at("meta");
+        QCOMPARE(meta.at("current_page").get<int>(), currentPage);
+        QCOMPARE(meta.at("last_page").get<int>(), lastPage);
+        QCOMPARE(meta.at("per_page").get<int>(), perPage);
+        QCOMPARE(meta.at("total").get<int>(), total);
+        QCOMPARE(page.at("links").at("next").is_null(), currentPage >= lastPage);
+        QCOMPARE(page.at("links").at("prev").is_null(), currentPage == 1);
+    }
+
+    void storesUpdatesAndDeletesRecords()
+    {
+        backend->seedResource(
+            "flujo-caja", Json::array({ { { "id", 3 }, { "caja_id", 2 }, { "estado", "Cerrada" } } }));
+
+        const auto stored = client->Post("/api/flujo-caja/store", bearer(token),
+            R"({"id": 99, "caja_id": 1, "saldo_inicial": "100", "estado": "Abierta"})", "application/json");
+        QVERIFY(stored);
+        QCOMPARE(stored->status, 201);
+        const Json created = bodyOf(stored);
+        QCOMPARE(created.at("message").get<std::string>(), std::string("Registro creado"));
+        QCOMPARE(created.at("data").at("id").get<int>(), 4); // the server's id, not the one sent
+        QCOMPARE(created.at("data").at("saldo_inicial").get<std::string>(), std::string("100"));
+        QVERIFY(!created.at("data").at("created_at").get<std::string>().empty());
+        QCOMPARE(backend->records("flujo-caja").size(), size_t(2));
+
+        const auto shown = client->Get("/api/flujo-caja/4", bearer(token));
+        QVERIFY(shown);
+        QCOMPARE(shown->status, 200);
+        QCOMPARE(bodyOf(shown).at("data"), created.at("data"));
+
+        const auto updated
+            = client->Post("/api/flujo-caja/update/4", bearer(token), R"({"estado": "Cerrada"})", "application/json");
+        QVERIFY(updated);
+        QCOMPARE(updated->status, 200);
+        const Json changed = bodyOf(updated);
+        QCOMPARE(changed.at("message").get<std::string>(), std::string("Registro actualizado"));
+        QCOMPARE(changed.at("data").at("estado").get<std::string>(), std::string("Cerrada"));
+        QCOMPARE(changed.at("data").at("caja_id").get<int>(), 1);
+        QCOMPARE(backend->records("flujo-caja").at(1).at("estado").get<std::string>(), std::string("Cerrada"));
+
+        const auto deleted = client->Delete("/api/flujo-caja/4", bearer(token));
+        QVERIFY(deleted);
+        QCOMPARE(deleted->status, 200);
+        QCOMPARE(bodyOf(deleted), Json({ { "message", "Registro eliminado" } }));
+        QCOMPARE(backend->records("flujo-caja").size(), size_t(1));
+
+        for (const auto &[method, path] :
+            std::vector<std::pair<std::string, std::string>> { { "GET", "/api/flujo-caja/4" },
+                { "DELETE", "/api/flujo-caja/4" }, { "POST", "/api/flujo-caja/update/4" } }) {
+            const auto missing = method == "GET" ? client->Get(path, bearer(token))
+                : method == "DELETE"             ? client->Delete(path, bearer(token))
+                                                 : client->Post(path, bearer(token), "{}", "application/json");
+            QVERIFY(missing);
+            QCOMPARE(missing->status, 404);
+            QCOMPARE(bodyOf(missing), Json({ { "message", "No encontrado." } }));
+        }
+
+        const auto notAnObject = client->Post("/api/flujo-caja/store", bearer(token), "[1,2]", "application/json");
+        QVERIFY(notAnObject);
+        QCOMPARE(notAnObject->status, 422);
+    }
+
+    void servesTheDemoCompany()
+    {
+        const auto result = client->Get("/api/empresa", bearer(token));
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        const Json empresa = bodyOf(result).at("empresa");
+        QCOMPARE(empresa.at("actividad_economica").get<std::string>(), std::string("restaurante"));
+        QCOMPARE(empresa.at("modo_isv").get<std::string>(), std::string("inclusivo"));
+        QCOMPARE(empresa.at("venta_rapida"), Json(true));
+        QCOMPARE(empresa.at("propinas_habilitadas"), Json(true));
+        QCOMPARE(empresa.at("logo").get<std::string>(), std::string());
+
+        // The product list keeps a price sent as text, which the readers must tolerate.
+        const Json productos = backend->records("productos");
+        QVERIFY(std::any_of(
+            productos.begin(), productos.end(), [](const Json &p) { return p.at("precio") == Json("2.0"); }));
+    }
+
+    void answersInOrderHandlerOnceScriptBuiltIn()
+    {
+        FakeBackend::ScriptedReply slow;
+        slow.status = 418;
+        slow.body = R"({"message":"lento"})";
+        slow.delay = std::chrono::milliseconds(300);
+        slow.headers = { { "X-Prueba", "1" } };
+        backend->script("GET", "/api/clientes", slow);
+        FakeBackend::ScriptedReply once;
+        once.status = 500;
+        once.body = "fallo";
+        once.contentType = "text/plain";
+        backend->scriptOnce("*", "/api/clientes", once);
+
+        // Scripted replies need no token.
+        const auto first = client->Get("/api/clientes");
+        QVERIFY(first);
+        QCOMPARE(first->status, 500);
+        QCOMPARE(first->body, std::string("fallo"));
+        QCOMPARE(first->get_header_value("Content-Type"), std::string("text/plain"));
+
+        QElapsedTimer timer;
+        timer.start();
+        const auto second = client->Get("/api/clientes?page=2");
+        QVERIFY(second);
+        QVERIFY(timer.elapsed() >= 290);
+        QCOMPARE(second->status, 418);
+        QCOMPARE(second->body, slow.body);
+        QCOMPARE(second->get_header_value("X-Prueba"), std::string("1"));
+
+        backend->setHandler(
+            [](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (!request.header("X-Desde-Handler"))
+                    return std::nullopt;
+                FakeBackend::ScriptedReply accepted;
+                accepted.status = 202;
+                return accepted;
+            });
+        const auto handled = client->Get("/api/clientes", { { "X-Desde-Handler", "si" } });
+        QVERIFY(handled);
+        QCOMPARE(handled->status, 202);
+        const auto fallsThrough = client->Get("/api/clientes");
+        QVERIFY(fallsThrough);
+        QCOMPARE(fallsThrough->status, 418);
+
+        backend->clearScripts();
+        const auto builtIn = client->Get("/api/clientes");
+        QVERIFY(builtIn);
+        QCOMPARE(builtIn->status, 401);
+        QCOMPARE(backend->requests().size(), size_t(5));
+    }
+
+    void stopsPromptlyDuringALongDelay()
+    {
+        FakeBackend::ScriptedReply never;
+        never.delay = std::chrono::seconds(60);
+        backend->script("GET", "/api/ventas", never);
+        std::thread caller([port = backend->port()] {
+            httplib::Client slowClient("127.0.0.1", port);
+            slowClient.set_read_timeout(90);
+            slowClient.Get("/api/ventas");
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(backend->lastRequest().has_value(), 5000);
+        QElapsedTimer timer;
+        timer.start();
+        backend->stop();
+        const qint64 took = timer.elapsed();
+        caller.join();
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    }
+
+    void dropsTheConnectionWithoutAReply()
+    {
+        FakeBackend::ScriptedReply drop;
+        drop.dropConnection = true;
+        backend->script("POST", "/api/ventas/store", drop);
+
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(backend->port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        timeval timeout { 5, 0 };
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        const std::string request = "POST /api/ventas/store HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+        QCOMPARE(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        std::string received;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            received.append(buffer, size_t(n));
+        ::close(fd);
+        QCOMPARE(n, ssize_t(0)); // an orderly close, not the receive time-out
+        QCOMPARE(received, std::string());
+
+        const auto viaClient = client->Post("/api/ventas/store", "{}", "application/json");
+        QVERIFY(!viaClient);
+        QCOMPARE(backend->requests().size(), size_t(2));
+        QCOMPARE(backend->lastRequest()->body, std::string("{}"));
+    }
+
+    void recordsMultipartPartsAndKeepsTheFiles()
+    {
+        const std::string picture("\x89PNG\r\n\x1a\n\0\x01"
+                                  "binario",
+            17);
+        const httplib::MultipartFormDataItems items {
+            { "nombre", "Café de olla", "", "" },
+            { "items[0][producto_id]", "7", "", "" },
+            { "foto", picture, "foto.png", "image/png" },
+            { "items[1][producto_id]", "9", "", "" },
+            { "activo", "1", "", "" },
+        };
+        const auto result = client->Post("/api/productos/store", bearer(token), items);
+        QVERIFY(result);
+        QCOMPARE(result->status, 201);
+
+        const auto recorded = backend->lastRequest();
+        QVERIFY(recorded);
+        QCOMPARE(recorded->body, std::string());
+        QCOMPARE(recorded->parts.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            QCOMPARE(recorded->parts[i].name, items[i].name);
+            QCOMPARE(recorded->parts[i].content, items[i].content);
+            QCOMPARE(recorded->parts[i].filename, items[i].filename);
+            QCOMPARE(recorded->parts[i].contentType, items[i].content_type);
+        }
+
+        const Json record = bodyOf(result).at("data");
+        QCOMPARE(record.at("nombre").get<std::string>(), std::string("Café de olla"));
+        QCOMPARE(record.at("activo").get<std::string>(), std::string("1"));
+        QCOMPARE(record.at("foto").get<std::string>(), std::string("foto.png"));
+        QCOMPARE(record.at("items"), Json::parse(R"([{"producto_id":"7"},{"producto_id":"9"}])"));
+
+        for (const std::string path : { "/imagenes/foto.png", "/storage/foto.png" }) {
+            const auto served = client->Get(path);
+            QVERIFY(served);
+            QCOMPARE(served->status, 200);
+            QCOMPARE(served->body, picture);
+            QCOMPARE(served->get_header_value("Content-Type"), std::string("image/png"));
+        }
+        const auto missing = client->Get("/imagenes/otra.png");
+        QVERIFY(missing);
+        QCOMPARE(missing->status, 404);
+    }
+
+    void recordsTheQueryAndHeadersAsSent()
+    {
+        client->set_url_encode(false);
+        httplib::Headers headers = bearer(token);
+        headers.emplace("X-Tenant", "demo");
+        const auto result = client->Get("/api/empleados?a&b=1&c=x%20y+z&d=&fecha_desde=2024-01-31", headers);
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+
+        const auto recorded = backend->lastRequest();
+        QVERIFY(recorded);
+        QCOMPARE(recorded->method, std::string("GET"));
+        QCOMPARE(recorded->path, std::string("/api/empleados"));
+        QCOMPARE(recorded->rawQuery, std::string("a&b=1&c=x%20y+z&d=&fecha_desde=2024-01-31"));
+        const std::vector<std::pair<std::string, std::optional<std::string>>> expected { { "a", std::nullopt },
+            { "b", "1" }, { "c", "x y z" }, { "d", "" }, { "fecha_desde", "2024-01-31" } };
+        QVERIFY(recorded->queryItems() == expected);
+        QCOMPARE(recorded->header("x-tenant"), std::optional<std::string>("demo"));
+        QCOMPARE(recorded->header("AUTHORIZATION"), std::optional<std::string>("Bearer " + token));
+        QVERIFY(!recorded->header("REMOTE_ADDR"));
+        QVERIFY(!recorded->json());
+
+        client->Post("/api/clientes/store", bearer(token), R"({"nombre":"Ana","credito":7.0})", "application/json");
+        const auto posted = backend->lastRequest();
+        QCOMPARE(posted->json(), std::optional<Json>(Json::parse(R"({"nombre":"Ana","credito":7.0})")));
+        QCOMPARE(posted->json()->at("credito").dump(), std::string("7.0"));
+    }
+
+    void demoExecutablePublishesItsPort()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString portFile = dir.filePath("port");
+        QProcess demo;
+        demo.start(QStringLiteral(MARVA_DEMO_BACKEND), { "--port", "0", "--port-file", portFile });
+        QVERIFY(demo.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(portFile).size() > 0, 10000);
+        QFile file(portFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bool ok = false;
+        const int port = QString::fromLatin1(file.readAll()).trimmed().toInt(&ok);
+        QVERIFY(ok && port > 0);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 1); // no temporary file left behind
+
+        httplib::Client demoClient("127.0.0.1", port);
+        QVERIFY(!signIn(demoClient, "cajero", "cajero123").empty());
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (printed += demo.readAllStandardOutput())
+                .contains(QByteArray("Demo backend en http://127.0.0.1:") + QByteArray::number(port)),
+            5000);
+
+        demo.terminate();
+        QVERIFY(demo.waitForFinished(5000));
+        QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(demo.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFakeBackend)
+#include "test_fake_backend.moc"
