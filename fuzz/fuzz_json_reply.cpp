@@ -8,10 +8,21 @@
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
+
+std::size_t depthOf(const Json &value)
+{
+    if (!value.is_structured())
+        return 0;
+    std::size_t deepest = 0;
+    for (const Json &child : value)
+        deepest = std::max(deepest, depthOf(child));
+    return deepest + 1;
+}
 
 void throughReplyForms(const Json &body)
 {
@@ -43,7 +54,8 @@ void throughReplyForms(const Json &body)
     (void)guardedPage(body);
     (void)recordUnwrap(body, "empleado");
     try {
-        (void)modelList(body, [](const Json &element) { return readInt(valueAt(element, "id")); }, QStringLiteral("x"));
+        (void)modelList(
+            body, [](const Json &element) { return readInt(valueAt(element, "id")); }, QStringLiteral("x"));
     } catch (const PlainError &) {
     } catch (const TypeFailure &) {
     }
@@ -59,24 +71,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<Json> parsed = parseJson(bytes);
+    // Our builder must give what nlohmann's own parser gives, key order
+    // included, except that it refuses nesting past maxJsonDepth.
+    const Json reference = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (parsed) {
+        if (reference.is_discarded() || dumpJson(reference) != dumpJson(*parsed))
+            __builtin_trap();
         const std::optional<Json> again = parseJson(dumpJson(*parsed));
         if (!again || !(*again == *parsed))
             __builtin_trap();
+    } else if (!reference.is_discarded() && depthOf(reference) <= maxJsonDepth) {
+        __builtin_trap();
     }
     // A reply that is not JSON reaches the forms as its text.
     const Json body = parsed ? *parsed : Json(bytes.toStdString());
     throughReplyForms(body);
 
-    static const int statuses[] = {0, 400, 401, 403, 404, 409, 422, 500};
+    static const int statuses[] = { 0, 400, 401, 403, 404, 409, 422, 500 };
     HttpResponseData response;
     response.status = statuses[size % std::size(statuses)];
     response.body = body;
     response.raw = bytes;
     const QString text = QString::fromUtf8(bytes);
     const HttpError error(response.status ? HttpErrorKind::BadResponse : HttpErrorKind::ConnectionError,
-                          QStringLiteral("GET"), QStringLiteral("/api/x"), text,
-                          response.status ? std::optional(response) : std::nullopt);
+        QStringLiteral("GET"), QStringLiteral("/api/x"), text,
+        response.status ? std::optional(response) : std::nullopt);
     if (apiErrorMessage(std::make_exception_ptr(error), QStringLiteral("fallback")).isEmpty())
         __builtin_trap();
     (void)apiErrorMessage(PlainError(text), QStringLiteral("fallback"));

@@ -180,6 +180,17 @@ void exercise(const Json &value, int status, const QString &message)
     QVERIFY(!Formatters::formatNumber(value, QString::fromUtf8(jsonToText(value).toUtf8().left(10))).isEmpty());
 }
 
+// parseJson builds its value itself; it must give what nlohmann's own parser
+// gives for the same bytes, key order included (nesting here stays shallow).
+bool parsesLikeTheLibrary(const QByteArray &bytes)
+{
+    const std::optional<Json> ours = parseJson(bytes);
+    const Json reference = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!ours)
+        return reference.is_discarded();
+    return !reference.is_discarded() && dumpJson(*ours) == dumpJson(reference);
+}
+
 } // namespace
 
 class TestDataBadInput : public QObject {
@@ -253,11 +264,13 @@ private slots:
                 text[gen.below(int(text.size()))] = char(gen.below(256));
             if (gen.below(3) == 0)
                 text.truncate(gen.below(int(text.size()) + 1));
+            QVERIFY2(parsesLikeTheLibrary(text), text.constData());
             if (const auto parsed = parseJson(text))
                 exercise(*parsed, status, message);
 
             const std::string raw = gen.bytes(64);
             const QByteArray rawBytes(raw.data(), qsizetype(raw.size()));
+            QVERIFY(parsesLikeTheLibrary(rawBytes));
             if (const auto parsed = parseJson(rawBytes))
                 exercise(*parsed, status, message);
             exercise(Json(raw), status, message); // a non-JSON reply arrives as its text
