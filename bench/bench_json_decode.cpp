@@ -1,0 +1,209 @@
+// How long a large list reply takes to decode and read with our Json value
+// against QJsonDocument on the same bytes, in the same run. The reply is a
+// product list of 5,000 records (about 2 MB) with the loose value types the
+// backend really sends (prices as "12.50" or 12.5, flags as 0/1).
+#include "data/json.h"
+#include "data/json_cast.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+QByteArray makeReply(int records)
+{
+    std::mt19937 rng(20240305);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const char *const names[] = { "Camisa manga larga", "Pantalón de mezclilla", "Café molido 500 g",
+        "Agua purificada 1 L", "Zapato deportivo", "Cuaderno rayado", "Jabón de tocador", "Arroz blanco 2 lb",
+        "Frijoles rojos", "Tortillas" };
+    static const char *const categories[] = { "Ropa", "Calzado", "Abarrotes", "Bebidas", "Papelería", "Higiene" };
+
+    std::string out;
+    out.reserve(size_t(records) * 420);
+    out += "{\"data\":[";
+    for (int i = 0; i < records; ++i) {
+        if (i)
+            out += ',';
+        const int cents = pick(100, 999999);
+        const std::string price
+            = std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+        const int cat = pick(0, 5);
+        out += "{\"id\":" + std::to_string(i + 1);
+        out += ",\"nombre\":\"" + std::string(names[pick(0, 9)]) + " " + std::to_string(i) + "\"";
+        out += ",\"codigo\":\"P" + std::to_string(100000 + i) + "\"";
+        out += ",\"codigo_barra\":\"74" + std::to_string(10000000000LL + pick(0, 99999999)) + "\"";
+        out += ",\"descripcion\":" + std::string(i % 3 ? "\"Producto de venta al detalle con garantía\"" : "null");
+        // Half the prices as text, half as numbers: both forms reach the screens.
+        out += ",\"precio\":" + (i % 2 ? "\"" + price + "\"" : price);
+        out += ",\"precio_compra\":" + std::to_string(cents * 6 / 1000) + "." + std::to_string(pick(10, 99));
+        out += ",\"stock\":" + (i % 7 ? std::to_string(pick(0, 500)) : std::string("\"-1\""));
+        out += ",\"categoria\":{\"id\":" + std::to_string(cat + 1) + ",\"nombre\":\"" + categories[cat] + "\"}";
+        out += ",\"activo\":" + std::string(i % 5 ? "1" : "0");
+        out += ",\"imagenes\":[";
+        const int images = pick(0, 3);
+        for (int k = 0; k < images; ++k) {
+            if (k)
+                out += ',';
+            out += "\"productos/p" + std::to_string(i + 1) + "_" + std::to_string(k) + ".jpg\"";
+        }
+        out += "],\"created_at\":\"2024-03-05T14:30:00.000000Z\",\"updated_at\":\"2024-03-06 09:15:00\"}";
+    }
+    out += "],\"meta\":{\"current_page\":1,\"last_page\":1,\"total\":" + std::to_string(records) + "}}";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// What a screen does with each record: every field read once, in the loose way.
+struct Totals {
+    qint64 ids = 0;
+    double prices = 0;
+    qint64 nameChars = 0;
+    qint64 images = 0;
+    qint64 active = 0;
+    bool operator==(const Totals &) const = default;
+};
+
+Totals readOurs(const QByteArray &bytes)
+{
+    Totals t;
+    const std::optional<Json> reply = parseJson(bytes);
+    if (!reply)
+        return t;
+    for (const Json &record : valueAt(*reply, "data")) {
+        t.ids += readInt(valueAt(record, "id")).value_or(0);
+        t.nameChars += readString(valueAt(record, "nombre")).size();
+        t.nameChars += readString(valueAt(record, "codigo")).size();
+        t.nameChars += readString(valueAt(record, "codigo_barra")).size();
+        t.nameChars += readText(valueAt(record, "descripcion")).value_or(QString()).size();
+        t.prices += readDouble(valueAt(record, "precio")).value_or(0);
+        t.prices += readDouble(valueAt(record, "precio_compra")).value_or(0);
+        t.prices += readDouble(valueAt(record, "stock")).value_or(0);
+        const Json &categoria = valueAt(record, "categoria");
+        t.ids += readInt(valueAt(categoria, "id")).value_or(0);
+        t.nameChars += readString(valueAt(categoria, "nombre")).size();
+        t.active += readBool(valueAt(record, "activo")).value_or(false) ? 1 : 0;
+        for (const Json &image : valueAt(record, "imagenes"))
+            t.nameChars += readString(image).size();
+        t.images += qint64(valueAt(record, "imagenes").size());
+        t.nameChars += readString(valueAt(record, "created_at")).size();
+        t.nameChars += readString(valueAt(record, "updated_at")).size();
+    }
+    return t;
+}
+
+double qtNumber(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : 0;
+}
+
+qint64 qtInteger(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toInteger();
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+Totals readQt(const QByteArray &bytes)
+{
+    Totals t;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    const QJsonArray data = doc.object().value(QLatin1String("data")).toArray();
+    for (const QJsonValue &value : data) {
+        const QJsonObject record = value.toObject();
+        t.ids += qtInteger(record.value(QLatin1String("id")));
+        t.nameChars += record.value(QLatin1String("nombre")).toString().size();
+        t.nameChars += record.value(QLatin1String("codigo")).toString().size();
+        t.nameChars += record.value(QLatin1String("codigo_barra")).toString().size();
+        t.nameChars += record.value(QLatin1String("descripcion")).toString().size();
+        t.prices += qtNumber(record.value(QLatin1String("precio")));
+        t.prices += qtNumber(record.value(QLatin1String("precio_compra")));
+        t.prices += qtNumber(record.value(QLatin1String("stock")));
+        const QJsonObject categoria = record.value(QLatin1String("categoria")).toObject();
+        t.ids += qtInteger(categoria.value(QLatin1String("id")));
+        t.nameChars += categoria.value(QLatin1String("nombre")).toString().size();
+        const QJsonValue activo = record.value(QLatin1String("activo"));
+        t.active += (activo.isBool() ? activo.toBool() : qtInteger(activo) == 1) ? 1 : 0;
+        const QJsonArray images = record.value(QLatin1String("imagenes")).toArray();
+        for (const QJsonValue &image : images)
+            t.nameChars += image.toString().size();
+        t.images += images.size();
+        t.nameChars += record.value(QLatin1String("created_at")).toString().size();
+        t.nameChars += record.value(QLatin1String("updated_at")).toString().size();
+    }
+    return t;
+}
+
+// The median time of each piece of work; the pieces take turns within every
+// run so that a busy machine slows them alike.
+std::vector<double> medianMs(int runs, const std::vector<std::function<void()>> &work)
+{
+    std::vector<std::vector<double>> times(work.size());
+    for (int i = 0; i < runs; ++i) {
+        for (size_t w = 0; w < work.size(); ++w) {
+            const auto start = std::chrono::steady_clock::now();
+            work[w]();
+            const auto end = std::chrono::steady_clock::now();
+            times[w].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+    }
+    std::vector<double> medians;
+    for (auto &t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const QByteArray reply = makeReply(5000);
+
+    const Totals ours = readOurs(reply);
+    const Totals qt = readQt(reply);
+    if (!(ours == qt)) {
+        std::fprintf(stderr, "the two readers disagree on the reply\n");
+        return 1;
+    }
+
+    volatile qint64 sink = 0;
+    const std::vector<double> ms = medianMs(runs,
+        {
+            [&] { sink = sink + (parseJson(reply) ? 1 : 0); },
+            [&] {
+                const Json value = Json::parse(reply.constBegin(), reply.constEnd(), nullptr, false);
+                sink = sink + (value.is_discarded() ? 0 : 1);
+            },
+            [&] { sink = sink + QJsonDocument::fromJson(reply).isObject(); },
+            [&] { sink = sink + readOurs(reply).ids; },
+            [&] { sink = sink + readQt(reply).ids; },
+        });
+    const double oursParse = ms[0], plainParse = ms[1], qtParse = ms[2], oursAll = ms[3], qtAll = ms[4];
+
+    std::printf("reply: %lld bytes, 5000 records, median of %d runs\n", static_cast<long long>(reply.size()), runs);
+    std::printf("decode only     Json %8.2f ms   QJsonDocument %8.2f ms   ratio %.2f\n", oursParse, qtParse,
+        oursParse / qtParse);
+    std::printf("  nlohmann's own DOM parse, unbounded: %.2f ms, ratio %.2f\n", plainParse, plainParse / qtParse);
+    std::printf(
+        "decode and read Json %8.2f ms   QJsonDocument %8.2f ms   ratio %.2f\n", oursAll, qtAll, oursAll / qtAll);
+    return 0;
+}
