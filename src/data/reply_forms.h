@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -78,12 +79,13 @@ void status200Only(int status);
 
 // One model per element of a list body, in order, each read by `reader` from
 // the element, which must be an object (else TypeFailure). A body that is not
-// a list raises PlainError(message).
-template<typename Reader>
+// a list raises PlainError(message). The model type is what the reader gives,
+// or T when named: modelList<Venta>(body, &Venta::fromJson, message).
+template<typename T = void, typename Reader>
 auto modelList(const Json &body, Reader &&reader, const QString &message)
-    -> QList<std::decay_t<std::invoke_result_t<Reader &, const Json &>>>
+    -> QList<std::conditional_t<std::is_void_v<T>, std::decay_t<std::invoke_result_t<Reader &, const Json &>>, T>>
 {
-    using Model = std::decay_t<std::invoke_result_t<Reader &, const Json &>>;
+    using Model = std::conditional_t<std::is_void_v<T>, std::decay_t<std::invoke_result_t<Reader &, const Json &>>, T>;
     if (!body.is_array())
         throw PlainError(message);
     QList<Model> models;
@@ -91,7 +93,7 @@ auto modelList(const Json &body, Reader &&reader, const QString &message)
     for (const Json &element : body) {
         if (!element.is_object())
             throw TypeFailure(QStringLiteral("Expected an object in the list, got ") + jsonTypeName(element));
-        models.append(reader(element));
+        models.append(std::invoke(reader, element));
     }
     return models;
 }

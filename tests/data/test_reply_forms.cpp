@@ -216,6 +216,9 @@ private slots:
         QCOMPARE(combos[1].id, 2);
         QCOMPARE(combos[1].nombre, QStringLiteral("B"));
         QVERIFY(::modelList(j("[]"), readCombo, QStringLiteral("x")).isEmpty());
+        const QList<qint64> ids = ::modelList<qint64>(
+            j(R"([{"id":4},{"id":5}])"), [](const Json &e) { return readCombo(e).id; }, QString());
+        QCOMPARE(ids, QList<qint64>({ 4, 5 }));
         QCOMPARE(failureOf<PlainError>(
                      [] { ::modelList(j(R"({"data":[]})"), readCombo, QStringLiteral("Formato inesperado")); }),
             QStringLiteral("Exception: Formato inesperado"));
