@@ -1,7 +1,6 @@
 #include "data/date_format.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace {
 
