@@ -12,7 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libxlsxwriter-dev libzint-dev
   ca-certificates openssl tzdata
-  fonts-liberation2 fonts-noto-core
+  fonts-liberation2 fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth
 )
 

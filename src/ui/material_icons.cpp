@@ -1,0 +1,176 @@
+#include "ui/material_icons.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace {
+
+// Code points of the font's own name table, for the names used here.
+const QHash<QString, char16_t> &codePoints()
+{
+    static const QHash<QString, char16_t> table = {
+        { QStringLiteral("account_balance"), 0xe84f },
+        { QStringLiteral("account_balance_wallet"), 0xe850 },
+        { QStringLiteral("account_tree"), 0xe97a },
+        { QStringLiteral("admin_panel_settings"), 0xef3d },
+        { QStringLiteral("apartment"), 0xea40 },
+        { QStringLiteral("assessment"), 0xe85c },
+        { QStringLiteral("assignment"), 0xe85d },
+        { QStringLiteral("assignment_return"), 0xe860 },
+        { QStringLiteral("attach_money"), 0xe227 },
+        { QStringLiteral("auto_graph"), 0xe4fb },
+        { QStringLiteral("badge"), 0xea67 },
+        { QStringLiteral("balance"), 0xeaf6 },
+        { QStringLiteral("beach_access"), 0xeb3e },
+        { QStringLiteral("bolt"), 0xea0b },
+        { QStringLiteral("broken_image"), 0xe3ad },
+        { QStringLiteral("business_center"), 0xeb3f },
+        { QStringLiteral("campaign"), 0xef49 },
+        { QStringLiteral("card_giftcard"), 0xe8f6 },
+        { QStringLiteral("category"), 0xe574 },
+        { QStringLiteral("cleaning_services"), 0xf0ff },
+        { QStringLiteral("confirmation_num"), 0xe638 },
+        { QStringLiteral("dark_mode"), 0xe51c },
+        { QStringLiteral("dashboard"), 0xe871 },
+        { QStringLiteral("date_range"), 0xe916 },
+        { QStringLiteral("description"), 0xe873 },
+        { QStringLiteral("emoji_events"), 0xea23 },
+        { QStringLiteral("expand_less"), 0xe5ce },
+        { QStringLiteral("expand_more"), 0xe5cf },
+        { QStringLiteral("flash_on"), 0xe3e7 },
+        { QStringLiteral("groups"), 0xf233 },
+        { QStringLiteral("inventory"), 0xe179 },
+        { QStringLiteral("inventory_2"), 0xe1a1 },
+        { QStringLiteral("label"), 0xe892 },
+        { QStringLiteral("light_mode"), 0xe518 },
+        { QStringLiteral("local_grocery_store"), 0xe547 },
+        { QStringLiteral("local_offer"), 0xe54e },
+        { QStringLiteral("local_shipping"), 0xe558 },
+        { QStringLiteral("logout"), 0xe9ba },
+        { QStringLiteral("menu"), 0xe5d2 },
+        { QStringLiteral("notifications"), 0xe7f4 },
+        { QStringLiteral("notifications_none"), 0xe7f5 },
+        { QStringLiteral("notifications_off"), 0xe7f6 },
+        { QStringLiteral("notifications_off_outlined"), 0xe7f6 },
+        { QStringLiteral("open_in_new"), 0xe89e },
+        { QStringLiteral("palette"), 0xe40a },
+        { QStringLiteral("people"), 0xe7fb },
+        { QStringLiteral("percent"), 0xeb58 },
+        { QStringLiteral("person"), 0xe7fd },
+        { QStringLiteral("picture_as_pdf"), 0xe415 },
+        { QStringLiteral("point_of_sale"), 0xf17e },
+        { QStringLiteral("print"), 0xe8ad },
+        { QStringLiteral("receipt"), 0xe8b0 },
+        { QStringLiteral("receipt_long"), 0xef6e },
+        { QStringLiteral("remove_circle"), 0xe15c },
+        { QStringLiteral("repeat"), 0xe040 },
+        { QStringLiteral("request_quote"), 0xf1b6 },
+        { QStringLiteral("restaurant_menu"), 0xe561 },
+        { QStringLiteral("schedule"), 0xe8b5 },
+        { QStringLiteral("school"), 0xe80c },
+        { QStringLiteral("security"), 0xe32a },
+        { QStringLiteral("settings"), 0xe8b8 },
+        { QStringLiteral("shopping_bag"), 0xf1cc },
+        { QStringLiteral("shopping_cart"), 0xe8cc },
+        { QStringLiteral("soup_kitchen"), 0xe7d3 },
+        { QStringLiteral("store"), 0xe8d1 },
+        { QStringLiteral("storefront"), 0xea12 },
+        { QStringLiteral("straighten"), 0xe41c },
+        { QStringLiteral("swap_horiz"), 0xe8d4 },
+        { QStringLiteral("system_update"), 0xe62a },
+        { QStringLiteral("table_bar"), 0xead2 },
+        { QStringLiteral("track_changes"), 0xe8e1 },
+        { QStringLiteral("trending_up"), 0xe8e5 },
+        { QStringLiteral("tune"), 0xe429 },
+        { QStringLiteral("work"), 0xe8f9 },
+        { QStringLiteral("workspace_premium"), 0xe7af },
+    };
+    return table;
+}
+
+QString loadFamily()
+{
+    const QString wanted = QStringLiteral("Material Icons");
+    if (QFontDatabase::hasFamily(wanted))
+        return wanted;
+    const int id = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+    if (id < 0)
+        return QString();
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+}
+
+// Where the font is missing, the few actions a user must find get the
+// platform's own pictures.
+QIcon standIn(const QString &name)
+{
+    QStyle *style = QApplication::style();
+    if (!style)
+        return QIcon();
+    if (name == QLatin1String("menu"))
+        return style->standardIcon(QStyle::SP_TitleBarMenuButton);
+    if (name == QLatin1String("logout"))
+        return style->standardIcon(QStyle::SP_DialogCloseButton);
+    if (name == QLatin1String("open_in_new"))
+        return style->standardIcon(QStyle::SP_DirLinkIcon);
+    if (name == QLatin1String("print"))
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    if (name.startsWith(QLatin1String("notifications")))
+        return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    return QIcon();
+}
+
+}
+
+QString MaterialIcons::family()
+{
+    static const QString loaded = loadFamily();
+    return loaded;
+}
+
+QString MaterialIcons::glyph(const QString &name)
+{
+    const auto it = codePoints().constFind(name);
+    if (it == codePoints().constEnd())
+        return QString();
+    return QString(QChar(it.value()));
+}
+
+QFont MaterialIcons::font(int pixelSize)
+{
+    QFont f(family());
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+QIcon MaterialIcons::icon(const QString &name, const QColor &color, int pixelSize)
+{
+    if (family().isEmpty())
+        return standIn(name);
+    QString text = glyph(name);
+    if (text.isEmpty()) {
+        // Names outside the table reach the glyph through the font's own
+        // ligatures; a name the font does not know stays a long word.
+        text = name;
+        if (QFontMetrics(font(pixelSize)).horizontalAdvance(text) > pixelSize * 3 / 2)
+            return standIn(name);
+    }
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(pixelSize, pixelSize) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(pixelSize));
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text);
+    painter.end();
+    return QIcon(pixmap);
+}

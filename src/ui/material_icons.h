@@ -1,0 +1,24 @@
+// The glyphs of the Material Icons font (Debian's
+// fonts-material-design-icons-iconfont) that the shell and its menu draw,
+// looked up by their names in that font.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+namespace MaterialIcons {
+
+// The font's family, loaded from the system or from the packaged file on
+// first use; empty when the font is not installed.
+QString family();
+// The glyph's code point as text; empty for a name this program does not use.
+QString glyph(const QString &name);
+QFont font(int pixelSize);
+// The glyph drawn in one colour (any name of the font: the few not in this
+// program's table are reached through the font's ligatures); where the font
+// or the name is missing, a standard icon of the style stands in, or a blank one.
+QIcon icon(const QString &name, const QColor &color, int pixelSize = 24);
+
+}
