@@ -1,0 +1,164 @@
+#include "app/app_launch.h"
+
+#include "app/my_app.h"
+#include "core/auth_service.h"
+#include "core/theme_notifier.h"
+#include "data/app_error.h"
+#include "screens/login/login_screen.h"
+#include "services/ntfy_notification_service.h"
+#include "ui/app_shared.h"
+#include "ui/desktop_url_opener.h"
+#include "ui/layout_screen.h"
+#include "ui/router.h"
+#include "ui/theme.h"
+#include "ui/toast_service.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+void writeStderr(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Milliseconds since this process started, from the kernel's record of its
+// start; -1 where that cannot be read.
+qint64 msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name may hold blanks: the fields that follow start after its ')'.
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // Field 22 (starttime) is the 20th after the command name.
+    if (fields.size() < 20)
+        return -1;
+    bool ok = false;
+    const qint64 startTicks = fields.at(19).toLongLong(&ok);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    timespec now {};
+    if (!ok || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return nowMs - startTicks * 1000 / ticksPerSecond;
+}
+
+// Prints the start-up benchmark's marker once, when the window is first exposed.
+class FirstExposeMarker : public QObject {
+public:
+    explicit FirstExposeMarker(QWindow *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed()) {
+            std::printf("MARVA_WINDOW_SHOWN %lld\n", static_cast<long long>(msSinceProcessStart()));
+            std::fflush(stdout);
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+LaunchedApplication::LaunchedApplication() = default;
+
+LaunchedApplication::~LaunchedApplication()
+{
+    ToastService::setMessengerHost(nullptr);
+    // The window holds the router's page stack, whose pages refer to the
+    // router and the shared objects: it goes first.
+    m_window.reset();
+    m_myApp.reset();
+    AppShared::install({});
+    m_themeController.reset();
+    m_push.reset();
+    m_inbox.reset();
+    m_theme.reset();
+}
+
+std::unique_ptr<LaunchedApplication> buildApplication(
+    QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options)
+{
+    const auto console = options.console ? options.console : std::function<void(const QString &)>(writeStderr);
+    auto launched = std::make_unique<LaunchedApplication>();
+
+    launched->m_theme = std::make_unique<ThemeNotifier>(prefs);
+    launched->m_inbox = std::make_unique<NtfyNotificationService>(session);
+    launched->m_push = std::make_unique<MobilePushNotificationService>(session);
+    try {
+        QCoro::waitFor(launched->m_push->initialize());
+    } catch (...) {
+        console(QStringLiteral("No se pudo inicializar el servicio de push notifications: ")
+            + printedText(std::current_exception()));
+    }
+
+    AppShared shared;
+    shared.theme = launched->m_theme.get();
+    shared.inbox = launched->m_inbox.get();
+    shared.push = launched->m_push.get();
+    shared.urlOpener = options.urlOpener ? options.urlOpener : std::make_shared<DesktopUrlOpener>();
+    AppShared::install(shared);
+
+    launched->m_themeController = std::make_unique<ThemeController>(launched->m_theme.get(), &app);
+    launched->m_myApp = std::make_unique<MyApp>(session, prefs);
+    MyApp *myApp = launched->m_myApp.get();
+    Router *router = myApp->router();
+    ThemeNotifier *theme = launched->m_theme.get();
+
+    router->setShellFactory([session, router](QWidget *screen, const RouteState &) -> QWidget * {
+        return new LayoutScreen(session, screen, router);
+    });
+    myApp->routes().registerPageBuilder(
+        QStringLiteral("/login"), [session, router, theme](const RouteState &, PageContext &context) {
+            return new LoginScreen(session, router, theme, context.prefs);
+        });
+
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName(QStringLiteral("mainWindow"));
+    window->setWindowTitle(MyApp::windowTitle());
+    window->setCentralWidget(router->view());
+    window->resize(1280, 800);
+    ToastService::setMessengerHost(window.get());
+    launched->m_window = std::move(window);
+
+    if (options.showWindow) {
+        QMainWindow *w = launched->m_window.get();
+        if (qEnvironmentVariable("MARVA_STARTUP_MARKER") == QLatin1String("1")) {
+            w->winId(); // creates the native window so that its first exposure can be watched
+            new FirstExposeMarker(w->windowHandle());
+        }
+        w->show();
+    }
+    if (options.startNavigation)
+        router->go(QStringLiteral("/"));
+    return launched;
+}
+
+int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs)
+{
+    const std::unique_ptr<LaunchedApplication> launched = buildApplication(app, session, std::move(prefs));
+    return app.exec();
+}
