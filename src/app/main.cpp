@@ -1,6 +1,7 @@
 #include "app/app_launch.h"
 #include "app/startup.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
     auto prefs = std::make_shared<SettingsPreferences>();
     Preferences::setShared(prefs);
     StartupEnvironment env{prefs, std::make_shared<KeychainSecureStore>(), PushProjectOptions::fromSettings(),
-                           writeConsole};
-    std::unique_ptr<AuthService> session = QCoro::waitFor(runStartup(std::move(env)));
+                           writeConsole, QString()};
+    std::unique_ptr<AuthService> session = runTask(runStartup(std::move(env)));
     return launchApplication(app, session.get(), prefs);
 }

@@ -39,7 +39,10 @@ int runWebViewTitleBar(const TitleBarRequest &request)
 
 QCoro::Task<std::unique_ptr<AuthService>> runStartup(StartupEnvironment env)
 {
-    co_await initBundledRootCa();
+    if (env.rootCertificatePath.isEmpty())
+        co_await initBundledRootCa();
+    else
+        co_await initBundledRootCa(env.rootCertificatePath);
 
     try {
         co_await initializePushProject(env.pushOptions);

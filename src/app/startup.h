@@ -31,6 +31,8 @@ struct StartupEnvironment
     PushProjectOptions pushOptions;
     // Where the console lines go (stderr in the program).
     std::function<void(const QString &)> console;
+    // The shipped root certificate; empty for the asset's usual place.
+    QString rootCertificatePath;
 };
 
 // Runs the trusted-root load, the push project, the session restore and the

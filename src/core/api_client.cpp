@@ -39,14 +39,24 @@ public:
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &PhaseWatch::expired);
         connect(reply, &QNetworkReply::encrypted, this, [this] { connected(); });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (sent > 0) {
-                connected();
-                if (m_phase == Phase::Sending)
-                    arm(m_settings.sendTimeout);
-            }
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
+            if (done <= 0)
+                return;
+            connected();
+            if (m_phase != Phase::Sending)
+                return;
+            if (total > 0 && done >= total)
+                sent();
+            else
+                arm(m_settings.sendTimeout);
         });
-        connect(reply, &QNetworkReply::requestSent, this, [this] { sent(); });
+        // Qt announces the request as sent once its head is written; a body
+        // is only sent when the upload progress reaches its end.
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            connected();
+            if (!m_hasBody)
+                sent();
+        });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receivedSomething(); });
         connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { receivedSomething(); });
         connect(reply, &QNetworkReply::readyRead, this, [this] { receivedSomething(); });
@@ -205,6 +215,9 @@ QString ApiClient::fullUrl(const ApiRequest &request) const
     if (path.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
         || path.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
         url = path;
+    else if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')) && !m_settings.baseUrl.endsWith(QLatin1Char('/')))
+        // "api/ventas" glued to "https://host" would change the host itself.
+        url = m_settings.baseUrl + QLatin1Char('/') + path;
     else
         url = m_settings.baseUrl + path;
 
@@ -307,7 +320,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     co_await reply;
 
-    const QByteArray raw = reply->readAll();
+    const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
     const QNetworkReply::NetworkError netError = reply->error();

@@ -39,11 +39,16 @@ std::optional<QSslConfiguration> loadTrustedRoots(const QString &pemPath)
 
 QCoro::Task<void> initBundledRootCa()
 {
+    return initBundledRootCa(assetPath(QStringLiteral("isrg-root-x1.pem")));
+}
+
+QCoro::Task<void> initBundledRootCa(const QString &pemPath)
+{
     RootState &s = state();
     if (s.attempted)
         co_return;
     s.attempted = true;
-    s.context = loadTrustedRoots(assetPath(QStringLiteral("isrg-root-x1.pem")));
+    s.context = loadTrustedRoots(pemPath);
     co_return;
 }
 

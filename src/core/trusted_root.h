@@ -13,6 +13,8 @@
 class ApiClient;
 
 QCoro::Task<void> initBundledRootCa();
+// The same from another file (start-up passes the shipped asset's path).
+QCoro::Task<void> initBundledRootCa(const QString &pemPath);
 ApiClient &applyBundledRootCa(ApiClient &client);
 
 // A security context trusting the system's roots plus every certificate of

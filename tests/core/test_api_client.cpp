@@ -4,6 +4,7 @@
 #include "core/auth_interceptor.h"
 #include "core/auth_service.h"
 #include "core/request_log.h"
+#include "core/run_task.h"
 #include "core/trusted_root.h"
 #include "support/fake_backend.h"
 
@@ -29,18 +30,29 @@ namespace {
 template<typename T>
 T run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return runTask(std::move(task));
 }
 
 // Runs a call that must fail with HttpError and returns the error.
 std::optional<HttpError> failure(QCoro::Task<ApiResponse> task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        runTask(std::move(task));
     } catch (const HttpError &e) {
         return e;
     }
     return std::nullopt;
+}
+
+FakeBackend::ScriptedReply reply(int status, std::string body, std::string contentType = "application/json",
+                                 std::chrono::milliseconds delay = 0ms)
+{
+    FakeBackend::ScriptedReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    r.delay = delay;
+    return r;
 }
 
 ClientSettings fastSettings(const QString &base)
@@ -153,7 +165,7 @@ private slots:
         QFETCH(QString, sent);
         makeSession(QStringLiteral("tok"), std::nullopt);
         auto client = configuredClient();
-        m_backend.script("GET", sent.toStdString(), {200, R"({"ok":true})"});
+        m_backend.script("GET", sent.toStdString(), reply(200, R"({"ok":true})"));
         const ApiResponse r = run(client->get(path));
         QCOMPARE(r.status, 200);
         QCOMPARE(QString::fromStdString(m_backend.lastRequest()->path), sent);
@@ -164,7 +176,7 @@ private slots:
         makeSession(std::nullopt, std::nullopt);
         ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:1");
         auto client = ApiClient::create(m_session.get());
-        m_backend.script("GET", "/otro/archivo.json", {200, "[]"});
+        m_backend.script("GET", "/otro/archivo.json", reply(200, "[]"));
         const QString absolute = QString::fromStdString(m_backend.baseUrl()) + QStringLiteral("/otro//archivo.json");
         const ApiResponse r = run(client->get(absolute));
         QCOMPARE(r.status, 200);
@@ -175,7 +187,7 @@ private slots:
     {
         makeSession(std::nullopt, std::nullopt);
         auto client = configuredClient();
-        m_backend.script("GET", "/api/empleados", {200, "[]"});
+        m_backend.script("GET", "/api/empleados", reply(200, "[]"));
         Query q;
         addQuery(q, QStringLiteral("page"), QStringLiteral("2"));
         addQuery(q, QStringLiteral("con_usuario"), std::nullopt);
@@ -210,7 +222,7 @@ private slots:
         QFETCH(QString, wantTenant);
         makeSession(token.isEmpty() ? std::nullopt : std::optional<QString>(token), tenant);
         auto client = configuredClient();
-        m_backend.script("GET", "/api/clientes", {200, "[]"});
+        m_backend.script("GET", "/api/clientes", reply(200, "[]"));
         HeaderList own;
         if (!ownAuth.isEmpty())
             own.append({"Authorization", ownAuth.toUtf8()});
@@ -226,7 +238,7 @@ private slots:
     {
         makeSession(std::nullopt, std::nullopt);
         auto client = configuredClient();
-        m_backend.script("GET", "/api/reporte", {200, "x", "application/pdf"});
+        m_backend.script("GET", "/api/reporte", reply(200, "x", "application/pdf"));
         const ApiResponse r = run(client->get(QStringLiteral("/reporte"), {}, {{"accept", "application/pdf"}}));
         QCOMPARE(m_backend.lastRequest()->header("Accept").value_or(""), std::string("application/pdf"));
         QCOMPARE(r.body, Json("x")); // a body that is not JSON arrives as its text
@@ -237,7 +249,7 @@ private slots:
         makeSession(QStringLiteral("abc"), QStringLiteral("acme"));
         ClientSettings::configured().baseUrl = QString::fromStdString(m_backend.baseUrl());
         auto client = ApiClient::createPublic();
-        m_backend.script("POST", "/api/public/empresas", {201, R"({"id":1})"});
+        m_backend.script("POST", "/api/public/empresas", reply(201, R"({"id":1})"));
         run(client->post(QStringLiteral("/api/public/empresas"), Json{{"nombre", "X"}}, {}, {{"X-Tenant", "public"}}));
         const auto req = *m_backend.lastRequest();
         QVERIFY(!req.header("Authorization"));
@@ -250,7 +262,7 @@ private slots:
     {
         makeSession(std::nullopt, std::nullopt);
         auto client = configuredClient();
-        m_backend.script("GET", "/api/x", {200, R"({"z":1,"a":7.0,"m":"2.0"})"});
+        m_backend.script("GET", "/api/x", reply(200, R"({"z":1,"a":7.0,"m":"2.0"})"));
         const ApiResponse r = run(client->get(QStringLiteral("/x")));
         QCOMPARE(r.body.begin().key(), std::string("z"));
         QVERIFY(r.body["a"].is_number_float());
@@ -261,7 +273,7 @@ private slots:
     {
         makeSession(QStringLiteral("abc"), std::nullopt);
         auto client = configuredClient();
-        m_backend.script("GET", "/api/clientes", {401, R"({"message":"Unauthenticated."})"});
+        m_backend.script("GET", "/api/clientes", reply(401, R"({"message":"Unauthenticated."})"));
         auto e = failure(client->get(QStringLiteral("/clientes")));
         QVERIFY(e);
         QCOMPARE(e->kind(), HttpErrorKind::BadResponse);
@@ -288,7 +300,7 @@ private slots:
         QFETCH(bool, fails);
         makeSession(QStringLiteral("abc"), std::nullopt);
         auto client = configuredClient();
-        m_backend.script("POST", "/api/compras/store", {status, R"({"message":"Datos inválidos"})"});
+        m_backend.script("POST", "/api/compras/store", reply(status, R"({"message":"Datos inválidos"})"));
         if (fails) {
             auto e = failure(client->postLenient(QStringLiteral("/compras/store"), Json::object()));
             QVERIFY(e);
@@ -306,7 +318,7 @@ private slots:
     {
         makeSession(QStringLiteral("abc"), std::nullopt);
         auto client = configuredClient();
-        m_backend.script("POST", "/api/ventas/store", {201, R"({"id":9})"});
+        m_backend.script("POST", "/api/ventas/store", reply(201, R"({"id":9})"));
         MultipartForm form;
         form.addNumber(MultipartForm::indexedKey(QStringLiteral("items"), 0, QStringLiteral("producto_id")), qint64(4));
         form.addNumber(MultipartForm::indexedKey(QStringLiteral("items"), 1, QStringLiteral("producto_id")), qint64(5));
@@ -364,7 +376,7 @@ private slots:
 
     void receiveTimeout()
     {
-        m_backend.script("GET", "/api/lento", {200, "{}", "application/json", 3000ms});
+        m_backend.script("GET", "/api/lento", reply(200, "{}", "application/json", 3000ms));
         ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
         auto e = failure(client.get(QStringLiteral("/api/lento")));
         QVERIFY(e);
@@ -374,7 +386,7 @@ private slots:
 
     void slowButWithinLimitsSucceeds()
     {
-        m_backend.script("GET", "/api/lento", {200, R"({"ok":1})", "application/json", 200ms});
+        m_backend.script("GET", "/api/lento", reply(200, R"({"ok":1})", "application/json", 200ms));
         ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
         QCOMPARE(run(client.get(QStringLiteral("/api/lento"))).body["ok"], Json(1));
     }
@@ -458,10 +470,7 @@ private slots:
 
         resetBundledRootCaForTests();
         QTemporaryDir empty;
-        const QByteArray saved = qgetenv("MARVA_ASSETS_DIR");
-        qputenv("MARVA_ASSETS_DIR", empty.path().toUtf8());
-        run(initBundledRootCa());
-        qputenv("MARVA_ASSETS_DIR", saved);
+        run(initBundledRootCa(empty.filePath(QStringLiteral("isrg-root-x1.pem"))));
         ApiClient plain(fastSettings(QString()), true);
         applyBundledRootCa(plain);
         QVERIFY(!plain.sslConfiguration());

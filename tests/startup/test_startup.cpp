@@ -2,6 +2,7 @@
 // waits for the network.
 #include "app/startup.h"
 #include "core/api_client.h"
+#include "core/run_task.h"
 #include "core/trusted_root.h"
 
 #include <QElapsedTimer>
@@ -47,17 +48,17 @@ private slots:
         ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:9");
         auto prefs = std::make_shared<MemoryPreferences>();
         auto secure = std::make_shared<MemorySecureStore>();
-        QCoro::waitFor(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
+        runTask(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
         prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
         prefs->setBool(SessionKeys::isSuperTenant, true);
         prefs->setString(SessionKeys::user,
                          QStringLiteral(R"({"id":5,"nombre":"Ana","roles":[{"nombre":"Admin","permisos":[{"nombre":"ventas.ver"}]}]})"));
         QStringList console;
-        StartupEnvironment env{prefs, secure, PushProjectOptions{}, [&](const QString &l) { console << l; }};
+        StartupEnvironment env{prefs, secure, PushProjectOptions{}, [&](const QString &l) { console << l; }, QString()};
 
         QElapsedTimer timer;
         timer.start();
-        auto session = QCoro::waitFor(runStartup(std::move(env)));
+        auto session = runTask(runStartup(std::move(env)));
         QVERIFY2(timer.elapsed() < 2000, "start-up must not wait for the backend");
 
         QVERIFY(session->isSignedIn());
@@ -76,19 +77,16 @@ private slots:
     {
         PushProjectOptions options{"k", "a", "1", "p", "b", "id"};
         QVERIFY(options.isComplete());
-        QVERIFY_THROWS_EXCEPTION(PlainError, QCoro::waitFor(initializePushProject(options)));
+        QVERIFY_THROWS_EXCEPTION(PlainError, runTask(initializePushProject(options)));
     }
 
     void missingCertificateDoesNotStopStartup()
     {
         resetBundledRootCaForTests();
         QTemporaryDir empty;
-        const QByteArray saved = qgetenv("MARVA_ASSETS_DIR");
-        qputenv("MARVA_ASSETS_DIR", empty.path().toUtf8());
         StartupEnvironment env{std::make_shared<MemoryPreferences>(), std::make_shared<MemorySecureStore>(),
-                               PushProjectOptions{}, nullptr};
-        auto session = QCoro::waitFor(runStartup(std::move(env)));
-        qputenv("MARVA_ASSETS_DIR", saved);
+                               PushProjectOptions{}, nullptr, empty.filePath(QStringLiteral("isrg-root-x1.pem"))};
+        auto session = runTask(runStartup(std::move(env)));
         QVERIFY(!session->isSignedIn());
         QVERIFY(!session->client()->sslConfiguration());
         resetBundledRootCaForTests();
