@@ -1,4 +1,5 @@
 #include "fake_backend.h"
+#include "fake_routes.h"
 
 #include <httplib.h>
 
@@ -341,6 +342,12 @@ struct FakeBackend::Impl {
     std::vector<Script> scripts;
     std::deque<Script> onceScripts;
     Handler handler;
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        RouteHandler handler;
+    };
+    std::vector<Route> routes;
     std::map<std::string, Json> resources; // name -> list of records
     std::vector<User> users;
     std::map<std::string, std::string> tokens; // token -> login
@@ -611,6 +618,20 @@ void FakeBackend::Impl::builtInApi(
         return;
     }
 
+    for (const auto &r : routes) {
+        std::smatch match;
+        if (r.method != method || !std::regex_match(route, match, r.pattern))
+            continue;
+        Store store(this);
+        if (auto answer = r.handler(request, match, store)) {
+            res.status = answer->status;
+            for (const auto &[name, value] : answer->headers)
+                res.set_header(name, value);
+            res.set_content(answer->body, answer->contentType);
+            return;
+        }
+    }
+
     if (method == "GET" && route == "api/empresa") {
         const Json &list = resources["empresa"];
         reply(res, 200, Json { { "empresa", list.empty() ? Json::object() : list[0] } });
@@ -774,6 +795,7 @@ void FakeBackend::Impl::listResource(
 FakeBackend::FakeBackend()
     : d(std::make_unique<Impl>())
 {
+    installDomainRoutes(*this);
 }
 
 FakeBackend::~FakeBackend()
@@ -964,6 +986,65 @@ void FakeBackend::clearScripts()
     std::lock_guard lock(d->mutex);
     d->scripts.clear();
     d->onceScripts.clear();
+}
+
+void FakeBackend::addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->routes.push_back(Impl::Route { method, std::regex(pathPattern), std::move(handler) });
+}
+
+std::optional<Json> FakeBackend::Store::fields(const RecordedRequest &request)
+{
+    return static_cast<Impl *>(m_impl)->bodyFields(request);
+}
+
+FakeBackend::ScriptedReply FakeBackend::json(int status, const Json &body)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = dump(body);
+    return r;
+}
+
+Json &FakeBackend::Store::list(const std::string &resource)
+{
+    Json &list = static_cast<Impl *>(m_impl)->resources[resource];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+Json *FakeBackend::Store::find(const std::string &resource, long long id)
+{
+    for (auto &record : list(resource)) {
+        if (idText(record) == std::to_string(id))
+            return &record;
+    }
+    return nullptr;
+}
+
+Json &FakeBackend::Store::insert(const std::string &resource, Json record)
+{
+    Json &items = list(resource);
+    long long next = 1;
+    for (const auto &existing : items) {
+        if (const auto id = parseId(idText(existing)))
+            next = std::max(next, *id + 1);
+    }
+    if (!record.is_object())
+        record = Json::object();
+    record["id"] = next;
+    const std::string stamp = timestampNow();
+    record["created_at"] = stamp;
+    record["updated_at"] = stamp;
+    items.push_back(std::move(record));
+    return items.back();
+}
+
+std::string FakeBackend::Store::now()
+{
+    return timestampNow();
 }
 
 void FakeBackend::setHandler(Handler handler)

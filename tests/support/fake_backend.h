@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,28 @@ public:
     // Custom handler: gets the request, returns a reply (or none to fall through
     // to the scripted replies and the built-in store).
     using Handler = std::function<std::optional<ScriptedReply>(const RecordedRequest &)>;
+
+    // The in-memory store as the endpoints below see it. Only valid inside a
+    // route handler, which runs with the store locked.
+    class Store
+    {
+    public:
+        Json &list(const std::string &resource);                   // an empty list when missing
+        Json *find(const std::string &resource, long long id);     // none when missing
+        // Adds the record with the next integer id and created_at/updated_at; returns the stored copy.
+        Json &insert(const std::string &resource, Json record);
+        static std::string now();                                  // "2024-03-05 14:30:00"
+        // The request's body as record fields (its JSON object, or its multipart fields with
+        // bracket keys nested and files kept); none when unreadable.
+        std::optional<Json> fields(const RecordedRequest &request);
+
+    private:
+        friend class FakeBackend;
+        explicit Store(void *impl) : m_impl(impl) { }
+        void *m_impl;
+    };
+    using RouteHandler =
+        std::function<std::optional<ScriptedReply>(const RecordedRequest &, const std::smatch &, Store &)>;
 
     FakeBackend();
     ~FakeBackend();
@@ -92,6 +115,14 @@ public:
     void scriptOnce(const std::string &method, const std::string &path, ScriptedReply reply);
     void clearScripts();
     void setHandler(Handler handler);
+
+    // An endpoint beyond the generic resources, e.g. ("POST", R"(api/ventas/facturar/(\d+))"): the
+    // pattern must match the whole path without its leading "/". Routes run after the token
+    // check and before the generic resources; the first added that answers wins. The domain
+    // endpoints are installed by the constructor (fake_routes.h), so tests and the demo agree.
+    void addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler);
+    // A JSON reply.
+    static ScriptedReply json(int status, const Json &body);
 
     // Every request received, in order; thread-safe copies.
     std::vector<RecordedRequest> requests() const;

@@ -1,0 +1,9 @@
+#include "support/fake_routes.h"
+
+#include "support/fake_backend.h"
+
+void installDomainRoutes(FakeBackend &backend)
+{
+    // One line per domain, e.g. installSalesRoutes(backend);
+    (void)backend;
+}

@@ -1,0 +1,8 @@
+// The fake backend's endpoints beyond the generic resources, one installer
+// per domain (sales, stock, purchases...). Each domain keeps its endpoints in
+// its own routes_<domain>.cpp and adds one call to installDomainRoutes.
+#pragma once
+
+class FakeBackend;
+
+void installDomainRoutes(FakeBackend &backend);
