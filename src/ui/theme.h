@@ -1,0 +1,79 @@
+// The look of the whole program, taken from ThemeNotifier: the Fusion style
+// with a light or dark palette derived from the three theme colours, the
+// application font, and the app bar (primary colour, 40 px, white content).
+#pragma once
+
+#include "core/theme_notifier.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace Theme {
+
+// The family name the program's texts ask for. The shipped font is
+// registered under it, so QFont("Pluto") finds it.
+inline const QString fontAlias = QStringLiteral("Pluto");
+
+// Loads the fonts shipped in assets/fonts once and registers them under
+// fontAlias. Returns the loaded family; the application's default family
+// when the files could not be loaded.
+QString installAppFonts();
+// The family the program's texts use (installAppFonts's result).
+QString appFontFamily();
+// The application font at a pixel size and weight.
+QFont appFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+struct Colors {
+    QColor primary;
+    QColor secondary;
+    QColor tertiary;
+    bool dark = false;
+};
+Colors colorsOf(const ThemeNotifier &theme);
+
+// Window, base, text and button colours are tinted with the primary colour;
+// the selection is the primary colour itself in the light theme and a light
+// tone of it in the dark one; links take the secondary colour, visited links
+// the tertiary.
+QPalette paletteFor(const Colors &colors);
+
+constexpr int appBarHeight = 40;
+inline QColor appBarForeground()
+{
+    return QColor(Qt::white);
+}
+// "Pluto", 18 px, bold.
+QFont appBarTitleFont();
+// Gives a bar the app bar's look: the primary colour exactly as its
+// background, white text and icons, fixed height.
+void styleAppBar(QWidget *bar, const QColor &primary);
+
+// Applies style, palette and font to the application.
+void applyTo(QApplication *app, const ThemeNotifier &theme);
+
+} // namespace Theme
+
+// Keeps the application and its app bars following the theme: applies it at
+// once and again on every change of the notifier.
+class ThemeController : public QObject {
+    Q_OBJECT
+public:
+    explicit ThemeController(ThemeNotifier *theme, QApplication *app, QObject *parent = nullptr);
+
+    // Styles the bar now and after every change until the bar is destroyed.
+    void addAppBar(QWidget *bar);
+    void apply();
+
+private:
+    QPointer<ThemeNotifier> m_theme;
+    QApplication *m_app;
+    QList<QPointer<QWidget>> m_bars;
+};
