@@ -1,0 +1,517 @@
+#include "screens/login/login_screen.h"
+
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "core/theme_notifier.h"
+#include "data/app_error.h"
+#include "screens/login/sign_in_attempt.h"
+#include "services/colores_service.h"
+#include "ui/layout_screen.h"
+#include "ui/material_icons.h"
+#include "ui/router.h"
+#include "ui/theme.h"
+#include "ui/toast_service.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+const QString msgUserEmpty = QStringLiteral("Ingrese su usuario, correo o nombre");
+const QString msgPasswordEmpty = QStringLiteral("Ingrese su contraseña");
+const QString msgTenantEmpty = QStringLiteral("Debe ingresar el dominio del tenant");
+const QString msgTenantSaved = QStringLiteral("Tenant configurado correctamente ✅");
+const QString msgNoTenant = QStringLiteral("Debe ingresar el identificador de su empresa antes de iniciar sesión");
+const QString msgWelcome = QStringLiteral("Bienvenido a la Velto OXA de Velto Technologies 🚀");
+const QString msgTimeout = QStringLiteral(
+    "Tiempo de espera agotado al intentar iniciar sesión. Si tu ISP es IPv6 y el dominio no responde por IPv6, "
+    "el cliente puede tardar y fallar.");
+const QString msgErrorPrefix = QStringLiteral("Error al iniciar sesión: ");
+const QString msgBadReply = QStringLiteral("Respuesta inválida del servidor.");
+
+const QRgb brandColors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
+
+const char *fieldStyle = "QLineEdit {"
+                         " background-color: rgba(0, 0, 0, 138);"
+                         " color: white;"
+                         " border: 1px solid rgba(255, 255, 255, 110);"
+                         " border-radius: 12px;"
+                         " padding: 10px 12px;"
+                         " selection-background-color: #9400D3;"
+                         "}"
+                         "QLineEdit:focus { border: 2px solid rgba(255, 255, 255, 200); }";
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179);"));
+    return label;
+}
+
+QLabel *errorLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: #FF8A80;"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+// The text after "Error al iniciar sesión: " for a failed sign-in.
+QString failureText(const std::exception_ptr &error)
+{
+    if (!error)
+        return msgBadReply;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DataError &) {
+        // A reply without token or user: its details are for developers.
+        return msgBadReply;
+    } catch (...) {
+    }
+    return printedText(error).remove(QStringLiteral("Exception:")).trimmed();
+}
+
+} // namespace
+
+// The white progress circle the sign-in button shows while loading.
+class BusyCircle : public QWidget {
+public:
+    explicit BusyCircle(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("busyCircle"));
+        setFixedSize(22, 22);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 6) % 360;
+            update();
+        });
+    }
+
+    void setRunning(bool running)
+    {
+        setVisible(running);
+        if (running)
+            m_timer.start();
+        else
+            m_timer.stop();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Qt::white, 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.drawArc(r, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+// The tenant dialog, laid over the whole screen: a click outside its panel
+// (or Escape) closes it without saving.
+class TenantDialog : public QWidget {
+public:
+    TenantDialog(QWidget *parent, const QString &text, std::function<void(const QString &)> onEdited,
+        std::function<void()> onSave, std::function<void()> onDismiss)
+        : QWidget(parent)
+        , m_onDismiss(std::move(onDismiss))
+    {
+        setObjectName(QStringLiteral("tenantDialog"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#tenantDialog { background-color: rgba(0, 0, 0, 138); }"));
+        setFocusPolicy(Qt::StrongFocus);
+
+        m_panel = new QFrame(this);
+        m_panel->setObjectName(QStringLiteral("tenantDialogPanel"));
+        m_panel->setStyleSheet(QStringLiteral("#tenantDialogPanel { background-color: rgba(0, 0, 0, 222);"
+                                              " border-radius: 16px; }"
+                                              "QLabel { color: white; }")
+            + QString::fromLatin1(fieldStyle));
+        auto *column = new QVBoxLayout(m_panel);
+        column->setContentsMargins(24, 24, 24, 20);
+        column->setSpacing(16);
+
+        auto *title = new QLabel(QStringLiteral("Configurar Tenant (dominio)"), m_panel);
+        title->setObjectName(QStringLiteral("tenantDialogTitle"));
+        title->setFont(Theme::appFont(22, QFont::Normal));
+        column->addWidget(title);
+
+        m_field = new QLineEdit(text, m_panel);
+        m_field->setObjectName(QStringLiteral("tenantField"));
+        m_field->setPlaceholderText(QStringLiteral("Ingrese el dominio del tenant"));
+        QObject::connect(m_field, &QLineEdit::textEdited, this, [onEdited](const QString &t) { onEdited(t); });
+        column->addWidget(m_field);
+
+        auto *actions = new QHBoxLayout;
+        actions->addStretch();
+        auto *save = new QPushButton(QStringLiteral("Guardar"), m_panel);
+        save->setObjectName(QStringLiteral("guardarButton"));
+        save->setCursor(Qt::PointingHandCursor);
+        save->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
+                                           " border-radius: 18px; padding: 8px 20px; }"));
+        QObject::connect(save, &QPushButton::clicked, this, [onSave] { onSave(); });
+        actions->addWidget(save);
+        column->addLayout(actions);
+
+        fitToParent();
+        parent->installEventFilter(this);
+    }
+
+    QLineEdit *field() const { return m_field; }
+
+    void fitToParent()
+    {
+        setGeometry(parentWidget()->rect());
+        const int width = qMin(420, qMax(260, this->width() - 48));
+        m_panel->setFixedWidth(width);
+        m_panel->adjustSize();
+        m_panel->move((this->width() - m_panel->width()) / 2, (this->height() - m_panel->height()) / 2);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!m_panel->geometry().contains(event->position().toPoint())) {
+            m_onDismiss();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            m_onDismiss();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            fitToParent();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QFrame *m_panel = nullptr;
+    QLineEdit *m_field = nullptr;
+    std::function<void()> m_onDismiss;
+};
+
+LoginScreen::LoginScreen(
+    AuthService *session, Router *router, ThemeNotifier *theme, std::shared_ptr<Preferences> prefs, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_router(router)
+    , m_theme(theme)
+    , m_prefs(std::move(prefs))
+{
+    setObjectName(QStringLiteral("loginScreen"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    // The gradient of the screen shows through the scrolling area.
+    content->setAutoFillBackground(false);
+    auto *centerRow = new QHBoxLayout(content);
+    centerRow->setContentsMargins(16, 24, 16, 88);
+
+    auto *card = new QFrame(content);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setMaximumWidth(500);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    card->setStyleSheet(QStringLiteral("#loginCard { background-color: rgba(0, 0, 0, 222); border-radius: 16px; }"
+                                       "QLabel { color: white; }")
+        + QString::fromLatin1(fieldStyle));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 140));
+    card->setGraphicsEffect(shadow);
+    centerRow->addWidget(card, 1, Qt::AlignVCenter);
+
+    auto *form = new QVBoxLayout(card);
+    form->setContentsMargins(24, 24, 24, 24);
+    form->setSpacing(8);
+
+    // The product's title as the window shell shows it.
+    auto *title = new AnimatedGradientTitle(QStringLiteral("OXA"), card);
+    title->setObjectName(QStringLiteral("productTitle"));
+    form->addWidget(title, 0, Qt::AlignHCenter);
+    form->addSpacing(8);
+
+    auto *heading = new QLabel(QStringLiteral("Iniciar Sesión"), card);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFont(Theme::appFont(28, QFont::Bold));
+    form->addWidget(heading);
+    form->addSpacing(16);
+
+    form->addWidget(fieldLabel(QStringLiteral("Usuario, correo o nombre"), card));
+    m_userField = new QLineEdit(card);
+    m_userField->setObjectName(QStringLiteral("usuarioField"));
+    form->addWidget(m_userField);
+    m_userError = errorLabel(QStringLiteral("usuarioError"), card);
+    form->addWidget(m_userError);
+    form->addSpacing(8);
+
+    form->addWidget(fieldLabel(QStringLiteral("Contraseña"), card));
+    m_passwordField = new QLineEdit(card);
+    m_passwordField->setObjectName(QStringLiteral("passwordField"));
+    m_passwordField->setEchoMode(QLineEdit::Password);
+    form->addWidget(m_passwordField);
+    m_passwordError = errorLabel(QStringLiteral("passwordError"), card);
+    form->addWidget(m_passwordError);
+    form->addSpacing(16);
+
+    m_submitButton = new QPushButton(QStringLiteral("Entrar"), card);
+    m_submitButton->setObjectName(QStringLiteral("entrarButton"));
+    m_submitButton->setCursor(Qt::PointingHandCursor);
+    m_submitButton->setMinimumHeight(48);
+    m_submitButton->setFont(Theme::appFont(16, QFont::Bold));
+    m_submitButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
+                                                 " border: none; border-radius: 12px; }"
+                                                 "QPushButton:disabled { background-color: rgba(75, 0, 130, 150); }"));
+    auto *buttonRow = new QHBoxLayout(m_submitButton);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_busy = new BusyCircle(m_submitButton);
+    m_busy->hide();
+    buttonRow->addWidget(m_busy, 0, Qt::AlignCenter);
+    form->addWidget(m_submitButton);
+    form->addSpacing(12);
+
+    m_tenantLine = new QLabel(card);
+    m_tenantLine->setObjectName(QStringLiteral("tenantLine"));
+    m_tenantLine->setAlignment(Qt::AlignCenter);
+    m_tenantLine->setTextFormat(Qt::PlainText);
+    form->addWidget(m_tenantLine);
+
+    auto *registerButton
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("app_registration"), QColor(0xA6, 0x6B, 0xFF), 20),
+            QStringLiteral("Registrar nueva empresa"), card);
+    registerButton->setObjectName(QStringLiteral("registrarButton"));
+    registerButton->setFlat(true);
+    registerButton->setCursor(Qt::PointingHandCursor);
+    registerButton->setStyleSheet(QStringLiteral("QPushButton { color: #A66BFF; border: none; padding: 8px; }"));
+    form->addWidget(registerButton, 0, Qt::AlignHCenter);
+
+    auto *footer = new QLabel(QStringLiteral("Desarrollado por Velto Technologies"), card);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 138);"));
+    form->addSpacing(8);
+    form->addWidget(footer);
+
+    m_tenantButton = new QPushButton(MaterialIcons::icon(QStringLiteral("business"), Qt::white, 20),
+        QStringLiteral("Configurar ID Empresarial"), this);
+    m_tenantButton->setObjectName(QStringLiteral("tenantButton"));
+    m_tenantButton->setCursor(Qt::PointingHandCursor);
+    m_tenantButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
+                                                 " border: none; border-radius: 16px; padding: 14px 20px; }"));
+    m_tenantButton->adjustSize();
+
+    connect(m_userField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
+    connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
+    connect(m_submitButton, &QPushButton::clicked, this, [this] { submitLogin(); });
+    connect(m_tenantButton, &QPushButton::clicked, this, &LoginScreen::openTenantDialog);
+    connect(registerButton, &QPushButton::clicked, this, [this] {
+        if (m_router)
+            m_router->go(QStringLiteral("/registro-empresa"));
+    });
+
+    checkTenant();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+QWidget *LoginScreen::tenantDialog() const
+{
+    return m_dialog.data();
+}
+
+void LoginScreen::checkTenant()
+{
+    // As stored, not normalised: the card shows what the user typed.
+    m_tenantLabel = m_prefs ? m_prefs->getString(SessionKeys::tenantId) : std::nullopt;
+    if (m_tenantLabel)
+        m_tenantText = *m_tenantLabel;
+    showTenantLine();
+}
+
+void LoginScreen::showTenantLine()
+{
+    m_tenantLine->setText(QStringLiteral("Tenant: ") + m_tenantLabel.value_or(QStringLiteral("No configurado")));
+}
+
+void LoginScreen::openTenantDialog()
+{
+    if (m_dialog) {
+        m_dialog->raise();
+        m_dialog->field()->setFocus();
+        return;
+    }
+    auto *dialog = new TenantDialog(
+        this, m_tenantText, [this](const QString &text) { m_tenantText = text; }, [this] { saveTenant(); },
+        [this] {
+            if (m_dialog) {
+                m_dialog->hide();
+                m_dialog->deleteLater();
+                m_dialog = nullptr;
+            }
+        });
+    m_dialog = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->field()->setFocus();
+}
+
+void LoginScreen::saveTenant()
+{
+    QString value = m_tenantText.trimmed();
+    if (value.startsWith(QLatin1String("tenant_"), Qt::CaseInsensitive))
+        value = value.mid(7);
+    if (value.isEmpty()) {
+        ToastService::show(this, msgTenantEmpty);
+        return;
+    }
+    if (m_prefs)
+        m_prefs->setString(SessionKeys::tenantId, value);
+    m_tenantLabel = value;
+    m_tenantText = value;
+    showTenantLine();
+    if (m_dialog) {
+        m_dialog->hide();
+        m_dialog->deleteLater();
+        m_dialog = nullptr;
+    }
+    ToastService::show(this, msgTenantSaved, { .success = true });
+}
+
+bool LoginScreen::validateForm()
+{
+    // Only an empty field fails: blanks are a password like any other.
+    const bool userOk = !m_userField->text().isEmpty();
+    const bool passwordOk = !m_passwordField->text().isEmpty();
+    m_userError->setText(userOk ? QString() : msgUserEmpty);
+    m_userError->setVisible(!userOk);
+    m_passwordError->setText(passwordOk ? QString() : msgPasswordEmpty);
+    m_passwordError->setVisible(!passwordOk);
+    return userOk && passwordOk;
+}
+
+void LoginScreen::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_submitButton->setEnabled(!loading);
+    m_submitButton->setText(loading ? QString() : QStringLiteral("Entrar"));
+    m_busy->setRunning(loading);
+}
+
+QCoro::Task<void> LoginScreen::submitLogin()
+{
+    // Enter in a field while a sign-in runs must not start a second one.
+    if (m_loading)
+        co_return;
+    if (!validateForm())
+        co_return;
+
+    const QString tenant
+        = m_prefs ? m_prefs->getString(SessionKeys::tenantId).value_or(QString()).trimmed() : QString();
+    if (tenant.isEmpty()) {
+        ToastService::show(this, msgNoTenant);
+        openTenantDialog();
+        co_return;
+    }
+
+    QPointer<LoginScreen> self(this);
+    AuthService *session = m_session;
+    QPointer<ThemeNotifier> theme = m_theme;
+    setLoading(true);
+
+    const std::shared_ptr<SignInAttempt> attempt
+        = SignInAttempt::start(session, m_userField->text(), m_passwordField->text());
+    const SignInAttempt::Outcome outcome = co_await attempt->wait(m_signInLimit);
+
+    if (outcome == SignInAttempt::Outcome::Succeeded) {
+        if (theme && session) {
+            // The colours are a nicety: sign-in goes on without them.
+            try {
+                co_await syncThemeFromApi(theme, ApiClient::create(session));
+            } catch (...) {
+            }
+        }
+        if (!self)
+            co_return;
+        ToastService::show(this, msgWelcome, { .success = true });
+        QPointer<Router> router = m_router;
+        if (router)
+            router->go(QStringLiteral("/"));
+        // Going home may already have closed this screen.
+        if (!self)
+            co_return;
+    } else if (!self) {
+        co_return;
+    } else if (outcome == SignInAttempt::Outcome::Abandoned) {
+        ToastService::show(this, msgTimeout, { .error = true });
+    } else {
+        ToastService::show(this, msgErrorPrefix + failureText(attempt->error()), { .error = true });
+    }
+    setLoading(false);
+}
+
+void LoginScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    const int count = int(std::size(brandColors));
+    for (int i = 0; i < count; ++i)
+        gradient.setColorAt(double(i) / (count - 1), QColor::fromRgba(brandColors[i]));
+    p.fillRect(rect(), gradient);
+}
+
+void LoginScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingButton();
+}
+
+void LoginScreen::placeFloatingButton()
+{
+    m_tenantButton->adjustSize();
+    m_tenantButton->move(width() - m_tenantButton->width() - 16, height() - m_tenantButton->height() - 16);
+    m_tenantButton->raise();
+    if (m_dialog)
+        m_dialog->raise();
+}
