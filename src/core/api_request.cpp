@@ -1,5 +1,7 @@
 #include "core/api_request.h"
 
+#include <QUrl>
+
 namespace {
 
 std::optional<QByteArray> findHeader(const HeaderList &headers, const QByteArray &name)
@@ -97,4 +99,40 @@ void ApiRequest::removeHeader(const QByteArray &name)
 std::optional<QByteArray> ApiResponse::header(const QByteArray &name) const
 {
     return findHeader(headers, name);
+}
+
+void addTrimmedSearch(Query &q, const QString &key, const std::optional<QString> &text)
+{
+    if (text && !text->trimmed().isEmpty())
+        q.append(QueryParam{key, text->trimmed()});
+}
+
+void addPlainSearch(Query &q, const QString &key, const std::optional<QString> &text)
+{
+    if (text && !text->isEmpty())
+        q.append(QueryParam{key, *text});
+}
+
+void addFilter(Query &q, const QString &key, const std::optional<QString> &value, bool skipAll)
+{
+    if (!value || value->isEmpty())
+        return;
+    if (skipAll && *value == QLatin1String("all"))
+        return;
+    q.append(QueryParam{key, *value});
+}
+
+void addFilter(Query &q, const QString &key, std::optional<qint64> value)
+{
+    if (value)
+        q.append(QueryParam{key, QString::number(*value)});
+}
+
+QString encodePathSegment(const QString &text)
+{
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+    // "." and ".." stay unreserved in percent-encoding but would climb the path.
+    if (encoded == QLatin1String(".") || encoded == QLatin1String(".."))
+        encoded.replace(QLatin1Char('.'), QStringLiteral("%2E"));
+    return encoded;
 }

@@ -88,3 +88,15 @@ inline void addQuery(Query &q, const QString &key, const std::optional<QString> 
 {
     q.append(QueryParam{key, value});
 }
+
+// Search texts go in one of two forms, by resource: trimmed (left out when
+// the trimmed text is empty) or plain (as typed, left out only when empty).
+void addTrimmedSearch(Query &q, const QString &key, const std::optional<QString> &text);
+void addPlainSearch(Query &q, const QString &key, const std::optional<QString> &text);
+// A filter left out when absent or empty, and also when it is "all" if skipAll.
+void addFilter(Query &q, const QString &key, const std::optional<QString> &value, bool skipAll = false);
+void addFilter(Query &q, const QString &key, std::optional<qint64> value);
+
+// Text from the backend or a route (a code, a file name) as one path segment:
+// percent-encoded so that "/", "?", "#" or ".." cannot change the path.
+QString encodePathSegment(const QString &text);

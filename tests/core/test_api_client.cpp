@@ -477,6 +477,40 @@ private slots:
         resetBundledRootCaForTests();
     }
 
+    void searchFormsAndFilters()
+    {
+        Query q;
+        addTrimmedSearch(q, QStringLiteral("busqueda"), QStringLiteral("   "));
+        addPlainSearch(q, QStringLiteral("q"), QStringLiteral("   "));
+        addTrimmedSearch(q, QStringLiteral("busqueda"), QStringLiteral("  ana "));
+        addPlainSearch(q, QStringLiteral("q2"), QString());
+        addFilter(q, QStringLiteral("estado"), QStringLiteral("all"), true);
+        addFilter(q, QStringLiteral("tipo"), QStringLiteral("all"));
+        addFilter(q, QStringLiteral("sucursal_id"), std::optional<qint64>(3));
+        addFilter(q, QStringLiteral("vacio"), std::optional<QString>(QString()));
+        QStringList sent;
+        for (const auto &p : q)
+            sent << p.key + QLatin1Char('=') + p.value.value_or(QStringLiteral("<none>"));
+        QCOMPARE(sent, (QStringList{"q=   ", "busqueda=ana", "tipo=all", "sucursal_id=3"}));
+    }
+
+    void pathSegmentsCannotChangeThePath_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("segment");
+        QTest::newRow("plain") << "LOTE-01" << "LOTE-01";
+        QTest::newRow("slash") << "a/b" << "a%2Fb";
+        QTest::newRow("query and fragment") << "x?y#z" << "x%3Fy%23z";
+        QTest::newRow("dot dot") << ".." << "%2E%2E";
+        QTest::newRow("space and accent") << "año 1" << "a%C3%B1o%201";
+    }
+    void pathSegmentsCannotChangeThePath()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, segment);
+        QCOMPARE(encodePathSegment(text), segment);
+    }
+
     void logNeverWritesSecrets()
     {
         ApiRequest r;
