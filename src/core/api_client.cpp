@@ -307,6 +307,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         hasBody = !bytes->isEmpty();
         reply = m_nam->sendCustomRequest(req, request.method, *bytes);
     } else {
+        // A POST without a body still says so; otherwise servers wait for one.
+        if (request.method != "GET" && request.method != "HEAD")
+            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = m_nam->sendCustomRequest(req, request.method);
     }
 

@@ -339,6 +339,18 @@ private slots:
         QCOMPARE(req.parts[5].content, std::string("\x00\x01", 2));
     }
 
+    void postWithoutBodyIsAnsweredAtOnce()
+    {
+        makeSession(QStringLiteral("abc"), std::nullopt);
+        auto client = configuredClient();
+        m_backend.script("POST", "/api/ventas/5/bloqueo", reply(200, R"({"ok":true})"));
+        QElapsedTimer t;
+        t.start();
+        run(client->post(QStringLiteral("/ventas/5/bloqueo")));
+        QVERIFY2(t.elapsed() < 2000, "a POST without a body must not leave the server waiting for one");
+        QCOMPARE(m_backend.lastRequest()->header("Content-Length").value_or(""), std::string("0"));
+    }
+
     void connectTimeout()
     {
         UnansweredListener listener;
@@ -349,6 +361,9 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->kind(), HttpErrorKind::ConnectionTimeout);
         QVERIFY2(t.elapsed() < 5000, "the connect time-out must end the call promptly");
+        auto post = failure(client.post(QStringLiteral("/api/x")));
+        QVERIFY(post);
+        QCOMPARE(post->kind(), HttpErrorKind::ConnectionTimeout);
     }
 
     void sendTimeout()
@@ -382,6 +397,10 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->kind(), HttpErrorKind::ReceiveTimeout);
         QVERIFY(e->message().contains(QStringLiteral("0.6 segundos")));
+        m_backend.script("POST", "/api/lento", reply(200, "{}", "application/json", 3000ms));
+        auto post = failure(client.post(QStringLiteral("/api/lento")));
+        QVERIFY(post);
+        QCOMPARE(post->kind(), HttpErrorKind::ReceiveTimeout);
     }
 
     void slowButWithinLimitsSucceeds()
