@@ -1,0 +1,797 @@
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "core/client_settings.h"
+#include "data/app_error.h"
+#include "support/fake_backend.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+// QCoro::waitFor does not hand a coroutine's exception back to its caller
+// (the nested loop would never end); catch it inside a coroutine instead.
+QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failure)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+std::exception_ptr failureOf(QCoro::Task<void> task)
+{
+    std::exception_ptr failure;
+    QCoro::waitFor(catchFailure(std::move(task), failure));
+    return failure;
+}
+
+// Empty when the call succeeded, else the failure as printed.
+QString failureText(QCoro::Task<void> task)
+{
+    return printedText(failureOf(std::move(task)));
+}
+
+// The failure's type and message, or nothing when the call succeeded.
+template<typename E> std::optional<QString> messageOf(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const E &e) {
+        return e.message();
+    } catch (...) {
+    }
+    return QStringLiteral("<another failure: %1>").arg(printedText(failure));
+}
+
+const char *const userRecordText = R"({"id": 1, "nombre": "Ana, la cajera \"principal\"",
+    "roles": [
+        {"nombre": "Admin", "permisos": [{"nombre": "ventas.ver"}, {"nombre": "clientes.crear"}]},
+        {"nombre": "Cajero", "permisos": [{"nombre": "cajas.flujo.abrir"}]}
+    ],
+    "empleado": {"id": 9, "sucursal": {"id": 4}}})";
+
+Json userRecord()
+{
+    return Json::parse(userRecordText);
+}
+
+std::string signInReply(const std::string &token = "tok-1")
+{
+    Json body = Json::object();
+    body["token"] = token;
+    body["user"] = userRecord();
+    return body.dump();
+}
+
+FakeBackend::ScriptedReply reply(int status, std::string body, bool drop = false)
+{
+    FakeBackend::ScriptedReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.dropConnection = drop;
+    return r;
+}
+
+std::optional<FakeBackend::RecordedRequest> findRequest(
+    const FakeBackend &backend, const std::string &method, const std::string &path)
+{
+    for (const FakeBackend::RecordedRequest &r : backend.requests()) {
+        if (r.method == method && r.path == path)
+            return r;
+    }
+    return std::nullopt;
+}
+
+QVariant headerValue(const FakeBackend::RecordedRequest &request, const char *name)
+{
+    const std::optional<std::string> v = request.header(name);
+    return v ? QVariant(QString::fromStdString(*v)) : QVariant();
+}
+
+QVariant optionalText(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+// A session talking to its own fake backend through the configured client,
+// with the in-memory stores the tests look into.
+struct Harness {
+    FakeBackend backend;
+    bool started = false;
+    std::shared_ptr<Preferences> prefs;
+    std::shared_ptr<MemorySecureStore> secure;
+    std::unique_ptr<AuthService> auth;
+
+    explicit Harness(std::shared_ptr<Preferences> preferences = std::make_shared<MemoryPreferences>(),
+        std::shared_ptr<MemorySecureStore> secureStore = std::make_shared<MemorySecureStore>())
+        : prefs(std::move(preferences))
+        , secure(std::move(secureStore))
+    {
+        started = backend.start();
+        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
+        auth = std::make_unique<AuthService>(nullptr, prefs, secure);
+        auth->setClient(ApiClient::create(auth.get()));
+    }
+
+    // A stored session as a previous run left it.
+    void storeSession(const QString &userJson, bool superTenant = false)
+    {
+        QCoro::waitFor(secure->write(SessionKeys::token, QStringLiteral("tok-stored")));
+        prefs->setString(SessionKeys::user, userJson);
+        prefs->setBool(SessionKeys::isSuperTenant, superTenant);
+    }
+
+    bool signIn()
+    {
+        backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
+        backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+        return failureText(auth->login(QStringLiteral("ana"), QStringLiteral("secreto"))).isEmpty();
+    }
+};
+
+const QString certText = QStringLiteral(
+    "No se pudo validar el certificado de seguridad de %1. Posibles causas y soluciones:\n"
+    "1) Verifique que la fecha y hora de su PC sean correctas.\n"
+    "2) Si usa antivirus (Kaspersky, ESET, Avast, Bitdefender, etc.), desactive el \"escaneo HTTPS/SSL\" o la "
+    "\"inspección de protocolos seguros\".\n"
+    "3) Actualice Windows para refrescar los certificados raíz de confianza.\n"
+    "4) Si está en una red corporativa, consulte con TI si hay un proxy/firewall que intercepte el tráfico HTTPS.");
+
+} // namespace
+
+class TestAuthService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void sendsTheSignInExactlyAsTyped();
+    void sendsTheTenantHeaderOnlyWhenThereIsOne_data();
+    void sendsTheTenantHeaderOnlyWhenThereIsOne();
+    void setsTheOperatorFlagOnlyForBooleanTrue_data();
+    void setsTheOperatorFlagOnlyForBooleanTrue();
+    void rejectsASignInReplyWithoutTokenOrUser_data();
+    void rejectsASignInReplyWithoutTokenOrUser();
+    void turnsARefusedSignInIntoItsText_data();
+    void turnsARefusedSignInIntoItsText();
+    void namesTheHostWhenTheSignInGetsNoAnswer();
+
+    void restoresTheStoredSessionWithoutNotifying();
+    void keepsTheStoredOperatorFlagWhenTheContextFails_data();
+    void keepsTheStoredOperatorFlagWhenTheContextFails();
+    void asksForNoContextWithoutATenant();
+    void movesAPlainTokenIntoTheSecureStore();
+    void startsSignedOutWhenTheStoredUserCannotBeRead_data();
+    void startsSignedOutWhenTheStoredUserCannotBeRead();
+    void keepsASessionAcrossRunsInASettingsFile();
+
+    void signsOutWhateverTheBackendAnswers_data();
+    void signsOutWhateverTheBackendAnswers();
+
+    void answersPermissionAndRoleQuestions_data();
+    void answersPermissionAndRoleQuestions();
+    void answersFalseWithoutUserOrRoles();
+    void treatsOnlyAnAdminOfThePlatformTenantAsOperator_data();
+    void treatsOnlyAnAdminOfThePlatformTenantAsOperator();
+
+    void explainsAFailedSignIn_data();
+    void explainsAFailedSignIn();
+};
+
+void TestAuthService::initTestCase()
+{
+    // The session reports unreadable stores and failed sign-outs on purpose.
+    QLoggingCategory::setFilterRules(QStringLiteral("marva.session.warning=false"));
+}
+
+void TestAuthService::sendsTheSignInExactlyAsTyped()
+{
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral(" Tenant_Acme "));
+    h.backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
+    h.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QCOMPARE(failureText(h.auth->login(QStringLiteral("  ana "), QStringLiteral(" "))), QString());
+
+    const auto login = findRequest(h.backend, "POST", "/api/login");
+    QVERIFY(login);
+    const Json expectedBody = Json::parse(R"({"login": "  ana ", "password": " ", "device_name": "macOS"})");
+    QVERIFY(login->json());
+    QCOMPARE(QString::fromStdString(login->json()->dump()), QString::fromStdString(expectedBody.dump()));
+    QCOMPARE(headerValue(*login, "X-Tenant"), QVariant(QStringLiteral("Acme")));
+    QCOMPARE(headerValue(*login, "X-Device-Name"), QVariant(QStringLiteral("macOS")));
+    QCOMPARE(headerValue(*login, "Authorization"), QVariant());
+
+    const auto context = findRequest(h.backend, "GET", "/api/auth/context");
+    QVERIFY(context);
+    QCOMPARE(headerValue(*context, "Authorization"), QVariant(QStringLiteral("Bearer tok-1")));
+    QCOMPARE(headerValue(*context, "X-Tenant"), QVariant(QStringLiteral("Acme")));
+
+    QCOMPARE(h.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-1")));
+    QVERIFY(!h.prefs->contains(SessionKeys::token));
+    const std::optional<QString> storedUser = h.prefs->getString(SessionKeys::user);
+    QVERIFY(storedUser);
+    QCOMPARE(parseJson(storedUser->toUtf8()), std::optional<Json>(userRecord()));
+
+    QVERIFY(h.auth->isSignedIn());
+    QCOMPARE(optionalText(h.auth->token()), QVariant(QStringLiteral("tok-1")));
+    QVERIFY(h.auth->user());
+    QCOMPARE(h.auth->user()->name, QStringLiteral("Ana, la cajera \"principal\""));
+    QCOMPARE(h.auth->user()->empleadoId, std::optional<qint64>(9));
+    QCOMPARE(h.auth->user()->sucursalId, std::optional<qint64>(4));
+    QCOMPARE(optionalText(h.auth->tenantId()), QVariant(QStringLiteral("Acme")));
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestAuthService::sendsTheTenantHeaderOnlyWhenThereIsOne_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("header");
+
+    QTest::newRow("prefix in capitals, blanks around") << QVariant(QStringLiteral(" Tenant_Acme ")) << QVariant("Acme");
+    QTest::newRow("blank after the prefix") << QVariant(QStringLiteral("TENANT_ acme ")) << QVariant("acme");
+    QTest::newRow("no prefix") << QVariant(QStringLiteral("acme")) << QVariant("acme");
+    QTest::newRow("prefix is dropped once") << QVariant(QStringLiteral("tenant_tenant_b")) << QVariant("tenant_b");
+    QTest::newRow("prefix alone") << QVariant(QStringLiteral("tenant_")) << QVariant();
+    QTest::newRow("blanks only") << QVariant(QStringLiteral("   ")) << QVariant();
+    QTest::newRow("nothing stored") << QVariant() << QVariant();
+}
+
+void TestAuthService::sendsTheTenantHeaderOnlyWhenThereIsOne()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, header);
+    Harness h;
+    QVERIFY(h.started);
+    if (stored.isValid())
+        h.prefs->setString(SessionKeys::tenantId, stored.toString());
+    QCOMPARE(optionalText(normalizeTenantId(stored.toString())), header);
+
+    QVERIFY(h.signIn());
+
+    const auto login = findRequest(h.backend, "POST", "/api/login");
+    QVERIFY(login);
+    QCOMPARE(headerValue(*login, "X-Tenant"), header);
+    QCOMPARE(optionalText(QCoro::waitFor(h.auth->getTenant())), header);
+    // The tenant as typed stays stored: the login screen shows it.
+    QCOMPARE(h.prefs->value(SessionKeys::tenantId).value_or(QVariant()), stored);
+}
+
+void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<bool>("superTenant");
+
+    QTest::newRow("boolean true") << QByteArray(R"({"tenant": {"super_tenant": true}})") << true;
+    QTest::newRow("boolean false") << QByteArray(R"({"tenant": {"super_tenant": false}})") << false;
+    QTest::newRow("number 1") << QByteArray(R"({"tenant": {"super_tenant": 1}})") << false;
+    QTest::newRow("text true") << QByteArray(R"({"tenant": {"super_tenant": "true"}})") << false;
+    QTest::newRow("flag missing") << QByteArray(R"({"tenant": {"id": "acme"}})") << false;
+    QTest::newRow("tenant not an object") << QByteArray(R"({"tenant": true})") << false;
+    QTest::newRow("flag outside the tenant") << QByteArray(R"({"super_tenant": true})") << false;
+    QTest::newRow("body is a list") << QByteArray(R"([{"tenant": {"super_tenant": true}}])") << false;
+}
+
+void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue()
+{
+    QFETCH(QByteArray, context);
+    QFETCH(bool, superTenant);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
+    h.backend.scriptOnce("GET", "/api/auth/context", reply(200, context.toStdString()));
+    // Listeners must hear of the sign-in with the final flag already set.
+    std::optional<bool> flagSeenByListener;
+    QObject::connect(h.auth.get(), &AuthService::sessionChanged, h.auth.get(),
+        [&] { flagSeenByListener = h.auth->isSuperTenant(); });
+
+    QCOMPARE(failureText(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto"))), QString());
+
+    QCOMPARE(h.auth->isSuperTenant(), superTenant);
+    QCOMPARE(h.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(superTenant));
+    QCOMPARE(flagSeenByListener, std::optional<bool>(superTenant));
+    QCOMPARE(h.auth->isMasterTenantAdmin(), superTenant);
+}
+
+void TestAuthService::rejectsASignInReplyWithoutTokenOrUser_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    const std::string user = userRecord().dump();
+    QTest::newRow("no token") << QByteArray::fromStdString(R"({"user": )" + user + "}");
+    QTest::newRow("null token") << QByteArray::fromStdString(R"({"token": null, "user": )" + user + "}");
+    QTest::newRow("token a number") << QByteArray::fromStdString(R"({"token": 5, "user": )" + user + "}");
+    QTest::newRow("empty token") << QByteArray::fromStdString(R"({"token": "", "user": )" + user + "}");
+    QTest::newRow("no user") << QByteArray(R"({"token": "tok-1"})");
+    QTest::newRow("null user") << QByteArray(R"({"token": "tok-1", "user": null})");
+    QTest::newRow("user a text") << QByteArray(R"({"token": "tok-1", "user": "ana"})");
+    QTest::newRow("user a list") << QByteArray::fromStdString(R"({"token": "tok-1", "user": [)" + user + "]}");
+    QTest::newRow("user with unreadable roles") << QByteArray(R"({"token": "tok-1", "user": {"roles": "Admin"}})");
+    QTest::newRow("body a list") << QByteArray(R"([])");
+    QTest::newRow("body not JSON") << QByteArray("ok");
+}
+
+void TestAuthService::rejectsASignInReplyWithoutTokenOrUser()
+{
+    QFETCH(QByteArray, body);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.backend.scriptOnce("POST", "/api/login", reply(200, body.toStdString()));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    const std::exception_ptr failure = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto")));
+    QVERIFY(failure);
+    const std::optional<QString> message = messageOf<DataError>(failure);
+    QVERIFY2(message && !message->startsWith(QLatin1String("<another")), qPrintable(message.value_or(QString())));
+
+    QVERIFY(!h.secure->peek(SessionKeys::token));
+    QVERIFY(!h.prefs->contains(SessionKeys::user));
+    QVERIFY(!h.prefs->contains(SessionKeys::isSuperTenant));
+    QVERIFY(!h.auth->isSignedIn());
+    QVERIFY(!h.auth->user());
+    QVERIFY(!findRequest(h.backend, "GET", "/api/auth/context"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestAuthService::turnsARefusedSignInIntoItsText_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("wrong password") << 401 << QByteArray(R"({"message": "Credenciales inválidas"})")
+                                    << QStringLiteral("Login falló (HTTP 401). Credenciales inválidas");
+    QTest::newRow("first field error")
+        << 422 << QByteArray(R"({"errors": {"login": ["  El usuario es obligatorio. "], "password": ["x"]}})")
+        << QStringLiteral("Login falló (HTTP 422). El usuario es obligatorio.");
+    QTest::newRow("server page") << 500 << QByteArray("<html>Internal Server Error</html>")
+                                 << QStringLiteral(
+                                        "Login falló (HTTP 500). Respuesta inválida del servidor (HTTP 500).");
+}
+
+void TestAuthService::turnsARefusedSignInIntoItsText()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.backend.scriptOnce("POST", "/api/login", reply(status, body.toStdString()));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    const std::exception_ptr failure = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("malo")));
+    QCOMPARE(messageOf<PlainError>(failure), std::optional<QString>(message));
+    // The login screen strips "Exception:" from the printed text.
+    QCOMPARE(printedText(failure), QStringLiteral("Exception: ") + message);
+    QVERIFY(!h.auth->isSignedIn());
+    QVERIFY(!h.secure->peek(SessionKeys::token));
+    QVERIFY(!h.prefs->contains(SessionKeys::user));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestAuthService::namesTheHostWhenTheSignInGetsNoAnswer()
+{
+    Harness h;
+    QVERIFY(h.started);
+    // Kept for every attempt: the network layer may send a dropped request again.
+    h.backend.script("POST", "/api/login", reply(200, signInReply(), true));
+
+    const std::optional<QString> message
+        = messageOf<PlainError>(failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto"))));
+    QVERIFY(message);
+    QVERIFY2(message->startsWith(QStringLiteral("Error de conexión con 127.0.0.1. (connectionError)")),
+        qPrintable(*message));
+    QVERIFY(!h.auth->isSignedIn());
+}
+
+void TestAuthService::restoresTheStoredSessionWithoutNotifying()
+{
+    Harness h;
+    QVERIFY(h.started);
+    h.storeSession(QString::fromStdString(userRecord().dump()), false);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral(" Tenant_Acme "));
+    h.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": true}})"));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QCOMPARE(optionalText(h.auth->token()), QVariant(QStringLiteral("tok-stored")));
+    QVERIFY(h.auth->user());
+    QCOMPARE(h.auth->user()->roles.size(), 2);
+    QCOMPARE(optionalText(h.auth->tenantId()), QVariant(QStringLiteral("Acme")));
+    QVERIFY(h.auth->isSuperTenant());
+    QCOMPARE(h.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(true));
+    const auto context = findRequest(h.backend, "GET", "/api/auth/context");
+    QVERIFY(context);
+    QCOMPARE(headerValue(*context, "Authorization"), QVariant(QStringLiteral("Bearer tok-stored")));
+    QCOMPARE(headerValue(*context, "X-Tenant"), QVariant(QStringLiteral("Acme")));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestAuthService::keepsTheStoredOperatorFlagWhenTheContextFails_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("drop");
+
+    QTest::newRow("server error") << 500 << false;
+    QTest::newRow("token refused") << 401 << false;
+    QTest::newRow("connection dropped") << 200 << true;
+}
+
+void TestAuthService::keepsTheStoredOperatorFlagWhenTheContextFails()
+{
+    QFETCH(int, status);
+    QFETCH(bool, drop);
+    Harness h;
+    QVERIFY(h.started);
+    h.storeSession(QString::fromStdString(userRecord().dump()), true);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    // Kept for every attempt: the network layer may send a dropped request again.
+    h.backend.script("GET", "/api/auth/context", reply(status, R"({"message": "no"})", drop));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QVERIFY(h.auth->isSuperTenant());
+    QCOMPARE(h.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(true));
+    QVERIFY(h.auth->isSignedIn());
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestAuthService::asksForNoContextWithoutATenant()
+{
+    Harness h;
+    QVERIFY(h.started);
+    h.storeSession(QString::fromStdString(userRecord().dump()), true);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("tenant_"));
+
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QVERIFY(h.backend.requests().empty());
+    QVERIFY(h.auth->isSignedIn());
+    QVERIFY(h.auth->isSuperTenant());
+    QVERIFY(!h.auth->tenantId());
+}
+
+void TestAuthService::movesAPlainTokenIntoTheSecureStore()
+{
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::token, QStringLiteral("tok-legacy"));
+
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QCOMPARE(optionalText(h.auth->token()), QVariant(QStringLiteral("tok-legacy")));
+    QCOMPARE(h.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-legacy")));
+    QVERIFY(!h.prefs->contains(SessionKeys::token));
+    // No stored user: the session holds the token alone.
+    QVERIFY(!h.auth->user());
+}
+
+void TestAuthService::startsSignedOutWhenTheStoredUserCannotBeRead_data()
+{
+    QTest::addColumn<QString>("storedUser");
+
+    QTest::newRow("not JSON") << QStringLiteral("{\"nombre\": \"Ana\"");
+    QTest::newRow("empty text") << QString();
+    QTest::newRow("a list") << QStringLiteral("[1, 2]");
+    QTest::newRow("a text") << QStringLiteral("\"Ana\"");
+    QTest::newRow("roles not a list") << QStringLiteral(R"({"nombre": "Ana", "roles": "Admin"})");
+    QTest::newRow("name not a text") << QStringLiteral(R"({"nombre": 5})");
+    QTest::newRow("role without permissions") << QStringLiteral(R"({"roles": [{"nombre": "Admin"}]})");
+}
+
+void TestAuthService::startsSignedOutWhenTheStoredUserCannotBeRead()
+{
+    QFETCH(QString, storedUser);
+    Harness h;
+    QVERIFY(h.started);
+    h.storeSession(storedUser, true);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QVERIFY(!h.auth->isSignedIn());
+    QVERIFY(!h.auth->token());
+    QVERIFY(!h.auth->user());
+    QVERIFY(!h.auth->isSuperTenant());
+    QVERIFY(!h.secure->peek(SessionKeys::token));
+    QVERIFY(!h.prefs->contains(SessionKeys::user));
+    QVERIFY(!h.prefs->contains(SessionKeys::isSuperTenant));
+    QCOMPARE(h.prefs->getString(SessionKeys::tenantId), std::optional<QString>(QStringLiteral("acme")));
+    QVERIFY(h.backend.requests().empty());
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestAuthService::keepsASessionAcrossRunsInASettingsFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("marva.ini"));
+    std::shared_ptr<MemorySecureStore> secure;
+    {
+        Harness first(std::make_shared<SettingsPreferences>(file));
+        QVERIFY(first.started);
+        first.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+        QVERIFY(first.signIn());
+        secure = first.secure;
+    }
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("tok-1"));
+
+    Harness second(std::make_shared<SettingsPreferences>(file), secure);
+    QVERIFY(second.started);
+    second.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+
+    QCOMPARE(failureText(second.auth->init()), QString());
+
+    QVERIFY(second.auth->isSignedIn());
+    QVERIFY(second.auth->user());
+    QCOMPARE(second.auth->user()->name, QStringLiteral("Ana, la cajera \"principal\""));
+    QCOMPARE(second.auth->user()->roles.size(), 2);
+    QVERIFY(second.auth->hasPermission(QStringLiteral("cajas.flujo.abrir")));
+    QCOMPARE(optionalText(second.auth->tenantId()), QVariant(QStringLiteral("acme")));
+    QCOMPARE(second.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(false));
+}
+
+void TestAuthService::signsOutWhateverTheBackendAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("drop");
+
+    QTest::newRow("accepted") << 200 << false;
+    QTest::newRow("server error") << 500 << false;
+    QTest::newRow("token already expired") << 401 << false;
+    QTest::newRow("connection dropped") << 200 << true;
+}
+
+void TestAuthService::signsOutWhateverTheBackendAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(bool, drop);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::tenantId, QStringLiteral(" Tenant_Acme "));
+    QVERIFY(h.signIn());
+    QVERIFY(h.auth->isSignedIn());
+    h.backend.script("POST", "/api/logout", reply(status, "{}", drop));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QCOMPARE(failureText(h.auth->logout()), QString());
+
+    const auto logout = findRequest(h.backend, "POST", "/api/logout");
+    QVERIFY(logout);
+    QCOMPARE(headerValue(*logout, "Authorization"), QVariant(QStringLiteral("Bearer tok-1")));
+    QVERIFY(logout->body.empty());
+    QVERIFY(!h.auth->isSignedIn());
+    QVERIFY(!h.auth->token());
+    QVERIFY(!h.auth->user());
+    QVERIFY(!h.auth->isSuperTenant());
+    QVERIFY(!h.secure->peek(SessionKeys::token));
+    QVERIFY(!h.prefs->contains(SessionKeys::user));
+    QVERIFY(!h.prefs->contains(SessionKeys::isSuperTenant));
+    QCOMPARE(h.prefs->getString(SessionKeys::tenantId), std::optional<QString>(QStringLiteral(" Tenant_Acme ")));
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestAuthService::answersPermissionAndRoleQuestions_data()
+{
+    QTest::addColumn<QString>("permission");
+    QTest::addColumn<bool>("held");
+
+    QTest::newRow("first role") << QStringLiteral("ventas.ver") << true;
+    QTest::newRow("second role") << QStringLiteral("cajas.flujo.abrir") << true;
+    QTest::newRow("other letter case") << QStringLiteral("Ventas.ver") << false;
+    QTest::newRow("trailing blank") << QStringLiteral("ventas.ver ") << false;
+    QTest::newRow("prefix of a key") << QStringLiteral("ventas") << false;
+    QTest::newRow("a role name") << QStringLiteral("Admin") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestAuthService::answersPermissionAndRoleQuestions()
+{
+    QFETCH(QString, permission);
+    QFETCH(bool, held);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(SessionKeys::user, QString::fromStdString(userRecord().dump()));
+    QCOMPARE(failureText(h.auth->init()), QString());
+    QVERIFY(h.auth->user());
+
+    QCOMPARE(h.auth->hasPermission(permission), held);
+    QVERIFY(h.auth->hasRole(QStringLiteral("Admin")));
+    QVERIFY(h.auth->hasRole(QStringLiteral("Cajero")));
+    QVERIFY(!h.auth->hasRole(QStringLiteral("admin")));
+    QVERIFY(!h.auth->hasRole(QStringLiteral("ventas.ver")));
+}
+
+void TestAuthService::answersFalseWithoutUserOrRoles()
+{
+    Harness h;
+    QVERIFY(h.started);
+    QVERIFY(!h.auth->hasPermission(QStringLiteral("ventas.ver")));
+    QVERIFY(!h.auth->hasRole(QStringLiteral("Admin")));
+    QVERIFY(!h.auth->isMasterTenantAdmin());
+
+    h.prefs->setString(SessionKeys::user, QStringLiteral(R"({"id": 2, "nombre": "Luis"})"));
+    h.prefs->setBool(SessionKeys::isSuperTenant, true);
+    QCOMPARE(failureText(h.auth->init()), QString());
+    QVERIFY(h.auth->user());
+    QVERIFY(h.auth->user()->roles.isEmpty());
+    QVERIFY(!h.auth->hasPermission(QStringLiteral("ventas.ver")));
+    QVERIFY(!h.auth->hasRole(QStringLiteral("Admin")));
+    QVERIFY(!h.auth->isMasterTenantAdmin());
+}
+
+void TestAuthService::treatsOnlyAnAdminOfThePlatformTenantAsOperator_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("superTenant");
+    QTest::addColumn<bool>("operatorAdmin");
+
+    QTest::newRow("admin of the platform tenant") << QStringLiteral("Admin") << true << true;
+    QTest::newRow("admin of a customer tenant") << QStringLiteral("Admin") << false << false;
+    QTest::newRow("cashier of the platform tenant") << QStringLiteral("Cajero") << true << false;
+    QTest::newRow("role in other letter case") << QStringLiteral("ADMIN") << true << false;
+}
+
+void TestAuthService::treatsOnlyAnAdminOfThePlatformTenantAsOperator()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, superTenant);
+    QFETCH(bool, operatorAdmin);
+    Harness h;
+    QVERIFY(h.started);
+    Json user = Json::parse(R"({"id": 3, "nombre": "Op", "roles": [{"nombre": "", "permisos": []}]})");
+    user["roles"][0]["nombre"] = role.toStdString();
+    h.prefs->setString(SessionKeys::user, QString::fromStdString(user.dump()));
+    h.prefs->setBool(SessionKeys::isSuperTenant, superTenant);
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QCOMPARE(h.auth->isMasterTenantAdmin(), operatorAdmin);
+}
+
+void TestAuthService::explainsAFailedSignIn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("status"); // 0: no reply
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("expected");
+
+    const QString url = QStringLiteral("https://api.oxa.example/api/login");
+    const QString host = QStringLiteral("api.oxa.example");
+    const int badResponse = int(HttpErrorKind::BadResponse);
+    const int connectionError = int(HttpErrorKind::ConnectionError);
+    const int unknown = int(HttpErrorKind::Unknown);
+    const QString longDetail(800, QLatin1Char('d'));
+
+    QTest::newRow("status with message") << badResponse << url << 401
+                                         << QByteArray(
+                                                R"({"message": "  Credenciales inválidas  ", "errors": {"a": ["b"]}})")
+                                         << QString()
+                                         << QStringLiteral("Login falló (HTTP 401). Credenciales inválidas");
+    QTest::newRow("message and output") << badResponse << url << 403
+                                        << QByteArray(R"({"message": "Usuario inactivo", "output": "x"})") << QString()
+                                        << QStringLiteral("Login falló (HTTP 403). Usuario inactivo");
+    QTest::newRow("first key of errors")
+        << badResponse << url << 422
+        << QByteArray(R"({"errors": {"password": [" La contraseña es obligatoria "], "login": ["El usuario..."]}})")
+        << QString() << QStringLiteral("Login falló (HTTP 422). La contraseña es obligatoria");
+    QTest::newRow("blank message, errors used")
+        << badResponse << url << 422 << QByteArray(R"({"message": "   ", "errors": {"login": ["Requerido"]}})")
+        << QString() << QStringLiteral("Login falló (HTTP 422). Requerido");
+    QTest::newRow("message not a text, errors used")
+        << badResponse << url << 422 << QByteArray(R"({"message": 5, "errors": {"login": ["Requerido"]}})") << QString()
+        << QStringLiteral("Login falló (HTTP 422). Requerido");
+    QTest::newRow("first error list empty, later keys ignored")
+        << badResponse << url << 422 << QByteArray(R"({"errors": {"login": [], "password": ["Requerido"]}})")
+        << QString() << QStringLiteral("Login falló (HTTP 422). Respuesta inválida del servidor (HTTP 422).");
+    QTest::newRow("first error blank") << badResponse << url << 422
+                                       << QByteArray(R"({"errors": {"login": ["  ", "Requerido"]}})") << QString()
+                                       << QStringLiteral(
+                                              "Login falló (HTTP 422). Respuesta inválida del servidor (HTTP 422).");
+    QTest::newRow("first error not a text")
+        << badResponse << url << 422 << QByteArray(R"({"errors": {"login": [{"msg": "x"}]}})") << QString()
+        << QStringLiteral("Login falló (HTTP 422). Respuesta inválida del servidor (HTTP 422).");
+    QTest::newRow("errors a list") << badResponse << url << 422 << QByteArray(R"({"errors": ["Requerido"]})")
+                                   << QString()
+                                   << QStringLiteral(
+                                          "Login falló (HTTP 422). Respuesta inválida del servidor (HTTP 422).");
+    QTest::newRow("body not JSON") << badResponse << url << 500 << QByteArray("<html>Server Error</html>") << QString()
+                                   << QStringLiteral(
+                                          "Login falló (HTTP 500). Respuesta inválida del servidor (HTTP 500).");
+    QTest::newRow("empty body") << badResponse << url << 502 << QByteArray() << QString()
+                                << QStringLiteral(
+                                       "Login falló (HTTP 502). Respuesta inválida del servidor (HTTP 502).");
+    QTest::newRow("connect time-out")
+        << int(HttpErrorKind::ConnectionTimeout) << url << 0 << QByteArray() << QString()
+        << QStringLiteral("Tiempo de espera agotado conectando a %1. (connectionTimeout)").arg(host);
+    QTest::newRow("send time-out")
+        << int(HttpErrorKind::SendTimeout) << url << 0 << QByteArray() << QString()
+        << QStringLiteral("Tiempo de espera agotado enviando datos a %1. (sendTimeout)").arg(host);
+    QTest::newRow("receive time-out")
+        << int(HttpErrorKind::ReceiveTimeout) << url << 0 << QByteArray() << QString()
+        << QStringLiteral("Tiempo de espera agotado esperando respuesta de %1. (receiveTimeout)").arg(host);
+    QTest::newRow("certificate rejected") << int(HttpErrorKind::BadCertificate) << url << 0 << QByteArray()
+                                          << QStringLiteral("self signed") << certText.arg(host);
+    QTest::newRow("bad reply without status")
+        << badResponse << url << 0 << QByteArray() << QString() << QStringLiteral("Respuesta inválida del servidor.");
+    QTest::newRow("cancelled") << int(HttpErrorKind::Cancel) << url << 0 << QByteArray() << QString()
+                               << QStringLiteral("Solicitud cancelada.");
+    QTest::newRow("connection failed") << connectionError << url << 0 << QByteArray() << QString()
+                                       << QStringLiteral("Error de conexión con %1. (connectionError)").arg(host);
+    QTest::newRow("connection failed with detail")
+        << connectionError << url << 0 << QByteArray() << QStringLiteral("Connection refused")
+        << QStringLiteral("Error de conexión con %1. (connectionError) Detalle: Connection refused").arg(host);
+    QTest::newRow("handshake failure") << connectionError << url << 0 << QByteArray()
+                                       << QStringLiteral("HandshakeException: Handshake error in client")
+                                       << certText.arg(host);
+    QTest::newRow("verification failed") << connectionError << url << 0 << QByteArray()
+                                         << QStringLiteral("CERTIFICATE_VERIFY_FAILED: self signed certificate")
+                                         << certText.arg(host);
+    QTest::newRow("detail of 800 characters")
+        << connectionError << url << 0 << QByteArray() << longDetail
+        << QStringLiteral("Error de conexión con %1. (connectionError) Detalle: ").arg(host) + longDetail;
+    QTest::newRow("detail of 801 characters")
+        << connectionError << url << 0 << QByteArray() << longDetail + QLatin1Char('X')
+        << QStringLiteral("Error de conexión con %1. (connectionError) Detalle: ").arg(host) + longDetail
+            + QChar(0x2026);
+    QTest::newRow("unknown") << unknown << url << 0 << QByteArray() << QString()
+                             << QStringLiteral("Error desconocido conectando a %1.").arg(host);
+    QTest::newRow("unknown with detail")
+        << unknown << url << 0 << QByteArray() << QStringLiteral("boom")
+        << QStringLiteral("Error desconocido conectando a %1. Detalle: boom").arg(host);
+    QTest::newRow("unknown issuer") << unknown << url << 0 << QByteArray()
+                                    << QStringLiteral("Unable to get local issuer certificate") << certText.arg(host);
+    QTest::newRow("no host in the address")
+        << int(HttpErrorKind::ConnectionTimeout) << QStringLiteral("/api/login") << 0 << QByteArray() << QString()
+        << QStringLiteral("Tiempo de espera agotado conectando a https://base.oxa.example. (connectionTimeout)");
+    QTest::newRow("certificate text for the base address")
+        << connectionError << QString() << 0 << QByteArray() << QStringLiteral("handshake")
+        << certText.arg(QStringLiteral("https://base.oxa.example"));
+}
+
+void TestAuthService::explainsAFailedSignIn()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, url);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, detail);
+    QFETCH(QString, expected);
+
+    std::optional<HttpResponseData> response;
+    if (status != 0) {
+        HttpResponseData data;
+        data.status = status;
+        data.raw = body;
+        if (body.isEmpty())
+            data.body = Json();
+        else
+            data.body = parseJson(body).value_or(Json(body.toStdString()));
+        response = data;
+    }
+    const HttpError error(HttpErrorKind(kind), QStringLiteral("POST"), url, QStringLiteral("failed"), response, detail);
+
+    QCOMPARE(AuthService::httpErrorToUserMessage(error, QStringLiteral("https://base.oxa.example")), expected);
+}
+
+QTEST_GUILESS_MAIN(TestAuthService)
+#include "test_auth_service.moc"
