@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QScreen>
 #include <QWindow>
 
 #include <cstdio>
@@ -140,7 +141,11 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     window->setObjectName(QStringLiteral("mainWindow"));
     window->setWindowTitle(MyApp::windowTitle());
     window->setCentralWidget(router->view());
-    window->resize(1280, 800);
+    // A comfortable first size that still fits a small screen whole.
+    QSize size(1280, 800);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 48));
+    window->resize(size);
     ToastService::setMessengerHost(window.get());
     launched->m_window = std::move(window);
 

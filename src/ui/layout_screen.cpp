@@ -236,7 +236,7 @@ NotificationBell::NotificationBell(NtfyNotificationService *inbox, QWidget *pare
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont bold = font();
-    bold.setPointSize(10);
+    bold.setPixelSize(10);
     bold.setBold(true);
     m_badge->setFont(bold);
     m_badge->setStyleSheet(QStringLiteral("QLabel#unreadBadge { background: #F44336; color: white; border-radius: 9px;"
@@ -550,7 +550,7 @@ QWidget *LayoutScreen::buildDrawerContents()
     footer->setObjectName(QStringLiteral("drawerFooter"));
     footer->setAlignment(Qt::AlignCenter);
     QFont small = footer->font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     small.setWeight(QFont::Medium);
     footer->setFont(small);
     QPalette pal = footer->palette();

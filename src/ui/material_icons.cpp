@@ -142,6 +142,11 @@ QString MaterialIcons::glyph(const QString &name)
     return QString(QChar(it.value()));
 }
 
+QStringList MaterialIcons::knownNames()
+{
+    return codePoints().keys();
+}
+
 QFont MaterialIcons::font(int pixelSize)
 {
     QFont f(family());

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 namespace MaterialIcons {
 
@@ -16,6 +17,8 @@ QString family();
 // The glyph's code point as text; empty for a name this program does not use.
 QString glyph(const QString &name);
 QFont font(int pixelSize);
+// The names of the table behind glyph().
+QStringList knownNames();
 // The glyph drawn in one colour (any name of the font: the few not in this
 // program's table are reached through the font's ligatures); where the font
 // or the name is missing, a standard icon of the style stands in, or a blank one.

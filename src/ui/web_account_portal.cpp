@@ -83,7 +83,7 @@ WebAccountPortalListTile::WebAccountPortalListTile(
     auto *subtitle = new QLabel(QStringLiteral("Administra tu cuenta desde el navegador"), this);
     subtitle->setObjectName(QStringLiteral("portalSubtitle"));
     QFont small = subtitle->font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     subtitle->setFont(small);
     texts->addWidget(title);
     texts->addWidget(subtitle);

@@ -4,6 +4,7 @@
 #include "services/ntfy_notification_service.h"
 #include "shell_fixture.h"
 #include "ui/layout_screen.h"
+#include "ui/material_icons.h"
 #include "ui/navigation_menu.h"
 #include "ui/ntfy_notifications_dialog.h"
 #include "ui/router.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -102,6 +104,7 @@ private slots:
     void portalOpensOnceAtATime();
     void portalNeedsAnHttpsAddress_data();
     void portalNeedsAnHttpsAddress();
+    void drawsGlyphsByNameAndByLigature();
 };
 
 void TestLayoutScreen::initTestCase()
@@ -494,6 +497,31 @@ void TestLayoutScreen::portalNeedsAnHttpsAddress()
     const bool accepted = QCoro::waitFor(openVeltoOxaWebPortal(opener, WebPortal::address(&prefs)));
     QCOMPARE(accepted, !opened.isEmpty());
     QCOMPARE(opener.opened().isEmpty() ? QString() : opener.opened().first().toString(), opened);
+}
+
+namespace {
+QImage drawn(const QString &text)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(MaterialIcons::font(24));
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+}
+
+void TestLayoutScreen::drawsGlyphsByNameAndByLigature()
+{
+    QVERIFY2(!MaterialIcons::family().isEmpty(), "the Material Icons font is not installed");
+    const QFontMetrics metrics(MaterialIcons::font(24));
+    for (const QString &name : MaterialIcons::knownNames())
+        QVERIFY2(metrics.inFontUcs4(MaterialIcons::glyph(name).at(0).unicode()), qPrintable(name));
+    // A name outside the table reaches the same glyph through the font's ligature.
+    QCOMPARE(drawn(QStringLiteral("dashboard")), drawn(MaterialIcons::glyph(QStringLiteral("dashboard"))));
+    QVERIFY(!MaterialIcons::icon(QStringLiteral("business"), Qt::black).isNull());
+    QVERIFY(MaterialIcons::icon(QStringLiteral("no_such_glyph_anywhere"), Qt::black).isNull());
 }
 
 QTEST_MAIN(TestLayoutScreen)
