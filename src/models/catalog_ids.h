@@ -1,0 +1,17 @@
+// The strict id of the category and brand records.
+#pragma once
+
+#include "data/json.h"
+
+#include <QString>
+
+namespace CatalogIds {
+
+// The value's text form parsed as a whole decimal number; FormatFailure
+// naming `record` when it is absent or does not parse.
+qint64 strictId(const Json &map, const char *record);
+
+// TypeFailure naming `record` unless the value is an object.
+void requireObject(const Json &map, const char *record);
+
+}

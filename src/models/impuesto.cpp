@@ -1,0 +1,30 @@
+#include "models/impuesto.h"
+
+#include "data/json_cast.h"
+#include "models/catalog_ids.h"
+#include "models/producto.h"
+
+Impuesto Impuesto::fromJson(const Json &map)
+{
+    CatalogIds::requireObject(map, "Impuesto");
+    Impuesto t;
+    t.id = Producto::asInt(valueAt(map, "id"));
+    t.nombre = readText(valueAt(map, "nombre"));
+    t.porcentaje = Producto::asDouble(firstPresent(map, { "porcentaje", "tasa", "valor" }));
+    const Json &activo = valueAt(map, "activo");
+    if (activo.is_boolean())
+        t.activo = activo.get<bool>();
+    return t;
+}
+
+Json Impuesto::toJson() const
+{
+    Json out = Json::object();
+    out["id"] = id;
+    if (nombre)
+        out["nombre"] = toStd(*nombre);
+    out["porcentaje"] = porcentaje;
+    if (activo)
+        out["activo"] = *activo;
+    return out;
+}

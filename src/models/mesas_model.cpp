@@ -1,0 +1,73 @@
+#include "models/mesas_model.h"
+
+#include "data/app_error.h"
+#include "data/json_cast.h"
+
+namespace mesas_model {
+
+namespace {
+
+    QString show(const std::optional<qint64> &v)
+    {
+        return v ? QString::number(*v) : QStringLiteral("null");
+    }
+
+    QString show(const std::optional<QString> &v)
+    {
+        return v ? *v : QStringLiteral("null");
+    }
+
+    Json orNull(const std::optional<qint64> &v)
+    {
+        return v ? Json(*v) : Json();
+    }
+
+    Json orNull(const std::optional<QString> &v)
+    {
+        return v ? Json(toStd(*v)) : Json();
+    }
+
+} // namespace
+
+Mesa Mesa::fromMap(const Json &json)
+{
+    if (!json.is_object())
+        throw TypeFailure(QStringLiteral("Mesa: expected an object, got ") + jsonTypeName(json));
+    Mesa m;
+    m.id = readInt(valueAt(json, "id"));
+    m.nombre = readString(valueAt(json, "nombre"));
+    m.capacidad = readInt(valueAt(json, "capacidad"));
+    m.estado = readText(valueAt(json, "estado"));
+    m.comentarios = readText(valueAt(json, "comentarios"));
+    m.sucursalId = readInt(valueAt(json, "sucursal_id"));
+    const Json &venta = valueAt(json, "venta_abierta");
+    if (venta.is_object())
+        m.ventaAbierta = venta;
+    return m;
+}
+
+Json Mesa::toMap() const
+{
+    Json out = Json::object();
+    out["id"] = orNull(id);
+    out["nombre"] = toStd(nombre);
+    out["capacidad"] = orNull(capacidad);
+    out["estado"] = orNull(estado);
+    out["comentarios"] = orNull(comentarios);
+    out["sucursal_id"] = orNull(sucursalId);
+    out["venta_abierta"] = ventaAbierta ? *ventaAbierta : Json();
+    return out;
+}
+
+QString Mesa::toJson() const
+{
+    return QString::fromUtf8(dumpJson(toMap()));
+}
+
+QString Mesa::toString() const
+{
+    return QStringLiteral("Mesa(id: %1, nombre: %2, capacidad: %3, estado: %4)")
+        .arg(show(id), nombre, show(capacidad), show(estado));
+}
+
+}

@@ -1,0 +1,90 @@
+#include "services/clientes_service.h"
+
+#include "core/api_client.h"
+#include "data/reply_forms.h"
+
+ClientesService::ClientesService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Json> ClientesService::obtenerClientes(
+    const QString &busqueda, const QString &orden, int page, const QString &tipoCliente)
+{
+    Query query;
+    addQuery(query, QStringLiteral("page"), QString::number(page));
+    addQuery(query, QStringLiteral("orden"), orden);
+    addFilter(query, QStringLiteral("tipo_cliente"), tipoCliente);
+    addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
+    auto client = m_client;
+    co_return co_await emptyOnFailure(
+        [client, query]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await client->get(QStringLiteral("/clientes"), query);
+            co_return rawBody(reply.body);
+        },
+        Json::array());
+}
+
+QCoro::Task<Json> ClientesService::obtenerClientesPOS()
+{
+    auto client = m_client;
+    co_return co_await emptyOnFailure(
+        [client]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await client->get(QStringLiteral("/clientes/clientesPOS"));
+            co_return objectBody(reply.body);
+        },
+        Json::object());
+}
+
+QCoro::Task<Json> ClientesService::obtenerCliente(qint64 id)
+{
+    const ApiResponse reply = co_await m_client->get(QStringLiteral("/clientes/") + QString::number(id));
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<Json> ClientesService::agregarCliente(const MultipartForm &form)
+{
+    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/clientes/store"), form);
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<Json> ClientesService::editarCliente(qint64 id, const MultipartForm &form)
+{
+    const ApiResponse reply
+        = co_await m_client->postForm(QStringLiteral("/clientes/update/") + QString::number(id), form);
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<QList<HistoryEntry>> ClientesService::listarHistorial(const QString &id)
+{
+    const ApiResponse reply
+        = co_await m_client->get(QStringLiteral("/clientes/") + encodePathSegment(id) + QStringLiteral("/history"));
+    co_return modelList<HistoryEntry>(
+        reply.body, &HistoryEntry::fromJson, QStringLiteral("Respuesta inválida del servidor"));
+}
+
+QCoro::Task<Json> ClientesService::listOrNothing(QString path)
+{
+    auto client = m_client;
+    co_return co_await emptyOnFailure(
+        [client, path]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await client->get(path);
+            co_return reply.body.is_array() ? reply.body : Json::array();
+        },
+        Json::array());
+}
+
+QCoro::Task<Json> ClientesService::paises()
+{
+    return listOrNothing(QStringLiteral("/geo/paises"));
+}
+
+QCoro::Task<Json> ClientesService::departamentos(qint64 paisId)
+{
+    return listOrNothing(QStringLiteral("/geo/") + QString::number(paisId) + QStringLiteral("/departamentos"));
+}
+
+QCoro::Task<Json> ClientesService::ciudades(qint64 departamentoId)
+{
+    return listOrNothing(QStringLiteral("/geo/") + QString::number(departamentoId) + QStringLiteral("/ciudades"));
+}

@@ -1,0 +1,26 @@
+#include "services/puntos_service.h"
+
+#include "core/api_client.h"
+#include "data/reply_forms.h"
+
+PuntosService::PuntosService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Json> PuntosService::getConfiguracion()
+{
+    auto client = m_client;
+    co_return co_await emptyOnFailure(
+        [client]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await client->get(QStringLiteral("/puntos/configuracion"));
+            co_return rawBody(reply.body);
+        },
+        Json::object());
+}
+
+QCoro::Task<Json> PuntosService::updateConfiguracion(qint64 id, const Json &data)
+{
+    const ApiResponse reply = co_await m_client->post(QStringLiteral("/puntos/update/") + QString::number(id), data);
+    co_return rawBody(reply.body);
+}
