@@ -1,0 +1,50 @@
+#include "services/beneficios_service.h"
+
+#include "services/body_fields.h"
+#include "services/record_resource.h"
+
+using BodyFields::Body;
+
+namespace {
+const QString resourcePath = QStringLiteral("/beneficios");
+}
+
+BeneficiosService::BeneficiosService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Loaded<Json>> BeneficiosService::listarBeneficios()
+{
+    return RecordResource::list(m_client, resourcePath);
+}
+
+QCoro::Task<Json> BeneficiosService::obtenerBeneficio(qint64 id)
+{
+    return RecordResource::one(m_client, QStringLiteral("/beneficios"), id);
+}
+
+QCoro::Task<Json> BeneficiosService::crearBeneficio(
+    std::optional<QString> nombre, std::optional<double> monto, std::optional<bool> activo)
+{
+    Body body;
+    body.ifGiven("nombre", nombre);
+    body.ifGiven("monto", monto);
+    body.ifGiven("activo", activo);
+    return RecordResource::create(m_client, resourcePath, body);
+}
+
+QCoro::Task<Json> BeneficiosService::actualizarBeneficio(
+    qint64 id, std::optional<QString> nombre, std::optional<double> monto, std::optional<bool> activo)
+{
+    Body body;
+    body.always("nombre", nombre);
+    body.ifGiven("monto", monto);
+    body.always("activo", activo);
+    return RecordResource::update(m_client, resourcePath, id, body);
+}
+
+QCoro::Task<void> BeneficiosService::eliminarBeneficio(qint64 id)
+{
+    return RecordResource::remove(m_client, resourcePath, id);
+}

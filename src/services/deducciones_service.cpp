@@ -1,0 +1,52 @@
+#include "services/deducciones_service.h"
+
+#include "services/body_fields.h"
+#include "services/record_resource.h"
+
+using BodyFields::Body;
+
+namespace {
+const QString resourcePath = QStringLiteral("/deducciones");
+}
+
+DeduccionesService::DeduccionesService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Loaded<Json>> DeduccionesService::listarDeducciones()
+{
+    return RecordResource::list(m_client, resourcePath);
+}
+
+QCoro::Task<Json> DeduccionesService::obtenerDeduccion(qint64 id)
+{
+    return RecordResource::one(m_client, QStringLiteral("/deducciones"), id);
+}
+
+QCoro::Task<Json> DeduccionesService::crearDeduccion(std::optional<QString> nombre, std::optional<double> porcentaje,
+    std::optional<double> montoFijo, std::optional<bool> activo)
+{
+    Body body;
+    body.ifGiven("nombre", nombre);
+    body.ifGiven("porcentaje", porcentaje);
+    body.ifGiven("monto_fijo", montoFijo);
+    body.ifGiven("activo", activo);
+    return RecordResource::create(m_client, resourcePath, body);
+}
+
+QCoro::Task<Json> DeduccionesService::actualizarDeduccion(qint64 id, std::optional<QString> nombre,
+    std::optional<double> porcentaje, std::optional<double> montoFijo, std::optional<bool> activo)
+{
+    Body body;
+    body.always("nombre", nombre);
+    body.ifGiven("porcentaje", porcentaje);
+    body.ifGiven("monto_fijo", montoFijo);
+    body.always("activo", activo);
+    return RecordResource::update(m_client, resourcePath, id, body);
+}
+
+QCoro::Task<void> DeduccionesService::eliminarDeduccion(qint64 id)
+{
+    return RecordResource::remove(m_client, resourcePath, id);
+}

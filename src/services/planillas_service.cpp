@@ -1,0 +1,66 @@
+#include "services/planillas_service.h"
+
+#include "core/api_client.h"
+#include "data/reply_forms.h"
+#include "services/body_fields.h"
+#include "services/record_resource.h"
+#include "services/unwrapped_record.h"
+
+using BodyFields::Body;
+
+namespace {
+const QString resourcePath = QStringLiteral("/planillas");
+}
+
+PlanillasService::PlanillasService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Loaded<Json>> PlanillasService::listarPlanillas()
+{
+    return RecordResource::list(m_client, resourcePath);
+}
+
+QCoro::Task<Json> PlanillasService::obtenerPlanilla(qint64 id)
+{
+    const ApiResponse response = co_await m_client->get(resourcePath + QLatin1Char('/') + QString::number(id));
+    co_return unwrappedRecordObject(response.body, "planilla");
+}
+
+QCoro::Task<Json> PlanillasService::crearPlanilla(std::optional<QString> fechaInicio, std::optional<QString> fechaFin,
+    std::optional<QString> tipo, std::optional<QString> estado, std::optional<qint64> usuarioId)
+{
+    Body body;
+    body.always("fecha_inicio", fechaInicio);
+    body.always("fecha_fin", fechaFin);
+    body.always("tipo", tipo);
+    body.always("estado", estado);
+    body.always("usuario_id", usuarioId);
+    return RecordResource::create(m_client, resourcePath, body);
+}
+
+QCoro::Task<Json> PlanillasService::actualizarPlanilla(qint64 id, std::optional<QString> fechaInicio,
+    std::optional<QString> fechaFin, std::optional<QString> tipo, std::optional<QString> estado)
+{
+    Body body;
+    body.always("fecha_inicio", fechaInicio);
+    body.always("fecha_fin", fechaFin);
+    body.always("tipo", tipo);
+    body.always("estado", estado);
+    return RecordResource::update(m_client, resourcePath, id, body);
+}
+
+QCoro::Task<void> PlanillasService::eliminarPlanilla(qint64 id)
+{
+    return RecordResource::remove(m_client, resourcePath, id);
+}
+
+QCoro::Task<Json> PlanillasService::generarDetallesPlanilla(qint64 id)
+{
+    Json body = Json::object();
+    body["reemplazar"] = false;
+    const ApiResponse response
+        = co_await m_client->post(QStringLiteral("/planillas/generar-detalles/") + QString::number(id), body);
+    co_return objectBody(response.body);
+}

@@ -1,0 +1,50 @@
+#include "services/puestos_service.h"
+
+#include "services/body_fields.h"
+#include "services/record_resource.h"
+
+using BodyFields::Body;
+
+namespace {
+const QString resourcePath = QStringLiteral("/puestos");
+}
+
+PuestosService::PuestosService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Loaded<Json>> PuestosService::listarPuestos()
+{
+    return RecordResource::list(m_client, resourcePath);
+}
+
+QCoro::Task<Json> PuestosService::obtenerPuesto(qint64 id)
+{
+    return RecordResource::one(m_client, QStringLiteral("/puestos"), id);
+}
+
+QCoro::Task<Json> PuestosService::crearPuesto(
+    std::optional<QString> nombre, std::optional<QString> descripcion, qint64 departamentoId)
+{
+    Body body;
+    body.ifGiven("nombre", nombre);
+    body.ifGiven("descripcion", descripcion);
+    body.always("departamento_id", departamentoId);
+    return RecordResource::create(m_client, resourcePath, body);
+}
+
+QCoro::Task<Json> PuestosService::actualizarPuesto(
+    qint64 id, std::optional<QString> nombre, std::optional<QString> descripcion, std::optional<qint64> departamentoId)
+{
+    Body body;
+    body.always("nombre", nombre);
+    body.ifGiven("descripcion", descripcion);
+    body.ifGiven("departamento_id", departamentoId);
+    return RecordResource::update(m_client, resourcePath, id, body);
+}
+
+QCoro::Task<void> PuestosService::eliminarPuesto(qint64 id)
+{
+    return RecordResource::remove(m_client, resourcePath, id);
+}
