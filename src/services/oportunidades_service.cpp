@@ -1,0 +1,43 @@
+#include "services/oportunidades_service.h"
+
+#include "core/api_client.h"
+#include "data/reply_forms.h"
+#include "services/record_resource.h"
+
+namespace {
+const QString resourcePath = QStringLiteral("/oportunidades");
+}
+
+OportunidadesService::OportunidadesService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Json> OportunidadesService::listarOportunidades(int page)
+{
+    Query query;
+    addQuery(query, QStringLiteral("page"), QString::number(page));
+    const ApiResponse response = co_await m_client->get(resourcePath, query);
+    co_return splitPage(response.body);
+}
+
+QCoro::Task<Json> OportunidadesService::obtenerOportunidad(qint64 id)
+{
+    return RecordResource::one(m_client, resourcePath, id);
+}
+
+QCoro::Task<Loaded<Json>> OportunidadesService::obtenerOportunidadesForaneas()
+{
+    const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"));
+    co_return RecordResource::loadedList(response.body);
+}
+
+QCoro::Task<Json> OportunidadesService::crearOportunidad(Json body)
+{
+    return RecordResource::create(m_client, resourcePath, std::move(body));
+}
+
+QCoro::Task<Json> OportunidadesService::actualizarOportunidad(qint64 id, Json body)
+{
+    return RecordResource::update(m_client, resourcePath, id, std::move(body));
+}

@@ -1,0 +1,38 @@
+#include "services/pedidos_service.h"
+
+#include "core/api_client.h"
+#include "data/reply_forms.h"
+#include "services/record_resource.h"
+
+namespace {
+const QString resourcePath = QStringLiteral("/pedidos");
+}
+
+PedidosService::PedidosService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Json> PedidosService::listarPedidos(QString q, int page)
+{
+    Query query;
+    addTrimmedSearch(query, QStringLiteral("q"), q);
+    addQuery(query, QStringLiteral("page"), QString::number(page));
+    const ApiResponse response = co_await m_client->get(resourcePath, query);
+    co_return splitPage(response.body);
+}
+
+QCoro::Task<Json> PedidosService::obtenerPedido(qint64 id)
+{
+    return RecordResource::one(m_client, resourcePath, id);
+}
+
+QCoro::Task<Json> PedidosService::crearPedido(Json body)
+{
+    return RecordResource::create(m_client, resourcePath, std::move(body));
+}
+
+QCoro::Task<Json> PedidosService::actualizarPedido(qint64 id, Json body)
+{
+    return RecordResource::update(m_client, resourcePath, id, std::move(body));
+}
