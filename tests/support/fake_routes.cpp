@@ -6,4 +6,6 @@ void installDomainRoutes(FakeBackend &backend)
 {
     // One line per domain, e.g. installSalesRoutes(backend);
     (void)backend;
+    installSalesRoutes(backend);
+    installProductRoutes(backend);
 }

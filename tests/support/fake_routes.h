@@ -6,3 +6,5 @@
 class FakeBackend;
 
 void installDomainRoutes(FakeBackend &backend);
+void installSalesRoutes(FakeBackend &backend);
+void installProductRoutes(FakeBackend &backend);

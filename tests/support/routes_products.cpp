@@ -1,0 +1,255 @@
+// The product endpoints of the fake backend beyond generic CRUD: the
+// filtered list, the lookup tables of the product forms, the point of sale's
+// catalogue, the export list, stock movements and history, stock adjustment,
+// production and transfer, and the online catalogue's pictures.
+#include "support/fake_backend.h"
+#include "support/fake_routes.h"
+#include "support/routes_sales_helpers.h"
+
+using namespace salesfake;
+using Store = FakeBackend::Store;
+
+namespace {
+
+void addMovement(Store &store, const Json &product, const std::string &tipo, double cantidad, const std::string &motivo,
+    const Json &sucursalId)
+{
+    store.insert("productos_movimientos",
+        Json { { "producto_id", product["id"] }, { "tipo", tipo }, { "cantidad", cantidad }, { "motivo", motivo },
+            { "sucursal_id", sucursalId }, { "existencias_resultantes", field(product, "existencias") },
+            { "fecha", Store::now() } });
+}
+
+void addProductHistory(Store &store, long long productId, const Json &cambios)
+{
+    store.insert("productos_historial",
+        Json { { "producto_id", productId }, { "cambios_hechos", cambios }, { "modificado_por", "Ana Martínez" },
+            { "modificado_por_email", "admin@demo.test" }, { "creado_en", Store::now() } });
+}
+
+bool unlimited(const Json &product)
+{
+    return truthy(field(product, "sin_limite")) || text(field(product, "tipo")) == "Servicio"
+        || num(field(product, "existencias")) == -1;
+}
+
+// The products that pass the list's and the export's filters.
+std::vector<Json> filteredProducts(Store &store, const Request &request)
+{
+    const std::string busqueda = queryValue(request, "busqueda").value_or(std::string());
+    std::vector<Json> out;
+    for (const Json &product : store.list("productos")) {
+        if (!mentions(field(product, "nombre"), busqueda) && !mentions(field(product, "codigo_barra"), busqueda))
+            continue;
+        const auto matches = [&](const char *key, const char *recordKey) {
+            const auto filter = queryValue(request, key);
+            const auto wanted = filter ? idOf(Json(*filter)) : std::nullopt;
+            return !wanted || idOf(field(product, recordKey)) == wanted;
+        };
+        if (!matches("categoria", "categoria_id") || !matches("marca", "marca_id")
+            || !matches("sucursal", "sucursal_id"))
+            continue;
+        out.push_back(product);
+    }
+    return out;
+}
+
+void sortProducts(std::vector<Json> &products, const std::string &orden)
+{
+    const auto price = [](const Json &p) { return num(field(p, "precio")); };
+    const auto created = [](const Json &p) { return text(field(p, "created_at")) + "#" + text(field(p, "id")); };
+    if (orden == "Precio Asc")
+        std::stable_sort(
+            products.begin(), products.end(), [&](const Json &a, const Json &b) { return price(a) < price(b); });
+    else if (orden == "Precio Desc")
+        std::stable_sort(
+            products.begin(), products.end(), [&](const Json &a, const Json &b) { return price(a) > price(b); });
+    else if (orden == "Fecha creado Asc")
+        std::stable_sort(
+            products.begin(), products.end(), [&](const Json &a, const Json &b) { return created(a) < created(b); });
+    else
+        std::stable_sort(
+            products.begin(), products.end(), [&](const Json &a, const Json &b) { return created(a) > created(b); });
+}
+
+Json names(const Json &list, const char *key)
+{
+    Json out = Json::array();
+    for (const Json &record : list)
+        out.push_back(field(record, key));
+    return out;
+}
+
+} // namespace
+
+void installProductRoutes(FakeBackend &backend)
+{
+    backend.addRoute("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
+        std::vector<Json> products = filteredProducts(store, request);
+        sortProducts(products, queryValue(request, "orden").value_or(std::string()));
+        return std::optional(ok(page(products, request)));
+    });
+
+    backend.addRoute("GET", R"(api/productos/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+        Json ingredientes = Json::array();
+        for (const Json &product : store.list("productos")) {
+            if (text(field(product, "tipo")) == "Estandar")
+                ingredientes.push_back(Json { { "id", product["id"] }, { "nombre", field(product, "nombre") } });
+        }
+        return std::optional(
+            ok(Json { { "sucursales", store.list("sucursales") }, { "categorias", store.list("categorias") },
+                { "marcas", store.list("marcas") }, { "impuestos", store.list("impuestos") },
+                { "unidades", store.list("unidad") }, { "atributos", store.list("atributos") },
+                { "atributos_sugeridos", names(store.list("atributos"), "nombre") }, { "ingredientes", ingredientes },
+                { "proveedores", store.list("proveedores") } }));
+    });
+
+    backend.addRoute("GET", R"(api/productos/productosPOS)", [](const Request &, const std::smatch &, Store &store) {
+        return std::optional(ok(Json { { "productos", store.list("productos") } }));
+    });
+
+    backend.addRoute("GET", R"(api/productos/export)", [](const Request &request, const std::smatch &, Store &store) {
+        Json list = Json::array();
+        for (Json &product : filteredProducts(store, request))
+            list.push_back(std::move(product));
+        return std::optional(ok(Json { { "productos", list } }));
+    });
+
+    backend.addRoute(
+        "GET", R"(api/productos/(\d+)/movimientos)", [](const Request &, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            const Json *product = store.find("productos", id);
+            if (!product)
+                return std::optional(failure(404, "Producto no encontrado."));
+            Json movements = Json::array();
+            for (const Json &movement : store.list("productos_movimientos")) {
+                if (idOf(field(movement, "producto_id")) == id)
+                    movements.push_back(movement);
+            }
+            return std::optional(ok(Json { { "producto",
+                                               { { "id", id }, { "nombre", field(*product, "nombre") },
+                                                   { "existencias", field(*product, "existencias") } } },
+                { "movimientos", movements } }));
+        });
+
+    backend.addRoute("GET", R"(api/productos/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        if (!store.find("productos", id))
+            return std::optional(failure(404, "Producto no encontrado."));
+        Json out = Json::array();
+        for (const Json &entry : store.list("productos_historial")) {
+            if (idOf(field(entry, "producto_id")) == id)
+                out.push_back(Json { { "id", entry["id"] }, { "cambios_hechos", entry["cambios_hechos"] },
+                    { "modificado_por", entry["modificado_por"] },
+                    { "modificado_por_email", entry["modificado_por_email"] }, { "creado_en", entry["creado_en"] } });
+        }
+        return std::optional(ok(out));
+    });
+
+    backend.addRoute(
+        "POST", R"(api/productos/(\d+)/ajustar-stock)", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *product = store.find("productos", id);
+            if (!product)
+                return std::optional(failure(404, "Producto no encontrado."));
+            const auto fields = store.fields(request).value_or(Json::object());
+            const std::string tipo = text(field(fields, "tipo"));
+            const double cantidad = num(field(fields, "cantidad"));
+            if (tipo != "entrada" && tipo != "salida")
+                return std::optional(invalid("tipo", "El tipo de ajuste debe ser entrada o salida."));
+            if (cantidad <= 0)
+                return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
+            if (text(field(fields, "motivo")).empty())
+                return std::optional(invalid("motivo", "El motivo es obligatorio."));
+            if (unlimited(*product))
+                return std::optional(failure(422, "El producto no maneja existencias."));
+            const double before = num(field(*product, "existencias"));
+            if (tipo == "salida" && cantidad > before)
+                return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
+            (*product)["existencias"] = tipo == "entrada" ? before + cantidad : before - cantidad;
+            if (tipo == "entrada") {
+                for (const char *key : { "precio_compra", "precio", "precio_mayorista" }) {
+                    if (!field(fields, key).is_null())
+                        (*product)[key] = num(fields[key]);
+                }
+            }
+            (*product)["updated_at"] = Store::now();
+            addMovement(store, *product, tipo, cantidad, text(field(fields, "motivo")), field(fields, "sucursal_id"));
+            addProductHistory(store, id,
+                Json { { "existencias", { { "antes", before }, { "despues", (*product)["existencias"] } } } });
+            return std::optional(ok(Json { { "message", "Stock ajustado" }, { "data", *product } }));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/productos/producir/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *product = store.find("productos", id);
+            if (!product)
+                return std::optional(failure(404, "Producto no encontrado."));
+            const auto fields = store.fields(request).value_or(Json::object());
+            const double cantidad = num(field(fields, "cantidad"));
+            if (cantidad <= 0)
+                return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
+            if (!unlimited(*product))
+                (*product)["existencias"] = num(field(*product, "existencias")) + cantidad;
+            addMovement(store, *product, "produccion", cantidad, "Producción", field(fields, "sucursal_id"));
+            return std::optional(ok(Json { { "message", "Producción registrada" }, { "data", *product } }));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/productos/transferir)", [](const Request &request, const std::smatch &, Store &store) {
+            const auto fields = store.fields(request).value_or(Json::object());
+            const auto id = idOf(field(fields, "producto_id"));
+            Json *product = id ? store.find("productos", *id) : nullptr;
+            if (!product)
+                return std::optional(invalid("producto_id", "El producto no existe."));
+            if (idOf(field(fields, "sucursal_origen_id")) == idOf(field(fields, "sucursal_destino_id")))
+                return std::optional(
+                    invalid("sucursal_destino_id", "La sucursal de destino debe ser distinta de la de origen."));
+            const double cantidad = num(field(fields, "cantidad"));
+            if (cantidad <= 0)
+                return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
+            if (!unlimited(*product) && cantidad > num(field(*product, "existencias")))
+                return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
+            addMovement(store, *product, "transferencia", cantidad,
+                "Transferencia a sucursal " + text(field(fields, "sucursal_destino_id")),
+                field(fields, "sucursal_origen_id"));
+            return std::optional(ok(Json { { "message", "Transferencia registrada" } }));
+        });
+
+    backend.addRoute("POST", R"(api/catalogo/productos/(\d+)/imagenes)",
+        [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            if (!store.find("productos", id))
+                return std::optional(failure(404, "Producto no encontrado."));
+            bool any = false;
+            store.fields(request); // keeps the uploaded files under their names
+            for (const auto &part : request.parts) {
+                if (part.name != "imagenes[]" || part.filename.empty())
+                    continue;
+                store.insert("catalogo_imagenes",
+                    Json { { "producto_id", id }, { "nombre", part.filename }, { "url", "storage/" + part.filename } });
+                any = true;
+            }
+            if (!any)
+                return std::optional(invalid("imagenes", "Debe adjuntar al menos una imagen."));
+            Json images = Json::array();
+            for (const Json &image : store.list("catalogo_imagenes")) {
+                if (idOf(field(image, "producto_id")) == id)
+                    images.push_back(image);
+            }
+            return std::optional(ok(Json { { "message", "Imágenes guardadas" }, { "data", images } }));
+        });
+
+    backend.addRoute("DELETE", R"(api/catalogo/productos/(\d+)/imagenes/(\d+))",
+        [](const Request &, const std::smatch &m, Store &store) {
+            Json &images = store.list("catalogo_imagenes");
+            for (auto it = images.begin(); it != images.end(); ++it) {
+                if (idOf(field(*it, "id")) == std::stoll(m[2]) && idOf(field(*it, "producto_id")) == std::stoll(m[1])) {
+                    images.erase(it);
+                    return std::optional(ok(Json { { "message", "Imagen eliminada" } }));
+                }
+            }
+            return std::optional(failure(404, "Imagen no encontrada."));
+        });
+}

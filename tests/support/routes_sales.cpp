@@ -1,0 +1,852 @@
+// The sales endpoints of the fake backend: sales and layaways with their
+// invoice, annulment, notes, payments, history and edit lock; the kitchen
+// board; the point of sale's lists (customers, sellers, tables, branches,
+// combos) and combo check; customers' history and the address lookups;
+// loyalty points; returns; and the supplies handed out with a sale. They keep
+// the demo store consistent: a stored sale is listed, an invoiced one carries
+// its invoice number, a return credits the customer's balance.
+#include "support/fake_backend.h"
+#include "support/fake_routes.h"
+#include "support/routes_sales_helpers.h"
+
+#include <atomic>
+#include <map>
+#include <random>
+
+using namespace salesfake;
+using Store = FakeBackend::Store;
+
+namespace {
+
+constexpr std::time_t lockSeconds = 60;
+
+Json customerSummary(Store &store, const Json &id)
+{
+    const auto key = idOf(id);
+    const Json *record = key ? store.find("clientes", *key) : nullptr;
+    if (!record)
+        return nullptr;
+    return Json { { "id", (*record)["id"] }, { "nombre", field(*record, "nombre") }, { "rtn", field(*record, "rtn") },
+        { "telefono", field(*record, "telefono") } };
+}
+
+Json branchSummary(Store &store, const Json &id)
+{
+    const Json *record = store.find("sucursales", idOf(id).value_or(1));
+    if (!record)
+        return nullptr;
+    return Json { { "id", (*record)["id"] }, { "nombre", field(*record, "nombre") },
+        { "direccion", field(*record, "direccion") }, { "telefono", field(*record, "telefono") } };
+}
+
+Json userSummary(Store &store, const Json &id)
+{
+    const auto key = idOf(id);
+    const Json *record = key ? store.find("users", *key) : nullptr;
+    if (!record)
+        return nullptr;
+    return Json { { "id", (*record)["id"] }, { "name", field(*record, "name") } };
+}
+
+double taxRate(Store &store, const Json &product)
+{
+    const auto id = idOf(field(product, "impuesto_id"));
+    const Json *tax = id ? store.find("impuestos", *id) : nullptr;
+    return tax ? num(field(*tax, "porcentaje")) : 0.0;
+}
+
+// The sale's lines from the point of sale's "items"; none when a line names
+// no known product.
+std::optional<Json> linesFrom(Store &store, const Json &items, long long saleId)
+{
+    Json lines = Json::array();
+    long long index = 0;
+    for (const Json &item : items) {
+        const auto productId = idOf(field(item, "producto_id"));
+        const Json *product = productId ? store.find("productos", *productId) : nullptr;
+        if (!product)
+            return std::nullopt;
+        const double cantidad = num(field(item, "cantidad"));
+        const double precio
+            = field(item, "precio").is_null() ? num(field(*product, "precio")) : num(field(item, "precio"));
+        lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", *productId },
+            { "producto", { { "id", *productId }, { "nombre", field(*product, "nombre") } } }, { "cantidad", cantidad },
+            { "precio", precio }, { "subtotal", round2(cantidad * precio) } });
+    }
+    return lines;
+}
+
+Json paymentsFrom(const Json &pagos, long long saleId, long long firstIndex = 0)
+{
+    Json out = Json::array();
+    long long index = firstIndex;
+    if (!pagos.is_array())
+        return out;
+    for (const Json &pago : pagos) {
+        const double monto = round2(num(field(pago, "monto")));
+        const Json &entregado = field(pago, "monto_entregado");
+        out.push_back(Json { { "id", field(pago, "id").is_null() ? Json(saleId * 100 + index) : field(pago, "id") },
+            { "metodo", text(field(pago, "metodo")) }, { "monto", monto },
+            { "monto_entregado", entregado.is_null() ? monto : round2(num(entregado)) },
+            { "puntos", field(pago, "puntos").is_null() ? Json() : Json(num(field(pago, "puntos"))) },
+            { "referencia", field(pago, "referencia").is_null() ? Json() : Json(text(field(pago, "referencia"))) },
+            { "recibo", field(pago, "recibo").is_null() ? Json() : Json(text(field(pago, "recibo"))) },
+            { "created_at", Store::now() } });
+        ++index;
+    }
+    return out;
+}
+
+// Totals, tax included in the prices, the balance and the collection state.
+void recompute(Store &store, Json &sale)
+{
+    double total = 0, isv = 0;
+    for (const Json &line : sale["detalles"]) {
+        const double subtotal = num(field(line, "subtotal"));
+        total += subtotal;
+        const auto productId = idOf(field(line, "producto_id"));
+        const Json *product = productId ? store.find("productos", *productId) : nullptr;
+        const double rate = product ? taxRate(store, *product) : 0.0;
+        isv += subtotal * rate / (100.0 + rate);
+    }
+    const double extras = num(field(sale, "propina")) + num(field(sale, "costo_envio"));
+    total = round2(total + extras);
+    double paid = 0;
+    for (const Json &pago : sale["pagos"])
+        paid += num(field(pago, "monto"));
+    const double saldo = std::max(0.0, round2(total - paid));
+    sale["isv"] = round2(isv);
+    sale["subtotal"] = round2(total - extras - isv);
+    sale["total"] = total;
+    sale["saldo_pendiente"] = saldo;
+    sale["estado_cobro"] = saldo <= 0 ? "Pagada" : (paid > 0 ? "Parcial" : "Pendiente");
+}
+
+void addHistory(Store &store, const std::string &resource, const char *ownerKey, long long ownerId, const Json &cambios)
+{
+    Json entry = Json::object();
+    entry[ownerKey] = ownerId;
+    entry["cambios_hechos"] = cambios;
+    entry["modificado_por"] = "Ana Martínez";
+    entry["modificado_por_email"] = "admin@demo.test";
+    entry["creado_en"] = Store::now();
+    store.insert(resource, std::move(entry));
+}
+
+Json historyOf(Store &store, const std::string &resource, const char *ownerKey, long long ownerId)
+{
+    Json out = Json::array();
+    for (const Json &entry : store.list(resource)) {
+        if (idOf(field(entry, ownerKey)) == ownerId)
+            out.push_back(Json { { "id", entry["id"] }, { "cambios_hechos", entry["cambios_hechos"] },
+                { "modificado_por", entry["modificado_por"] },
+                { "modificado_por_email", entry["modificado_por_email"] }, { "creado_en", entry["creado_en"] } });
+    }
+    return out;
+}
+
+// Copies what the point of sale sends into the stored sale; a refusal when
+// the lines name an unknown product.
+std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &fields)
+{
+    static const char *const plain[] = { "tipo_documento", "tipo_registro", "condicion_pago", "fecha_vencimiento" };
+    for (const char *key : plain) {
+        if (fields.contains(key))
+            sale[key] = fields[key];
+    }
+    for (const char *key : { "costo_envio", "propina" }) {
+        if (fields.contains(key))
+            sale[key] = round2(num(fields[key]));
+    }
+    if (fields.contains("mesa_id"))
+        sale["mesa_id"] = idOf(fields["mesa_id"]) ? Json(*idOf(fields["mesa_id"])) : Json();
+    if (fields.contains("cliente_id")) {
+        sale["cliente_id"] = idOf(fields["cliente_id"]) ? Json(*idOf(fields["cliente_id"])) : Json();
+        sale["cliente"] = customerSummary(store, fields["cliente_id"]);
+    }
+    if (fields.contains("vendedor_id")) {
+        sale["vendedor_id"] = idOf(fields["vendedor_id"]) ? Json(*idOf(fields["vendedor_id"])) : Json();
+        sale["vendedor"] = userSummary(store, fields["vendedor_id"]);
+    }
+    const long long saleId = idOf(field(sale, "id")).value_or(0);
+    if (fields.contains("items")) {
+        const Json &items = fields["items"];
+        if (!items.is_array() || items.empty())
+            return invalid("items", "La venta debe tener al menos un producto.");
+        auto lines = linesFrom(store, items, saleId);
+        if (!lines)
+            return invalid("items", "Uno de los productos de la venta no existe.");
+        sale["detalles"] = std::move(*lines);
+    }
+    if (fields.contains("pagos"))
+        sale["pagos"] = paymentsFrom(fields["pagos"], saleId);
+    recompute(store, sale);
+    sale["updated_at"] = Store::now();
+    return std::nullopt;
+}
+
+std::string newLockToken()
+{
+    static std::atomic<long long> counter { 0 };
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random { std::random_device {}() };
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::string token = "lock-" + std::to_string(++counter) + "-";
+    for (int i = 0; i < 24; ++i)
+        token += alphabet[pick(random)];
+    return token;
+}
+
+Json *activeLock(Store &store, long long saleId)
+{
+    Json &locks = store.list("ventas_edit_locks");
+    for (auto it = locks.begin(); it != locks.end(); ++it) {
+        if (idOf(field(*it, "venta_id")) != saleId)
+            continue;
+        if (field(*it, "expires_epoch").get<long long>() <= static_cast<long long>(std::time(nullptr))) {
+            locks.erase(it);
+            return nullptr;
+        }
+        return &*it;
+    }
+    return nullptr;
+}
+
+void releaseLock(Store &store, long long saleId)
+{
+    Json &locks = store.list("ventas_edit_locks");
+    for (auto it = locks.begin(); it != locks.end(); ++it) {
+        if (idOf(field(*it, "venta_id")) == saleId) {
+            locks.erase(it);
+            return;
+        }
+    }
+}
+
+Json lockReply(const Json &lock, const std::string &message)
+{
+    return Json { { "message", message },
+        { "lock",
+            { { "venta_id", lock["venta_id"] }, { "token", lock["token"] }, { "expires_at", lock["expires_at"] } } } };
+}
+
+// A write on a sale that someone else holds is refused as a lost lock.
+std::optional<Reply> lockConflict(Store &store, long long saleId, const Json &fields)
+{
+    const Json *lock = activeLock(store, saleId);
+    if (!lock || text(field(fields, "edit_lock_token")) == text(field(*lock, "token")))
+        return std::nullopt;
+    return failure(409, "La venta está siendo editada por otro usuario.");
+}
+
+std::string nextInvoiceNumber(Store &store)
+{
+    long long issued = 0;
+    for (const Json &sale : store.list("ventas")) {
+        if (!text(field(sale, "numero_factura")).empty())
+            ++issued;
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "000-001-01-%08lld", issued + 1);
+    return number;
+}
+
+bool within(const std::string &date, const std::optional<std::string> &from, const std::optional<std::string> &to)
+{
+    const std::string day = date.substr(0, 10);
+    if (from && !from->empty() && day < *from)
+        return false;
+    if (to && !to->empty() && day > *to)
+        return false;
+    return true;
+}
+
+// A numeric filter; "all", an empty text or none keeps every record.
+bool matchesId(const std::optional<std::string> &filter, const Json &value)
+{
+    if (!filter)
+        return true;
+    const auto wanted = idOf(Json(*filter));
+    return !wanted || idOf(value) == wanted;
+}
+
+std::vector<Json> newestFirst(const Json &list)
+{
+    std::vector<Json> out(list.begin(), list.end());
+    std::stable_sort(out.begin(), out.end(),
+        [](const Json &a, const Json &b) { return text(field(a, "fecha")) > text(field(b, "fecha")); });
+    return out;
+}
+
+void installSaleEndpoints(FakeBackend &backend)
+{
+    backend.addRoute("GET", R"(api/ventas)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto busqueda = queryValue(request, "busqueda");
+        const auto estado = queryValue(request, "estado");
+        const auto tipoRegistro = queryValue(request, "tipo_registro");
+        const auto tipoSaldo = queryValue(request, "tipo_saldo");
+        std::vector<Json> matching;
+        for (const Json &sale : newestFirst(store.list("ventas"))) {
+            if (busqueda && !mentions(field(sale, "numero_factura"), *busqueda)
+                && !mentions(field(sale, "cliente"), *busqueda))
+                continue;
+            if (estado && !estado->empty() && text(field(sale, "estado")) != *estado)
+                continue;
+            if (tipoRegistro && !tipoRegistro->empty() && text(field(sale, "tipo_registro")) != *tipoRegistro)
+                continue;
+            if (tipoSaldo == std::string("deuda_pendiente") && num(field(sale, "saldo_pendiente")) <= 0)
+                continue;
+            if (!matchesId(queryValue(request, "sucursal"), field(sale, "sucursal_id"))
+                || !matchesId(queryValue(request, "vendedor"), field(sale, "vendedor_id"))
+                || !matchesId(queryValue(request, "cliente_id"), field(sale, "cliente_id")))
+                continue;
+            if (!within(
+                    text(field(sale, "fecha")), queryValue(request, "fecha_desde"), queryValue(request, "fecha_hasta")))
+                continue;
+            matching.push_back(sale);
+        }
+        return std::optional(ok(page(matching, request)));
+    });
+
+    backend.addRoute("POST", R"(api/ventas/store)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto fields = store.fields(request);
+        if (!fields)
+            return std::optional(failure(422, "Datos inválidos."));
+        if (!field(*fields, "items").is_array() || field(*fields, "items").empty())
+            return std::optional(invalid("items", "La venta debe tener al menos un producto."));
+        Json &sale = store.insert("ventas",
+            Json { { "numero_factura", "" }, { "tipo_documento", "Recibo" }, { "tipo_registro", "Venta" },
+                { "estado", "Pendiente" }, { "condicion_pago", "Contado" }, { "costo_envio", 0 }, { "propina", 0 },
+                { "fecha", Store::now() }, { "notas", nullptr }, { "moneda", "HNL" }, { "cliente_id", nullptr },
+                { "cliente", nullptr }, { "sucursal_id", 1 }, { "sucursal", branchSummary(store, 1) },
+                { "vendedor_id", nullptr }, { "vendedor", nullptr }, { "usuario", nullptr }, { "mesa_id", nullptr },
+                { "estado_cocina", "Orden" }, { "detalles", Json::array() }, { "pagos", Json::array() } });
+        const long long id = sale["id"].get<long long>();
+        if (auto refused = applySaleFields(store, sale, *fields)) {
+            Json &list = store.list("ventas");
+            list.erase(list.end() - 1);
+            return refused;
+        }
+        const Json stored = sale;
+        addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "creada" } });
+        return std::optional(ok(Json { { "message", "Venta creada" }, { "venta", stored } }, 201));
+    });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/update/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *sale = store.find("ventas", id);
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            const auto fields = store.fields(request);
+            if (!fields)
+                return std::optional(failure(422, "Datos inválidos."));
+            if (auto conflict = lockConflict(store, id, *fields))
+                return conflict;
+            if (text(field(*sale, "estado")) != "Pendiente")
+                return std::optional(failure(422, "Solo se pueden editar ventas pendientes."));
+            Json edited = *sale;
+            if (auto refused = applySaleFields(store, edited, *fields))
+                return refused;
+            *sale = edited;
+            addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "actualizada" } });
+            return std::optional(ok(Json { { "message", "Venta actualizada" }, { "venta", edited } }));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/facturar/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *sale = store.find("ventas", id);
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            const auto fields = store.fields(request);
+            if (!fields)
+                return std::optional(failure(422, "Datos inválidos."));
+            if (auto conflict = lockConflict(store, id, *fields))
+                return conflict;
+            const std::string estado = text(field(*sale, "estado"));
+            if (estado == "Anulada")
+                return std::optional(failure(422, "La venta está anulada y no se puede facturar."));
+            if (estado == "Facturada")
+                return std::optional(failure(422, "La venta ya fue facturada."));
+            Json invoiced = *sale;
+            Json changes = Json::object();
+            for (const char *key : { "cliente_id", "condicion_pago", "fecha_vencimiento", "pagos" }) {
+                if (fields->contains(key))
+                    changes[key] = (*fields)[key];
+            }
+            if (auto refused = applySaleFields(store, invoiced, changes))
+                return refused;
+            if (text(field(invoiced, "condicion_pago")) != "Credito" && num(field(invoiced, "saldo_pendiente")) > 0.005)
+                return std::optional(invalid("pagos", "Los pagos no cubren el total de la venta."));
+            invoiced["estado"] = "Facturada";
+            invoiced["tipo_documento"] = "Factura";
+            invoiced["numero_factura"] = nextInvoiceNumber(store);
+            invoiced["fecha"] = Store::now();
+            *sale = invoiced;
+            releaseLock(store, id);
+            addHistory(store, "ventas_historial", "venta_id", id,
+                Json { { "accion", "facturada" }, { "numero_factura", invoiced["numero_factura"] } });
+            return std::optional(ok(Json { { "message", "Factura generada" }, { "venta", invoiced } }));
+        });
+
+    backend.addRoute("GET", R"(api/ventas/factura/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        const Json *sale = store.find("ventas", std::stoll(m[1]));
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        const Json &empresas = store.list("empresa");
+        Json venta = *sale;
+        venta["cai"] = nullptr;
+        return std::optional(
+            ok(Json { { "empresa", empresas.empty() ? Json::object() : empresas[0] }, { "venta", std::move(venta) } }));
+    });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/(\d+)/anular)", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *sale = store.find("ventas", id);
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            if (text(field(*sale, "estado")) == "Anulada")
+                return std::optional(failure(422, "La venta ya está anulada."));
+            const auto fields = store.fields(request).value_or(Json::object());
+            (*sale)["estado"] = "Anulada";
+            (*sale)["notas"] = field(fields, "notas");
+            (*sale)["updated_at"] = Store::now();
+            releaseLock(store, id);
+            addHistory(store, "ventas_historial", "venta_id", id,
+                Json { { "accion", "anulada" }, { "notas", field(fields, "notas") } });
+            return std::optional(ok(Json { { "message", "Venta anulada" }, { "venta", *sale } }));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/(\d+)/notas)", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *sale = store.find("ventas", id);
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            const auto fields = store.fields(request).value_or(Json::object());
+            (*sale)["notas"] = field(fields, "notas");
+            (*sale)["updated_at"] = Store::now();
+            addHistory(store, "ventas_historial", "venta_id", id, Json { { "notas", field(fields, "notas") } });
+            return std::optional(ok(Json { { "message", "Notas actualizadas" }, { "venta", *sale } }));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/(\d+)/abonar)", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *sale = store.find("ventas", id);
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            if (text(field(*sale, "estado")) == "Anulada")
+                return std::optional(failure(422, "No se puede abonar a una venta anulada."));
+            const auto fields = store.fields(request);
+            const Json &pagos = fields ? field(*fields, "pagos") : Json();
+            if (!pagos.is_array() || pagos.empty())
+                return std::optional(invalid("pagos", "Debe indicar al menos un pago."));
+            Json added = paymentsFrom(pagos, id, static_cast<long long>((*sale)["pagos"].size()));
+            double amount = 0;
+            for (const Json &pago : added)
+                amount += num(pago["monto"]);
+            if (amount > num(field(*sale, "saldo_pendiente")) + 0.005)
+                return std::optional(invalid("pagos", "El abono excede el saldo pendiente."));
+            for (Json &pago : added)
+                (*sale)["pagos"].push_back(std::move(pago));
+            recompute(store, *sale);
+            (*sale)["updated_at"] = Store::now();
+            addHistory(store, "ventas_historial", "venta_id", id, Json { { "abono", round2(amount) } });
+            return std::optional(ok(Json { { "message", "Abono registrado" }, { "venta", *sale } }));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/ajuste/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            Json *sale = store.find("ventas", id);
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            const auto fields = store.fields(request);
+            const Json &pagos = fields ? field(*fields, "pagos") : Json();
+            if (!pagos.is_array())
+                return std::optional(invalid("pagos", "Los pagos son obligatorios."));
+            (*sale)["pagos"] = paymentsFrom(pagos, id);
+            recompute(store, *sale);
+            (*sale)["updated_at"] = Store::now();
+            addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "pagos ajustados" } });
+            return std::optional(ok(Json { { "message", "Pagos ajustados" }, { "venta", *sale } }));
+        });
+
+    backend.addRoute("GET", R"(api/ventas/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        if (!store.find("ventas", id))
+            return std::optional(failure(404, "Venta no encontrada."));
+        return std::optional(ok(historyOf(store, "ventas_historial", "venta_id", id)));
+    });
+
+    backend.addRoute(
+        "GET", R"(api/ventas/producto/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            const long long productId = std::stoll(m[1]);
+            std::vector<Json> matching;
+            for (const Json &sale : newestFirst(store.list("ventas"))) {
+                for (const Json &line : field(sale, "detalles")) {
+                    if (idOf(field(line, "producto_id")) == productId) {
+                        matching.push_back(sale);
+                        break;
+                    }
+                }
+            }
+            return std::optional(ok(page(matching, request)));
+        });
+
+    backend.addRoute("GET", R"(api/ventas/vendedores)", [](const Request &, const std::smatch &, Store &store) {
+        Json sellers = Json::array();
+        for (const Json &user : store.list("users")) {
+            const Json &empleado = field(user, "empleado");
+            sellers.push_back(Json { { "usuario_id", user["id"] },
+                { "nombre", empleado.is_object() ? field(empleado, "nombre") : field(user, "name") },
+                { "apellido", empleado.is_object() ? field(empleado, "apellido") : Json("") } });
+        }
+        return std::optional(ok(Json { { "vendedores", sellers } }));
+    });
+
+    backend.addRoute("GET", R"(api/ventas/cocina)", [](const Request &, const std::smatch &, Store &store) {
+        Json orders = Json::array();
+        for (const Json &sale : store.list("ventas")) {
+            const std::string kitchen = text(field(sale, "estado_cocina"));
+            if (text(field(sale, "estado")) != "Anulada" && (kitchen == "Orden" || kitchen == "Listo para Entrega"))
+                orders.push_back(sale);
+        }
+        return std::optional(ok(Json { { "data", orders } }));
+    });
+
+    backend.addRoute(
+        "POST", R"(api/ventas/(\d+)/estado-cocina)", [](const Request &request, const std::smatch &m, Store &store) {
+            Json *sale = store.find("ventas", std::stoll(m[1]));
+            if (!sale)
+                return std::optional(failure(404, "Venta no encontrada."));
+            const auto fields = store.fields(request).value_or(Json::object());
+            const std::string estado = text(field(fields, "estado_cocina"));
+            if (estado != "Orden" && estado != "Listo para Entrega" && estado != "Entregado")
+                return std::optional(invalid("estado_cocina", "El estado de cocina no es válido."));
+            (*sale)["estado_cocina"] = estado;
+            (*sale)["updated_at"] = Store::now();
+            return std::optional(ok(Json { { "message", "Estado de cocina actualizado" }, { "venta", *sale } }));
+        });
+}
+
+void installEditLockEndpoints(FakeBackend &backend)
+{
+    backend.addRoute("POST", R"(api/ventas/(\d+)/edit-lock/acquire)",
+        [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            if (!store.find("ventas", id))
+                return std::optional(failure(404, "Venta no encontrada."));
+            const auto fields = store.fields(request).value_or(Json::object());
+            const std::string held = text(field(fields, "edit_lock_token"));
+            const auto expires = std::time(nullptr) + lockSeconds;
+            const std::string owner = request.header("Authorization").value_or(std::string());
+            if (Json *lock = activeLock(store, id)) {
+                // The same session may take its lock again (a reopened editor that lost its token).
+                const bool sameSession = !owner.empty() && owner == text(field(*lock, "owner"));
+                if (!sameSession && (held.empty() || held != text(field(*lock, "token"))))
+                    return std::optional(failure(409, "La venta está siendo editada por otro usuario."));
+                (*lock)["expires_epoch"] = static_cast<long long>(expires);
+                (*lock)["expires_at"] = isoFromEpoch(expires);
+                return std::optional(ok(lockReply(*lock, "Reserva de edición renovada")));
+            }
+            Json lock { { "venta_id", id }, { "token", newLockToken() }, { "owner", owner },
+                { "expires_epoch", static_cast<long long>(expires) }, { "expires_at", isoFromEpoch(expires) } };
+            store.list("ventas_edit_locks").push_back(lock);
+            return std::optional(ok(lockReply(lock, "Reserva de edición obtenida")));
+        });
+
+    backend.addRoute("POST", R"(api/ventas/(\d+)/edit-lock/heartbeat)",
+        [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            const auto fields = store.fields(request).value_or(Json::object());
+            Json *lock = activeLock(store, id);
+            if (!lock || text(field(fields, "edit_lock_token")) != text(field(*lock, "token")))
+                return std::optional(failure(409, "La reserva de edición de esta venta ya no es válida."));
+            const auto expires = std::time(nullptr) + lockSeconds;
+            (*lock)["expires_epoch"] = static_cast<long long>(expires);
+            (*lock)["expires_at"] = isoFromEpoch(expires);
+            return std::optional(ok(lockReply(*lock, "Reserva de edición renovada")));
+        });
+
+    backend.addRoute("POST", R"(api/ventas/(\d+)/edit-lock/release)",
+        [](const Request &request, const std::smatch &m, Store &store) {
+            const long long id = std::stoll(m[1]);
+            const auto fields = store.fields(request).value_or(Json::object());
+            if (const Json *lock = activeLock(store, id);
+                lock && text(field(fields, "edit_lock_token")) == text(field(*lock, "token")))
+                releaseLock(store, id);
+            return std::optional(ok(Json { { "message", "Reserva de edición liberada" } }));
+        });
+}
+
+void installPosEndpoints(FakeBackend &backend)
+{
+    // The combos that the cart forms: each active combo as many whole times
+    // as the cart holds all of its items.
+    backend.addRoute("POST", R"(api/pos/check-combos)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto fields = store.fields(request);
+        const Json &items = fields ? field(*fields, "items") : Json();
+        if (!items.is_array())
+            return std::optional(invalid("items", "Los productos son obligatorios."));
+        std::map<long long, double> cart;
+        for (const Json &item : items) {
+            if (const auto id = idOf(field(item, "product_id")))
+                cart[*id] += num(field(item, "quantity"));
+        }
+        Json applied = Json::array();
+        double totalDiscount = 0;
+        for (const Json &combo : store.list("combos")) {
+            const Json &parts = field(combo, "items");
+            if (!truthy(field(combo, "is_active")) || !parts.is_array() || parts.empty())
+                continue;
+            long long times = -1;
+            double regular = 0;
+            for (const Json &part : parts) {
+                const auto id = idOf(field(part, "product_id"));
+                const double quantity = std::max(1.0, num(field(part, "quantity")));
+                const long long fit = id && cart.count(*id) ? static_cast<long long>(cart[*id] / quantity) : 0;
+                times = times < 0 ? fit : std::min(times, fit);
+                const Json *product = id ? store.find("productos", *id) : nullptr;
+                regular += quantity * (product ? num(field(*product, "precio")) : 0.0);
+            }
+            if (times <= 0)
+                continue;
+            const double value = num(field(combo, "discount_value"));
+            const double once = text(field(combo, "discount_type")) == "percentage" ? regular * value / 100.0 : value;
+            const double discount = round2(once * static_cast<double>(times));
+            totalDiscount += discount;
+            applied.push_back(Json { { "combo_id", combo["id"] }, { "name", field(combo, "name") }, { "times", times },
+                { "discount", discount } });
+        }
+        return std::optional(ok(Json { { "combos_applied", applied }, { "total_discount", round2(totalDiscount) } }));
+    });
+
+    backend.addRoute("GET", R"(api/pos/combos)", [](const Request &, const std::smatch &, Store &store) {
+        Json active = Json::array();
+        for (const Json &combo : store.list("combos")) {
+            if (truthy(field(combo, "is_active")))
+                active.push_back(combo);
+        }
+        return std::optional(ok(Json { { "data", active } }));
+    });
+
+    backend.addRoute("GET", R"(api/gastos/sucursales)",
+        [](const Request &, const std::smatch &, Store &store) { return std::optional(ok(store.list("sucursales"))); });
+
+    // Tables with the open sale that sits at each.
+    backend.addRoute("GET", R"(api/mesas)", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string busqueda = queryValue(request, "busqueda").value_or(std::string());
+        std::vector<Json> tables;
+        for (Json table : store.list("mesas")) {
+            if (!mentions(field(table, "nombre"), busqueda))
+                continue;
+            table["venta_abierta"] = nullptr;
+            for (const Json &sale : store.list("ventas")) {
+                if (idOf(field(sale, "mesa_id")) == idOf(field(table, "id"))
+                    && text(field(sale, "estado")) == "Pendiente") {
+                    table["venta_abierta"]
+                        = Json { { "id", sale["id"] }, { "total", sale["total"] }, { "fecha", sale["fecha"] } };
+                    break;
+                }
+            }
+            tables.push_back(std::move(table));
+        }
+        return std::optional(ok(page(tables, request, 100)));
+    });
+}
+
+void installCustomerEndpoints(FakeBackend &backend)
+{
+    backend.addRoute("GET", R"(api/clientes/clientesPOS)", [](const Request &, const std::smatch &, Store &store) {
+        Json customers = Json::array();
+        for (const Json &c : store.list("clientes"))
+            customers.push_back(Json { { "id", c["id"] }, { "nombre", field(c, "nombre") }, { "dni", field(c, "dni") },
+                { "rtn", field(c, "rtn") }, { "telefono", field(c, "telefono") }, { "puntos", field(c, "puntos") },
+                { "saldo", field(c, "saldo") }, { "mayorista", field(c, "mayorista") } });
+        return std::optional(ok(Json { { "clientes", customers } }));
+    });
+
+    backend.addRoute("GET", R"(api/clientes/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        if (!store.find("clientes", id))
+            return std::optional(failure(404, "Cliente no encontrado."));
+        return std::optional(ok(historyOf(store, "clientes_historial", "cliente_id", id)));
+    });
+
+    backend.addRoute("GET", R"(api/geo/paises)", [](const Request &, const std::smatch &, Store &) {
+        return std::optional(ok(Json::array({ Json { { "id", 1 }, { "nombre", "Honduras" } } })));
+    });
+    backend.addRoute("GET", R"(api/geo/(\d+)/departamentos)", [](const Request &, const std::smatch &m, Store &) {
+        if (std::stoll(m[1]) != 1)
+            return std::optional(ok(Json::array()));
+        return std::optional(ok(Json::array({ Json { { "id", 8 }, { "nombre", "Francisco Morazán" } },
+            Json { { "id", 5 }, { "nombre", "Cortés" } }, Json { { "id", 1 }, { "nombre", "Atlántida" } } })));
+    });
+    backend.addRoute("GET", R"(api/geo/(\d+)/ciudades)", [](const Request &, const std::smatch &m, Store &) {
+        static const std::map<long long, std::vector<std::string>> cities {
+            { 8, { "Tegucigalpa", "Comayagüela", "Valle de Ángeles" } },
+            { 5, { "San Pedro Sula", "Puerto Cortés", "Choloma" } },
+            { 1, { "La Ceiba", "Tela" } },
+        };
+        Json list = Json::array();
+        const auto found = cities.find(std::stoll(m[1]));
+        long long next = std::stoll(m[1]) * 100;
+        if (found != cities.end()) {
+            for (const auto &name : found->second)
+                list.push_back(Json { { "id", ++next }, { "nombre", name } });
+        }
+        return std::optional(ok(list));
+    });
+
+    backend.addRoute("GET", R"(api/puntos/configuracion)", [](const Request &, const std::smatch &, Store &store) {
+        Json &list = store.list("puntos");
+        if (list.empty())
+            store.insert("puntos", Json { { "valor_punto", 1 }, { "factor_acumulacion", 0.01 } });
+        return std::optional(ok(list[0]));
+    });
+}
+
+void installReturnEndpoints(FakeBackend &backend)
+{
+    // A return credits the customer's balance with the amounts returned.
+    backend.addRoute(
+        "POST", R"(api/devoluciones/store)", [](const Request &request, const std::smatch &, Store &store) {
+            const auto fields = store.fields(request);
+            if (!fields)
+                return std::optional(failure(422, "Datos inválidos."));
+            const auto clienteId = idOf(field(*fields, "cliente_id"));
+            Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
+            if (!cliente)
+                return std::optional(invalid("cliente_id", "El cliente es obligatorio."));
+            const Json &detalles = field(*fields, "detalles");
+            if (!detalles.is_array() || detalles.empty())
+                return std::optional(invalid("detalles", "Debe agregar al menos un producto a devolver."));
+            double monto = 0;
+            for (const Json &line : detalles)
+                monto += num(field(line, "monto_saldo"));
+            Json record = *fields;
+            record["estado"] = "Activa";
+            record["monto_total"] = round2(monto);
+            record["cliente"] = customerSummary(store, field(*fields, "cliente_id"));
+            (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + monto);
+            const Json stored = store.insert("devoluciones", std::move(record));
+            addHistory(store, "clientes_historial", "cliente_id", *clienteId,
+                Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", round2(monto) } } } });
+            return std::optional(ok(Json { { "message", "Devolución registrada" }, { "data", stored } }, 201));
+        });
+
+    backend.addRoute(
+        "POST", R"(api/devoluciones/anular/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+            Json *record = store.find("devoluciones", std::stoll(m[1]));
+            if (!record)
+                return std::optional(failure(404, "Devolución no encontrada."));
+            if (text(field(*record, "estado")) == "Anulada")
+                return std::optional(
+                    Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
+            (*record)["estado"] = "Anulada";
+            (*record)["updated_at"] = Store::now();
+            if (const auto clienteId = idOf(field(*record, "cliente_id"))) {
+                if (Json *cliente = store.find("clientes", *clienteId))
+                    (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) - num(field(*record, "monto_total")));
+            }
+            return std::optional(ok(Json { { "message", "Devolución anulada" }, { "data", *record } }));
+        });
+
+    // The customer's invoiced sales of a branch, from which products can be returned.
+    backend.addRoute(
+        "GET", R"(api/devoluciones/ventas)", [](const Request &request, const std::smatch &, Store &store) {
+            const std::string q = queryValue(request, "q").value_or(std::string());
+            Json sales = Json::array();
+            for (const Json &sale : newestFirst(store.list("ventas"))) {
+                if (text(field(sale, "estado")) != "Facturada"
+                    || !matchesId(queryValue(request, "cliente_id"), field(sale, "cliente_id"))
+                    || !matchesId(queryValue(request, "sucursal_id"), field(sale, "sucursal_id")))
+                    continue;
+                if (!mentions(field(sale, "numero_factura"), q) && !mentions(field(sale, "detalles"), q))
+                    continue;
+                sales.push_back(Json { { "id", sale["id"] }, { "numero_factura", sale["numero_factura"] },
+                    { "fecha", sale["fecha"] }, { "total", sale["total"] }, { "detalles", sale["detalles"] } });
+            }
+            return std::optional(ok(sales));
+        });
+}
+
+void installSupplyEndpoints(FakeBackend &backend)
+{
+    backend.addRoute(
+        "POST", R"(api/insumos/registrar-uso)", [](const Request &request, const std::smatch &, Store &store) {
+            const auto fields = store.fields(request);
+            const auto ventaId = fields ? idOf(field(*fields, "id_venta")) : std::nullopt;
+            if (!ventaId || !store.find("ventas", *ventaId))
+                return std::optional(invalid("id_venta", "La venta no existe."));
+            const Json &insumos = field(*fields, "insumos");
+            if (!insumos.is_array() || insumos.empty())
+                return std::optional(invalid("insumos", "Debe indicar al menos un insumo."));
+            for (const Json &line : insumos) {
+                const auto id = idOf(field(line, "id_insumo"));
+                const Json *insumo = id ? store.find("insumos", *id) : nullptr;
+                if (!insumo)
+                    return std::optional(invalid("insumos", "Uno de los insumos no existe."));
+                if (num(field(line, "cantidad")) > num(field(*insumo, "stock_actual")))
+                    return std::optional(
+                        invalid("insumos", "Stock insuficiente de " + text(field(*insumo, "nombre")) + "."));
+            }
+            Json entries = Json::array();
+            for (const Json &line : insumos) {
+                Json *insumo = store.find("insumos", *idOf(field(line, "id_insumo")));
+                (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) - num(field(line, "cantidad"));
+                Json entry = store.insert("insumos_uso",
+                    Json { { "id_venta", *ventaId }, { "id_insumo", (*insumo)["id"] },
+                        { "cantidad", num(field(line, "cantidad")) }, { "nombre", field(*insumo, "nombre") },
+                        { "unidad_medida", field(*insumo, "unidad_medida") } });
+                entry["id_insumo_venta"] = entry["id"];
+                entries.push_back(entry);
+            }
+            return std::optional(ok(Json { { "message", "Uso de insumos registrado" }, { "data", entries } }));
+        });
+
+    backend.addRoute("GET", R"(api/insumos/historial/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        const long long ventaId = std::stoll(m[1]);
+        Json delivered = Json::array();
+        for (const Json &entry : store.list("insumos_uso")) {
+            if (idOf(field(entry, "id_venta")) == ventaId) {
+                Json shown = entry;
+                shown["id_insumo_venta"] = entry["id"];
+                delivered.push_back(std::move(shown));
+            }
+        }
+        return std::optional(ok(Json { { "id_venta", ventaId }, { "insumos_entregados", delivered } }));
+    });
+
+    backend.addRoute("DELETE", R"(api/insumos/uso/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        Json &entries = store.list("insumos_uso");
+        const long long id = std::stoll(m[1]);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (idOf(field(*it, "id")) != id)
+                continue;
+            if (const auto insumoId = idOf(field(*it, "id_insumo"))) {
+                if (Json *insumo = store.find("insumos", *insumoId))
+                    (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) + num(field(*it, "cantidad"));
+            }
+            entries.erase(it);
+            return std::optional(ok(Json { { "message", "Uso de insumo eliminado" } }));
+        }
+        return std::optional(failure(404, "No se encontró el uso del insumo."));
+    });
+}
+
+} // namespace
+
+void installSalesRoutes(FakeBackend &backend)
+{
+    installSaleEndpoints(backend);
+    installEditLockEndpoints(backend);
+    installPosEndpoints(backend);
+    installCustomerEndpoints(backend);
+    installReturnEndpoints(backend);
+    installSupplyEndpoints(backend);
+}

@@ -1,0 +1,159 @@
+// Small readers and reply builders shared by the sales and product endpoints
+// of the fake backend (routes_sales.cpp, routes_products.cpp).
+#pragma once
+
+#include "support/fake_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace salesfake {
+
+using Request = FakeBackend::RecordedRequest;
+using Reply = FakeBackend::ScriptedReply;
+
+// A number sent as JSON or as form text; 0 for anything else.
+inline double num(const Json &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        char *end = nullptr;
+        const double parsed = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0' && std::isfinite(parsed))
+            return parsed;
+    }
+    return 0;
+}
+
+// An id sent as an integer or as its text.
+inline std::optional<long long> idOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (!text.empty() && text.size() < 19
+            && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+            return std::stoll(text);
+    }
+    return std::nullopt;
+}
+
+inline const Json &field(const Json &object, const char *key)
+{
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+inline std::string text(const Json &value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_null())
+        return {};
+    return value.dump();
+}
+
+inline bool truthy(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    const std::string t = text(value);
+    return t == "1" || t == "true";
+}
+
+inline double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+inline std::optional<std::string> queryValue(const Request &request, const std::string &key)
+{
+    for (const auto &[k, v] : request.queryItems()) {
+        if (k == key)
+            return v.value_or(std::string());
+    }
+    return std::nullopt;
+}
+
+inline long long queryNumber(const Request &request, const std::string &key, long long fallback)
+{
+    const auto value = queryValue(request, key);
+    if (!value)
+        return fallback;
+    return idOf(Json(*value)).value_or(fallback);
+}
+
+inline Reply ok(const Json &body, int status = 200)
+{
+    return FakeBackend::json(status, body);
+}
+
+inline Reply failure(int status, const std::string &message)
+{
+    return FakeBackend::json(status, Json { { "message", message } });
+}
+
+// A validation refusal as the backend words it: "message" and "errors" for one field.
+inline Reply invalid(const std::string &fieldName, const std::string &message)
+{
+    Json errors = Json::object();
+    errors[fieldName] = Json::array({ message });
+    return FakeBackend::json(422, Json { { "message", message }, { "errors", errors } });
+}
+
+inline std::string isoFromEpoch(std::time_t when)
+{
+    std::tm utc {};
+    gmtime_r(&when, &utc);
+    char buffer[40];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+    return buffer;
+}
+
+// A paged reply of the backend's shape over the given records.
+inline Json page(const std::vector<Json> &records, const Request &request, long long perPageDefault = 15)
+{
+    long long perPage = std::max(1LL, queryNumber(request, "per_page", perPageDefault));
+    const long long total = static_cast<long long>(records.size());
+    const long long lastPage = std::max(1LL, (total + perPage - 1) / perPage);
+    const long long current = std::clamp(queryNumber(request, "page", 1), 1LL, std::max(1LL, lastPage));
+    Json data = Json::array();
+    for (long long i = (current - 1) * perPage; i < total && i < current * perPage; ++i)
+        data.push_back(records[size_t(i)]);
+    const auto link = [&](long long p) { return Json(request.path + "?page=" + std::to_string(p)); };
+    Json links { { "first", link(1) }, { "last", link(lastPage) },
+        { "prev", current > 1 ? link(current - 1) : Json(nullptr) },
+        { "next", current < lastPage ? link(current + 1) : Json(nullptr) } };
+    Json meta { { "current_page", current }, { "last_page", lastPage }, { "per_page", perPage }, { "total", total } };
+    return Json { { "data", std::move(data) }, { "links", std::move(links) }, { "meta", std::move(meta) } };
+}
+
+// True when any text value of the record holds the needle (case-sensitive,
+// which is enough for the demo's searches).
+inline bool mentions(const Json &record, const std::string &needle)
+{
+    if (needle.empty())
+        return true;
+    if (record.is_string())
+        return record.get_ref<const std::string &>().find(needle) != std::string::npos;
+    if (record.is_object() || record.is_array()) {
+        for (const auto &value : record) {
+            if (mentions(value, needle))
+                return true;
+        }
+    }
+    return false;
+}
+
+}
