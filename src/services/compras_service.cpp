@@ -1,0 +1,142 @@
+#include "services/compras_service.h"
+
+#include "core/api_client.h"
+#include "data/json_cast.h"
+#include "data/reply_forms.h"
+#include "services/item_search_query.h"
+
+namespace {
+
+// What the list gives on any failure. Built here because GCC 12 rejects a
+// braced JSON object passed beside a coroutine lambda in one call.
+Json emptyDataList()
+{
+    Json out = Json::object();
+    out["data"] = Json::array();
+    return out;
+}
+
+QString idText(std::optional<qint64> id)
+{
+    return id ? QString::number(*id) : QString();
+}
+
+Json numberOrZero(const QString &typed)
+{
+    if (const std::optional<double> value = parseDoubleText(typed))
+        return *value;
+    return 0;
+}
+
+} // namespace
+
+ComprasService::ComprasService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Json> ComprasService::obtenerCompras(
+    const QString &busqueda, const QString &estado, const QString &orden, int page, const QString &sucursal)
+{
+    Query query;
+    addQuery(query, QStringLiteral("page"), QString::number(page));
+    addQuery(query, QStringLiteral("per_page"), QStringLiteral("20"));
+    addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
+    addFilter(query, QStringLiteral("sucursal"), sucursal);
+    addFilter(query, QStringLiteral("orden"), orden);
+    addFilter(query, QStringLiteral("estado"), estado);
+    co_return co_await emptyOnFailure(
+        [this, query]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras"), query);
+            co_return rawBody(reply.body);
+        },
+        emptyDataList());
+}
+
+QCoro::Task<Json> ComprasService::obtenerCompra(qint64 id)
+{
+    const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/") + QString::number(id));
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<ApiResponse> ComprasService::agregarCompra(const MultipartForm &form)
+{
+    co_return co_await m_client->postFormLenient(QStringLiteral("/compras/store"), form);
+}
+
+QCoro::Task<ApiResponse> ComprasService::anularCompra(qint64 id, const QString &motivo)
+{
+    Json body = Json::object();
+    if (!motivo.isEmpty())
+        body["notas"] = toStd(motivo);
+    co_return co_await m_client->postLenient(QStringLiteral("/compras/anular/") + QString::number(id), body);
+}
+
+QCoro::Task<Json> ComprasService::obtenerProveedores()
+{
+    co_return co_await emptyOnFailure(
+        [this]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/proveedores"));
+            co_return asDynamicList(reply.body);
+        },
+        Json::array());
+}
+
+QCoro::Task<Json> ComprasService::obtenerSucursales()
+{
+    co_return co_await emptyOnFailure(
+        [this]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/productos/foraneas"));
+            co_return asDynamicList(valueAt(reply.body, "sucursales"));
+        },
+        Json::array());
+}
+
+QCoro::Task<Json> ComprasService::buscarIngredientes(qint64 sucursalId, const QString &q)
+{
+    co_return co_await emptyOnFailure(
+        [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/ingredientes"), query);
+            co_return asDynamicList(reply.body);
+        },
+        Json::array());
+}
+
+QCoro::Task<Json> ComprasService::buscarProductos(qint64 sucursalId, const QString &q)
+{
+    co_return co_await emptyOnFailure(
+        [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/productos"), query);
+            co_return asDynamicList(reply.body);
+        },
+        Json::array());
+}
+
+QString detallesCompraJson(const QList<LineaCompra> &lineas)
+{
+    Json list = Json::array();
+    for (const LineaCompra &linea : lineas) {
+        Json line = Json::object();
+        if (linea.itemId)
+            line[linea.tipo == LineaCompra::Tipo::Producto ? "producto_id" : "ingrediente_id"] = *linea.itemId;
+        line["cantidad"] = numberOrZero(linea.cantidad);
+        line["precio"] = numberOrZero(linea.precio);
+        list.push_back(std::move(line));
+    }
+    return QString::fromUtf8(dumpJson(list));
+}
+
+MultipartForm formularioCompra(std::optional<qint64> proveedorId, std::optional<qint64> sucursalId,
+    const QString &fecha, const QString &total, const QList<LineaCompra> &lineas,
+    const std::optional<ComprobanteAdjunto> &comprobante)
+{
+    MultipartForm form;
+    form.addField(QStringLiteral("proveedor_id"), idText(proveedorId));
+    form.addField(QStringLiteral("sucursal_id"), idText(sucursalId));
+    form.addField(QStringLiteral("fecha"), fecha);
+    form.addField(QStringLiteral("total"), total);
+    form.addField(QStringLiteral("detalles"), detallesCompraJson(lineas));
+    if (comprobante)
+        form.addFile(QStringLiteral("comprobante"), comprobante->nombre, comprobante->datos);
+    return form;
+}

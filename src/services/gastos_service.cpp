@@ -1,0 +1,109 @@
+#include "services/gastos_service.h"
+
+#include "core/api_client.h"
+#include "data/json_cast.h"
+#include "data/reply_forms.h"
+#include "services/proveedores_service.h"
+
+namespace {
+
+// What the list gives on any failure. Built here because GCC 12 rejects a
+// braced JSON object passed beside a coroutine lambda in one call.
+Json emptyDataList()
+{
+    Json out = Json::object();
+    out["data"] = Json::array();
+    return out;
+}
+
+QString idText(std::optional<qint64> id)
+{
+    return id ? QString::number(*id) : QString();
+}
+
+MultipartForm gastoForm(const DatosGasto &datos, bool withUsuario, std::optional<qint64> usuarioId)
+{
+    MultipartForm form;
+    form.addField(QStringLiteral("fecha"), datos.fecha.date().toString(Qt::ISODate));
+    form.addField(QStringLiteral("descripcion"), datos.descripcion.trimmed());
+    form.addField(QStringLiteral("monto"), datos.monto.trimmed());
+    form.addField(QStringLiteral("proveedor_id"), idText(datos.proveedorId));
+    form.addField(QStringLiteral("cliente_id"), idText(datos.clienteId));
+    form.addField(QStringLiteral("sucursal_id"), idText(datos.sucursalId));
+    if (withUsuario)
+        form.addField(QStringLiteral("usuario_id"), idText(usuarioId));
+    form.addField(QStringLiteral("metodo_pago"), datos.metodoPago.trimmed());
+    if (datos.comprobante)
+        form.addFile(QStringLiteral("comprobante"), datos.comprobante->nombre, datos.comprobante->datos);
+    return form;
+}
+
+} // namespace
+
+GastosService::GastosService(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<Json> GastosService::obtenerGastos(const QString &busqueda, int page, const QString &sucursal)
+{
+    Query query;
+    addQuery(query, QStringLiteral("page"), QString::number(page));
+    addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
+    addFilter(query, QStringLiteral("sucursal"), sucursal);
+    co_return co_await emptyOnFailure(
+        [this, query]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos"), query);
+            co_return rawBody(reply.body);
+        },
+        emptyDataList());
+}
+
+QCoro::Task<Json> GastosService::obtenerGasto(qint64 id)
+{
+    const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/") + QString::number(id));
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<Json> GastosService::agregarGasto(const MultipartForm &form)
+{
+    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/gastos/store"), form);
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<ApiResponse> GastosService::editarGasto(qint64 id, const MultipartForm &form)
+{
+    co_return co_await m_client->postFormLenient(QStringLiteral("/gastos/update/") + QString::number(id), form);
+}
+
+QCoro::Task<Json> GastosService::obtenerSucursales()
+{
+    co_return co_await emptyOnFailure(
+        [this]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/sucursales"));
+            co_return asDynamicList(reply.body);
+        },
+        Json::array());
+}
+
+QCoro::Task<Json> GastosService::obtenerProveedores(const QString &categoria)
+{
+    Query query;
+    addFilter(query, QStringLiteral("categoria"), categoria, true);
+    co_return co_await emptyOnFailure(
+        [this, query]() -> QCoro::Task<Json> {
+            const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/proveedores"), query);
+            co_return ordenarPorNombre(reply.body);
+        },
+        Json::array());
+}
+
+MultipartForm formularioCrearGasto(const DatosGasto &datos)
+{
+    return gastoForm(datos, false, std::nullopt);
+}
+
+MultipartForm formularioEditarGasto(const DatosGasto &datos, std::optional<qint64> usuarioId)
+{
+    return gastoForm(datos, true, usuarioId);
+}

@@ -1,0 +1,40 @@
+// The requests of an accounting resource that some backends serve under a
+// hyphenated path ("/cuentas-contables") and others only under its
+// underscore form ("/cuentas_contables"). The first 404 of the hyphenated
+// path retries the same request once under the underscore form; when that
+// answers, this object keeps to it. Nothing else is ever retried.
+#pragma once
+
+#include "core/api_request.h"
+#include "data/json.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class ApiClient;
+
+class UnderscorePathFallback {
+public:
+    // `hyphenated` is the path tried first; its underscore form is derived.
+    UnderscorePathFallback(std::shared_ptr<ApiClient> client, const QString &hyphenated);
+
+    // The path requests go to now.
+    const QString &basePath() const { return m_base; }
+
+    // The suffix follows the base path: "" for the list, "/" + id, "/store", "/update/" + id.
+    QCoro::Task<ApiResponse> get(const QString &suffix, const Query &query = {});
+    QCoro::Task<ApiResponse> post(const QString &suffix, const Json &body);
+    QCoro::Task<ApiResponse> del(const QString &suffix);
+
+private:
+    enum class Verb { Get, Post, Delete };
+    QCoro::Task<ApiResponse> send(Verb verb, QString suffix, Query query, Json body);
+    QCoro::Task<ApiResponse> sendTo(Verb verb, const QString &path, const Query &query, const Json &body);
+
+    std::shared_ptr<ApiClient> m_client;
+    QString m_base;
+    QString m_underscore;
+};
