@@ -8,4 +8,8 @@ void installDomainRoutes(FakeBackend &backend)
     (void)backend;
     installSalesRoutes(backend);
     installProductRoutes(backend);
+    installStockRoutes(backend);
+    installPurchaseRoutes(backend);
+    installCashRoutes(backend);
+    installAccountingRoutes(backend);
 }

@@ -8,3 +8,7 @@ class FakeBackend;
 void installDomainRoutes(FakeBackend &backend);
 void installSalesRoutes(FakeBackend &backend);
 void installProductRoutes(FakeBackend &backend);
+void installStockRoutes(FakeBackend &backend);
+void installPurchaseRoutes(FakeBackend &backend);
+void installCashRoutes(FakeBackend &backend);
+void installAccountingRoutes(FakeBackend &backend);

@@ -1,0 +1,353 @@
+// The fake backend's stock endpoints: ingredients with their per-branch rows,
+// movements, adjustments, transfers and production; the operative
+// inventory; transfer batches by lot code; the damaged-stock quarantine with
+// its resolution and report; and the item searches of the stock forms.
+#include "support/fake_backend.h"
+#include "support/fake_routes.h"
+#include "support/routes_sales_helpers.h"
+
+using namespace salesfake;
+
+namespace {
+
+using Store = FakeBackend::Store;
+
+Json branchRef(Store &store, const Json &id)
+{
+    if (const auto branchId = idOf(id)) {
+        if (const Json *branch = store.find("sucursales", *branchId))
+            return Json { { "id", (*branch)["id"] }, { "nombre", field(*branch, "nombre") } };
+    }
+    return Json();
+}
+
+// An ingredient as the list shows it: one stock row per ingredient and branch.
+Json stockRow(Store &store, const Json &ingredient)
+{
+    Json unidad;
+    if (const auto unidadId = idOf(field(ingredient, "unidad_id"))) {
+        if (const Json *u = store.find("unidades", *unidadId))
+            unidad = *u;
+    }
+    return Json { { "id", ingredient["id"] },
+        { "ingrediente",
+            { { "id", ingredient["id"] }, { "nombre", field(ingredient, "nombre") },
+                { "tipo", field(ingredient, "tipo") }, { "unidades", unidad } } },
+        { "existencias", num(field(ingredient, "existencias")) },
+        { "stock_minimo", num(field(ingredient, "stock_minimo")) },
+        { "sucursal", branchRef(store, field(ingredient, "sucursal_id")) } };
+}
+
+std::vector<Json> stockRows(Store &store, const Request &request)
+{
+    const std::string sucursal = queryValue(request, "sucursal").value_or("");
+    const std::string tipo = queryValue(request, "tipo").value_or("");
+    const std::string busqueda = queryValue(request, "busqueda").value_or("");
+    std::vector<Json> rows;
+    for (const Json &ingredient : store.list("ingredientes")) {
+        if (!sucursal.empty() && sucursal != "all" && text(field(ingredient, "sucursal_id")) != sucursal)
+            continue;
+        if (!tipo.empty() && tipo != "all" && text(field(ingredient, "tipo")) != tipo)
+            continue;
+        if (!mentions(field(ingredient, "nombre"), busqueda))
+            continue;
+        rows.push_back(stockRow(store, ingredient));
+    }
+    return rows;
+}
+
+// The products or ingredients whose name holds "q", for the stock forms' searches.
+Json itemSearch(Store &store, const std::string &resource, const Request &request)
+{
+    const std::string q = queryValue(request, "q").value_or("");
+    Json out = Json::array();
+    for (const Json &item : store.list(resource)) {
+        if (mentions(field(item, "nombre"), q))
+            out.push_back(Json { { "id", item["id"] }, { "nombre", field(item, "nombre") },
+                { "existencias", num(field(item, "existencias")) } });
+    }
+    return out;
+}
+
+std::optional<Reply> adjust(Json &record, const char *stockKey, const Json &body)
+{
+    const std::string tipo = text(field(body, "tipo"));
+    const double cantidad = num(field(body, "cantidad"));
+    if (tipo != "entrada" && tipo != "salida")
+        return invalid("tipo", "El tipo debe ser entrada o salida.");
+    if (cantidad <= 0)
+        return invalid("cantidad", "La cantidad debe ser mayor que cero.");
+    const double current = num(field(record, stockKey));
+    if (tipo == "salida" && cantidad > current)
+        return invalid("cantidad", "Stock insuficiente.");
+    record[stockKey] = round2(tipo == "entrada" ? current + cantidad : current - cantidad);
+    record["updated_at"] = Store::now();
+    return std::nullopt;
+}
+
+void recordMovement(Store &store, const char *resource, const char *idKey, long long id, const Json &body)
+{
+    Json movement = body;
+    movement[idKey] = id;
+    store.insert(resource, std::move(movement));
+}
+
+std::vector<Json> movementsOf(Store &store, const char *resource, const char *idKey, long long id)
+{
+    std::vector<Json> out;
+    for (const Json &m : store.list(resource)) {
+        if (idOf(field(m, idKey)) == id)
+            out.push_back(m);
+    }
+    return out;
+}
+
+void installIngredientRoutes(FakeBackend &backend)
+{
+    backend.addRoute("GET", R"(api/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
+        return std::optional(ok(page(stockRows(store, request), request, 20)));
+    });
+    backend.addRoute("GET", R"(api/ingredientes/unidades)",
+        [](const Request &, const std::smatch &, Store &store) { return std::optional(ok(store.list("unidades"))); });
+    backend.addRoute(
+        "GET", R"(api/ingredientes/export)", [](const Request &request, const std::smatch &, Store &store) {
+            Json rows = Json::array();
+            for (Json &row : stockRows(store, request))
+                rows.push_back(std::move(row));
+            return std::optional(ok(Json { { "ingredientes", rows } }));
+        });
+    backend.addRoute("GET", R"(api/ingredientes/(\d+)/movimientos)",
+        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            const long long id = std::stoll(m[1]);
+            if (!store.find("ingredientes", id))
+                return failure(404, "Ingrediente no encontrado.");
+            Json list = Json::array();
+            for (Json &movement : movementsOf(store, "ingredientes-movimientos", "ingrediente_id", id))
+                list.push_back(std::move(movement));
+            return ok(Json { { "data", list } });
+        });
+    backend.addRoute("POST", R"(api/ingredientes/(\d+)/ajustar-stock)",
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            const long long id = std::stoll(m[1]);
+            Json *ingredient = store.find("ingredientes", id);
+            if (!ingredient)
+                return failure(404, "Ingrediente no encontrado.");
+            const Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = adjust(*ingredient, "existencias", body))
+                return refused;
+            recordMovement(store, "ingredientes-movimientos", "ingrediente_id", id, body);
+            return ok(Json { { "message", "Stock ajustado correctamente." },
+                { "existencias", (*store.find("ingredientes", id))["existencias"] } });
+        });
+    backend.addRoute("POST", R"(api/ingredientes/transferir)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            const Json body = store.fields(request).value_or(Json::object());
+            if (idOf(field(body, "sucursal_origen_id")) == idOf(field(body, "sucursal_destino_id")))
+                return invalid("sucursal_destino_id", "La sucursal destino debe ser distinta de la de origen.");
+            if (num(field(body, "cantidad")) <= 0)
+                return invalid("cantidad", "La cantidad debe ser mayor que cero.");
+            return ok(Json { { "message", "Transferencia realizada correctamente." } });
+        });
+    backend.addRoute("POST", R"(api/ingredientes/producir/(\d+))",
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            Json *ingredient = store.find("ingredientes", std::stoll(m[1]));
+            if (!ingredient)
+                return failure(404, "Ingrediente no encontrado.");
+            const double lotes = num(field(store.fields(request).value_or(Json::object()), "lotes"));
+            if (lotes <= 0)
+                return invalid("lotes", "Los lotes deben ser mayores que cero.");
+            const double producido = round2(lotes * std::max(1.0, num(field(*ingredient, "cantidad_lote"))));
+            (*ingredient)["existencias"] = round2(num(field(*ingredient, "existencias")) + producido);
+            return ok(Json { { "message", "Producción registrada." }, { "cantidad_producida", producido } });
+        });
+}
+
+void installOperativeRoutes(FakeBackend &backend)
+{
+    backend.addRoute(
+        "GET", R"(api/inventario-operativo/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+            return std::optional(ok(Json { { "categorias", store.list("categorias-operativas") },
+                { "proveedores", store.list("proveedores") }, { "sucursales", store.list("sucursales") } }));
+        });
+    backend.addRoute("GET", R"(api/inventario-operativo/(\d+)/movimientos)",
+        [](const Request &, const std::smatch &m, Store &store) {
+            Json list = Json::array();
+            for (Json &movement : movementsOf(store, "inventario-operativo-movimientos", "item_id", std::stoll(m[1])))
+                list.push_back(std::move(movement));
+            return std::optional(ok(list));
+        });
+    backend.addRoute("POST", R"(api/inventario-operativo/(\d+)/ajustar-stock)",
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            const long long id = std::stoll(m[1]);
+            Json *item = store.find("inventario-operativo", id);
+            if (!item)
+                return failure(404, "Item no encontrado.");
+            const Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = adjust(*item, "cantidad_actual", body))
+                return refused;
+            recordMovement(store, "inventario-operativo-movimientos", "item_id", id, body);
+            return ok(Json { { "message", "Stock ajustado correctamente." } });
+        });
+}
+
+void installTransferRoutes(FakeBackend &backend)
+{
+    backend.addRoute("GET", R"(api/transferencias-inventario/(.+))",
+        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            for (const Json &batch : store.list("transferencias-inventario")) {
+                if (text(field(batch, "lote")) == m[1].str())
+                    return ok(batch);
+            }
+            return failure(404, "Transferencia no encontrada.");
+        });
+    backend.addRoute("POST", R"(api/transferencias-inventario/masiva)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            const Json body = store.fields(request).value_or(Json::object());
+            const auto origen = idOf(field(body, "sucursal_origen_id"));
+            const auto destino = idOf(field(body, "sucursal_destino_id"));
+            if (!origen || !destino || origen == destino)
+                return invalid("sucursal_destino_id", "La sucursal destino debe ser distinta de la de origen.");
+            const Json &detalles = field(body, "detalles");
+            if (!detalles.is_array() || detalles.empty())
+                return invalid("detalles", "Agregue al menos un item a transferir.");
+            for (const Json &line : detalles) {
+                if (num(field(line, "cantidad")) <= 0)
+                    return invalid("detalles", "Cada cantidad debe ser mayor que cero.");
+            }
+            const std::string lote = "TRF-" + std::to_string(store.list("transferencias-inventario").size() + 1);
+            Json batch = body;
+            batch["lote"] = lote;
+            batch["sucursal_origen"] = branchRef(store, field(body, "sucursal_origen_id"));
+            batch["sucursal_destino"] = branchRef(store, field(body, "sucursal_destino_id"));
+            store.insert("transferencias-inventario", std::move(batch));
+            return ok(Json { { "message", "Transferencia registrada." }, { "lote", lote } }, 201);
+        });
+    backend.addRoute(
+        "GET", R"(api/compras/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
+            return std::optional(ok(itemSearch(store, "ingredientes", request)));
+        });
+    backend.addRoute("GET", R"(api/compras/productos)", [](const Request &request, const std::smatch &, Store &store) {
+        return std::optional(ok(itemSearch(store, "productos", request)));
+    });
+}
+
+bool finished(const Json &record)
+{
+    return text(field(record, "etapa")) == "FINALIZADO";
+}
+
+Reply alreadyFinished()
+{
+    return failure(422, "El registro ya fue finalizado y no puede modificarse.");
+}
+
+void installDamagedStockRoutes(FakeBackend &backend)
+{
+    backend.addRoute("POST", R"(api/damaged-stock/ingresar)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            Json body = store.fields(request).value_or(Json::object());
+            if (!idOf(field(body, "item_id")))
+                return invalid("item_id", "Seleccione el item dañado.");
+            if (num(field(body, "cantidad")) <= 0)
+                return invalid("cantidad", "La cantidad debe ser mayor que cero.");
+            const std::string type = text(field(body, "item_type"));
+            const Json *item = store.find(type == "INGREDIENTE" ? "ingredientes" : "productos", *idOf(body["item_id"]));
+            if (!item)
+                return invalid("item_id", "El item no existe.");
+            body["item_nombre"] = field(*item, "nombre");
+            body["sucursal"] = branchRef(store, field(body, "sucursal_id"));
+            if (field(body, "etapa").is_null())
+                body["etapa"] = "RECIBIDO";
+            body["resultado"] = "PENDIENTE";
+            const Json &stored = store.insert("damaged-stock", std::move(body));
+            return ok(Json { { "message", "Item ingresado a cuarentena." }, { "data", stored } }, 201);
+        });
+    backend.addRoute("POST", R"(api/damaged-stock/update/(\d+))",
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            Json *record = store.find("damaged-stock", std::stoll(m[1]));
+            if (!record)
+                return failure(404, "Registro no encontrado.");
+            if (finished(*record))
+                return alreadyFinished();
+            const Json body = store.fields(request).value_or(Json::object());
+            for (const char *key : { "etapa", "notas" }) {
+                if (body.contains(key))
+                    (*record)[key] = body[key];
+            }
+            (*record)["updated_at"] = Store::now();
+            return ok(Json { { "message", "Registro actualizado." }, { "data", *record } });
+        });
+    backend.addRoute("POST", R"(api/damaged-stock/resolver/(\d+))",
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            Json *record = store.find("damaged-stock", std::stoll(m[1]));
+            if (!record)
+                return failure(404, "Registro no encontrado.");
+            if (finished(*record))
+                return alreadyFinished();
+            const Json body = store.fields(request).value_or(Json::object());
+            const std::string resultado = text(field(body, "resultado"));
+            if (resultado != "RECUPERADO" && resultado != "DESECHADO")
+                return invalid("resultado", "El resultado debe ser RECUPERADO o DESECHADO.");
+            (*record)["resultado"] = resultado;
+            (*record)["etapa"] = "FINALIZADO";
+            (*record)["notas"] = field(body, "notas");
+            (*record)["updated_at"] = Store::now();
+            return ok(Json { { "message", "Registro resuelto." }, { "data", *record } });
+        });
+    backend.addRoute("DELETE", R"(api/damaged-stock/(\d+))",
+        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            Json &list = store.list("damaged-stock");
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (idOf(field(*it, "id")) != std::stoll(m[1]))
+                    continue;
+                if (finished(*it))
+                    return alreadyFinished();
+                list.erase(it);
+                return ok(Json { { "message", "Registro eliminado, inventario restaurado." } });
+            }
+            return failure(404, "Registro no encontrado.");
+        });
+    backend.addRoute(
+        "GET", R"(api/damaged-stock/productos)", [](const Request &request, const std::smatch &, Store &store) {
+            return std::optional(ok(itemSearch(store, "productos", request)));
+        });
+    backend.addRoute(
+        "GET", R"(api/damaged-stock/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
+            return std::optional(ok(itemSearch(store, "ingredientes", request)));
+        });
+    backend.addRoute(
+        "GET", R"(api/damaged-stock/reporte-productos)", [](const Request &request, const std::smatch &, Store &store) {
+            const std::string desde = queryValue(request, "fecha_desde").value_or("");
+            const std::string hasta = queryValue(request, "fecha_hasta").value_or("9999-12-31");
+            Json rows = Json::array();
+            double total = 0, recuperado = 0, desechado = 0, pendiente = 0;
+            for (const Json &record : store.list("damaged-stock")) {
+                const std::string day = text(field(record, "created_at")).substr(0, 10);
+                if (day < desde || day > hasta)
+                    continue;
+                const double cantidad = num(field(record, "cantidad"));
+                const std::string resultado = text(field(record, "resultado"));
+                total += cantidad;
+                (resultado == "RECUPERADO" ? recuperado : resultado == "DESECHADO" ? desechado : pendiente) += cantidad;
+                rows.push_back(Json { { "created_at", field(record, "created_at") },
+                    { "producto_nombre", field(record, "item_nombre") }, { "proveedor_nombre", nullptr },
+                    { "sucursal_nombre", field(field(record, "sucursal"), "nombre") }, { "cantidad", cantidad },
+                    { "etapa", field(record, "etapa") }, { "resultado", field(record, "resultado") } });
+            }
+            Json resumen { { "total_registros", rows.size() }, { "total_cantidad", round2(total) },
+                { "total_recuperado", round2(recuperado) }, { "total_desechado", round2(desechado) },
+                { "total_pendiente", round2(pendiente) } };
+            return std::optional(
+                ok(Json { { "data", rows }, { "resumen", resumen }, { "proveedores", store.list("proveedores") } }));
+        });
+}
+
+} // namespace
+
+void installStockRoutes(FakeBackend &backend)
+{
+    installIngredientRoutes(backend);
+    installOperativeRoutes(backend);
+    installTransferRoutes(backend);
+    installDamagedStockRoutes(backend);
+}
