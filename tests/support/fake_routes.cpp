@@ -12,4 +12,8 @@ void installDomainRoutes(FakeBackend &backend)
     installPurchaseRoutes(backend);
     installCashRoutes(backend);
     installAccountingRoutes(backend);
+    installPersonnelRoutes(backend);
+    installRelationsRoutes(backend);
+    installReportRoutes(backend);
+    installAdminRoutes(backend);
 }

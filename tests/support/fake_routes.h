@@ -12,3 +12,7 @@ void installStockRoutes(FakeBackend &backend);
 void installPurchaseRoutes(FakeBackend &backend);
 void installCashRoutes(FakeBackend &backend);
 void installAccountingRoutes(FakeBackend &backend);
+void installPersonnelRoutes(FakeBackend &backend);
+void installRelationsRoutes(FakeBackend &backend);
+void installReportRoutes(FakeBackend &backend);
+void installAdminRoutes(FakeBackend &backend);
