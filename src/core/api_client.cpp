@@ -254,6 +254,12 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     for (auto &interceptor : m_interceptors)
         co_await interceptor->onRequest(request);
 
+    if (m_adoptBundledRoot) {
+        m_adoptBundledRoot = false;
+        if (auto context = co_await bundledRootContext(); context && !m_ssl)
+            m_ssl = std::move(*context);
+    }
+
     const QString url = fullUrl(request);
     const QString method = QString::fromLatin1(request.method);
     for (auto &interceptor : m_interceptors)

@@ -51,6 +51,8 @@ public:
     void setSettings(const ClientSettings &settings) { m_settings = settings; }
     void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
     const std::optional<QSslConfiguration> &sslConfiguration() const { return m_ssl; }
+    // The trusted-root context is still loading: take it before the first request.
+    void adoptBundledRootWhenReady() { m_adoptBundledRoot = true; }
 
     QCoro::Task<ApiResponse> send(ApiRequest request);
 
@@ -73,6 +75,7 @@ private:
     ClientSettings m_settings;
     bool m_configured;
     std::optional<QSslConfiguration> m_ssl;
+    bool m_adoptBundledRoot = false;
     std::vector<std::unique_ptr<RequestInterceptor>> m_interceptors;
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };

@@ -4,13 +4,19 @@
 #include "core/assets.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QSslCertificate>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace {
 
 struct RootState
 {
     bool attempted = false;
+    bool done = false;
+    QFuture<std::optional<QSslConfiguration>> pending;
     std::optional<QSslConfiguration> context;
 };
 
@@ -48,18 +54,46 @@ QCoro::Task<void> initBundledRootCa(const QString &pemPath)
     if (s.attempted)
         co_return;
     s.attempted = true;
-    s.context = loadTrustedRoots(pemPath);
+    s.pending = QtConcurrent::run([pemPath]() -> std::optional<QSslConfiguration> {
+        try {
+            return loadTrustedRoots(pemPath);
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
     co_return;
+}
+
+QCoro::Task<std::optional<QSslConfiguration>> bundledRootContext()
+{
+    RootState &s = state();
+    if (!s.done && s.attempted) {
+        QFuture<std::optional<QSslConfiguration>> pending = s.pending;
+        co_await pending;
+        if (!state().done) {
+            state().context = pending.result();
+            state().done = true;
+        }
+    }
+    std::optional<QSslConfiguration> copy = state().context;
+    co_return copy;
 }
 
 ApiClient &applyBundledRootCa(ApiClient &client)
 {
-    if (state().context)
-        client.setSslConfiguration(*state().context);
+    const RootState &s = state();
+    if (s.done) {
+        if (s.context)
+            client.setSslConfiguration(*s.context);
+    } else if (s.attempted) {
+        client.adoptBundledRootWhenReady();
+    }
     return client;
 }
 
 void resetBundledRootCaForTests()
 {
+    if (state().pending.isValid())
+        state().pending.waitForFinished();
     state() = RootState{};
 }

@@ -473,12 +473,22 @@ private slots:
         QVERIFY(context->caCertificates().size() > QSslConfiguration::systemCaCertificates().size());
         trusted.setSslConfiguration(*context);
         QCOMPARE(run(trusted.get(QStringLiteral("/api/ping"))).body["pong"], Json(true));
+
+        // A client given the shipped context while it is still loading adopts
+        // it at its first request.
+        resetBundledRootCaForTests();
+        run(initBundledRootCa(certs + "/test-ca.pem"));
+        ApiClient early(fastSettings(base), true);
+        applyBundledRootCa(early);
+        QCOMPARE(run(early.get(QStringLiteral("/api/ping"))).body["pong"], Json(true));
+        resetBundledRootCaForTests();
     }
 
     void bundledRootLoadsOnceAndMissingAssetKeepsSystemTrust()
     {
         resetBundledRootCaForTests();
         run(initBundledRootCa());
+        QVERIFY(run(bundledRootContext()));
         ApiClient client(fastSettings(QString()), true);
         applyBundledRootCa(client);
         QVERIFY(client.sslConfiguration());
@@ -490,6 +500,7 @@ private slots:
         resetBundledRootCaForTests();
         QTemporaryDir empty;
         run(initBundledRootCa(empty.filePath(QStringLiteral("isrg-root-x1.pem"))));
+        QVERIFY(!run(bundledRootContext()));
         ApiClient plain(fastSettings(QString()), true);
         applyBundledRootCa(plain);
         QVERIFY(!plain.sslConfiguration());

@@ -88,6 +88,7 @@ private slots:
                                PushProjectOptions{}, nullptr, empty.filePath(QStringLiteral("isrg-root-x1.pem"))};
         auto session = runTask(runStartup(std::move(env)));
         QVERIFY(!session->isSignedIn());
+        QVERIFY(!runTask(bundledRootContext()));
         QVERIFY(!session->client()->sslConfiguration());
         resetBundledRootCaForTests();
     }
