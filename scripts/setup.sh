@@ -12,7 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libxlsxwriter-dev libzint-dev libheif-dev zlib1g-dev qt6-image-formats-plugins
   ca-certificates openssl tzdata
-  fonts-liberation2 fonts-noto-core fonts-material-design-icons-iconfont
+  fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   xvfb xauth
 )
 
