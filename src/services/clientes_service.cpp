@@ -16,8 +16,10 @@ QCoro::Task<Json> ClientesService::obtenerClientes(
     addQuery(query, QStringLiteral("orden"), orden);
     addFilter(query, QStringLiteral("tipo_cliente"), tipoCliente);
     addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client, query]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(QStringLiteral("/clientes"), query);
             co_return rawBody(reply.body);
@@ -27,8 +29,10 @@ QCoro::Task<Json> ClientesService::obtenerClientes(
 
 QCoro::Task<Json> ClientesService::obtenerClientesPOS()
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(QStringLiteral("/clientes/clientesPOS"));
             co_return objectBody(reply.body);
@@ -63,10 +67,12 @@ QCoro::Task<QList<HistoryEntry>> ClientesService::listarHistorial(const QString 
         reply.body, &HistoryEntry::fromJson, QStringLiteral("Respuesta inválida del servidor"));
 }
 
-QCoro::Task<Json> ClientesService::listOrNothing(QString path)
+QCoro::Task<Json> ClientesService::listOrNothing(const QString &path)
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client, path]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(path);
             co_return reply.body.is_array() ? reply.body : Json::array();

@@ -40,7 +40,7 @@ public:
     QCoro::Task<Json> ciudades(qint64 departamentoId);
 
 private:
-    QCoro::Task<Json> listOrNothing(QString path);
+    QCoro::Task<Json> listOrNothing(const QString &path);
 
     std::shared_ptr<ApiClient> m_client;
 };

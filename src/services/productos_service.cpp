@@ -94,8 +94,10 @@ QCoro::Task<Json> ProductosService::obtenerTablasForaneas(
 
 QCoro::Task<Json> ProductosService::obtenerProductosPOS()
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(QStringLiteral("/productos/productosPOS"));
             co_return objectBody(reply.body);

@@ -10,8 +10,10 @@ PuntosService::PuntosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Json> PuntosService::getConfiguracion()
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(QStringLiteral("/puntos/configuracion"));
             co_return rawBody(reply.body);

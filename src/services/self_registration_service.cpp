@@ -24,7 +24,7 @@ SelfRegistrationService::SelfRegistrationService(std::shared_ptr<ApiClient> publ
 {
 }
 
-QCoro::Task<Json> SelfRegistrationService::postPublic(QString path, Json body)
+QCoro::Task<Json> SelfRegistrationService::postPublic(const QString &path, const Json &body)
 {
     const HeaderList headers { qMakePair(QByteArrayLiteral("X-Tenant"), QByteArrayLiteral("public")) };
     const ApiResponse reply = co_await m_client->post(path, body, {}, headers);
@@ -35,7 +35,7 @@ QCoro::Task<void> SelfRegistrationService::sendEmailOtp(const QString &email)
 {
     Json body = Json::object();
     body["email"] = toStd(email.trimmed().toLower());
-    co_await postPublic(QStringLiteral("/api/public/email-verify/send"), std::move(body));
+    co_await postPublic(QStringLiteral("/api/public/email-verify/send"), body);
 }
 
 QCoro::Task<QString> SelfRegistrationService::confirmEmailOtp(const QString &code, const QString &email)
@@ -43,7 +43,7 @@ QCoro::Task<QString> SelfRegistrationService::confirmEmailOtp(const QString &cod
     Json body = Json::object();
     body["email"] = toStd(email.trimmed().toLower());
     body["code"] = toStd(code.trimmed());
-    const Json reply = co_await postPublic(QStringLiteral("/api/public/email-verify/confirm"), std::move(body));
+    const Json reply = co_await postPublic(QStringLiteral("/api/public/email-verify/confirm"), body);
     co_return tokenOf(reply, "verified_token");
 }
 
@@ -51,7 +51,7 @@ QCoro::Task<Json> SelfRegistrationService::checkPhoneAvailability(const QString 
 {
     Json body = Json::object();
     body["phone"] = toStd(phone.trimmed());
-    const Json reply = co_await postPublic(QStringLiteral("/api/public/phone-verify/check"), std::move(body));
+    const Json reply = co_await postPublic(QStringLiteral("/api/public/phone-verify/check"), body);
     if (reply.is_object())
         co_return reply;
     Json unknown = Json::object();
@@ -66,7 +66,7 @@ QCoro::Task<QString> SelfRegistrationService::confirmFirebasePhone(
     Json body = Json::object();
     body["phone"] = toStd(phone.trimmed());
     body["firebase_id_token"] = toStd(verificationToken);
-    const Json reply = co_await postPublic(QStringLiteral("/api/public/phone-verify/firebase"), std::move(body));
+    const Json reply = co_await postPublic(QStringLiteral("/api/public/phone-verify/firebase"), body);
     co_return tokenOf(reply, "phone_verified_token");
 }
 
@@ -85,6 +85,6 @@ QCoro::Task<Json> SelfRegistrationService::registerCompany(const RegisterCompany
     body["email_verified_token"] = textOrNull(request.emailVerifiedToken);
     body["phone_verified_token"] = textOrNull(request.phoneVerifiedToken);
     body["terms_accepted"] = true;
-    const Json reply = co_await postPublic(QStringLiteral("/api/public/self-register"), std::move(body));
+    const Json reply = co_await postPublic(QStringLiteral("/api/public/self-register"), body);
     co_return objectOrWrapped(reply);
 }

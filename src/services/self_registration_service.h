@@ -44,7 +44,7 @@ public:
     QCoro::Task<Json> registerCompany(const RegisterCompanyRequest &request);
 
 private:
-    QCoro::Task<Json> postPublic(QString path, Json body);
+    QCoro::Task<Json> postPublic(const QString &path, const Json &body);
 
     std::shared_ptr<ApiClient> m_client;
 };

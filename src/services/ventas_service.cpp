@@ -149,8 +149,10 @@ QCoro::Task<Json> VentasService::obtenerVentasPorProducto(int page, qint64 produ
 
 QCoro::Task<Json> VentasService::obtenerVendedores(const QString &sucursal)
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client, sucursal]() -> QCoro::Task<Json> {
             Query query;
             addQuery(query, QStringLiteral("sucursal"), sucursal);
@@ -206,8 +208,10 @@ QCoro::Task<Json> VentasService::checkCombos(const Json &items)
 
 QCoro::Task<Json> VentasService::obtenerMesas()
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(QStringLiteral("/mesas"));
             co_return objectBody(reply.body);
@@ -217,8 +221,10 @@ QCoro::Task<Json> VentasService::obtenerMesas()
 
 QCoro::Task<Json> VentasService::obtenerSucursales()
 {
+    // Handed back, not awaited: GCC 12 destroys a capturing lambda passed by
+    // value to a coroutine inside a co_await expression twice.
     auto client = m_client;
-    co_return co_await emptyOnFailure(
+    return emptyOnFailure(
         [client]() -> QCoro::Task<Json> {
             const ApiResponse reply = co_await client->get(QStringLiteral("/gastos/sucursales"));
             co_return reply.body.is_array() ? reply.body : Json::array();
