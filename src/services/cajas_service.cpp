@@ -18,10 +18,13 @@ QCoro::Task<Json> CajasService::obtenerCajas(int page, std::optional<qint64> suc
     addPlainSearch(query, QStringLiteral("q"), q);
     addFilter(query, QStringLiteral("sucursal_id"), sucursalId);
     addFilter(query, QStringLiteral("caja_id"), cajaId);
-    co_return co_await guardedPageCall([this, query]() -> QCoro::Task<Json> {
+    // Named rather than written inside the co_await: GCC 12 destroys a
+    // lambda temporary of a co_await expression twice, freeing its captures.
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
         const ApiResponse reply = co_await m_client->get(QStringLiteral("/cajas"), query);
         co_return reply.body;
-    });
+    };
+    co_return co_await guardedPageCall(fetch);
 }
 
 QCoro::Task<Json> CajasService::obtenerCaja(qint64 id)
@@ -47,10 +50,9 @@ QCoro::Task<Json> CajasService::obtenerSucursales()
     Query query;
     addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("100"));
-    co_return co_await emptyOnFailure(
-        [this, query]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/sucursales"), query);
-            co_return listOrDataList(reply.body);
-        },
-        Json::array());
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/sucursales"), query);
+        co_return listOrDataList(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-// What the list gives on any failure. Built here because GCC 12 rejects a
-// braced JSON object passed beside a coroutine lambda in one call.
+// What the list gives on any failure. Built here because GCC 12 cannot
+// compile a braced JSON object inside a co_await expression.
 Json emptyDataList()
 {
     Json out = Json::object();
@@ -45,12 +45,13 @@ QCoro::Task<Json> ComprasService::obtenerCompras(
     addFilter(query, QStringLiteral("sucursal"), sucursal);
     addFilter(query, QStringLiteral("orden"), orden);
     addFilter(query, QStringLiteral("estado"), estado);
-    co_return co_await emptyOnFailure(
-        [this, query]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras"), query);
-            co_return rawBody(reply.body);
-        },
-        emptyDataList());
+    // Named rather than written inside the co_await: GCC 12 destroys a
+    // lambda temporary of a co_await expression twice, freeing its captures.
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras"), query);
+        co_return rawBody(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, emptyDataList());
 }
 
 QCoro::Task<Json> ComprasService::obtenerCompra(qint64 id)
@@ -74,42 +75,38 @@ QCoro::Task<ApiResponse> ComprasService::anularCompra(qint64 id, const QString &
 
 QCoro::Task<Json> ComprasService::obtenerProveedores()
 {
-    co_return co_await emptyOnFailure(
-        [this]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/proveedores"));
-            co_return asDynamicList(reply.body);
-        },
-        Json::array());
+    const auto fetch = [this]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/proveedores"));
+        co_return asDynamicList(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QCoro::Task<Json> ComprasService::obtenerSucursales()
 {
-    co_return co_await emptyOnFailure(
-        [this]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/productos/foraneas"));
-            co_return asDynamicList(valueAt(reply.body, "sucursales"));
-        },
-        Json::array());
+    const auto fetch = [this]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/productos/foraneas"));
+        co_return asDynamicList(valueAt(reply.body, "sucursales"));
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QCoro::Task<Json> ComprasService::buscarIngredientes(qint64 sucursalId, const QString &q)
 {
-    co_return co_await emptyOnFailure(
-        [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/ingredientes"), query);
-            co_return asDynamicList(reply.body);
-        },
-        Json::array());
+    const auto fetch = [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/ingredientes"), query);
+        co_return asDynamicList(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QCoro::Task<Json> ComprasService::buscarProductos(qint64 sucursalId, const QString &q)
 {
-    co_return co_await emptyOnFailure(
-        [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/productos"), query);
-            co_return asDynamicList(reply.body);
-        },
-        Json::array());
+    const auto fetch = [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/productos"), query);
+        co_return asDynamicList(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QString detallesCompraJson(const QList<LineaCompra> &lineas)

@@ -27,10 +27,13 @@ QCoro::Task<Json> FlujoCajaService::obtenerFlujos(const std::optional<QString> &
         addQuery(query, QStringLiteral("estado"), *estado);
     addFilter(query, QStringLiteral("caja_id"), cajaId);
     addFilter(query, QStringLiteral("sucursal_id"), sucursalId);
-    co_return co_await guardedPageCall([this, query]() -> QCoro::Task<Json> {
+    // Named rather than written inside the co_await: GCC 12 destroys a
+    // lambda temporary of a co_await expression twice, freeing its captures.
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
         const ApiResponse reply = co_await m_client->get(QStringLiteral("/flujo-caja"), query);
         co_return reply.body;
-    });
+    };
+    co_return co_await guardedPageCall(fetch);
 }
 
 QCoro::Task<Json> FlujoCajaService::obtenerFlujoActual(qint64 cajaId)

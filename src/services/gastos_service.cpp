@@ -7,8 +7,8 @@
 
 namespace {
 
-// What the list gives on any failure. Built here because GCC 12 rejects a
-// braced JSON object passed beside a coroutine lambda in one call.
+// What the list gives on any failure. Built here because GCC 12 cannot
+// compile a braced JSON object inside a co_await expression.
 Json emptyDataList()
 {
     Json out = Json::object();
@@ -51,12 +51,13 @@ QCoro::Task<Json> GastosService::obtenerGastos(const QString &busqueda, int page
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
     addFilter(query, QStringLiteral("sucursal"), sucursal);
-    co_return co_await emptyOnFailure(
-        [this, query]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos"), query);
-            co_return rawBody(reply.body);
-        },
-        emptyDataList());
+    // Named rather than written inside the co_await: GCC 12 destroys a
+    // lambda temporary of a co_await expression twice, freeing its captures.
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos"), query);
+        co_return rawBody(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, emptyDataList());
 }
 
 QCoro::Task<Json> GastosService::obtenerGasto(qint64 id)
@@ -78,24 +79,22 @@ QCoro::Task<ApiResponse> GastosService::editarGasto(qint64 id, const MultipartFo
 
 QCoro::Task<Json> GastosService::obtenerSucursales()
 {
-    co_return co_await emptyOnFailure(
-        [this]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/sucursales"));
-            co_return asDynamicList(reply.body);
-        },
-        Json::array());
+    const auto fetch = [this]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/sucursales"));
+        co_return asDynamicList(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QCoro::Task<Json> GastosService::obtenerProveedores(const QString &categoria)
 {
     Query query;
     addFilter(query, QStringLiteral("categoria"), categoria, true);
-    co_return co_await emptyOnFailure(
-        [this, query]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/proveedores"), query);
-            co_return ordenarPorNombre(reply.body);
-        },
-        Json::array());
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/proveedores"), query);
+        co_return ordenarPorNombre(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 MultipartForm formularioCrearGasto(const DatosGasto &datos)

@@ -85,12 +85,13 @@ QCoro::Task<Json> IngredientesService::editarIngrediente(qint64 id, const Multip
 
 QCoro::Task<Json> IngredientesService::obtenerUnidades()
 {
-    co_return co_await emptyOnFailure(
-        [this]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/ingredientes/unidades"));
-            co_return asDynamicList(reply.body);
-        },
-        Json::array());
+    // Named rather than written inside the co_await: GCC 12 destroys a
+    // lambda temporary of a co_await expression twice, freeing its captures.
+    const auto fetch = [this]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/ingredientes/unidades"));
+        co_return asDynamicList(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QCoro::Task<Json> IngredientesService::obtenerMovimientosIngrediente(qint64 id)

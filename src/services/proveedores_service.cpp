@@ -18,12 +18,13 @@ QCoro::Task<Json> ProveedoresService::obtenerProveedores(const QString &busqueda
     Query query;
     addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
     addFilter(query, QStringLiteral("categoria"), categoria, true);
-    co_return co_await emptyOnFailure(
-        [this, query]() -> QCoro::Task<Json> {
-            const ApiResponse reply = co_await m_client->get(QStringLiteral("/proveedores"), query);
-            co_return ordenarPorNombre(reply.body);
-        },
-        Json::array());
+    // Named rather than written inside the co_await: GCC 12 destroys a
+    // lambda temporary of a co_await expression twice, freeing its captures.
+    const auto fetch = [this, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await m_client->get(QStringLiteral("/proveedores"), query);
+        co_return ordenarPorNombre(reply.body);
+    };
+    co_return co_await emptyOnFailure(fetch, Json::array());
 }
 
 QCoro::Task<Json> ProveedoresService::obtenerProveedor(qint64 id)
