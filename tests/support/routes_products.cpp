@@ -84,6 +84,20 @@ Json names(const Json &list, const char *key)
 
 void installProductRoutes(FakeBackend &backend)
 {
+    // The catalog master lists answer with the paging keys at the top level.
+    for (const char *resource : { "categorias", "unidad", "atributos", "impuestos" }) {
+        const std::string name = resource;
+        backend.addRoute("GET", "api/" + name, [name](const Request &request, const std::smatch &, Store &store) {
+            const std::string q = queryValue(request, "q").value_or(std::string());
+            std::vector<Json> matching;
+            for (const Json &record : store.list(name)) {
+                if (mentions(field(record, "nombre"), q))
+                    matching.push_back(record);
+            }
+            return std::optional(ok(flatPage(matching, request)));
+        });
+    }
+
     backend.addRoute("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
         std::vector<Json> products = filteredProducts(store, request);
         sortProducts(products, queryValue(request, "orden").value_or(std::string()));

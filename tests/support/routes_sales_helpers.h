@@ -139,6 +139,25 @@ inline Json page(const std::vector<Json> &records, const Request &request, long 
     return Json { { "data", std::move(data) }, { "links", std::move(links) }, { "meta", std::move(meta) } };
 }
 
+// A page in the paginator's flat shape, paging keys beside "data", as the
+// backend's category, unit, attribute and tax lists answer.
+inline Json flatPage(const std::vector<Json> &records, const Request &request, long long perPageDefault = 15)
+{
+    Json nested = page(records, request, perPageDefault);
+    const Json &meta = nested["meta"];
+    const long long current = meta["current_page"].get<long long>();
+    const long long perPage = meta["per_page"].get<long long>();
+    const long long total = meta["total"].get<long long>();
+    const long long lastPage = meta["last_page"].get<long long>();
+    const auto link = [&](long long p) { return Json(request.path + "?page=" + std::to_string(p)); };
+    return Json { { "current_page", current }, { "data", nested["data"] }, { "first_page_url", link(1) },
+        { "from", total ? Json((current - 1) * perPage + 1) : Json() }, { "last_page", lastPage },
+        { "last_page_url", link(lastPage) }, { "next_page_url", current < lastPage ? link(current + 1) : Json() },
+        { "path", request.path }, { "per_page", perPage },
+        { "prev_page_url", current > 1 ? link(current - 1) : Json() },
+        { "to", total ? Json(std::min(total, current * perPage)) : Json() }, { "total", total } };
+}
+
 // True when any text value of the record holds the needle (case-sensitive,
 // which is enough for the demo's searches).
 inline bool mentions(const Json &record, const std::string &needle)
