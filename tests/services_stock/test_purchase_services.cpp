@@ -16,7 +16,8 @@ QStringList names(const Json &list)
 {
     QStringList out;
     for (const Json &element : list)
-        out << (element.is_object() && element.contains("nombre") ? jsonToText(element["nombre"]) : QStringLiteral("-"));
+        out << (element.is_object() && element.contains("nombre") ? jsonToText(element["nombre"])
+                                                                  : QStringLiteral("-"));
     return out;
 }
 
@@ -71,40 +72,59 @@ void TestPurchaseServices::sendsEachRequestInItsShape_data()
                             << QString::fromUtf8(query) << QString::fromUtf8(body);
     };
     auto *self = this;
-    row("purchases, nothing chosen", [self] { send(self->compras->obtenerCompras("", "", "", 1, "")); }, "GET",
+    row(
+        "purchases, nothing chosen", [self] { send(self->compras->obtenerCompras("", "", "", 1, "")); }, "GET",
         "/api/compras", "page=1&per_page=20");
-    row("purchases, everything chosen", [self] {
-        send(self->compras->obtenerCompras(" café", "Activa", "fecha_desc", 3, "2"));
-    }, "GET", "/api/compras", "page=3&per_page=20&busqueda=%20caf%C3%A9&sucursal=2&orden=fecha_desc&estado=Activa");
-    row("one purchase", [self] { send(self->compras->obtenerCompra(4)); }, "GET", "/api/compras/4", "");
-    row("void without a reason", [self] { send(self->compras->anularCompra(99, "")); }, "POST",
+    row(
+        "purchases, everything chosen",
+        [self] { send(self->compras->obtenerCompras(" café", "Activa", "fecha_desc", 3, "2")); }, "GET", "/api/compras",
+        "page=3&per_page=20&busqueda=%20caf%C3%A9&sucursal=2&orden=fecha_desc&estado=Activa");
+    row(
+        "one purchase", [self] { send(self->compras->obtenerCompra(4)); }, "GET", "/api/compras/4", "");
+    row(
+        "void without a reason", [self] { send(self->compras->anularCompra(99, "")); }, "POST",
         "/api/compras/anular/99", "", "{}");
-    row("void with a reason", [self] { send(self->compras->anularCompra(99, "Duplicada")); }, "POST",
+    row(
+        "void with a reason", [self] { send(self->compras->anularCompra(99, "Duplicada")); }, "POST",
         "/api/compras/anular/99", "", R"({"notas":"Duplicada"})");
-    row("purchase suppliers", [self] { send(self->compras->obtenerProveedores()); }, "GET", "/api/compras/proveedores",
+    row(
+        "purchase suppliers", [self] { send(self->compras->obtenerProveedores()); }, "GET", "/api/compras/proveedores",
         "");
-    row("purchase branches", [self] { send(self->compras->obtenerSucursales()); }, "GET", "/api/productos/foraneas", "");
-    row("purchase ingredient search", [self] { send(self->compras->buscarIngredientes(1, "")); }, "GET",
+    row(
+        "purchase branches", [self] { send(self->compras->obtenerSucursales()); }, "GET", "/api/productos/foraneas",
+        "");
+    row(
+        "purchase ingredient search", [self] { send(self->compras->buscarIngredientes(1, "")); }, "GET",
         "/api/compras/ingredientes", "sucursal_id=1&q=");
-    row("purchase product search", [self] { send(self->compras->buscarProductos(2, "")); }, "GET",
+    row(
+        "purchase product search", [self] { send(self->compras->buscarProductos(2, "")); }, "GET",
         "/api/compras/productos", "sucursal_id=2&q=");
 
-    row("expenses, nothing chosen", [self] { send(self->gastos->obtenerGastos("", 1, "")); }, "GET", "/api/gastos",
+    row(
+        "expenses, nothing chosen", [self] { send(self->gastos->obtenerGastos("", 1, "")); }, "GET", "/api/gastos",
         "page=1");
-    row("expenses, search and branch", [self] { send(self->gastos->obtenerGastos("luz ", 2, "1")); }, "GET",
+    row(
+        "expenses, search and branch", [self] { send(self->gastos->obtenerGastos("luz ", 2, "1")); }, "GET",
         "/api/gastos", "page=2&busqueda=luz%20&sucursal=1");
-    row("one expense", [self] { send(self->gastos->obtenerGasto(5)); }, "GET", "/api/gastos/5", "");
-    row("expense branches", [self] { send(self->gastos->obtenerSucursales()); }, "GET", "/api/gastos/sucursales", "");
-    row("expense suppliers, category all", [self] { send(self->gastos->obtenerProveedores("all")); }, "GET",
+    row(
+        "one expense", [self] { send(self->gastos->obtenerGasto(5)); }, "GET", "/api/gastos/5", "");
+    row(
+        "expense branches", [self] { send(self->gastos->obtenerSucursales()); }, "GET", "/api/gastos/sucursales", "");
+    row(
+        "expense suppliers, category all", [self] { send(self->gastos->obtenerProveedores("all")); }, "GET",
         "/api/gastos/proveedores", "");
-    row("expense suppliers, one category", [self] { send(self->gastos->obtenerProveedores("Lácteos")); }, "GET",
+    row(
+        "expense suppliers, one category", [self] { send(self->gastos->obtenerProveedores("Lácteos")); }, "GET",
         "/api/gastos/proveedores", "categoria=L%C3%A1cteos");
 
-    row("suppliers, nothing chosen", [self] { send(self->proveedores->obtenerProveedores("", "all")); }, "GET",
+    row(
+        "suppliers, nothing chosen", [self] { send(self->proveedores->obtenerProveedores("", "all")); }, "GET",
         "/api/proveedores", "");
-    row("suppliers, search kept as typed", [self] { send(self->proveedores->obtenerProveedores("  ", "Bebidas")); },
+    row(
+        "suppliers, search kept as typed", [self] { send(self->proveedores->obtenerProveedores("  ", "Bebidas")); },
         "GET", "/api/proveedores", "busqueda=%20%20&categoria=Bebidas");
-    row("one supplier", [self] { send(self->proveedores->obtenerProveedor(2)); }, "GET", "/api/proveedores/2", "");
+    row(
+        "one supplier", [self] { send(self->proveedores->obtenerProveedor(2)); }, "GET", "/api/proveedores/2", "");
 }
 
 void TestPurchaseServices::givesEmptyListsInsteadOfFailures_data()
@@ -115,15 +135,24 @@ void TestPurchaseServices::givesEmptyListsInsteadOfFailures_data()
     const auto row = [](const char *name, ResultCall call, const char *expected) {
         QTest::newRow(name) << call << QString::fromLatin1(expected);
     };
-    row("purchases", [self] { return run(self->compras->obtenerCompras("", "", "", 1, "")); }, R"({"data":[]})");
-    row("purchase suppliers", [self] { return run(self->compras->obtenerProveedores()); }, "[]");
-    row("purchase branches", [self] { return run(self->compras->obtenerSucursales()); }, "[]");
-    row("purchase ingredients", [self] { return run(self->compras->buscarIngredientes(1, "")); }, "[]");
-    row("purchase products", [self] { return run(self->compras->buscarProductos(1, "")); }, "[]");
-    row("expenses", [self] { return run(self->gastos->obtenerGastos("", 1, "")); }, R"({"data":[]})");
-    row("expense branches", [self] { return run(self->gastos->obtenerSucursales()); }, "[]");
-    row("expense suppliers", [self] { return run(self->gastos->obtenerProveedores("")); }, "[]");
-    row("suppliers", [self] { return run(self->proveedores->obtenerProveedores("", "")); }, "[]");
+    row(
+        "purchases", [self] { return run(self->compras->obtenerCompras("", "", "", 1, "")); }, R"({"data":[]})");
+    row(
+        "purchase suppliers", [self] { return run(self->compras->obtenerProveedores()); }, "[]");
+    row(
+        "purchase branches", [self] { return run(self->compras->obtenerSucursales()); }, "[]");
+    row(
+        "purchase ingredients", [self] { return run(self->compras->buscarIngredientes(1, "")); }, "[]");
+    row(
+        "purchase products", [self] { return run(self->compras->buscarProductos(1, "")); }, "[]");
+    row(
+        "expenses", [self] { return run(self->gastos->obtenerGastos("", 1, "")); }, R"({"data":[]})");
+    row(
+        "expense branches", [self] { return run(self->gastos->obtenerSucursales()); }, "[]");
+    row(
+        "expense suppliers", [self] { return run(self->gastos->obtenerProveedores("")); }, "[]");
+    row(
+        "suppliers", [self] { return run(self->proveedores->obtenerProveedores("", "")); }, "[]");
 }
 
 void TestPurchaseServices::givesEmptyListsInsteadOfFailures()
@@ -141,10 +170,11 @@ void TestPurchaseServices::givesEmptyListsInsteadOfFailures()
 
 void TestPurchaseServices::opensAStoredPurchaseOfIngredients()
 {
-    const QList<LineaCompra> lineas { { LineaCompra::Tipo::Ingrediente, 1, QStringLiteral("10"), QStringLiteral("12.5") },
+    const QList<LineaCompra> lineas { { LineaCompra::Tipo::Ingrediente, 1, QStringLiteral("10"),
+                                          QStringLiteral("12.5") },
         { LineaCompra::Tipo::Producto, 4, QStringLiteral("2"), QStringLiteral("8") } };
-    const ApiResponse stored = run(compras->agregarCompra(
-        formularioCompra(1, 1, QStringLiteral("2024-03-05"), QStringLiteral("141"), lineas)));
+    const ApiResponse stored = run(
+        compras->agregarCompra(formularioCompra(1, 1, QStringLiteral("2024-03-05"), QStringLiteral("141"), lineas)));
     QCOMPARE(stored.status, 201);
     const qint64 id = stored.body["data"]["id"].get<qint64>();
 
@@ -181,7 +211,8 @@ void TestPurchaseServices::sendsPurchaseLinesAsOneJsonField()
 
 void TestPurchaseServices::returnsARefusedPurchaseWithItsStatus()
 {
-    const ApiResponse refused = run(compras->agregarCompra(formularioCompra(std::nullopt, 1, QString(), QString(), {})));
+    const ApiResponse refused
+        = run(compras->agregarCompra(formularioCompra(std::nullopt, 1, QString(), QString(), {})));
     QCOMPARE(refused.status, 422);
     QVERIFY(refused.body["errors"].contains("proveedor_id"));
 }
@@ -196,8 +227,8 @@ void TestPurchaseServices::failsAPurchaseOnAServerError()
 void TestPurchaseServices::voidsAPurchaseOnce()
 {
     const QList<LineaCompra> lineas { { LineaCompra::Tipo::Producto, 4, QStringLiteral("1"), QStringLiteral("1") } };
-    const ApiResponse stored
-        = run(compras->agregarCompra(formularioCompra(1, 1, QStringLiteral("2024-03-05"), QStringLiteral("1"), lineas)));
+    const ApiResponse stored = run(
+        compras->agregarCompra(formularioCompra(1, 1, QStringLiteral("2024-03-05"), QStringLiteral("1"), lineas)));
     const qint64 id = stored.body["data"]["id"].get<qint64>();
     const ApiResponse first = run(compras->anularCompra(id, QStringLiteral("Duplicada")));
     QCOMPARE(first.status, 200);
@@ -210,7 +241,8 @@ void TestPurchaseServices::voidsAPurchaseOnce()
 void TestPurchaseServices::failsAnExpenseCreationRefused()
 {
     h.reply("POST", "/api/gastos/store", 422, Json { { "message", "El monto es obligatorio." } });
-    QVERIFY(failureOf(gastos->agregarGasto(formularioCrearGasto(DatosGasto {}))).startsWith(QStringLiteral("HttpError")));
+    QVERIFY(
+        failureOf(gastos->agregarGasto(formularioCrearGasto(DatosGasto {}))).startsWith(QStringLiteral("HttpError")));
 }
 
 void TestPurchaseServices::returnsARefusedExpenseUpdateWithItsStatus()
@@ -220,7 +252,8 @@ void TestPurchaseServices::returnsARefusedExpenseUpdateWithItsStatus()
     QCOMPARE(reply.status, 422);
     QCOMPARE(reply.body["errors"]["monto"][0], Json("Inválido"));
     h.reply("POST", "/api/gastos/update/3", 500, Json::object());
-    QVERIFY(failureOf(gastos->editarGasto(3, formularioEditarGasto(DatosGasto {}, 7))).startsWith(QStringLiteral("HttpError")));
+    QVERIFY(failureOf(gastos->editarGasto(3, formularioEditarGasto(DatosGasto {}, 7)))
+                .startsWith(QStringLiteral("HttpError")));
 }
 
 void TestPurchaseServices::sendsAnExpenseWithoutSupplierAsEmptyFields()
@@ -234,8 +267,8 @@ void TestPurchaseServices::sendsAnExpenseWithoutSupplierAsEmptyFields()
     send(gastos->agregarGasto(formularioCrearGasto(datos)));
     QCOMPARE(h.last().path, std::string("/api/gastos/store"));
     QCOMPARE(h.partNames(),
-        (std::vector<std::string> { "fecha", "descripcion", "monto", "proveedor_id", "cliente_id", "sucursal_id",
-            "metodo_pago" }));
+        (std::vector<std::string> {
+            "fecha", "descripcion", "monto", "proveedor_id", "cliente_id", "sucursal_id", "metodo_pago" }));
     QCOMPARE(h.part("fecha"), std::optional<std::string>("2024-03-05"));
     QCOMPARE(h.part("descripcion"), std::optional<std::string>("Luz eléctrica"));
     QCOMPARE(h.part("monto"), std::optional<std::string>("1,250.00"));
@@ -258,13 +291,16 @@ void TestPurchaseServices::sortsSuppliersByNameCodeUnitByCodeUnit_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("blank, case and ñ") << QStringLiteral(R"([{"nombre":"beta"},{"nombre":" Alfa"},{"nombre":"Ñandú"}])")
-                                      << QStringList { QStringLiteral(" Alfa"), QStringLiteral("beta"), QStringLiteral("Ñandú") };
+                                       << QStringList { QStringLiteral(" Alfa"), QStringLiteral("beta"),
+                                              QStringLiteral("Ñandú") };
     QTest::newRow("accent after z") << QStringLiteral(R"([{"nombre":"Árbol"},{"nombre":"zeta"},{"nombre":"Avena"}])")
-                                   << QStringList { QStringLiteral("Avena"), QStringLiteral("zeta"), QStringLiteral("Árbol") };
+                                    << QStringList { QStringLiteral("Avena"), QStringLiteral("zeta"),
+                                           QStringLiteral("Árbol") };
     QTest::newRow("no name first") << QStringLiteral(R"([{"nombre":"Beta"},{"id":3},{"nombre":null},"texto"])")
-                                  << QStringList { QStringLiteral("-"), QStringLiteral(""), QStringLiteral("-"), QStringLiteral("Beta") };
+                                   << QStringList { QStringLiteral("-"), QStringLiteral(""), QStringLiteral("-"),
+                                          QStringLiteral("Beta") };
     QTest::newRow("number as name") << QStringLiteral(R"([{"nombre":"b"},{"nombre":10}])")
-                                   << QStringList { QStringLiteral("10"), QStringLiteral("b") };
+                                    << QStringList { QStringLiteral("10"), QStringLiteral("b") };
     QTest::newRow("not a list") << QStringLiteral(R"({"data":[{"nombre":"a"}]})") << QStringList {};
 }
 
@@ -308,8 +344,8 @@ void TestPurchaseServices::sendsOnlyTheSupplierFieldsTyped()
 
     send(proveedores->editarProveedor(3, formularioEditarProveedor(datos)));
     QCOMPARE(h.last().path, std::string("/api/proveedores/update/3"));
-    QCOMPARE(h.partNames(),
-        (std::vector<std::string> { "nombre", "categoria", "rtn", "telefono", "email", "direccion" }));
+    QCOMPARE(
+        h.partNames(), (std::vector<std::string> { "nombre", "categoria", "rtn", "telefono", "email", "direccion" }));
     QCOMPARE(h.part("rtn"), std::optional<std::string>(""));
 }
 
