@@ -3,6 +3,7 @@
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
+#include "models/company_readers.h"
 #include "models/iso_date_time.h"
 
 namespace {
@@ -50,12 +51,9 @@ QDateTime parseDate(const Json &value)
     return *date;
 }
 
-QString show(const std::optional<qint64> &value)
-{
-    return value ? QString::number(*value) : QStringLiteral("null");
-}
-
 } // namespace
+
+using CompanyReaders::show;
 
 DetalleCompra DetalleCompra::fromJson(const Json &map)
 {

@@ -3,6 +3,7 @@
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
+#include "models/company_readers.h"
 #include "models/iso_date_time.h"
 
 namespace {
@@ -28,12 +29,9 @@ void putIf(Json &out, const char *key, const std::optional<QString> &value)
         out[key] = toStd(*value);
 }
 
-QString show(const std::optional<qint64> &value)
-{
-    return value ? QString::number(*value) : QStringLiteral("null");
-}
-
 } // namespace
+
+using CompanyReaders::show;
 
 Gastos::Proveedor Gastos::Proveedor::fromMap(const Json &map)
 {

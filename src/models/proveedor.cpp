@@ -2,23 +2,14 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "models/company_readers.h"
 
 #include <QHash>
 
-namespace {
+using CompanyReaders::orNull;
+using CompanyReaders::show;
 
-Json orNull(const std::optional<qint64> &v)
-{
-    return v ? Json(*v) : Json();
-}
-Json orNull(const std::optional<double> &v)
-{
-    return v ? Json(*v) : Json();
-}
-Json orNull(const std::optional<QString> &v)
-{
-    return v ? Json(toStd(*v)) : Json();
-}
+namespace {
 
 std::optional<QString> strictText(const Json &map, const char *key)
 {
@@ -52,14 +43,6 @@ template<typename T> Json writeSummaries(const std::optional<QList<T>> &list)
     return out;
 }
 
-QString show(const std::optional<qint64> &v)
-{
-    return v ? QString::number(*v) : QStringLiteral("null");
-}
-QString show(const std::optional<QString> &v)
-{
-    return v ? *v : QStringLiteral("null");
-}
 template<typename T> QString count(const std::optional<QList<T>> &list)
 {
     return list ? QString::number(list->size()) : QStringLiteral("null");

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/form_id_text.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ QCoro::Task<Cai> CaiService::editarCai(qint64 id, const MultipartForm &form)
 MultipartForm formularioCrearCai(const DatosCai &datos)
 {
     MultipartForm form;
-    form.addField(QStringLiteral("sucursal_id"), datos.sucursalId ? QString::number(*datos.sucursalId) : QString());
+    form.addField(QStringLiteral("sucursal_id"), formIdText(datos.sucursalId));
     form.addField(QStringLiteral("cai"), datos.cai.trimmed());
     form.addField(QStringLiteral("fecha_limite"), datos.fechaLimite.trimmed());
     form.addField(QStringLiteral("prefijo"), datos.prefijo.trimmed());

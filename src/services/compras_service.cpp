@@ -3,23 +3,10 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/form_id_text.h"
 #include "services/item_search_query.h"
 
 namespace {
-
-// What the list gives on any failure. Built here because GCC 12 cannot
-// compile a braced JSON object inside a co_await expression.
-Json emptyDataList()
-{
-    Json out = Json::object();
-    out["data"] = Json::array();
-    return out;
-}
-
-QString idText(std::optional<qint64> id)
-{
-    return id ? QString::number(*id) : QString();
-}
 
 Json numberOrZero(const QString &typed)
 {
@@ -51,7 +38,8 @@ QCoro::Task<Json> ComprasService::obtenerCompras(
         const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras"), query);
         co_return rawBody(reply.body);
     };
-    co_return co_await emptyOnFailure(fetch, emptyDataList());
+    const Json nothing { { "data", Json::array() } };
+    co_return co_await emptyOnFailure(fetch, nothing);
 }
 
 QCoro::Task<Json> ComprasService::obtenerCompra(qint64 id)
@@ -128,8 +116,8 @@ MultipartForm formularioCompra(std::optional<qint64> proveedorId, std::optional<
     const std::optional<ComprobanteAdjunto> &comprobante)
 {
     MultipartForm form;
-    form.addField(QStringLiteral("proveedor_id"), idText(proveedorId));
-    form.addField(QStringLiteral("sucursal_id"), idText(sucursalId));
+    form.addField(QStringLiteral("proveedor_id"), formIdText(proveedorId));
+    form.addField(QStringLiteral("sucursal_id"), formIdText(sucursalId));
     form.addField(QStringLiteral("fecha"), fecha);
     form.addField(QStringLiteral("total"), total);
     form.addField(QStringLiteral("detalles"), detallesCompraJson(lineas));

@@ -3,23 +3,10 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/form_id_text.h"
 #include "services/proveedores_service.h"
 
 namespace {
-
-// What the list gives on any failure. Built here because GCC 12 cannot
-// compile a braced JSON object inside a co_await expression.
-Json emptyDataList()
-{
-    Json out = Json::object();
-    out["data"] = Json::array();
-    return out;
-}
-
-QString idText(std::optional<qint64> id)
-{
-    return id ? QString::number(*id) : QString();
-}
 
 MultipartForm gastoForm(const DatosGasto &datos, bool withUsuario, std::optional<qint64> usuarioId)
 {
@@ -27,11 +14,11 @@ MultipartForm gastoForm(const DatosGasto &datos, bool withUsuario, std::optional
     form.addField(QStringLiteral("fecha"), datos.fecha.date().toString(Qt::ISODate));
     form.addField(QStringLiteral("descripcion"), datos.descripcion.trimmed());
     form.addField(QStringLiteral("monto"), datos.monto.trimmed());
-    form.addField(QStringLiteral("proveedor_id"), idText(datos.proveedorId));
-    form.addField(QStringLiteral("cliente_id"), idText(datos.clienteId));
-    form.addField(QStringLiteral("sucursal_id"), idText(datos.sucursalId));
+    form.addField(QStringLiteral("proveedor_id"), formIdText(datos.proveedorId));
+    form.addField(QStringLiteral("cliente_id"), formIdText(datos.clienteId));
+    form.addField(QStringLiteral("sucursal_id"), formIdText(datos.sucursalId));
     if (withUsuario)
-        form.addField(QStringLiteral("usuario_id"), idText(usuarioId));
+        form.addField(QStringLiteral("usuario_id"), formIdText(usuarioId));
     form.addField(QStringLiteral("metodo_pago"), datos.metodoPago.trimmed());
     if (datos.comprobante)
         form.addFile(QStringLiteral("comprobante"), datos.comprobante->nombre, datos.comprobante->datos);
@@ -57,7 +44,8 @@ QCoro::Task<Json> GastosService::obtenerGastos(const QString &busqueda, int page
         const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos"), query);
         co_return rawBody(reply.body);
     };
-    co_return co_await emptyOnFailure(fetch, emptyDataList());
+    const Json nothing { { "data", Json::array() } };
+    co_return co_await emptyOnFailure(fetch, nothing);
 }
 
 QCoro::Task<Json> GastosService::obtenerGasto(qint64 id)

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/form_id_text.h"
 
 #include <charconv>
 
@@ -28,11 +29,6 @@ QString realText(const QString &typed)
     if (!out.contains(QLatin1Char('.')) && !out.contains(QLatin1Char('e')))
         out += QStringLiteral(".0");
     return out;
-}
-
-QString idText(std::optional<qint64> id)
-{
-    return id ? QString::number(*id) : QString();
 }
 
 QString componentKey(int index, const char *field)
@@ -159,9 +155,9 @@ MultipartForm formularioIngredienteSimple(const QString &nombre, std::optional<q
 {
     MultipartForm form;
     form.addField(QStringLiteral("nombre"), nombre.trimmed());
-    form.addField(QStringLiteral("unidad_id"), idText(unidadId));
+    form.addField(QStringLiteral("unidad_id"), formIdText(unidadId));
     form.addField(QStringLiteral("tipo"), QStringLiteral("Simple"));
-    form.addField(QStringLiteral("sucursal_id"), idText(sucursalId));
+    form.addField(QStringLiteral("sucursal_id"), formIdText(sucursalId));
     form.addField(QStringLiteral("existencias"), realText(existencias));
     if (!stockMinimo.trimmed().isEmpty())
         form.addField(QStringLiteral("stock_minimo"), realText(stockMinimo));
@@ -174,10 +170,10 @@ MultipartForm formularioIngredienteCompuesto(const QString &nombre, std::optiona
 {
     MultipartForm form;
     form.addField(QStringLiteral("nombre"), nombre.trimmed());
-    form.addField(QStringLiteral("unidad_id"), idText(unidadId));
+    form.addField(QStringLiteral("unidad_id"), formIdText(unidadId));
     form.addField(QStringLiteral("tipo"), QStringLiteral("Compuesto"));
     for (int i = 0; i < componentes.size(); ++i) {
-        form.addField(componentKey(i, "ingrediente_id"), idText(componentes[i].ingredienteId));
+        form.addField(componentKey(i, "ingrediente_id"), formIdText(componentes[i].ingredienteId));
         form.addField(componentKey(i, "cantidad"), realText(componentes[i].cantidad));
     }
     const bool lote = !cantidadLote.trimmed().isEmpty();
@@ -197,7 +193,7 @@ MultipartForm formularioActualizarIngrediente(
 {
     MultipartForm form;
     form.addField(QStringLiteral("nombre"), nombre.trimmed());
-    form.addField(QStringLiteral("unidad_id"), idText(unidadId));
+    form.addField(QStringLiteral("unidad_id"), formIdText(unidadId));
     form.addField(QStringLiteral("tipo"), tipo);
     if (tipo != QLatin1String("Compuesto") || !componentes.is_array())
         return form;
