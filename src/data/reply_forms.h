@@ -119,6 +119,9 @@ template<typename T, std::convertible_to<T> U> QCoro::Task<T> emptyOnFailure(QCo
 // The same for a callable giving the task, so that a failure raised while the
 // call is being made is caught too. The callable is kept in this coroutine's
 // frame until the task ends, so a lambda's captures stay alive while it runs.
+// Name the lambda before awaiting: g++ 12 destroys a capturing lambda twice
+// when it is written inline inside a co_await expression
+// ("co_await emptyOnFailure([&] {...}, ...)" corrupts the heap).
 template<std::invocable F, typename U>
 auto emptyOnFailure(F makeTask, U fallback)
     -> QCoro::Task<typename ReplyFormsDetail::TaskValue<std::invoke_result_t<F &>>::type>
