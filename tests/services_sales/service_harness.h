@@ -11,6 +11,7 @@
 #include "core/secure_store.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/signed_in_client.h"
 
 #include <QTest>
 
@@ -23,59 +24,19 @@
 
 using QueryItems = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-struct ServiceHarness {
-    FakeBackend backend;
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<AuthService> auth;
-    std::shared_ptr<ApiClient> client;
-    std::string token;
+struct ServiceHarness : SignedInClient {
+    std::unique_ptr<AuthService> &auth = session;
 
-    bool start()
-    {
-        if (!backend.start())
-            return false;
-        backend.seedDemo();
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        token = backend.issueToken("admin");
-        runTask(secure->write(SessionKeys::token, QString::fromStdString(token)));
-        prefs->setString(SessionKeys::tenantId, QStringLiteral("demo"));
-        auth = std::make_unique<AuthService>(nullptr, prefs, secure);
-        auth->setClient(ApiClient::create(auth.get()));
-        runTask(auth->init());
-        client = ApiClient::create(auth.get());
-        return true;
-    }
-
-    // Forgets the requests and scripts of the previous case.
-    void reset()
-    {
-        backend.clearScripts();
-        backend.clearRequests();
-    }
-
-    void reply(const std::string &method, const std::string &path, int status, const Json &body)
-    {
-        backend.script(method, path, FakeBackend::json(status, body));
-    }
+    bool start() { return SignedInClient::start(QStringLiteral("demo")); }
 
     void replyRaw(const std::string &method, const std::string &path, int status, const std::string &body)
     {
-        FakeBackend::ScriptedReply r;
-        r.status = status;
-        r.body = body;
-        backend.script(method, path, r);
-    }
-
-    FakeBackend::RecordedRequest last() const
-    {
-        const auto request = backend.lastRequest();
-        return request.value_or(FakeBackend::RecordedRequest {});
+        answer(method, path, status, body);
     }
 };
 
 // Runs the call and gives its failure, none when it succeeded.
-template<typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
+template<typename T> std::exception_ptr failureIn(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
@@ -143,7 +104,7 @@ inline void checkRequestCase(ServiceHarness &h, const RequestCase &c)
 {
     h.reset();
     h.reply(c.method, c.path, 200, c.reply);
-    const std::exception_ptr failure = failureOf(c.call(h.client));
+    const std::exception_ptr failure = failureIn(c.call(h.client));
     QVERIFY2(!failure, qPrintable(describe(failure)));
     const auto r = h.last();
     QCOMPARE(QString::fromStdString(r.method), QString::fromStdString(c.method));

@@ -10,11 +10,6 @@
 
 namespace {
 
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
-
 template<typename S, typename F> auto call(F f)
 {
     return sends<S>(f);
@@ -392,11 +387,11 @@ void TestCatalogServices::productRepliesOfTheWrongShape()
         result = outcomeOf(
             service.ajustarStockProducto(5, 1, QStringLiteral("entrada"), 1, QStringLiteral("x"), QString()));
     else if (method == QLatin1String("historial"))
-        result = describe(failureOf(service.listarHistorial(QStringLiteral("5"))));
+        result = describe(failureIn(service.listarHistorial(QStringLiteral("5"))));
     else if (method == QLatin1String("imagenes"))
         result = outcomeOf(service.subirImagenesCatalogo(MultipartForm(), 5));
     else
-        result = describe(failureOf(service.eliminarProducto(5)));
+        result = describe(failureIn(service.eliminarProducto(5)));
     QCOMPARE(result, outcome);
 }
 
@@ -477,7 +472,7 @@ void TestCatalogServices::recordCallsNeedAnObject()
     QCOMPARE(outcomeOf(impuestos.actualizarImpuesto(1, QStringLiteral("ISV"), 15, true)),
         QStringLiteral("TypeFailure: Expected an object, got array"));
     QCOMPARE(outcomeOf(atributos.obtenerForaneas()), QStringLiteral("{}"));
-    QCOMPARE(describe(failureOf(categorias.eliminarCategoria(1))),
+    QCOMPARE(describe(failureIn(categorias.eliminarCategoria(1))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
 }
 
@@ -497,9 +492,9 @@ void TestCatalogServices::stockAndPicturesInTheDemo()
                  1, 1, QStringLiteral("salida"), 1000, QStringLiteral("Merma"), QString())),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
     QCOMPARE(int(runTask(service.listarHistorial(QStringLiteral("1"))).size()), 1);
-    QCOMPARE(describe(failureOf(service.transferirStock(1, 1, 1, 2))),
+    QCOMPARE(describe(failureIn(service.transferirStock(1, 1, 1, 2))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
-    QVERIFY(!failureOf(service.transferirStock(1, 1, 2, 2, QDate(2024, 3, 5))));
+    QVERIFY(!failureIn(service.transferirStock(1, 1, 2, 2, QDate(2024, 3, 5))));
 
     const Json tables = runTask(service.obtenerTablasForaneas());
     QCOMPARE(show(tables["unidades"][0]["simbolo"]), QStringLiteral("\"und\""));
@@ -516,7 +511,7 @@ void TestCatalogServices::stockAndPicturesInTheDemo()
     QCOMPARE(int(kept.size()), 2);
     QCOMPARE(QByteArray::fromStdString(h.backend.file("tres-leches-2.jpg").value_or("")), QByteArray("jpeg2"));
     runTask(service.eliminarImagenCatalogo(kept[0]["id"].get<qint64>(), 8));
-    QCOMPARE(describe(failureOf(service.eliminarImagenCatalogo(kept[0]["id"].get<qint64>(), 8))),
+    QCOMPARE(describe(failureIn(service.eliminarImagenCatalogo(kept[0]["id"].get<qint64>(), 8))),
         QStringLiteral("HttpError 404: El servidor respondió con el estado HTTP 404."));
 
     UnidadesService unidades(h.client);

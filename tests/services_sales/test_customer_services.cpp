@@ -10,11 +10,6 @@
 
 namespace {
 
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
-
 template<typename S, typename F> auto call(F f)
 {
     return sends<S>(f);
@@ -258,7 +253,7 @@ void TestCustomerServices::customerHistoryNeedsAList()
     h.reset();
     h.reply("GET", "/api/clientes/3/history", 200, j(R"({"data": []})"));
     ClientesService service(h.client);
-    QCOMPARE(describe(failureOf(service.listarHistorial(QStringLiteral("3")))),
+    QCOMPARE(describe(failureIn(service.listarHistorial(QStringLiteral("3")))),
         QStringLiteral("PlainError: Respuesta inválida del servidor"));
 }
 
@@ -271,7 +266,7 @@ void TestCustomerServices::pointsSettingsNeverFail()
     h.reply("GET", "/api/puntos/configuracion", 503, j(R"({"id": 1})"));
     QCOMPARE(show(runTask(service.getConfiguracion())), QStringLiteral("{}"));
     h.reply("POST", "/api/puntos/update/1", 422, j(R"({"message": "x"})"));
-    QCOMPARE(describe(failureOf(service.updateConfiguracion(1, Json::object()))),
+    QCOMPARE(describe(failureIn(service.updateConfiguracion(1, Json::object()))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
 }
 
@@ -351,9 +346,9 @@ void TestCustomerServices::returnLookupsSoftenOnlyTheShape()
     QCOMPARE(show(runTask(service.obtenerSucursales())), QStringLiteral(R"([{"id":1}])"));
     h.reply("GET", "/api/devoluciones/ventas", 403, j("{}"));
     h.reply("GET", "/api/productos/foraneas", 500, j("{}"));
-    QCOMPARE(describe(failureOf(service.obtenerVentasCliente(2, QString(), 1))),
+    QCOMPARE(describe(failureIn(service.obtenerVentasCliente(2, QString(), 1))),
         QStringLiteral("HttpError 403: El servidor respondió con el estado HTTP 403."));
-    QVERIFY(failureOf(service.obtenerSucursales()));
+    QVERIFY(failureIn(service.obtenerSucursales()));
 }
 
 void TestCustomerServices::supplyWritesKeepTheStatus_data()
@@ -410,9 +405,9 @@ void TestCustomerServices::tablesAndCombosReadTheirForms()
     h.reply("GET", "/api/combos", 200, j(R"({"data": [{"id": 1}], "meta": {}})"));
     QCOMPARE(show(runTask(combos.listarCombos())), QStringLiteral(R"([{"id":1}])"));
     h.reply("GET", "/api/combos/1", 200, j(R"([{"id": 1}])"));
-    QCOMPARE(describe(failureOf(combos.obtenerCombo(1))), QStringLiteral("TypeFailure: Expected an object, got array"));
+    QCOMPARE(describe(failureIn(combos.obtenerCombo(1))), QStringLiteral("TypeFailure: Expected an object, got array"));
     h.reply("POST", "/api/combos/store", 200, j(R"("creado")"));
-    QCOMPARE(describe(failureOf(combos.crearCombo(Json::object()))),
+    QCOMPARE(describe(failureIn(combos.crearCombo(Json::object()))),
         QStringLiteral("TypeFailure: Expected an object, got string"));
     h.replyRaw("DELETE", "/api/combos/1", 200, "");
     QCOMPARE(show(runTask(combos.eliminarCombo(1))), QStringLiteral("{}"));
@@ -442,9 +437,9 @@ void TestCustomerServices::returnsCreditTheCustomerInTheDemo()
     const qint64 id = created["data"]["id"].get<qint64>();
     runTask(service.anularDevolucion(id));
     QCOMPARE(saldo(), before);
-    QCOMPARE(describe(failureOf(service.anularDevolucion(id))),
+    QCOMPARE(describe(failureIn(service.anularDevolucion(id))),
         QStringLiteral("HttpError 422: La devolución ya está anulada."));
-    QCOMPARE(describe(failureOf(service.crearDevolucion(j(R"({"cliente_id": 2, "detalles": []})")))),
+    QCOMPARE(describe(failureIn(service.crearDevolucion(j(R"({"cliente_id": 2, "detalles": []})")))),
         QStringLiteral("HttpError 422: Debe agregar al menos un producto a devolver."));
     QVERIFY(runTask(clientes.listarHistorial(QStringLiteral("2"))).size() >= 1);
 }

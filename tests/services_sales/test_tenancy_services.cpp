@@ -6,11 +6,6 @@
 
 namespace {
 
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
-
 template<typename F> auto master(F f)
 {
     return sends<MasterTenantsService>(f);
@@ -196,10 +191,10 @@ void TestTenancyServices::letsPublicFailuresThrough()
     SelfRegistrationService service(publicClient);
     h.reset();
     h.reply("POST", "/api/public/email-verify/confirm", 422, j(R"({"message": "Código incorrecto"})"));
-    QCOMPARE(describe(failureOf(service.confirmEmailOtp(QStringLiteral("1"), QStringLiteral("a@b.hn")))),
+    QCOMPARE(describe(failureIn(service.confirmEmailOtp(QStringLiteral("1"), QStringLiteral("a@b.hn")))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
     h.reply("POST", "/api/public/email-verify/send", 429, j(R"({"message": "Espere"})"));
-    QVERIFY(failureOf(service.sendEmailOtp(QStringLiteral("a@b.hn"))));
+    QVERIFY(failureIn(service.sendEmailOtp(QStringLiteral("a@b.hn"))));
 }
 
 void TestTenancyServices::sendsEachOperatorRequest_data()
@@ -225,7 +220,7 @@ void TestTenancyServices::wrapsOperatorRepliesThatAreNoObject()
     QCOMPARE(show(runTask(service.actualizarEstadoTenant(QStringLiteral("Activo"), QStringLiteral("acme")))),
         QStringLiteral(R"({"data":null})"));
     h.reply("GET", "/api/master/notifications/ntfy/config", 403, j(R"({"message": "No"})"));
-    QCOMPARE(describe(failureOf(service.obtenerConfiguracionNtfyMaster())),
+    QCOMPARE(describe(failureIn(service.obtenerConfiguracionNtfyMaster())),
         QStringLiteral("HttpError 403: El servidor respondió con el estado HTTP 403."));
 }
 

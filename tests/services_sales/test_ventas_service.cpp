@@ -8,11 +8,6 @@
 
 namespace {
 
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
-
 template<typename F> auto ventas(F f)
 {
     return sends<VentasService>(f);
@@ -179,8 +174,8 @@ void TestVentasService::postsTheSaleFormUnchanged()
     for (const std::string path : { "/api/ventas/update/9", "/api/ventas/9/abonar" }) {
         h.reset();
         h.reply("POST", path, 200, Json::object());
-        const auto failure = path.find("abonar") != std::string::npos ? failureOf(service.abonar(9, form))
-                                                                      : failureOf(service.editarVenta(9, form));
+        const auto failure = path.find("abonar") != std::string::npos ? failureIn(service.abonar(9, form))
+                                                                      : failureIn(service.editarVenta(9, form));
         QVERIFY2(!failure, qPrintable(describe(failure)));
         const auto r = h.last();
         QCOMPARE(QString::fromStdString(r.path), QString::fromStdString(path));
@@ -264,7 +259,7 @@ void TestVentasService::lockAndKitchenRepliesMustBeObjects()
     h.reply("POST", path.toStdString(), 200, j(R"({"lock": {"token": "t2", "expires_at": null}})"));
     QCOMPARE(show(runTask(call())), QStringLiteral(R"({"lock":{"token":"t2","expires_at":null}})"));
     h.reply("POST", path.toStdString(), 200, j("[1]"));
-    QCOMPARE(describe(failureOf(call())), QStringLiteral("TypeFailure: Expected an object, got array"));
+    QCOMPARE(describe(failureIn(call())), QStringLiteral("TypeFailure: Expected an object, got array"));
 }
 
 void TestVentasService::aLostLockReachesTheCallerWithItsStatus()
@@ -272,7 +267,7 @@ void TestVentasService::aLostLockReachesTheCallerWithItsStatus()
     h.reset();
     h.reply("POST", "/api/ventas/4/edit-lock/heartbeat", 409, j(R"({"message": "La reserva expiró."})"));
     VentasService service(h.client);
-    const auto failure = failureOf(service.heartbeatEditLock(4, QStringLiteral("t")));
+    const auto failure = failureIn(service.heartbeatEditLock(4, QStringLiteral("t")));
     QCOMPARE(describe(failure), QStringLiteral("HttpError 409: El servidor respondió con el estado HTTP 409."));
     QCOMPARE(apiErrorMessage(failure,
                  QStringLiteral("Se perdió la reserva de edición de esta venta. Ábrala nuevamente para continuar.")),
@@ -280,9 +275,9 @@ void TestVentasService::aLostLockReachesTheCallerWithItsStatus()
 
     // The release's reply is not read, but its failure is not hidden either.
     h.reply("POST", "/api/ventas/4/edit-lock/release", 500, j("{}"));
-    QVERIFY(failureOf(service.releaseEditLock(4, QStringLiteral("t"))));
+    QVERIFY(failureIn(service.releaseEditLock(4, QStringLiteral("t"))));
     h.replyRaw("POST", "/api/ventas/4/edit-lock/release", 200, "not json");
-    QVERIFY(!failureOf(service.releaseEditLock(4, QStringLiteral("t"))));
+    QVERIFY(!failureIn(service.releaseEditLock(4, QStringLiteral("t"))));
 }
 
 void TestVentasService::sellersNeverFail_data()
@@ -394,7 +389,7 @@ void TestVentasService::encodesTheHistoryIdAsOneSegment()
     h.reset();
     h.reply("GET", "/api/ventas/5?x=1#/history", 200, Json::array());
     VentasService service(h.client);
-    const auto failure = failureOf(service.listarHistorial(QStringLiteral("5?x=1#")));
+    const auto failure = failureIn(service.listarHistorial(QStringLiteral("5?x=1#")));
     QVERIFY2(!failure, qPrintable(describe(failure)));
     QCOMPARE(QString::fromStdString(h.last().path), QStringLiteral("/api/ventas/5?x=1#/history"));
     QCOMPARE(QString::fromStdString(h.last().rawQuery), QString());
@@ -428,7 +423,7 @@ void TestVentasService::storedSaleIsListedInvoicedAndLocked()
     QCOMPARE(show(renewed["lock"]["token"]), show(lock["lock"]["token"]));
 
     // Someone else's write is refused while the lock is held.
-    QCOMPARE(describe(failureOf(service.editarVenta(id, j(R"({"edit_lock_token": "another"})")))),
+    QCOMPARE(describe(failureIn(service.editarVenta(id, j(R"({"edit_lock_token": "another"})")))),
         QStringLiteral("HttpError 409: El servidor respondió con el estado HTTP 409."));
 
     Json invoice = Json::object();
@@ -440,7 +435,7 @@ void TestVentasService::storedSaleIsListedInvoicedAndLocked()
     const std::string number = invoiced["venta"]["numero_factura"].get<std::string>();
     QCOMPARE(QString::fromStdString(number), QStringLiteral("000-001-01-00000003"));
     runTask(service.releaseEditLock(id, token));
-    QCOMPARE(describe(failureOf(service.heartbeatEditLock(id, token))),
+    QCOMPARE(describe(failureIn(service.heartbeatEditLock(id, token))),
         QStringLiteral("HttpError 409: El servidor respondió con el estado HTTP 409."));
 
     const Json factura = runTask(service.obtenerFactura(id));
@@ -450,7 +445,7 @@ void TestVentasService::storedSaleIsListedInvoicedAndLocked()
     QVERIFY(factura["empresa"].contains("rtn"));
 
     QVERIFY(runTask(service.listarHistorial(QString::number(id))).size() >= 2);
-    QCOMPARE(describe(failureOf(service.facturar(id, Json::object()))),
+    QCOMPARE(describe(failureIn(service.facturar(id, Json::object()))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
 }
 

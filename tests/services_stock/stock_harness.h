@@ -12,6 +12,7 @@
 #include "core/secure_store.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/signed_in_client.h"
 
 #include <QTest>
 
@@ -19,49 +20,14 @@
 #include <memory>
 #include <string>
 
-struct StockHarness {
-    FakeBackend backend;
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<AuthService> auth;
-    std::shared_ptr<ApiClient> client;
+struct StockHarness : SignedInClient {
+    std::unique_ptr<AuthService> &auth = session;
 
-    bool start()
-    {
-        if (!backend.start())
-            return false;
-        backend.seedDemo();
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        runTask(secure->write(SessionKeys::token, QString::fromStdString(backend.issueToken("admin"))));
-        auth = std::make_unique<AuthService>(nullptr, prefs, secure);
-        runTask(auth->init());
-        client = ApiClient::create(auth.get());
-        return true;
-    }
-
-    void reset()
-    {
-        backend.clearScripts();
-        backend.clearRequests();
-    }
-
-    // Every request to the path answers so until the next reset.
-    void reply(const std::string &method, const std::string &path, int status, const Json &body)
-    {
-        backend.script(method, path, FakeBackend::json(status, body));
-    }
     void replyText(const std::string &method, const std::string &path, int status, const std::string &body)
     {
-        FakeBackend::ScriptedReply r;
-        r.status = status;
-        r.body = body;
-        backend.script(method, path, r);
+        answer(method, path, status, body);
     }
 
-    FakeBackend::RecordedRequest last() const
-    {
-        return backend.lastRequest().value_or(FakeBackend::RecordedRequest {});
-    }
     // The value of a multipart field of the last request; none when it was not sent.
     std::optional<std::string> part(const std::string &name) const
     {
@@ -93,25 +59,9 @@ template<typename T> void send(QCoro::Task<T> task)
     }
 }
 
-// The printed text of the failure the task ends with; empty when it succeeded.
-template<typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (...) {
-        return printedText(std::current_exception());
-    }
-    return QString();
-}
-
 template<typename T> T run(QCoro::Task<T> task)
 {
     return runTask(std::move(task));
-}
-
-inline QString compact(const Json &value)
-{
-    return QString::fromStdString(value.dump());
 }
 
 // The columns of a shape table: the call, then what must arrive.

@@ -22,17 +22,23 @@ struct SignedInClient {
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<AuthService> session;
     std::shared_ptr<ApiClient> client;
+    std::string token;
 
-    // False when the server could not start.
-    bool start()
+    // False when the server could not start. With a tenant, the session
+    // carries it as the login screen's tenant dialog would have stored it.
+    bool start(const QString &tenant = QString())
     {
         if (!backend.start())
             return false;
         backend.seedDemo();
         ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
         ClientSettings::configured().receiveTimeout = std::chrono::milliseconds(5000);
-        runTask(secure->write(SessionKeys::token, QString::fromStdString(backend.issueToken("admin"))));
+        token = backend.issueToken("admin");
+        runTask(secure->write(SessionKeys::token, QString::fromStdString(token)));
+        if (!tenant.isEmpty())
+            prefs->setString(SessionKeys::tenantId, tenant);
         session = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure);
+        session->setClient(ApiClient::create(session.get()));
         runTask(session->init());
         client = ApiClient::create(session.get());
         return true;
@@ -52,6 +58,12 @@ struct SignedInClient {
         reply.status = status;
         reply.body = body;
         backend.script(method, path, reply);
+    }
+
+    // Every request to the path answers so until the next reset.
+    void reply(const std::string &method, const std::string &path, int status, const Json &body)
+    {
+        backend.script(method, path, FakeBackend::json(status, body));
     }
 
     FakeBackend::RecordedRequest last() const
