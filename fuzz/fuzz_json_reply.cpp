@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as a backend reply, through the parser,
 // the loose-JSON functions, every reply form and the error sentence. Beyond
 // "no crash", a parsed value must print and parse back to itself.
+#include "core/user.h"
 #include "data/api_error.h"
 #include "data/app_error.h"
 #include "data/date_format.h"
@@ -86,6 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A reply that is not JSON reaches the forms as its text.
     const Json body = parsed ? *parsed : Json(bytes.toStdString());
     throughReplyForms(body);
+
+    // A stored or signed-in user record: only the reader's own data error may come out.
+    try {
+        (void)User::fromJson(body);
+        if (body.is_object() && body.contains("user"))
+            (void)User::fromJson(body["user"]);
+    } catch (const AppError &) {
+    }
 
     static const int statuses[] = { 0, 400, 401, 403, 404, 409, 422, 500 };
     HttpResponseData response;
