@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the program. Without
 # MARVA_API_URL it starts the bundled demo backend on loopback and points the
-# program at it (sign in as "admin" / "admin123" or "cajero" / "cajero123").
+# program at it (company id "demo"; sign in as "admin" / "admin123" or
+# "cajero" / "cajero123").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,7 +22,7 @@ if [ -z "${MARVA_API_URL:-}" ]; then
   for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.05; done
   export MARVA_API_URL="http://127.0.0.1:$(cat "$port_file")"
   rm -f "$port_file"
-  echo "Servidor de demostración en $MARVA_API_URL (usuario: admin / admin123)"
+  echo "Servidor de demostración en $MARVA_API_URL (empresa: demo, usuario: admin / admin123)"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
