@@ -71,12 +71,14 @@ QList<Json> rowsOf(const Json &list)
     return rows;
 }
 
-// Lowest stock first; a missing or unreadable stock counts as 0.
-void sortByStock(QList<Json> &rows)
+// The rows, lowest stock first; a missing or unreadable stock counts as 0.
+QList<Json> rowsByStock(const Json &list)
 {
+    QList<Json> rows = rowsOf(list);
     const auto stock
         = [](const Json &row) { return parseDoubleText(jsonToText(valueAt(row, "existencias"))).value_or(0.0); };
     std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) { return stock(a) < stock(b); });
+    return rows;
 }
 
 QString marcaNombre(const Json &producto)
@@ -262,11 +264,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportProductosToExcel(
 {
     co_return exportFile(
         fileName, folders,
-        [&] {
-            QList<Json> rows = rowsOf(productos);
-            sortByStock(rows);
-            return listSheet(productHeaders, rows, productRow);
-        },
+        [&] { return listSheet(productHeaders, rowsByStock(productos), productRow); },
         QStringLiteral("Excel guardado en: "), QStringLiteral("Error exportando productos: "));
 }
 
@@ -275,11 +273,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportProductosToCSV(
 {
     co_return exportFile(
         fileName, folders,
-        [&] {
-            QList<Json> rows = rowsOf(productos);
-            sortByStock(rows);
-            return listCsv(productHeaders, rows, productRow);
-        },
+        [&] { return listCsv(productHeaders, rowsByStock(productos), productRow); },
         QStringLiteral("CSV guardado en: "), QStringLiteral("Error exportando CSV: "));
 }
 
@@ -288,11 +282,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportIngredientesToExcel(
 {
     co_return exportFile(
         fileName, folders,
-        [&] {
-            QList<Json> rows = rowsOf(ingredientes);
-            sortByStock(rows);
-            return listSheet(ingredientHeaders, rows, ingredientRow);
-        },
+        [&] { return listSheet(ingredientHeaders, rowsByStock(ingredientes), ingredientRow); },
         QStringLiteral("Excel ingredientes guardado en: "), QStringLiteral("Error exportando ingredientes: "));
 }
 
@@ -301,11 +291,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportIngredientesToCSV(
 {
     co_return exportFile(
         fileName, folders,
-        [&] {
-            QList<Json> rows = rowsOf(ingredientes);
-            sortByStock(rows);
-            return listCsv(ingredientHeaders, rows, ingredientRow);
-        },
+        [&] { return listCsv(ingredientHeaders, rowsByStock(ingredientes), ingredientRow); },
         QStringLiteral("CSV ingredientes guardado en: "), QStringLiteral("Error exportando CSV ingredientes: "));
 }
 

@@ -1,6 +1,7 @@
 // The program's route table: every route walked with users of chosen
 // permission sets against an expectation table written out here, then the
 // cases where routes share a screen, a service or a parameter rule.
+#include "support/test_session.h"
 #include "app/my_app.h"
 #include "app/route_table.h"
 #include "core/api_client.h"
@@ -259,27 +260,6 @@ QString sampleLocation(const QString &pattern, const QString &value)
     }
     return segments.join('/');
 }
-
-struct Session {
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<AuthService> auth;
-
-    Session() { auth = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure); }
-
-    void signIn(const QString &role, const QStringList &permissions, bool superTenant = false)
-    {
-        Json permisos = Json::array();
-        for (const QString &p : permissions)
-            permisos.push_back(Json { { "nombre", toStd(p) } });
-        Json user = { { "id", 1 }, { "nombre", "Prueba" },
-            { "roles", Json::array({ { { "nombre", toStd(role) }, { "permisos", permisos } } }) } };
-        prefs->setString(SessionKeys::user, QString::fromUtf8(dumpJson(user)));
-        prefs->setBool(SessionKeys::isSuperTenant, superTenant);
-        QCoro::waitFor(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
-        QCoro::waitFor(auth->init());
-    }
-};
 
 // The route table resolved for one user.
 struct Walker {

@@ -1,5 +1,6 @@
 // The router's rules on a small table of its own: matching, parameters,
 // guards, the tour redirect, the redirect limit, and the page stack.
+#include "support/test_session.h"
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "data/app_error.h"
@@ -22,30 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A session restored from storage, as at start-up: the user record and the
-// token are put where AuthService::init reads them. No tenant, so no request.
-struct Session {
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<AuthService> auth;
-
-    Session() { auth = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure); }
-
-    // role: the name of the user's one role; permissions: what it holds.
-    void signIn(const QString &role, const QStringList &permissions, bool superTenant = false)
-    {
-        Json permisos = Json::array();
-        for (const QString &p : permissions)
-            permisos.push_back(Json { { "nombre", toStd(p) } });
-        Json user = { { "id", 1 }, { "nombre", "Prueba" },
-            { "roles", Json::array({ { { "nombre", toStd(role) }, { "permisos", permisos } } }) } };
-        prefs->setString(SessionKeys::user, QString::fromUtf8(dumpJson(user)));
-        prefs->setBool(SessionKeys::isSuperTenant, superTenant);
-        QCoro::waitFor(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
-        QCoro::waitFor(auth->init());
-    }
-};
 
 Route route(const QString &pattern, const RouteGuard &guard, const QStringList &intParams = {})
 {
