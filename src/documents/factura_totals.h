@@ -1,0 +1,48 @@
+// The figures every sale document prints for one stored sale: net subtotal,
+// shipping, ISV by tax and grand total. Worked in doubles and rounded to two
+// places (halves away from zero) only at the end, so that the invoice view,
+// its tickets, the letter invoice and the quotation all show the same amounts.
+// Pure: never fails, an absent or unreadable value counts as 0 or absent.
+#pragma once
+
+#include "data/json.h"
+
+#include <functional>
+#include <optional>
+
+struct FacturaTotals
+{
+    double subtotal = 0;
+    double envio = 0;
+    double isv = 0;
+    double total = 0;
+    // One map per tax, sorted by "nombre": "id" (the record's own id value,
+    // else the group key text, 0 for the fallback group), "nombre",
+    // "porcentaje" and "total" (both rounded to two places).
+    Json impuestos = Json::array();
+};
+
+// Says whether a tax record's "activo" (JSON null when absent) applies.
+// venta_doc::isImpuestoActivo is the one the documents pass.
+using ImpuestoActivoPredicate = std::function<bool(const Json &activo)>;
+
+// `venta` may be JSON null (no sale: all zeros, no groups). A "detalles"
+// that is not a list counts as no lines. `isvInclusivo`: the line prices
+// already include ISV.
+FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPredicate &isActivo,
+    bool isvInclusivo = false);
+
+// The active tax percentage of one line (0 when untaxed); ignores the
+// document type and shipping.
+double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPredicate &isActivo);
+
+// The line's tax record: the first map among its "impuesto", "impuestos",
+// the product's "impuestos", "impuesto", the billable item's "impuesto",
+// "impuestos".
+std::optional<Json> impuestoFromDetalle(const Json &detalle);
+
+// Amounts as the totals read them (same rule as venta_doc::toDouble).
+double parseFacturaMoney(const Json &value);
+
+// round(v x 100) / 100, halves away from zero.
+double roundFactura2(double value);
