@@ -1,0 +1,47 @@
+// The company logo printed on the sale documents. Its address is the
+// backend's host, "/imagenes/" and the company's "logo"; it is fetched with a
+// plain GET (none of the session's headers: no token, no tenant), only a 200
+// whose body decodes as an image counts, and any failure simply leaves the
+// logo out. Only the backend's own host is ever asked, and a logo fetched
+// once is kept for the rest of the run.
+#pragma once
+
+#include "data/json.h"
+
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class DocumentLogoLoader {
+public:
+    // `baseUrl` is the backend's base address ("https://host"); by default the
+    // configured client's.
+    DocumentLogoLoader();
+    explicit DocumentLogoLoader(QString baseUrl);
+
+    // The logo's address for a company map: none when the map has no "logo"
+    // or its text is blank. The value (trimmed) is one percent-encoded path
+    // segment, so a "/", "?", "#" or ".." in it cannot reach another address.
+    static std::optional<QUrl> logoUrl(const QString &baseUrl, const Json &empresa);
+    std::optional<QUrl> logoUrl(const Json &empresa) const { return logoUrl(m_baseUrl, empresa); }
+
+    // The image at `url`: none for another host (or scheme or port) than the
+    // backend's, any status but 200, a body that is not an image, or any
+    // failure of the request. Never raises.
+    QCoro::Task<std::optional<QImage>> load(QUrl url) const;
+    // The company's logo; none when it has none.
+    QCoro::Task<std::optional<QImage>> loadFor(Json empresa) const;
+
+    // Whether `url` is on the backend's own scheme, host and port.
+    bool isBackendHost(const QUrl &url) const;
+
+    // For tests: forget every logo kept so far.
+    static void clearCache();
+
+private:
+    QString m_baseUrl;
+};

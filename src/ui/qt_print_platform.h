@@ -1,0 +1,37 @@
+// The desktop's printing and sharing: printers from Qt's print service
+// (CUPS here), PDF pages drawn with QtPdf onto a QPrinter at each page's own
+// size, Qt's print dialog, a save dialog for "Compartir", and the desktop's
+// handler for opening a file.
+#pragma once
+
+#include "core/folders.h"
+#include "core/print_platform.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class UrlOpener;
+
+class QtPrintPlatform : public PrintPlatform {
+public:
+    // Dialogs open over `parent` (none: a top-level dialog). Files are opened
+    // through `opener` (the desktop's when none is given); the save dialog
+    // starts in `folders` (the system's by default).
+    explicit QtPrintPlatform(QWidget *parent = nullptr, std::shared_ptr<UrlOpener> opener = nullptr,
+                             Folders folders = Folders::system());
+    ~QtPrintPlatform() override;
+
+    QCoro::Task<QList<SystemPrinter>> listPrinters() override;
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString printerName, QString jobName) override;
+    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) override;
+    QCoro::Task<ShareOutcome> share(QByteArray bytes, QString fileName, QString mimeType) override;
+    QCoro::Task<bool> openFile(QString path) override;
+
+private:
+    QPointer<QWidget> m_parent;
+    bool m_hasParent = false;
+    std::shared_ptr<UrlOpener> m_opener;
+    Folders m_folders;
+};

@@ -1,0 +1,141 @@
+// A PrintPlatform for widget tests: records every call with its arguments
+// and answers what the test scripted. Unscripted answers: no printers, a
+// direct print that succeeds, a print dialog that is cancelled, a share that
+// is cancelled and a file the desktop opens.
+#pragma once
+
+#include "core/print_platform.h"
+#include "data/app_error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class RecordingPrintPlatform : public PrintPlatform {
+public:
+    struct PrintCall {
+        QByteArray pdf;
+        QString printerName;
+        QString jobName;
+    };
+    struct DialogCall {
+        QByteArray pdf;
+        QString jobName;
+    };
+    struct ShareCall {
+        QByteArray bytes;
+        QString fileName;
+        QString mimeType;
+    };
+
+    // --- answers -------------------------------------------------------
+    void setPrinters(QList<SystemPrinter> printers) { m_printers = std::move(printers); }
+    // Listing raises PlainError(message) while set.
+    void setListFailure(std::optional<QString> message) { m_listFailure = std::move(message); }
+    // What every direct print answers, or the message it raises.
+    void setPrintResult(bool printed) { m_printResult = printed; }
+    void setPrintFailure(std::optional<QString> message) { m_printFailure = std::move(message); }
+    // What the print dialog answers (true = the user printed), or the message it raises.
+    void setDialogResult(bool printed) { m_dialogResult = printed; }
+    void setDialogFailure(std::optional<QString> message) { m_dialogFailure = std::move(message); }
+    // Where the share saved the file (none = cancelled), or the message it raises.
+    void setShareResult(std::optional<QString> savedPath) { m_shareResult = std::move(savedPath); }
+    void setShareFailure(std::optional<QString> message) { m_shareFailure = std::move(message); }
+    // Whether the desktop opens files, or the message it raises.
+    void setOpenResult(bool opened) { m_openResult = opened; }
+    void setOpenFailure(std::optional<QString> message) { m_openFailure = std::move(message); }
+
+    // --- what was asked ------------------------------------------------
+    int listCalls() const { return m_listCalls; }
+    const QList<PrintCall> &prints() const { return m_prints; }
+    const QList<DialogCall> &dialogs() const { return m_dialogs; }
+    const QList<ShareCall> &shares() const { return m_shares; }
+    const QStringList &openedFiles() const { return m_opened; }
+    // Every call in order: "listPrinters", "printPdf:<printer>",
+    // "showPrintDialog", "share:<file name>", "openFile:<path>".
+    const QStringList &calls() const { return m_calls; }
+    void clearCalls()
+    {
+        m_listCalls = 0;
+        m_prints.clear();
+        m_dialogs.clear();
+        m_shares.clear();
+        m_opened.clear();
+        m_calls.clear();
+    }
+
+    // --- PrintPlatform -------------------------------------------------
+    QCoro::Task<QList<SystemPrinter>> listPrinters() override
+    {
+        ++m_listCalls;
+        m_calls << QStringLiteral("listPrinters");
+        if (m_listFailure)
+            throw PlainError(*m_listFailure);
+        QList<SystemPrinter> printers = m_printers;
+        co_return printers;
+    }
+
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString printerName, QString jobName) override
+    {
+        m_calls << QStringLiteral("printPdf:") + printerName;
+        m_prints.append(PrintCall { pdf, printerName, jobName });
+        if (m_printFailure)
+            throw PlainError(*m_printFailure);
+        const bool result = m_printResult;
+        co_return result;
+    }
+
+    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) override
+    {
+        m_calls << QStringLiteral("showPrintDialog");
+        m_dialogs.append(DialogCall { pdf, jobName });
+        if (m_dialogFailure)
+            throw PlainError(*m_dialogFailure);
+        const bool result = m_dialogResult;
+        co_return result;
+    }
+
+    QCoro::Task<ShareOutcome> share(QByteArray bytes, QString fileName, QString mimeType) override
+    {
+        m_calls << QStringLiteral("share:") + fileName;
+        m_shares.append(ShareCall { bytes, fileName, mimeType });
+        if (m_shareFailure)
+            throw PlainError(*m_shareFailure);
+        ShareOutcome outcome { m_shareResult };
+        co_return outcome;
+    }
+
+    QCoro::Task<bool> openFile(QString path) override
+    {
+        m_calls << QStringLiteral("openFile:") + path;
+        m_opened << path;
+        if (m_openFailure)
+            throw PlainError(*m_openFailure);
+        const bool result = m_openResult;
+        co_return result;
+    }
+
+private:
+    QList<SystemPrinter> m_printers;
+    std::optional<QString> m_listFailure;
+    bool m_printResult = true;
+    std::optional<QString> m_printFailure;
+    bool m_dialogResult = false;
+    std::optional<QString> m_dialogFailure;
+    std::optional<QString> m_shareResult;
+    std::optional<QString> m_shareFailure;
+    bool m_openResult = true;
+    std::optional<QString> m_openFailure;
+
+    int m_listCalls = 0;
+    QList<PrintCall> m_prints;
+    QList<DialogCall> m_dialogs;
+    QList<ShareCall> m_shares;
+    QStringList m_opened;
+    QStringList m_calls;
+};
