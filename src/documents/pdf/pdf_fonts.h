@@ -1,0 +1,32 @@
+// The one place where the documents' font files are registered and turned
+// into QFonts. "Helvetica" is Liberation Sans and "Courier" Liberation Mono
+// (metric-compatible, so texts measure as with the PDF standard fonts), both
+// from fonts-liberation2; "Noto Sans" is the copy shipped in assets/fonts
+// (the system's fonts-noto-core copy when that is missing). The files are
+// embedded in every PDF that uses them.
+#pragma once
+
+#include "documents/pdf/pdf_document.h"
+
+#include <QFont>
+#include <QString>
+
+namespace pdf::fonts {
+
+// Registers the font files once (later calls do nothing). Needs a
+// QGuiApplication. True when every family has a real file behind it.
+bool ensureRegistered();
+
+// The installed family drawn for a document family ("Helvetica", "Courier",
+// "Noto Sans"); an unknown name is returned unchanged.
+QString resolvedFamily(const QString &documentFamily);
+
+// The file registered for a family and weight (empty when none was found).
+QString fontFile(const QString &documentFamily, bool bold, bool italic = false);
+
+// The font for a style at style.size points (for a device whose resolution
+// is what QFont assumes for points: QPdfWriter, QImage with its dots per
+// metre set). Hinting off so that advances are the design's.
+QFont font(const TextStyle &style);
+
+} // namespace pdf::fonts
