@@ -24,7 +24,7 @@ public:
     explicit DocumentLogoLoader(QString baseUrl);
 
     // The logo's address for a company map: none when the map has no "logo"
-    // or its text is blank. The value (trimmed) is one percent-encoded path
+    // or its text is blank (or "." or ".."). The value (trimmed) is one percent-encoded path
     // segment, so a "/", "?", "#" or ".." in it cannot reach another address.
     static std::optional<QUrl> logoUrl(const QString &baseUrl, const Json &empresa);
     std::optional<QUrl> logoUrl(const Json &empresa) const { return logoUrl(m_baseUrl, empresa); }

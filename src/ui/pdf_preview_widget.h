@@ -49,8 +49,8 @@ public:
     void nextPage();
     void previousPage();
 
-    // 1.0 is fit-to-width; zoomIn/zoomOut step by 25 % between 25 % and 400 %
-    // of the document's own size.
+    // Fit-to-width is the start; zoomIn/zoomOut leave it and step by 25 %
+    // between 25 % and 400 % of the document's own size (zoomFactor 1.0).
     bool fitsWidth() const;
     void fitToWidth();
     void zoomIn();

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QPrinter;
 class UrlOpener;
 
 class QtPrintPlatform : public PrintPlatform {
@@ -19,8 +20,8 @@ public:
     // Dialogs open over `parent` (none: a top-level dialog). Files are opened
     // through `opener` (the desktop's when none is given); the save dialog
     // starts in `folders` (the system's by default).
-    explicit QtPrintPlatform(QWidget *parent = nullptr, std::shared_ptr<UrlOpener> opener = nullptr,
-                             Folders folders = Folders::system());
+    explicit QtPrintPlatform(
+        QWidget *parent = nullptr, std::shared_ptr<UrlOpener> opener = nullptr, Folders folders = Folders::system());
     ~QtPrintPlatform() override;
 
     QCoro::Task<QList<SystemPrinter>> listPrinters() override;
@@ -28,6 +29,11 @@ public:
     QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) override;
     QCoro::Task<ShareOutcome> share(QByteArray bytes, QString fileName, QString mimeType) override;
     QCoro::Task<bool> openFile(QString path) override;
+
+    // Draws pages `from`..`to` (0-based, -1 = the last) of `pdf` onto
+    // `printer`, each on a sheet of the page's own size. False when the
+    // document cannot be read or the printer did not take every page.
+    static bool printPdfTo(QPrinter &printer, const QByteArray &pdf, int from = 0, int to = -1);
 
 private:
     QPointer<QWidget> m_parent;
