@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-class NumeroALetras
-{
+class NumeroALetras {
 public:
     // "mil doscientos cincuenta lempiras con 50 centavos" for 1250.50.
     // A negative amount gives "menos " before the words of its magnitude; an
-    // amount that is not a finite number is read as 0.
+    // amount that is not a finite number, or too large to count in 64-bit
+    // cents, is read as 0.
     static QString numeroALetras(double amount, const QString &nombreSingular = QStringLiteral("lempira"),
-                                 const QString &nombrePlural = QStringLiteral("lempiras"));
+        const QString &nombrePlural = QStringLiteral("lempiras"));
 
 private:
     // Words of a whole number of 0 or more ("cero", "veintiuno", "ciento un mil").
