@@ -22,12 +22,14 @@ struct DocumentPrintOptions
 };
 
 // The optional values of a save; an absent one leaves its key untouched.
+// Written with designated initializers: {.mostrarPreciosConIsv = true}
+// (the braces keep -Wmissing-field-initializers quiet about the rest).
 struct DocumentPrintOptionsExtra
 {
-    std::optional<int> posTemplate;
-    std::optional<bool> printLogo;
-    std::optional<bool> autoPrintKitchenTicket;
-    std::optional<bool> mostrarPreciosConIsv;
+    std::optional<int> posTemplate{};
+    std::optional<bool> printLogo{};
+    std::optional<bool> autoPrintKitchenTicket{};
+    std::optional<bool> mostrarPreciosConIsv{};
 };
 
 class DocumentPrintOptionsService
