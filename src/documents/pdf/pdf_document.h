@@ -107,7 +107,7 @@ struct Span
     QString text;
     bool bold = false;
     bool italic = false;
-    std::optional<QColor> color;
+    std::optional<QColor> color = std::nullopt;
 };
 
 namespace detail {
@@ -135,6 +135,9 @@ public:
 Block text(const QString &content, const TextStyle &style = {}, Align align = Align::Left, int maxLines = 0);
 // A paragraph made of spans (bold/italic/colour runs) wrapped as one text.
 Block rich(const QList<Span> &spans, const TextStyle &style = {}, Align align = Align::Left, int maxLines = 0);
+
+// The width of `content` on one line in `style`, in points.
+double textWidth(const QString &content, const TextStyle &style);
 
 // --- Layout ---------------------------------------------------------------
 // Children stacked top to bottom, `spacing` between them. A page break may
@@ -175,8 +178,8 @@ Block labelValue(const QString &label, const QString &value, const TextStyle &la
 struct BoxStyle
 {
     Border border;
-    std::optional<QColor> background;
-    QMarginsF padding;   // inside the border
+    std::optional<QColor> background = std::nullopt;
+    QMarginsF padding {}; // inside the border
     double width = 0;    // 0: the full width available; else this width (at most the available)
     Align align = Align::Left; // where a narrower box sits
 };
@@ -211,15 +214,15 @@ struct TableColumn
     double width = 0; // fixed points; 0 with flex 0 means flex 1
     double flex = 0;
     Align align = Align::Left;                // body cells written as text
-    std::optional<Align> headerAlign;         // the header cell; `align` when not given
+    std::optional<Align> headerAlign = std::nullopt; // the header cell; `align` when not given
 };
 
 struct TableStyle
 {
     TextStyle header = TextStyle::helvetica(9, true);
     TextStyle body = TextStyle::helvetica(9);
-    std::optional<QColor> headerBackground;
-    std::optional<QColor> rowBackground;
+    std::optional<QColor> headerBackground = std::nullopt;
+    std::optional<QColor> rowBackground = std::nullopt;
     double gridWidth = 0.5; // lines around and between all cells; 0: none
     QColor gridColor = borderGrey();
     QMarginsF cellPadding = uniform(4);
