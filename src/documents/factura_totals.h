@@ -10,8 +10,7 @@
 #include <functional>
 #include <optional>
 
-struct FacturaTotals
-{
+struct FacturaTotals {
     double subtotal = 0;
     double envio = 0;
     double isv = 0;
@@ -23,14 +22,15 @@ struct FacturaTotals
 };
 
 // Says whether a tax record's "activo" (JSON null when absent) applies.
-// venta_doc::isImpuestoActivo is the one the documents pass.
+// venta_doc::isImpuestoActivo is the one the documents pass, and the one
+// used when the predicate given is empty.
 using ImpuestoActivoPredicate = std::function<bool(const Json &activo)>;
 
 // `venta` may be JSON null (no sale: all zeros, no groups). A "detalles"
 // that is not a list counts as no lines. `isvInclusivo`: the line prices
 // already include ISV.
-FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPredicate &isActivo,
-    bool isvInclusivo = false);
+FacturaTotals calculateFacturaTotals(
+    const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo = false);
 
 // The active tax percentage of one line (0 when untaxed); ignores the
 // document type and shipping.

@@ -7,8 +7,8 @@
 #include "data/json.h"
 
 enum class LooseFlag {
-    Absent,  // absent or JSON null
-    Set,     // true, or a text form that is "1" (the number 1, the text "1")
+    Absent, // absent or JSON null
+    Set, // true, or a text form that is "1" (the number 1, the text "1")
     Cleared, // false, or a text form that is "0", "false" or "no" (any case)
     Unknown, // anything else: "true", "si", 1.0 ("1.0"), 2, a list...
 };

@@ -11,9 +11,9 @@
 #include <memory>
 
 namespace PdfThemeDefaults {
-constexpr quint32 primary = 0xFF4B0082;   // indigo
+constexpr quint32 primary = 0xFF4B0082; // indigo
 constexpr quint32 secondary = 0xFF800080; // purple
-constexpr quint32 tertiary = 0xFF4CAF50;  // green
+constexpr quint32 tertiary = 0xFF4CAF50; // green
 }
 
 // A 32-bit ARGB value (alpha in the top byte) as a colour.

@@ -1,0 +1,184 @@
+#include "documents/factura_totals.h"
+
+#include "data/json_cast.h"
+#include "documents/loose_flag.h"
+#include "documents/sale_presentation.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The threshold of "positive" for the stored-value fallbacks.
+constexpr double kPositivo = 0.0001;
+
+struct Grupo {
+    QString clave;
+    Json id;
+    QString nombre;
+    double porcentaje = 0;
+    double total = 0;
+};
+
+bool esFactura(const Json &venta)
+{
+    return readString(valueAt(venta, "tipo_documento")) == u"Factura";
+}
+
+// The percentage a line is taxed at, with its record, or none when untaxed.
+std::optional<std::pair<Json, double>> tasaActiva(const Json &detalle, const ImpuestoActivoPredicate &isActivo)
+{
+    std::optional<Json> impuesto = impuestoFromDetalle(detalle);
+    if (!impuesto)
+        return std::nullopt;
+    const Json &activo = valueAt(*impuesto, "activo");
+    if (!(isActivo ? isActivo(activo) : venta_doc::isImpuestoActivo(activo)))
+        return std::nullopt;
+    const double porcentaje = parseFacturaMoney(valueAt(*impuesto, "porcentaje"));
+    if (!(porcentaje > 0))
+        return std::nullopt;
+    return std::make_pair(std::move(*impuesto), porcentaje);
+}
+
+QString nombreFallback(double tasa)
+{
+    if (!(tasa > 0))
+        return QStringLiteral("ISV");
+    const QString numero = tasa == std::trunc(tasa) ? QString::number(tasa, 'f', 0) : QString::number(tasa, 'f', 2);
+    return QStringLiteral("ISV (") + numero + QStringLiteral("%)");
+}
+
+} // namespace
+
+double parseFacturaMoney(const Json &value)
+{
+    return venta_doc::toDouble(value);
+}
+
+double roundFactura2(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+std::optional<Json> impuestoFromDetalle(const Json &detalle)
+{
+    if (!detalle.is_object())
+        return std::nullopt;
+    const Json &producto = valueAt(detalle, "producto");
+    const Json &facturable = valueAt(detalle, "facturable");
+    for (const Json *candidato :
+        { &valueAt(detalle, "impuesto"), &valueAt(detalle, "impuestos"), &valueAt(producto, "impuestos"),
+            &valueAt(producto, "impuesto"), &valueAt(facturable, "impuesto"), &valueAt(facturable, "impuestos") }) {
+        if (candidato->is_object())
+            return *candidato;
+    }
+    return std::nullopt;
+}
+
+double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPredicate &isActivo)
+{
+    const auto tasa = tasaActiva(detalle, isActivo);
+    return tasa ? tasa->second : 0.0;
+}
+
+FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo)
+{
+    const bool factura = esFactura(venta);
+    const Json &lineas = valueAt(venta, "detalles");
+
+    double neto = 0;
+    double envio = 0;
+    std::vector<Grupo> grupos; // in the order they were opened
+
+    if (lineas.is_array()) {
+        for (const Json &detalle : lineas) {
+            if (!detalle.is_object())
+                continue;
+            const double monto
+                = parseFacturaMoney(valueAt(detalle, "cantidad")) * parseFacturaMoney(valueAt(detalle, "precio"));
+            if (isLooseFlagSet(valueAt(detalle, "es_envio"))) {
+                envio += monto;
+                continue;
+            }
+            const auto tasa = factura ? tasaActiva(detalle, isActivo) : std::nullopt;
+            if (!tasa) {
+                neto += monto;
+                continue;
+            }
+            const auto &[impuesto, porcentaje] = *tasa;
+            const double impuestoLinea
+                = isvInclusivo ? monto * porcentaje / (100.0 + porcentaje) : monto * porcentaje / 100.0;
+
+            QString nombre = readString(valueAt(impuesto, "nombre")).trimmed();
+            if (nombre.isEmpty())
+                nombre = QStringLiteral("Impuesto");
+            const Json &id = valueAt(impuesto, "id");
+            const QString idTexto = readString(id).trimmed();
+            const QString clave = idTexto.isEmpty() ? nombre + u'|' + QString::number(porcentaje, 'f', 4) : idTexto;
+
+            auto grupo = std::find_if(grupos.begin(), grupos.end(), [&](const Grupo &g) { return g.clave == clave; });
+            if (grupo == grupos.end()) {
+                grupos.push_back(Grupo {
+                    clave, idTexto.isEmpty() ? Json(toStd(clave)) : id, nombre, roundFactura2(porcentaje), 0.0 });
+                grupo = grupos.end() - 1;
+            }
+            grupo->total += impuestoLinea;
+            neto += isvInclusivo ? monto - impuestoLinea : monto;
+        }
+    }
+
+    FacturaTotals result;
+    double isvGrupos = 0;
+    std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) { return a.nombre < b.nombre; });
+    for (const Grupo &g : grupos) {
+        const double total = roundFactura2(g.total);
+        isvGrupos += total;
+        result.impuestos.push_back(
+            Json { { "id", g.id }, { "nombre", toStd(g.nombre) }, { "porcentaje", g.porcentaje }, { "total", total } });
+    }
+
+    const double subtotalGuardado = parseFacturaMoney(valueAt(venta, "subtotal"));
+    const double totalGuardado = parseFacturaMoney(valueAt(venta, "total"));
+    const double isvGuardado = parseFacturaMoney(firstPresent(venta, { "isv", "impuesto", "total_isv" }));
+
+    double subtotal = 0;
+    if (neto > kPositivo) {
+        subtotal = neto;
+    } else if (subtotalGuardado > kPositivo) {
+        const double sinEnvio = subtotalGuardado - envio;
+        subtotal = sinEnvio > kPositivo ? sinEnvio : subtotalGuardado;
+    } else {
+        const double resto = totalGuardado - envio - (factura ? isvGuardado : 0.0);
+        if (resto > kPositivo)
+            subtotal = resto;
+    }
+
+    double isv = 0;
+    if (factura) {
+        if (isvGrupos > kPositivo)
+            isv = isvGrupos;
+        else if (isvGuardado > kPositivo)
+            isv = isvGuardado;
+        else if (totalGuardado - subtotal - envio > kPositivo)
+            isv = totalGuardado - subtotal - envio;
+    }
+
+    if (factura && grupos.empty() && isv > kPositivo) {
+        const double tasa = subtotal > 0 ? isv * 100.0 / subtotal : 0.0;
+        result.impuestos.push_back(Json { { "id", 0 }, { "nombre", toStd(nombreFallback(tasa)) },
+            { "porcentaje", roundFactura2(tasa) }, { "total", roundFactura2(isv) } });
+    }
+
+    double total = subtotal + envio + (factura ? isv : 0.0);
+    if (!(total > kPositivo))
+        total = totalGuardado;
+
+    result.subtotal = roundFactura2(subtotal);
+    result.envio = roundFactura2(envio);
+    result.isv = roundFactura2(isv);
+    result.total = roundFactura2(total);
+    return result;
+}
