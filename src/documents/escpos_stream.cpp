@@ -47,34 +47,34 @@ QByteArray buildEscPosFinishCommands(bool autoCut, int feedLines, bool openDrawe
 {
     QByteArray out;
     if (openDrawer)
-        command(out, {ESC, 'p', 0, 25, 250});
-    command(out, {ESC, 'd', clampEscPosFeedLines(feedLines)});
+        command(out, { ESC, 'p', 0, 25, 250 });
+    command(out, { ESC, 'd', clampEscPosFeedLines(feedLines) });
     if (autoCut)
-        command(out, {GS, 'V', 0});
+        command(out, { GS, 'V', 0 });
     return out;
 }
 
 QByteArray buildEscPosBytesForLines(const EscPosLines &lines, bool autoCut, int feedLines, bool openDrawer)
 {
     QByteArray out;
-    command(out, {ESC, '@'});
-    command(out, {ESC, '2'});
-    command(out, {ESC, 't', 16});
+    command(out, { ESC, '@' });
+    command(out, { ESC, '2' });
+    command(out, { ESC, 't', 16 });
     for (const EscPosPreviewLine &line : lines) {
-        command(out, {ESC, 'M', line.compact ? 1 : 0});
-        command(out, {ESC, 'a', line.align});
-        command(out, {ESC, 'E', line.bold ? 1 : 0});
-        command(out, {GS, '!', line.size});
+        command(out, { ESC, 'M', line.compact ? 1 : 0 });
+        command(out, { ESC, 'a', line.align });
+        command(out, { ESC, 'E', line.bold ? 1 : 0 });
+        command(out, { GS, '!', line.size });
         out.append(encodeEscPosText(line.text));
         out.append('\n');
         if (line.size != 0)
-            command(out, {GS, '!', 0});
+            command(out, { GS, '!', 0 });
         if (line.bold)
-            command(out, {ESC, 'E', 0});
+            command(out, { ESC, 'E', 0 });
         if (line.align != 0)
-            command(out, {ESC, 'a', 0});
+            command(out, { ESC, 'a', 0 });
         if (line.compact)
-            command(out, {ESC, 'M', 0});
+            command(out, { ESC, 'M', 0 });
     }
     out.append(buildEscPosFinishCommands(autoCut, feedLines, openDrawer));
     return out;
