@@ -1,0 +1,72 @@
+#include "documents/raw_printer_network.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+#include <QCoro/QCoroSignal>
+
+NetworkPrinterError::NetworkPrinterError(QString message, QAbstractSocket::SocketError socketError)
+    : AppError(std::move(message))
+    , m_socketError(socketError)
+{
+}
+
+namespace {
+
+QString printerAddress(const QString &host, int port)
+{
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
+QString secondsText(std::chrono::milliseconds timeout)
+{
+    return QString::number(static_cast<double>(timeout.count()) / 1000.0);
+}
+
+} // namespace
+
+QCoro::Task<void> sendEscPosBytesToNetworkPrinter(
+    QString host, int port, QByteArray bytes, std::chrono::milliseconds connectTimeout)
+{
+    const QString address = printerAddress(host, port);
+    // A port outside the TCP range would silently wrap to another port.
+    if (port < 1 || port > 65535)
+        throw NetworkPrinterError(QStringLiteral("Puerto inválido para la impresora ") + address + QLatin1Char('.'),
+            QAbstractSocket::UnsupportedSocketOperationError);
+
+    QTcpSocket socket;
+    qint64 written = 0;
+    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &socket, [&written](qint64 n) { written += n; });
+
+    // Await state changes rather than a single "connected" signal so that a
+    // refusal is reported as soon as it happens, not after the time-out.
+    socket.connectToHost(host, static_cast<quint16>(port));
+    const QDeadlineTimer deadline(connectTimeout);
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            throw NetworkPrinterError(QStringLiteral("No se pudo conectar con la impresora ") + address
+                    + QStringLiteral(": ") + socket.errorString(),
+                socket.error());
+        const auto left = deadline.remainingTimeAsDuration();
+        if (left <= std::chrono::nanoseconds::zero()) {
+            socket.abort();
+            throw NetworkPrinterError(QStringLiteral("No se pudo conectar con la impresora ") + address
+                    + QStringLiteral(": sin respuesta en ") + secondsText(connectTimeout) + QStringLiteral(" s."),
+                QAbstractSocket::SocketTimeoutError);
+        }
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+
+    // Closing waits for the written data to drain before the socket is
+    // unconnected.
+    if (!bytes.isEmpty())
+        socket.write(bytes);
+    socket.disconnectFromHost();
+    while (socket.state() != QAbstractSocket::UnconnectedState)
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::milliseconds { -1 });
+
+    if (written < bytes.size())
+        throw NetworkPrinterError(QStringLiteral("No se pudo enviar el ticket a la impresora ") + address
+                + QStringLiteral(": ") + socket.errorString(),
+            socket.error());
+}
