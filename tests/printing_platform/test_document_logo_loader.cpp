@@ -225,24 +225,41 @@ private slots:
         QVERIFY(!runTask(loader.loadFor(Json::parse(R"({"logo":"logo.png"})"))));
     }
 
-    void refusesOtherHosts_data()
+    void knowsTheBackendsHost_data()
     {
+        QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("url");
-        const QString port = QString::number(m_api.backend.port());
-        // Each of these reaches the same test server, so only the refusal keeps it unasked.
-        QTest::newRow("other host name") << "http://localhost:" + port + "/imagenes/logo.png";
-        QTest::newRow("other port") << "http://127.0.0.1:1/imagenes/logo.png";
-        QTest::newRow("other scheme") << "https://127.0.0.1:" + port + "/imagenes/logo.png";
-        QTest::newRow("credentials") << "http://user:pw@127.0.0.1:" + port + "/imagenes/logo.png";
-        QTest::newRow("file") << "file:///etc/hostname";
+        QTest::addColumn<bool>("own");
+        const QString base = QStringLiteral("https://api.example.hn");
+        QTest::newRow("same") << base << "https://api.example.hn/imagenes/l.png" << true;
+        QTest::newRow("case and default port") << "HTTPS://API.example.hn/"
+                                               << "https://api.example.hn:443/imagenes/l.png" << true;
+        QTest::newRow("other host") << base << "https://cdn.example.hn/imagenes/l.png" << false;
+        QTest::newRow("look-alike host") << base << "https://api.example.hn.evil.example/l.png" << false;
+        QTest::newRow("other port") << base << "https://api.example.hn:8443/imagenes/l.png" << false;
+        QTest::newRow("other scheme") << base << "http://api.example.hn/imagenes/l.png" << false;
+        QTest::newRow("credentials") << base << "https://u:p@api.example.hn/imagenes/l.png" << false;
+        QTest::newRow("file") << base << "file:///etc/hostname" << false;
+        QTest::newRow("no backend address") << ""
+                                            << "https://api.example.hn/imagenes/l.png" << false;
     }
 
-    void refusesOtherHosts()
+    void knowsTheBackendsHost()
     {
+        QFETCH(QString, base);
         QFETCH(QString, url);
+        QFETCH(bool, own);
+        QCOMPARE(DocumentLogoLoader(base).isBackendHost(QUrl(url)), own);
+    }
+
+    void asksNothingOfAnotherHost()
+    {
+        // The test server answers on 127.0.0.1; a loader whose backend is
+        // "localhost" must not ask it, though the request would succeed.
         m_api.backend.addFile("logo.png", pngBytes(4, 4));
-        DocumentLogoLoader loader(m_base);
-        QVERIFY(!runTask(loader.load(QUrl(url))));
+        const QString port = QString::number(m_api.backend.port());
+        DocumentLogoLoader loader(QStringLiteral("http://localhost:") + port);
+        QVERIFY(!runTask(loader.load(QUrl(m_base + QStringLiteral("/imagenes/logo.png")))));
         QVERIFY(logoRequests().empty());
     }
 
