@@ -1,0 +1,87 @@
+#include "screens/printing/pdf_ticket_screen.h"
+
+#include "ui/material_icons.h"
+#include "ui/pdf_preview_widget.h"
+#include "ui/print_pdf_smart.h"
+#include "ui/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlatform> platform, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_platform(std::move(platform))
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ticketAppBar"));
+    Theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    auto *titleLabel = new QLabel(title, bar);
+    titleLabel->setObjectName(QStringLiteral("ticketTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(Theme::appBarTitleFont());
+    m_printButton = new QToolButton(bar);
+    m_printButton->setObjectName(QStringLiteral("ticketPrint"));
+    m_printButton->setAutoRaise(true);
+    m_printButton->setToolTip(QStringLiteral("Imprimir"));
+    m_printButton->setIcon(MaterialIcons::icon(QStringLiteral("print"), Theme::appBarForeground(), 24));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 0, 8, 0);
+    barLayout->addWidget(titleLabel, 1);
+    barLayout->addWidget(m_printButton);
+
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("ticketCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setMaximumWidth(340);
+    m_preview = new PdfPreviewWidget(card);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(4, 4, 4, 4);
+    cardLayout->addWidget(m_preview);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(12, 12, 12, 12);
+    body->addStretch(1);
+    body->addWidget(card, 100);
+    body->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(body, 1);
+
+    connect(m_printButton, &QToolButton::clicked, this, [this] { print(); });
+}
+
+void PdfTicketScreen::refreshPreview()
+{
+    try {
+        m_preview->setPdf(buildPdf());
+    } catch (const std::exception &e) {
+        m_preview->setError(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> PdfTicketScreen::print()
+{
+    QPointer<PdfTicketScreen> self(this);
+    const std::shared_ptr<PrintPlatform> platform = m_platform;
+    if (!platform)
+        co_return;
+    // The dialog's page format is not asked for: the ticket keeps its own.
+    const PrintPdfSmart::Layout layout = [this] { return buildPdf(); };
+    try {
+        co_await PrintPdfSmart::print(*platform, layout, m_title);
+    } catch (const std::exception &) {
+        // A ticket that cannot be built already shows why in the preview.
+    }
+    if (self)
+        emit self->printFinished();
+}

@@ -1,0 +1,47 @@
+// What the cash ticket previews share: an app bar with the title and a print
+// action, and the ticket's PDF in a narrow card; printing goes through the
+// system print dialog with the same PDF built again.
+#pragma once
+
+#include "core/print_platform.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class PdfPreviewWidget;
+class QLabel;
+class QToolButton;
+
+class PdfTicketScreen : public QWidget {
+    Q_OBJECT
+public:
+    PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlatform> platform, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    QToolButton *printButton() const { return m_printButton; }
+    PdfPreviewWidget *preview() const { return m_preview; }
+
+    // The ticket's PDF; raises when it cannot be built.
+    virtual QByteArray buildPdf() const = 0;
+    // Opens the print dialog for a freshly built PDF; done when the dialog is.
+    QCoro::Task<void> print();
+
+signals:
+    // After a print action ended (printed, cancelled or failed).
+    void printFinished();
+
+protected:
+    // Shows the built PDF, or the failure in the preview's own error display.
+    void refreshPreview();
+
+private:
+    QString m_title;
+    std::shared_ptr<PrintPlatform> m_platform;
+    PdfPreviewWidget *m_preview = nullptr;
+    QToolButton *m_printButton = nullptr;
+};
