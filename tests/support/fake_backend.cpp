@@ -1007,6 +1007,12 @@ FakeBackend::ScriptedReply FakeBackend::json(int status, const Json &body)
     return r;
 }
 
+std::optional<std::string> FakeBackend::Store::passwordOf(const RecordedRequest &request) const
+{
+    const Impl::User *user = static_cast<const Impl *>(m_impl)->userForToken(request);
+    return user ? std::optional(user->password) : std::nullopt;
+}
+
 Json &FakeBackend::Store::list(const std::string &resource)
 {
     Json &list = static_cast<Impl *>(m_impl)->resources[resource];

@@ -64,6 +64,8 @@ public:
         // The request's body as record fields (its JSON object, or its multipart fields with
         // bracket keys nested and files kept); none when unreadable.
         std::optional<Json> fields(const RecordedRequest &request);
+        // The password of the user whose token the request carries; none without one.
+        std::optional<std::string> passwordOf(const RecordedRequest &request) const;
 
     private:
         friend class FakeBackend;

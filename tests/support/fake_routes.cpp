@@ -16,4 +16,5 @@ void installDomainRoutes(FakeBackend &backend)
     installRelationsRoutes(backend);
     installReportRoutes(backend);
     installAdminRoutes(backend);
+    installDocumentRoutes(backend);
 }

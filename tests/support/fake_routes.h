@@ -16,3 +16,4 @@ void installPersonnelRoutes(FakeBackend &backend);
 void installRelationsRoutes(FakeBackend &backend);
 void installReportRoutes(FakeBackend &backend);
 void installAdminRoutes(FakeBackend &backend);
+void installDocumentRoutes(FakeBackend &backend);

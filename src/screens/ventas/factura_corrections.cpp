@@ -1,0 +1,188 @@
+#include "screens/ventas/factura_corrections.h"
+
+#include "documents/sale_presentation.h"
+
+#include <QVariantList>
+
+#include <cmath>
+
+namespace factura_corrections {
+
+namespace {
+
+const Json &at(const Json &object, const char *key)
+{
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+QString textOf(const Json &value)
+{
+    if (value.is_null())
+        return QString();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+QString reversalNotas(const QString &motivo)
+{
+    const QString trimmed = motivo.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Reversión de venta por administrador") : trimmed;
+}
+
+QVariant toVariant(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return QVariant();
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+        return QVariant::fromValue<qlonglong>(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QVariant::fromValue<qulonglong>(value.get<quint64>());
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::array: {
+        QVariantList list;
+        for (const Json &item : value)
+            list.append(toVariant(item));
+        return list;
+    }
+    case Json::value_t::object: {
+        QVariantMap map;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+        return map;
+    }
+    case Json::value_t::binary:
+        break;
+    }
+    return QVariant();
+}
+
+QVariantMap reversalCart(const Json &venta)
+{
+    QVariantList items;
+    const Json &detalles = at(venta, "detalles");
+    if (detalles.is_array()) {
+        for (const Json &line : detalles) {
+            if (!line.is_object() || at(line, "producto_id").is_null())
+                continue;
+            QVariantMap item;
+            item.insert(QStringLiteral("producto_id"), toVariant(at(line, "producto_id")));
+            item.insert(QStringLiteral("cantidad"), toVariant(at(line, "cantidad")));
+            item.insert(QStringLiteral("precio"), toVariant(at(line, "precio")));
+            items.append(item);
+        }
+    }
+    QVariantMap cart;
+    cart.insert(QStringLiteral("cliente_id"), toVariant(at(venta, "cliente_id")));
+    cart.insert(QStringLiteral("items"), items);
+    return cart;
+}
+
+QStringList metodoChoices()
+{
+    return { QStringLiteral("Efectivo"), QStringLiteral("Tarjeta"), QStringLiteral("Transferencia"),
+        QStringLiteral("RarerAzo") };
+}
+
+Json pagoObjects(const Json &venta)
+{
+    Json out = Json::array();
+    const Json &pagos = at(venta, "pagos");
+    if (!pagos.is_array())
+        return out;
+    for (const Json &pago : pagos) {
+        if (pago.is_object())
+            out.push_back(pago);
+    }
+    return out;
+}
+
+std::optional<QString> ajusteRefusal(const Json &pagosObjects)
+{
+    if (!pagosObjects.is_array() || pagosObjects.empty())
+        return QStringLiteral("No hay pagos para ajustar");
+    for (const Json &pago : pagosObjects) {
+        const QString metodo = textOf(at(pago, "metodo"));
+        // Only the exact names block: balance and points payments are settled
+        // by the backend against the customer's account.
+        if (metodo == QLatin1String("Saldo") || metodo == QLatin1String("Puntos"))
+            return QStringLiteral("El ajuste no está disponible para pagos con Saldo/Puntos");
+    }
+    return std::nullopt;
+}
+
+QList<AjusteRow> ajusteRows(const Json &pagosObjects)
+{
+    QList<AjusteRow> rows;
+    const QStringList choices = metodoChoices();
+    for (const Json &pago : pagosObjects) {
+        AjusteRow row;
+        row.id = at(pago, "id");
+        const QString metodo = textOf(at(pago, "metodo"));
+        row.metodo = choices.contains(metodo) ? metodo : QStringLiteral("Efectivo");
+        row.monto = twoDecimals(venta_doc::toDouble(at(pago, "monto")));
+        row.montoEntregado = twoDecimals(venta_doc::toDouble(at(pago, "monto_entregado")));
+        row.referencia = textOf(at(pago, "referencia"));
+        rows.append(row);
+    }
+    return rows;
+}
+
+std::optional<double> parseMonto(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(u',', u'.');
+    bool ok = false;
+    const double value = normalised.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::variant<Json, QString> ajusteBody(const QList<AjusteRow> &rows)
+{
+    Json pagos = Json::array();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const AjusteRow &row = rows.at(i);
+        const QString number = QString::number(i + 1);
+        const std::optional<double> monto = parseMonto(row.monto);
+        if (!monto || *monto <= 0)
+            return QStringLiteral("Monto inválido en el pago #") + number;
+        Json pago = Json::object();
+        pago["id"] = row.id;
+        pago["metodo"] = row.metodo.toStdString();
+        pago["monto"] = *monto;
+        if (row.metodo == QLatin1String("Efectivo")) {
+            const double entregado = parseMonto(row.montoEntregado).value_or(*monto);
+            if (entregado + 0.00001 < *monto)
+                return QStringLiteral("El monto entregado no puede ser menor al monto (#") + number + u')';
+            pago["monto_entregado"] = entregado;
+        } else {
+            const QString referencia = row.referencia.trimmed();
+            if (!referencia.isEmpty())
+                pago["referencia"] = referencia.toStdString();
+        }
+        pagos.push_back(std::move(pago));
+    }
+    return Json { { "pagos", pagos } };
+}
+
+} // namespace factura_corrections
