@@ -1,0 +1,316 @@
+#include "documents/cotizacion_carta_pdf.h"
+
+#include "data/app_error.h"
+#include "data/date_format.h"
+#include "data/json_cast.h"
+#include "documents/carta_moneda.h"
+#include "documents/factura_totals.h"
+#include "documents/loose_flag.h"
+#include "documents/numero_letras.h"
+#include "documents/pdf_theme.h"
+#include "documents/sale_presentation.h"
+#include "services/document_print_options_service.h"
+#include "services/ventas_service.h"
+
+using namespace pdf;
+
+namespace {
+
+QString textAt(const Json &object, std::string_view key)
+{
+    return readString(valueAt(object, key));
+}
+
+bool esEnvio(const Json &detalle)
+{
+    return detalle.is_object()
+        && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
+}
+
+QString codigoLinea(const Json &detalle)
+{
+    const QString own = textAt(detalle, "codigo_barra").trimmed();
+    if (!own.isEmpty())
+        return own;
+    const Json &producto = valueAt(detalle, "producto");
+    return producto.is_object() ? textAt(producto, "codigo_barra").trimmed() : QString();
+}
+
+// The product's description; the billable item's only when the product (or
+// its description) is missing. An empty product description stays empty.
+QString descripcionLinea(const Json &detalle)
+{
+    const Json &producto = valueAt(detalle, "producto");
+    if (producto.is_object() && isPresent(producto, "descripcion"))
+        return venta_doc::normalizeDescription(valueAt(producto, "descripcion"));
+    const Json &facturable = valueAt(detalle, "facturable");
+    if (facturable.is_object())
+        return venta_doc::normalizeDescription(valueAt(facturable, "descripcion"));
+    return QString();
+}
+
+// One part of an address; a map without a readable name is written out as
+// "{key: value, ...}" so that nothing the backend sent is silently dropped.
+QString pick(const Json &value)
+{
+    if (value.is_null())
+        return QString();
+    if (value.is_object()) {
+        for (const char *key : { "name", "nombre", "direccion" }) {
+            if (isPresent(value, key)) {
+                const QString t = textAt(value, key);
+                if (!t.isEmpty())
+                    return t;
+            }
+        }
+        QStringList entries;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            entries << QString::fromStdString(it.key()) + QStringLiteral(": ") + readString(it.value());
+        return u'{' + entries.join(QStringLiteral(", ")) + u'}';
+    }
+    return readString(value);
+}
+
+const Json &dateValue(const Json &venta)
+{
+    return isPresent(venta, "updated_at") ? valueAt(venta, "updated_at") : valueAt(venta, "fecha");
+}
+
+} // namespace
+
+std::optional<QDateTime> cotizacionBaseDate(const Json &venta)
+{
+    const QString text = readString(dateValue(venta));
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<QDateTime> parsed = parseBackendDateTime(text, ZoneLess::Local);
+    if (!parsed || !parsed->isValid())
+        return std::nullopt;
+    return parsed->toLocalTime();
+}
+
+QString cotizacionDateText(const Json &venta)
+{
+    if (cotizacionBaseDate(venta))
+        return venta_doc::formatDate(dateValue(venta));
+    return readString(dateValue(venta));
+}
+
+QString cotizacionDueDateText(const Json &venta)
+{
+    const std::optional<QDateTime> base = cotizacionBaseDate(venta);
+    if (!base)
+        return QString();
+    return base->addSecs(qint64(15) * 24 * 3600).toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString cotizacionDireccionCliente(const Json &cliente)
+{
+    if (!cliente.is_object())
+        return QString();
+    const Json &direcciones = valueAt(cliente, "direcciones");
+    if (direcciones.is_array() && !direcciones.empty()) {
+        const Json *elegida = nullptr;
+        for (const Json &d : direcciones) {
+            if (!d.is_object())
+                continue;
+            const Json &flag = valueAt(d, "predeterminada");
+            if ((flag.is_boolean() && flag.get<bool>()) || (!flag.is_null() && readString(flag) == QStringLiteral("1"))) {
+                elegida = &d;
+                break;
+            }
+        }
+        if (!elegida)
+            elegida = &direcciones.front();
+        if (elegida->is_object()) {
+            QStringList partes;
+            for (const char *key : { "direccion", "ciudad", "departamento", "pais" }) {
+                const QString parte = pick(valueAt(*elegida, key));
+                if (!parte.trimmed().isEmpty())
+                    partes << parte;
+            }
+            const QString line = partes.join(QStringLiteral(", "));
+            if (!line.isEmpty())
+                return line.trimmed();
+        }
+    }
+    return textAt(cliente, "direccion").trimmed();
+}
+
+RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
+{
+    const TextStyle base = TextStyle::noto(12);
+    const TextStyle s10 = base.sized(10);
+    const TextStyle cell = base.sized(9);
+    const TextStyle small = base.sized(8);
+
+    const Json &venta = c.venta;
+    const Json empresa = c.empresa.is_object() ? c.empresa : Json::object();
+    const std::optional<Json> monedaRecord
+        = c.moneda ? c.moneda : (valueAt(venta, "moneda").is_object() ? std::optional<Json>(valueAt(venta, "moneda")) : std::nullopt);
+    const carta::MonedaImpresa moneda = carta::monedaImpresa(monedaRecord);
+    const double factor = carta::factorTasa(moneda.tasa, c.tasaBase);
+    const auto fmt = [](double amount) { return venta_doc::moneyFmt(amount); };
+    const auto money = [&](double amount) { return moneda.simbolo + u' ' + fmt(amount); };
+
+    const bool esFactura = textAt(venta, "tipo_documento") == QStringLiteral("Factura");
+    const auto activo = [](const Json &a) { return venta_doc::isImpuestoActivo(a); };
+
+    const Json detalles = venta_doc::detalles(venta);
+    QList<Json> lineas;
+    for (const Json &d : detalles) {
+        if (!esEnvio(d))
+            lineas.append(d);
+    }
+    double ahorro = 0;
+    for (const Json &d : lineas)
+        ahorro += venta_doc::ahorroLinea(d);
+    ahorro *= factor;
+
+    const FacturaTotals totals = calculateFacturaTotals(venta, activo, false);
+    const double envio = totals.envio * factor;
+    const double subtotal = totals.subtotal * factor;
+    const double isv = esFactura ? totals.isv * factor : 0.0;
+    const double total = totals.total * factor;
+    const QString nota = textAt(venta, "notas").trimmed();
+
+    // --- Header -----------------------------------------------------------
+    QList<Block> left;
+    if (c.logo && !c.logo->isNull())
+        left << image(*c.logo, 120, 0, Align::Left, false) << spacer(2);
+    if (const QString razon = textAt(empresa, "razon_social"); !razon.isEmpty())
+        left << text(razon, base.bolded());
+    if (const QString rtn = textAt(empresa, "rtn"); !rtn.isEmpty())
+        left << text(QStringLiteral("RTN: ") + rtn, s10);
+    if (c.posTemplate != 1 && isPresent(venta, "sucursal")) {
+        const Json &sucursal = valueAt(venta, "sucursal");
+        if (const QString nombre = textAt(sucursal, "nombre"); !nombre.isEmpty())
+            left << text(QStringLiteral("Sucursal: ") + nombre, s10);
+        if (const QString dir = textAt(sucursal, "direccion"); !dir.isEmpty())
+            left << text(dir, s10, Align::Left, 3);
+        if (const QString tel = textAt(sucursal, "telefono"); !tel.isEmpty())
+            left << text(QStringLiteral("Tel.: ") + tel, s10);
+    }
+    const Json &cliente = valueAt(venta, "cliente");
+    left << spacer(5) << text(QStringLiteral("Datos del cliente"), base.bolded())
+         << text(QStringLiteral("Nombre: ") + textAt(cliente, "nombre"), s10)
+         << text(QStringLiteral("RTN: ") + textAt(cliente, "rtn"), s10)
+         << text(QStringLiteral("Teléfono: ") + textAt(cliente, "telefono"), s10);
+    if (const QString dir = cotizacionDireccionCliente(cliente); !dir.isEmpty())
+        left << text(QStringLiteral("Dirección: ") + dir, s10, Align::Left, 2);
+
+    QList<Block> right;
+    right << text(QStringLiteral("COTIZACIÓN"), base.sized(18).bolded().colored(c.secondary), Align::Right)
+          << spacer(8) << text(QStringLiteral("Fecha: ") + cotizacionDateText(venta), s10, Align::Right)
+          << text(QStringLiteral("Vence: ") + cotizacionDueDateText(venta), s10, Align::Right)
+          << text(moneda.linea(), s10, Align::Right);
+    const bool hasVendedor = isPresent(venta, "vendedor");
+    const bool hasUsuario = isPresent(venta, "usuario");
+    if (hasVendedor || hasUsuario) {
+        right << spacer(5);
+        if (hasVendedor)
+            right << text(QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), s10,
+                Align::Right, 1);
+        if (hasUsuario)
+            right << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), s10, Align::Right,
+                1);
+    }
+
+    // --- Product table ----------------------------------------------------
+    Table table;
+    if (c.showCodigo)
+        table.columns << TableColumn { QStringLiteral("Código"), 50, 0, Align::Left, Align::Center };
+    table.columns << TableColumn { QStringLiteral("Producto"), 0, 1, Align::Left, Align::Center }
+                  << TableColumn { QStringLiteral("Cant"), 40, 0, Align::Center, Align::Center }
+                  << TableColumn { QStringLiteral("Precio"), 70, 0, Align::Right, Align::Center }
+                  << TableColumn { QStringLiteral("Total"), 75, 0, Align::Right, Align::Center };
+    table.style.header = cell.bolded().colored(Qt::white);
+    table.style.body = cell;
+    table.style.headerBackground = c.secondary;
+    table.style.gridWidth = 0.5;
+    table.style.gridColor = borderGrey();
+    table.style.cellPadding = uniform(4);
+
+    for (const Json &d : lineas) {
+        const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
+        const double p = venta_doc::toDouble(valueAt(d, "precio"));
+        QList<Block> producto { text(venta_doc::getNombreDetalle(d), cell) };
+        if (c.showDescripcion) {
+            const QString desc = descripcionLinea(d);
+            if (!desc.isEmpty())
+                producto << spacer(2) << text(desc, small);
+        }
+        const double normal = venta_doc::precioNormalDetalle(d);
+        if (normal * factor > 0 && p + 0.001 < normal) {
+            producto << spacer(2)
+                     << text(QStringLiteral("Precio normal: ") + money(normal * factor),
+                            small.colored(QColor::fromRgba(0xFF616161u)));
+        }
+        TableRow row;
+        if (c.showCodigo)
+            row << TableCell(text(codigoLinea(d), cell, Align::Left, 1));
+        row << TableCell(column(producto)) << TableCell(venta_doc::fmtCantidad(q)) << TableCell(fmt(p * factor))
+            << TableCell(fmt(q * p * factor));
+        table.rows << row;
+    }
+
+    // --- Totals and closing lines ---------------------------------------
+    const auto totalLine = [&](const QString &label, double amount, bool boldAmount = false) {
+        return labelValue(label, money(amount), base, base.bolded(boldAmount));
+    };
+    QList<Block> totales;
+    if (envio > 0)
+        totales << totalLine(QStringLiteral("Envío: "), envio);
+    totales << totalLine(QStringLiteral("Subtotal: "), subtotal);
+    if (esFactura)
+        totales << totalLine(QStringLiteral("ISV: "), isv);
+    totales << totalLine(QStringLiteral("Total: "), total, true);
+
+    Document doc(PageFormat::letter(32, PageMode::SinglePage));
+    doc.setTitle(QStringLiteral("Cotización"));
+    doc.add(row({ fixed(328.8, column(left)), gap(10), fixed(209.2, column(right)) }));
+    doc.add({ spacer(10), text(QStringLiteral("Detalle de productos"), base.bolded()), spacer(3) });
+    doc.add(pdf::table(table));
+    doc.add(spacer(10));
+    doc.add(box(column(totales), BoxStyle { Border::all(0.5), std::nullopt, uniform(8), 240, Align::Right }));
+    doc.add({ spacer(5), text(QStringLiteral("Total en letras:"), base),
+        text(NumeroALetras::numeroALetras(total, moneda.singular, moneda.plural), base.italicized()) });
+    if (ahorro > 0.001)
+        doc.add({ spacer(4), text(QStringLiteral("SU AHORRO: ") + money(ahorro), base.sized(14).bolded()) });
+    if (!nota.isEmpty())
+        doc.add({ spacer(8), text(QStringLiteral("Nota de venta:"), base), text(nota, base) });
+    doc.add({ spacer(6), text(QStringLiteral("¡Gracias por su preferencia!"), s10, Align::Center) });
+    return doc.render();
+}
+
+QCoro::Task<QByteArray> buildCotizacionPdfCarta(qint64 ventaId, CartaPdfSources sources, std::optional<Json> moneda,
+    bool showCodigo, bool showDescripcion, double tasaBase)
+{
+    CotizacionCartaContent content;
+    const DocumentPrintOptions options = co_await DocumentPrintOptionsService(sources.prefs).load();
+    content.posTemplate = options.posTemplate;
+    content.secondary = loadSecondaryPdfColor(sources.prefs);
+    content.moneda = std::move(moneda);
+    content.tasaBase = tasaBase;
+    content.showCodigo = showCodigo;
+    content.showDescripcion = showDescripcion;
+
+    if (!sources.ventas)
+        throw PlainError(QStringLiteral("No hay servicio de ventas"));
+    const Json reply = co_await sources.ventas->obtenerFactura(ventaId);
+    const Json &venta = valueAt(reply, "venta");
+    if (!venta.is_object())
+        throw PlainError(QStringLiteral("La respuesta no trae la venta"));
+    content.venta = venta;
+    content.empresa = valueAt(reply, "empresa").is_object() ? valueAt(reply, "empresa") : Json::object();
+
+    if (sources.loadLogo) {
+        try {
+            content.logo = co_await sources.loadLogo(content.empresa);
+        } catch (...) {
+            content.logo.reset();
+        }
+    }
+    const QByteArray bytes = renderCotizacionCarta(content).bytes;
+    co_return bytes;
+}

@@ -1,0 +1,333 @@
+#include "documents/factura_carta_pdf.h"
+
+#include "data/app_error.h"
+#include "data/json_cast.h"
+#include "documents/cai_range.h"
+#include "documents/carta_moneda.h"
+#include "documents/factura_totals.h"
+#include "documents/loose_flag.h"
+#include "documents/numero_letras.h"
+#include "documents/pdf_theme.h"
+#include "documents/sale_presentation.h"
+#include "services/document_print_options_service.h"
+#include "services/ventas_service.h"
+
+using namespace pdf;
+
+namespace {
+
+QString textAt(const Json &object, std::string_view key)
+{
+    return readString(valueAt(object, key));
+}
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// Only the JSON forms true and 1 mark a shipping line on this document.
+bool esEnvio(const Json &detalle)
+{
+    return detalle.is_object()
+        && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
+}
+
+QString codigoLinea(const Json &detalle)
+{
+    const QString own = textAt(detalle, "codigo_barra").trimmed();
+    if (!own.isEmpty())
+        return own;
+    const Json &producto = valueAt(detalle, "producto");
+    return producto.is_object() ? textAt(producto, "codigo_barra").trimmed() : QString();
+}
+
+QString descripcionLinea(const Json &detalle)
+{
+    const Json &producto = valueAt(detalle, "producto");
+    if (producto.is_object())
+        return venta_doc::normalizeDescription(valueAt(producto, "descripcion"));
+    const Json &facturable = valueAt(detalle, "facturable");
+    if (facturable.is_object())
+        return venta_doc::normalizeDescription(valueAt(facturable, "descripcion"));
+    return QString();
+}
+
+// The main address of the customer as this document reads it: from
+// "direcciones" only, else the customer's own "direccion".
+QString direccionCliente(const Json &cliente)
+{
+    if (!cliente.is_object())
+        return QString();
+    const Json &direcciones = valueAt(cliente, "direcciones");
+    if (direcciones.is_array() && !direcciones.empty()) {
+        const Json *elegida = nullptr;
+        for (const Json &d : direcciones) {
+            if (d.is_object() && readLooseFlag(valueAt(d, "predeterminada")) == LooseFlag::Set) {
+                elegida = &d;
+                break;
+            }
+        }
+        if (!elegida)
+            elegida = &direcciones.front();
+        if (elegida->is_object()) {
+            QStringList partes;
+            for (const char *key : { "direccion", "ciudad", "departamento", "pais" }) {
+                const QString parte = venta_doc::direccionParte(valueAt(*elegida, key));
+                if (!parte.isEmpty())
+                    partes << parte;
+            }
+            if (!partes.isEmpty())
+                return partes.join(QStringLiteral(", ")).trimmed();
+        }
+    }
+    return textAt(cliente, "direccion").trimmed();
+}
+
+struct Styles
+{
+    TextStyle base = TextStyle::noto(12);
+    TextStyle s10 = base.sized(10);
+    TextStyle cell = base.sized(9);
+    TextStyle small = base.sized(8);
+};
+
+} // namespace
+
+RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
+{
+    const Styles st;
+    const Json &venta = c.venta;
+    const Json empresa = c.empresa.is_object() ? c.empresa : Json::object();
+    const carta::MonedaImpresa moneda = carta::monedaImpresa(c.moneda);
+    const double factor = c.moneda ? carta::factorTasa(moneda.tasa, c.tasaBase) : 1.0;
+    const auto money = [&](double amount) { return moneda.simbolo + u' ' + venta_doc::moneyFmt(amount); };
+
+    const bool esFactura = textAt(venta, "tipo_documento") == QStringLiteral("Factura");
+    const bool inclusivo = textAt(empresa, "modo_isv").trimmed().toLower() == QStringLiteral("inclusivo");
+    const auto activo = [](const Json &a) { return venta_doc::isImpuestoActivo(a); };
+
+    const Json detalles = venta_doc::detalles(venta);
+    QList<Json> lineas;
+    for (const Json &d : detalles) {
+        if (!esEnvio(d))
+            lineas.append(d);
+    }
+
+    double ahorro = 0;
+    for (const Json &d : lineas)
+        ahorro += venta_doc::ahorroLinea(d);
+    ahorro *= factor;
+
+    const FacturaTotals totals = calculateFacturaTotals(venta, activo, inclusivo);
+    const double subtotal = totals.subtotal * factor;
+    const double envio = totals.envio * factor;
+    const double total = totals.total * factor;
+
+    // --- Header -----------------------------------------------------------
+    QList<Block> left;
+    if (c.logo && !c.logo->isNull()) {
+        left << image(*c.logo, 120, 0, Align::Left, true) << spacer(2);
+    }
+    if (const QString razon = textAt(empresa, "razon_social"); !razon.isEmpty())
+        left << text(razon, st.base.bolded());
+    if (const QString rtn = textAt(empresa, "rtn"); !rtn.isEmpty())
+        left << text(QStringLiteral("RTN: ") + rtn, st.s10);
+    if (const QString dir = textAt(empresa, "direccion"); !isBlank(dir))
+        left << text(dir, st.s10, Align::Left, 3);
+    if (const QString tel = textAt(empresa, "telefono"); !isBlank(tel))
+        left << text(QStringLiteral("Tel.: ") + tel, st.s10);
+    if (c.posTemplate != 1) {
+        const Json &sucursal = valueAt(venta, "sucursal");
+        if (const QString nombre = textAt(sucursal, "nombre"); !nombre.isEmpty())
+            left << text(QStringLiteral("Sucursal: ") + nombre, st.s10);
+        if (const QString dir = textAt(sucursal, "direccion"); !dir.isEmpty())
+            left << text(dir, st.s10, Align::Left, 3);
+        if (const QString tel = textAt(sucursal, "telefono"); !tel.isEmpty())
+            left << text(QStringLiteral("Tel.: ") + tel, st.s10);
+    }
+    const Json &cliente = valueAt(venta, "cliente");
+    left << spacer(5) << text(QStringLiteral("Datos del cliente"), st.base.bolded())
+         << text(QStringLiteral("Nombre: ") + textAt(cliente, "nombre"), st.s10)
+         << text(QStringLiteral("RTN: ") + textAt(cliente, "rtn"), st.s10)
+         << text(QStringLiteral("Teléfono: ") + textAt(cliente, "telefono"), st.s10);
+    if (const QString dir = direccionCliente(cliente); !isBlank(dir))
+        left << text(QStringLiteral("Dirección: ") + dir, st.s10, Align::Left, 2);
+
+    QList<Block> right;
+    right << text(esFactura ? QStringLiteral("FACTURA") : QStringLiteral("RECIBO"),
+        st.base.sized(18).bolded().colored(c.secondary), Align::Right)
+          << spacer(8);
+    if (esFactura)
+        right << text(textAt(venta, "numero_factura"), st.base.bolded().colored(c.secondary), Align::Right);
+    right << text(QStringLiteral("Fecha: ") + venta_doc::formatDate(valueAt(venta, "fecha")), st.s10, Align::Right)
+          << text(moneda.linea(), st.s10, Align::Right);
+    const bool hasVendedor = isPresent(venta, "vendedor");
+    const bool hasUsuario = isPresent(venta, "usuario");
+    if (hasVendedor || hasUsuario) {
+        right << spacer(5);
+        if (hasVendedor)
+            right << text(QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), st.s10,
+                Align::Right, 1);
+        if (hasUsuario)
+            right << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), st.s10,
+                Align::Right, 1);
+    }
+
+    // --- Product table ----------------------------------------------------
+    Table table;
+    if (c.showCodigo)
+        table.columns << TableColumn { QStringLiteral("Código"), 50 };
+    table.columns << TableColumn { QStringLiteral("Producto"), 0, 1 }
+                  << TableColumn { QStringLiteral("Cant"), 40, 0, Align::Center }
+                  << TableColumn { QStringLiteral("Precio"), 70, 0, Align::Right }
+                  << TableColumn { QStringLiteral("Total"), 75, 0, Align::Right };
+    table.style.header = st.cell.bolded().colored(Qt::white);
+    table.style.body = st.cell;
+    table.style.headerBackground = c.secondary;
+    table.style.gridWidth = 0.6;
+    table.style.gridColor = borderGrey();
+    table.style.cellPadding = uniform(4);
+
+    for (const Json &d : lineas) {
+        const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
+        const double p = venta_doc::toDouble(valueAt(d, "precio"));
+        const double t = porcentajeImpuestoDeDetalle(d, activo);
+        double u = p;
+        if (t > 0) {
+            if (inclusivo)
+                u = c.preciosConIsv ? p : p * 100.0 / (t + 100.0);
+            else
+                u = c.preciosConIsv ? (t + 100.0) * p / 100.0 : p;
+        }
+        u *= factor;
+
+        QList<Block> producto { text(venta_doc::getNombreDetalle(d), st.cell) };
+        if (c.showDescripcion) {
+            const QString desc = descripcionLinea(d);
+            if (!isBlank(desc))
+                producto << spacer(2) << text(desc, st.small);
+        }
+        const double normal = venta_doc::precioNormalDetalle(d);
+        if (normal > 0 && p + 0.001 < normal) {
+            producto << spacer(2)
+                     << text(QStringLiteral("Precio normal: ") + money(normal * factor),
+                            st.small.colored(QColor::fromRgba(0xFF616161u)));
+        }
+
+        TableRow row;
+        if (c.showCodigo)
+            row << TableCell(codigoLinea(d));
+        row << TableCell(column(producto)) << TableCell(venta_doc::fmtCantidad(q)) << TableCell(money(u))
+            << TableCell(money(q * u));
+        table.rows << row;
+    }
+    if (lineas.isEmpty()) {
+        TableRow row;
+        if (c.showCodigo)
+            row << TableCell(QString());
+        row << TableCell(QStringLiteral("Sin productos"));
+        table.rows << row;
+    }
+
+    // --- Closing block ----------------------------------------------------
+    const Json pagos = venta_doc::pagosDisplay(venta);
+    const auto pdfLine = [&](const QString &label, double amount, bool bold = false) {
+        const TextStyle style = st.base.bolded(bold);
+        return labelValue(label, money(amount), style, style);
+    };
+    QList<Block> totalesCol;
+    if (envio > 0)
+        totalesCol << pdfLine(QStringLiteral("Envío:"), envio);
+    totalesCol << pdfLine(QStringLiteral("Subtotal:"), subtotal);
+    if (esFactura) {
+        for (const Json &grupo : totals.impuestos)
+            totalesCol << pdfLine(textAt(grupo, "nombre") + u':',
+                venta_doc::toDouble(valueAt(grupo, "total")) * factor);
+    }
+    totalesCol << pdfLine(QStringLiteral("Total:"), total, true);
+
+    Block contenidoCaja;
+    if (!pagos.empty()) {
+        QList<Block> pagosCol { text(QStringLiteral("Pagos"), st.s10.bolded()), spacer(4) };
+        for (const Json &pago : pagos) {
+            const QString metodo = textAt(pago, "metodo");
+            const double monto = venta_doc::toDouble(valueAt(pago, "monto")) * factor;
+            pagosCol << text(metodo + QStringLiteral(": ") + money(monto), st.s10, Align::Left, 1);
+            if (metodo == QStringLiteral("Efectivo")) {
+                const double entregado = venta_doc::toDouble(valueAt(pago, "monto_entregado")) * factor;
+                pagosCol << text(QStringLiteral("Entregado: ") + money(entregado), st.s10, Align::Left, 1)
+                         << text(QStringLiteral("Cambio: ") + money(std::max(0.0, entregado - monto)), st.s10,
+                                Align::Left, 1);
+            }
+            pagosCol << spacer(4);
+        }
+        contenidoCaja = row({ flex(1, column(pagosCol)), gap(10), fixed(200, column(totalesCol)) });
+    } else {
+        contenidoCaja = row({ fixed(220, column(totalesCol)) }, Align::Right);
+    }
+
+    QList<Block> cierre;
+    cierre << box(contenidoCaja, BoxStyle { Border::all(0.5), std::nullopt, uniform(8), 420, Align::Right })
+           << spacer(5) << text(QStringLiteral("Total en letras:"), st.base)
+           << text(NumeroALetras::numeroALetras(total, moneda.singular, moneda.plural), st.base.italicized());
+    if (ahorro > 0.001)
+        cierre << spacer(4) << text(QStringLiteral("SU AHORRO: ") + money(ahorro), st.base.sized(14).bolded());
+    const Json &cai = valueAt(venta, "cai");
+    if (esFactura && cai.is_object()) {
+        const QString prefijo = textAt(cai, "prefijo");
+        cierre << rule(1, Qt::black, 16) << text(QStringLiteral("Datos del CAI"), st.base.bolded())
+               << text(QStringLiteral("CAI: ") + textAt(cai, "cai"), st.s10)
+               << text(QStringLiteral("Fecha límite: ") + textAt(cai, "fecha_limite"), st.s10)
+               << text(QStringLiteral("Rango autorizado:"), st.s10)
+               << text(prefijo + u'-' + venta_doc::pad8(valueAt(cai, "numero_inicial")) + QStringLiteral(" a ")
+                           + prefijo + u'-' + venta_doc::pad8(valueAt(cai, "numero_final")),
+                      st.s10)
+               << text(QStringLiteral("Original: Cliente. Copia: Obligado Tributario Emisor"), st.s10);
+    }
+    cierre << spacer(6) << text(QStringLiteral("¡Gracias por su compra!"), st.s10, Align::Center);
+
+    Document doc(PageFormat::letter(32));
+    doc.setTitle(QStringLiteral("Factura carta"));
+    doc.add(row({ fixed(328.8, column(left)), gap(10), fixed(209.2, column(right)) }));
+    doc.add(spacer(10));
+    doc.add(text(QStringLiteral("Detalle de productos"), st.base.bolded()));
+    doc.add(spacer(3));
+    doc.add(pdf::table(table));
+    doc.add(spacer(10));
+    doc.add(keepTogether(cierre));
+    return doc.render();
+}
+
+QCoro::Task<QByteArray> buildFacturaCartaPdf(qint64 ventaId, CartaPdfSources sources, std::optional<Json> moneda,
+    bool preciosConIsv, bool showCodigo, bool showDescripcion, double tasaBase)
+{
+    FacturaCartaContent content;
+    const DocumentPrintOptions options = co_await DocumentPrintOptionsService(sources.prefs).load();
+    content.posTemplate = options.posTemplate;
+    content.secondary = loadSecondaryPdfColor(sources.prefs);
+    content.moneda = std::move(moneda);
+    content.tasaBase = tasaBase;
+    content.preciosConIsv = preciosConIsv;
+    content.showCodigo = showCodigo;
+    content.showDescripcion = showDescripcion;
+
+    if (!sources.ventas)
+        throw PlainError(QStringLiteral("No hay servicio de ventas"));
+    const Json reply = co_await sources.ventas->obtenerFactura(ventaId);
+    const Json &venta = valueAt(reply, "venta");
+    if (!venta.is_object())
+        throw PlainError(QStringLiteral("La respuesta no trae la venta"));
+    content.venta = venta;
+    content.empresa = valueAt(reply, "empresa").is_object() ? valueAt(reply, "empresa") : Json::object();
+
+    if (sources.loadLogo) {
+        try {
+            content.logo = co_await sources.loadLogo(content.empresa);
+        } catch (...) {
+            content.logo.reset(); // a logo that cannot be had is left out
+        }
+    }
+    const QByteArray bytes = renderFacturaCarta(content).bytes;
+    co_return bytes;
+}

@@ -1,0 +1,57 @@
+// The letter-size invoice of a stored sale: a US Letter PDF in Noto Sans with
+// the company and customer header, the product table (continued on as many
+// pages as it needs, its header row repeated), the totals box with the
+// payments, the total in words, the savings and the fiscal authorisation
+// block. Every amount is printed in the chosen currency (see carta_moneda.h).
+#pragma once
+
+#include "core/preferences.h"
+#include "data/json.h"
+#include "documents/pdf/pdf_document.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VentasService;
+
+// Where the letter documents get what a build reads afresh each time: the
+// sale, the stored print options and theme colour, and the company logo.
+struct CartaPdfSources
+{
+    std::shared_ptr<VentasService> ventas;
+    std::shared_ptr<Preferences> prefs;
+    // The company logo; none (or no loader) leaves it out.
+    std::function<QCoro::Task<std::optional<QImage>>(Json empresa)> loadLogo;
+};
+
+// Everything one invoice page flow is drawn from.
+struct FacturaCartaContent
+{
+    Json venta = Json::object();
+    Json empresa = Json::object(); // null or not a map: no company lines
+    std::optional<Json> moneda;    // the selected currency record; none: lempiras at factor 1
+    double tasaBase = 1;           // the rate of the currency that was the default at load
+    bool preciosConIsv = false;    // row prices with ISV included
+    bool showCodigo = true;
+    bool showDescripcion = false;
+    int posTemplate = 2;           // 1 leaves the branch lines out
+    QColor secondary = QColor::fromRgba(0xFF800080u);
+    std::optional<QImage> logo;
+};
+
+// Lays the invoice out and writes it. Never fails for a missing value; a
+// "detalles" or "pagos" that is not a list raises TypeFailure.
+pdf::RenderedPdf renderFacturaCarta(const FacturaCartaContent &content);
+
+// Requests the invoice of the sale, reads the template option and the
+// secondary colour, fetches the logo and returns the PDF's bytes. A failed
+// request, or a reply without a "venta" map, raises.
+QCoro::Task<QByteArray> buildFacturaCartaPdf(qint64 ventaId, CartaPdfSources sources,
+    std::optional<Json> moneda, bool preciosConIsv, bool showCodigo, bool showDescripcion, double tasaBase);
