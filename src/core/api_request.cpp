@@ -1,4 +1,5 @@
 #include "core/api_request.h"
+#include "data/app_error.h"
 
 #include <QUrl>
 
@@ -128,11 +129,16 @@ void addFilter(Query &q, const QString &key, std::optional<qint64> value)
         q.append(QueryParam{key, QString::number(*value)});
 }
 
+bool isDotSegment(const QString &text)
+{
+    return text == QLatin1String(".") || text == QLatin1String("..");
+}
+
 QString encodePathSegment(const QString &text)
 {
-    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
-    // "." and ".." stay unreserved in percent-encoding but would climb the path.
-    if (encoded == QLatin1String(".") || encoded == QLatin1String(".."))
-        encoded.replace(QLatin1Char('.'), QStringLiteral("%2E"));
-    return encoded;
+    // "." and ".." climb the path, and QUrl decodes even "%2E%2E" back into a
+    // step up before the request leaves, so no spelling of them is safe.
+    if (isDotSegment(text))
+        throw ArgumentFailure(QStringLiteral("\"%1\" no es un nombre válido.").arg(text));
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }

@@ -98,5 +98,8 @@ void addFilter(Query &q, const QString &key, const std::optional<QString> &value
 void addFilter(Query &q, const QString &key, std::optional<qint64> value);
 
 // Text from the backend or a route (a code, a file name) as one path segment:
-// percent-encoded so that "/", "?", "#" or ".." cannot change the path.
+// percent-encoded so that "/", "?" or "#" cannot change the path. "." and
+// ".." raise ArgumentFailure: QUrl turns any encoding of them back into a
+// step up the path.
 QString encodePathSegment(const QString &text);
+bool isDotSegment(const QString &text);

@@ -1,6 +1,7 @@
 #include "ui/layout_screen.h"
 
 #include "core/api_client.h"
+#include "core/api_request.h"
 #include "core/assets.h"
 #include "core/auth_service.h"
 #include "core/theme_notifier.h"
@@ -411,15 +412,14 @@ std::optional<QUrl> LayoutScreen::logoUrlFor(const QString &baseUrl, const Json 
         if (it != record.end())
             name = jsonToText(*it).trimmed();
     }
-    if (name.isEmpty())
+    if (name.isEmpty() || isDotSegment(name))
         return std::nullopt;
     QString base = baseUrl;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     // The name is one path segment under "/imagenes/": a "/", "?", "#" or ".."
     // in it must not reach another address of the host.
-    const QByteArray segment = QUrl::toPercentEncoding(name);
-    return QUrl::fromEncoded(base.toUtf8() + "/imagenes/" + segment);
+    return QUrl::fromEncoded(base.toUtf8() + "/imagenes/" + encodePathSegment(name).toUtf8());
 }
 
 QCoro::Task<void> LayoutScreen::loadEmpresa()

@@ -6,6 +6,7 @@
 #include "core/request_log.h"
 #include "core/run_task.h"
 #include "core/trusted_root.h"
+#include "data/app_error.h"
 #include "support/fake_backend.h"
 
 #include <QCoro/QCoroTask>
@@ -531,7 +532,7 @@ private slots:
         QTest::newRow("plain") << "LOTE-01" << "LOTE-01";
         QTest::newRow("slash") << "a/b" << "a%2Fb";
         QTest::newRow("query and fragment") << "x?y#z" << "x%3Fy%23z";
-        QTest::newRow("dot dot") << ".." << "%2E%2E";
+        QTest::newRow("dots inside") << "a..b" << "a..b";
         QTest::newRow("space and accent") << "año 1" << "a%C3%B1o%201";
     }
     void pathSegmentsCannotChangeThePath()
@@ -539,6 +540,20 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, segment);
         QCOMPARE(encodePathSegment(text), segment);
+    }
+
+    // QUrl decodes "%2E%2E" back to ".." and the request then climbs the
+    // path, so a dot segment must never be sent at all.
+    void dotSegmentsAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+    }
+    void dotSegmentsAreRefused()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(ArgumentFailure, encodePathSegment(text));
     }
 
     void logNeverWritesSecrets()

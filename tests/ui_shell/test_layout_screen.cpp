@@ -230,6 +230,8 @@ void TestLayoutScreen::buildsTheLogoAddressFromOneSegment_data()
                             << "https://api.test/imagenes/5";
     QTest::newRow("blank") << R"({"logo": "   "})"
                            << "";
+    QTest::newRow("dot dot") << R"({"logo": ".."})"
+                             << "";
     QTest::newRow("null") << R"({"logo": null})"
                           << "";
     QTest::newRow("absent") << R"({})"
