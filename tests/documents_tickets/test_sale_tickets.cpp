@@ -67,6 +67,7 @@ private slots:
     void laysOutTheProductLines_data();
     void laysOutTheProductLines();
     void onlyShippingLinesShowTheShippingRowWithoutSavings();
+    void writesTheWordsOfThePrintedAmountWithoutATip();
     void fitsOrWrapsAmountRows_data();
     void fitsOrWrapsAmountRows();
     void rejectsDetailsThatAreNotAList();
@@ -300,6 +301,21 @@ void TestSaleTickets::onlyShippingLinesShowTheShippingRowWithoutSavings()
                 && l.text != QLatin1String("DATOS DEL CAI"),
             qPrintable(l.text));
     }
+}
+
+// A tip that is not printed is not added to the amount in words either, so
+// the words always match the last total on the ticket.
+void TestSaleTickets::writesTheWordsOfThePrintedAmountWithoutATip()
+{
+    Json venta = factura();
+    venta["propina"] = -20;
+    const EscPosLines lines = buildEscPosPreviewLines(venta, empresa(), opts());
+    const qsizetype letras = lines.indexOf(ln("TOTAL EN LETRAS", "LBS"));
+    QVERIFY(letras > 0);
+    QCOMPARE(lines[letras + 1], ln("doscientos noventa y tres lempiras con 00 centavos", "LS"));
+    for (const EscPosPreviewLine &l : lines)
+        QVERIFY2(!l.text.startsWith(QLatin1String("Propina")) && !l.text.startsWith(QLatin1String("Total a cobrar")),
+            qPrintable(l.text));
 }
 
 void TestSaleTickets::fitsOrWrapsAmountRows_data()
