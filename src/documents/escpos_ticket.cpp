@@ -235,6 +235,8 @@ EscPosLines buildEscPosPreviewLines(const Json &venta, const Json &empresa, cons
     // Amount in words and savings.
     writeEscPosLine(lines, escpos_width::thickSeparator());
     writeEscPosLine(lines, QStringLiteral("TOTAL EN LETRAS"), leftBoldCompact);
+    // A tip too small to print (or a negative one) stays out of the words, so
+    // they always spell the last total the ticket shows.
     writeEscPosLine(
         lines, NumeroALetras::numeroALetras(conPropina ? totals.total + propina : totals.total), leftCompact);
     if (ahorro > 0.001)
