@@ -14,6 +14,7 @@ PACKAGES=(
   ca-certificates openssl tzdata
   fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   xvfb xauth
+  cups cups-client poppler-utils
 )
 
 missing=()
