@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +156,8 @@ void TestCupsRawQueue::initTestCase()
         QStringLiteral("-s"), root + QStringLiteral("/conf/cups-files.conf") });
     m_cupsd.setStandardOutputFile(root + QStringLiteral("/log/cupsd_out"));
     m_cupsd.setStandardErrorFile(root + QStringLiteral("/log/cupsd_out"), QIODevice::Append);
+    // Should this test crash, the kernel still ends its cupsd.
+    m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd.start();
     QVERIFY2(m_cupsd.waitForStarted(5000), qPrintable(m_cupsd.errorString()));
     QTRY_VERIFY2_WITH_TIMEOUT(
