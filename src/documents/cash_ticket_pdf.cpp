@@ -12,19 +12,19 @@ namespace cash_ticket {
 
 namespace {
 
-using namespace pdf;
+    using namespace pdf;
 
-// The roll page at the line-count height; GrowPage so that a ticket whose
-// wrapped lines need more than the cap still prints to its end.
-PageFormat pageFor(qsizetype lineCount)
-{
-    return PageFormat::roll(kPageWidthPt, pageHeightPoints(lineCount), kMarginPt, PageMode::GrowPage);
-}
+    // The roll page at the line-count height; GrowPage so that a ticket whose
+    // wrapped lines need more than the cap still prints to its end.
+    PageFormat pageFor(qsizetype lineCount)
+    {
+        return PageFormat::roll(kPageWidthPt, pageHeightPoints(lineCount), kMarginPt, PageMode::GrowPage);
+    }
 
-QString denomValueText(double value)
-{
-    return value >= 1.0 ? QString::number(qint64(std::llround(value))) : QString::number(value, 'f', 2);
-}
+    QString denomValueText(double value)
+    {
+        return value >= 1.0 ? QString::number(qint64(std::llround(value))) : QString::number(value, 'f', 2);
+    }
 
 } // namespace
 

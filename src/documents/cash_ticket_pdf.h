@@ -13,8 +13,8 @@
 
 namespace cash_ticket {
 
-inline constexpr double kPageWidthPt = 212.6;  // 75 mm
-inline constexpr double kMarginPt = 11.34;     // 4 mm on every side
+inline constexpr double kPageWidthPt = 212.6; // 75 mm
+inline constexpr double kMarginPt = 11.34; // 4 mm on every side
 
 // lines x 18 + 360 points, kept between 520 and 1400.
 double pageHeightPoints(qsizetype lineCount);
@@ -28,15 +28,17 @@ enum class TicketLineType { text, kv, divider, spacer };
 
 // One line of the count receipt: a text (text, bold), a label and value pair
 // (kv), a rule (divider) or empty space (spacer).
-struct TicketLine
-{
+struct TicketLine {
     TicketLineType type = TicketLineType::text;
     QString text;
     QString label;
     QString value;
     bool bold = false;
 
-    static TicketLine textLine(const QString &t, bool bold = false) { return { TicketLineType::text, t, {}, {}, bold }; }
+    static TicketLine textLine(const QString &t, bool bold = false)
+    {
+        return { TicketLineType::text, t, {}, {}, bold };
+    }
     static TicketLine kvLine(const QString &l, const QString &v) { return { TicketLineType::kv, {}, l, v, false }; }
     static TicketLine dividerLine() { return { TicketLineType::divider, {}, {}, {}, false }; }
     static TicketLine spacerLine() { return { TicketLineType::spacer, {}, {}, {}, false }; }

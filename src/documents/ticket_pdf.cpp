@@ -14,175 +14,176 @@ namespace venta_doc {
 
 namespace {
 
-using namespace pdf;
+    using namespace pdf;
 
-const QColor kHeaderFill = QColor::fromRgba(0xFFE0E0E0u);
-const QColor kSecondaryText = QColor::fromRgba(0xFF616161u);
+    const QColor kHeaderFill = QColor::fromRgba(0xFFE0E0E0u);
+    const QColor kSecondaryText = QColor::fromRgba(0xFF616161u);
 
-QString textOf(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : jsonToText(*it);
-}
+    QString textOf(const Json &object, const char *key)
+    {
+        if (!object.is_object())
+            return {};
+        const auto it = object.find(key);
+        return it == object.end() ? QString() : jsonToText(*it);
+    }
 
-bool presentNotNull(const Json &object, const char *key)
-{
-    if (!object.is_object())
+    bool presentNotNull(const Json &object, const char *key)
+    {
+        if (!object.is_object())
+            return false;
+        const auto it = object.find(key);
+        return it != object.end() && !it->is_null();
+    }
+
+    // Only true and the number 1 mark a shipping line here; the text "1" does
+    // not (the totals accept it, this document has always printed such a line).
+    bool isEnvioLocal(const Json &detalle)
+    {
+        if (!detalle.is_object())
+            return false;
+        const auto it = detalle.find("es_envio");
+        if (it == detalle.end())
+            return false;
+        if (it->is_boolean())
+            return it->get<bool>();
+        if (it->is_number())
+            return it->get<double>() == 1.0;
         return false;
-    const auto it = object.find(key);
-    return it != object.end() && !it->is_null();
-}
+    }
 
-// Only true and the number 1 mark a shipping line here; the text "1" does
-// not (the totals accept it, this document has always printed such a line).
-bool isEnvioLocal(const Json &detalle)
-{
-    if (!detalle.is_object())
-        return false;
-    const auto it = detalle.find("es_envio");
-    if (it == detalle.end())
-        return false;
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number())
-        return it->get<double>() == 1.0;
-    return false;
-}
+    double lineAmount(const Json &detalle)
+    {
+        return toDouble(detalle.value("cantidad", Json())) * toDouble(detalle.value("precio", Json()));
+    }
 
-double lineAmount(const Json &detalle)
-{
-    return toDouble(detalle.value("cantidad", Json())) * toDouble(detalle.value("precio", Json()));
-}
+    double envioTotal(const Json &lines)
+    {
+        double envio = 0;
+        for (const Json &d : lines)
+            if (isEnvioLocal(d))
+                envio += lineAmount(d);
+        return envio;
+    }
 
-double envioTotal(const Json &lines)
-{
-    double envio = 0;
-    for (const Json &d : lines)
-        if (isEnvioLocal(d))
-            envio += lineAmount(d);
-    return envio;
-}
+    bool esFactura(const Json &venta)
+    {
+        return textOf(venta, "tipo_documento") == QLatin1String("Factura");
+    }
 
-bool esFactura(const Json &venta)
-{
-    return textOf(venta, "tipo_documento") == QLatin1String("Factura");
-}
+    FacturaTotals totalsOf(const Json &venta, const Json &empresa)
+    {
+        return calculateFacturaTotals(venta, isImpuestoActivo, isvInclusivo(empresa));
+    }
 
-FacturaTotals totalsOf(const Json &venta, const Json &empresa)
-{
-    return calculateFacturaTotals(venta, isImpuestoActivo, isvInclusivo(empresa));
-}
+    double propinaOf(const Json &venta)
+    {
+        return venta.is_object() ? toDouble(venta.value("propina", Json())) : 0.0;
+    }
 
-double propinaOf(const Json &venta)
-{
-    return venta.is_object() ? toDouble(venta.value("propina", Json())) : 0.0;
-}
+    // --- layout pieces ---------------------------------------------------------
 
-// --- layout pieces ---------------------------------------------------------
+    Block divider()
+    {
+        return rule(1, Qt::black, 16);
+    }
 
-Block divider()
-{
-    return rule(1, Qt::black, 16);
-}
+    // One 9 pt single-line cell taking `flex` shares of the row.
+    Cell detailCell(const QString &content, double share, Align align = Align::Left, bool bold = false,
+        std::optional<QColor> color = std::nullopt)
+    {
+        TextStyle style = TextStyle::helvetica(9, bold);
+        if (color)
+            style = style.colored(*color);
+        return flex(share, text(content, style, align, 1));
+    }
 
-// One 9 pt single-line cell taking `flex` shares of the row.
-Cell detailCell(const QString &content, double share, Align align = Align::Left, bool bold = false,
-    std::optional<QColor> color = std::nullopt)
-{
-    TextStyle style = TextStyle::helvetica(9, bold);
-    if (color)
-        style = style.colored(*color);
-    return flex(share, text(content, style, align, 1));
-}
+    Block detailColumnsRow(bool showCodigo, const QString &codigo, const QString &cantidad, const QString &precioTexto,
+        const QString &totalTexto, bool header = false)
+    {
+        QList<Cell> cells;
+        if (showCodigo)
+            cells << detailCell(codigo, 27, Align::Left, header);
+        cells << detailCell(cantidad, showCodigo ? 13 : 18, header ? Align::Center : Align::Left, header);
+        cells << detailCell(precioTexto, showCodigo ? 25 : 41, Align::Right, header);
+        cells << detailCell(totalTexto, showCodigo ? 35 : 41, Align::Right, header);
+        BoxStyle style;
+        style.background = header ? kHeaderFill : QColor(Qt::white);
+        style.padding = uniform(1);
+        return box(row(cells), style);
+    }
 
-Block detailColumnsRow(bool showCodigo, const QString &codigo, const QString &cantidad, const QString &precioTexto,
-    const QString &totalTexto, bool header = false)
-{
-    QList<Cell> cells;
-    if (showCodigo)
-        cells << detailCell(codigo, 27, Align::Left, header);
-    cells << detailCell(cantidad, showCodigo ? 13 : 18, header ? Align::Center : Align::Left, header);
-    cells << detailCell(precioTexto, showCodigo ? 25 : 41, Align::Right, header);
-    cells << detailCell(totalTexto, showCodigo ? 35 : 41, Align::Right, header);
-    BoxStyle style;
-    style.background = header ? kHeaderFill : QColor(Qt::white);
-    style.padding = uniform(1);
-    return box(row(cells), style);
-}
+    Block pdfLine(const QString &label, double amount, bool bold = false)
+    {
+        const TextStyle style = TextStyle::helvetica(10, bold);
+        return padded(row({ fixed(100, text(label, style, Align::Right)), gap(6),
+                              fixed(72, text(moneyFmt(amount), style, Align::Right)) },
+                          Align::Right),
+            QMarginsF(0, 2, 0, 2));
+    }
 
-Block pdfLine(const QString &label, double amount, bool bold = false)
-{
-    const TextStyle style = TextStyle::helvetica(10, bold);
-    return padded(row({ fixed(100, text(label, style, Align::Right)), gap(6),
-                          fixed(72, text(moneyFmt(amount), style, Align::Right)) },
-                      Align::Right),
-        QMarginsF(0, 2, 0, 2));
-}
-
-// The unit price as the rows show it: taken out of or into the tax
-// according to the company's pricing and the row-price option.
-double precioMostrado(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
-{
-    const double precio = toDouble(detalle.value("precio", Json()));
-    const double p = porcentajeImpuestoDeDetalle(detalle, isImpuestoActivo);
-    if (p <= 0)
+    // The unit price as the rows show it: taken out of or into the tax
+    // according to the company's pricing and the row-price option.
+    double precioMostrado(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
+    {
+        const double precio = toDouble(detalle.value("precio", Json()));
+        const double p = porcentajeImpuestoDeDetalle(detalle, isImpuestoActivo);
+        if (p <= 0)
+            return precio;
+        const bool inclusivo = isvInclusivo(empresa);
+        if (inclusivo && !options.mostrarPreciosConIsv)
+            return precio * 100.0 / (p + 100.0);
+        if (!inclusivo && options.mostrarPreciosConIsv)
+            return precio * (p + 100.0) / 100.0;
         return precio;
-    const bool inclusivo = isvInclusivo(empresa);
-    if (inclusivo && !options.mostrarPreciosConIsv)
-        return precio * 100.0 / (p + 100.0);
-    if (!inclusivo && options.mostrarPreciosConIsv)
-        return precio * (p + 100.0) / 100.0;
-    return precio;
-}
-
-bool tienePrecioNormal(const Json &detalle)
-{
-    const double normal = precioNormalDetalle(detalle);
-    return normal > 0 && normal - toDouble(detalle.value("precio", Json())) > 0.001;
-}
-
-Block lineBlock(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
-{
-    QList<Block> parts;
-    parts << padded(text(getNombreDetalle(detalle), TextStyle::helvetica(9), Align::Left, 2), QMarginsF(0, 1, 0, 1));
-    const double cantidad = toDouble(detalle.value("cantidad", Json()));
-    const double precio = precioMostrado(detalle, empresa, options);
-    parts << detailColumnsRow(options.showCodigoBarra, getCodigoDetalle(detalle), fmtCantidad(cantidad),
-        moneyFmt(precio), moneyFmt(cantidad * precio));
-    if (options.showDescripcion) {
-        const QString descripcion = getDescripcionDetalle(detalle);
-        if (!descripcion.isEmpty())
-            parts << text(descripcion, TextStyle::helvetica(8).colored(kSecondaryText), Align::Left, 2);
     }
-    if (tienePrecioNormal(detalle))
-        parts << text(QStringLiteral("Precio normal: L. ") + moneyFmt(precioNormalDetalle(detalle)),
-            TextStyle::helvetica(8).colored(kSecondaryText), Align::Left, 1);
-    parts << spacer(2);
-    return column(parts);
-}
 
-QList<Block> pagoGroup(const Json &pago)
-{
-    QList<Block> rows;
-    rows << pdfLine(QStringLiteral("Pago (") + textOf(pago, "metodo") + QStringLiteral("):"),
-        toDouble(pago.value("monto", Json())));
-    if (metodoLlevaEfectivo(pago.value("metodo", Json()))) {
-        rows << pdfLine(QStringLiteral("Efectivo Entregado:"), montoEntregado(pago));
-        rows << pdfLine(QStringLiteral("Cambio:"), cambioPago(pago));
+    bool tienePrecioNormal(const Json &detalle)
+    {
+        const double normal = precioNormalDetalle(detalle);
+        return normal > 0 && normal - toDouble(detalle.value("precio", Json())) > 0.001;
     }
-    return rows;
-}
 
-Block buildPdfCai(const Json &cai)
-{
-    const QStringList texts = buildPdfCaiTexts(cai);
-    QList<Block> lines;
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        lines << text(texts[i], TextStyle::helvetica(10, i == 0));
-    return column(lines);
-}
+    Block lineBlock(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
+    {
+        QList<Block> parts;
+        parts << padded(
+            text(getNombreDetalle(detalle), TextStyle::helvetica(9), Align::Left, 2), QMarginsF(0, 1, 0, 1));
+        const double cantidad = toDouble(detalle.value("cantidad", Json()));
+        const double precio = precioMostrado(detalle, empresa, options);
+        parts << detailColumnsRow(options.showCodigoBarra, getCodigoDetalle(detalle), fmtCantidad(cantidad),
+            moneyFmt(precio), moneyFmt(cantidad * precio));
+        if (options.showDescripcion) {
+            const QString descripcion = getDescripcionDetalle(detalle);
+            if (!descripcion.isEmpty())
+                parts << text(descripcion, TextStyle::helvetica(8).colored(kSecondaryText), Align::Left, 2);
+        }
+        if (tienePrecioNormal(detalle))
+            parts << text(QStringLiteral("Precio normal: L. ") + moneyFmt(precioNormalDetalle(detalle)),
+                TextStyle::helvetica(8).colored(kSecondaryText), Align::Left, 1);
+        parts << spacer(2);
+        return column(parts);
+    }
+
+    QList<Block> pagoGroup(const Json &pago)
+    {
+        QList<Block> rows;
+        rows << pdfLine(QStringLiteral("Pago (") + textOf(pago, "metodo") + QStringLiteral("):"),
+            toDouble(pago.value("monto", Json())));
+        if (metodoLlevaEfectivo(pago.value("metodo", Json()))) {
+            rows << pdfLine(QStringLiteral("Efectivo Entregado:"), montoEntregado(pago));
+            rows << pdfLine(QStringLiteral("Cambio:"), cambioPago(pago));
+        }
+        return rows;
+    }
+
+    Block buildPdfCai(const Json &cai)
+    {
+        const QStringList texts = buildPdfCaiTexts(cai);
+        QList<Block> lines;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            lines << text(texts[i], TextStyle::helvetica(10, i == 0));
+        return column(lines);
+    }
 
 } // namespace
 
@@ -238,8 +239,7 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
         const double cantidad = toDouble(detalle.value("cantidad", Json()));
         if (cantidad <= 0)
             continue;
-        const int nameLines
-            = estimateWrappedLines(getNombreDetalle(detalle), options.showCodigoBarra ? 24 : 30, 2);
+        const int nameLines = estimateWrappedLines(getNombreDetalle(detalle), options.showCodigoBarra ? 24 : 30, 2);
         if (nameLines > 1)
             x += nameLines - 1;
         if (tienePrecioNormal(detalle))
@@ -273,8 +273,8 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
     return height + 4;
 }
 
-QByteArray buildPdf(const Json &venta, const Json &empresa, const DocumentPrintOptions &options,
-    const std::optional<QImage> &logo)
+QByteArray buildPdf(
+    const Json &venta, const Json &empresa, const DocumentPrintOptions &options, const std::optional<QImage> &logo)
 {
     const bool factura = esFactura(venta);
     const Json sucursal = venta.is_object() ? venta.value("sucursal", Json()) : Json();
@@ -388,8 +388,8 @@ QByteArray buildPdf(const Json &venta, const Json &empresa, const DocumentPrintO
 
     // The estimate sets the page; GrowPage lengthens it when the content
     // needs more, so nothing is ever drawn below the bottom edge.
-    Document doc(PageFormat::roll(kTicketPageWidthPt, estimatePosPdfHeightPoints(venta, empresa, options),
-        kTicketMarginPt, PageMode::GrowPage));
+    Document doc(PageFormat::roll(
+        kTicketPageWidthPt, estimatePosPdfHeightPoints(venta, empresa, options), kTicketMarginPt, PageMode::GrowPage));
     doc.setTitle(factura ? QStringLiteral("Factura ") + textOf(venta, "numero_factura")
                          : QStringLiteral("Comprobante de venta"));
     doc.add(flow);

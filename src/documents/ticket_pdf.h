@@ -16,8 +16,8 @@
 
 namespace venta_doc {
 
-inline constexpr double kTicketPageWidthPt = 212.598;  // 75 mm
-inline constexpr double kTicketMarginPt = 8.504;       // 3 mm on every side
+inline constexpr double kTicketPageWidthPt = 212.598; // 75 mm
+inline constexpr double kTicketMarginPt = 8.504; // 3 mm on every side
 
 // The bytes of the one-page ticket PDF built from the sale map ("venta" of
 // the invoice reply), the company map (null when the reply had none), the
@@ -26,7 +26,7 @@ inline constexpr double kTicketMarginPt = 8.504;       // 3 mm on every side
 // estimatePosPdfHeightPoints; content that the estimate underrates makes the
 // page taller rather than running off its bottom edge.
 QByteArray buildPdf(const Json &venta, const Json &empresa, const DocumentPrintOptions &options,
-                    const std::optional<QImage> &logo = std::nullopt);
+    const std::optional<QImage> &logo = std::nullopt);
 
 // The page height the ticket's content is estimated to need, in points.
 double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const DocumentPrintOptions &options);

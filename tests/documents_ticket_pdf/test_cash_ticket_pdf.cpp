@@ -116,7 +116,8 @@ private slots:
 
     void morningTimeReadsAm()
     {
-        const auto lines = buildConteoLines(ContarDineroResult {}, QString(), QDateTime(QDate(2024, 12, 1), QTime(0, 5)));
+        const auto lines
+            = buildConteoLines(ContarDineroResult {}, QString(), QDateTime(QDate(2024, 12, 1), QTime(0, 5)));
         QCOMPARE(lines.at(1).text, QStringLiteral("01/12/2024 12:05 AM"));
     }
 

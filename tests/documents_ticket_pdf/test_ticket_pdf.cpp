@@ -40,14 +40,18 @@ Json facturaCompleta()
         { "tipo_documento", "Factura" },
         { "numero_factura", "000-001-01-00000042" },
         { "fecha", "2024-03-05T20:07:00Z" },
-        { "sucursal", { { "nombre", "Sucursal Centro" }, { "direccion", "Barrio El Centro" }, { "telefono", "2443-0000" } } },
-        { "cliente", { { "nombre", "Ana Reyes" }, { "rtn", "0801199000011" }, { "telefono", "9999-1111" },
-                         { "direccion", "Col. Palmira" } } },
+        { "sucursal",
+            { { "nombre", "Sucursal Centro" }, { "direccion", "Barrio El Centro" }, { "telefono", "2443-0000" } } },
+        { "cliente",
+            { { "nombre", "Ana Reyes" }, { "rtn", "0801199000011" }, { "telefono", "9999-1111" },
+                { "direccion", "Col. Palmira" } } },
         { "vendedor", { { "name", "Luis Vendedor" } } },
         { "usuario", { { "name", "Marta Cajera" } } },
         { "detalles", Json::array({ line("Cafe molido", 2, 100, producto) }) },
         { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 230 }, { "monto_entregado", 300 } } }) },
-        { "cai", { { "cai", "ABC123-XYZ" }, { "fecha_limite", "2025-12-31" }, { "rango_inicial", 1 }, { "rango_final", 500 } } },
+        { "cai",
+            { { "cai", "ABC123-XYZ" }, { "fecha_limite", "2025-12-31" }, { "rango_inicial", 1 },
+                { "rango_final", 500 } } },
     };
 }
 
@@ -118,7 +122,8 @@ private slots:
         const auto j = [](const Json &v) { return dumpJson(v); };
         const Json none;
         QTest::newRow("no lines, no company") << j(Json::object()) << j(none) << true << false << 394.0;
-        QTest::newRow("one short line") << j({ { "detalles", items({ line("Pan", 1, 10) }) } }) << j(none) << true << false << 418.0;
+        QTest::newRow("one short line") << j({ { "detalles", items({ line("Pan", 1, 10) }) } }) << j(none) << true
+                                        << false << 418.0;
         const std::string name50(50, 'n');
         QTest::newRow("50-char name with codes")
             << j({ { "detalles", items({ line(name50.c_str(), 1, 10) }) } }) << j(none) << true << false << 428.0;
@@ -126,38 +131,38 @@ private slots:
         QTest::newRow("30-char name without codes")
             << j({ { "detalles", items({ line(name30.c_str(), 1, 10) }) } }) << j(none) << false << false << 418.0;
         QTest::newRow("quantity 0 adds only its row")
-            << j({ { "detalles", items({ line(name50.c_str(), 0, 10, { { "precio", 50 } }) }) } }) << j(none) << true << false
-            << 418.0;
-        // Saving 25.50: the line (24), its normal price (10), then 16 + 18.
-        QTest::newRow("savings")
-            << j({ { "detalles", items({ line("Pan", 1, 74.5, { { "precio", 100 } }) }) } }) << j(none) << true << false
-            << 462.0;
-        QTest::newRow("shipping line counts 16, not a row")
-            << j({ { "detalles", items({ line("Pan", 1, 10), { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", 1 } } }) } })
-            << j(none) << true << false << 434.0;
-        QTest::newRow("shipping text 1 is an ordinary row")
-            << j({ { "detalles", items({ { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", "1" } } }) } }) << j(none) << true
+            << j({ { "detalles", items({ line(name50.c_str(), 0, 10, { { "precio", 50 } }) }) } }) << j(none) << true
             << false << 418.0;
+        // Saving 25.50: the line (24), its normal price (10), then 16 + 18.
+        QTest::newRow("savings") << j({ { "detalles", items({ line("Pan", 1, 74.5, { { "precio", 100 } }) }) } })
+                                 << j(none) << true << false << 462.0;
+        QTest::newRow("shipping line counts 16, not a row") << j({ { "detalles",
+            items({ line("Pan", 1, 10), { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", 1 } } }) } })
+                                                            << j(none) << true << false << 434.0;
+        QTest::newRow("shipping text 1 is an ordinary row")
+            << j({ { "detalles", items({ { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", "1" } } }) } }) << j(none)
+            << true << false << 418.0;
         QTest::newRow("company address and logo")
             << j(Json::object()) << j({ { "razon_social", "X" }, { "direccion", " Calle 1 " }, { "logo", "l.png" } })
             << true << false << 466.0;
         QTest::newRow("blank company address and logo")
             << j(Json::object()) << j({ { "direccion", "   " }, { "logo", "" } }) << true << false << 394.0;
-        QTest::newRow("two payments")
-            << j({ { "pagos", items({ { { "metodo", "Tarjeta" }, { "monto", 10 } }, { { "metodo", "Efectivo" }, { "monto", 5 } } }) } })
-            << j(none) << true << false << 454.0;
+        QTest::newRow("two payments") << j({ { "pagos",
+            items({ { { "metodo", "Tarjeta" }, { "monto", 10 } }, { { "metodo", "Efectivo" }, { "monto", 5 } } }) } })
+                                      << j(none) << true << false << 454.0;
         QTest::newRow("description of two lines")
-            << j({ { "detalles", items({ line("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } }) << j(none) << true
-            << true << 436.0;
-        QTest::newRow("description hidden") << j({ { "detalles", items({ line("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } })
-                                            << j(none) << true << false << 418.0;
+            << j({ { "detalles", items({ line("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } }) << j(none)
+            << true << true << 436.0;
+        QTest::newRow("description hidden")
+            << j({ { "detalles", items({ line("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } }) << j(none)
+            << true << false << 418.0;
         Json taxed = line("Pan", 1, 100, { { "impuestos", taxIsv15() } });
         QTest::newRow("factura with a tax group and cai")
-            << j({ { "tipo_documento", "Factura" }, { "detalles", items({ taxed }) }, { "cai", { { "cai", "X" } } } }) << j(none)
-            << true << false << 544.0;
+            << j({ { "tipo_documento", "Factura" }, { "detalles", items({ taxed }) }, { "cai", { { "cai", "X" } } } })
+            << j(none) << true << false << 544.0;
         QTest::newRow("receipt ignores tax groups and cai")
-            << j({ { "tipo_documento", "Recibo" }, { "detalles", items({ taxed }) }, { "cai", { { "cai", "X" } } } }) << j(none)
-            << true << false << 418.0;
+            << j({ { "tipo_documento", "Recibo" }, { "detalles", items({ taxed }) }, { "cai", { { "cai", "X" } } } })
+            << j(none) << true << false << 418.0;
         QTest::newRow("factura with null cai")
             << j({ { "tipo_documento", "Factura" }, { "cai", nullptr } }) << j(none) << true << false << 394.0;
     }
@@ -304,7 +309,8 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::newRow("rango keys") << dumpJson({ { "rango_inicial", 1 }, { "rango_final", 500 } })
                                     << "00000001 - 00000500";
-        QTest::newRow("numero keys win") << dumpJson({ { "numero_inicial", "77" }, { "rango_inicial", 1 }, { "numero_final", 123456789 } })
+        QTest::newRow("numero keys win") << dumpJson(
+            { { "numero_inicial", "77" }, { "rango_inicial", 1 }, { "numero_final", 123456789 } })
                                          << "00000077 - 123456789";
         QTest::newRow("no numbers") << dumpJson(Json::object()) << "00000000 - 00000000";
     }
@@ -325,12 +331,18 @@ private slots:
         QTest::addColumn<QString>("entregado");
         QTest::addColumn<QString>("cambio");
         QTest::newRow("change") << dumpJson({ { "metodo", "Efectivo" }, { "monto", 380 }, { "monto_entregado", 500 } })
-                                << "500.00" << "120.00";
-        QTest::newRow("short delivery") << dumpJson({ { "metodo", "Efectivo" }, { "monto", 380 }, { "monto_entregado", 300 } })
-                                        << "300.00" << "0.00";
-        QTest::newRow("no delivery") << dumpJson({ { "metodo", "Efectivo" }, { "monto", 380 } }) << "0.00" << "0.00";
-        QTest::newRow("cash among other words") << dumpJson({ { "metodo", "  EFECTIVO y tarjeta " }, { "monto", 10 }, { "monto_entregado", 15 } })
-                                                << "15.00" << "5.00";
+                                << "500.00"
+                                << "120.00";
+        QTest::newRow("short delivery") << dumpJson(
+            { { "metodo", "Efectivo" }, { "monto", 380 }, { "monto_entregado", 300 } })
+                                        << "300.00"
+                                        << "0.00";
+        QTest::newRow("no delivery") << dumpJson({ { "metodo", "Efectivo" }, { "monto", 380 } }) << "0.00"
+                                     << "0.00";
+        QTest::newRow("cash among other words")
+            << dumpJson({ { "metodo", "  EFECTIVO y tarjeta " }, { "monto", 10 }, { "monto_entregado", 15 } })
+            << "15.00"
+            << "5.00";
     }
     void cashChange()
     {
@@ -359,10 +371,14 @@ private slots:
         QTest::addColumn<double>("precio");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("lineTotal");
-        QTest::newRow("inclusive, option off") << "  Inclusivo " << false << 115.0 << "100.00" << "200.00";
-        QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "115.00" << "230.00";
-        QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "115.00" << "230.00";
-        QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "100.00" << "200.00";
+        QTest::newRow("inclusive, option off") << "  Inclusivo " << false << 115.0 << "100.00"
+                                               << "200.00";
+        QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "115.00"
+                                              << "230.00";
+        QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "115.00"
+                                              << "230.00";
+        QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "100.00"
+                                               << "200.00";
     }
     void shownUnitPrice()
     {
@@ -372,7 +388,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, lineTotal);
         const Json venta = { { "tipo_documento", "Factura" },
-            { "detalles", items({ line("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
+            { "detalles",
+                items({ line("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
         const Json empresa = { { "modo_isv", toStd(modo) } };
         DocumentPrintOptions options;
         options.mostrarPreciosConIsv = conIsv;
@@ -408,8 +425,7 @@ private slots:
 
     void savingsPrintDiscountAndHeadline()
     {
-        const Json venta = { { "detalles",
-            items({ line("Queso", 1, 74.5, { { "precio", 100 } }) }) } };
+        const Json venta = { { "detalles", items({ line("Queso", 1, 74.5, { { "precio", 100 } }) }) } };
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
         QCOMPARE(amountAfter(pdf, "Descuento:"), QStringLiteral("-25.50"));
         const QString text = plain(pdf);
@@ -421,7 +437,9 @@ private slots:
     void shippingLinesAreSummedNotListed()
     {
         const Json venta = { { "detalles",
-            items({ line("Queso", 1, 50), { { "cantidad", 2 }, { "precio", 40 }, { "es_envio", true }, { "producto", { { "nombre", "Envio a domicilio" } } } } }) } };
+            items({ line("Queso", 1, 50),
+                { { "cantidad", 2 }, { "precio", 40 }, { "es_envio", true },
+                    { "producto", { { "nombre", "Envio a domicilio" } } } } }) } };
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
         QCOMPARE(amountAfter(pdf, "Envío:"), QStringLiteral("80.00"));
         QVERIFY(!plain(pdf).contains("Envio a domicilio"));
@@ -429,7 +447,8 @@ private slots:
 
     void descriptionsFollowTheOption()
     {
-        const Json venta = { { "detalles", items({ line("Torta", 1, 50, { { "descripcion", "<p>Chocolate &amp; fresa</p>" } }) }) } };
+        const Json venta = { { "detalles",
+            items({ line("Torta", 1, 50, { { "descripcion", "<p>Chocolate &amp; fresa</p>" } }) }) } };
         DocumentPrintOptions options;
         QVERIFY(!plain(buildPdf(venta, Json(), options)).contains("Chocolate"));
         options.showDescripcion = true;
@@ -438,7 +457,8 @@ private slots:
 
     void longNameIsCutToTwoLines()
     {
-        const QString name = QStringLiteral("Pastel de tres leches ") + QString(60, QLatin1Char('x')) + QStringLiteral(" FIN");
+        const QString name
+            = QStringLiteral("Pastel de tres leches ") + QString(60, QLatin1Char('x')) + QStringLiteral(" FIN");
         const Json venta = { { "detalles", items({ line(name.toUtf8().constData(), 1, 50) }) } };
         const QString text = plain(buildPdf(venta, Json(), DocumentPrintOptions {}));
         QVERIFY(text.contains("Pastel de tres leches"));

@@ -4,9 +4,9 @@
 #include "screens/printing/conteo_efectivo_ticket_screen.h"
 #include "screens/printing/ticket_preview_screen.h"
 
+#include "pdf_support/pdf_read.h"
 #include "support/recording_print_platform.h"
 #include "support/test_session.h"
-#include "pdf_support/pdf_read.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
 #include "ui/toast_service.h"
@@ -42,7 +42,8 @@ void clickPrint(PdfTicketScreen &screen)
 // A ticket whose layout always fails.
 class BrokenTicketScreen : public PdfTicketScreen {
 public:
-    explicit BrokenTicketScreen(std::shared_ptr<PrintPlatform> p) : PdfTicketScreen(QStringLiteral("Roto"), std::move(p))
+    explicit BrokenTicketScreen(std::shared_ptr<PrintPlatform> p)
+        : PdfTicketScreen(QStringLiteral("Roto"), std::move(p))
     {
         refreshPreview();
     }
@@ -96,8 +97,8 @@ private slots:
         m_window->show();
         QCOMPARE(screen->preview()->state(), PdfPreviewWidget::State::Ready);
         const QString shown = pdftest::pdfPlainText(screen->preview()->pdf());
-        for (const char *expected : { "CONTEO DE EFECTIVO", "Usuario: Prueba", "05/03/2024 09:30 AM", "L. 50 x 1:",
-                 "L. 100 x 3:", "Monedas: (sin conteo)", "TOTAL:", "L. 350.00" })
+        for (const char *expected : { "CONTEO DE EFECTIVO", "Usuario: Prueba", "05/03/2024 09:30 AM",
+                 "L. 50 x 1:", "L. 100 x 3:", "Monedas: (sin conteo)", "TOTAL:", "L. 350.00" })
             QVERIFY2(shown.contains(QString::fromUtf8(expected)), expected);
 
         clickPrint(*screen);
@@ -109,7 +110,8 @@ private slots:
 
     void countReceiptWithoutSessionHasNoUserLine()
     {
-        ConteoEfectivoTicketScreen screen(QStringLiteral("Recibo conteo"), sampleCount(), nullptr, m_platform, fixedNow);
+        ConteoEfectivoTicketScreen screen(
+            QStringLiteral("Recibo conteo"), sampleCount(), nullptr, m_platform, fixedNow);
         QVERIFY(!pdftest::pdfPlainText(screen.preview()->pdf()).contains(QStringLiteral("Usuario:")));
         QCOMPARE(screen.buildLines().first().text, QStringLiteral("CONTEO DE EFECTIVO"));
     }
@@ -154,7 +156,7 @@ private slots:
     void printRoutineRaisesLayoutFailures()
     {
         RecordingPrintPlatform platform;
-        const PrintPdfSmart::Layout broken = [] () -> QByteArray { throw PlainError(QStringLiteral("x")); };
+        const PrintPdfSmart::Layout broken = []() -> QByteArray { throw PlainError(QStringLiteral("x")); };
         QVERIFY_THROWS_EXCEPTION(PlainError, runTask(PrintPdfSmart::print(platform, broken, QStringLiteral("t"))));
         QVERIFY(platform.calls().isEmpty());
     }
