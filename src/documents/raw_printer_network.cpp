@@ -18,6 +18,28 @@ QString printerAddress(const QString &host, int port)
     return host + QLatin1Char(':') + QString::number(port);
 }
 
+// Qt's own reasons are English; the cashier reads this sentence.
+QString socketReason(const QTcpSocket &socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("la impresora rechazó la conexión.");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("la impresora cerró la conexión.");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("no se encontró esa dirección.");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("la red no está disponible.");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("la impresora no respondió a tiempo.");
+    case QAbstractSocket::SocketAccessError:
+    case QAbstractSocket::SocketResourceError:
+        return QStringLiteral("el sistema no permitió abrir la conexión.");
+    default:
+        return QStringLiteral("error de conexión (") + socket.errorString() + QStringLiteral(").");
+    }
+}
+
 QString secondsText(std::chrono::milliseconds timeout)
 {
     return QString::number(static_cast<double>(timeout.count()) / 1000.0);
@@ -45,7 +67,7 @@ QCoro::Task<void> sendEscPosBytesToNetworkPrinter(
     while (socket.state() != QAbstractSocket::ConnectedState) {
         if (socket.state() == QAbstractSocket::UnconnectedState)
             throw NetworkPrinterError(QStringLiteral("No se pudo conectar con la impresora ") + address
-                    + QStringLiteral(": ") + socket.errorString(),
+                    + QStringLiteral(": ") + socketReason(socket),
                 socket.error());
         const auto left = deadline.remainingTimeAsDuration();
         if (left <= std::chrono::nanoseconds::zero()) {
@@ -67,6 +89,6 @@ QCoro::Task<void> sendEscPosBytesToNetworkPrinter(
 
     if (written < bytes.size())
         throw NetworkPrinterError(QStringLiteral("No se pudo enviar el ticket a la impresora ") + address
-                + QStringLiteral(": ") + socket.errorString(),
+                + QStringLiteral(": ") + socketReason(socket),
             socket.error());
 }
