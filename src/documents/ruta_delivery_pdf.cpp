@@ -16,97 +16,97 @@ namespace ruta_delivery {
 
 namespace {
 
-// A map or list written the way the sheet's first version showed it:
-// "{ciudad: Tela, zona: 3}", texts bare and nested values alike.
-QString genericText(const Json &value)
-{
-    if (value.is_object()) {
+    // A map or list written the way the sheet's first version showed it:
+    // "{ciudad: Tela, zona: 3}", texts bare and nested values alike.
+    QString genericText(const Json &value)
+    {
+        if (value.is_object()) {
+            QStringList parts;
+            for (const auto &[key, item] : value.items())
+                parts << QString::fromStdString(key) + QStringLiteral(": ") + genericText(item);
+            return u'{' + parts.join(QStringLiteral(", ")) + u'}';
+        }
+        if (value.is_array()) {
+            QStringList parts;
+            for (const Json &item : value)
+                parts << genericText(item);
+            return u'[' + parts.join(QStringLiteral(", ")) + u']';
+        }
+        if (value.is_null())
+            return QStringLiteral("null");
+        return jsonToText(value);
+    }
+
+    // One address part as text. `unusableMap` says what a map without a
+    // usable "name", "nombre" or "direccion" gives.
+    QString pick(const Json &part, const std::function<QString(const Json &)> &unusableMap)
+    {
+        if (part.is_null())
+            return QString();
+        if (!part.is_object())
+            return jsonToText(part);
+        for (const char *key : { "name", "nombre", "direccion" }) {
+            const QString text = readString(valueAt(part, key));
+            if (!text.isEmpty())
+                return text;
+        }
+        return unusableMap(part);
+    }
+
+    QString joinedValues(const Json &map)
+    {
+        QStringList texts;
+        for (const auto &item : map.items()) {
+            const QString text = readString(item.value());
+            if (!text.isEmpty())
+                texts << text;
+        }
+        return texts.join(u' ');
+    }
+
+    // true, the number 1 or the text "1" exactly (no trimming: " 1" is not main).
+    bool isMainAddress(const Json &entry)
+    {
+        const Json &flag = valueAt(entry, "predeterminada");
+        if (flag.is_boolean())
+            return flag.get<bool>();
+        return !flag.is_null() && jsonToText(flag) == QStringLiteral("1");
+    }
+
+    const Json *chosenAddress(const Json &direcciones)
+    {
+        for (const Json &entry : direcciones) {
+            if (entry.is_object() && isMainAddress(entry))
+                return &entry;
+        }
+        return &direcciones.front();
+    }
+
+    // Steps 1 to 3 of the address rule; none when the customer has no
+    // non-empty "direcciones" list.
+    std::optional<QString> listedAddress(const Json &cliente, const std::function<QString(const Json &)> &unusableMap)
+    {
+        const Json &direcciones = valueAt(cliente, "direcciones");
+        if (!direcciones.is_array() || direcciones.empty())
+            return std::nullopt;
+        const Json &entry = *chosenAddress(direcciones);
+        if (!entry.is_object()) {
+            // Not a form the backend sends; a bare text is taken as the address.
+            return pick(entry, unusableMap);
+        }
         QStringList parts;
-        for (const auto &[key, item] : value.items())
-            parts << QString::fromStdString(key) + QStringLiteral(": ") + genericText(item);
-        return u'{' + parts.join(QStringLiteral(", ")) + u'}';
+        for (const char *key : { "direccion", "ciudad", "departamento", "pais" }) {
+            const QString text = pick(valueAt(entry, key), unusableMap);
+            if (!text.isEmpty())
+                parts << text;
+        }
+        return parts.join(QStringLiteral(", "));
     }
-    if (value.is_array()) {
-        QStringList parts;
-        for (const Json &item : value)
-            parts << genericText(item);
-        return u'[' + parts.join(QStringLiteral(", ")) + u']';
-    }
-    if (value.is_null())
-        return QStringLiteral("null");
-    return jsonToText(value);
-}
 
-// One address part as text. `unusableMap` says what a map without a
-// usable "name", "nombre" or "direccion" gives.
-QString pick(const Json &part, const std::function<QString(const Json &)> &unusableMap)
-{
-    if (part.is_null())
-        return QString();
-    if (!part.is_object())
-        return jsonToText(part);
-    for (const char *key : { "name", "nombre", "direccion" }) {
-        const QString text = readString(valueAt(part, key));
-        if (!text.isEmpty())
-            return text;
+    QString ownAddress(const Json &cliente)
+    {
+        return readString(valueAt(cliente, "direccion"));
     }
-    return unusableMap(part);
-}
-
-QString joinedValues(const Json &map)
-{
-    QStringList texts;
-    for (const auto &item : map.items()) {
-        const QString text = readString(item.value());
-        if (!text.isEmpty())
-            texts << text;
-    }
-    return texts.join(u' ');
-}
-
-// true, the number 1 or the text "1" exactly (no trimming: " 1" is not main).
-bool isMainAddress(const Json &entry)
-{
-    const Json &flag = valueAt(entry, "predeterminada");
-    if (flag.is_boolean())
-        return flag.get<bool>();
-    return !flag.is_null() && jsonToText(flag) == QStringLiteral("1");
-}
-
-const Json *chosenAddress(const Json &direcciones)
-{
-    for (const Json &entry : direcciones) {
-        if (entry.is_object() && isMainAddress(entry))
-            return &entry;
-    }
-    return &direcciones.front();
-}
-
-// Steps 1 to 3 of the address rule; none when the customer has no
-// non-empty "direcciones" list.
-std::optional<QString> listedAddress(const Json &cliente, const std::function<QString(const Json &)> &unusableMap)
-{
-    const Json &direcciones = valueAt(cliente, "direcciones");
-    if (!direcciones.is_array() || direcciones.empty())
-        return std::nullopt;
-    const Json &entry = *chosenAddress(direcciones);
-    if (!entry.is_object()) {
-        // Not a form the backend sends; a bare text is taken as the address.
-        return pick(entry, unusableMap);
-    }
-    QStringList parts;
-    for (const char *key : { "direccion", "ciudad", "departamento", "pais" }) {
-        const QString text = pick(valueAt(entry, key), unusableMap);
-        if (!text.isEmpty())
-            parts << text;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-QString ownAddress(const Json &cliente)
-{
-    return readString(valueAt(cliente, "direccion"));
-}
 
 } // namespace
 
@@ -219,7 +219,6 @@ QCoro::Task<QByteArray> buildRutaDeliveryPdfCarta(qint64 ventaId, CartaPdfSource
 QCoro::Task<QByteArray> buildRutaDeliveryPdfCarta(Json venta, Json empresa, CartaPdfSources sources)
 {
     const QColor primary = loadPrimaryPdfColor(sources.prefs);
-    const QByteArray bytes
-        = co_await renderWithLogo(std::move(venta), std::move(empresa), primary, std::move(sources));
+    const QByteArray bytes = co_await renderWithLogo(std::move(venta), std::move(empresa), primary, std::move(sources));
     co_return bytes;
 }

@@ -41,7 +41,8 @@ void verifyInOrder(const QString &text, const QStringList &phrases)
     qsizetype from = 0;
     for (const QString &phrase : phrases) {
         const qsizetype at = text.indexOf(phrase, from);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" missing after position %2 in: %3").arg(phrase).arg(from).arg(text)));
+        QVERIFY2(at >= 0,
+            qPrintable(QStringLiteral("\"%1\" missing after position %2 in: %3").arg(phrase).arg(from).arg(text)));
         from = at + phrase.size();
     }
 }
@@ -124,39 +125,55 @@ private slots:
         QTest::newRow("second entry marked with the text 1")
             << R"({"direcciones": [{"direccion": "A", "predeterminada": false},
                                    {"direccion": "B", "ciudad": "Tela", "predeterminada": "1"}]})"
-            << "B, Tela" << "B, Tela";
+            << "B, Tela"
+            << "B, Tela";
         QTest::newRow("marked with the number 1 or true")
             << R"({"direcciones": [{"direccion": "A"}, {"direccion": "B", "predeterminada": 1},
                                    {"direccion": "C", "predeterminada": true}]})"
-            << "B" << "B";
+            << "B"
+            << "B";
         QTest::newRow("nothing marked takes the first")
             << R"({"direcciones": [{"direccion": "A", "pais": "Honduras", "predeterminada": "true"},
                                    {"direccion": "B", "predeterminada": 0}]})"
-            << "A, Honduras" << "A, Honduras";
+            << "A, Honduras"
+            << "A, Honduras";
         QTest::newRow("city object with only nombre")
             << R"({"direcciones": [{"direccion": "Casa 4", "ciudad": {"id": 3, "nombre": "La Ceiba"}}]})"
-            << "Casa 4, La Ceiba" << "Casa 4, La Ceiba";
+            << "Casa 4, La Ceiba"
+            << "Casa 4, La Ceiba";
         QTest::newRow("name wins over nombre, empty name skipped")
             << R"({"direcciones": [{"ciudad": {"name": "Tela", "nombre": "X"},
                                     "departamento": {"name": "", "nombre": "Atlántida"},
                                     "pais": {"direccion": "Honduras"}}]})"
-            << "Tela, Atlántida, Honduras" << "Tela, Atlántida, Honduras";
+            << "Tela, Atlántida, Honduras"
+            << "Tela, Atlántida, Honduras";
         QTest::newRow("object without a usable key")
             << R"({"direcciones": [{"direccion": "Casa 4", "ciudad": {"codigo": "TL", "zona": 3, "x": ""}}]})"
-            << "Casa 4, TL 3" << "Casa 4, {codigo: TL, zona: 3, x: }";
+            << "Casa 4, TL 3"
+            << "Casa 4, {codigo: TL, zona: 3, x: }";
         QTest::newRow("parts kept untrimmed, empty ones dropped")
             << R"({"direcciones": [{"direccion": " Casa 4 ", "ciudad": "", "departamento": null, "pais": 504}]})"
-            << " Casa 4 , 504" << " Casa 4 , 504";
+            << " Casa 4 , 504"
+            << " Casa 4 , 504";
         QTest::newRow("all four parts empty")
             << R"({"direccion": "Col. Palmira", "direcciones": [{"direccion": "", "ciudad": null}]})"
-            << "" << "Col. Palmira";
+            << ""
+            << "Col. Palmira";
         QTest::newRow("no list uses the customer's direccion")
-            << R"({"direccion": "Col. Palmira", "direcciones": "Casa"})" << "Col. Palmira" << "Col. Palmira";
+            << R"({"direccion": "Col. Palmira", "direcciones": "Casa"})"
+            << "Col. Palmira"
+            << "Col. Palmira";
         QTest::newRow("empty list uses the customer's direccion")
-            << R"({"direccion": "Col. Palmira", "direcciones": []})" << "Col. Palmira" << "Col. Palmira";
+            << R"({"direccion": "Col. Palmira", "direcciones": []})"
+            << "Col. Palmira"
+            << "Col. Palmira";
         QTest::newRow("direccion_predeterminada is not consulted")
-            << R"({"direccion_predeterminada": {"direccion": "Otra"}})" << "" << "";
-        QTest::newRow("no customer") << "null" << "" << "";
+            << R"({"direccion_predeterminada": {"direccion": "Otra"}})"
+            << ""
+            << "";
+        QTest::newRow("no customer") << "null"
+                                     << ""
+                                     << "";
     }
     void addressRules()
     {
@@ -172,13 +189,20 @@ private slots:
     {
         QTest::addColumn<QString>("updatedAt");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("afternoon, as written") << R"("2024-03-05 14:30:00")" << "05/03/2024 02:30 PM";
-        QTest::newRow("midnight in UTC stays UTC") << R"("2024-03-05T00:05:00.000000Z")" << "05/03/2024 12:05 AM";
-        QTest::newRow("an offset gives the UTC instant") << R"("2024-03-05T14:30:00+02:00")" << "05/03/2024 12:30 PM";
-        QTest::newRow("not a date-time is shown as received") << R"("ayer por la tarde")" << "ayer por la tarde";
-        QTest::newRow("impossible date as received") << R"("2024-02-30 10:00:00")" << "2024-02-30 10:00:00";
-        QTest::newRow("empty") << R"("")" << "";
-        QTest::newRow("missing") << "null" << "";
+        QTest::newRow("afternoon, as written") << R"("2024-03-05 14:30:00")"
+                                               << "05/03/2024 02:30 PM";
+        QTest::newRow("midnight in UTC stays UTC") << R"("2024-03-05T00:05:00.000000Z")"
+                                                   << "05/03/2024 12:05 AM";
+        QTest::newRow("an offset gives the UTC instant") << R"("2024-03-05T14:30:00+02:00")"
+                                                         << "05/03/2024 12:30 PM";
+        QTest::newRow("not a date-time is shown as received") << R"("ayer por la tarde")"
+                                                              << "ayer por la tarde";
+        QTest::newRow("impossible date as received") << R"("2024-02-30 10:00:00")"
+                                                     << "2024-02-30 10:00:00";
+        QTest::newRow("empty") << R"("")"
+                               << "";
+        QTest::newRow("missing") << "null"
+                                 << "";
     }
     void dateText()
     {
@@ -195,8 +219,8 @@ private slots:
         const QString text = pdftest::pdfPlainText(pdf);
         verifyInOrder(text,
             { "Comercial Marva", "Sucursal: Centro", "Fecha: 05/03/2024 02:30 PM", "Datos del cliente",
-                "Nombre: Ana López", "Teléfono: 9999-0000", "Dirección principal:",
-                "Bloque B, La Ceiba, Atlántida, Honduras" });
+                "Nombre: Ana López", "Teléfono: 9999-0000",
+                "Dirección principal:", "Bloque B, La Ceiba, Atlántida, Honduras" });
         QVERIFY(!text.contains("Casa 1"));
         QVERIFY(!text.contains("Col. Palmira"));
     }
@@ -209,17 +233,18 @@ private slots:
         QTest::addColumn<QStringList>("absent");
 
         QTest::newRow("no customer")
-            << R"({"id": 1, "updated_at": "2024-03-05 14:30:00", "sucursal": {"nombre": "Centro"}})"
-            << companyText << QStringList { "Datos del cliente Nombre: Teléfono: Dirección principal:" }
-            << QStringList {};
+            << R"({"id": 1, "updated_at": "2024-03-05 14:30:00", "sucursal": {"nombre": "Centro"}})" << companyText
+            << QStringList { "Datos del cliente Nombre: Teléfono: Dirección principal:" } << QStringList {};
         QTest::newRow("branch without a name")
             << R"({"id": 1, "sucursal": {"nombre": ""}, "cliente": {"nombre": "Ana"}})" << companyText
             << QStringList { "Comercial Marva Fecha:", "Nombre: Ana" } << QStringList { "Sucursal" };
         QTest::newRow("company without a name, sale without a branch")
-            << R"({"id": 1, "cliente": {"nombre": "Ana"}})" << R"({"razon_social": ""})"
-            << QStringList { "Fecha: Datos del cliente" } << QStringList { "Sucursal", "Comercial" };
-        QTest::newRow("no company at all") << R"({"id": 1, "sucursal": {"nombre": "Norte"}})" << "null"
-                                           << QStringList { "Sucursal: Norte Fecha:" } << QStringList { "Comercial" };
+            << R"({"id": 1, "cliente": {"nombre": "Ana"}})"
+            << R"({"razon_social": ""})" << QStringList { "Fecha: Datos del cliente" }
+            << QStringList { "Sucursal", "Comercial" };
+        QTest::newRow("no company at all")
+            << R"({"id": 1, "sucursal": {"nombre": "Norte"}})"
+            << "null" << QStringList { "Sucursal: Norte Fecha:" } << QStringList { "Comercial" };
     }
     void missingValuesLeaveTheirLinesOutOrEmpty()
     {
@@ -297,8 +322,8 @@ private slots:
 
     void builderLoadsTheSaleAndDrawsTheDateInThePrimaryColour()
     {
-        m_server.reply("GET", "/api/ventas/factura/7", 200,
-            Json { { "venta", j(saleText) }, { "empresa", j(companyText) } });
+        m_server.reply(
+            "GET", "/api/ventas/factura/7", 200, Json { { "venta", j(saleText) }, { "empresa", j(companyText) } });
         auto prefs = std::make_shared<MemoryPreferences>();
         prefs->setInt(ThemeKeys::primaryColor, 0xFFFF0000);
         QStringList logoAskedFor;
@@ -332,9 +357,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("not found") << 404 << R"({"message": "Venta no encontrada."})" << "HttpError";
-        QTest::newRow("server error") << 500 << R"({"message": "boom"})" << "HttpError";
-        QTest::newRow("reply without a sale") << 200 << R"({"empresa": {}})" << "La respuesta no trae la venta";
+        QTest::newRow("not found") << 404 << R"({"message": "Venta no encontrada."})"
+                                   << "HttpError";
+        QTest::newRow("server error") << 500 << R"({"message": "boom"})"
+                                      << "HttpError";
+        QTest::newRow("reply without a sale") << 200 << R"({"empresa": {}})"
+                                              << "La respuesta no trae la venta";
     }
     void builderRaisesWhenTheSaleCannotBeHad()
     {
