@@ -8,12 +8,12 @@ namespace carta {
 
 namespace {
 
-QString textOf(const Json &moneda, std::string_view key)
-{
-    if (!moneda.is_object())
-        return QString();
-    return readString(valueAt(moneda, key));
-}
+    QString textOf(const Json &moneda, std::string_view key)
+    {
+        if (!moneda.is_object())
+            return QString();
+        return readString(valueAt(moneda, key));
+    }
 
 } // namespace
 

@@ -38,8 +38,7 @@ QString monedaId(const Json &moneda);
 QString monedaLabel(const Json &moneda);
 
 // What the document prints for a currency (none: the lempira defaults).
-struct MonedaImpresa
-{
+struct MonedaImpresa {
     QString simbolo = QStringLiteral("L.");
     QString singular = QStringLiteral("lempira");
     QString plural = QStringLiteral("lempiras");

@@ -23,8 +23,7 @@ QString textAt(const Json &object, std::string_view key)
 
 bool esEnvio(const Json &detalle)
 {
-    return detalle.is_object()
-        && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
+    return detalle.is_object() && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
 }
 
 QString codigoLinea(const Json &detalle)
@@ -115,7 +114,8 @@ QString cotizacionDireccionCliente(const Json &cliente)
             if (!d.is_object())
                 continue;
             const Json &flag = valueAt(d, "predeterminada");
-            if ((flag.is_boolean() && flag.get<bool>()) || (!flag.is_null() && readString(flag) == QStringLiteral("1"))) {
+            if ((flag.is_boolean() && flag.get<bool>())
+                || (!flag.is_null() && readString(flag) == QStringLiteral("1"))) {
                 elegida = &d;
                 break;
             }
@@ -146,8 +146,9 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
 
     const Json &venta = c.venta;
     const Json empresa = c.empresa.is_object() ? c.empresa : Json::object();
-    const std::optional<Json> monedaRecord
-        = c.moneda ? c.moneda : (valueAt(venta, "moneda").is_object() ? std::optional<Json>(valueAt(venta, "moneda")) : std::nullopt);
+    const std::optional<Json> monedaRecord = c.moneda
+        ? c.moneda
+        : (valueAt(venta, "moneda").is_object() ? std::optional<Json>(valueAt(venta, "moneda")) : std::nullopt);
     const carta::MonedaImpresa moneda = carta::monedaImpresa(monedaRecord);
     const double factor = carta::factorTasa(moneda.tasa, c.tasaBase);
     const auto fmt = [](double amount) { return venta_doc::moneyFmt(amount); };
@@ -200,8 +201,8 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
         left << text(QStringLiteral("Dirección: ") + dir, s10, Align::Left, 2);
 
     QList<Block> right;
-    right << text(QStringLiteral("COTIZACIÓN"), base.sized(18).bolded().colored(c.secondary), Align::Right)
-          << spacer(8) << text(QStringLiteral("Fecha: ") + cotizacionDateText(venta), s10, Align::Right)
+    right << text(QStringLiteral("COTIZACIÓN"), base.sized(18).bolded().colored(c.secondary), Align::Right) << spacer(8)
+          << text(QStringLiteral("Fecha: ") + cotizacionDateText(venta), s10, Align::Right)
           << text(QStringLiteral("Vence: ") + cotizacionDueDateText(venta), s10, Align::Right)
           << text(moneda.linea(), s10, Align::Right);
     const bool hasVendedor = isPresent(venta, "vendedor");
@@ -209,11 +210,10 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     if (hasVendedor || hasUsuario) {
         right << spacer(5);
         if (hasVendedor)
-            right << text(QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), s10,
-                Align::Right, 1);
+            right << text(
+                QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), s10, Align::Right, 1);
         if (hasUsuario)
-            right << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), s10, Align::Right,
-                1);
+            right << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), s10, Align::Right, 1);
     }
 
     // --- Product table ----------------------------------------------------

@@ -12,8 +12,7 @@
 
 #include <optional>
 
-struct CotizacionCartaContent
-{
+struct CotizacionCartaContent {
     Json venta = Json::object();
     Json empresa = Json::object();
     std::optional<Json> moneda; // the chosen currency; none: the sale's "moneda"
@@ -45,5 +44,5 @@ QString cotizacionDireccionCliente(const Json &cliente);
 // Requests the sale, reads the template option and the secondary colour,
 // fetches the logo and returns the page's bytes. A failed request, or a
 // reply whose "venta" is not a map, raises.
-QCoro::Task<QByteArray> buildCotizacionPdfCarta(qint64 ventaId, CartaPdfSources sources,
-    std::optional<Json> moneda, bool showCodigo, bool showDescripcion, double tasaBase);
+QCoro::Task<QByteArray> buildCotizacionPdfCarta(qint64 ventaId, CartaPdfSources sources, std::optional<Json> moneda,
+    bool showCodigo, bool showDescripcion, double tasaBase);

@@ -29,8 +29,7 @@ bool isBlank(const QString &text)
 // Only the JSON forms true and 1 mark a shipping line on this document.
 bool esEnvio(const Json &detalle)
 {
-    return detalle.is_object()
-        && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
+    return detalle.is_object() && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
 }
 
 QString codigoLinea(const Json &detalle)
@@ -84,8 +83,7 @@ QString direccionCliente(const Json &cliente)
     return textAt(cliente, "direccion").trimmed();
 }
 
-struct Styles
-{
+struct Styles {
     TextStyle base = TextStyle::noto(12);
     TextStyle s10 = base.sized(10);
     TextStyle cell = base.sized(9);
@@ -167,11 +165,11 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     if (hasVendedor || hasUsuario) {
         right << spacer(5);
         if (hasVendedor)
-            right << text(QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), st.s10,
-                Align::Right, 1);
+            right << text(
+                QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), st.s10, Align::Right, 1);
         if (hasUsuario)
-            right << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), st.s10,
-                Align::Right, 1);
+            right << text(
+                QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), st.s10, Align::Right, 1);
     }
 
     // --- Product table ----------------------------------------------------
@@ -242,8 +240,8 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     totalesCol << pdfLine(QStringLiteral("Subtotal:"), subtotal);
     if (esFactura) {
         for (const Json &grupo : totals.impuestos)
-            totalesCol << pdfLine(textAt(grupo, "nombre") + u':',
-                venta_doc::toDouble(valueAt(grupo, "total")) * factor);
+            totalesCol << pdfLine(
+                textAt(grupo, "nombre") + u':', venta_doc::toDouble(valueAt(grupo, "total")) * factor);
     }
     totalesCol << pdfLine(QStringLiteral("Total:"), total, true);
 
@@ -281,7 +279,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
                << text(QStringLiteral("Fecha límite: ") + textAt(cai, "fecha_limite"), st.s10)
                << text(QStringLiteral("Rango autorizado:"), st.s10)
                << text(prefijo + u'-' + venta_doc::pad8(valueAt(cai, "numero_inicial")) + QStringLiteral(" a ")
-                           + prefijo + u'-' + venta_doc::pad8(valueAt(cai, "numero_final")),
+                          + prefijo + u'-' + venta_doc::pad8(valueAt(cai, "numero_final")),
                       st.s10)
                << text(QStringLiteral("Original: Cliente. Copia: Obligado Tributario Emisor"), st.s10);
     }

@@ -23,8 +23,7 @@ class VentasService;
 
 // Where the letter documents get what a build reads afresh each time: the
 // sale, the stored print options and theme colour, and the company logo.
-struct CartaPdfSources
-{
+struct CartaPdfSources {
     std::shared_ptr<VentasService> ventas;
     std::shared_ptr<Preferences> prefs;
     // The company logo; none (or no loader) leaves it out.
@@ -32,16 +31,15 @@ struct CartaPdfSources
 };
 
 // Everything one invoice page flow is drawn from.
-struct FacturaCartaContent
-{
+struct FacturaCartaContent {
     Json venta = Json::object();
     Json empresa = Json::object(); // null or not a map: no company lines
-    std::optional<Json> moneda;    // the selected currency record; none: lempiras at factor 1
-    double tasaBase = 1;           // the rate of the currency that was the default at load
-    bool preciosConIsv = false;    // row prices with ISV included
+    std::optional<Json> moneda; // the selected currency record; none: lempiras at factor 1
+    double tasaBase = 1; // the rate of the currency that was the default at load
+    bool preciosConIsv = false; // row prices with ISV included
     bool showCodigo = true;
     bool showDescripcion = false;
-    int posTemplate = 2;           // 1 leaves the branch lines out
+    int posTemplate = 2; // 1 leaves the branch lines out
     QColor secondary = QColor::fromRgba(0xFF800080u);
     std::optional<QImage> logo;
 };
@@ -53,5 +51,5 @@ pdf::RenderedPdf renderFacturaCarta(const FacturaCartaContent &content);
 // Requests the invoice of the sale, reads the template option and the
 // secondary colour, fetches the logo and returns the PDF's bytes. A failed
 // request, or a reply without a "venta" map, raises.
-QCoro::Task<QByteArray> buildFacturaCartaPdf(qint64 ventaId, CartaPdfSources sources,
-    std::optional<Json> moneda, bool preciosConIsv, bool showCodigo, bool showDescripcion, double tasaBase);
+QCoro::Task<QByteArray> buildFacturaCartaPdf(qint64 ventaId, CartaPdfSources sources, std::optional<Json> moneda,
+    bool preciosConIsv, bool showCodigo, bool showDescripcion, double tasaBase);

@@ -18,7 +18,8 @@ inline Json linea(const char *nombre, double cantidad, double precio, const char
         producto["precio"] = precio;
     if (gravada)
         producto["impuestos"] = isv15();
-    return Json { { "cantidad", cantidad }, { "precio", precio }, { "codigo_barra", codigo }, { "producto", producto } };
+    return Json { { "cantidad", cantidad }, { "precio", precio }, { "codigo_barra", codigo },
+        { "producto", producto } };
 }
 
 inline Json empresa()
@@ -38,12 +39,14 @@ inline Json factura()
         { "numero_factura", "001-001-01-00000042" },
         { "fecha", "2024-03-05T20:07:00Z" },
         { "updated_at", "2024-03-01T15:30:00Z" },
-        { "sucursal", { { "nombre", "Sucursal Centro" }, { "direccion", "Avenida San Isidro" }, { "telefono", "2440-3344" } } },
+        { "sucursal",
+            { { "nombre", "Sucursal Centro" }, { "direccion", "Avenida San Isidro" }, { "telefono", "2440-3344" } } },
         { "cliente",
             { { "nombre", "María López" }, { "rtn", "05011990001122" }, { "telefono", "9988-7766" },
                 { "direccion", "Casa propia" },
                 { "direcciones",
-                    Json::array({ Json { { "direccion", "Col. Alameda" }, { "ciudad", "Tegucigalpa" }, { "predeterminada", false } },
+                    Json::array({ Json { { "direccion", "Col. Alameda" }, { "ciudad", "Tegucigalpa" },
+                                      { "predeterminada", false } },
                         Json { { "direccion", "Res. Las Uvas" }, { "ciudad", Json { { "nombre", "La Ceiba" } } },
                             { "departamento", "" }, { "pais", Json { { "name", "Honduras" } } },
                             { "predeterminada", "1" } } }) } } },

@@ -28,17 +28,18 @@ QString missingInOrder(const QString &text, const QStringList &parts)
         const qsizetype found = text.indexOf(part, at);
         if (found < 0) {
             const bool anywhere = text.contains(part);
-            return QStringLiteral("\"%1\" %2 in: %3").arg(part, anywhere ? QStringLiteral("out of order") : QStringLiteral("missing"), text);
+            return QStringLiteral("\"%1\" %2 in: %3")
+                .arg(part, anywhere ? QStringLiteral("out of order") : QStringLiteral("missing"), text);
         }
         at = found + part.size();
     }
     return QString();
 }
 
-#define EXPECT_IN_ORDER(text, ...)                                                                                 \
-    do {                                                                                                           \
-        const QString missing_ = missingInOrder((text), QStringList { __VA_ARGS__ });                              \
-        QVERIFY2(missing_.isEmpty(), qPrintable(missing_));                                                        \
+#define EXPECT_IN_ORDER(text, ...)                                                                                     \
+    do {                                                                                                               \
+        const QString missing_ = missingInOrder((text), QStringList { __VA_ARGS__ });                                  \
+        QVERIFY2(missing_.isEmpty(), qPrintable(missing_));                                                            \
     } while (false)
 
 // LETTER_PDF_DUMP=<folder> keeps the last document of each kind there, to
@@ -252,10 +253,11 @@ void TestLetterDocuments::invoicePrintsItsTextsInOrder()
         "Vendedor: Carlos Vendedor", "Cajero: Ana Cajera");
     EXPECT_IN_ORDER(text, "Detalle de productos", "Código", "Producto", "Cant", "Precio", "Total", "CAM-01",
         "Camisa polo", "2", "L. 100.00", "L. 200.00", "GOR-02", "Gorra", "1", "L. 50.00", "L. 50.00", "Pagos",
-        "Efectivo: L. 287.50", "Entregado: L. 300.00", "Cambio: L. 12.50", "Subtotal:", "L. 250.00", "ISV 15%:",
-        "L. 37.50", "Total:", "L. 287.50", "Total en letras:",
-        "doscientos ochenta y siete lempiras con 50 centavos", "Datos del CAI", "CAI: ABC123-DEF456",
-        "Fecha límite: 2025-12-31", "Rango autorizado:", "001-001-01-00000001 a 001-001-01-00000500",
+        "Efectivo: L. 287.50", "Entregado: L. 300.00", "Cambio: L. 12.50", "Subtotal:", "L. 250.00",
+        "ISV 15%:", "L. 37.50", "Total:", "L. 287.50",
+        "Total en letras:", "doscientos ochenta y siete lempiras con 50 centavos", "Datos del CAI",
+        "CAI: ABC123-DEF456", "Fecha límite: 2025-12-31",
+        "Rango autorizado:", "001-001-01-00000001 a 001-001-01-00000500",
         "Original: Cliente. Copia: Obligado Tributario Emisor", "¡Gracias por su compra!");
     // The customer's own "direccion" gives way to the default address.
     QVERIFY(!text.contains(QStringLiteral("Casa propia")));
@@ -313,7 +315,8 @@ void TestLetterDocuments::invoiceWithoutCodeColumnStartsWithProducto()
     if (pages.isEmpty())
         QSKIP("pdftotext is not installed");
     const QStringList lines = pages.first().split(u'\n');
-    const auto header = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains(QStringLiteral("Cant")); });
+    const auto header
+        = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains(QStringLiteral("Cant")); });
     QVERIFY(header != lines.end());
     QVERIFY2(header->simplified().startsWith(QStringLiteral("Producto Cant Precio Total")), qPrintable(*header));
 }
@@ -328,13 +331,13 @@ void TestLetterDocuments::invoiceConvertsEveryAmount_data()
     const QString usd = QString::fromStdString(dolar().dump());
     QTest::newRow("dollar of 0.04 on the full invoice")
         << usd << 1.0 << -1.0
-        << QStringList { "Moneda: Dólar (USD)", "$ 4.00", "$ 8.00", "$ 2.00", "Efectivo: $ 11.50",
-               "Entregado: $ 12.00", "Cambio: $ 0.50", "Subtotal:", "$ 10.00", "ISV 15%:", "$ 1.50", "Total:",
-               "$ 11.50", "once dólares con 50 centavos" };
-    QTest::newRow("one dollar is singular") << usd << 1.0 << 25.0
-                                            << QStringList { "$ 1.00", "Total:", "$ 1.00", "un Dólar con 00 centavos" };
-    QTest::newRow("two dollars are plural") << usd << 1.0 << 50.0
-                                            << QStringList { "$ 2.00", "Total:", "$ 2.00", "dos dólares con 00 centavos" };
+        << QStringList { "Moneda: Dólar (USD)", "$ 4.00", "$ 8.00", "$ 2.00", "Efectivo: $ 11.50", "Entregado: $ 12.00",
+               "Cambio: $ 0.50", "Subtotal:", "$ 10.00", "ISV 15%:", "$ 1.50", "Total:", "$ 11.50",
+               "once dólares con 50 centavos" };
+    QTest::newRow("one dollar is singular")
+        << usd << 1.0 << 25.0 << QStringList { "$ 1.00", "Total:", "$ 1.00", "un Dólar con 00 centavos" };
+    QTest::newRow("two dollars are plural")
+        << usd << 1.0 << 50.0 << QStringList { "$ 2.00", "Total:", "$ 2.00", "dos dólares con 00 centavos" };
     QTest::newRow("a default rate of 0 leaves the amounts")
         << usd << 0.0 << -1.0 << QStringList { "Moneda: Dólar (USD)", "$ 100.00", "Total:", "$ 287.50" };
     QTest::newRow("no currency selected prints lempiras at factor 1")
@@ -366,10 +369,12 @@ void TestLetterDocuments::invoicePaymentsShowChangeOnlyForCash_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("showsChange");
     QTest::newRow("cash with change") << "Efectivo" << 150.0
-                                      << QStringList { "Efectivo: L. 100.00", "Entregado: L. 150.00", "Cambio: L. 50.00" }
+                                      << QStringList { "Efectivo: L. 100.00", "Entregado: L. 150.00",
+                                             "Cambio: L. 50.00" }
                                       << true;
     QTest::newRow("cash short of the amount")
-        << "Efectivo" << 80.0 << QStringList { "Efectivo: L. 100.00", "Entregado: L. 80.00", "Cambio: L. 0.00" } << true;
+        << "Efectivo" << 80.0 << QStringList { "Efectivo: L. 100.00", "Entregado: L. 80.00", "Cambio: L. 0.00" }
+        << true;
     QTest::newRow("card") << "Tarjeta" << 150.0 << QStringList { "Tarjeta: L. 100.00" } << false;
 }
 
@@ -380,7 +385,8 @@ void TestLetterDocuments::invoicePaymentsShowChangeOnlyForCash()
     QFETCH(QStringList, expected);
     QFETCH(bool, showsChange);
     Json venta = ventaSimple(100);
-    venta["pagos"] = Json::array({ Json { { "metodo", metodo.toStdString() }, { "monto", 100 }, { "monto_entregado", entregado } } });
+    venta["pagos"] = Json::array(
+        { Json { { "metodo", metodo.toStdString() }, { "monto", 100 }, { "monto_entregado", entregado } } });
     const QString text = plain(factura(facturaContent(venta)));
     QVERIFY(text.contains(QStringLiteral("Pagos")));
     const QString missing = missingInOrder(text, expected);
@@ -399,8 +405,8 @@ void TestLetterDocuments::invoiceWithoutPaymentsHasNoPaymentsColumn()
 void TestLetterDocuments::invoiceShippingLineGoesToTheTotals()
 {
     Json venta = ventaSimple(100);
-    venta["detalles"].push_back(Json { { "cantidad", 1 }, { "precio", 80 }, { "es_envio", true },
-        { "descripcion", "Envío a domicilio" } });
+    venta["detalles"].push_back(
+        Json { { "cantidad", 1 }, { "precio", 80 }, { "es_envio", true }, { "descripcion", "Envío a domicilio" } });
     const QString text = plain(factura(facturaContent(venta)));
     QVERIFY(!text.contains(QStringLiteral("Envío a domicilio")));
     EXPECT_IN_ORDER(text, "Servicio", "Envío:", "L. 80.00", "Subtotal:", "L. 100.00", "Total:", "L. 180.00");
@@ -441,7 +447,8 @@ void TestLetterDocuments::normalPriceAndSavings_data()
     QTest::addColumn<double>("cantidad");
     QTest::addColumn<QString>("normalLine"); // empty: none printed
     QTest::addColumn<QString>("savingsLine");
-    QTest::newRow("90 against 100, two") << 90.0 << 2.0 << "Precio normal: L. 100.00" << "SU AHORRO: L. 20.00";
+    QTest::newRow("90 against 100, two") << 90.0 << 2.0 << "Precio normal: L. 100.00"
+                                         << "SU AHORRO: L. 20.00";
     QTest::newRow("a fraction below") << 99.9995 << 1.0 << QString() << QString();
     QTest::newRow("above the list price") << 120.0 << 1.0 << QString() << QString();
 }
@@ -484,8 +491,7 @@ void TestLetterDocuments::invoiceDescriptionComesFromProductOnly()
     venta["detalles"] = Json::array({
         Json { { "cantidad", 1 }, { "precio", 10 }, { "descripcion", "propia de la linea" },
             { "producto", { { "nombre", "Taza" }, { "descripcion", "Cerámica<br/>&amp; asa" } } } },
-        Json { { "cantidad", 1 }, { "precio", 10 },
-            { "producto", { { "nombre", "Plato" }, { "descripcion", "" } } },
+        Json { { "cantidad", 1 }, { "precio", 10 }, { "producto", { { "nombre", "Plato" }, { "descripcion", "" } } },
             { "facturable", { { "nombre", "x" }, { "descripcion", "del facturable" } } } },
         Json { { "cantidad", 1 }, { "precio", 10 },
             { "facturable", { { "nombre", "Mantenimiento" }, { "descripcion", "<p>Mensual</p>" } } } },
@@ -505,8 +511,8 @@ void TestLetterDocuments::longInvoiceContinuesWithTheHeaderRepeated()
     Json venta = letter_fixture::factura();
     Json detalles = Json::array();
     for (int i = 1; i <= 70; ++i)
-        detalles.push_back(linea(qPrintable(QStringLiteral("Artículo número %1").arg(i)), 1, 10,
-            qPrintable(QStringLiteral("A%1").arg(i))));
+        detalles.push_back(linea(
+            qPrintable(QStringLiteral("Artículo número %1").arg(i)), 1, 10, qPrintable(QStringLiteral("A%1").arg(i))));
     venta["detalles"] = detalles;
     const QByteArray pdf = factura(facturaContent(venta));
     const int pages = pdftest::pdfPageCount(pdf);
@@ -539,7 +545,8 @@ void TestLetterDocuments::invoiceBuildReadsTheSaleAndStoredTemplate()
     if (!m_started)
         QSKIP("the fake backend did not start");
     m_api.reset();
-    FakeBackend::ScriptedReply reply = FakeBackend::json(200, Json { { "empresa", empresa() }, { "venta", letter_fixture::factura() } });
+    FakeBackend::ScriptedReply reply
+        = FakeBackend::json(200, Json { { "empresa", empresa() }, { "venta", letter_fixture::factura() } });
     m_api.backend.script("GET", "/api/ventas/factura/5", reply);
 
     auto prefs = std::make_shared<MemoryPreferences>();
@@ -570,7 +577,8 @@ void TestLetterDocuments::invoiceBuildFailsWithoutSale()
     if (!m_started)
         QSKIP("the fake backend did not start");
     m_api.reset();
-    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), std::make_shared<MemoryPreferences>(), {} };
+    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), std::make_shared<MemoryPreferences>(),
+        {} };
     m_api.backend.script("GET", "/api/ventas/factura/7", FakeBackend::json(200, Json { { "empresa", empresa() } }));
     QVERIFY_THROWS_EXCEPTION(AppError, runTask(buildFacturaCartaPdf(7, sources, std::nullopt, false, true, false, 1)));
     m_api.backend.script("GET", "/api/ventas/factura/8", FakeBackend::json(500, Json { { "message", "fallo" } }));
@@ -588,17 +596,17 @@ void TestLetterDocuments::quotationPrintsItsTextsInOrder()
     QCOMPARE(pdftest::pdfPageSizePt(pdf, 0), QSizeF(612, 792));
     const QString text = plain(pdf);
     EXPECT_IN_ORDER(text, "Comercial La Ceiba S. de R.L.", "RTN: 08019001234567", "Sucursal: Sucursal Centro",
-        "Avenida San Isidro", "Tel.: 2440-3344", "Datos del cliente", "Nombre: María López",
-        "RTN: 05011990001122", "Teléfono: 9988-7766", "Dirección: Res. Las Uvas, La Ceiba, Honduras");
+        "Avenida San Isidro", "Tel.: 2440-3344", "Datos del cliente", "Nombre: María López", "RTN: 05011990001122",
+        "Teléfono: 9988-7766", "Dirección: Res. Las Uvas, La Ceiba, Honduras");
     // The company's address and telephone are not on the quotation.
     QVERIFY(!text.contains(QStringLiteral("Barrio El Centro")));
     EXPECT_IN_ORDER(text, "COTIZACIÓN", "Fecha: 01/03/2024 09:30 AM", "Vence: 16/03/2024", "Moneda: Lempira (HNL)",
         "Vendedor: Carlos Vendedor", "Cajero: Ana Cajera");
     EXPECT_IN_ORDER(text, "Detalle de productos", "Código", "Producto", "Cant", "Precio", "Total", "CAM-01",
         "Camisa polo", "2", "100.00", "200.00", "GOR-02", "Gorra", "1", "50.00", "50.00", "Subtotal:", "L. 250.00",
-        "ISV:", "L. 37.50", "Total:", "L. 287.50", "Total en letras:",
-        "doscientos ochenta y siete lempiras con 50 centavos", "Nota de venta:", "Entregar el viernes",
-        "¡Gracias por su preferencia!");
+        "ISV:", "L. 37.50", "Total:", "L. 287.50",
+        "Total en letras:", "doscientos ochenta y siete lempiras con 50 centavos",
+        "Nota de venta:", "Entregar el viernes", "¡Gracias por su preferencia!");
     // No payments and no fiscal block on a quotation.
     QVERIFY(!text.contains(QStringLiteral("Efectivo")));
     QVERIFY(!text.contains(QStringLiteral("Datos del CAI")));
@@ -611,9 +619,18 @@ void TestLetterDocuments::quotationDates_data()
     QTest::addColumn<QString>("fecha");
     QTest::addColumn<QString>("fechaText");
     QTest::addColumn<QString>("venceText");
-    QTest::newRow("updated_at in UTC") << "2024-03-01T15:30:00Z" << "2020-01-01" << "01/03/2024 09:30 AM" << "16/03/2024";
-    QTest::newRow("fecha when updated_at is null") << "-" << "2024-03-05 14:00:00" << "05/03/2024 02:00 PM" << "20/03/2024";
-    QTest::newRow("unreadable date") << "mañana" << "" << "mañana" << "";
+    QTest::newRow("updated_at in UTC") << "2024-03-01T15:30:00Z"
+                                       << "2020-01-01"
+                                       << "01/03/2024 09:30 AM"
+                                       << "16/03/2024";
+    QTest::newRow("fecha when updated_at is null") << "-"
+                                                   << "2024-03-05 14:00:00"
+                                                   << "05/03/2024 02:00 PM"
+                                                   << "20/03/2024";
+    QTest::newRow("unreadable date") << "mañana"
+                                     << ""
+                                     << "mañana"
+                                     << "";
 }
 
 void TestLetterDocuments::quotationDates()
@@ -635,14 +652,14 @@ void TestLetterDocuments::quotationDates()
 
 void TestLetterDocuments::quotationCurrency_data()
 {
-    QTest::addColumn<QString>("chosen");    // empty: none chosen
+    QTest::addColumn<QString>("chosen"); // empty: none chosen
     QTest::addColumn<QString>("saleMoneda"); // empty: the sale has none
     QTest::addColumn<double>("tasaBase");
     QTest::addColumn<QStringList>("expected");
 
-    const QString half = QString::fromStdString(
-        Json { { "id", 3 }, { "nombre", "Medio" }, { "nombre_plural", "Medios" }, { "simbolo", "M" }, { "codigo", "MED" }, { "tasa_cambio", 0.5 } }
-            .dump());
+    const QString half = QString::fromStdString(Json { { "id", 3 }, { "nombre", "Medio" },
+        { "nombre_plural", "Medios" }, { "simbolo", "M" }, { "codigo", "MED" },
+        { "tasa_cambio", 0.5 } }.dump());
     QTest::newRow("no currency and none on the sale")
         << QString() << QString() << 1.0
         << QStringList { "Moneda: Lempira (HNL)", "100.00", "200.00", "Subtotal:", "L. 250.00", "Total:", "L. 287.50",
@@ -658,8 +675,8 @@ void TestLetterDocuments::quotationCurrency_data()
         << QString() << QString::fromStdString(dolar(2).dump()) << 1.0
         << QStringList { "Moneda: Dólar (USD)", "200.00", "400.00", "Total:", "$ 575.00", "dólares" };
     QTest::newRow("Lempiras without plural, one")
-        << QString::fromStdString(Json { { "id", 9 }, { "nombre", "Lempiras" }, { "tasa_cambio", 1 } }.dump()) << QString()
-        << 1.0 << QStringList { "Moneda: Lempiras (HNL)" };
+        << QString::fromStdString(Json { { "id", 9 }, { "nombre", "Lempiras" }, { "tasa_cambio", 1 } }.dump())
+        << QString() << 1.0 << QStringList { "Moneda: Lempiras (HNL)" };
 }
 
 void TestLetterDocuments::quotationCurrency()
@@ -721,8 +738,8 @@ void TestLetterDocuments::quotationOmitsEmptyParts()
     QVERIFY(!text.contains(QStringLiteral("Sucursal")));
     QVERIFY(!text.contains(QStringLiteral("SU AHORRO")));
     QVERIFY(!text.contains(QStringLiteral("Vendedor")));
-    EXPECT_IN_ORDER(text, "Comercial La Ceiba S. de R.L.", "Datos del cliente", "Nombre: Sin Dirección", "RTN: ",
-        "Teléfono: ", "COTIZACIÓN");
+    EXPECT_IN_ORDER(text, "Comercial La Ceiba S. de R.L.", "Datos del cliente", "Nombre: Sin Dirección",
+        "RTN: ", "Teléfono: ", "COTIZACIÓN");
 
     // With no lines at all only the header row is left in the table.
     venta["detalles"] = Json::array();
@@ -735,17 +752,21 @@ void TestLetterDocuments::quotationAddressLine_data()
 {
     QTest::addColumn<QString>("cliente");
     QTest::addColumn<QString>("line");
-    QTest::newRow("default entry")
-        << QString::fromStdString(letter_fixture::factura()["cliente"].dump()) << "Res. Las Uvas, La Ceiba, Honduras";
+    QTest::newRow("default entry") << QString::fromStdString(letter_fixture::factura()["cliente"].dump())
+                                   << "Res. Las Uvas, La Ceiba, Honduras";
     QTest::newRow("first entry without a default")
         << "{\"direcciones\": [{\"direccion\": \" Col. Kennedy \", \"pais\": \"Honduras\"}, {\"direccion\": \"Otra\"}]}"
         << "Col. Kennedy , Honduras";
     QTest::newRow("a part map without a name")
-        << "{\"direcciones\": [{\"direccion\": \"Calle 1\", \"ciudad\": {\"codigo\": \"TGU\"}}]}" << "Calle 1, {codigo: TGU}";
+        << "{\"direcciones\": [{\"direccion\": \"Calle 1\", \"ciudad\": {\"codigo\": \"TGU\"}}]}"
+        << "Calle 1, {codigo: TGU}";
     QTest::newRow("empty parts fall back to the customer's own")
-        << "{\"direccion\": \" Casa azul \", \"direcciones\": [{\"direccion\": \" \"}]}" << "Casa azul";
-    QTest::newRow("nothing") << "{\"nombre\": \"X\"}" << "";
-    QTest::newRow("not a map") << "\"x\"" << "";
+        << "{\"direccion\": \" Casa azul \", \"direcciones\": [{\"direccion\": \" \"}]}"
+        << "Casa azul";
+    QTest::newRow("nothing") << "{\"nombre\": \"X\"}"
+                             << "";
+    QTest::newRow("not a map") << "\"x\""
+                               << "";
 }
 
 void TestLetterDocuments::quotationAddressLine()
@@ -772,8 +793,10 @@ void TestLetterDocuments::quotationBuildFailsWhenTheSaleCannotBeLoaded()
     if (!m_started)
         QSKIP("the fake backend did not start");
     m_api.reset();
-    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), std::make_shared<MemoryPreferences>(), {} };
-    m_api.backend.script("GET", "/api/ventas/factura/9", FakeBackend::json(404, Json { { "message", "Venta no encontrada." } }));
+    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), std::make_shared<MemoryPreferences>(),
+        {} };
+    m_api.backend.script(
+        "GET", "/api/ventas/factura/9", FakeBackend::json(404, Json { { "message", "Venta no encontrada." } }));
     QVERIFY_THROWS_EXCEPTION(AppError, runTask(buildCotizacionPdfCarta(9, sources, std::nullopt, true, false, 1)));
     m_api.backend.script("GET", "/api/ventas/factura/10", FakeBackend::json(200, Json { { "venta", "x" } }));
     QVERIFY_THROWS_EXCEPTION(AppError, runTask(buildCotizacionPdfCarta(10, sources, std::nullopt, true, false, 1)));
