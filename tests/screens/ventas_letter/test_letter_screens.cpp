@@ -69,6 +69,7 @@ private slots:
     void printAndShareBuildTheDocumentAgain();
     void aFailedSaleShowsTheFailureInThePreview();
     void quotationWithoutCurrencyServiceUsesTheSaleCurrency();
+    void closingWhileTheDocumentBuildsIsSafe();
 
 private:
     CartaScreenDeps deps(bool withMonedas = true);
@@ -386,6 +387,26 @@ void TestLetterScreens::quotationWithoutCurrencyServiceUsesTheSaleCurrency()
     QVERIFY(text.contains(QStringLiteral("€ 575.00")));
     QCOMPARE(QFileInfo(screen.previewFilePath()).fileName(), QStringLiteral("cotizacion_carta_7.pdf"));
     QVERIFY(QFileInfo::exists(screen.previewFilePath()));
+}
+
+void TestLetterScreens::closingWhileTheDocumentBuildsIsSafe()
+{
+    FakeBackend::ScriptedReply slow = FakeBackend::json(
+        200, Json { { "empresa", letter_fixture::empresa() }, { "venta", letter_fixture::factura() } });
+    slow.delay = std::chrono::milliseconds(300);
+    m_api.backend.script("GET", "/api/ventas/factura/8", slow);
+    auto *screen = new FacturaCartaScreen(8, deps());
+    screen->show();
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->preview()->state(), PdfPreviewWidget::State::Loading);
+    screen->printButton()->click();
+    screen->previewShareButton()->click();
+    delete screen;
+    // The builds end after the screen is gone; nothing may touch it.
+    QTRY_COMPARE(requestsTo(m_api.backend, "/api/ventas/factura/8"), 3);
+    QTest::qWait(400);
+    QVERIFY(m_platform->dialogs().isEmpty());
+    QVERIFY(m_platform->shares().isEmpty());
 }
 
 QTEST_MAIN(TestLetterScreens)
