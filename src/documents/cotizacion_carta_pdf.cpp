@@ -295,22 +295,10 @@ QCoro::Task<QByteArray> buildCotizacionPdfCarta(qint64 ventaId, CartaPdfSources 
     content.showCodigo = showCodigo;
     content.showDescripcion = showDescripcion;
 
-    if (!sources.ventas)
-        throw PlainError(QStringLiteral("No hay servicio de ventas"));
-    const Json reply = co_await sources.ventas->obtenerFactura(ventaId);
-    const Json &venta = valueAt(reply, "venta");
-    if (!venta.is_object())
-        throw PlainError(QStringLiteral("La respuesta no trae la venta"));
-    content.venta = venta;
-    content.empresa = valueAt(reply, "empresa").is_object() ? valueAt(reply, "empresa") : Json::object();
-
-    if (sources.loadLogo) {
-        try {
-            content.logo = co_await sources.loadLogo(content.empresa);
-        } catch (...) {
-            content.logo.reset();
-        }
-    }
+    CartaSale sale = co_await loadCartaSale(ventaId, sources);
+    content.venta = std::move(sale.venta);
+    content.empresa = std::move(sale.empresa);
+    content.logo = co_await loadCartaLogo(sources, content.empresa);
     const QByteArray bytes = renderCotizacionCarta(content).bytes;
     co_return bytes;
 }

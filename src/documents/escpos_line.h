@@ -26,6 +26,18 @@ struct EscPosPreviewLine
     bool operator==(const EscPosPreviewLine &) const = default;
 
     static EscPosPreviewLine blank() { return {}; }
+
+    static EscPosPreviewLine make(
+        const QString &text, int align = 0, bool bold = false, int size = 0, bool compact = false)
+    {
+        EscPosPreviewLine line;
+        line.text = text;
+        line.align = align;
+        line.bold = bold;
+        line.size = size;
+        line.compact = compact;
+        return line;
+    }
 };
 
 using EscPosLines = QList<EscPosPreviewLine>;

@@ -19,24 +19,13 @@ namespace {
         return readString(valueAt(object, key));
     }
 
-    EscPosPreviewLine lineOf(const QString &text, int align, bool bold, int size, bool compact)
-    {
-        EscPosPreviewLine line;
-        line.text = text;
-        line.align = align;
-        line.bold = bold;
-        line.size = size;
-        line.compact = compact;
-        return line;
-    }
-
 } // namespace
 
 void writeEscPosLine(EscPosLines &lines, const QString &text, const EscPosLineStyle &style)
 {
     const QStringList pieces = wrapEscPosText(text, escpos_width::of(style.compact, style.size));
     for (const QString &piece : pieces)
-        lines.append(lineOf(piece, style.align, style.bold, style.size, style.compact));
+        lines.append(EscPosPreviewLine::make(piece, style.align, style.bold, style.size, style.compact));
 }
 
 QString summaryRow(const QString &left, const QString &right, int width)
@@ -55,14 +44,14 @@ void writeAmountRow(EscPosLines &lines, const QString &left, const QString &righ
     const QString row = summaryRow(left, right, style.width);
     const QStringList pieces = wrapEscPosText(row, escpos_width::of(style.compact, style.size));
     if (pieces.size() == 1) {
-        EscPosPreviewLine line = lineOf(pieces.first(), 0, style.bold, style.size, style.compact);
+        EscPosPreviewLine line = EscPosPreviewLine::make(pieces.first(), 0, style.bold, style.size, style.compact);
         line.label = left.trimmed();
         line.value = right.trimmed();
         lines.append(line);
         return;
     }
     for (const QString &piece : pieces)
-        lines.append(lineOf(piece, 0, style.bold, style.size, style.compact));
+        lines.append(EscPosPreviewLine::make(piece, 0, style.bold, style.size, style.compact));
 }
 
 bool isEnvioTicketLine(const Json &detalle)

@@ -7,6 +7,7 @@
 
 #include "core/preferences.h"
 #include "data/json.h"
+#include "documents/carta_sources.h"
 #include "documents/pdf/pdf_document.h"
 
 #include <QByteArray>
@@ -19,16 +20,6 @@
 #include <memory>
 #include <optional>
 
-class VentasService;
-
-// Where the letter documents get what a build reads afresh each time: the
-// sale, the stored print options and theme colour, and the company logo.
-struct CartaPdfSources {
-    std::shared_ptr<VentasService> ventas;
-    std::shared_ptr<Preferences> prefs;
-    // The company logo; none (or no loader) leaves it out.
-    std::function<QCoro::Task<std::optional<QImage>>(Json empresa)> loadLogo;
-};
 
 // Everything one invoice page flow is drawn from.
 struct FacturaCartaContent {

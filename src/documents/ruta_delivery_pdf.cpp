@@ -190,13 +190,7 @@ QCoro::Task<QByteArray> renderWithLogo(Json venta, Json empresa, QColor primary,
     content.venta = venta.is_object() ? std::move(venta) : Json::object();
     content.empresa = empresa.is_object() ? std::move(empresa) : Json::object();
     content.primary = primary;
-    if (sources.loadLogo) {
-        try {
-            content.logo = co_await sources.loadLogo(content.empresa);
-        } catch (...) {
-            content.logo.reset(); // a logo that cannot be had is left out
-        }
-    }
+    content.logo = co_await loadCartaLogo(sources, content.empresa);
     const QByteArray bytes = ruta_delivery::render(content).bytes;
     co_return bytes;
 }
@@ -206,13 +200,9 @@ QCoro::Task<QByteArray> renderWithLogo(Json venta, Json empresa, QColor primary,
 QCoro::Task<QByteArray> buildRutaDeliveryPdfCarta(qint64 ventaId, CartaPdfSources sources)
 {
     const QColor primary = loadPrimaryPdfColor(sources.prefs);
-    if (!sources.ventas)
-        throw PlainError(QStringLiteral("No hay servicio de ventas"));
-    const Json reply = co_await sources.ventas->obtenerFactura(ventaId);
-    const Json &venta = valueAt(reply, "venta");
-    if (!venta.is_object())
-        throw PlainError(QStringLiteral("La respuesta no trae la venta"));
-    const QByteArray bytes = co_await renderWithLogo(venta, valueAt(reply, "empresa"), primary, std::move(sources));
+    CartaSale sale = co_await loadCartaSale(ventaId, sources);
+    const QByteArray bytes
+        = co_await renderWithLogo(std::move(sale.venta), std::move(sale.empresa), primary, std::move(sources));
     co_return bytes;
 }
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "data/json.h"
-#include "documents/factura_carta_pdf.h"
+#include "documents/carta_sources.h"
 #include "documents/pdf/pdf_document.h"
 
 #include <QByteArray>

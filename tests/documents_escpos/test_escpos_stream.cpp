@@ -15,13 +15,7 @@ const QByteArray startGroup = hex("1B 40 1B 32 1B 74 10");
 
 EscPosPreviewLine line(const QString &text, int align, bool bold, int size, bool compact)
 {
-    EscPosPreviewLine l;
-    l.text = text;
-    l.align = align;
-    l.bold = bold;
-    l.size = size;
-    l.compact = compact;
-    return l;
+    return EscPosPreviewLine::make(text, align, bold, size, compact);
 }
 
 } // namespace

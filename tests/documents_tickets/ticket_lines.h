@@ -8,13 +8,8 @@
 
 inline EscPosPreviewLine ln(const QString &text, const QString &attrs)
 {
-    EscPosPreviewLine line;
-    line.text = text;
-    line.align = attrs.contains(QLatin1Char('C')) ? 1 : 0;
-    line.bold = attrs.contains(QLatin1Char('B'));
-    line.size = attrs.contains(QLatin1Char('H')) ? 1 : 0;
-    line.compact = attrs.contains(QLatin1Char('S'));
-    return line;
+    return EscPosPreviewLine::make(text, attrs.contains(QLatin1Char('C')) ? 1 : 0, attrs.contains(QLatin1Char('B')),
+        attrs.contains(QLatin1Char('H')) ? 1 : 0, attrs.contains(QLatin1Char('S')));
 }
 
 // A one-line amount row: left-justified, carrying its label and value.
