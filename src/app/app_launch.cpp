@@ -1,5 +1,6 @@
 #include "app/app_launch.h"
 
+#include "app/document_routes.h"
 #include "app/my_app.h"
 #include "core/auth_service.h"
 #include "core/theme_notifier.h"
@@ -9,6 +10,7 @@
 #include "ui/app_shared.h"
 #include "ui/desktop_url_opener.h"
 #include "ui/layout_screen.h"
+#include "ui/qt_print_platform.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -136,6 +138,9 @@ std::unique_ptr<LaunchedApplication> buildApplication(
         QStringLiteral("/login"), [session, router, theme](const RouteState &, PageContext &context) {
             return new LoginScreen(session, router, theme, context.prefs);
         });
+
+    registerDocumentRoutes(myApp->routes(),
+        { myApp->ventasService(), std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener) });
 
     auto window = std::make_unique<QMainWindow>();
     window->setObjectName(QStringLiteral("mainWindow"));

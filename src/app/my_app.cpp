@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/auth_service.h"
+#include "services/ventas_service.h"
 #include "ui/router.h"
 
 MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent)
@@ -9,6 +10,7 @@ MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *
     , m_session(session)
     , m_prefs(prefs ? std::move(prefs) : (session ? session->preferences() : nullptr))
     , m_sharedClient(ApiClient::create(session))
+    , m_ventas(std::make_shared<VentasService>(m_sharedClient))
     , m_router(new Router(session, m_prefs, this))
 {
     m_router->setSharedClient(m_sharedClient);

@@ -14,6 +14,7 @@ class ApiClient;
 class AuthService;
 class Preferences;
 class Router;
+class VentasService;
 
 class MyApp : public QObject {
     Q_OBJECT
@@ -28,14 +29,15 @@ public:
     const std::shared_ptr<Preferences> &preferences() const { return m_prefs; }
     const std::shared_ptr<ApiClient> &sharedClient() const { return m_sharedClient; }
     Router *router() const { return m_router; }
+    const std::shared_ptr<VentasService> &ventasService() const { return m_ventas; }
     RouteTable &routes() { return m_routes; }
 
 private:
     AuthService *m_session;
     std::shared_ptr<Preferences> m_prefs;
     std::shared_ptr<ApiClient> m_sharedClient;
-    // The shared VentasService of the twelve sale routes will sit here,
-    // holding m_sharedClient, made right after it.
+    // The shared VentasService of the twelve sale routes, holding m_sharedClient.
+    std::shared_ptr<VentasService> m_ventas;
     RouteTable m_routes;
     Router *m_router;
 };

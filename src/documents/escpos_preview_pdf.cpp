@@ -17,69 +17,69 @@ namespace escpos_preview {
 
 namespace {
 
-// Device units per point: fine enough that the layout is not rounded to
-// whole points.
-constexpr int kResolution = 720;
-constexpr double kUnitsPerPt = kResolution / 72.0;
+    // Device units per point: fine enough that the layout is not rounded to
+    // whole points.
+    constexpr int kResolution = 720;
+    constexpr double kUnitsPerPt = kResolution / 72.0;
 
-constexpr double kLinePaddingPt = 0.7;
-constexpr double kColumnGapPt = 6.0;
+    constexpr double kLinePaddingPt = 0.7;
+    constexpr double kColumnGapPt = 6.0;
 
-double fontSizeOf(const EscPosPreviewLine &line)
-{
-    if (line.size != 0)
-        return 10.2;
-    return line.compact ? 7.5 : 8.6;
-}
-
-QFont fontOf(const EscPosPreviewLine &line)
-{
-    const bool sans = line.align == 1 && !isSeparatorText(line.text);
-    const pdf::TextStyle style = sans ? pdf::TextStyle::helvetica(fontSizeOf(line), line.bold)
-                                      : pdf::TextStyle::courier(fontSizeOf(line), line.bold);
-    return pdf::fonts::font(style);
-}
-
-QPageLayout layoutFor(const EscPosLines &lines)
-{
-    const QPageSize size(QSizeF(kPageWidthPt, estimateEscPosPreviewPdfHeightPoints(lines)), QPageSize::Point,
-        QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(kMarginPt, kMarginPt, kMarginPt, kMarginPt),
-        QPageLayout::Point);
-}
-
-void drawTicket(QPainter &painter, const EscPosLines &lines)
-{
-    const double width = (kPageWidthPt - 2 * kMarginPt) * kUnitsPerPt;
-    const double padding = kLinePaddingPt * kUnitsPerPt;
-    const int wrap = Qt::TextWordWrap;
-    double y = 0;
-    for (const EscPosPreviewLine &line : lines) {
-        painter.setFont(fontOf(line));
-        const QFontMetricsF metrics(painter.font(), painter.device());
-        y += padding;
-        double height = metrics.height();
-        if (line.hasColumns()) {
-            const QString value = *line.value;
-            const double valueWidth = std::min(width, metrics.horizontalAdvance(value));
-            const double labelWidth = std::max(0.0, width - valueWidth - kColumnGapPt * kUnitsPerPt);
-            const QRectF labelBox(0, y, labelWidth, 1e6);
-            const QRectF valueBox(width - valueWidth, y, valueWidth, 1e6);
-            QRectF usedLabel;
-            QRectF usedValue;
-            painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignTop | wrap, *line.label, &usedLabel);
-            painter.drawText(valueBox, Qt::AlignRight | Qt::AlignTop | wrap, value, &usedValue);
-            height = std::max({ height, usedLabel.height(), usedValue.height() });
-        } else {
-            const QString text = line.text.isEmpty() ? QStringLiteral(" ") : line.text;
-            const Qt::Alignment align = line.align == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
-            QRectF used;
-            painter.drawText(QRectF(0, y, width, 1e6), align | Qt::AlignTop | wrap, text, &used);
-            height = std::max(height, used.height());
-        }
-        y += height + padding;
+    double fontSizeOf(const EscPosPreviewLine &line)
+    {
+        if (line.size != 0)
+            return 10.2;
+        return line.compact ? 7.5 : 8.6;
     }
-}
+
+    QFont fontOf(const EscPosPreviewLine &line)
+    {
+        const bool sans = line.align == 1 && !isSeparatorText(line.text);
+        const pdf::TextStyle style = sans ? pdf::TextStyle::helvetica(fontSizeOf(line), line.bold)
+                                          : pdf::TextStyle::courier(fontSizeOf(line), line.bold);
+        return pdf::fonts::font(style);
+    }
+
+    QPageLayout layoutFor(const EscPosLines &lines)
+    {
+        const QPageSize size(QSizeF(kPageWidthPt, estimateEscPosPreviewPdfHeightPoints(lines)), QPageSize::Point,
+            QString(), QPageSize::ExactMatch);
+        return QPageLayout(
+            size, QPageLayout::Portrait, QMarginsF(kMarginPt, kMarginPt, kMarginPt, kMarginPt), QPageLayout::Point);
+    }
+
+    void drawTicket(QPainter &painter, const EscPosLines &lines)
+    {
+        const double width = (kPageWidthPt - 2 * kMarginPt) * kUnitsPerPt;
+        const double padding = kLinePaddingPt * kUnitsPerPt;
+        const int wrap = Qt::TextWordWrap;
+        double y = 0;
+        for (const EscPosPreviewLine &line : lines) {
+            painter.setFont(fontOf(line));
+            const QFontMetricsF metrics(painter.font(), painter.device());
+            y += padding;
+            double height = metrics.height();
+            if (line.hasColumns()) {
+                const QString value = *line.value;
+                const double valueWidth = std::min(width, metrics.horizontalAdvance(value));
+                const double labelWidth = std::max(0.0, width - valueWidth - kColumnGapPt * kUnitsPerPt);
+                const QRectF labelBox(0, y, labelWidth, 1e6);
+                const QRectF valueBox(width - valueWidth, y, valueWidth, 1e6);
+                QRectF usedLabel;
+                QRectF usedValue;
+                painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignTop | wrap, *line.label, &usedLabel);
+                painter.drawText(valueBox, Qt::AlignRight | Qt::AlignTop | wrap, value, &usedValue);
+                height = std::max({ height, usedLabel.height(), usedValue.height() });
+            } else {
+                const QString text = line.text.isEmpty() ? QStringLiteral(" ") : line.text;
+                const Qt::Alignment align = line.align == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
+                QRectF used;
+                painter.drawText(QRectF(0, y, width, 1e6), align | Qt::AlignTop | wrap, text, &used);
+                height = std::max(height, used.height());
+            }
+            y += height + padding;
+        }
+    }
 
 } // namespace
 

@@ -11,8 +11,8 @@
 
 namespace escpos_preview {
 
-inline constexpr double kPageWidthPt = 226.7716535433071;  // 80 mm
-inline constexpr double kMarginPt = 7.086614173228347;     // 2.5 mm on every side
+inline constexpr double kPageWidthPt = 226.7716535433071; // 80 mm
+inline constexpr double kMarginPt = 7.086614173228347; // 2.5 mm on every side
 
 // The lines without the trailing ones whose text is blank after trimming.
 EscPosLines trimTrailingEmptyPreviewLines(const EscPosLines &lines);

@@ -29,9 +29,9 @@ bool looksLikeThermalPrinter(const QString &printerName);
 
 // What "Imprimir POS" does with the resolved printer.
 enum class PosRoute {
-    Raw,            // the ESC/POS stream as a raw queue job
-    PdfOffice,      // the preview PDF, after telling the user why
-    PdfNoPrinter,   // the preview PDF through the print dialog, no message
+    Raw, // the ESC/POS stream as a raw queue job
+    PdfOffice, // the preview PDF, after telling the user why
+    PdfNoPrinter, // the preview PDF through the print dialog, no message
 };
 PosRoute posRoute(const std::optional<SystemPrinter> &printer);
 
@@ -49,19 +49,19 @@ QString kitchenJobTitle(const QString &ventaId);
 
 // The texts the print actions show.
 namespace msg {
-QString posSent(const QString &printerName);           // "Ticket POS enviado: " + name
-QString officePrinter(const QString &printerName);     // the neutral PDF notice
-QString pdfSent(const QString &printerName);           // "Enviado a impresora: " + name
-QString pdfFailed();                                   // "No se pudo imprimir"
-QString directFailed(const QString &error);            // "Impresión directa falló: " + error
-QString kitchenSent(const QString &printerName);       // "Ticket de cocina enviado: " + name
-QString kitchenPdfFailed();                            // "No se pudo imprimir el ticket de cocina"
-QString kitchenReprintFailed(const QString &error);    // the same, with the reason
-QString noKitchenItems();                              // "Esta venta no tiene productos para cocina."
-QString autoKitchenFailed(const QString &error);       // after a queue/PDF invoice
-QString networkSent();                                 // "Ticket enviado"
-QString networkKitchenFailed(const QString &error);    // after a network invoice
-QString networkFailed(const QString &error);           // "Error ESC/POS: " + error
+    QString posSent(const QString &printerName); // "Ticket POS enviado: " + name
+    QString officePrinter(const QString &printerName); // the neutral PDF notice
+    QString pdfSent(const QString &printerName); // "Enviado a impresora: " + name
+    QString pdfFailed(); // "No se pudo imprimir"
+    QString directFailed(const QString &error); // "Impresión directa falló: " + error
+    QString kitchenSent(const QString &printerName); // "Ticket de cocina enviado: " + name
+    QString kitchenPdfFailed(); // "No se pudo imprimir el ticket de cocina"
+    QString kitchenReprintFailed(const QString &error); // the same, with the reason
+    QString noKitchenItems(); // "Esta venta no tiene productos para cocina."
+    QString autoKitchenFailed(const QString &error); // after a queue/PDF invoice
+    QString networkSent(); // "Ticket enviado"
+    QString networkKitchenFailed(const QString &error); // after a network invoice
+    QString networkFailed(const QString &error); // "Error ESC/POS: " + error
 } // namespace msg
 
 } // namespace print_dispatch

@@ -10,28 +10,28 @@ namespace factura_corrections {
 
 namespace {
 
-const Json &at(const Json &object, const char *key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
+    const Json &at(const Json &object, const char *key)
+    {
+        static const Json null;
+        if (!object.is_object())
+            return null;
+        const auto it = object.find(key);
+        return it == object.end() ? null : *it;
+    }
 
-QString textOf(const Json &value)
-{
-    if (value.is_null())
-        return QString();
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
+    QString textOf(const Json &value)
+    {
+        if (value.is_null())
+            return QString();
+        if (value.is_string())
+            return QString::fromStdString(value.get<std::string>());
+        return QString::fromStdString(value.dump());
+    }
 
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2);
-}
+    QString twoDecimals(double value)
+    {
+        return QString::number(value, 'f', 2);
+    }
 
 } // namespace
 

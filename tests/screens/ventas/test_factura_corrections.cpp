@@ -30,8 +30,9 @@ private slots:
         QTest::addColumn<QList<AjusteRow>>("rows");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("delivered emptied: the amount") << QList<AjusteRow> { row("Efectivo", "100.00", "") }
-                                                       << R"({"pagos":[{"id":7,"metodo":"Efectivo","monto":100.0,"monto_entregado":100.0}]})";
+        QTest::newRow("delivered emptied: the amount")
+            << QList<AjusteRow> { row("Efectivo", "100.00", "") }
+            << R"({"pagos":[{"id":7,"metodo":"Efectivo","monto":100.0,"monto_entregado":100.0}]})";
         QTest::newRow("delivered 0.00 refused") << QList<AjusteRow> { row("Efectivo", "100.00", "0.00") }
                                                 << "El monto entregado no puede ser menor al monto (#1)";
         QTest::newRow("delivered just below within tolerance")
@@ -39,16 +40,17 @@ private slots:
             << R"({"pagos":[{"id":7,"metodo":"Efectivo","monto":100.0,"monto_entregado":99.999995}]})";
         QTest::newRow("delivered below tolerance") << QList<AjusteRow> { row("Efectivo", "100", "99.9999") }
                                                    << "El monto entregado no puede ser menor al monto (#1)";
-        QTest::newRow("comma as decimal mark") << QList<AjusteRow> { row("Tarjeta", "150,5", "", "A-1") }
-                                               << R"({"pagos":[{"id":7,"metodo":"Tarjeta","monto":150.5,"referencia":"A-1"}]})";
+        QTest::newRow("comma as decimal mark")
+            << QList<AjusteRow> { row("Tarjeta", "150,5", "", "A-1") }
+            << R"({"pagos":[{"id":7,"metodo":"Tarjeta","monto":150.5,"referencia":"A-1"}]})";
         QTest::newRow("blank reference left out") << QList<AjusteRow> { row("Tarjeta", "10", "", "  ") }
                                                   << R"({"pagos":[{"id":7,"metodo":"Tarjeta","monto":10.0}]})";
         QTest::newRow("zero amount on the second row")
             << QList<AjusteRow> { row("Tarjeta", "10"), row("Efectivo", "0", "5") } << "Monto inválido en el pago #2";
         QTest::newRow("letters") << QList<AjusteRow> { row("Efectivo", "diez") } << "Monto inválido en el pago #1";
         QTest::newRow("not a number") << QList<AjusteRow> { row("Efectivo", "nan") } << "Monto inválido en el pago #1";
-        QTest::newRow("first failing row stops") << QList<AjusteRow> { row("Efectivo", "-1"), row("Efectivo", "x") }
-                                                 << "Monto inválido en el pago #1";
+        QTest::newRow("first failing row stops")
+            << QList<AjusteRow> { row("Efectivo", "-1"), row("Efectivo", "x") } << "Monto inválido en el pago #1";
     }
     void adjustmentBody()
     {
@@ -80,13 +82,16 @@ private slots:
     {
         QTest::addColumn<QString>("pagos");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("no payments") << "[]" << "No hay pagos para ajustar";
-        QTest::newRow("only non-objects") << "[1, \"x\"]" << "No hay pagos para ajustar";
+        QTest::newRow("no payments") << "[]"
+                                     << "No hay pagos para ajustar";
+        QTest::newRow("only non-objects") << "[1, \"x\"]"
+                                          << "No hay pagos para ajustar";
         QTest::newRow("one Saldo among others") << R"([{"metodo":"Efectivo"},{"metodo":"Saldo"}])"
                                                 << "El ajuste no está disponible para pagos con Saldo/Puntos";
         QTest::newRow("Puntos") << R"([{"metodo":"Puntos"}])"
                                 << "El ajuste no está disponible para pagos con Saldo/Puntos";
-        QTest::newRow("saldo in lower case does not block") << R"([{"metodo":"saldo"}])" << "";
+        QTest::newRow("saldo in lower case does not block") << R"([{"metodo":"saldo"}])"
+                                                            << "";
     }
     void adjustmentRefusals()
     {

@@ -70,15 +70,22 @@ private slots:
         QTest::addColumn<QString>("expected"); // empty: none
 
         const QStringList three { "Oficina", "Caja TM-T20", "Caja" };
-        QTest::newRow("no printers") << QStringList() << -1 << true << "Caja" << "";
-        QTest::newRow("default wins") << three << 0 << true << "Caja" << "Oficina";
-        QTest::newRow("no default: by name") << three << -1 << true << " CAJA " << "Caja TM-T20";
-        QTest::newRow("no default, no match: first") << three << -1 << true << "Bodega" << "Oficina";
-        QTest::newRow("no default, no name: first") << three << -1 << true << "" << "Oficina";
+        QTest::newRow("no printers") << QStringList() << -1 << true << "Caja"
+                                     << "";
+        QTest::newRow("default wins") << three << 0 << true << "Caja"
+                                      << "Oficina";
+        QTest::newRow("no default: by name") << three << -1 << true << " CAJA "
+                                             << "Caja TM-T20";
+        QTest::newRow("no default, no match: first") << three << -1 << true << "Bodega"
+                                                     << "Oficina";
+        QTest::newRow("no default, no name: first") << three << -1 << true << ""
+                                                    << "Oficina";
         QTest::newRow("by name only: part of several, first in order") << three << 0 << false << "caja"
-                                                                        << "Caja TM-T20";
-        QTest::newRow("by name only: no match") << three << 0 << false << "Bodega" << "";
-        QTest::newRow("by name only: empty name") << three << 0 << false << "  " << "";
+                                                                       << "Caja TM-T20";
+        QTest::newRow("by name only: no match") << three << 0 << false << "Bodega"
+                                                << "";
+        QTest::newRow("by name only: empty name") << three << 0 << false << "  "
+                                                  << "";
     }
     void printerResolution()
     {
@@ -102,10 +109,18 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("expectedPort");
-        QTest::newRow("typed") << " 192.168.1.50 " << " 9101 " << "192.168.1.50" << 9101;
-        QTest::newRow("unreadable port") << "10.0.0.2" << "abc" << "10.0.0.2" << 9100;
-        QTest::newRow("empty port") << "10.0.0.2" << "" << "10.0.0.2" << 9100;
-        QTest::newRow("blank ip") << "   " << "9100" << "" << 9100;
+        QTest::newRow("typed") << " 192.168.1.50 "
+                               << " 9101 "
+                               << "192.168.1.50" << 9101;
+        QTest::newRow("unreadable port") << "10.0.0.2"
+                                         << "abc"
+                                         << "10.0.0.2" << 9100;
+        QTest::newRow("empty port") << "10.0.0.2"
+                                    << ""
+                                    << "10.0.0.2" << 9100;
+        QTest::newRow("blank ip") << "   "
+                                  << "9100"
+                                  << "" << 9100;
     }
     void networkDialogAddress()
     {

@@ -1,0 +1,208 @@
+// The invoice view of a stored sale ("/ventas/factura/:id"): loads the sale
+// and its company in one request, shows the ESC/POS print preview and the
+// 75 mm PDF ticket side by side or stacked, and is where every document of
+// the sale is printed from: the POS ticket (raw or PDF, by the printer's
+// name), the network ESC/POS ticket, the kitchen ticket, the PDF file, the
+// letter documents and the route sheet. By permission it also adjusts the
+// recorded payments and, for an administrator, reverses the sale.
+#pragma once
+
+#include "core/preferences.h"
+#include "data/json.h"
+#include "documents/escpos_line.h"
+#include "services/document_print_options_service.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AuthService;
+class PdfPreviewWidget;
+class PrintPlatform;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class Router;
+class VentasService;
+struct SystemPrinter;
+
+// The two ways a raw ticket leaves the program; the screen is handed them so
+// that tests can put a loopback printer or a recording queue behind them.
+struct FacturaTransports {
+    // TCP to a network thermal printer; fails with the connection's error.
+    std::function<QCoro::Task<void>(QString host, int port, QByteArray bytes)> network;
+    // A raw job in the system print queue ("lp"); fails with the queue's error.
+    std::function<QCoro::Task<void>(QByteArray bytes, QString jobTitle, QString printerName)> queue;
+
+    static FacturaTransports system();
+};
+
+// What the screen is built from (the route table hands the real ones).
+struct FacturaScreenDeps {
+    std::shared_ptr<VentasService> ventas;
+    AuthService *session = nullptr;
+    Router *router = nullptr;
+    std::shared_ptr<Preferences> prefs;
+    std::shared_ptr<PrintPlatform> platform;
+    FacturaTransports transports;
+    // The company logo of the PDF ticket; none leaves it out.
+    std::function<QCoro::Task<std::optional<QImage>>(Json empresa)> loadLogo;
+    // The letter-size route sheet of a sale; the action reports an error
+    // while no builder is given.
+    std::function<QCoro::Task<QByteArray>(qint64 ventaId)> rutaDeliveryPdf;
+    // Where "Compartir PDF" writes its file; empty: a folder of this run's
+    // own, readable by this user only.
+    QString documentsFolder;
+};
+
+// One entry of the action list.
+struct FacturaActionItem {
+    QString label;
+    QString icon;
+    std::function<void()> run;
+};
+
+// The arithmetic of the page layout, from the window and panel sizes.
+namespace factura_layout {
+// At least 900 logical pixels wide.
+bool isDesktop(int windowWidth);
+// 360 on narrow windows; on wide ones the window height - 220, within 420..860.
+int previewHeight(bool desktop, int windowHeight);
+struct PreviewArrangement {
+    bool sideBySide = false;
+    int gap = 10;
+    int cardMaxWidth = 0;
+};
+PreviewArrangement arrangePreviews(bool desktop, int panelWidth);
+} // namespace factura_layout
+
+class FacturaScreen : public QWidget {
+    Q_OBJECT
+public:
+    FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *parent = nullptr);
+    ~FacturaScreen() override;
+
+    qint64 ventaId() const { return m_ventaId; }
+    bool isLoading() const { return m_loading; }
+    bool hasFailed() const { return m_failed; }
+    bool isLoaded() const { return !m_loading && !m_failed && m_venta.has_value(); }
+    // The sale and company of the last successful load (null when none).
+    Json venta() const { return m_venta.value_or(Json()); }
+    Json empresa() const { return m_empresa; }
+    // The print options as the view holds them (the template as 1 or 2).
+    DocumentPrintOptions printOptions() const { return m_options; }
+    // The title of the loaded page ("Factura #412", "Comprobante #9").
+    QString titleText() const;
+
+    bool canAjustar() const;
+    bool isAdmin() const;
+    QList<FacturaActionItem> actionItems();
+
+    // Data the documents read.
+    bool hasKitchenItems() const;
+    bool includeKitchenTicketInPrintPreview() const;
+    EscPosLines saleTicketLines() const;
+    EscPosLines kitchenTicketLines() const;
+    QByteArray buildPrintPreviewPdf() const;
+    QByteArray buildKitchenTicketPdf() const;
+    QCoro::Task<QByteArray> buildPdf();
+
+    // The two preview cards' previewers.
+    PdfPreviewWidget *printPreview() const { return m_printPreview; }
+    PdfPreviewWidget *pdfPreview() const { return m_pdfPreview; }
+    // The print options sheet while it is open.
+    QDialog *printOptionsSheet() const { return m_sheet; }
+
+    QCoro::Task<void> loadFactura();
+    QCoro::Task<void> loadPrintOptions();
+
+    // The actions. Each reports its own outcome in a message; none raises.
+    QCoro::Task<void> printPos();
+    QCoro::Task<void> printEscPos();
+    QCoro::Task<void> reprintKitchenTicket();
+    QCoro::Task<void> sharePdf();
+    QCoro::Task<void> revertirVenta();
+    QCoro::Task<void> openAjustePagosDialog();
+    QCoro::Task<void> printRutaDelivery();
+    void openPrintOptionsSheet();
+
+    // Sets the six print options from the sheet, then saves them all.
+    struct OptionChange {
+        std::optional<bool> showCodigoBarra;
+        std::optional<bool> showDescripcion;
+        std::optional<bool> printLogo;
+        std::optional<bool> autoPrintKitchenTicket;
+        std::optional<bool> mostrarPreciosConIsv;
+        std::optional<int> ticketTemplate;
+    };
+    void applyOptions(const OptionChange &change);
+
+signals:
+    // After the previews were rebuilt for the current state.
+    void previewsUpdated();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<void> printKitchenTicket(bool silentSuccess);
+    QCoro::Task<void> printPdfSmart();
+    QCoro::Task<void> printKitchenPdfSmart(bool silentSuccess);
+    QCoro::Task<void> maybePrintKitchenTicketAutomatically();
+    QCoro::Task<std::optional<SystemPrinter>> resolvePrinter();
+    QCoro::Task<void> refreshPreviews();
+    QCoro::Task<void> savePrintOptions();
+    QCoro::Task<void> goBackToVentas();
+    // Runs an action without waiting for it; a failure nobody reported ends
+    // in an error message.
+    void launch(std::function<QCoro::Task<void>()> action, QString failurePrefix = QString());
+
+    void showState();
+    void buildLoadedPage();
+    void relayout();
+    QWidget *titleBar(const QString &title);
+    QString documentsFolder() const;
+    QString ventaIdText() const;
+    QByteArray saleTicketBytes(bool autoCut, int feedLines) const;
+    QByteArray kitchenTicketBytes(bool autoCut, int feedLines) const;
+    void toast(const QString &text, bool error = false, bool success = false);
+
+    qint64 m_ventaId;
+    FacturaScreenDeps m_deps;
+
+    std::optional<Json> m_venta;
+    Json m_empresa;
+    bool m_loading = true;
+    bool m_failed = false;
+    DocumentPrintOptions m_options;
+    std::optional<QImage> m_logo;
+    quint64 m_previewGeneration = 0;
+
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_loadingPage = nullptr;
+    QWidget *m_failedPage = nullptr;
+    QWidget *m_loadedPage = nullptr;
+    QLabel *m_title = nullptr;
+    QWidget *m_actionArea = nullptr;
+    QWidget *m_previewsPanel = nullptr;
+    QWidget *m_printCard = nullptr;
+    QWidget *m_pdfCard = nullptr;
+    PdfPreviewWidget *m_printPreview = nullptr;
+    PdfPreviewWidget *m_pdfPreview = nullptr;
+    QPointer<QDialog> m_sheet;
+    QLabel *m_sheetTemplateLine = nullptr;
+    bool m_layoutDesktop = false;
+    bool m_actionsBuilt = false;
+};
