@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 #include <cstdio>
@@ -162,13 +163,28 @@ std::unique_ptr<LaunchedApplication> buildApplication(
         }
         w->show();
     }
+    if (!options.openWhenSignedIn.isEmpty()) {
+        // Once: the first page shown to a signed-in user gives way to it.
+        const QString target = options.openWhenSignedIn;
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(router, &Router::locationChanged, router,
+            [router, session, target, connection](const QString &location) {
+                if (!session->isSignedIn() || QUrl(location).path() == QLatin1String("/login"))
+                    return;
+                QObject::disconnect(*connection);
+                if (location != target)
+                    router->go(target);
+            });
+    }
     if (options.startNavigation)
         router->go(QStringLiteral("/"));
     return launched;
 }
 
-int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs)
+int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs,
+    LaunchOptions options)
 {
-    const std::unique_ptr<LaunchedApplication> launched = buildApplication(app, session, std::move(prefs));
+    const std::unique_ptr<LaunchedApplication> launched
+        = buildApplication(app, session, std::move(prefs), std::move(options));
     return app.exec();
 }

@@ -29,6 +29,9 @@ struct LaunchOptions {
     bool showWindow = true;
     // Navigate to "/" once the window is up.
     bool startNavigation = true;
+    // A page to open once, as soon as someone is signed in (the start page
+    // or the first page after the login), e.g. "/ventas/factura/1".
+    QString openWhenSignedIn;
 };
 
 // Everything the launch made; destroying it closes the window and ends the
@@ -63,4 +66,5 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options = {});
 
 // buildApplication, then the event loop; returns app.exec()'s result.
-int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs);
+int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs,
+    LaunchOptions options = {});

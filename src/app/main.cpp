@@ -39,6 +39,9 @@ int main(int argc, char **argv)
     QCommandLineOption apiUrl(QStringLiteral("api-url"), QStringLiteral("Dirección del servidor (https://host)."),
                               QStringLiteral("url"));
     parser.addOption(apiUrl);
+    QCommandLineOption abrir(QStringLiteral("abrir"),
+        QStringLiteral("Página que se abre al iniciar sesión (por ejemplo /ventas/factura/1)."), QStringLiteral("ruta"));
+    parser.addOption(abrir);
     parser.process(app);
     if (parser.isSet(apiUrl)) {
         QString url = parser.value(apiUrl).trimmed();
@@ -52,5 +55,7 @@ int main(int argc, char **argv)
     StartupEnvironment env{prefs, std::make_shared<KeychainSecureStore>(), PushProjectOptions::fromSettings(),
                            writeConsole, QString()};
     std::unique_ptr<AuthService> session = runTask(runStartup(std::move(env)));
-    return launchApplication(app, session.get(), prefs);
+    LaunchOptions options;
+    options.openWhenSignedIn = parser.value(abrir).trimmed();
+    return launchApplication(app, session.get(), prefs, std::move(options));
 }

@@ -31,7 +31,7 @@ struct Program {
     QStringList console;
     std::unique_ptr<LaunchedApplication> launched;
 
-    explicit Program(bool tourSeen)
+    explicit Program(bool tourSeen, const QString &openWhenSignedIn = QString())
     {
         backend.seedDemo();
         backend.start();
@@ -44,6 +44,7 @@ struct Program {
         LaunchOptions options;
         options.urlOpener = std::make_shared<RecordingUrlOpener>();
         options.console = [this](const QString &line) { console << line; };
+        options.openWhenSignedIn = openWhenSignedIn;
         launched = buildApplication(*qApp, session.get(), prefs, options);
     }
 
@@ -84,6 +85,7 @@ private slots:
     void initTestCase();
     void administratorSignsInToTheShell();
     void administratorMeetsTheTourFirst();
+    void opensTheAskedPageOnceSignedIn();
 };
 
 void TestAppLaunch::initTestCase()
@@ -153,6 +155,22 @@ void TestAppLaunch::administratorMeetsTheTourFirst()
     QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/configuracion/tour-marva"), 10000);
     QVERIFY(program.shell());
+}
+
+void TestAppLaunch::opensTheAskedPageOnceSignedIn()
+{
+    Program program(true, QStringLiteral("/ventas/factura/1"));
+    // Signed out, the page waits behind the login.
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/ventas/factura/1"), 10000);
+    QVERIFY(program.shell());
+
+    // Only once: going home afterwards stays home.
+    program.router()->go(QStringLiteral("/"));
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/"));
+    QTest::qWait(100);
+    QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
 }
 
 QTEST_MAIN(TestAppLaunch)
