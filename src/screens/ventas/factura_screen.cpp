@@ -1132,7 +1132,6 @@ void FacturaScreen::openPrintOptionsSheet()
     const QWidget *win = window();
     sheet->setMaximumHeight(static_cast<int>(win->height() * 0.88));
     sheet->resize(std::min(win->width(), 560), std::min(sheet->sizeHint().height(), sheet->maximumHeight()));
-    connect(sheet, &QObject::destroyed, this, [this] { m_sheetTemplateLine = nullptr; });
     m_sheet = sheet;
     sheet->show();
     // Rises from the bottom of the window, as a sheet does.

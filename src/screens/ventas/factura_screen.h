@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -29,7 +30,6 @@
 class AuthService;
 class PdfPreviewWidget;
 class PrintPlatform;
-class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -202,7 +202,7 @@ private:
     PdfPreviewWidget *m_printPreview = nullptr;
     PdfPreviewWidget *m_pdfPreview = nullptr;
     QPointer<QDialog> m_sheet;
-    QLabel *m_sheetTemplateLine = nullptr;
+    QPointer<QLabel> m_sheetTemplateLine;
     bool m_layoutDesktop = false;
     bool m_actionsBuilt = false;
 };
