@@ -396,7 +396,15 @@ void installSaleEndpoints(FakeBackend &backend)
             return std::optional(failure(404, "Venta no encontrada."));
         const Json &empresas = store.list("empresa");
         Json venta = *sale;
+        // An invoiced sale carries the authorisation of its branch's range.
         venta["cai"] = nullptr;
+        if (text(field(venta, "tipo_documento")) == "Factura" && !text(field(venta, "numero_factura")).empty()) {
+            for (const Json &cai : store.list("cai"))
+                if (field(cai, "sucursal_id") == field(venta, "sucursal_id")) {
+                    venta["cai"] = cai;
+                    break;
+                }
+        }
         return std::optional(
             ok(Json { { "empresa", empresas.empty() ? Json::object() : empresas[0] }, { "venta", std::move(venta) } }));
     });
