@@ -55,6 +55,10 @@ PdfPreviewWidget::PdfPreviewWidget(QWidget *parent)
     m_view = new QPdfView(this);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // A fitted-to-width page that only just needs a vertical scroll bar
+    // makes the view show and hide it for ever (each toggle changes the
+    // width, and so the page's height), starving the event loop: keep it.
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view->setDocument(m_document);
 
     m_message = new QLabel(this);

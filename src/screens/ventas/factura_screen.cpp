@@ -303,14 +303,6 @@ FacturaScreen::FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *pa
     const QString documentName = QStringLiteral("factura_") + QString::number(m_ventaId) + QStringLiteral(".pdf");
     m_printPreview->setDocumentName(documentName);
     m_pdfPreview->setDocumentName(documentName);
-    // A fitted-to-width page that only just needs a vertical scroll bar
-    // makes the view show and hide it for ever (each toggle changes the
-    // width, and so the page's height): keep the bar.
-    for (PdfPreviewWidget *preview : { m_printPreview, m_pdfPreview }) {
-        if (QAbstractScrollArea *view = preview->view())
-            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-
     showState();
     launch([this] { return loadFactura(); });
     launch([this] { return loadPrintOptions(); });
