@@ -23,7 +23,6 @@
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
-#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
