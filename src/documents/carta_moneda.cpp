@@ -1,6 +1,7 @@
 #include "documents/carta_moneda.h"
 
 #include "data/json_cast.h"
+#include "documents/loose_flag.h"
 
 #include <cmath>
 
@@ -114,6 +115,20 @@ double factorTasa(double tasa, double tasaBase)
     if (tasaBase == 0 || !std::isfinite(tasa) || !std::isfinite(tasaBase))
         return 1;
     return tasa / tasaBase;
+}
+
+bool esEnvio(const Json &detalle)
+{
+    return detalle.is_object() && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
+}
+
+QString codigoLinea(const Json &detalle)
+{
+    const QString own = readString(valueAt(detalle, "codigo_barra")).trimmed();
+    if (!own.isEmpty())
+        return own;
+    const Json &producto = valueAt(detalle, "producto");
+    return producto.is_object() ? readString(valueAt(producto, "codigo_barra")).trimmed() : QString();
 }
 
 } // namespace carta

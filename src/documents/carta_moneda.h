@@ -54,4 +54,10 @@ MonedaImpresa monedaImpresa(const std::optional<Json> &moneda);
 // rate / base; 1 when the base is 0 (or either is not a finite number).
 double factorTasa(double tasa, double tasaBase);
 
+// Line rules the letter invoice and quotation share.
+// Only the JSON forms true and 1 mark a shipping line on these documents.
+bool esEnvio(const Json &detalle);
+// The line's own "codigo_barra", else its product's.
+QString codigoLinea(const Json &detalle);
+
 } // namespace carta

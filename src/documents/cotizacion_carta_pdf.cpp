@@ -21,20 +21,6 @@ QString textAt(const Json &object, std::string_view key)
     return readString(valueAt(object, key));
 }
 
-bool esEnvio(const Json &detalle)
-{
-    return detalle.is_object() && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
-}
-
-QString codigoLinea(const Json &detalle)
-{
-    const QString own = textAt(detalle, "codigo_barra").trimmed();
-    if (!own.isEmpty())
-        return own;
-    const Json &producto = valueAt(detalle, "producto");
-    return producto.is_object() ? textAt(producto, "codigo_barra").trimmed() : QString();
-}
-
 // The product's description; the billable item's only when the product (or
 // its description) is missing. An empty product description stays empty.
 QString descripcionLinea(const Json &detalle)
@@ -160,7 +146,7 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const Json detalles = venta_doc::detalles(venta);
     QList<Json> lineas;
     for (const Json &d : detalles) {
-        if (!esEnvio(d))
+        if (!carta::esEnvio(d))
             lineas.append(d);
     }
     double ahorro = 0;
@@ -248,7 +234,7 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
         }
         TableRow row;
         if (c.showCodigo)
-            row << TableCell(text(codigoLinea(d), cell, Align::Left, 1));
+            row << TableCell(text(carta::codigoLinea(d), cell, Align::Left, 1));
         row << TableCell(column(producto)) << TableCell(venta_doc::fmtCantidad(q)) << TableCell(fmt(p * factor))
             << TableCell(fmt(q * p * factor));
         table.rows << row;

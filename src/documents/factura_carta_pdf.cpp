@@ -26,21 +26,6 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-// Only the JSON forms true and 1 mark a shipping line on this document.
-bool esEnvio(const Json &detalle)
-{
-    return detalle.is_object() && readLooseFlag(valueAt(detalle, "es_envio"), FlagText::Ignore) == LooseFlag::Set;
-}
-
-QString codigoLinea(const Json &detalle)
-{
-    const QString own = textAt(detalle, "codigo_barra").trimmed();
-    if (!own.isEmpty())
-        return own;
-    const Json &producto = valueAt(detalle, "producto");
-    return producto.is_object() ? textAt(producto, "codigo_barra").trimmed() : QString();
-}
-
 QString descripcionLinea(const Json &detalle)
 {
     const Json &producto = valueAt(detalle, "producto");
@@ -108,7 +93,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     const Json detalles = venta_doc::detalles(venta);
     QList<Json> lineas;
     for (const Json &d : detalles) {
-        if (!esEnvio(d))
+        if (!carta::esEnvio(d))
             lineas.append(d);
     }
 
@@ -215,7 +200,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
 
         TableRow row;
         if (c.showCodigo)
-            row << TableCell(codigoLinea(d));
+            row << TableCell(carta::codigoLinea(d));
         row << TableCell(column(producto)) << TableCell(venta_doc::fmtCantidad(q)) << TableCell(money(u))
             << TableCell(money(q * u));
         table.rows << row;

@@ -1,5 +1,6 @@
 #include "screens/ventas/factura_corrections.h"
 
+#include "data/json_cast.h"
 #include "documents/sale_presentation.h"
 
 #include <QVariantList>
@@ -9,24 +10,6 @@
 namespace factura_corrections {
 
 namespace {
-
-    const Json &at(const Json &object, const char *key)
-    {
-        static const Json null;
-        if (!object.is_object())
-            return null;
-        const auto it = object.find(key);
-        return it == object.end() ? null : *it;
-    }
-
-    QString textOf(const Json &value)
-    {
-        if (value.is_null())
-            return QString();
-        if (value.is_string())
-            return QString::fromStdString(value.get<std::string>());
-        return QString::fromStdString(value.dump());
-    }
 
     QString twoDecimals(double value)
     {
@@ -78,20 +61,20 @@ QVariant toVariant(const Json &value)
 QVariantMap reversalCart(const Json &venta)
 {
     QVariantList items;
-    const Json &detalles = at(venta, "detalles");
+    const Json &detalles = valueAt(venta, "detalles");
     if (detalles.is_array()) {
         for (const Json &line : detalles) {
-            if (!line.is_object() || at(line, "producto_id").is_null())
+            if (!line.is_object() || valueAt(line, "producto_id").is_null())
                 continue;
             QVariantMap item;
-            item.insert(QStringLiteral("producto_id"), toVariant(at(line, "producto_id")));
-            item.insert(QStringLiteral("cantidad"), toVariant(at(line, "cantidad")));
-            item.insert(QStringLiteral("precio"), toVariant(at(line, "precio")));
+            item.insert(QStringLiteral("producto_id"), toVariant(valueAt(line, "producto_id")));
+            item.insert(QStringLiteral("cantidad"), toVariant(valueAt(line, "cantidad")));
+            item.insert(QStringLiteral("precio"), toVariant(valueAt(line, "precio")));
             items.append(item);
         }
     }
     QVariantMap cart;
-    cart.insert(QStringLiteral("cliente_id"), toVariant(at(venta, "cliente_id")));
+    cart.insert(QStringLiteral("cliente_id"), toVariant(valueAt(venta, "cliente_id")));
     cart.insert(QStringLiteral("items"), items);
     return cart;
 }
@@ -105,7 +88,7 @@ QStringList metodoChoices()
 Json pagoObjects(const Json &venta)
 {
     Json out = Json::array();
-    const Json &pagos = at(venta, "pagos");
+    const Json &pagos = valueAt(venta, "pagos");
     if (!pagos.is_array())
         return out;
     for (const Json &pago : pagos) {
@@ -120,7 +103,7 @@ std::optional<QString> ajusteRefusal(const Json &pagosObjects)
     if (!pagosObjects.is_array() || pagosObjects.empty())
         return QStringLiteral("No hay pagos para ajustar");
     for (const Json &pago : pagosObjects) {
-        const QString metodo = textOf(at(pago, "metodo"));
+        const QString metodo = readString(valueAt(pago, "metodo"));
         // Only the exact names block: balance and points payments are settled
         // by the backend against the customer's account.
         if (metodo == QLatin1String("Saldo") || metodo == QLatin1String("Puntos"))
@@ -135,12 +118,12 @@ QList<AjusteRow> ajusteRows(const Json &pagosObjects)
     const QStringList choices = metodoChoices();
     for (const Json &pago : pagosObjects) {
         AjusteRow row;
-        row.id = at(pago, "id");
-        const QString metodo = textOf(at(pago, "metodo"));
+        row.id = valueAt(pago, "id");
+        const QString metodo = readString(valueAt(pago, "metodo"));
         row.metodo = choices.contains(metodo) ? metodo : QStringLiteral("Efectivo");
-        row.monto = twoDecimals(venta_doc::toDouble(at(pago, "monto")));
-        row.montoEntregado = twoDecimals(venta_doc::toDouble(at(pago, "monto_entregado")));
-        row.referencia = textOf(at(pago, "referencia"));
+        row.monto = twoDecimals(venta_doc::toDouble(valueAt(pago, "monto")));
+        row.montoEntregado = twoDecimals(venta_doc::toDouble(valueAt(pago, "monto_entregado")));
+        row.referencia = readString(valueAt(pago, "referencia"));
         rows.append(row);
     }
     return rows;

@@ -4,6 +4,7 @@
 #include "core/auth_service.h"
 #include "core/print_platform.h"
 #include "data/app_error.h"
+#include "data/json_cast.h"
 #include "documents/escpos_preview_pdf.h"
 #include "documents/escpos_stream.h"
 #include "documents/escpos_ticket.h"
@@ -80,24 +81,6 @@ PreviewArrangement arrangePreviews(bool desktop, int panelWidth)
 namespace {
 
 const QString jobName = QStringLiteral("Document");
-
-const Json &at(const Json &object, const char *key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-QString textOf(const Json &value)
-{
-    if (value.is_null())
-        return QString();
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
 
 QString currentFailure()
 {
@@ -324,10 +307,10 @@ QString FacturaScreen::ventaIdText() const
 QString FacturaScreen::titleText() const
 {
     const Json venta = m_venta.value_or(Json());
-    const Json &tipo = at(venta, "tipo_documento");
+    const Json &tipo = valueAt(venta, "tipo_documento");
     const bool factura = tipo.is_string() && tipo.get<std::string>() == "Factura";
     return (factura ? QStringLiteral("Factura") : QStringLiteral("Comprobante")) + QStringLiteral(" #")
-        + textOf(at(venta, "id"));
+        + readString(valueAt(venta, "id"));
 }
 
 bool FacturaScreen::canAjustar() const
@@ -383,8 +366,8 @@ QCoro::Task<void> FacturaScreen::loadFactura()
         const Json reply = co_await m_deps.ventas->obtenerFactura(m_ventaId);
         if (!self)
             co_return;
-        const Json &v = at(reply, "venta");
-        const Json &e = at(reply, "empresa");
+        const Json &v = valueAt(reply, "venta");
+        const Json &e = valueAt(reply, "empresa");
         if (v.is_object() && (e.is_null() || e.is_object())) {
             venta = v;
             empresa = e;
