@@ -2,6 +2,7 @@
 
 #include "data/json_cast.h"
 #include "documents/escpos_text.h"
+#include "documents/sale_presentation.h"
 
 #include <QStringView>
 
@@ -85,10 +86,7 @@ bool escPosPaidInCash(const Json &pagos)
     if (!pagos.is_array())
         return false;
     for (const Json &pago : pagos) {
-        if (!pago.is_object())
-            continue;
-        const QString metodo = readText(valueAt(pago, "metodo")).value_or(QString()).trimmed().toLower();
-        if (metodo.contains(QStringLiteral("efectivo")))
+        if (pago.is_object() && venta_doc::metodoLlevaEfectivo(valueAt(pago, "metodo")))
             return true;
     }
     return false;
