@@ -28,11 +28,11 @@ void writeEscPosLine(EscPosLines &lines, const QString &text, const EscPosLineSt
         lines.append(EscPosPreviewLine::make(piece, style.align, style.bold, style.size, style.compact));
 }
 
-QString summaryRow(const QString &left, const QString &right, int width)
+QString summaryRow(const QString &left, const QString &right, int width, int minLeftRoom)
 {
     const QString r = right.trimmed();
     const qsizetype room = width - r.size() - 1;
-    if (room < 10)
+    if (room < minLeftRoom)
         return left + QLatin1Char(' ') + r;
     QString l = left.trimmed();
     l = l.size() > room ? l.left(room) : l.leftJustified(room, QLatin1Char(' '));

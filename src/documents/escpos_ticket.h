@@ -23,9 +23,9 @@ struct EscPosLineStyle {
 void writeEscPosLine(EscPosLines &lines, const QString &text, const EscPosLineStyle &style = {});
 
 // `left` at the start and `right` at the end of a row of exactly `width`
-// characters. When fewer than 10 characters would remain for the left text,
-// the row is simply left, a blank and right (and may wrap).
-QString summaryRow(const QString &left, const QString &right, int width = escpos_width::normal);
+// characters. When fewer than `minLeftRoom` characters would remain for the
+// left text, the row is simply left, a blank and right (and may wrap).
+QString summaryRow(const QString &left, const QString &right, int width = escpos_width::normal, int minLeftRoom = 10);
 
 struct EscPosAmountRowStyle {
     bool bold = false;

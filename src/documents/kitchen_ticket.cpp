@@ -98,12 +98,7 @@ QString kitchenItemNotas(const Json &item)
 
 QString compactRow(const QString &left, const QString &right)
 {
-    const QString r = right.trimmed();
-    const QString l = left.trimmed();
-    const qsizetype room = escpos_width::compact - r.size() - 1;
-    if (room < 8)
-        return l + QLatin1Char(' ') + r;
-    return (l.size() > room ? l.left(room) : l.leftJustified(room, QLatin1Char(' '))) + QLatin1Char(' ') + r;
+    return summaryRow(left.trimmed(), right, escpos_width::compact, 8);
 }
 
 EscPosLines buildKitchenEscPosPreviewLines(const Json &venta)
