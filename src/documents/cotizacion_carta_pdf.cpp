@@ -3,10 +3,10 @@
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
+#include "documents/carta_layout.h"
 #include "documents/carta_moneda.h"
 #include "documents/factura_totals.h"
 #include "documents/loose_flag.h"
-#include "documents/numero_letras.h"
 #include "documents/pdf_theme.h"
 #include "documents/sale_presentation.h"
 #include "services/document_print_options_service.h"
@@ -125,10 +125,11 @@ QString cotizacionDireccionCliente(const Json &cliente)
 
 RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
 {
-    const TextStyle base = TextStyle::noto(12);
-    const TextStyle s10 = base.sized(10);
-    const TextStyle cell = base.sized(9);
-    const TextStyle small = base.sized(8);
+    const carta::Styles st;
+    const TextStyle &base = st.base;
+    const TextStyle &s10 = st.s10;
+    const TextStyle &cell = st.cell;
+    const TextStyle &small = st.small;
 
     const Json &venta = c.venta;
     const Json empresa = c.empresa.is_object() ? c.empresa : Json::object();
@@ -143,16 +144,8 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const bool esFactura = textAt(venta, "tipo_documento") == QStringLiteral("Factura");
     const auto activo = [](const Json &a) { return venta_doc::isImpuestoActivo(a); };
 
-    const Json detalles = venta_doc::detalles(venta);
-    QList<Json> lineas;
-    for (const Json &d : detalles) {
-        if (!carta::esEnvio(d))
-            lineas.append(d);
-    }
-    double ahorro = 0;
-    for (const Json &d : lineas)
-        ahorro += venta_doc::ahorroLinea(d);
-    ahorro *= factor;
+    const QList<Json> lineas = carta::lineasImpresas(venta);
+    const double ahorro = carta::ahorroLineas(lineas) * factor;
 
     const FacturaTotals totals = calculateFacturaTotals(venta, activo, false);
     const double envio = totals.envio * factor;
@@ -169,38 +162,15 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
         left << text(razon, base.bolded());
     if (const QString rtn = textAt(empresa, "rtn"); !rtn.isEmpty())
         left << text(QStringLiteral("RTN: ") + rtn, s10);
-    if (c.posTemplate != 1 && isPresent(venta, "sucursal")) {
-        const Json &sucursal = valueAt(venta, "sucursal");
-        if (const QString nombre = textAt(sucursal, "nombre"); !nombre.isEmpty())
-            left << text(QStringLiteral("Sucursal: ") + nombre, s10);
-        if (const QString dir = textAt(sucursal, "direccion"); !dir.isEmpty())
-            left << text(dir, s10, Align::Left, 3);
-        if (const QString tel = textAt(sucursal, "telefono"); !tel.isEmpty())
-            left << text(QStringLiteral("Tel.: ") + tel, s10);
-    }
     const Json &cliente = valueAt(venta, "cliente");
-    left << spacer(5) << text(QStringLiteral("Datos del cliente"), base.bolded())
-         << text(QStringLiteral("Nombre: ") + textAt(cliente, "nombre"), s10)
-         << text(QStringLiteral("RTN: ") + textAt(cliente, "rtn"), s10)
-         << text(QStringLiteral("Teléfono: ") + textAt(cliente, "telefono"), s10);
-    if (const QString dir = cotizacionDireccionCliente(cliente); !dir.isEmpty())
-        left << text(QStringLiteral("Dirección: ") + dir, s10, Align::Left, 2);
+    left << carta::sucursalLines(venta, c.posTemplate, st)
+         << carta::clienteLines(cliente, cotizacionDireccionCliente(cliente), st);
 
     QList<Block> right;
     right << text(QStringLiteral("COTIZACIÓN"), base.sized(18).bolded().colored(c.secondary), Align::Right) << spacer(8)
           << text(QStringLiteral("Fecha: ") + cotizacionDateText(venta), s10, Align::Right)
           << text(QStringLiteral("Vence: ") + cotizacionDueDateText(venta), s10, Align::Right)
-          << text(moneda.linea(), s10, Align::Right);
-    const bool hasVendedor = isPresent(venta, "vendedor");
-    const bool hasUsuario = isPresent(venta, "usuario");
-    if (hasVendedor || hasUsuario) {
-        right << spacer(5);
-        if (hasVendedor)
-            right << text(
-                QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), s10, Align::Right, 1);
-        if (hasUsuario)
-            right << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), s10, Align::Right, 1);
-    }
+          << text(moneda.linea(), s10, Align::Right) << carta::vendedorCajeroLines(venta, st);
 
     // --- Product table ----------------------------------------------------
     Table table;
@@ -254,13 +224,12 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
 
     Document doc(PageFormat::letter(32, PageMode::SinglePage));
     doc.setTitle(QStringLiteral("Cotización"));
-    doc.add(row({ fixed(328.8, column(left)), gap(10), fixed(209.2, column(right)) }));
+    doc.add(carta::headerRow(left, right));
     doc.add({ spacer(10), text(QStringLiteral("Detalle de productos"), base.bolded()), spacer(3) });
     doc.add(pdf::table(table));
     doc.add(spacer(10));
     doc.add(box(column(totales), BoxStyle { Border::all(0.5), std::nullopt, uniform(8), 240, Align::Right }));
-    doc.add({ spacer(5), text(QStringLiteral("Total en letras:"), base),
-        text(NumeroALetras::numeroALetras(total, moneda.singular, moneda.plural), base.italicized()) });
+    doc.add(carta::totalEnLetras(total, moneda, st));
     if (ahorro > 0.001)
         doc.add({ spacer(4), text(QStringLiteral("SU AHORRO: ") + money(ahorro), base.sized(14).bolded()) });
     if (!nota.isEmpty())

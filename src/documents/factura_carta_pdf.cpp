@@ -3,10 +3,10 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "documents/cai_range.h"
+#include "documents/carta_layout.h"
 #include "documents/carta_moneda.h"
 #include "documents/factura_totals.h"
 #include "documents/loose_flag.h"
-#include "documents/numero_letras.h"
 #include "documents/pdf_theme.h"
 #include "documents/sale_presentation.h"
 #include "services/document_print_options_service.h"
@@ -68,18 +68,11 @@ QString direccionCliente(const Json &cliente)
     return textAt(cliente, "direccion").trimmed();
 }
 
-struct Styles {
-    TextStyle base = TextStyle::noto(12);
-    TextStyle s10 = base.sized(10);
-    TextStyle cell = base.sized(9);
-    TextStyle small = base.sized(8);
-};
-
 } // namespace
 
 RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
 {
-    const Styles st;
+    const carta::Styles st;
     const Json &venta = c.venta;
     const Json empresa = c.empresa.is_object() ? c.empresa : Json::object();
     const carta::MonedaImpresa moneda = carta::monedaImpresa(c.moneda);
@@ -87,20 +80,11 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     const auto money = [&](double amount) { return moneda.simbolo + u' ' + venta_doc::moneyFmt(amount); };
 
     const bool esFactura = textAt(venta, "tipo_documento") == QStringLiteral("Factura");
-    const bool inclusivo = textAt(empresa, "modo_isv").trimmed().toLower() == QStringLiteral("inclusivo");
+    const bool inclusivo = venta_doc::isvInclusivo(empresa);
     const auto activo = [](const Json &a) { return venta_doc::isImpuestoActivo(a); };
 
-    const Json detalles = venta_doc::detalles(venta);
-    QList<Json> lineas;
-    for (const Json &d : detalles) {
-        if (!carta::esEnvio(d))
-            lineas.append(d);
-    }
-
-    double ahorro = 0;
-    for (const Json &d : lineas)
-        ahorro += venta_doc::ahorroLinea(d);
-    ahorro *= factor;
+    const QList<Json> lineas = carta::lineasImpresas(venta);
+    const double ahorro = carta::ahorroLineas(lineas) * factor;
 
     const FacturaTotals totals = calculateFacturaTotals(venta, activo, inclusivo);
     const double subtotal = totals.subtotal * factor;
@@ -120,22 +104,9 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
         left << text(dir, st.s10, Align::Left, 3);
     if (const QString tel = textAt(empresa, "telefono"); !isBlank(tel))
         left << text(QStringLiteral("Tel.: ") + tel, st.s10);
-    if (c.posTemplate != 1) {
-        const Json &sucursal = valueAt(venta, "sucursal");
-        if (const QString nombre = textAt(sucursal, "nombre"); !nombre.isEmpty())
-            left << text(QStringLiteral("Sucursal: ") + nombre, st.s10);
-        if (const QString dir = textAt(sucursal, "direccion"); !dir.isEmpty())
-            left << text(dir, st.s10, Align::Left, 3);
-        if (const QString tel = textAt(sucursal, "telefono"); !tel.isEmpty())
-            left << text(QStringLiteral("Tel.: ") + tel, st.s10);
-    }
     const Json &cliente = valueAt(venta, "cliente");
-    left << spacer(5) << text(QStringLiteral("Datos del cliente"), st.base.bolded())
-         << text(QStringLiteral("Nombre: ") + textAt(cliente, "nombre"), st.s10)
-         << text(QStringLiteral("RTN: ") + textAt(cliente, "rtn"), st.s10)
-         << text(QStringLiteral("Teléfono: ") + textAt(cliente, "telefono"), st.s10);
-    if (const QString dir = direccionCliente(cliente); !isBlank(dir))
-        left << text(QStringLiteral("Dirección: ") + dir, st.s10, Align::Left, 2);
+    left << carta::sucursalLines(venta, c.posTemplate, st)
+         << carta::clienteLines(cliente, direccionCliente(cliente), st);
 
     QList<Block> right;
     right << text(esFactura ? QStringLiteral("FACTURA") : QStringLiteral("RECIBO"),
@@ -144,18 +115,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     if (esFactura)
         right << text(textAt(venta, "numero_factura"), st.base.bolded().colored(c.secondary), Align::Right);
     right << text(QStringLiteral("Fecha: ") + venta_doc::formatDate(valueAt(venta, "fecha")), st.s10, Align::Right)
-          << text(moneda.linea(), st.s10, Align::Right);
-    const bool hasVendedor = isPresent(venta, "vendedor");
-    const bool hasUsuario = isPresent(venta, "usuario");
-    if (hasVendedor || hasUsuario) {
-        right << spacer(5);
-        if (hasVendedor)
-            right << text(
-                QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), st.s10, Align::Right, 1);
-        if (hasUsuario)
-            right << text(
-                QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), st.s10, Align::Right, 1);
-    }
+          << text(moneda.linea(), st.s10, Align::Right) << carta::vendedorCajeroLines(venta, st);
 
     // --- Product table ----------------------------------------------------
     Table table;
@@ -252,8 +212,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
 
     QList<Block> cierre;
     cierre << box(contenidoCaja, BoxStyle { Border::all(0.5), std::nullopt, uniform(8), 420, Align::Right })
-           << spacer(5) << text(QStringLiteral("Total en letras:"), st.base)
-           << text(NumeroALetras::numeroALetras(total, moneda.singular, moneda.plural), st.base.italicized());
+           << carta::totalEnLetras(total, moneda, st);
     if (ahorro > 0.001)
         cierre << spacer(4) << text(QStringLiteral("SU AHORRO: ") + money(ahorro), st.base.sized(14).bolded());
     const Json &cai = valueAt(venta, "cai");
@@ -272,7 +231,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
 
     Document doc(PageFormat::letter(32));
     doc.setTitle(QStringLiteral("Factura carta"));
-    doc.add(row({ fixed(328.8, column(left)), gap(10), fixed(209.2, column(right)) }));
+    doc.add(carta::headerRow(left, right));
     doc.add(spacer(10));
     doc.add(text(QStringLiteral("Detalle de productos"), st.base.bolded()));
     doc.add(spacer(3));
