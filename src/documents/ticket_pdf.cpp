@@ -1,5 +1,6 @@
 #include "documents/ticket_pdf.h"
 
+#include "data/json_cast.h"
 #include "documents/cai_range.h"
 #include "documents/factura_totals.h"
 #include "documents/numero_letras.h"
@@ -19,20 +20,9 @@ namespace {
     const QColor kHeaderFill = QColor::fromRgba(0xFFE0E0E0u);
     const QColor kSecondaryText = QColor::fromRgba(0xFF616161u);
 
-    QString textOf(const Json &object, const char *key)
+    QString textOf(const Json &object, std::string_view key)
     {
-        if (!object.is_object())
-            return {};
-        const auto it = object.find(key);
-        return it == object.end() ? QString() : jsonToText(*it);
-    }
-
-    bool presentNotNull(const Json &object, const char *key)
-    {
-        if (!object.is_object())
-            return false;
-        const auto it = object.find(key);
-        return it != object.end() && !it->is_null();
+        return readString(valueAt(object, key));
     }
 
     // Only true and the number 1 mark a shipping line here; the text "1" does
@@ -53,7 +43,7 @@ namespace {
 
     double lineAmount(const Json &detalle)
     {
-        return toDouble(detalle.value("cantidad", Json())) * toDouble(detalle.value("precio", Json()));
+        return toDouble(valueAt(detalle, "cantidad")) * toDouble(valueAt(detalle, "precio"));
     }
 
     double envioTotal(const Json &lines)
@@ -77,7 +67,7 @@ namespace {
 
     double propinaOf(const Json &venta)
     {
-        return venta.is_object() ? toDouble(venta.value("propina", Json())) : 0.0;
+        return toDouble(valueAt(venta, "propina"));
     }
 
     // --- layout pieces ---------------------------------------------------------
@@ -125,7 +115,7 @@ namespace {
     // according to the company's pricing and the row-price option.
     double precioMostrado(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
     {
-        const double precio = toDouble(detalle.value("precio", Json()));
+        const double precio = toDouble(valueAt(detalle, "precio"));
         const double p = porcentajeImpuestoDeDetalle(detalle, isImpuestoActivo);
         if (p <= 0)
             return precio;
@@ -140,7 +130,7 @@ namespace {
     bool tienePrecioNormal(const Json &detalle)
     {
         const double normal = precioNormalDetalle(detalle);
-        return normal > 0 && normal - toDouble(detalle.value("precio", Json())) > 0.001;
+        return normal > 0 && normal - toDouble(valueAt(detalle, "precio")) > 0.001;
     }
 
     Block lineBlock(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
@@ -148,7 +138,7 @@ namespace {
         QList<Block> parts;
         parts << padded(
             text(getNombreDetalle(detalle), TextStyle::helvetica(9), Align::Left, 2), QMarginsF(0, 1, 0, 1));
-        const double cantidad = toDouble(detalle.value("cantidad", Json()));
+        const double cantidad = toDouble(valueAt(detalle, "cantidad"));
         const double precio = precioMostrado(detalle, empresa, options);
         parts << detailColumnsRow(options.showCodigoBarra, getCodigoDetalle(detalle), fmtCantidad(cantidad),
             moneyFmt(precio), moneyFmt(cantidad * precio));
@@ -168,8 +158,8 @@ namespace {
     {
         QList<Block> rows;
         rows << pdfLine(QStringLiteral("Pago (") + textOf(pago, "metodo") + QStringLiteral("):"),
-            toDouble(pago.value("monto", Json())));
-        if (metodoLlevaEfectivo(pago.value("metodo", Json()))) {
+            toDouble(valueAt(pago, "monto")));
+        if (metodoLlevaEfectivo(valueAt(pago, "metodo"))) {
             rows << pdfLine(QStringLiteral("Efectivo Entregado:"), montoEntregado(pago));
             rows << pdfLine(QStringLiteral("Cambio:"), cambioPago(pago));
         }
@@ -210,7 +200,7 @@ int estimateWrappedLines(const QString &text, int charsPerLine, int maxLines)
 
 bool ticketPrintsCai(const Json &venta)
 {
-    return esFactura(venta) && venta.is_object() && venta.contains("cai") && venta["cai"].is_object();
+    return esFactura(venta) && valueAt(venta, "cai").is_object();
 }
 
 QStringList buildPdfCaiTexts(const Json &cai)
@@ -236,7 +226,7 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
         if (!detalle.is_object() || isEnvioLocal(detalle))
             continue;
         ++n;
-        const double cantidad = toDouble(detalle.value("cantidad", Json()));
+        const double cantidad = toDouble(valueAt(detalle, "cantidad"));
         if (cantidad <= 0)
             continue;
         const int nameLines = estimateWrappedLines(getNombreDetalle(detalle), options.showCodigoBarra ? 24 : 30, 2);
@@ -246,7 +236,7 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
             ++s;
         if (options.showDescripcion)
             d += estimateWrappedLines(getDescripcionDetalle(detalle), 34, 2);
-        const double diff = precioNormalDetalle(detalle) - toDouble(detalle.value("precio", Json()));
+        const double diff = precioNormalDetalle(detalle) - toDouble(valueAt(detalle, "precio"));
         if (diff > 0)
             ahorro += diff * cantidad;
     }
@@ -265,7 +255,7 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
     height += 30.0 * double(pagosDisplay(venta).size());
     if (esFactura(venta)) {
         height += 16.0 * double(totalsOf(venta, empresa).impuestos.size());
-        if (presentNotNull(venta, "cai"))
+        if (isPresent(venta, "cai"))
             height += 110;
     }
     if (ahorro > 0.001)
@@ -277,8 +267,8 @@ QByteArray buildPdf(
     const Json &venta, const Json &empresa, const DocumentPrintOptions &options, const std::optional<QImage> &logo)
 {
     const bool factura = esFactura(venta);
-    const Json sucursal = venta.is_object() ? venta.value("sucursal", Json()) : Json();
-    const Json cliente = venta.is_object() ? venta.value("cliente", Json()) : Json();
+    const Json &sucursal = valueAt(venta, "sucursal");
+    const Json &cliente = valueAt(venta, "cliente");
     const Json pagosList = pagosDisplay(venta);
     const Json lines = detalles(venta);
     const double ahorroTotal = ahorroTotalVenta(venta);
@@ -317,7 +307,7 @@ QByteArray buildPdf(
     flow << text(factura ? QStringLiteral("Factura: ") + textOf(venta, "numero_factura")
                          : QStringLiteral("COMPROBANTE DE VENTA"),
         base, Align::Center);
-    flow << text(QStringLiteral("Fecha: ") + formatDate(venta.is_object() ? venta.value("fecha", Json()) : Json()),
+    flow << text(QStringLiteral("Fecha: ") + formatDate(valueAt(venta, "fecha")),
         base, Align::Center);
     flow << divider();
 
@@ -330,14 +320,14 @@ QByteArray buildPdf(
     if (const QString telefono = textOf(cliente, "telefono"); !telefono.trimmed().isEmpty())
         flow << text(QStringLiteral("Teléfono: ") + telefono, base);
 
-    const bool hasVendedor = presentNotNull(venta, "vendedor");
-    const bool hasUsuario = presentNotNull(venta, "usuario");
+    const bool hasVendedor = isPresent(venta, "vendedor");
+    const bool hasUsuario = isPresent(venta, "usuario");
     if (hasVendedor || hasUsuario) {
         flow << divider();
         if (hasVendedor)
-            flow << text(QStringLiteral("Vendedor: ") + textOf(venta["vendedor"], "name"), base);
+            flow << text(QStringLiteral("Vendedor: ") + textOf(valueAt(venta, "vendedor"), "name"), base);
         if (hasUsuario)
-            flow << text(QStringLiteral("Cajero: ") + textOf(venta["usuario"], "name"), base);
+            flow << text(QStringLiteral("Cajero: ") + textOf(valueAt(venta, "usuario"), "name"), base);
     }
     flow << divider();
 
@@ -360,7 +350,7 @@ QByteArray buildPdf(
         flow << pdfLine(QStringLiteral("Descuento:"), -ahorroTotal);
     if (factura) {
         for (const Json &grupo : totals.impuestos)
-            flow << pdfLine(textOf(grupo, "nombre") + QStringLiteral(":"), toDouble(grupo.value("total", Json())));
+            flow << pdfLine(textOf(grupo, "nombre") + QStringLiteral(":"), toDouble(valueAt(grupo, "total")));
     }
     flow << pdfLine(QStringLiteral("Total:"), totals.total, true);
     if (conPropina) {
@@ -381,7 +371,7 @@ QByteArray buildPdf(
     }
     if (ticketPrintsCai(venta)) {
         flow << divider();
-        flow << buildPdfCai(venta["cai"]);
+        flow << buildPdfCai(valueAt(venta, "cai"));
     }
     flow << spacer(8);
     flow << text(QStringLiteral("¡Gracias por su compra!"), base, Align::Center);
