@@ -366,6 +366,27 @@ private slots:
         QVERIFY2(layout.contains(QRegularExpression(QStringLiteral("Subtotal:\\s{10,}1,234\\.50"))), qPrintable(layout));
     }
 
+    // A label longer than the line keeps all the width the value leaves,
+    // also when there is no value at all.
+    void givesTheLabelTheLineTheValueLeaves_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no value") << QString();
+        QTest::newRow("with value") << QStringLiteral("1.00");
+    }
+
+    void givesTheLabelTheLineTheValueLeaves()
+    {
+        QFETCH(QString, value);
+        const QString label = QStringLiteral("Etiqueta muy larga ").repeated(8);
+        Document doc(PageFormat::letter(32));
+        doc.add(labelValue(label, value, TextStyle::helvetica(12)));
+        const QImage page = renderPdfPage(doc.render().bytes, 0, 72);
+        // The label runs past the middle of the 548-point line, up to where
+        // the value (if any) starts.
+        QVERIFY(darkFraction(page, QRect(340, 32, 180, 14)) > 0);
+    }
+
     void embedsTheDocumentFonts()
     {
         Document doc(PageFormat::letter(32));

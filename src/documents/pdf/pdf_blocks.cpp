@@ -915,10 +915,14 @@ Block labelValue(const QString &label, const QString &value, const TextStyle &la
 {
     const TextStyle vs = valueStyle.value_or(labelStyle);
     // The value keeps its own width (a hair more, against rounding); the
-    // label takes the rest.
+    // label takes the rest. Without a value there is no gap: a cell of width
+    // 0 would be a flexible one and take half the line from the label.
     const double valueWidth = std::ceil(textWidth(value, vs) * 100 + 1) / 100;
-    return row({ flex(1, text(label, labelStyle, Align::Left, 1)), gap(value.isEmpty() ? 0 : 4),
-        fixed(valueWidth, text(value, vs, Align::Right, 1)) });
+    QList<Cell> cells { flex(1, text(label, labelStyle, Align::Left, 1)) };
+    if (!value.isEmpty())
+        cells << gap(4);
+    cells << fixed(valueWidth, text(value, vs, Align::Right, 1));
+    return row(cells);
 }
 
 Block box(const Block &child, const BoxStyle &style)
