@@ -47,8 +47,8 @@ QString secondsText(std::chrono::milliseconds timeout)
 
 } // namespace
 
-QCoro::Task<void> sendEscPosBytesToNetworkPrinter(
-    QString host, int port, QByteArray bytes, std::chrono::milliseconds connectTimeout)
+QCoro::Task<void> sendEscPosBytesToNetworkPrinter(QString host, int port, QByteArray bytes,
+    std::chrono::milliseconds connectTimeout, std::chrono::milliseconds sendTimeout)
 {
     const QString address = printerAddress(host, port);
     // A port outside the TCP range would silently wrap to another port.
@@ -84,8 +84,17 @@ QCoro::Task<void> sendEscPosBytesToNetworkPrinter(
     if (!bytes.isEmpty())
         socket.write(bytes);
     socket.disconnectFromHost();
-    while (socket.state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::milliseconds { -1 });
+    const QDeadlineTimer sendDeadline(sendTimeout);
+    while (socket.state() != QAbstractSocket::UnconnectedState) {
+        const auto left = sendDeadline.remainingTimeAsDuration();
+        if (left <= std::chrono::nanoseconds::zero()) {
+            socket.abort();
+            throw NetworkPrinterError(QStringLiteral("No se pudo enviar el ticket a la impresora ") + address
+                    + QStringLiteral(": no recibió el ticket en ") + secondsText(sendTimeout) + QStringLiteral(" s."),
+                QAbstractSocket::SocketTimeoutError);
+        }
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
 
     if (written < bytes.size())
         throw NetworkPrinterError(QStringLiteral("No se pudo enviar el ticket a la impresora ") + address

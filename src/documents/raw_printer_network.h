@@ -26,9 +26,14 @@ private:
 };
 
 inline constexpr std::chrono::milliseconds networkPrinterConnectTimeout { 5000 };
+// How long a connected printer may take in all to read the ticket: a printer
+// that accepts and then never reads must not keep the print waiting for the
+// minutes the system's own limit would take.
+inline constexpr std::chrono::milliseconds networkPrinterSendTimeout { 30000 };
 
 // Connects to host:port within `connectTimeout`, writes the whole stream and
-// closes; completes once the bytes are flushed and the connection closed.
-// Nothing is retried.
-QCoro::Task<void> sendEscPosBytesToNetworkPrinter(
-    QString host, int port, QByteArray bytes, std::chrono::milliseconds connectTimeout = networkPrinterConnectTimeout);
+// closes within `sendTimeout`; completes once the bytes are flushed and the
+// connection closed. Nothing is retried.
+QCoro::Task<void> sendEscPosBytesToNetworkPrinter(QString host, int port, QByteArray bytes,
+    std::chrono::milliseconds connectTimeout = networkPrinterConnectTimeout,
+    std::chrono::milliseconds sendTimeout = networkPrinterSendTimeout);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -130,6 +131,7 @@ private slots:
     void deliversTheWholeStreamOverTcp();
     void reportsARefusedConnectionAtOnce();
     void givesUpWhenThePrinterDoesNotAnswer();
+    void givesUpWhenThePrinterStopsReading();
     void refusesAPortOutsideTheTcpRange_data();
     void refusesAPortOutsideTheTcpRange();
 
@@ -220,6 +222,38 @@ void TestRawPrinterTransports::reportsARefusedConnectionAtOnce()
             QStringLiteral("No se pudo conectar con la impresora 127.0.0.1:%1: la impresora rechazó la conexión.").arg(port));
     }
     QVERIFY2(clock.elapsed() < 2000, "a refusal must not wait for the time-out");
+}
+
+// A printer that accepts the connection and then reads nothing: the stream
+// fills the socket buffers and the send must end at its own limit.
+void TestRawPrinterTransports::givesUpWhenThePrinterStopsReading()
+{
+    // Listening without ever accepting: the kernel takes the connection and
+    // fills its receive buffer, and nobody reads it.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+    QVERIFY(::listen(listener, 4) == 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    const quint16 port = ntohs(addr.sin_port);
+    const QByteArray huge(64 * 1024 * 1024, 'x');
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), port, huge, 5s, 400ms));
+        QFAIL("the send should have timed out");
+    } catch (const NetworkPrinterError &error) {
+        QCOMPARE(error.socketError(), QAbstractSocket::SocketTimeoutError);
+        QCOMPARE(error.printed(),
+            QStringLiteral("No se pudo enviar el ticket a la impresora 127.0.0.1:%1: no recibió el ticket en 0.4 s.")
+                .arg(port));
+    }
+    QVERIFY(clock.elapsed() >= 350);
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 void TestRawPrinterTransports::givesUpWhenThePrinterDoesNotAnswer()
