@@ -14,19 +14,18 @@
 
 namespace {
 
+// The company logo for every document: the configured backend's, fetched
+// with a loader the task itself keeps.
+QCoro::Task<std::optional<QImage>> loadDocumentLogo(Json empresa)
+{
+    return DocumentLogoLoader().loadFor(std::move(empresa));
+}
+
 // The route sheet's sources: the shared sales service, the stored theme
-// colours and the company logo, the loader held by the fetch itself.
+// colours and the company logo.
 CartaPdfSources rutaSources(const DocumentRouteServices &services, PageContext &context)
 {
-    CartaPdfSources sources;
-    sources.ventas = services.ventas;
-    sources.prefs = context.prefs;
-    sources.loadLogo = [](Json empresa) -> QCoro::Task<std::optional<QImage>> {
-        const DocumentLogoLoader loader;
-        std::optional<QImage> logo = co_await loader.loadFor(std::move(empresa));
-        co_return logo;
-    };
-    return sources;
+    return CartaPdfSources { services.ventas, context.prefs, loadDocumentLogo };
 }
 
 } // namespace
@@ -44,13 +43,7 @@ void registerDocumentRoutes(RouteTable &routes, DocumentRouteServices services)
             deps.prefs = context.prefs;
             deps.platform = services.platform;
             deps.transports = FacturaTransports::system();
-            deps.loadLogo = [](Json empresa) -> QCoro::Task<std::optional<QImage>> {
-                return DocumentLogoLoader().loadFor(std::move(empresa));
-            };
-            CartaPdfSources sources { services.ventas, context.prefs, deps.loadLogo };
-            deps.rutaDeliveryPdf = [sources](qint64 ventaId) -> QCoro::Task<QByteArray> {
-                return buildRutaDeliveryPdfCarta(ventaId, sources);
-            };
+            deps.loadLogo = loadDocumentLogo;
             deps.rutaDeliveryPdf = [sources = rutaSources(services, context)](
                                        qint64 ventaId) { return buildRutaDeliveryPdfCarta(ventaId, sources); };
             return new FacturaScreen(id, std::move(deps));
@@ -71,9 +64,7 @@ void registerDocumentRoutes(RouteTable &routes, DocumentRouteServices services)
         deps.monedas = std::make_shared<MonedasService>(context.client());
         deps.prefs = context.prefs;
         deps.platform = services.platform;
-        deps.loadLogo = [](Json empresa) -> QCoro::Task<std::optional<QImage>> {
-            return DocumentLogoLoader().loadFor(std::move(empresa));
-        };
+        deps.loadLogo = loadDocumentLogo;
         return deps;
     };
     routes.registerPageBuilder(QStringLiteral("/ventas/factura/carta/:id"),

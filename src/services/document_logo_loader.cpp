@@ -65,9 +65,9 @@ std::optional<QUrl> DocumentLogoLoader::logoUrl(const QString &baseUrl, const Js
     return QUrl::fromEncoded(origin.toUtf8() + "/imagenes/" + encodePathSegment(name).toUtf8(), QUrl::StrictMode);
 }
 
-bool DocumentLogoLoader::isBackendHost(const QUrl &url) const
+bool DocumentLogoLoader::isBackendHost(const QString &baseUrl, const QUrl &url)
 {
-    const QUrl base(m_baseUrl.trimmed());
+    const QUrl base(baseUrl.trimmed());
     if (!url.isValid() || !base.isValid() || url.host().isEmpty() || base.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -80,9 +80,9 @@ bool DocumentLogoLoader::isBackendHost(const QUrl &url) const
         && effectivePort(url) == effectivePort(base);
 }
 
-QCoro::Task<std::optional<QImage>> DocumentLogoLoader::load(QUrl url) const
+QCoro::Task<std::optional<QImage>> DocumentLogoLoader::load(QString baseUrl, QUrl url)
 {
-    if (!isBackendHost(url))
+    if (!isBackendHost(baseUrl, url))
         co_return std::nullopt;
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const auto found = cache().constFind(key); found != cache().constEnd()) {
@@ -117,12 +117,12 @@ QCoro::Task<std::optional<QImage>> DocumentLogoLoader::load(QUrl url) const
     co_return image;
 }
 
-QCoro::Task<std::optional<QImage>> DocumentLogoLoader::loadFor(Json empresa) const
+QCoro::Task<std::optional<QImage>> DocumentLogoLoader::loadFor(QString baseUrl, Json empresa)
 {
-    const std::optional<QUrl> url = logoUrl(empresa);
+    const std::optional<QUrl> url = logoUrl(baseUrl, empresa);
     if (!url)
         co_return std::nullopt;
-    std::optional<QImage> image = co_await load(*url);
+    std::optional<QImage> image = co_await load(baseUrl, *url);
     co_return image;
 }
 

@@ -31,17 +31,22 @@ public:
 
     // The image at `url`: none for another host (or scheme or port) than the
     // backend's, any status but 200, a body that is not an image, or any
-    // failure of the request. Never raises.
-    QCoro::Task<std::optional<QImage>> load(QUrl url) const;
+    // failure of the request. Never raises. The task keeps a copy of what it
+    // needs, so the loader itself may be a temporary.
+    QCoro::Task<std::optional<QImage>> load(QUrl url) const { return load(m_baseUrl, std::move(url)); }
     // The company's logo; none when it has none.
-    QCoro::Task<std::optional<QImage>> loadFor(Json empresa) const;
+    QCoro::Task<std::optional<QImage>> loadFor(Json empresa) const { return loadFor(m_baseUrl, std::move(empresa)); }
 
     // Whether `url` is on the backend's own scheme, host and port.
-    bool isBackendHost(const QUrl &url) const;
+    bool isBackendHost(const QUrl &url) const { return isBackendHost(m_baseUrl, url); }
 
     // For tests: forget every logo kept so far.
     static void clearCache();
 
 private:
+    static QCoro::Task<std::optional<QImage>> load(QString baseUrl, QUrl url);
+    static QCoro::Task<std::optional<QImage>> loadFor(QString baseUrl, Json empresa);
+    static bool isBackendHost(const QString &baseUrl, const QUrl &url);
+
     QString m_baseUrl;
 };

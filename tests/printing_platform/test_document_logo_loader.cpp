@@ -150,6 +150,18 @@ private slots:
         QVERIFY(!requests.front().header("Accept") || *requests.front().header("Accept") != "application/json");
     }
 
+    void loadsThroughALoaderThatIsGoneBeforeTheReply()
+    {
+        // The document routes ask a temporary loader: its task must not
+        // reach back into it once the request is under way.
+        m_api.backend.addFile("temp.png", pngBytes(12, 6));
+        QCoro::Task<std::optional<QImage>> task
+            = DocumentLogoLoader(m_base).loadFor(Json::parse(R"({"logo":"temp.png"})"));
+        const auto image = runTask(std::move(task));
+        QVERIFY(image);
+        QCOMPARE(image->size(), QSize(12, 6));
+    }
+
     void servesASecondLoadFromTheRun()
     {
         m_api.backend.addFile("cached.png", pngBytes(8, 8));
