@@ -1,8 +1,8 @@
 #include "screens/printing/pdf_ticket_screen.h"
 
-#include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
+#include "ui/screen_parts.h"
 #include "ui/theme.h"
 
 #include <QFrame>
@@ -26,11 +26,8 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
     titleLabel->setObjectName(QStringLiteral("ticketTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(Theme::appBarTitleFont());
-    m_printButton = new QToolButton(bar);
-    m_printButton->setObjectName(QStringLiteral("ticketPrint"));
-    m_printButton->setAutoRaise(true);
-    m_printButton->setToolTip(QStringLiteral("Imprimir"));
-    m_printButton->setIcon(MaterialIcons::icon(QStringLiteral("print"), Theme::appBarForeground(), 24));
+    m_printButton = screen_parts::appBarButton(
+        QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("ticketPrint"), bar);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 0, 8, 0);
     barLayout->addWidget(titleLabel, 1);

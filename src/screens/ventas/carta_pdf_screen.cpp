@@ -5,8 +5,8 @@
 #include "data/json_cast.h"
 #include "documents/carta_moneda.h"
 #include "services/monedas_service.h"
-#include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
+#include "ui/screen_parts.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -17,7 +17,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -40,17 +39,6 @@ QString failureText(std::exception_ptr error)
     return apiErrorMessage(error, QStringLiteral("No se pudo generar el documento"));
 }
 
-QToolButton *barButton(
-    const QString &icon, const QString &tooltip, const QString &name, QWidget *parent, const QColor &color)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setIcon(MaterialIcons::icon(icon, color, 24));
-    return button;
-}
-
 } // namespace
 
 CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString titlePrefix, QString filePrefix,
@@ -69,9 +57,9 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
     title->setObjectName(QStringLiteral("cartaTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(Theme::appBarTitleFont());
-    m_optionsButton = barButton(QStringLiteral("tune"), QStringLiteral("Opciones"), QStringLiteral("cartaOptions"), bar,
-        Theme::appBarForeground());
-    m_printButton = barButton(QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"),
+    m_optionsButton = screen_parts::appBarButton(QStringLiteral("tune"), QStringLiteral("Opciones"),
+        QStringLiteral("cartaOptions"), bar, Theme::appBarForeground());
+    m_printButton = screen_parts::appBarButton(QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"),
         QStringLiteral("cartaPrint"), bar, Theme::appBarForeground());
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 0, 8, 0);
@@ -81,15 +69,7 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
 
     m_stack = new QStackedWidget(this);
 
-    auto *loadingPage = new QWidget(m_stack);
-    auto *spinner = new QProgressBar(loadingPage);
-    spinner->setObjectName(QStringLiteral("cartaLoading"));
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(200);
-    auto *loadingLayout = new QVBoxLayout(loadingPage);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    QWidget *loadingPage = screen_parts::loadingPage(QStringLiteral("cartaLoading"), 200, m_stack);
     m_stack->addWidget(loadingPage);
 
     auto *content = new QWidget(m_stack);
@@ -110,9 +90,9 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
     card->setObjectName(QStringLiteral("cartaPreviewCard"));
     card->setFrameShape(QFrame::StyledPanel);
     const QColor iconColor = palette().color(QPalette::WindowText);
-    m_previewPrint = barButton(
+    m_previewPrint = screen_parts::appBarButton(
         QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("previewPrint"), card, iconColor);
-    m_previewShare = barButton(
+    m_previewShare = screen_parts::appBarButton(
         QStringLiteral("share"), QStringLiteral("Compartir"), QStringLiteral("previewShare"), card, iconColor);
     auto *tools = new QHBoxLayout;
     tools->addStretch();

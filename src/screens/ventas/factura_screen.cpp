@@ -21,6 +21,7 @@
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
+#include "ui/screen_parts.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QPdfView>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -245,36 +245,11 @@ FacturaScreen::FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *pa
     m_stack = new QStackedWidget(this);
     root->addWidget(m_stack);
 
-    m_loadingPage = new QWidget;
-    {
-        auto *layout = new QVBoxLayout(m_loadingPage);
-        auto *spinner = new QProgressBar(m_loadingPage);
-        spinner->setObjectName(QStringLiteral("loadingSpinner"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedWidth(120);
-        layout->addStretch();
-        layout->addWidget(spinner, 0, Qt::AlignCenter);
-        layout->addStretch();
-    }
-    m_failedPage = new QWidget;
-    {
-        auto *layout = new QVBoxLayout(m_failedPage);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QWidget *bar = titleBar(QStringLiteral("Factura"));
-        bar->findChild<QLabel *>(QStringLiteral("facturaTitle"))->setObjectName(QStringLiteral("failureTitle"));
-        layout->addWidget(bar);
-        layout->addStretch();
-        auto *message = new QLabel(QStringLiteral("No se pudo cargar la factura"), m_failedPage);
-        message->setObjectName(QStringLiteral("failureText"));
-        message->setAlignment(Qt::AlignCenter);
-        layout->addWidget(message);
-        auto *retry = new QPushButton(QStringLiteral("Reintentar"), m_failedPage);
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QPushButton::clicked, this, [this] { launch([this] { return loadFactura(); }); });
-        layout->addWidget(retry, 0, Qt::AlignHCenter);
-        layout->addStretch();
-    }
+    m_loadingPage = screen_parts::loadingPage(QStringLiteral("loadingSpinner"), 120);
+    QWidget *failureBar = titleBar(QStringLiteral("Factura"));
+    failureBar->findChild<QLabel *>(QStringLiteral("facturaTitle"))->setObjectName(QStringLiteral("failureTitle"));
+    m_failedPage = screen_parts::retryPage(failureBar, QStringLiteral("No se pudo cargar la factura"),
+        [this] { launch([this] { return loadFactura(); }); });
     m_stack->addWidget(m_loadingPage);
     m_stack->addWidget(m_failedPage);
 
@@ -335,20 +310,11 @@ QString FacturaScreen::documentsFolder() const
 
 void FacturaScreen::launch(std::function<QCoro::Task<void>()> action, QString failurePrefix)
 {
-    auto run = [](QPointer<FacturaScreen> self, std::function<QCoro::Task<void>()> action,
-                   QString prefix) -> QCoro::Task<void> {
-        QString failure;
-        bool failed = false;
-        try {
-            co_await action();
-        } catch (...) {
-            failed = true;
-            failure = currentFailure();
-        }
-        if (failed && self)
-            self->toast(prefix + failure, true);
-    };
-    run(QPointer<FacturaScreen>(this), std::move(action), std::move(failurePrefix));
+    screen_parts::launchGuarded(
+        this, std::move(action), [this, prefix = std::move(failurePrefix)](std::exception_ptr failure) {
+            if (failure)
+                toast(prefix + printedText(failure), true);
+        });
 }
 
 // ---------------------------------------------------------------------------

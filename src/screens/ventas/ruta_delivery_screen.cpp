@@ -6,7 +6,7 @@
 #include "documents/ruta_delivery_pdf.h"
 #include "services/document_logo_loader.h"
 #include "services/ventas_service.h"
-#include "ui/material_icons.h"
+#include "ui/screen_parts.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -17,8 +17,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -55,18 +53,7 @@ RutaDeliveryScreen::RutaDeliveryScreen(qint64 ventaId, RutaDeliveryScreenDeps de
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    m_loadingPage = new QWidget;
-    {
-        auto *pageLayout = new QVBoxLayout(m_loadingPage);
-        auto *spinner = new QProgressBar(m_loadingPage);
-        spinner->setObjectName(QStringLiteral("loadingIndicator"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setMaximumWidth(160);
-        pageLayout->addStretch();
-        pageLayout->addWidget(spinner, 0, Qt::AlignCenter);
-        pageLayout->addStretch();
-    }
+    m_loadingPage = screen_parts::loadingPage(QStringLiteral("loadingIndicator"), 160);
     m_stack->addWidget(m_loadingPage);
     buildFailurePage();
 
@@ -90,16 +77,8 @@ QString RutaDeliveryScreen::shareFileName() const
 
 void RutaDeliveryScreen::runAction(std::function<QCoro::Task<void>()> action)
 {
-    auto run = [](QPointer<RutaDeliveryScreen> self, std::function<QCoro::Task<void>()> action) -> QCoro::Task<void> {
-        try {
-            co_await action();
-        } catch (...) {
-            // Every action reports its own failure; nothing is left to say here.
-        }
-        if (self)
-            emit self->actionFinished();
-    };
-    run(QPointer<RutaDeliveryScreen>(this), std::move(action));
+    // Every action reports its own failure; only its end is left to say.
+    screen_parts::launchGuarded(this, std::move(action), [this](std::exception_ptr) { emit actionFinished(); });
 }
 
 QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
@@ -114,12 +93,8 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Theme::appBarTitleFont());
     auto action = [bar](const QString &name, const QString &icon, const QString &tip) {
-        auto *button = new QToolButton(bar);
-        button->setObjectName(name);
-        button->setAutoRaise(true);
-        button->setToolTip(tip);
+        QToolButton *button = screen_parts::appBarButton(icon, tip, name, bar);
         button->setAccessibleName(tip);
-        button->setIcon(MaterialIcons::icon(icon, Theme::appBarForeground(), 24));
         return button;
     };
     if (withActions) {
@@ -143,20 +118,8 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
 
 void RutaDeliveryScreen::buildFailurePage()
 {
-    m_failurePage = new QWidget;
-    auto *layout = new QVBoxLayout(m_failurePage);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(titleBar(QStringLiteral("Hoja de ruta"), false));
-    layout->addStretch();
-    auto *message = new QLabel(QStringLiteral("No se pudo cargar la venta"), m_failurePage);
-    message->setObjectName(QStringLiteral("failureText"));
-    message->setAlignment(Qt::AlignCenter);
-    layout->addWidget(message);
-    auto *retry = new QPushButton(QStringLiteral("Reintentar"), m_failurePage);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] { runAction([this] { return loadVenta(); }); });
-    layout->addWidget(retry, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    m_failurePage = screen_parts::retryPage(titleBar(QStringLiteral("Hoja de ruta"), false),
+        QStringLiteral("No se pudo cargar la venta"), [this] { runAction([this] { return loadVenta(); }); });
     m_stack->addWidget(m_failurePage);
 }
 
