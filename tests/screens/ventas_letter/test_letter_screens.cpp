@@ -304,10 +304,13 @@ void TestLetterScreens::quotationSheetHasTwoSwitchesAndStoresOnlyThem()
     QVERIFY(labels.contains(QStringLiteral("Se muestra debajo del nombre.")));
 
     m_prefs->setBool(QStringLiteral("doc_print_precios_con_isv"), true);
+    QSignalSpy rebuilt(&screen, &CartaPdfScreen::previewUpdated);
     sheet->findChild<QCheckBox *>(QStringLiteral("switch:Mostrar descripción del producto"))->click();
     QTRY_COMPARE(m_prefs->getBool(QStringLiteral("doc_print_show_descripcion")), std::optional<bool>(true));
     QCOMPARE(m_prefs->getBool(QStringLiteral("doc_print_show_codigo_barra")), std::optional<bool>(true));
     QCOMPARE(m_prefs->getBool(QStringLiteral("doc_print_precios_con_isv")), std::optional<bool>(true));
+    // The rebuild's request must not reach the backend during the next test.
+    QTRY_COMPARE(rebuilt.count(), 1);
     sheet->close();
 }
 
