@@ -660,8 +660,11 @@ QCoro::Task<void> FacturaScreen::refreshPreviews()
 
 QCoro::Task<std::optional<SystemPrinter>> FacturaScreen::resolvePrinter()
 {
-    const PrinterSettings settings = co_await PrinterSettingsService(m_deps.prefs).load();
-    const QList<SystemPrinter> printers = co_await m_deps.platform->listPrinters();
+    // Nothing of the screen is read after the first wait: it may be closed.
+    const std::shared_ptr<Preferences> prefs = m_deps.prefs;
+    const std::shared_ptr<PrintPlatform> platform = m_deps.platform;
+    const PrinterSettings settings = co_await PrinterSettingsService(prefs).load();
+    const QList<SystemPrinter> printers = co_await platform->listPrinters();
     std::optional<SystemPrinter> printer = print_dispatch::resolvePrinter(settings, printers);
     co_return printer;
 }
