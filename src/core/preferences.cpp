@@ -2,6 +2,8 @@
 
 #include <QMetaType>
 
+#include <limits>
+
 namespace {
 std::shared_ptr<Preferences> &sharedSlot()
 {
@@ -138,4 +140,12 @@ void SettingsPreferences::remove(const QString &key)
 {
     m_settings->remove(key);
     m_settings->sync();
+}
+
+int Preferences::getIntOr(const QString &key, int fallback) const
+{
+    const std::optional<qint64> v = getInt(key);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return fallback;
+    return int(*v);
 }

@@ -23,6 +23,8 @@ public:
     std::optional<QString> getString(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;   // only a stored boolean (or "true"/"false")
     std::optional<qint64> getInt(const QString &key) const;
+    // A stored integer that fits an int; `fallback` when absent or not one.
+    int getIntOr(const QString &key, int fallback) const;
     void setString(const QString &key, const QString &v) { setValue(key, v); }
     void setBool(const QString &key, bool v) { setValue(key, v); }
     void setInt(const QString &key, qint64 v) { setValue(key, v); }

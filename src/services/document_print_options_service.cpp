@@ -1,7 +1,5 @@
 #include "services/document_print_options_service.h"
 
-#include <limits>
-
 namespace {
 const QString kShowCodigoBarra = QStringLiteral("doc_print_show_codigo_barra");
 const QString kShowDescripcion = QStringLiteral("doc_print_show_descripcion");
@@ -24,9 +22,7 @@ QCoro::Task<DocumentPrintOptions> DocumentPrintOptionsService::load() const
     o.showDescripcion = prefs.getBool(kShowDescripcion).value_or(o.showDescripcion);
     // The template is handed on as stored; each reader decides what a value
     // other than 1 or 2 means.
-    if (const std::optional<qint64> t = prefs.getInt(kPosTemplate);
-        t && *t >= std::numeric_limits<int>::min() && *t <= std::numeric_limits<int>::max())
-        o.posTemplate = int(*t);
+    o.posTemplate = prefs.getIntOr(kPosTemplate, o.posTemplate);
     o.printLogo = prefs.getBool(kPrintLogo).value_or(o.printLogo);
     o.autoPrintKitchenTicket = prefs.getBool(kAutoKitchen).value_or(o.autoPrintKitchenTicket);
     o.mostrarPreciosConIsv = prefs.getBool(kPreciosConIsv).value_or(o.mostrarPreciosConIsv);

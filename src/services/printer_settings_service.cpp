@@ -1,7 +1,5 @@
 #include "services/printer_settings_service.h"
 
-#include <limits>
-
 namespace {
 const QString kIp = QStringLiteral("printer.pos.ip");
 const QString kPort = QStringLiteral("printer.pos.port");
@@ -9,14 +7,6 @@ const QString kFeedLines = QStringLiteral("printer.pos.feedLines");
 const QString kAutoCut = QStringLiteral("printer.pos.autoCut");
 const QString kUseDefault = QStringLiteral("printer.win.useDefault");
 const QString kPrinterName = QStringLiteral("printer.win.name");
-
-int readInt(const Preferences &prefs, const QString &key, int fallback)
-{
-    const std::optional<qint64> v = prefs.getInt(key);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return fallback;
-    return int(*v);
-}
 } // namespace
 
 PrinterSettingsService::PrinterSettingsService(std::shared_ptr<Preferences> prefs)
@@ -29,8 +19,8 @@ QCoro::Task<PrinterSettings> PrinterSettingsService::load() const
     const Preferences &prefs = *m_prefs;
     PrinterSettings s;
     s.ip = prefs.getString(kIp).value_or(s.ip);
-    s.port = readInt(prefs, kPort, s.port);
-    s.feedLines = readInt(prefs, kFeedLines, s.feedLines);
+    s.port = prefs.getIntOr(kPort, s.port);
+    s.feedLines = prefs.getIntOr(kFeedLines, s.feedLines);
     s.autoCut = prefs.getBool(kAutoCut).value_or(s.autoCut);
     s.useDefault = prefs.getBool(kUseDefault).value_or(s.useDefault);
     s.printerName = prefs.getString(kPrinterName).value_or(s.printerName);
