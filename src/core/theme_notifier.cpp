@@ -4,17 +4,6 @@
 
 namespace {
 
-constexpr quint64 argbMask = 0xFFFFFFFFu;
-
-Argb storedColor(const Preferences &prefs, const QString &key, Argb fallback)
-{
-    // Older builds stored the value as a signed 32-bit number; masking
-    // reads both forms as the same colour.
-    if (const std::optional<qint64> v = prefs.getInt(key))
-        return Argb(quint64(*v) & argbMask);
-    return fallback;
-}
-
 bool isHexDigits(const QString &text)
 {
     for (const QChar c : text) {
@@ -31,6 +20,14 @@ QString readTextValue(const Json &record, std::string_view key)
 }
 
 } // namespace
+
+Argb storedThemeColor(const Preferences &prefs, const QString &key, Argb fallback)
+{
+    // Masking reads a signed 32-bit value and its unsigned form alike.
+    if (const std::optional<qint64> v = prefs.getInt(key))
+        return Argb(quint64(*v) & 0xFFFFFFFFu);
+    return fallback;
+}
 
 Argb hexToColor(const std::optional<QString> &text, Argb fallback)
 {
@@ -77,9 +74,9 @@ void ThemeNotifier::loadTheme()
     if (!m_prefs)
         return;
     m_isDark = m_prefs->getBool(ThemeKeys::isDark).value_or(false);
-    m_primary = storedColor(*m_prefs, ThemeKeys::primaryColor, ThemeDefaults::primary);
-    m_secondary = storedColor(*m_prefs, ThemeKeys::secondaryColor, ThemeDefaults::secondary);
-    m_tertiary = storedColor(*m_prefs, ThemeKeys::tertiaryColor, ThemeDefaults::tertiary);
+    m_primary = storedThemeColor(*m_prefs, ThemeKeys::primaryColor, ThemeDefaults::primary);
+    m_secondary = storedThemeColor(*m_prefs, ThemeKeys::secondaryColor, ThemeDefaults::secondary);
+    m_tertiary = storedThemeColor(*m_prefs, ThemeKeys::tertiaryColor, ThemeDefaults::tertiary);
     m_coloresId = m_prefs->getInt(ThemeKeys::coloresId);
 }
 

@@ -27,6 +27,10 @@ inline const QString tertiaryColor = QStringLiteral("tertiaryColor");
 inline const QString coloresId = QStringLiteral("coloresId");
 }
 
+// A colour kept under `key`; older builds stored it as a signed 32-bit
+// number, which reads as the same colour. `fallback` when absent.
+Argb storedThemeColor(const Preferences &prefs, const QString &key, Argb fallback);
+
 namespace ThemeDefaults {
 constexpr Argb primary = 0xFF4B0082;
 constexpr Argb secondary = 0xFF2196F3;

@@ -6,13 +6,7 @@ namespace {
 
 quint32 storedArgb(const Preferences *prefs, const QString &key, quint32 fallback)
 {
-    if (!prefs)
-        return fallback;
-    // Older builds stored the colour as a signed 32-bit number; the mask
-    // reads both forms as the same colour.
-    if (const std::optional<qint64> v = prefs->getInt(key))
-        return quint32(quint64(*v) & 0xFFFFFFFFu);
-    return fallback;
+    return prefs ? storedThemeColor(*prefs, key, fallback) : fallback;
 }
 
 } // namespace
