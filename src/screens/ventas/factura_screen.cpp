@@ -18,6 +18,7 @@
 #include "screens/ventas/factura_corrections.h"
 #include "services/printer_settings_service.h"
 #include "services/ventas_service.h"
+#include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
@@ -85,31 +86,6 @@ const QString jobName = QStringLiteral("Document");
 QString currentFailure()
 {
     return printedText(std::current_exception());
-}
-
-// Resumes an awaiting coroutine when a dialog is done with, whether it was
-// answered or destroyed with its screen. Both are delivered from the event
-// loop, so the coroutine never runs inside a widget's destructor.
-class DialogWaiter : public QObject {
-    Q_OBJECT
-public:
-    explicit DialogWaiter(QDialog *dialog)
-    {
-        connect(
-            dialog, &QDialog::finished, this, [this](int result) { emit done(result); }, Qt::QueuedConnection);
-        connect(
-            dialog, &QObject::destroyed, this, [this] { emit done(QDialog::Rejected); }, Qt::QueuedConnection);
-    }
-signals:
-    void done(int result);
-};
-
-QCoro::Task<int> openAndWait(QDialog *dialog)
-{
-    auto waiter = std::make_unique<DialogWaiter>(dialog);
-    dialog->open();
-    const int result = co_await qCoro(waiter.get(), &DialogWaiter::done);
-    co_return result;
 }
 
 // The folder of this run's shared files: made once, readable by this user
@@ -1301,5 +1277,3 @@ QCoro::Task<void> FacturaScreen::openAjustePagosDialog()
     toast(QStringLiteral("Pagos ajustados"), false, true);
     co_await loadFactura();
 }
-
-#include "factura_screen.moc"
