@@ -64,18 +64,18 @@ std::optional<QString> statusMessage(std::optional<int> status)
         return std::nullopt;
     switch (*status) {
     case 401:
-        return ApiErrorText::sessionExpired;
+        return api_error_text::sessionExpired;
     case 403:
-        return ApiErrorText::forbidden;
+        return api_error_text::forbidden;
     case 404:
-        return ApiErrorText::notFound;
+        return api_error_text::notFound;
     case 422:
-        return ApiErrorText::invalidData;
+        return api_error_text::invalidData;
     default:
         break;
     }
     if (*status >= 500)
-        return ApiErrorText::serverError;
+        return api_error_text::serverError;
     return std::nullopt;
 }
 
@@ -101,7 +101,7 @@ QString httpErrorMessage(const HttpError &error, const QString &fallback)
     const QString message = error.message().trimmed();
     if (!message.isEmpty()) {
         if (namesTransportFailure(message))
-            return ApiErrorText::connection;
+            return api_error_text::connection;
         return message;
     }
     return generalRule(error.printed(), fallback);

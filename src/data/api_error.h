@@ -12,7 +12,7 @@ QString apiErrorMessage(const std::exception_ptr &error, const QString &fallback
 QString apiErrorMessage(const std::exception &error, const QString &fallback);
 
 // The fixed texts, for screens and tests that compare against them.
-namespace ApiErrorText {
+namespace api_error_text {
 inline const QString sessionExpired = QStringLiteral("Tu sesion expiro. Inicia sesion nuevamente.");
 inline const QString forbidden
     = QStringLiteral("No tienes permiso para realizar esta accion con tus permisos actuales.");

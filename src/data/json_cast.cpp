@@ -72,6 +72,12 @@ const Json &valueAt(const Json &object, std::string_view key)
     return found ? *found : nullJson();
 }
 
+void requireObject(const Json &value, QStringView what)
+{
+    if (!value.is_object())
+        throw TypeFailure(what.toString() + QStringLiteral(": expected an object, got ") + jsonTypeName(value));
+}
+
 bool isPresent(const Json &object, std::string_view key)
 {
     const Json *found = findValue(object, key);
@@ -243,4 +249,14 @@ std::optional<QString> readStrictText(const Json &value, const QString &what)
     if (!value.is_string())
         throw TypeFailure(what + QStringLiteral(": expected a string, got ") + jsonTypeName(value));
     return toQString(value.get_ref<const std::string &>());
+}
+
+QString debugText(const std::optional<qint64> &v)
+{
+    return v ? QString::number(*v) : QStringLiteral("null");
+}
+
+QString debugText(const std::optional<QString> &v)
+{
+    return v ? *v : QStringLiteral("null");
 }

@@ -1,6 +1,7 @@
 // Reading decoded JSON whose shapes and value types are loose: the backend
 // sends ids as 12 or "12", flags as true, 1 or "1", and lists or objects where
-// either may come. Models pick the reader whose strictness their keys need.
+// either may come. This is the one family of readers every model and service
+// uses; each picks the reader whose strictness its keys need.
 #pragma once
 
 #include "data/json.h"
@@ -35,6 +36,10 @@ const Json &valueAt(const Json &object, std::string_view key);
 
 // True when the key holds something other than JSON null.
 bool isPresent(const Json &object, std::string_view key);
+
+// Raises TypeFailure "<what>: expected an object, got <type>" unless the
+// value is an object.
+void requireObject(const Json &value, QStringView what);
 
 // The first of `keys` whose value is present (not absent, not null); a JSON
 // null when none is. For records whose keys come in several spellings
@@ -84,3 +89,27 @@ QString readString(const Json &value);
 // string as it is; any other type raises TypeFailure naming `what` and the
 // type met ("nombre: expected a string, got number").
 std::optional<QString> readStrictText(const Json &value, const QString &what);
+
+// ---- Writing optional values back --------------------------------------
+
+// The value as JSON, or JSON null when there is none.
+inline Json orNull(const std::optional<QString> &v)
+{
+    return v ? Json(toStd(*v)) : Json();
+}
+inline Json orNull(const std::optional<qint64> &v)
+{
+    return v ? Json(*v) : Json();
+}
+inline Json orNull(const std::optional<double> &v)
+{
+    return v ? Json(*v) : Json();
+}
+inline Json orNull(const std::optional<bool> &v)
+{
+    return v ? Json(*v) : Json();
+}
+
+// The value's text, or "null" when there is none (for debugging texts).
+QString debugText(const std::optional<qint64> &v);
+QString debugText(const std::optional<QString> &v);

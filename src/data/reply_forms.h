@@ -98,7 +98,7 @@ auto modelList(const Json &body, Reader &&reader, const QString &message)
     return models;
 }
 
-namespace ReplyFormsDetail {
+namespace reply_forms_detail {
 template<typename T> struct TaskValue;
 template<typename T> struct TaskValue<QCoro::Task<T>> {
     using type = T;
@@ -124,9 +124,9 @@ template<typename T, std::convertible_to<T> U> QCoro::Task<T> emptyOnFailure(QCo
 // ("co_await emptyOnFailure([&] {...}, ...)" corrupts the heap).
 template<std::invocable F, typename U>
 auto emptyOnFailure(F makeTask, U fallback)
-    -> QCoro::Task<typename ReplyFormsDetail::TaskValue<std::invoke_result_t<F &>>::type>
+    -> QCoro::Task<typename reply_forms_detail::TaskValue<std::invoke_result_t<F &>>::type>
 {
-    using T = typename ReplyFormsDetail::TaskValue<std::invoke_result_t<F &>>::type;
+    using T = typename reply_forms_detail::TaskValue<std::invoke_result_t<F &>>::type;
     try {
         co_return co_await makeTask();
     } catch (...) {

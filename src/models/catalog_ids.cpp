@@ -3,7 +3,7 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 
-namespace CatalogIds {
+namespace catalog_ids {
 
 qint64 strictId(const Json &map, const char *record)
 {
@@ -14,13 +14,6 @@ qint64 strictId(const Json &map, const char *record)
             QStringLiteral("%1: \"id\" is not a whole number: %2")
                 .arg(QString::fromLatin1(record), value.is_null() ? QStringLiteral("null") : jsonToText(value)));
     return *id;
-}
-
-void requireObject(const Json &map, const char *record)
-{
-    if (!map.is_object())
-        throw TypeFailure(
-            QStringLiteral("%1: expected an object, got %2").arg(QString::fromLatin1(record), jsonTypeName(map)));
 }
 
 }

@@ -5,13 +5,10 @@
 
 #include <QString>
 
-namespace CatalogIds {
+namespace catalog_ids {
 
 // The value's text form parsed as a whole decimal number; FormatFailure
 // naming `record` when it is absent or does not parse.
 qint64 strictId(const Json &map, const char *record);
-
-// TypeFailure naming `record` unless the value is an object.
-void requireObject(const Json &map, const char *record);
 
 }

@@ -6,9 +6,9 @@
 
 Categoria Categoria::fromJson(const Json &map)
 {
-    CatalogIds::requireObject(map, "Categoria");
+    requireObject(map, u"Categoria");
     Categoria c;
-    c.id = CatalogIds::strictId(map, "Categoria");
+    c.id = catalog_ids::strictId(map, "Categoria");
     const std::optional<QString> nombre = readStrictText(valueAt(map, "nombre"), QStringLiteral("Categoria.nombre"));
     if (!nombre)
         throw TypeFailure(QStringLiteral("Categoria.nombre: expected a string, got null"));

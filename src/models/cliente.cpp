@@ -2,22 +2,13 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "models/model_list.h"
 
 namespace {
 
 std::optional<QString> text(const Json &json, const char *key)
 {
     return readStrictText(valueAt(json, key), QStringLiteral("Cliente.") + QLatin1String(key));
-}
-
-Json orNull(const std::optional<QString> &v)
-{
-    return v ? Json(toStd(*v)) : Json();
-}
-
-Json orNull(const std::optional<double> &v)
-{
-    return v ? Json(*v) : Json();
 }
 
 } // namespace
@@ -82,17 +73,8 @@ Json Cliente::toJson() const
 
 QList<Cliente> Cliente::fromJsonList(const Json &list)
 {
-    QList<Cliente> out;
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        try {
-            out.append(fromJson(entry));
-        } catch (const AppError &) {
-            // One unreadable customer must not empty the whole picker.
-        }
-    }
-    return out;
+    // One unreadable customer must not empty the whole picker.
+    return model_list::readListLeniently(list, &Cliente::fromJson);
 }
 
 std::optional<QList<Cliente>> Cliente::fromPosReply(const Json &reply)

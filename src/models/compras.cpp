@@ -3,17 +3,10 @@
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
-#include "models/company_readers.h"
 #include "models/iso_date_time.h"
+#include "models/model_list.h"
 
 namespace {
-
-void requireObject(const Json &value, const char *what)
-{
-    if (!value.is_object())
-        throw TypeFailure(
-            QStringLiteral("%1: expected an object, got %2").arg(QLatin1String(what), jsonTypeName(value)));
-}
 
 std::optional<qint64> optionalInt(const Json &map, const char *key)
 {
@@ -53,11 +46,9 @@ QDateTime parseDate(const Json &value)
 
 } // namespace
 
-using CompanyReaders::show;
-
 DetalleCompra DetalleCompra::fromJson(const Json &map)
 {
-    requireObject(map, "detalle");
+    requireObject(map, u"detalle");
     DetalleCompra d;
     d.id = optionalInt(map, "id");
     d.compraId = requiredInt(map, "compra_id");
@@ -105,7 +96,7 @@ Json Compras::Referencia::toJson() const
 
 Compras Compras::fromJson(const Json &map)
 {
-    requireObject(map, "compra");
+    requireObject(map, u"compra");
     Compras c;
     c.id = optionalInt(map, "id");
     c.proveedorId = requiredInt(map, "proveedor_id");
@@ -116,21 +107,17 @@ Compras Compras::fromJson(const Json &map)
 
     const Json &proveedor = valueAt(map, "proveedor");
     if (!proveedor.is_null()) {
-        requireObject(proveedor, "proveedor");
+        requireObject(proveedor, u"proveedor");
         c.proveedor = Referencia::fromJson(proveedor);
     }
     const Json &sucursal = valueAt(map, "sucursal");
     if (!sucursal.is_null()) {
-        requireObject(sucursal, "sucursal");
+        requireObject(sucursal, u"sucursal");
         c.sucursal = Referencia::fromJson(sucursal);
     }
     const Json &detalle = valueAt(map, "detalle");
-    if (!detalle.is_null()) {
-        if (!detalle.is_array())
-            throw TypeFailure(QStringLiteral("detalle: expected a list, got ") + jsonTypeName(detalle));
-        for (const Json &line : detalle)
-            c.detalle.append(DetalleCompra::fromJson(line));
-    }
+    if (!detalle.is_null())
+        c.detalle = model_list::readList(detalle, u"detalle", &DetalleCompra::fromJson);
     return c;
 }
 
@@ -148,10 +135,7 @@ Json Compras::toJson() const
         out["proveedor"] = proveedor->toJson();
     if (sucursal)
         out["sucursal"] = sucursal->toJson();
-    Json lines = Json::array();
-    for (const DetalleCompra &line : detalle)
-        lines.push_back(line.toJson());
-    out["detalle"] = std::move(lines);
+    out["detalle"] = model_list::writeList(detalle, &DetalleCompra::toJson);
     return out;
 }
 
@@ -159,6 +143,6 @@ QString Compras::toString() const
 {
     return QStringLiteral("Compras(id: %1, proveedorId: %2, fecha: %3, total: %4, comprobante: %5, sucursalId: %6, "
                           "detalleCount: %7)")
-        .arg(show(id), QString::number(proveedorId), isoDateTimeText(fecha), QString::number(total), comprobante,
+        .arg(debugText(id), QString::number(proveedorId), isoDateTimeText(fecha), QString::number(total), comprobante,
             QString::number(sucursalId), QString::number(detalle.size()));
 }

@@ -2,6 +2,7 @@
 
 #include "data/date_format.h"
 #include "data/json_cast.h"
+#include "models/model_list.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ const Json &presentOr(const Json &object, std::string_view key, std::string_view
 
 template<typename T> QList<T> rows(const Json &list)
 {
-    QList<T> out;
-    if (!list.is_array())
-        return out;
-    for (const Json &element : list) {
-        if (element.is_object())
-            out.append(T::fromMap(element));
-    }
-    return out;
+    return model_list::readListLeniently(list, &T::fromMap);
 }
 
 }

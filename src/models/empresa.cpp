@@ -1,35 +1,46 @@
 #include "models/empresa.h"
 
-#include "data/app_error.h"
-#include "models/company_readers.h"
+#include "data/json_cast.h"
 
-using namespace CompanyReaders;
+namespace {
+
+// A text member: a string or absent; another type fails naming the key.
+std::optional<QString> text(const Json &json, const char *key)
+{
+    return readStrictText(valueAt(json, key), QString::fromLatin1(key));
+}
+
+// The company's flags keep blanks: " true" is no flag.
+std::optional<bool> flag(const Json &json, const char *key)
+{
+    return readBool(valueAt(json, key), Blanks::Keep);
+}
+
+} // namespace
 
 Empresa Empresa::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw TypeFailure(
-            QStringLiteral("type '%1' is not a subtype of type 'Map<String, dynamic>'").arg(jsonTypeName(json)));
+    requireObject(json, u"Empresa");
     Empresa e;
-    e.id = lenientInt(field(json, "id"));
-    e.razonSocial = strictText(field(json, "razon_social"), "razon_social");
-    e.nombreComercial = strictText(field(json, "nombre_comercial"), "nombre_comercial");
-    e.direccion = strictText(field(json, "direccion"), "direccion");
-    e.telefono = strictText(field(json, "telefono"), "telefono");
-    e.email = strictText(field(json, "email"), "email");
-    e.rtn = strictText(field(json, "rtn"), "rtn");
-    e.sitioWeb = strictText(field(json, "sitio_web"), "sitio_web");
-    e.logo = strictText(field(json, "logo"), "logo");
-    e.logoLight = strictText(field(json, "logo_light"), "logo_light");
-    e.logoTicket = strictText(field(json, "logo_ticket"), "logo_ticket");
-    e.representanteLegal = strictText(field(json, "representante_legal"), "representante_legal");
-    e.actividadEconomica = strictText(field(json, "actividad_economica"), "actividad_economica");
-    e.rarerazoEnabled = flag(field(json, "rarerazo_enabled"));
-    e.rarerazoApiKey = strictText(field(json, "rarerazo_api_key"), "rarerazo_api_key");
-    e.propinasHabilitadas = flag(field(json, "propinas_habilitadas"));
-    e.propinasModoPago = anyText(field(json, "propinas_modo_pago"));
-    e.ventaRapida = flag(field(json, "venta_rapida"));
-    e.modoIsv = anyText(field(json, "modo_isv"));
+    e.id = readInt(valueAt(json, "id"));
+    e.razonSocial = text(json, "razon_social");
+    e.nombreComercial = text(json, "nombre_comercial");
+    e.direccion = text(json, "direccion");
+    e.telefono = text(json, "telefono");
+    e.email = text(json, "email");
+    e.rtn = text(json, "rtn");
+    e.sitioWeb = text(json, "sitio_web");
+    e.logo = text(json, "logo");
+    e.logoLight = text(json, "logo_light");
+    e.logoTicket = text(json, "logo_ticket");
+    e.representanteLegal = text(json, "representante_legal");
+    e.actividadEconomica = text(json, "actividad_economica");
+    e.rarerazoEnabled = flag(json, "rarerazo_enabled");
+    e.rarerazoApiKey = text(json, "rarerazo_api_key");
+    e.propinasHabilitadas = flag(json, "propinas_habilitadas");
+    e.propinasModoPago = readText(valueAt(json, "propinas_modo_pago"));
+    e.ventaRapida = flag(json, "venta_rapida");
+    e.modoIsv = readText(valueAt(json, "modo_isv"));
     return e;
 }
 
@@ -62,17 +73,17 @@ Json Empresa::toJson() const
 QString Empresa::toString() const
 {
     return QStringLiteral("Empresa(id: %1, razon_social: %2, nombre_comercial: %3)")
-        .arg(show(id), show(razonSocial), show(nombreComercial));
+        .arg(debugText(id), debugText(razonSocial), debugText(nombreComercial));
 }
 
 Json Empresa::recordFromReply(const Json &reply)
 {
     if (!reply.is_object())
         return Json::object();
-    const Json &empresa = field(reply, "empresa");
+    const Json &empresa = valueAt(reply, "empresa");
     if (empresa.is_object())
         return empresa;
-    const Json &data = field(reply, "data");
+    const Json &data = valueAt(reply, "data");
     if (data.is_object())
         return data;
     return reply;

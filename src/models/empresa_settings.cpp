@@ -2,7 +2,7 @@
 
 #include "data/json_cast.h"
 
-namespace EmpresaSettings {
+namespace empresa_settings {
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace EmpresaSettings {
+namespace empresa_settings {
 
 // "actividad_economica" trimmed and lower-cased is "restaurante" (absent counts as "").
 bool esRestaurante(const Json &empresa);

@@ -3,7 +3,6 @@
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
-#include "models/company_readers.h"
 #include "models/iso_date_time.h"
 
 namespace {
@@ -11,9 +10,8 @@ namespace {
 const Json &nestedObject(const Json &map, const char *key)
 {
     const Json &value = valueAt(map, key);
-    if (!value.is_null() && !value.is_object())
-        throw TypeFailure(
-            QStringLiteral("%1: expected an object, got %2").arg(QLatin1String(key), jsonTypeName(value)));
+    if (!value.is_null())
+        requireObject(value, QString::fromLatin1(key));
     return value;
 }
 
@@ -30,8 +28,6 @@ void putIf(Json &out, const char *key, const std::optional<QString> &value)
 }
 
 } // namespace
-
-using CompanyReaders::show;
 
 Gastos::Proveedor Gastos::Proveedor::fromMap(const Json &map)
 {
@@ -69,8 +65,7 @@ Json Gastos::Sucursal::toMap() const
 
 Gastos Gastos::fromMap(const Json &map)
 {
-    if (!map.is_object())
-        throw TypeFailure(QStringLiteral("Gastos: expected an object, got ") + jsonTypeName(map));
+    requireObject(map, u"Gastos");
     Gastos g;
     g.id = readInt(valueAt(map, "id"));
     if (const Json &fecha = valueAt(map, "fecha"); !fecha.is_null())
@@ -124,6 +119,7 @@ QString Gastos::toString() const
 {
     return QStringLiteral("Gastos(id: %1, fecha: %2, descripcion: %3, monto: %4, usuarioId: %5, proveedorId: %6, "
                           "clienteId: %7, sucursalId: %8)")
-        .arg(show(id), fecha ? isoDateTimeText(*fecha) : QStringLiteral("null"), descripcion, QString::number(monto),
-            show(usuarioId), show(proveedorId), show(clienteId), show(sucursalId));
+        .arg(debugText(id), fecha ? isoDateTimeText(*fecha) : QStringLiteral("null"), descripcion,
+            QString::number(monto), debugText(usuarioId), debugText(proveedorId), debugText(clienteId),
+            debugText(sucursalId));
 }

@@ -1,12 +1,11 @@
 #include "models/impuesto.h"
 
 #include "data/json_cast.h"
-#include "models/catalog_ids.h"
 #include "models/producto.h"
 
 Impuesto Impuesto::fromJson(const Json &map)
 {
-    CatalogIds::requireObject(map, "Impuesto");
+    requireObject(map, u"Impuesto");
     Impuesto t;
     t.id = Producto::asInt(valueAt(map, "id"));
     t.nombre = readText(valueAt(map, "nombre"));

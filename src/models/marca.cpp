@@ -5,9 +5,9 @@
 
 Marca Marca::fromJson(const Json &map)
 {
-    CatalogIds::requireObject(map, "Marca");
+    requireObject(map, u"Marca");
     Marca m;
-    m.id = CatalogIds::strictId(map, "Marca");
+    m.id = catalog_ids::strictId(map, "Marca");
     m.nombre = readString(valueAt(map, "nombre"));
     m.descripcion = readText(valueAt(map, "descripcion"));
     return m;

@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "models/model_list.h"
 
 namespace mesa_model {
 
@@ -55,18 +56,8 @@ Json Mesa::toJson() const
 
 QList<Mesa> Mesa::fromPosReply(const Json &reply)
 {
-    QList<Mesa> out;
-    const Json &list = valueAt(reply, "data");
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        try {
-            out.append(fromJson(entry));
-        } catch (const AppError &) {
-            // A table the picker cannot use is left out rather than hiding all of them.
-        }
-    }
-    return out;
+    // A table the picker cannot use is left out rather than hiding all of them.
+    return model_list::readListLeniently(valueAt(reply, "data"), &Mesa::fromJson);
 }
 
 }

@@ -5,30 +5,6 @@
 
 namespace mesas_model {
 
-namespace {
-
-    QString show(const std::optional<qint64> &v)
-    {
-        return v ? QString::number(*v) : QStringLiteral("null");
-    }
-
-    QString show(const std::optional<QString> &v)
-    {
-        return v ? *v : QStringLiteral("null");
-    }
-
-    Json orNull(const std::optional<qint64> &v)
-    {
-        return v ? Json(*v) : Json();
-    }
-
-    Json orNull(const std::optional<QString> &v)
-    {
-        return v ? Json(toStd(*v)) : Json();
-    }
-
-} // namespace
-
 Mesa Mesa::fromMap(const Json &json)
 {
     if (!json.is_object())
@@ -67,7 +43,7 @@ QString Mesa::toJson() const
 QString Mesa::toString() const
 {
     return QStringLiteral("Mesa(id: %1, nombre: %2, capacidad: %3, estado: %4)")
-        .arg(show(id), nombre, show(capacidad), show(estado));
+        .arg(debugText(id), nombre, debugText(capacidad), debugText(estado));
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "models/model_list.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ template<typename T, typename Reader> std::optional<T> nested(const Json &map, c
         throw TypeFailure(QStringLiteral("Producto.%1: expected an object, got %2")
                               .arg(QString::fromLatin1(key), jsonTypeName(value)));
     return reader(value);
-}
-
-Json orNull(const std::optional<QString> &v)
-{
-    return v ? Json(toStd(*v)) : Json();
 }
 
 } // namespace
@@ -119,17 +115,8 @@ Json Producto::toJson() const
 
 QList<Producto> Producto::fromJsonList(const Json &list)
 {
-    QList<Producto> out;
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        try {
-            out.append(fromJson(entry));
-        } catch (const AppError &) {
-            // One unreadable product must not take the rest of the catalogue with it.
-        }
-    }
-    return out;
+    // One unreadable product must not take the rest of the catalogue with it.
+    return model_list::readListLeniently(list, &Producto::fromJson);
 }
 
 std::optional<QList<Producto>> Producto::fromPosReply(const Json &reply)

@@ -1,13 +1,14 @@
 #include "models/proveedor.h"
 
-#include "data/app_error.h"
 #include "data/json_cast.h"
-#include "models/company_readers.h"
+#include "models/model_list.h"
 
 #include <QHash>
 
-using CompanyReaders::orNull;
-using CompanyReaders::show;
+using model_list::countOrNull;
+using model_list::Elements;
+using model_list::readOptionalList;
+using model_list::writeList;
 
 namespace {
 
@@ -16,43 +17,11 @@ std::optional<QString> strictText(const Json &map, const char *key)
     return readStrictText(valueAt(map, key), QString::fromLatin1(key));
 }
 
-template<typename T> std::optional<QList<T>> readSummaries(const Json &map, const char *key)
-{
-    const Json &value = valueAt(map, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_array())
-        throw TypeFailure(QStringLiteral("%1: expected a list, got %2").arg(QLatin1String(key), jsonTypeName(value)));
-    QList<T> out;
-    for (const Json &item : value) {
-        if (!item.is_object())
-            throw TypeFailure(
-                QStringLiteral("%1: expected an object, got %2").arg(QLatin1String(key), jsonTypeName(item)));
-        out.append(T::fromMap(item));
-    }
-    return out;
-}
-
-template<typename T> Json writeSummaries(const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return Json();
-    Json out = Json::array();
-    for (const T &item : *list)
-        out.push_back(item.toMap());
-    return out;
-}
-
-template<typename T> QString count(const std::optional<QList<T>> &list)
-{
-    return list ? QString::number(list->size()) : QStringLiteral("null");
-}
-
 } // namespace
 
-Compra Compra::fromMap(const Json &map)
+ProveedorCompraResumen ProveedorCompraResumen::fromMap(const Json &map)
 {
-    Compra c;
+    ProveedorCompraResumen c;
     c.id = readInt(valueAt(map, "id"));
     c.proveedorId = readInt(valueAt(map, "proveedor_id"));
     c.monto = readDouble(valueAt(map, "monto"));
@@ -60,20 +29,20 @@ Compra Compra::fromMap(const Json &map)
     return c;
 }
 
-Json Compra::toMap() const
+Json ProveedorCompraResumen::toMap() const
 {
     return Json { { "id", orNull(id) }, { "proveedor_id", orNull(proveedorId) }, { "monto", orNull(monto) },
         { "fecha", orNull(fecha) } };
 }
 
-QString Compra::toJson() const
+QString ProveedorCompraResumen::toJson() const
 {
     return QString::fromUtf8(dumpJson(toMap()));
 }
 
-Gasto Gasto::fromMap(const Json &map)
+ProveedorGastoResumen ProveedorGastoResumen::fromMap(const Json &map)
 {
-    Gasto g;
+    ProveedorGastoResumen g;
     g.id = readInt(valueAt(map, "id"));
     g.proveedorId = readInt(valueAt(map, "proveedor_id"));
     g.monto = readDouble(valueAt(map, "monto"));
@@ -82,21 +51,20 @@ Gasto Gasto::fromMap(const Json &map)
     return g;
 }
 
-Json Gasto::toMap() const
+Json ProveedorGastoResumen::toMap() const
 {
     return Json { { "id", orNull(id) }, { "proveedor_id", orNull(proveedorId) }, { "monto", orNull(monto) },
         { "descripcion", orNull(descripcion) }, { "fecha", orNull(fecha) } };
 }
 
-QString Gasto::toJson() const
+QString ProveedorGastoResumen::toJson() const
 {
     return QString::fromUtf8(dumpJson(toMap()));
 }
 
 Proveedor Proveedor::fromMap(const Json &map)
 {
-    if (!map.is_object())
-        throw TypeFailure(QStringLiteral("Proveedor: expected an object, got ") + jsonTypeName(map));
+    requireObject(map, u"Proveedor");
     Proveedor p;
     p.id = readInt(valueAt(map, "id"));
     p.nombre = strictText(map, "nombre").value_or(QString());
@@ -105,8 +73,10 @@ Proveedor Proveedor::fromMap(const Json &map)
     p.telefono = strictText(map, "telefono");
     p.email = strictText(map, "email");
     p.direccion = strictText(map, "direccion");
-    p.compras = readSummaries<Compra>(map, "compras");
-    p.gastos = readSummaries<Gasto>(map, "gastos");
+    p.compras = readOptionalList(
+        valueAt(map, "compras"), u"compras", &ProveedorCompraResumen::fromMap, Elements::MustBeObjects);
+    p.gastos
+        = readOptionalList(valueAt(map, "gastos"), u"gastos", &ProveedorGastoResumen::fromMap, Elements::MustBeObjects);
     return p;
 }
 
@@ -120,8 +90,8 @@ Json Proveedor::toMap() const
     out["telefono"] = orNull(telefono);
     out["email"] = orNull(email);
     out["direccion"] = orNull(direccion);
-    out["compras"] = writeSummaries(compras);
-    out["gastos"] = writeSummaries(gastos);
+    out["compras"] = writeList(compras, &ProveedorCompraResumen::toMap);
+    out["gastos"] = writeList(gastos, &ProveedorGastoResumen::toMap);
     return out;
 }
 
@@ -134,8 +104,8 @@ QString Proveedor::toString() const
 {
     return QStringLiteral("Proveedor(id: %1, nombre: %2, categoria: %3, rtn: %4, telefono: %5, email: %6, "
                           "direccion: %7, compras: %8, gastos: %9)")
-        .arg(show(id), nombre, show(categoria), show(rtn), show(telefono), show(email), show(direccion), count(compras),
-            count(gastos));
+        .arg(debugText(id), nombre, debugText(categoria), debugText(rtn), debugText(telefono), debugText(email),
+            debugText(direccion), countOrNull(compras), countOrNull(gastos));
 }
 
 bool Proveedor::operator==(const Proveedor &other) const

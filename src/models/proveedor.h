@@ -10,27 +10,29 @@
 #include <cstddef>
 #include <optional>
 
-// A purchase as a supplier lists it.
-struct Compra {
+// A purchase as a supplier lists it: a summary, not the full purchase
+// (Compras in compras.h).
+struct ProveedorCompraResumen {
     std::optional<qint64> id;
     std::optional<qint64> proveedorId;
     std::optional<double> monto;
     std::optional<QString> fecha;
 
-    static Compra fromMap(const Json &map);
+    static ProveedorCompraResumen fromMap(const Json &map);
     Json toMap() const;
     QString toJson() const;
 };
 
-// An expense as a supplier lists it.
-struct Gasto {
+// An expense as a supplier lists it: a summary, not the full expense
+// (Gastos in gastos.h).
+struct ProveedorGastoResumen {
     std::optional<qint64> id;
     std::optional<qint64> proveedorId;
     std::optional<double> monto;
     std::optional<QString> descripcion;
     std::optional<QString> fecha;
 
-    static Gasto fromMap(const Json &map);
+    static ProveedorGastoResumen fromMap(const Json &map);
     Json toMap() const;
     QString toJson() const;
 };
@@ -44,8 +46,8 @@ struct Proveedor {
     std::optional<QString> email;
     std::optional<QString> direccion;
     // None when the backend sent no list, which is not the same as an empty one.
-    std::optional<QList<Compra>> compras;
-    std::optional<QList<Gasto>> gastos;
+    std::optional<QList<ProveedorCompraResumen>> compras;
+    std::optional<QList<ProveedorGastoResumen>> gastos;
 
     // TypeFailure for a text member of another type, or a "compras"/"gastos"
     // that is not a list of objects.

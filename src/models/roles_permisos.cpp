@@ -3,17 +3,11 @@
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
+#include "models/model_list.h"
 
-namespace RolesPermisos {
+namespace roles_permisos {
 
 namespace {
-
-    void requireObject(const Json &json, const char *what)
-    {
-        if (!json.is_object())
-            throw TypeFailure(
-                QStringLiteral("%1: expected an object, got %2").arg(QLatin1String(what), jsonTypeName(json)));
-    }
 
     // An integer as it is; anything else (null included) read from its text.
     qint64 strictInt(const Json &json, const char *key)
@@ -50,7 +44,7 @@ namespace {
         return parsed;
     }
 
-    template<typename T> T readRecord(const Json &json, const char *what)
+    template<typename T> T readRecord(const Json &json, QStringView what)
     {
         requireObject(json, what);
         T record;
@@ -71,23 +65,11 @@ namespace {
         return out;
     }
 
-    template<typename T> QList<T> readList(const Json &json, const char *key)
-    {
-        const Json &list = valueAt(json, key);
-        if (!list.is_array())
-            throw TypeFailure(
-                QStringLiteral("%1: expected a list, got %2").arg(QLatin1String(key), jsonTypeName(list)));
-        QList<T> out;
-        for (const Json &element : list)
-            out.append(T::fromJson(element));
-        return out;
-    }
-
 }
 
 Permiso Permiso::fromJson(const Json &json)
 {
-    return readRecord<Permiso>(json, "permiso");
+    return readRecord<Permiso>(json, u"permiso");
 }
 
 Json Permiso::toJson() const
@@ -97,7 +79,7 @@ Json Permiso::toJson() const
 
 Role Role::fromJson(const Json &json)
 {
-    return readRecord<Role>(json, "rol");
+    return readRecord<Role>(json, u"rol");
 }
 
 Json Role::toJson() const
@@ -107,7 +89,7 @@ Json Role::toJson() const
 
 UserSimple UserSimple::fromJson(const Json &json)
 {
-    requireObject(json, "usuario");
+    requireObject(json, u"usuario");
     UserSimple user;
     user.id = strictInt(json, "id");
     user.name = textOrEmpty(json, "name");
@@ -117,11 +99,11 @@ UserSimple UserSimple::fromJson(const Json &json)
 
 RoleDetail RoleDetail::fromJson(const Json &json)
 {
-    requireObject(json, "detalle del rol");
+    requireObject(json, u"detalle del rol");
     RoleDetail detail;
     detail.rol = Role::fromJson(valueAt(json, "rol"));
-    detail.permisos = readList<Permiso>(json, "permisos");
-    detail.usuarios = readList<UserSimple>(json, "usuarios");
+    detail.permisos = model_list::readList(valueAt(json, "permisos"), u"permisos", &Permiso::fromJson);
+    detail.usuarios = model_list::readList(valueAt(json, "usuarios"), u"usuarios", &UserSimple::fromJson);
     return detail;
 }
 

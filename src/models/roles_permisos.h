@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace RolesPermisos {
+namespace roles_permisos {
 
 // A permission of the catalogue; "nombre" is its key, such as "ventas.ver".
 // The readers fail with FormatFailure on an "id" that is no integer (a

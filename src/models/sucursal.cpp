@@ -1,62 +1,30 @@
 #include "models/sucursal.h"
 
-#include "data/app_error.h"
-#include "models/company_readers.h"
+#include "data/json_cast.h"
+#include "models/model_list.h"
 
-using namespace CompanyReaders;
+using model_list::countOrNull;
+using model_list::readOptionalList;
+using model_list::writeList;
 
 namespace {
 
-void requireObject(const Json &map, const char *what)
+// A text member: a string or absent; another type fails naming the key.
+std::optional<QString> text(const Json &map, const char *key)
 {
-    if (!map.is_object())
-        throw TypeFailure(QStringLiteral("type '%1' is not a subtype of type 'Map<String, dynamic>' (%2)")
-                              .arg(jsonTypeName(map), QString::fromLatin1(what)));
+    return readStrictText(valueAt(map, key), QString::fromLatin1(key));
 }
 
-// Absent or null: no list at all; otherwise every element must be an object.
-template<typename T> std::optional<QList<T>> readList(const Json &map, const char *key)
-{
-    const Json &value = field(map, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_array())
-        throw TypeFailure(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>?' (key \"%2\")")
-                              .arg(jsonTypeName(value), QString::fromLatin1(key)));
-    QList<T> out;
-    out.reserve(qsizetype(value.size()));
-    for (const Json &item : value) {
-        requireObject(item, key);
-        out.append(T::fromMap(item));
-    }
-    return out;
-}
-
-template<typename T> Json writeList(const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return Json();
-    Json out = Json::array();
-    for (const T &item : *list)
-        out.push_back(item.toMap());
-    return out;
-}
-
-template<typename T> QString count(const std::optional<QList<T>> &list)
-{
-    return list ? QString::number(list->size()) : QStringLiteral("null");
-}
-
-}
+} // namespace
 
 Sucursal::Producto Sucursal::Producto::fromMap(const Json &map)
 {
-    requireObject(map, "productos");
+    requireObject(map, u"productos");
     Producto p;
-    p.id = lenientInt(field(map, "id"));
-    p.nombre = strictText(field(map, "nombre"), "nombre");
-    p.sucursalId = lenientInt(field(map, "sucursal_id"));
-    p.precio = lenientDouble(field(map, "precio"));
+    p.id = readInt(valueAt(map, "id"));
+    p.nombre = text(map, "nombre");
+    p.sucursalId = readInt(valueAt(map, "sucursal_id"));
+    p.precio = readDouble(valueAt(map, "precio"));
     return p;
 }
 
@@ -72,12 +40,12 @@ Json Sucursal::Producto::toMap() const
 
 Sucursal::Gasto Sucursal::Gasto::fromMap(const Json &map)
 {
-    requireObject(map, "gastos");
+    requireObject(map, u"gastos");
     Gasto g;
-    g.id = lenientInt(field(map, "id"));
-    g.descripcion = strictText(field(map, "descripcion"), "descripcion");
-    g.monto = lenientDouble(field(map, "monto"));
-    g.sucursalId = lenientInt(field(map, "sucursal_id"));
+    g.id = readInt(valueAt(map, "id"));
+    g.descripcion = text(map, "descripcion");
+    g.monto = readDouble(valueAt(map, "monto"));
+    g.sucursalId = readInt(valueAt(map, "sucursal_id"));
     return g;
 }
 
@@ -93,11 +61,11 @@ Json Sucursal::Gasto::toMap() const
 
 Sucursal::Cai Sucursal::Cai::fromMap(const Json &map)
 {
-    requireObject(map, "cai");
+    requireObject(map, u"cai");
     Cai c;
-    c.id = lenientInt(field(map, "id"));
-    c.codigo = strictText(field(map, "codigo"), "codigo");
-    c.sucursalId = lenientInt(field(map, "sucursal_id"));
+    c.id = readInt(valueAt(map, "id"));
+    c.codigo = text(map, "codigo");
+    c.sucursalId = readInt(valueAt(map, "sucursal_id"));
     return c;
 }
 
@@ -112,16 +80,16 @@ Json Sucursal::Cai::toMap() const
 
 Sucursal Sucursal::fromMap(const Json &map)
 {
-    requireObject(map, "sucursal");
+    requireObject(map, u"sucursal");
     Sucursal s;
-    s.id = lenientInt(field(map, "id"));
-    s.nombre = strictText(field(map, "nombre"), "nombre").value_or(QString());
-    s.direccion = strictText(field(map, "direccion"), "direccion");
-    s.telefono = strictText(field(map, "telefono"), "telefono");
-    s.email = strictText(field(map, "email"), "email");
-    s.cai = readList<Cai>(map, "cai");
-    s.gastos = readList<Gasto>(map, "gastos");
-    s.productos = readList<Producto>(map, "productos");
+    s.id = readInt(valueAt(map, "id"));
+    s.nombre = text(map, "nombre").value_or(QString());
+    s.direccion = text(map, "direccion");
+    s.telefono = text(map, "telefono");
+    s.email = text(map, "email");
+    s.cai = readOptionalList(valueAt(map, "cai"), u"cai", &Cai::fromMap);
+    s.gastos = readOptionalList(valueAt(map, "gastos"), u"gastos", &Gasto::fromMap);
+    s.productos = readOptionalList(valueAt(map, "productos"), u"productos", &Producto::fromMap);
     return s;
 }
 
@@ -133,9 +101,9 @@ Json Sucursal::toMap() const
     out["direccion"] = orNull(direccion);
     out["telefono"] = orNull(telefono);
     out["email"] = orNull(email);
-    out["cai"] = writeList(cai);
-    out["gastos"] = writeList(gastos);
-    out["productos"] = writeList(productos);
+    out["cai"] = writeList(cai, &Cai::toMap);
+    out["gastos"] = writeList(gastos, &Gasto::toMap);
+    out["productos"] = writeList(productos, &Producto::toMap);
     return out;
 }
 
@@ -148,6 +116,6 @@ QString Sucursal::toString() const
 {
     return QStringLiteral("Sucursal(id: %1, nombre: %2, direccion: %3, telefono: %4, email: %5, cai: %6, "
                           "gastos: %7, productos: %8)")
-        .arg(show(id), nombre, show(direccion), show(telefono), show(email), count(cai), count(gastos),
-            count(productos));
+        .arg(debugText(id), nombre, debugText(direccion), debugText(telefono), debugText(email), countOrNull(cai),
+            countOrNull(gastos), countOrNull(productos));
 }

@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "models/model_list.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ VentasResponse VentasResponse::fromJson(const Json &json)
     if (!meta.is_object())
         throw TypeFailure(QStringLiteral("VentasResponse.meta: expected an object, got ") + jsonTypeName(meta));
     VentasResponse page;
-    page.ventas.reserve(qsizetype(data.size()));
-    for (const Json &row : data)
-        page.ventas.append(Venta::fromJson(row));
+    page.ventas = model_list::readList(data, u"VentasResponse.data", &Venta::fromJson);
     page.currentPage = requiredInteger(meta, "current_page");
     page.lastPage = requiredInteger(meta, "last_page");
     page.total = requiredInteger(meta, "total");

@@ -4,7 +4,7 @@
 #include "data/json_cast.h"
 #include "services/body_fields.h"
 
-using namespace RolesPermisos;
+using namespace roles_permisos;
 
 namespace {
 

@@ -45,17 +45,17 @@ public:
     // (TypeFailure for an element that is no object). Anything else gives an
     // empty list marked not loaded, so the role form never assigns
     // permissions from a catalogue it did not get.
-    QCoro::Task<Loaded<QList<RolesPermisos::Permiso>>> getPermisos();
+    QCoro::Task<Loaded<QList<roles_permisos::Permiso>>> getPermisos();
     // GET "/rol-permisos/roles", read as getPermisos.
-    QCoro::Task<Loaded<QList<RolesPermisos::Role>>> getRoles();
+    QCoro::Task<Loaded<QList<roles_permisos::Role>>> getRoles();
     // GET "/rol-permisos/roles/<id>": the RoleDetail of the unwrapped body.
-    QCoro::Task<RolesPermisos::RoleDetail> getRole(qint64 id);
+    QCoro::Task<roles_permisos::RoleDetail> getRole(qint64 id);
     // POST "/rol-permisos/roles/store" {"nombre", "descripcion"}, each left
     // out when absent or blank (untrimmed otherwise): the unwrapped Role.
-    QCoro::Task<RolesPermisos::Role> createRole(
+    QCoro::Task<roles_permisos::Role> createRole(
         std::optional<QString> nombre, std::optional<QString> descripcion = std::nullopt);
     // POST "/rol-permisos/roles/update/<id>", body and result as createRole.
-    QCoro::Task<RolesPermisos::Role> updateRole(
+    QCoro::Task<roles_permisos::Role> updateRole(
         qint64 id, std::optional<QString> nombre, std::optional<QString> descripcion = std::nullopt);
     // POST "/rol-permisos/roles/<id>/permisos/assign" {"permisos": ids}.
     QCoro::Task<void> assignPermisosToRole(qint64 id, QList<qint64> permisoIds);

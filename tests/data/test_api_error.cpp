@@ -72,13 +72,13 @@ private slots:
             << badResponse(500, R"({"output":"Fallo en la base"})") << "Fallo en la base";
 
         // Fixed texts by status.
-        QTest::newRow("401") << badResponse(401, "{}") << ApiErrorText::sessionExpired;
-        QTest::newRow("403") << badResponse(403, R"({"message":null})") << ApiErrorText::forbidden;
-        QTest::newRow("404 with a list body") << badResponse(404, "[1,2]") << ApiErrorText::notFound;
-        QTest::newRow("422 without words") << badResponse(422, R"({"errors":{"a":[]}})") << ApiErrorText::invalidData;
+        QTest::newRow("401") << badResponse(401, "{}") << api_error_text::sessionExpired;
+        QTest::newRow("403") << badResponse(403, R"({"message":null})") << api_error_text::forbidden;
+        QTest::newRow("404 with a list body") << badResponse(404, "[1,2]") << api_error_text::notFound;
+        QTest::newRow("422 without words") << badResponse(422, R"({"errors":{"a":[]}})") << api_error_text::invalidData;
         QTest::newRow("500 with an HTML page")
-            << badResponse(500, Json("<html><body>Server Error</body></html>")) << ApiErrorText::serverError;
-        QTest::newRow("503") << badResponse(503, Json()) << ApiErrorText::serverError;
+            << badResponse(500, Json("<html><body>Server Error</body></html>")) << api_error_text::serverError;
+        QTest::newRow("503") << badResponse(503, Json()) << api_error_text::serverError;
 
         // The client's own message.
         QTest::newRow("409 with an empty object")
@@ -87,12 +87,12 @@ private slots:
             << badResponse(400, Json("Bad Request")) << "El servidor respondió con el estado HTTP 400.";
         QTest::newRow("socket failure") << withoutResponse(
             HttpErrorKind::ConnectionError, QStringLiteral("SocketException: Connection refused"))
-                                        << ApiErrorText::connection;
+                                        << api_error_text::connection;
         QTest::newRow("browser request failure")
             << withoutResponse(HttpErrorKind::Unknown, QStringLiteral("XMLHttpRequest error."))
-            << ApiErrorText::connection;
+            << api_error_text::connection;
         QTest::newRow("message naming the client") << withoutResponse(HttpErrorKind::Unknown,
-            QStringLiteral("httperror: something")) << ApiErrorText::connection;
+            QStringLiteral("httperror: something")) << api_error_text::connection;
         QTest::newRow("time-out") << withoutResponse(
             HttpErrorKind::ReceiveTimeout, QStringLiteral("  La respuesta del servidor tardó más de 30 segundos. "))
                                   << "La respuesta del servidor tardó más de 30 segundos.";

@@ -108,9 +108,8 @@ void TestCatalogModels::readsAProductTolerantly_data()
                                             << "FormatFailure: Categoria: \"id\" is not a whole number: null";
     QTest::newRow("tax as text") << R"({"impuestos": "ISV"})"
                                  << "TypeFailure: Producto.impuestos: expected an object, got string";
-    QTest::newRow("branch of the wrong shape")
-        << R"({"sucursales": {"id": 1, "nombre": 5}})"
-        << "TypeFailure: type 'number' is not a subtype of type 'String?' (key \"nombre\")";
+    QTest::newRow("branch of the wrong shape") << R"({"sucursales": {"id": 1, "nombre": 5}})"
+                                               << "TypeFailure: nombre: expected a string, got number";
     QTest::newRow("not an object") << R"("Café")"
                                    << "TypeFailure: Producto: expected an object, got string";
 }

@@ -114,11 +114,11 @@ private slots:
         QFETCH(QString, modoPago);
         QFETCH(bool, ventaRapida);
         const Json empresa = Json::parse(record.toStdString());
-        QCOMPARE(EmpresaSettings::esRestaurante(empresa), restaurante);
-        QCOMPARE(EmpresaSettings::isvInclusivo(empresa), inclusivo);
-        QCOMPARE(EmpresaSettings::propinasHabilitadas(empresa), propinas);
-        QCOMPARE(EmpresaSettings::propinasModoPago(empresa), modoPago);
-        QCOMPARE(EmpresaSettings::ventaRapida(empresa), ventaRapida);
+        QCOMPARE(empresa_settings::esRestaurante(empresa), restaurante);
+        QCOMPARE(empresa_settings::isvInclusivo(empresa), inclusivo);
+        QCOMPARE(empresa_settings::propinasHabilitadas(empresa), propinas);
+        QCOMPARE(empresa_settings::propinasModoPago(empresa), modoPago);
+        QCOMPARE(empresa_settings::ventaRapida(empresa), ventaRapida);
     }
 
     // Branches.
@@ -285,7 +285,7 @@ private slots:
         }
         const auto roles = runTask(RolesPermisosService(api.client).getRoles());
         QStringList got;
-        for (const RolesPermisos::Role &role : roles.value)
+        for (const roles_permisos::Role &role : roles.value)
             got << role.nombre;
         QCOMPARE(got.join(QLatin1Char(',')), names);
         QCOMPARE(roles.loaded, loaded);
@@ -297,7 +297,7 @@ private slots:
         const auto permisos = runTask(service.getPermisos());
         QVERIFY(permisos.loaded);
         QVERIFY(permisos->size() > 2);
-        const RolesPermisos::RoleDetail detail = runTask(service.getRole(1));
+        const roles_permisos::RoleDetail detail = runTask(service.getRole(1));
         QCOMPARE(detail.rol.nombre, QStringLiteral("Admin"));
         QVERIFY(!detail.permisos.isEmpty());
         QCOMPARE(detail.usuarios.first().name, QStringLiteral("Ana Martínez"));
@@ -310,7 +310,7 @@ private slots:
 
     void readsTheRoleRecord()
     {
-        const RolesPermisos::Role role = RolesPermisos::Role::fromJson(
+        const roles_permisos::Role role = roles_permisos::Role::fromJson(
             j(R"({"id": " 7 ", "nombre": "Caja", "descripcion": null, "created_at": "2024-03-05T14:30:00.000000Z"})"));
         QCOMPARE(role.id, qint64(7));
         QCOMPARE(role.descripcion, std::nullopt);
@@ -321,11 +321,11 @@ private slots:
     void keepsRoles()
     {
         RolesPermisosService service(api.client);
-        const RolesPermisos::Role created
+        const roles_permisos::Role created
             = runTask(service.createRole(QStringLiteral("Bodega "), QStringLiteral("  ")));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"nombre":"Bodega "})"));
         QCOMPARE(created.nombre, QStringLiteral("Bodega "));
-        const RolesPermisos::Role updated
+        const roles_permisos::Role updated
             = runTask(service.updateRole(created.id, QStringLiteral("Bodega"), QStringLiteral("Inventario")));
         QCOMPARE(api.last().path, "/api/rol-permisos/roles/update/" + std::to_string(created.id));
         QCOMPARE(updated.descripcion, QStringLiteral("Inventario"));
