@@ -85,6 +85,44 @@ private slots:
         QVERIFY(valueAt(Json("texto"), "x").is_null());
     }
 
+    void requireObjectNamesWhatItRead_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("object") << j(R"({"id":1})") << QString();
+        QTest::newRow("empty object") << Json::object() << QString();
+        QTest::newRow("list") << j("[{}]") << "Empresa: expected an object, got array";
+        QTest::newRow("null") << Json() << "Empresa: expected an object, got null";
+        QTest::newRow("text of an object") << Json("{}") << "Empresa: expected an object, got string";
+    }
+    void requireObjectNamesWhatItRead()
+    {
+        QFETCH(Json, value);
+        QFETCH(QString, message);
+        try {
+            requireObject(value, u"Empresa");
+            QCOMPARE(QString(), message);
+        } catch (const TypeFailure &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    void writesOptionalValuesBack()
+    {
+        // Integers and reals stay apart when written: the backend tells 7 from 7.0.
+        QCOMPARE(dumpJson(orNull(std::optional<qint64>(7))), QByteArray("7"));
+        QCOMPARE(dumpJson(orNull(std::optional<double>(7))), QByteArray("7.0"));
+        QCOMPARE(dumpJson(orNull(std::optional<bool>(false))), QByteArray("false"));
+        QCOMPARE(dumpJson(orNull(std::optional<QString>(QStringLiteral("Café")))), QByteArray("\"Café\""));
+        QCOMPARE(dumpJson(orNull(std::optional<QString>(QString()))), QByteArray("\"\""));
+        QVERIFY(orNull(std::optional<qint64>()).is_null());
+        QVERIFY(orNull(std::optional<QString>()).is_null());
+        QCOMPARE(debugText(std::optional<qint64>(-3)), QStringLiteral("-3"));
+        QCOMPARE(debugText(std::optional<qint64>()), QStringLiteral("null"));
+        QCOMPARE(debugText(std::optional<QString>(QString())), QString());
+        QCOMPARE(debugText(std::optional<QString>()), QStringLiteral("null"));
+    }
+
     void readInt_data()
     {
         QTest::addColumn<Json>("value");

@@ -63,6 +63,8 @@ private slots:
     void writesOnlyThePresentExpenseKeys();
 
     void readsASupplier();
+    void refusesASupplierOfTheWrongShape_data();
+    void refusesASupplierOfTheWrongShape();
     void comparesSuppliersWithoutTheirLists();
 
     void readsAnAuthorisationWithoutFailing();
@@ -305,6 +307,35 @@ void TestStockModels::readsASupplier()
     QVERIFY(failureOf([] { Proveedor::fromMap(j(R"({"telefono":22334455})")); }).startsWith("TypeError"));
     QVERIFY(failureOf([] { Proveedor::fromMap(j(R"({"compras":{}})")); }).startsWith("TypeError"));
     QVERIFY(failureOf([] { Proveedor::fromMap(j(R"({"compras":[{"fecha":20240305}]})")); }).startsWith("TypeError"));
+}
+
+void TestStockModels::refusesASupplierOfTheWrongShape_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("not an object") << R"([{"id": 1}])"
+                                   << "TypeError: Proveedor: expected an object, got array";
+    QTest::newRow("name a number") << R"({"nombre": 5})"
+                                   << "TypeError: nombre: expected a string, got number";
+    QTest::newRow("purchases an object") << R"({"compras": {}})"
+                                         << "TypeError: compras: expected a list, got object";
+    QTest::newRow("expenses a text") << R"({"gastos": "ninguno"})"
+                                     << "TypeError: gastos: expected a list, got string";
+    QTest::newRow("purchase a number") << R"({"compras": [{"id": 1}, 2]})"
+                                       << "TypeError: compras: expected an object, got number";
+    QTest::newRow("expense null") << R"({"gastos": [null]})"
+                                  << "TypeError: gastos: expected an object, got null";
+    QTest::newRow("purchase date a number") << R"({"compras": [{"fecha": 20240305}]})"
+                                            << "TypeError: fecha: expected a string, got number";
+    QTest::newRow("expense text a list") << R"({"gastos": [{"descripcion": ["Hielo"]}]})"
+                                         << "TypeError: descripcion: expected a string, got array";
+}
+
+void TestStockModels::refusesASupplierOfTheWrongShape()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, printed);
+    QCOMPARE(failureOf([&] { Proveedor::fromMap(Json::parse(json.toStdString())); }), printed);
 }
 
 void TestStockModels::comparesSuppliersWithoutTheirLists()

@@ -80,6 +80,17 @@ void TestCompanyModels::failsOnATextMemberOfAnotherType()
 {
     QVERIFY_THROWS_EXCEPTION(TypeFailure, Empresa::fromJson(j(R"({"razon_social": "X", "telefono": 22371000})")));
     QVERIFY_THROWS_EXCEPTION(TypeFailure, Empresa::fromJson(j(R"({"logo": false})")));
+    const auto failure = [](const char *json) {
+        try {
+            Empresa::fromJson(j(json));
+        } catch (const TypeFailure &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QCOMPARE(failure(R"({"telefono": 22371000})"), QStringLiteral("telefono: expected a string, got number"));
+    QCOMPARE(failure(R"({"rtn": {"numero": "0801"}})"), QStringLiteral("rtn: expected a string, got object"));
+    QCOMPARE(failure(R"([{"id": 1}])"), QStringLiteral("Empresa: expected an object, got array"));
     // The two free-text settings take any value as its text.
     const Empresa e = Empresa::fromJson(j(R"({"modo_isv": 1, "propinas_modo_pago": "planilla"})"));
     QCOMPARE(e.modoIsv, std::optional<QString>(QStringLiteral("1")));
@@ -159,6 +170,12 @@ void TestCompanyModels::readsBranchPricesLeniently_data()
     QTest::newRow("text") << R"("12.50")" << std::optional<double>(12.5);
     QTest::newRow("integer") << "12" << std::optional<double>(12.0);
     QTest::newRow("not a number") << R"("doce")" << std::optional<double>();
+    QTest::newRow("text with blanks") << R"(" 12.5 ")" << std::optional<double>(12.5);
+    QTest::newRow("decimal comma") << R"("12,50")" << std::optional<double>();
+    // A price must be a finite number: these texts are no price.
+    QTest::newRow("NaN text") << R"("NaN")" << std::optional<double>();
+    QTest::newRow("infinity text") << R"("inf")" << std::optional<double>();
+    QTest::newRow("too large") << R"("1e400")" << std::optional<double>();
     QTest::newRow("null") << "null" << std::optional<double>();
 }
 
@@ -173,16 +190,33 @@ void TestCompanyModels::readsBranchPricesLeniently()
 void TestCompanyModels::failsOnABranchListOfTheWrongShape_data()
 {
     QTest::addColumn<QString>("json");
-    QTest::newRow("list is an object") << R"({"cai": {"id": 1}})";
-    QTest::newRow("element is a number") << R"({"gastos": [1]})";
-    QTest::newRow("nested text of another type") << R"({"productos": [{"nombre": 5}]})";
-    QTest::newRow("name of another type") << R"({"nombre": 5})";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("list is an object") << R"({"cai": {"id": 1}})"
+                                       << "cai: expected a list, got object";
+    QTest::newRow("list is a text") << R"({"productos": "[]"})"
+                                    << "productos: expected a list, got string";
+    QTest::newRow("element is a number") << R"({"gastos": [1]})"
+                                         << "gastos: expected an object, got number";
+    QTest::newRow("element is null") << R"({"cai": [{"id": 1}, null]})"
+                                     << "cai: expected an object, got null";
+    QTest::newRow("nested text of another type") << R"({"productos": [{"nombre": 5}]})"
+                                                 << "nombre: expected a string, got number";
+    QTest::newRow("name of another type") << R"({"nombre": 5})"
+                                          << "nombre: expected a string, got number";
+    QTest::newRow("branch is a list") << R"([{"id": 1}])"
+                                      << "sucursal: expected an object, got array";
 }
 
 void TestCompanyModels::failsOnABranchListOfTheWrongShape()
 {
     QFETCH(QString, json);
+    QFETCH(QString, message);
     QVERIFY_THROWS_EXCEPTION(TypeFailure, Sucursal::fromMap(Json::parse(json.toStdString())));
+    try {
+        Sucursal::fromMap(Json::parse(json.toStdString()));
+    } catch (const TypeFailure &e) {
+        QCOMPARE(e.message(), message);
+    }
 }
 
 void TestCompanyModels::printsDebuggingTexts()
