@@ -48,8 +48,8 @@ namespace {
         if (v.is_null())
             return Json::array();
         if (!v.is_array())
-            throw TypeFailure(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>?' in type cast")
-                                  .arg(jsonTypeName(v)));
+            throw TypeFailure(QStringLiteral("%1: expected a list, got %2")
+                                  .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), jsonTypeName(v)));
         return v;
     }
 
