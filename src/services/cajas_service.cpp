@@ -20,8 +20,8 @@ QCoro::Task<Json> CajasService::obtenerCajas(int page, std::optional<qint64> suc
     addFilter(query, QStringLiteral("caja_id"), cajaId);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/cajas"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/cajas"), query);
         co_return reply.body;
     };
     co_return co_await guardedPageCall(fetch);
@@ -50,8 +50,8 @@ QCoro::Task<Json> CajasService::obtenerSucursales()
     Query query;
     addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("100"));
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/sucursales"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/sucursales"), query);
         co_return listOrDataList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());

@@ -29,8 +29,8 @@ QCoro::Task<Json> FlujoCajaService::obtenerFlujos(const std::optional<QString> &
     addFilter(query, QStringLiteral("sucursal_id"), sucursalId);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/flujo-caja"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/flujo-caja"), query);
         co_return reply.body;
     };
     co_return co_await guardedPageCall(fetch);

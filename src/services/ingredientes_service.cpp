@@ -83,8 +83,8 @@ QCoro::Task<Json> IngredientesService::obtenerUnidades()
 {
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/ingredientes/unidades"));
+    const auto fetch = [client = m_client]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/ingredientes/unidades"));
         co_return asDynamicList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());

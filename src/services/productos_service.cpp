@@ -67,9 +67,11 @@ QCoro::Task<Json> ProductosService::obtenerTablasForaneas(
     Query query;
     addFilter(query, QStringLiteral("sucursal_id"), sucursalId);
     addFilter(query, QStringLiteral("categoria_id"), categoriaId);
+    // The brands' request follows the first wait: the service may be gone by then.
+    const std::shared_ptr<ApiClient> client = m_client;
     Json first;
     try {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/productos/foraneas"), query);
+        const ApiResponse reply = co_await client->get(QStringLiteral("/productos/foraneas"), query);
         first = reply.body;
     } catch (...) {
         co_return Json::object();
@@ -79,7 +81,7 @@ QCoro::Task<Json> ProductosService::obtenerTablasForaneas(
         try {
             Query marcasQuery;
             addQuery(marcasQuery, QStringLiteral("per_page"), QStringLiteral("500"));
-            const ApiResponse marcas = co_await m_client->get(QStringLiteral("/marcas"), marcasQuery);
+            const ApiResponse marcas = co_await client->get(QStringLiteral("/marcas"), marcasQuery);
             const Json &data = valueAt(marcas.body, "data");
             if (data.is_array())
                 result["marcas"] = data;

@@ -20,8 +20,8 @@ QCoro::Task<Json> ProveedoresService::obtenerProveedores(const QString &busqueda
     addFilter(query, QStringLiteral("categoria"), categoria, true);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/proveedores"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/proveedores"), query);
         co_return ordenarPorNombre(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());
