@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 CajasService::CajasService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -29,20 +30,17 @@ QCoro::Task<Json> CajasService::obtenerCajas(int page, std::optional<qint64> suc
 
 QCoro::Task<Json> CajasService::obtenerCaja(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/cajas/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/cajas"), id, rawBody);
 }
 
 QCoro::Task<Json> CajasService::crearCaja(const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/cajas/store"), body);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/cajas"), body, rawBody);
 }
 
 QCoro::Task<Json> CajasService::editarCaja(qint64 id, const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/cajas/update/") + QString::number(id), body);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/cajas"), id, body, rawBody);
 }
 
 QCoro::Task<Json> CajasService::obtenerSucursales()

@@ -5,6 +5,7 @@
 #include "data/reply_forms.h"
 #include "services/form_id_text.h"
 #include "services/item_search_query.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ QCoro::Task<Json> ComprasService::obtenerCompras(
 
 QCoro::Task<Json> ComprasService::obtenerCompra(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/compras"), id, rawBody);
 }
 
 QCoro::Task<ApiResponse> ComprasService::agregarCompra(const MultipartForm &form)

@@ -5,6 +5,7 @@
 #include "data/reply_forms.h"
 #include "services/form_id_text.h"
 #include "services/proveedores_service.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -50,14 +51,12 @@ QCoro::Task<Json> GastosService::obtenerGastos(const QString &busqueda, int page
 
 QCoro::Task<Json> GastosService::obtenerGasto(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/gastos"), id, rawBody);
 }
 
 QCoro::Task<Json> GastosService::agregarGasto(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/gastos/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/gastos"), form, rawBody);
 }
 
 QCoro::Task<ApiResponse> GastosService::editarGasto(qint64 id, const MultipartForm &form)

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -39,26 +40,22 @@ QCoro::Task<Json> ProductosService::obtenerProductos(const QString &categoria, c
 
 QCoro::Task<Json> ProductosService::obtenerProducto(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(productPath(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/productos"), id, rawBody);
 }
 
 QCoro::Task<Json> ProductosService::agregarProducto(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/productos/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/productos"), form, rawBody);
 }
 
 QCoro::Task<Json> ProductosService::editarProducto(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply
-        = co_await m_client->postForm(QStringLiteral("/productos/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/productos"), id, form, rawBody);
 }
 
 QCoro::Task<void> ProductosService::eliminarProducto(qint64 id)
 {
-    co_await m_client->del(productPath(id));
+    return record_resource::remove(m_client, QStringLiteral("/productos"), id);
 }
 
 QCoro::Task<Json> ProductosService::obtenerTablasForaneas(

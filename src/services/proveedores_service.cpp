@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,21 +30,17 @@ QCoro::Task<Json> ProveedoresService::obtenerProveedores(const QString &busqueda
 
 QCoro::Task<Json> ProveedoresService::obtenerProveedor(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/proveedores/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/proveedores"), id, rawBody);
 }
 
 QCoro::Task<Json> ProveedoresService::agregarProveedor(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/proveedores/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/proveedores"), form, rawBody);
 }
 
 QCoro::Task<Json> ProveedoresService::editarProveedor(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply
-        = co_await m_client->postForm(QStringLiteral("/proveedores/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/proveedores"), id, form, rawBody);
 }
 
 Json ordenarPorNombre(const Json &body)
