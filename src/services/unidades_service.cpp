@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/catalog_list_query.h"
 #include "services/record_resource.h"
 
 namespace {
@@ -26,12 +27,7 @@ UnidadesService::UnidadesService(std::shared_ptr<ApiClient> client)
 QCoro::Task<Json> UnidadesService::listarUnidades(
     int perPage, const std::optional<QString> &busqueda, std::optional<int> page)
 {
-    Query query;
-    addTrimmedSearch(query, QStringLiteral("q"), busqueda);
-    if (page)
-        addQuery(query, QStringLiteral("page"), QString::number(*page));
-    addQuery(query, QStringLiteral("per_page"), QString::number(perPage));
-    return record_resource::list(m_client, resourcePath, query, splitPage);
+    return record_resource::list(m_client, resourcePath, catalogListQuery(perPage, busqueda, page), splitPage);
 }
 
 QCoro::Task<Json> UnidadesService::obtenerUnidad(qint64 id)
