@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 AsientosService::AsientosService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -14,29 +15,25 @@ QCoro::Task<Json> AsientosService::obtenerAsientos(const QString &busqueda, int 
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("50"));
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/asientos"), query);
-    co_return normalisedPage(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/asientos"), query, normalisedPage);
 }
 
 QCoro::Task<Json> AsientosService::obtenerAsiento(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/asientos/") + QString::number(id));
-    co_return normalisedBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/asientos"), id, normalisedBody);
 }
 
 QCoro::Task<Json> AsientosService::crearAsiento(const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/asientos/store"), body);
-    co_return normalisedBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/asientos"), body, normalisedBody);
 }
 
 QCoro::Task<Json> AsientosService::editarAsiento(qint64 id, const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/asientos/update/") + QString::number(id), body);
-    co_return normalisedBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/asientos"), id, body, normalisedBody);
 }
 
 QCoro::Task<void> AsientosService::eliminarAsiento(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/asientos/") + QString::number(id));
+    return record_resource::remove(m_client, QStringLiteral("/asientos"), id);
 }

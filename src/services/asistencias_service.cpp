@@ -3,7 +3,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/asistencias");
@@ -16,12 +16,12 @@ AsistenciasService::AsistenciasService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> AsistenciasService::listarAsistencias()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> AsistenciasService::obtenerAsistencia(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/asistencias"), id);
+    return record_resource::one(m_client, QStringLiteral("/asistencias"), id);
 }
 
 QCoro::Task<Json> AsistenciasService::crearAsistencia(std::optional<qint64> empleadoId, std::optional<QString> fecha,
@@ -33,7 +33,7 @@ QCoro::Task<Json> AsistenciasService::crearAsistencia(std::optional<qint64> empl
     body.ifGiven("hora_entrada", horaEntrada);
     body.ifGiven("hora_salida", horaSalida);
     body.ifGiven("estado", estado);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> AsistenciasService::actualizarAsistencia(qint64 id, std::optional<QString> fecha,
@@ -44,10 +44,10 @@ QCoro::Task<Json> AsistenciasService::actualizarAsistencia(qint64 id, std::optio
     body.ifGiven("hora_entrada", horaEntrada);
     body.ifGiven("hora_salida", horaSalida);
     body.always("estado", estado);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> AsistenciasService::eliminarAsistencia(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

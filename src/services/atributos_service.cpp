@@ -2,8 +2,11 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
+
+const QString resourcePath = QStringLiteral("/atributos");
 
 Json nombreBody(const QString &nombre)
 {
@@ -25,32 +28,28 @@ QCoro::Task<Json> AtributosService::listarAtributos(const QString &busqueda, int
     addTrimmedSearch(query, QStringLiteral("q"), busqueda);
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("25"));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/atributos"), query);
-    co_return splitPage(reply.body);
+    return record_resource::list(m_client, resourcePath, query, splitPage);
 }
 
 QCoro::Task<Json> AtributosService::obtenerForaneas(std::optional<qint64> categoriaId)
 {
     Query query;
     addFilter(query, QStringLiteral("categoria_id"), categoriaId);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/atributos/foraneas"), query);
+    const ApiResponse reply = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"), query);
     co_return objectOrEmpty(reply.body);
 }
 
 QCoro::Task<Json> AtributosService::crearAtributo(const QString &nombre)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/atributos/store"), nombreBody(nombre));
-    co_return objectBody(reply.body);
+    return record_resource::create(m_client, resourcePath, nombreBody(nombre));
 }
 
 QCoro::Task<Json> AtributosService::actualizarAtributo(qint64 id, const QString &nombre)
 {
-    const ApiResponse reply
-        = co_await m_client->post(QStringLiteral("/atributos/update/") + QString::number(id), nombreBody(nombre));
-    co_return objectBody(reply.body);
+    return record_resource::update(m_client, resourcePath, id, nombreBody(nombre));
 }
 
 QCoro::Task<void> AtributosService::eliminarAtributo(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/atributos/") + QString::number(id));
+    return record_resource::remove(m_client, resourcePath, id);
 }

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 BalancesService::BalancesService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -13,29 +14,25 @@ QCoro::Task<Json> BalancesService::obtenerBalances(int page)
     Query query;
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("50"));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/balances"), query);
-    co_return normalisedPage(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/balances"), query, normalisedPage);
 }
 
 QCoro::Task<Json> BalancesService::obtenerBalance(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/balances/") + QString::number(id));
-    co_return normalisedBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/balances"), id, normalisedBody);
 }
 
 QCoro::Task<Json> BalancesService::crearBalance(const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/balances/store"), body);
-    co_return normalisedBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/balances"), body, normalisedBody);
 }
 
 QCoro::Task<Json> BalancesService::editarBalance(qint64 id, const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/balances/update/") + QString::number(id), body);
-    co_return normalisedBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/balances"), id, body, normalisedBody);
 }
 
 QCoro::Task<void> BalancesService::eliminarBalance(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/balances/") + QString::number(id));
+    return record_resource::remove(m_client, QStringLiteral("/balances"), id);
 }

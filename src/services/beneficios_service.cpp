@@ -3,7 +3,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/beneficios");
@@ -16,12 +16,12 @@ BeneficiosService::BeneficiosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> BeneficiosService::listarBeneficios()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> BeneficiosService::obtenerBeneficio(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/beneficios"), id);
+    return record_resource::one(m_client, QStringLiteral("/beneficios"), id);
 }
 
 QCoro::Task<Json> BeneficiosService::crearBeneficio(
@@ -31,7 +31,7 @@ QCoro::Task<Json> BeneficiosService::crearBeneficio(
     body.ifGiven("nombre", nombre);
     body.ifGiven("monto", monto);
     body.ifGiven("activo", activo);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> BeneficiosService::actualizarBeneficio(
@@ -41,10 +41,10 @@ QCoro::Task<Json> BeneficiosService::actualizarBeneficio(
     body.always("nombre", nombre);
     body.ifGiven("monto", monto);
     body.always("activo", activo);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> BeneficiosService::eliminarBeneficio(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

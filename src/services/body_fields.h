@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace BodyFields {
+namespace body_fields {
 
 inline Json value(const QString &v)
 {

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 CajasService::CajasService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -20,8 +21,8 @@ QCoro::Task<Json> CajasService::obtenerCajas(int page, std::optional<qint64> suc
     addFilter(query, QStringLiteral("caja_id"), cajaId);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/cajas"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/cajas"), query);
         co_return reply.body;
     };
     co_return co_await guardedPageCall(fetch);
@@ -29,20 +30,17 @@ QCoro::Task<Json> CajasService::obtenerCajas(int page, std::optional<qint64> suc
 
 QCoro::Task<Json> CajasService::obtenerCaja(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/cajas/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/cajas"), id, rawBody);
 }
 
 QCoro::Task<Json> CajasService::crearCaja(const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/cajas/store"), body);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/cajas"), body, rawBody);
 }
 
 QCoro::Task<Json> CajasService::editarCaja(qint64 id, const Json &body)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/cajas/update/") + QString::number(id), body);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/cajas"), id, body, rawBody);
 }
 
 QCoro::Task<Json> CajasService::obtenerSucursales()
@@ -50,8 +48,8 @@ QCoro::Task<Json> CajasService::obtenerSucursales()
     Query query;
     addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("100"));
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/sucursales"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/sucursales"), query);
         co_return listOrDataList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());

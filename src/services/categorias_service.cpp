@@ -2,8 +2,12 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/catalog_list_query.h"
+#include "services/record_resource.h"
 
 namespace {
+
+const QString resourcePath = QStringLiteral("/categorias");
 
 Json categoriaBody(const QString &nombre, const std::optional<QString> &descripcion, bool publicadoCatalogo,
     const std::optional<QString> &catalogoSlug)
@@ -26,38 +30,29 @@ CategoriasService::CategoriasService(std::shared_ptr<ApiClient> client)
 QCoro::Task<Json> CategoriasService::listarCategorias(
     int perPage, const std::optional<QString> &busqueda, std::optional<int> page)
 {
-    Query query;
-    addTrimmedSearch(query, QStringLiteral("q"), busqueda);
-    if (page)
-        addQuery(query, QStringLiteral("page"), QString::number(*page));
-    addQuery(query, QStringLiteral("per_page"), QString::number(perPage));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/categorias"), query);
-    co_return splitPage(reply.body);
+    return record_resource::list(m_client, resourcePath, catalogListQuery(perPage, busqueda, page), splitPage);
 }
 
 QCoro::Task<Json> CategoriasService::obtenerCategoria(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/categorias/") + QString::number(id));
-    co_return objectBody(reply.body);
+    return record_resource::one(m_client, resourcePath, id);
 }
 
 QCoro::Task<Json> CategoriasService::crearCategoria(const QString &nombre, const std::optional<QString> &descripcion,
     bool publicadoCatalogo, const std::optional<QString> &catalogoSlug)
 {
-    const ApiResponse reply = co_await m_client->post(
-        QStringLiteral("/categorias/store"), categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
-    co_return objectBody(reply.body);
+    return record_resource::create(
+        m_client, resourcePath, categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
 }
 
 QCoro::Task<Json> CategoriasService::actualizarCategoria(qint64 id, const QString &nombre,
     const std::optional<QString> &descripcion, bool publicadoCatalogo, const std::optional<QString> &catalogoSlug)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/categorias/update/") + QString::number(id),
-        categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
-    co_return objectBody(reply.body);
+    return record_resource::update(
+        m_client, resourcePath, id, categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
 }
 
 QCoro::Task<void> CategoriasService::eliminarCategoria(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/categorias/") + QString::number(id));
+    return record_resource::remove(m_client, resourcePath, id);
 }

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 ClientesService::ClientesService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -42,21 +43,17 @@ QCoro::Task<Json> ClientesService::obtenerClientesPOS()
 
 QCoro::Task<Json> ClientesService::obtenerCliente(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/clientes/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/clientes"), id, rawBody);
 }
 
 QCoro::Task<Json> ClientesService::agregarCliente(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/clientes/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/clientes"), form, rawBody);
 }
 
 QCoro::Task<Json> ClientesService::editarCliente(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply
-        = co_await m_client->postForm(QStringLiteral("/clientes/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/clientes"), id, form, rawBody);
 }
 
 QCoro::Task<QList<HistoryEntry>> ClientesService::listarHistorial(const QString &id)

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/json_cast.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ QCoro::Task<Json> ColoresService::obtenerColores()
     Query query;
     addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("1"));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/colores"), query);
-    co_return asStringKeyedMap(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/colores"), query, asStringKeyedMap);
 }
 
 QCoro::Task<std::optional<Json>> ColoresService::obtenerUltimo()
@@ -43,17 +43,15 @@ QCoro::Task<std::optional<Json>> ColoresService::obtenerUltimo()
 QCoro::Task<Json> ColoresService::crear(const QString &colorPrimario, const QString &colorSecundario,
     const QString &colorTerciario, const QString &temaColor)
 {
-    const ApiResponse reply = co_await m_client->post(
-        QStringLiteral("/colores/store"), coloresBody(colorPrimario, colorSecundario, colorTerciario, temaColor));
-    co_return asStringKeyedMap(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/colores"),
+        coloresBody(colorPrimario, colorSecundario, colorTerciario, temaColor), asStringKeyedMap);
 }
 
 QCoro::Task<Json> ColoresService::actualizar(const QString &colorPrimario, const QString &colorSecundario,
     const QString &colorTerciario, qint64 id, const QString &temaColor)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/colores/update/") + QString::number(id),
-        coloresBody(colorPrimario, colorSecundario, colorTerciario, temaColor));
-    co_return asStringKeyedMap(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/colores"), id,
+        coloresBody(colorPrimario, colorSecundario, colorTerciario, temaColor), asStringKeyedMap);
 }
 
 QCoro::Task<void> syncThemeFromApi(ThemeNotifier *theme, std::shared_ptr<ApiClient> client)

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 CombosService::CombosService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -10,36 +11,30 @@ CombosService::CombosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Json> CombosService::listarCombos()
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/combos"));
-    co_return listOrDataList(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/combos"), {}, listOrDataList);
 }
 
 QCoro::Task<Json> CombosService::obtenerCombo(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/combos/") + QString::number(id));
-    co_return objectBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/combos"), id);
 }
 
 QCoro::Task<Json> CombosService::crearCombo(const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/combos/store"), data);
-    co_return objectBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/combos"), data);
 }
 
 QCoro::Task<Json> CombosService::actualizarCombo(qint64 id, const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/combos/update/") + QString::number(id), data);
-    co_return objectBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/combos"), id, data);
 }
 
 QCoro::Task<Json> CombosService::eliminarCombo(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->del(QStringLiteral("/combos/") + QString::number(id));
-    co_return objectOrEmpty(reply.body);
+    return record_resource::remove(m_client, QStringLiteral("/combos"), id, objectOrEmpty);
 }
 
 QCoro::Task<Json> CombosService::listarCombosPos()
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/pos/combos"));
-    co_return listOrDataList(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/pos/combos"), {}, listOrDataList);
 }

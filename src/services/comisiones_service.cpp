@@ -14,5 +14,5 @@ QCoro::Task<Loaded<Json>> ComisionesService::listarComisiones(std::optional<qint
     addQuery(query, QStringLiteral("empleado_id"),
         empleado ? std::optional<QString>(QString::number(*empleado)) : std::nullopt);
     const ApiResponse response = co_await m_client->get(QStringLiteral("/movimientos-comisiones"), query);
-    co_return RecordResource::loadedList(response.body);
+    co_return record_resource::loadedList(response.body);
 }

@@ -5,6 +5,7 @@
 #include "data/reply_forms.h"
 #include "services/form_id_text.h"
 #include "services/item_search_query.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ QCoro::Task<Json> ComprasService::obtenerCompras(
     addFilter(query, QStringLiteral("estado"), estado);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/compras"), query);
         co_return rawBody(reply.body);
     };
     const Json nothing { { "data", Json::array() } };
@@ -44,8 +45,7 @@ QCoro::Task<Json> ComprasService::obtenerCompras(
 
 QCoro::Task<Json> ComprasService::obtenerCompra(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/compras"), id, rawBody);
 }
 
 QCoro::Task<ApiResponse> ComprasService::agregarCompra(const MultipartForm &form)
@@ -63,8 +63,8 @@ QCoro::Task<ApiResponse> ComprasService::anularCompra(qint64 id, const QString &
 
 QCoro::Task<Json> ComprasService::obtenerProveedores()
 {
-    const auto fetch = [this]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/proveedores"));
+    const auto fetch = [client = m_client]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/compras/proveedores"));
         co_return asDynamicList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());
@@ -72,8 +72,8 @@ QCoro::Task<Json> ComprasService::obtenerProveedores()
 
 QCoro::Task<Json> ComprasService::obtenerSucursales()
 {
-    const auto fetch = [this]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/productos/foraneas"));
+    const auto fetch = [client = m_client]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/productos/foraneas"));
         co_return asDynamicList(valueAt(reply.body, "sucursales"));
     };
     co_return co_await emptyOnFailure(fetch, Json::array());
@@ -81,8 +81,8 @@ QCoro::Task<Json> ComprasService::obtenerSucursales()
 
 QCoro::Task<Json> ComprasService::buscarIngredientes(qint64 sucursalId, const QString &q)
 {
-    const auto fetch = [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/ingredientes"), query);
+    const auto fetch = [client = m_client, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/compras/ingredientes"), query);
         co_return asDynamicList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());
@@ -90,8 +90,8 @@ QCoro::Task<Json> ComprasService::buscarIngredientes(qint64 sucursalId, const QS
 
 QCoro::Task<Json> ComprasService::buscarProductos(qint64 sucursalId, const QString &q)
 {
-    const auto fetch = [this, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/compras/productos"), query);
+    const auto fetch = [client = m_client, query = itemSearchQuery(sucursalId, q)]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/compras/productos"), query);
         co_return asDynamicList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());

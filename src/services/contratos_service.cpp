@@ -5,7 +5,7 @@
 #include "services/record_resource.h"
 #include "services/unwrapped_record.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/contratos");
@@ -18,7 +18,7 @@ ContratosService::ContratosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> ContratosService::listarContratos()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> ContratosService::obtenerContrato(qint64 id)
@@ -40,7 +40,7 @@ QCoro::Task<Json> ContratosService::crearContrato(std::optional<qint64> empleado
     body.ifGiven("tipo_contrato", tipoContrato);
     body.ifGiven("jornada", jornada);
     body.ifGiven("moneda_id", monedaId);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> ContratosService::actualizarContrato(qint64 id, std::optional<qint64> puestoId,
@@ -55,10 +55,10 @@ QCoro::Task<Json> ContratosService::actualizarContrato(qint64 id, std::optional<
     body.always("tipo_contrato", tipoContrato);
     body.always("jornada", jornada);
     body.ifGiven("moneda_id", monedaId);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> ContratosService::eliminarContrato(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

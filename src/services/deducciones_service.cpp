@@ -3,7 +3,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/deducciones");
@@ -16,12 +16,12 @@ DeduccionesService::DeduccionesService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> DeduccionesService::listarDeducciones()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> DeduccionesService::obtenerDeduccion(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/deducciones"), id);
+    return record_resource::one(m_client, QStringLiteral("/deducciones"), id);
 }
 
 QCoro::Task<Json> DeduccionesService::crearDeduccion(std::optional<QString> nombre, std::optional<double> porcentaje,
@@ -32,7 +32,7 @@ QCoro::Task<Json> DeduccionesService::crearDeduccion(std::optional<QString> nomb
     body.ifGiven("porcentaje", porcentaje);
     body.ifGiven("monto_fijo", montoFijo);
     body.ifGiven("activo", activo);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> DeduccionesService::actualizarDeduccion(qint64 id, std::optional<QString> nombre,
@@ -43,10 +43,10 @@ QCoro::Task<Json> DeduccionesService::actualizarDeduccion(qint64 id, std::option
     body.ifGiven("porcentaje", porcentaje);
     body.ifGiven("monto_fijo", montoFijo);
     body.always("activo", activo);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> DeduccionesService::eliminarDeduccion(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

@@ -3,7 +3,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/departamentos");
@@ -16,12 +16,12 @@ DepartamentosService::DepartamentosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> DepartamentosService::listarDepartamentos()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> DepartamentosService::obtenerDepartamento(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/departamentos"), id);
+    return record_resource::one(m_client, QStringLiteral("/departamentos"), id);
 }
 
 QCoro::Task<Json> DepartamentosService::crearDepartamento(
@@ -31,7 +31,7 @@ QCoro::Task<Json> DepartamentosService::crearDepartamento(
     body.ifGiven("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.ifGiven("activo", activo);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> DepartamentosService::actualizarDepartamento(
@@ -41,10 +41,10 @@ QCoro::Task<Json> DepartamentosService::actualizarDepartamento(
     body.always("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.always("activo", activo);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> DepartamentosService::eliminarDepartamento(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

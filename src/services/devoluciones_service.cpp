@@ -4,6 +4,7 @@
 #include "core/auth_interceptor.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -60,14 +61,12 @@ QCoro::Task<Json> DevolucionesService::obtenerDevoluciones(
     addFilter(query, QStringLiteral("sucursal"), sucursal);
     addFilter(query, QStringLiteral("orden"), orden);
     addFilter(query, QStringLiteral("estado"), estado);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/devoluciones"), query);
-    co_return rawBody(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/devoluciones"), query, rawBody);
 }
 
 QCoro::Task<Json> DevolucionesService::obtenerDevolucion(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/devoluciones/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/devoluciones"), id, rawBody);
 }
 
 QCoro::Task<Json> DevolucionesService::crearDevolucion(const Json &data)

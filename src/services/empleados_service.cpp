@@ -29,7 +29,7 @@ QCoro::Task<Loaded<Json>> EmpleadosService::obtenerTablasForaneas(std::optional<
     Query query;
     addFilter(query, QStringLiteral("empleado_id"), empleadoId);
     const ApiResponse response = co_await m_client->get(QStringLiteral("/empleados/foraneas"), query);
-    co_return RecordResource::loadedObject(response.body);
+    co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Json> EmpleadosService::obtenerEmpleado(qint64 id)
@@ -43,13 +43,10 @@ QCoro::Task<Json> EmpleadosService::obtenerEmpleado(qint64 id)
 
 QCoro::Task<Json> EmpleadosService::agregarEmpleado(MultipartForm form)
 {
-    const ApiResponse response = co_await m_client->postForm(QStringLiteral("/empleados/store"), form);
-    co_return rawBody(response.body);
+    return record_resource::create(m_client, QStringLiteral("/empleados"), form, rawBody);
 }
 
 QCoro::Task<Json> EmpleadosService::editarEmpleado(qint64 id, MultipartForm form)
 {
-    const ApiResponse response
-        = co_await m_client->postForm(QStringLiteral("/empleados/update/") + QString::number(id), form);
-    co_return rawBody(response.body);
+    return record_resource::update(m_client, QStringLiteral("/empleados"), id, form, rawBody);
 }

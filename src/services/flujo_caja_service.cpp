@@ -2,15 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
-
-namespace {
-
-QString path(qint64 id)
-{
-    return QStringLiteral("/flujo-caja/") + QString::number(id);
-}
-
-} // namespace
+#include "services/record_resource.h"
 
 FlujoCajaService::FlujoCajaService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -29,8 +21,8 @@ QCoro::Task<Json> FlujoCajaService::obtenerFlujos(const std::optional<QString> &
     addFilter(query, QStringLiteral("sucursal_id"), sucursalId);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/flujo-caja"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/flujo-caja"), query);
         co_return reply.body;
     };
     co_return co_await guardedPageCall(fetch);
@@ -52,8 +44,7 @@ QCoro::Task<Json> FlujoCajaService::obtenerFlujoConteo(qint64 id)
 
 QCoro::Task<Json> FlujoCajaService::obtenerFlujo(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(path(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/flujo-caja"), id, rawBody);
 }
 
 QCoro::Task<Json> FlujoCajaService::abrir(const Json &body)
@@ -71,7 +62,5 @@ QCoro::Task<Json> FlujoCajaService::cerrar(qint64 id, const Json &body)
 
 QCoro::Task<Json> FlujoCajaService::editarFlujo(qint64 id, const Json &body)
 {
-    const ApiResponse reply
-        = co_await m_client->post(QStringLiteral("/flujo-caja/update/") + QString::number(id), body);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/flujo-caja"), id, body, rawBody);
 }

@@ -5,6 +5,7 @@
 #include "data/reply_forms.h"
 #include "services/form_id_text.h"
 #include "services/proveedores_service.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ QCoro::Task<Json> GastosService::obtenerGastos(const QString &busqueda, int page
     addFilter(query, QStringLiteral("sucursal"), sucursal);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/gastos"), query);
         co_return rawBody(reply.body);
     };
     const Json nothing { { "data", Json::array() } };
@@ -50,14 +51,12 @@ QCoro::Task<Json> GastosService::obtenerGastos(const QString &busqueda, int page
 
 QCoro::Task<Json> GastosService::obtenerGasto(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/gastos"), id, rawBody);
 }
 
 QCoro::Task<Json> GastosService::agregarGasto(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/gastos/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/gastos"), form, rawBody);
 }
 
 QCoro::Task<ApiResponse> GastosService::editarGasto(qint64 id, const MultipartForm &form)
@@ -67,8 +66,8 @@ QCoro::Task<ApiResponse> GastosService::editarGasto(qint64 id, const MultipartFo
 
 QCoro::Task<Json> GastosService::obtenerSucursales()
 {
-    const auto fetch = [this]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/sucursales"));
+    const auto fetch = [client = m_client]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/gastos/sucursales"));
         co_return asDynamicList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());
@@ -78,8 +77,8 @@ QCoro::Task<Json> GastosService::obtenerProveedores(const QString &categoria)
 {
     Query query;
     addFilter(query, QStringLiteral("categoria"), categoria, true);
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/gastos/proveedores"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/gastos/proveedores"), query);
         co_return ordenarPorNombre(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());

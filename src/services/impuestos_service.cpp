@@ -2,8 +2,11 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
+
+const QString resourcePath = QStringLiteral("/impuestos");
 
 Json impuestoBody(const QString &nombre, double porcentaje, bool activo)
 {
@@ -26,31 +29,25 @@ QCoro::Task<Json> ImpuestosService::listarImpuestos(int page)
     Query query;
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("25"));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/impuestos"), query);
-    co_return splitPage(reply.body);
+    return record_resource::list(m_client, resourcePath, query, splitPage);
 }
 
 QCoro::Task<Json> ImpuestosService::obtenerImpuesto(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/impuestos/") + QString::number(id));
-    co_return objectBody(reply.body);
+    return record_resource::one(m_client, resourcePath, id);
 }
 
 QCoro::Task<Json> ImpuestosService::crearImpuesto(const QString &nombre, double porcentaje, bool activo)
 {
-    const ApiResponse reply
-        = co_await m_client->post(QStringLiteral("/impuestos/store"), impuestoBody(nombre, porcentaje, activo));
-    co_return objectBody(reply.body);
+    return record_resource::create(m_client, resourcePath, impuestoBody(nombre, porcentaje, activo));
 }
 
 QCoro::Task<Json> ImpuestosService::actualizarImpuesto(qint64 id, const QString &nombre, double porcentaje, bool activo)
 {
-    const ApiResponse reply = co_await m_client->post(
-        QStringLiteral("/impuestos/update/") + QString::number(id), impuestoBody(nombre, porcentaje, activo));
-    co_return objectBody(reply.body);
+    return record_resource::update(m_client, resourcePath, id, impuestoBody(nombre, porcentaje, activo));
 }
 
 QCoro::Task<void> ImpuestosService::eliminarImpuesto(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/impuestos/") + QString::number(id));
+    return record_resource::remove(m_client, resourcePath, id);
 }

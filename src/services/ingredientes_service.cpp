@@ -4,6 +4,7 @@
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
 #include "services/form_id_text.h"
+#include "services/record_resource.h"
 
 #include <charconv>
 
@@ -62,29 +63,25 @@ QCoro::Task<Json> IngredientesService::obtenerIngredientes(
 
 QCoro::Task<Json> IngredientesService::obtenerIngrediente(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(path(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/ingredientes"), id, rawBody);
 }
 
 QCoro::Task<Json> IngredientesService::agregarIngrediente(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/ingredientes/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/ingredientes"), form, rawBody);
 }
 
 QCoro::Task<Json> IngredientesService::editarIngrediente(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply
-        = co_await m_client->postForm(QStringLiteral("/ingredientes/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/ingredientes"), id, form, rawBody);
 }
 
 QCoro::Task<Json> IngredientesService::obtenerUnidades()
 {
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/ingredientes/unidades"));
+    const auto fetch = [client = m_client]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/ingredientes/unidades"));
         co_return asDynamicList(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());

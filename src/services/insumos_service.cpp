@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 InsumosService::InsumosService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -14,14 +15,12 @@ QCoro::Task<Json> InsumosService::obtenerInsumos(const QString &busqueda, int pa
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QString::number(perPage));
     addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/insumos"), query);
-    co_return rawBody(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/insumos"), query, rawBody);
 }
 
 QCoro::Task<Json> InsumosService::obtenerInsumo(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/insumos/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/insumos"), id, rawBody);
 }
 
 QCoro::Task<ApiResponse> InsumosService::crearInsumo(const Json &data)

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -50,20 +51,17 @@ QCoro::Task<Json> InventarioOperativoService::obtenerForaneas()
 
 QCoro::Task<Json> InventarioOperativoService::crearItem(const Json &item)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/inventario-operativo/store"), item);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/inventario-operativo"), item, rawBody);
 }
 
 QCoro::Task<Json> InventarioOperativoService::actualizarItem(qint64 id, const Json &item)
 {
-    const ApiResponse reply
-        = co_await m_client->post(QStringLiteral("/inventario-operativo/update/") + QString::number(id), item);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/inventario-operativo"), id, item, rawBody);
 }
 
 QCoro::Task<void> InventarioOperativoService::eliminarItem(qint64 id)
 {
-    co_await m_client->del(path(id));
+    return record_resource::remove(m_client, QStringLiteral("/inventario-operativo"), id);
 }
 
 QCoro::Task<Json> InventarioOperativoService::obtenerMovimientos(qint64 id)

@@ -3,8 +3,11 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
+
+const QString resourcePath = QStringLiteral("/marcas");
 
 Json marcaBody(const QString &nombre, const std::optional<QString> &descripcion)
 {
@@ -54,31 +57,26 @@ QCoro::Task<Json> MarcasService::listarMarcas(const QString &busqueda, int page)
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("25"));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/marcas"), query);
-    co_return brandPage(reply.body);
+    return record_resource::list(m_client, resourcePath, query, &MarcasService::brandPage);
 }
 
 QCoro::Task<Json> MarcasService::obtenerMarca(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/marcas/") + QString::number(id));
-    co_return objectBody(reply.body);
+    return record_resource::one(m_client, resourcePath, id);
 }
 
 QCoro::Task<Json> MarcasService::crearMarca(const QString &nombre, const std::optional<QString> &descripcion)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/marcas/store"), marcaBody(nombre, descripcion));
-    co_return objectBody(reply.body);
+    return record_resource::create(m_client, resourcePath, marcaBody(nombre, descripcion));
 }
 
 QCoro::Task<Json> MarcasService::actualizarMarca(
     qint64 id, const QString &nombre, const std::optional<QString> &descripcion)
 {
-    const ApiResponse reply = co_await m_client->post(
-        QStringLiteral("/marcas/update/") + QString::number(id), marcaBody(nombre, descripcion));
-    co_return objectBody(reply.body);
+    return record_resource::update(m_client, resourcePath, id, marcaBody(nombre, descripcion));
 }
 
 QCoro::Task<void> MarcasService::eliminarMarca(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/marcas/") + QString::number(id));
+    return record_resource::remove(m_client, resourcePath, id);
 }

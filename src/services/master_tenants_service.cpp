@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 MasterTenantsService::MasterTenantsService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -16,8 +17,7 @@ QCoro::Task<Json> MasterTenantsService::obtenerTenants(
     addQuery(query, QStringLiteral("per_page"), QString::number(perPage));
     addFilter(query, QStringLiteral("estado"), estado);
     addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/master/tenants"), query);
-    co_return objectOrWrapped(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/master/tenants"), query, objectOrWrapped);
 }
 
 QCoro::Task<Json> MasterTenantsService::crearTenant(
@@ -30,8 +30,7 @@ QCoro::Task<Json> MasterTenantsService::crearTenant(
         body["email"] = toStd(email.trimmed());
     if (!phone.trimmed().isEmpty())
         body["phone"] = toStd(phone.trimmed());
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/master/tenants/store"), body);
-    co_return objectOrWrapped(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/master/tenants"), body, objectOrWrapped);
 }
 
 QCoro::Task<Json> MasterTenantsService::actualizarEstadoTenant(const QString &estado, const QString &tenantId)

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 MesasService::MesasService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -12,24 +13,20 @@ QCoro::Task<Json> MesasService::obtenerMesas(const QString &busqueda)
 {
     Query query;
     addPlainSearch(query, QStringLiteral("busqueda"), busqueda);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/mesas"), query);
-    co_return listOrDataList(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/mesas"), query, listOrDataList);
 }
 
 QCoro::Task<Json> MesasService::obtenerMesa(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/mesas/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/mesas"), id, rawBody);
 }
 
 QCoro::Task<Json> MesasService::agregarMesa(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/mesas/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/mesas"), form, rawBody);
 }
 
 QCoro::Task<Json> MesasService::editarMesa(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/mesas/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/mesas"), id, form, rawBody);
 }

@@ -3,13 +3,9 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
-
-QString path(qint64 id)
-{
-    return QStringLiteral("/monedas/") + QString::number(id);
-}
 
 Json monedaObject(const Json &body)
 {
@@ -35,14 +31,12 @@ QCoro::Task<Json> MonedasService::obtenerMonedas(const QString &busqueda, int pa
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("50"));
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/monedas"), query);
-    co_return monedaObject(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/monedas"), query, monedaObject);
 }
 
 QCoro::Task<Json> MonedasService::obtenerMoneda(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(path(id));
-    co_return monedaObject(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/monedas"), id, monedaObject);
 }
 
 QCoro::Task<Json> MonedasService::crearMoneda(const DatosMoneda &moneda)
@@ -56,8 +50,7 @@ QCoro::Task<Json> MonedasService::crearMoneda(const DatosMoneda &moneda)
     body["codigo"] = toStd(moneda.codigo);
     body["tasa_cambio"] = moneda.tasaCambio;
     body["es_predeterminada"] = moneda.esPredeterminada;
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/monedas/store"), body);
-    co_return monedaObject(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/monedas"), body, monedaObject);
 }
 
 QCoro::Task<Json> MonedasService::actualizarMoneda(qint64 id, const DatosMoneda &moneda)
@@ -69,11 +62,10 @@ QCoro::Task<Json> MonedasService::actualizarMoneda(qint64 id, const DatosMoneda 
     body["codigo"] = toStd(moneda.codigo);
     body["tasa_cambio"] = moneda.tasaCambio;
     body["es_predeterminada"] = moneda.esPredeterminada;
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/monedas/update/") + QString::number(id), body);
-    co_return monedaObject(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/monedas"), id, body, monedaObject);
 }
 
 QCoro::Task<void> MonedasService::eliminarMoneda(qint64 id)
 {
-    co_await m_client->del(path(id));
+    return record_resource::remove(m_client, QStringLiteral("/monedas"), id);
 }

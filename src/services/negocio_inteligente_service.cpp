@@ -6,7 +6,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 
@@ -34,7 +34,7 @@ NegocioInteligenteService::NegocioInteligenteService(std::shared_ptr<ApiClient> 
 QCoro::Task<Loaded<Json>> NegocioInteligenteService::obtenerEstado()
 {
     const ApiResponse response = co_await m_client->get(QStringLiteral("/negocio-inteligente/estado"));
-    co_return RecordResource::loadedObject(response.body);
+    co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Json> NegocioInteligenteService::generarReporte()
@@ -60,21 +60,17 @@ QCoro::Task<Loaded<Json>> NegocioInteligenteService::obtenerMetas()
 
 QCoro::Task<Json> NegocioInteligenteService::crearMeta(MetaDatos meta)
 {
-    const ApiResponse response
-        = co_await m_client->post(QStringLiteral("/negocio-inteligente/metas/store"), goalBody(meta));
-    co_return objectOrEmpty(response.body);
+    return record_resource::create(
+        m_client, QStringLiteral("/negocio-inteligente/metas"), goalBody(meta), objectOrEmpty);
 }
 
 QCoro::Task<Json> NegocioInteligenteService::actualizarMeta(qint64 id, MetaDatos meta)
 {
-    const ApiResponse response = co_await m_client->post(
-        QStringLiteral("/negocio-inteligente/metas/update/") + QString::number(id), goalBody(meta));
-    co_return objectOrEmpty(response.body);
+    return record_resource::update(
+        m_client, QStringLiteral("/negocio-inteligente/metas"), id, goalBody(meta), objectOrEmpty);
 }
 
 QCoro::Task<Json> NegocioInteligenteService::eliminarMeta(qint64 id)
 {
-    const ApiResponse response
-        = co_await m_client->del(QStringLiteral("/negocio-inteligente/metas/") + QString::number(id));
-    co_return objectOrEmpty(response.body);
+    return record_resource::remove(m_client, QStringLiteral("/negocio-inteligente/metas"), id, objectOrEmpty);
 }

@@ -17,27 +17,26 @@ QCoro::Task<Json> OportunidadesService::listarOportunidades(int page)
 {
     Query query;
     addQuery(query, QStringLiteral("page"), QString::number(page));
-    const ApiResponse response = co_await m_client->get(resourcePath, query);
-    co_return splitPage(response.body);
+    return record_resource::list(m_client, resourcePath, query, splitPage);
 }
 
 QCoro::Task<Json> OportunidadesService::obtenerOportunidad(qint64 id)
 {
-    return RecordResource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, resourcePath, id);
 }
 
 QCoro::Task<Loaded<Json>> OportunidadesService::obtenerOportunidadesForaneas()
 {
     const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"));
-    co_return RecordResource::loadedList(response.body);
+    co_return record_resource::loadedList(response.body);
 }
 
 QCoro::Task<Json> OportunidadesService::crearOportunidad(Json body)
 {
-    return RecordResource::create(m_client, resourcePath, std::move(body));
+    return record_resource::create(m_client, resourcePath, std::move(body));
 }
 
 QCoro::Task<Json> OportunidadesService::actualizarOportunidad(qint64 id, Json body)
 {
-    return RecordResource::update(m_client, resourcePath, id, std::move(body));
+    return record_resource::update(m_client, resourcePath, id, std::move(body));
 }

@@ -18,21 +18,20 @@ QCoro::Task<Json> PedidosService::listarPedidos(QString q, int page)
     Query query;
     addTrimmedSearch(query, QStringLiteral("q"), q);
     addQuery(query, QStringLiteral("page"), QString::number(page));
-    const ApiResponse response = co_await m_client->get(resourcePath, query);
-    co_return splitPage(response.body);
+    return record_resource::list(m_client, resourcePath, query, splitPage);
 }
 
 QCoro::Task<Json> PedidosService::obtenerPedido(qint64 id)
 {
-    return RecordResource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, resourcePath, id);
 }
 
 QCoro::Task<Json> PedidosService::crearPedido(Json body)
 {
-    return RecordResource::create(m_client, resourcePath, std::move(body));
+    return record_resource::create(m_client, resourcePath, std::move(body));
 }
 
 QCoro::Task<Json> PedidosService::actualizarPedido(qint64 id, Json body)
 {
-    return RecordResource::update(m_client, resourcePath, id, std::move(body));
+    return record_resource::update(m_client, resourcePath, id, std::move(body));
 }

@@ -6,7 +6,7 @@
 #include "services/record_resource.h"
 #include "services/unwrapped_record.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/planillas");
@@ -19,7 +19,7 @@ PlanillasService::PlanillasService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> PlanillasService::listarPlanillas()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> PlanillasService::obtenerPlanilla(qint64 id)
@@ -37,7 +37,7 @@ QCoro::Task<Json> PlanillasService::crearPlanilla(std::optional<QString> fechaIn
     body.always("tipo", tipo);
     body.always("estado", estado);
     body.always("usuario_id", usuarioId);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> PlanillasService::actualizarPlanilla(qint64 id, std::optional<QString> fechaInicio,
@@ -48,12 +48,12 @@ QCoro::Task<Json> PlanillasService::actualizarPlanilla(qint64 id, std::optional<
     body.always("fecha_fin", fechaFin);
     body.always("tipo", tipo);
     body.always("estado", estado);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> PlanillasService::eliminarPlanilla(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }
 
 QCoro::Task<Json> PlanillasService::generarDetallesPlanilla(qint64 id)

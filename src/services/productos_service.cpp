@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -39,26 +40,22 @@ QCoro::Task<Json> ProductosService::obtenerProductos(const QString &categoria, c
 
 QCoro::Task<Json> ProductosService::obtenerProducto(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(productPath(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/productos"), id, rawBody);
 }
 
 QCoro::Task<Json> ProductosService::agregarProducto(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/productos/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/productos"), form, rawBody);
 }
 
 QCoro::Task<Json> ProductosService::editarProducto(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply
-        = co_await m_client->postForm(QStringLiteral("/productos/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/productos"), id, form, rawBody);
 }
 
 QCoro::Task<void> ProductosService::eliminarProducto(qint64 id)
 {
-    co_await m_client->del(productPath(id));
+    return record_resource::remove(m_client, QStringLiteral("/productos"), id);
 }
 
 QCoro::Task<Json> ProductosService::obtenerTablasForaneas(
@@ -67,9 +64,11 @@ QCoro::Task<Json> ProductosService::obtenerTablasForaneas(
     Query query;
     addFilter(query, QStringLiteral("sucursal_id"), sucursalId);
     addFilter(query, QStringLiteral("categoria_id"), categoriaId);
+    // The brands' request follows the first wait: the service may be gone by then.
+    const std::shared_ptr<ApiClient> client = m_client;
     Json first;
     try {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/productos/foraneas"), query);
+        const ApiResponse reply = co_await client->get(QStringLiteral("/productos/foraneas"), query);
         first = reply.body;
     } catch (...) {
         co_return Json::object();
@@ -79,7 +78,7 @@ QCoro::Task<Json> ProductosService::obtenerTablasForaneas(
         try {
             Query marcasQuery;
             addQuery(marcasQuery, QStringLiteral("per_page"), QStringLiteral("500"));
-            const ApiResponse marcas = co_await m_client->get(QStringLiteral("/marcas"), marcasQuery);
+            const ApiResponse marcas = co_await client->get(QStringLiteral("/marcas"), marcasQuery);
             const Json &data = valueAt(marcas.body, "data");
             if (data.is_array())
                 result["marcas"] = data;

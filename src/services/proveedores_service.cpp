@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,8 +21,8 @@ QCoro::Task<Json> ProveedoresService::obtenerProveedores(const QString &busqueda
     addFilter(query, QStringLiteral("categoria"), categoria, true);
     // Named rather than written inside the co_await: GCC 12 destroys a
     // lambda temporary of a co_await expression twice, freeing its captures.
-    const auto fetch = [this, query]() -> QCoro::Task<Json> {
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/proveedores"), query);
+    const auto fetch = [client = m_client, query]() -> QCoro::Task<Json> {
+        const ApiResponse reply = co_await client->get(QStringLiteral("/proveedores"), query);
         co_return ordenarPorNombre(reply.body);
     };
     co_return co_await emptyOnFailure(fetch, Json::array());
@@ -29,21 +30,17 @@ QCoro::Task<Json> ProveedoresService::obtenerProveedores(const QString &busqueda
 
 QCoro::Task<Json> ProveedoresService::obtenerProveedor(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/proveedores/") + QString::number(id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/proveedores"), id, rawBody);
 }
 
 QCoro::Task<Json> ProveedoresService::agregarProveedor(const MultipartForm &form)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/proveedores/store"), form);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/proveedores"), form, rawBody);
 }
 
 QCoro::Task<Json> ProveedoresService::editarProveedor(qint64 id, const MultipartForm &form)
 {
-    const ApiResponse reply
-        = co_await m_client->postForm(QStringLiteral("/proveedores/update/") + QString::number(id), form);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/proveedores"), id, form, rawBody);
 }
 
 Json ordenarPorNombre(const Json &body)

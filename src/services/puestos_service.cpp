@@ -3,7 +3,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/puestos");
@@ -16,12 +16,12 @@ PuestosService::PuestosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> PuestosService::listarPuestos()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> PuestosService::obtenerPuesto(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/puestos"), id);
+    return record_resource::one(m_client, QStringLiteral("/puestos"), id);
 }
 
 QCoro::Task<Json> PuestosService::crearPuesto(
@@ -31,7 +31,7 @@ QCoro::Task<Json> PuestosService::crearPuesto(
     body.ifGiven("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.always("departamento_id", departamentoId);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> PuestosService::actualizarPuesto(
@@ -41,10 +41,10 @@ QCoro::Task<Json> PuestosService::actualizarPuesto(
     body.always("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.ifGiven("departamento_id", departamentoId);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> PuestosService::eliminarPuesto(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

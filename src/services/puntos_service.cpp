@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 PuntosService::PuntosService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -23,6 +24,5 @@ QCoro::Task<Json> PuntosService::getConfiguracion()
 
 QCoro::Task<Json> PuntosService::updateConfiguracion(qint64 id, const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/puntos/update/") + QString::number(id), data);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/puntos"), id, data, rawBody);
 }

@@ -45,7 +45,7 @@ Json unwrappedObject(const Json &body)
 
 Json roleBody(const std::optional<QString> &nombre, const std::optional<QString> &descripcion)
 {
-    return BodyFields::Body().ifNotBlank("nombre", nombre).ifNotBlank("descripcion", descripcion).json();
+    return body_fields::Body().ifNotBlank("nombre", nombre).ifNotBlank("descripcion", descripcion).json();
 }
 
 // One request of this service, its HTTP failure turned into ApiException.

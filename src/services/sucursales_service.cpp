@@ -5,7 +5,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 SucursalesService::SucursalesService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))
@@ -30,7 +30,7 @@ QCoro::Task<Loaded<Json>> SucursalesService::obtenerSucursales(SucursalesListOpt
 
 QCoro::Task<Json> SucursalesService::obtenerSucursal(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/sucursales"), id);
+    return record_resource::one(m_client, QStringLiteral("/sucursales"), id);
 }
 
 QCoro::Task<Json> SucursalesService::crearSucursal(std::optional<QString> nombre, std::optional<QString> direccion,
@@ -42,7 +42,7 @@ QCoro::Task<Json> SucursalesService::crearSucursal(std::optional<QString> nombre
                           .always("telefono", telefono)
                           .ifNotBlank("email", email)
                           .json();
-    return RecordResource::create(m_client, QStringLiteral("/sucursales"), body);
+    return record_resource::create(m_client, QStringLiteral("/sucursales"), body);
 }
 
 QCoro::Task<Json> SucursalesService::editarSucursal(qint64 id, std::optional<QString> nombre,
@@ -54,5 +54,5 @@ QCoro::Task<Json> SucursalesService::editarSucursal(qint64 id, std::optional<QSt
                           .ifNotBlank("telefono", telefono)
                           .ifNotBlank("email", email)
                           .json();
-    return RecordResource::update(m_client, QStringLiteral("/sucursales"), id, body);
+    return record_resource::update(m_client, QStringLiteral("/sucursales"), id, body);
 }

@@ -5,7 +5,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 
@@ -60,7 +60,7 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerSuscripciones(
     addFilter(query, QStringLiteral("estado"), estado, true);
     addFilter(query, QStringLiteral("plan_id"), planId, true);
     const ApiResponse response = co_await m_client->get(resourcePath, query);
-    co_return RecordResource::loadedObject(response.body);
+    co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerPlanes(
@@ -72,13 +72,13 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerPlanes(
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
     addFilter(query, QStringLiteral("activo"), activo, true);
     const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/planes"), query);
-    co_return RecordResource::loadedObject(response.body);
+    co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerForaneas()
 {
     const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"));
-    co_return RecordResource::loadedObject(response.body);
+    co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerRenovaciones(qint64 id)
@@ -88,7 +88,7 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerRenovaciones(qint
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("20"));
     const ApiResponse response
         = co_await m_client->get(withId(resourcePath + QLatin1Char('/'), id, QStringLiteral("/renovaciones")), query);
-    co_return RecordResource::loadedObject(response.body);
+    co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::crearSuscripcion(SuscripcionDatos datos)

@@ -22,19 +22,16 @@ public:
     UnderscorePathFallback(std::shared_ptr<ApiClient> client, const QString &hyphenated);
 
     // The path requests go to now.
-    const QString &basePath() const { return m_base; }
+    const QString &basePath() const;
 
     // The suffix follows the base path: "" for the list, "/" + id, "/store", "/update/" + id.
     QCoro::Task<ApiResponse> get(const QString &suffix, const Query &query = {});
     QCoro::Task<ApiResponse> post(const QString &suffix, const Json &body);
     QCoro::Task<ApiResponse> del(const QString &suffix);
 
-private:
-    enum class Verb { Get, Post, Delete };
-    QCoro::Task<ApiResponse> send(Verb verb, QString suffix, Query query, Json body);
-    QCoro::Task<ApiResponse> sendTo(Verb verb, const QString &path, const Query &query, const Json &body);
+    // What this object shares with its requests in flight (defined beside them).
+    struct Paths;
 
-    std::shared_ptr<ApiClient> m_client;
-    QString m_base;
-    QString m_underscore;
+private:
+    std::shared_ptr<Paths> m_paths;
 };

@@ -2,8 +2,12 @@
 
 #include "core/api_client.h"
 #include "data/reply_forms.h"
+#include "services/catalog_list_query.h"
+#include "services/record_resource.h"
 
 namespace {
+
+const QString resourcePath = QStringLiteral("/unidad");
 
 Json unidadBody(const QString &nombre, const std::optional<QString> &simbolo)
 {
@@ -23,36 +27,26 @@ UnidadesService::UnidadesService(std::shared_ptr<ApiClient> client)
 QCoro::Task<Json> UnidadesService::listarUnidades(
     int perPage, const std::optional<QString> &busqueda, std::optional<int> page)
 {
-    Query query;
-    addTrimmedSearch(query, QStringLiteral("q"), busqueda);
-    if (page)
-        addQuery(query, QStringLiteral("page"), QString::number(*page));
-    addQuery(query, QStringLiteral("per_page"), QString::number(perPage));
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/unidad"), query);
-    co_return splitPage(reply.body);
+    return record_resource::list(m_client, resourcePath, catalogListQuery(perPage, busqueda, page), splitPage);
 }
 
 QCoro::Task<Json> UnidadesService::obtenerUnidad(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/unidad/") + QString::number(id));
-    co_return objectBody(reply.body);
+    return record_resource::one(m_client, resourcePath, id);
 }
 
 QCoro::Task<Json> UnidadesService::crearUnidad(const QString &nombre, const std::optional<QString> &simbolo)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/unidad/store"), unidadBody(nombre, simbolo));
-    co_return objectBody(reply.body);
+    return record_resource::create(m_client, resourcePath, unidadBody(nombre, simbolo));
 }
 
 QCoro::Task<Json> UnidadesService::actualizarUnidad(
     qint64 id, const QString &nombre, const std::optional<QString> &simbolo)
 {
-    const ApiResponse reply
-        = co_await m_client->post(QStringLiteral("/unidad/update/") + QString::number(id), unidadBody(nombre, simbolo));
-    co_return objectBody(reply.body);
+    return record_resource::update(m_client, resourcePath, id, unidadBody(nombre, simbolo));
 }
 
 QCoro::Task<void> UnidadesService::eliminarUnidad(qint64 id)
 {
-    co_await m_client->del(QStringLiteral("/unidad/") + QString::number(id));
+    return record_resource::remove(m_client, resourcePath, id);
 }

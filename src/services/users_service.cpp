@@ -21,19 +21,17 @@ QCoro::Task<Json> UsersService::obtenerUsuarios(int page)
 
 QCoro::Task<Json> UsersService::obtenerUsuario(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/users"), id);
+    return record_resource::one(m_client, QStringLiteral("/users"), id);
 }
 
 QCoro::Task<Json> UsersService::crearUsuario(Json body)
 {
-    const ApiResponse response = co_await m_client->post(QStringLiteral("/users/store"), body);
-    co_return objectOrWrapped(response.body);
+    return record_resource::create(m_client, QStringLiteral("/users"), body, objectOrWrapped);
 }
 
 QCoro::Task<Json> UsersService::actualizarUsuario(qint64 id, Json body)
 {
-    const ApiResponse response = co_await m_client->post(QStringLiteral("/users/update/") + QString::number(id), body);
-    co_return objectOrWrapped(response.body);
+    return record_resource::update(m_client, QStringLiteral("/users"), id, body, objectOrWrapped);
 }
 
 QCoro::Task<Loaded<Json>> UsersService::obtenerRoles()

@@ -3,7 +3,7 @@
 #include "services/body_fields.h"
 #include "services/record_resource.h"
 
-using BodyFields::Body;
+using body_fields::Body;
 
 namespace {
 const QString resourcePath = QStringLiteral("/vacaciones");
@@ -16,12 +16,12 @@ VacacionesService::VacacionesService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> VacacionesService::listarVacaciones()
 {
-    return RecordResource::list(m_client, resourcePath);
+    return record_resource::list(m_client, resourcePath);
 }
 
 QCoro::Task<Json> VacacionesService::obtenerVacacion(qint64 id)
 {
-    return RecordResource::one(m_client, QStringLiteral("/vacaciones"), id);
+    return record_resource::one(m_client, QStringLiteral("/vacaciones"), id);
 }
 
 QCoro::Task<Json> VacacionesService::crearVacacion(qint64 empleadoId, std::optional<QString> fechaInicio,
@@ -33,7 +33,7 @@ QCoro::Task<Json> VacacionesService::crearVacacion(qint64 empleadoId, std::optio
     body.always("fecha_fin", fechaFin);
     body.always("estado", estado);
     body.ifGiven("comentarios", comentarios);
-    return RecordResource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, resourcePath, body);
 }
 
 QCoro::Task<Json> VacacionesService::actualizarVacacion(qint64 id, std::optional<QString> fechaInicio,
@@ -44,10 +44,10 @@ QCoro::Task<Json> VacacionesService::actualizarVacacion(qint64 id, std::optional
     body.always("fecha_fin", fechaFin);
     body.always("estado", estado);
     body.ifGiven("comentarios", comentarios);
-    return RecordResource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, resourcePath, id, body);
 }
 
 QCoro::Task<void> VacacionesService::eliminarVacacion(qint64 id)
 {
-    return RecordResource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, resourcePath, id);
 }

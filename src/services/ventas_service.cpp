@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "data/json_cast.h"
 #include "data/reply_forms.h"
+#include "services/record_resource.h"
 
 namespace {
 
@@ -55,32 +56,27 @@ QCoro::Task<Json> VentasService::obtenerVentas(const QString &busqueda, int page
 
 QCoro::Task<Json> VentasService::obtenerVenta(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(idPath("/ventas/", id));
-    co_return rawBody(reply.body);
+    return record_resource::one(m_client, QStringLiteral("/ventas"), id, rawBody);
 }
 
 QCoro::Task<Json> VentasService::agregarVenta(const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/ventas/store"), data);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/ventas"), data, rawBody);
 }
 
 QCoro::Task<Json> VentasService::agregarVenta(const MultipartForm &data)
 {
-    const ApiResponse reply = co_await m_client->postForm(QStringLiteral("/ventas/store"), data);
-    co_return rawBody(reply.body);
+    return record_resource::create(m_client, QStringLiteral("/ventas"), data, rawBody);
 }
 
 QCoro::Task<Json> VentasService::editarVenta(qint64 id, const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(idPath("/ventas/update/", id), data);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/ventas"), id, data, rawBody);
 }
 
 QCoro::Task<Json> VentasService::editarVenta(qint64 id, const MultipartForm &data)
 {
-    const ApiResponse reply = co_await m_client->postForm(idPath("/ventas/update/", id), data);
-    co_return rawBody(reply.body);
+    return record_resource::update(m_client, QStringLiteral("/ventas"), id, data, rawBody);
 }
 
 QCoro::Task<Json> VentasService::facturar(qint64 id, const Json &data)
@@ -127,8 +123,7 @@ QCoro::Task<Json> VentasService::ajustarPagos(qint64 id, const Json &data)
 
 QCoro::Task<Json> VentasService::eliminarVenta(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->del(idPath("/ventas/", id));
-    co_return rawBody(reply.body);
+    return record_resource::remove(m_client, QStringLiteral("/ventas"), id, rawBody);
 }
 
 QCoro::Task<QList<HistoryEntry>> VentasService::listarHistorial(const QString &id)
@@ -167,8 +162,7 @@ QCoro::Task<Json> VentasService::obtenerVendedores(const QString &sucursal)
 
 QCoro::Task<Json> VentasService::obtenerOrdenesCocina()
 {
-    const ApiResponse reply = co_await m_client->get(QStringLiteral("/ventas/cocina"));
-    co_return listOrDataList(reply.body);
+    return record_resource::list(m_client, QStringLiteral("/ventas/cocina"), {}, listOrDataList);
 }
 
 QCoro::Task<Json> VentasService::actualizarEstadoCocina(qint64 id, const QString &estado)
