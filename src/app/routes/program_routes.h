@@ -12,8 +12,8 @@ class ThemeNotifier;
 class VentasService;
 
 // What the page builders take from the run besides what every page is handed
-// (PageContext). A builder that needs one of them is only called once the
-// launch has given it.
+// (PageContext). The launch gives all of them; a table made without them
+// serves for resolving locations, not for building the pages that need them.
 struct RouteServices {
     std::shared_ptr<VentasService> ventas; // the one the twelve sale routes share
     std::shared_ptr<PrintPlatform> printPlatform;
