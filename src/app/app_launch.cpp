@@ -1,11 +1,10 @@
 #include "app/app_launch.h"
 
-#include "app/document_routes.h"
 #include "app/my_app.h"
+#include "app/routes/program_routes.h"
 #include "core/auth_service.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
-#include "screens/login/login_screen.h"
 #include "services/ntfy_notification_service.h"
 #include "ui/app_shared.h"
 #include "ui/desktop_url_opener.h"
@@ -135,13 +134,12 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     router->setShellFactory([session, router](QWidget *screen, const RouteState &) -> QWidget * {
         return new LayoutScreen(session, screen, router);
     });
-    myApp->routes().registerPageBuilder(
-        QStringLiteral("/login"), [session, router, theme](const RouteState &, PageContext &context) {
-            return new LoginScreen(session, router, theme, context.prefs);
-        });
-
-    registerDocumentRoutes(myApp->routes(),
-        { myApp->ventasService(), std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener) });
+    // A mistake in the table throws here, before any window is shown.
+    RouteServices routeServices;
+    routeServices.ventas = myApp->ventasService();
+    routeServices.printPlatform = std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener);
+    routeServices.theme = theme;
+    router->setRoutes(programRouteTable(routeServices).routes());
 
     auto window = std::make_unique<QMainWindow>();
     window->setObjectName(QStringLiteral("mainWindow"));

@@ -14,7 +14,6 @@ MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *
     , m_router(new Router(session, m_prefs, this))
 {
     m_router->setSharedClient(m_sharedClient);
-    m_routes.attach(m_router);
 }
 
 MyApp::~MyApp() = default;

@@ -1,10 +1,8 @@
 // The objects every page of the program is built from, made once per run:
-// the run-wide HTTP client, the route table and the router over it. The
-// application window (theme, title, the page stack in the middle) is made
-// around router()->view() by the launch.
+// the run-wide HTTP client and the router, which the launch gives the route
+// table. The application window (theme, title, the page stack in the middle)
+// is made around router()->view() by the launch.
 #pragma once
-
-#include "app/route_table.h"
 
 #include <QObject>
 
@@ -30,7 +28,6 @@ public:
     const std::shared_ptr<ApiClient> &sharedClient() const { return m_sharedClient; }
     Router *router() const { return m_router; }
     const std::shared_ptr<VentasService> &ventasService() const { return m_ventas; }
-    RouteTable &routes() { return m_routes; }
 
 private:
     AuthService *m_session;
@@ -38,6 +35,5 @@ private:
     std::shared_ptr<ApiClient> m_sharedClient;
     // The shared VentasService of the twelve sale routes, holding m_sharedClient.
     std::shared_ptr<VentasService> m_ventas;
-    RouteTable m_routes;
     Router *m_router;
 };

@@ -1,63 +1,63 @@
-// Every route of the program as data: pattern, guard, how its parameters are
-// read, the screen it builds and the services that screen is handed. Each
-// module registers the page builder of its routes; until it does, the route
-// shows the "not available yet" page, while its guard already applies.
+// The table the router resolves against, filled module by module: each route
+// is added together with its guard and, once its screen exists, its page
+// builder; a route without one shows the "not available yet" page, while its
+// guard already applies. A mistake in the table (a malformed pattern, a route
+// added twice, a parameter or a redirect target that is not there) throws
+// RouteTableError while the table is made, so it stops the program at start.
 #pragma once
 
-#include "ui/router.h"
+#include "ui/route_resolver.h"
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
-#include <optional>
+#include <stdexcept>
 
-struct RouteInfo {
-    QString pattern;
-    QString name; // only the two letter-size sale documents have one
-    RouteGuard guard;
-    QStringList intParams; // path parameters read as integers (the page is not built otherwise)
-    QStringList textParams; // path parameters handed over unchanged
-    QStringList intQueries; // query keys read as an integer or none ("duplicar", "empleado_id")
-    QString screen; // the screen class; empty where the route never builds a page
-    QStringList services; // service classes the screen is handed, in its argument order
-    bool sharedVentas = false; // its VentasService is the run-wide one, not one of its own
-    bool shell = true; // built inside the window shell
-    QString note; // fixed arguments of the screen, where it takes any
+class RouteTableError : public std::logic_error {
+public:
+    explicit RouteTableError(const QString &message);
 };
 
 class RouteTable {
 public:
-    // The program's routes, in table order.
-    RouteTable();
+    // The route just added, to be completed in the same statement.
+    class Entry {
+    public:
+        // The builder of the route's page; a second builder for the same route throws.
+        Entry &page(PageBuilder builder);
+        // A path parameter handed over as text; every other one must read as an integer.
+        Entry &text(const QString &param);
+        // Built without the window shell.
+        Entry &outsideShell();
 
-    const QList<RouteInfo> &rows() const { return m_rows; }
-    const RouteInfo *find(const QString &pattern) const;
+    private:
+        friend class RouteTable;
+        Entry(RouteTable &table, qsizetype index)
+            : m_table(table)
+            , m_index(index)
+        {
+        }
+        Route &route() const;
 
-    // False for a pattern that is not in the table.
-    bool registerPageBuilder(const QString &pattern, PageBuilder builder);
-    bool hasPageBuilder(const QString &pattern) const { return m_builders.contains(pattern); }
+        RouteTable &m_table;
+        qsizetype m_index;
+    };
 
-    // The rows as the router reads them, with the builders registered so far.
-    QList<Route> routes() const;
-    // Hands the table to the router; builders registered later reach it too.
-    void attach(Router *router);
+    // Appends a route (table order decides which route a location meets
+    // first); every path parameter reads as an integer unless given as text.
+    Entry add(const QString &pattern, const RouteGuard &guard);
+
+    const QList<Route> &routes() const { return m_routes; }
+    const Route *find(const QString &pattern) const;
+
+    // Throws unless each location reaches a route of the table, and the
+    // target of each route that always redirects does too.
+    void requireLocations(const QStringList &locations) const;
 
 private:
-    QList<RouteInfo> m_rows;
-    QHash<QString, PageBuilder> m_builders;
-    QPointer<Router> m_router;
-};
-
-// The extra value of a navigation to "/ventas/pos": the customer to start
-// with and the lines to start with (the maps the invoice view writes, passed
-// through unchanged). No extra value gives neither.
-struct PosExtra {
-    std::optional<qint64> clienteId;
-    std::optional<QVariantList> items;
-
-    static PosExtra fromState(const RouteState &state);
+    QList<Route> m_routes;
+    // Each route's pattern with its parameter names left out, to its place in m_routes.
+    QHash<QString, qsizetype> m_shapes;
 };

@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,11 +41,9 @@ RouteFailurePage::RouteFailurePage(
 
     auto *homeButton = new QPushButton(homeText, this);
     homeButton->setObjectName(QStringLiteral("routeHomeButton"));
-    QPointer<Router> target = router;
-    connect(homeButton, &QPushButton::clicked, this, [target] {
-        if (target)
-            target->go(RouteLocations::home);
-    });
+    // The router as the connection's context: a page outliving it has a dead button.
+    if (router)
+        connect(homeButton, &QPushButton::clicked, router, [router] { router->go(route_locations::home); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -124,14 +124,14 @@ std::optional<QString> RouteGuard::evaluate(const AuthService *session) const
     // Only the token's presence counts, not its content nor the user.
     const bool hasToken = session && session->token().has_value();
     if (!hasToken)
-        return kind == Kind::Home ? RouteLocations::loginUnauthorized : RouteLocations::login;
+        return kind == Kind::Home ? route_locations::loginUnauthorized : route_locations::login;
 
     switch (kind) {
     case Kind::Permission:
     case Kind::AllOf:
         for (const QString &name : permissions) {
             if (!session->hasPermission(name))
-                return RouteLocations::home;
+                return route_locations::home;
         }
         return std::nullopt;
     case Kind::AnyOf:
@@ -139,11 +139,11 @@ std::optional<QString> RouteGuard::evaluate(const AuthService *session) const
             if (session->hasPermission(name))
                 return std::nullopt;
         }
-        return RouteLocations::home;
+        return route_locations::home;
     case Kind::Operator:
         if (session->isMasterTenantAdmin())
             return std::nullopt;
-        return RouteLocations::home;
+        return route_locations::home;
     case Kind::Session:
     case Kind::Home:
     case Kind::Always:
@@ -159,37 +159,19 @@ RouteResolver::RouteResolver(AuthService *session, std::shared_ptr<Preferences> 
 {
 }
 
-int RouteResolver::indexOf(const QString &pattern) const
-{
-    for (int i = 0; i < m_routes.size(); ++i) {
-        if (m_routes[i].pattern == pattern)
-            return i;
-    }
-    return -1;
-}
-
-bool RouteResolver::setPageBuilder(const QString &pattern, PageBuilder builder)
-{
-    const int i = indexOf(pattern);
-    if (i < 0)
-        return false;
-    m_routes[i].builder = std::move(builder);
-    return true;
-}
-
 std::optional<QString> RouteResolver::tourRedirect(const RouteState &state) const
 {
     if (!m_session || !m_session->token().has_value())
         return std::nullopt;
-    if (!state.path.isEmpty() && state.path != RouteLocations::home)
+    if (!state.path.isEmpty() && state.path != route_locations::home)
         return std::nullopt;
     if (!m_session->hasRole(QStringLiteral("Admin")))
         return std::nullopt;
     // A missing or unreadable flag counts as a tour not seen yet.
-    const std::optional<bool> viewed = m_prefs ? m_prefs->getBool(RouteLocations::tourViewedKey) : std::nullopt;
+    const std::optional<bool> viewed = m_prefs ? m_prefs->getBool(route_locations::tourViewedKey) : std::nullopt;
     if (viewed.value_or(false))
         return std::nullopt;
-    return RouteLocations::tour;
+    return route_locations::tour;
 }
 
 RouteState RouteResolver::parseLocation(const QString &location, const QVariant &extra)

@@ -25,7 +25,7 @@ class QWidget;
 class Router;
 
 // Locations and keys the navigation rules name.
-namespace RouteLocations {
+namespace route_locations {
 inline const QString home = QStringLiteral("/");
 inline const QString login = QStringLiteral("/login");
 inline const QString loginUnauthorized = QStringLiteral("/login?reason=unauthorized");
@@ -96,7 +96,7 @@ struct RouteGuard {
     static RouteGuard operatorOnly();
     static RouteGuard session();
     static RouteGuard home();
-    static RouteGuard always(const QString &target = RouteLocations::home);
+    static RouteGuard always(const QString &target = route_locations::home);
     static RouteGuard none();
 
     // The location to go to instead, or none when the page may open. Reads
@@ -106,7 +106,6 @@ struct RouteGuard {
 
 struct Route {
     QString pattern; // "/clientes/ver/:id"; a ":name" is exactly one segment
-    QString name; // optional
     RouteGuard guard;
     QStringList intParams; // parameters that must read as integers for the page to be built
     bool shell = true; // built inside the window shell
@@ -142,11 +141,7 @@ public:
     const std::shared_ptr<Preferences> &preferences() const { return m_prefs; }
 
     void setRoutes(QList<Route> routes) { m_routes = std::move(routes); }
-    void addRoute(Route route) { m_routes.append(std::move(route)); }
     const QList<Route> &routes() const { return m_routes; }
-    int indexOf(const QString &pattern) const;
-    // False when no route has that pattern.
-    bool setPageBuilder(const QString &pattern, PageBuilder builder);
 
     // Replaces the product-tour redirect; an empty function restores it.
     void setGlobalRedirect(GlobalRedirect redirect) { m_globalRedirect = std::move(redirect); }

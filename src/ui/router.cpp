@@ -3,11 +3,51 @@
 #include "data/app_error.h"
 #include "ui/route_pages.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QStackedWidget>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
+#include <exception>
+
+namespace {
+
+// Resolves a location once the event that asked for it (often a click inside
+// the page about to be replaced) has finished. It holds the resolver, so a
+// router deleted while the redirect is waited for leaves nothing dangling.
+QCoro::Task<Resolution> resolveSoon(std::shared_ptr<const RouteResolver> resolver, QString location, QVariant extra)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return co_await resolver->resolve(std::move(location), std::move(extra));
+}
+
+// The end of one navigation, which the task of go or push waits for. The
+// launcher's callback holds it, and lets it go once the page is shown, the
+// navigation was dropped or the router is gone; a failed resolution ends it
+// with that failure.
+class NavigationEnd {
+public:
+    NavigationEnd() { m_promise.start(); }
+    ~NavigationEnd() { m_promise.finish(); }
+    NavigationEnd(const NavigationEnd &) = delete;
+    NavigationEnd &operator=(const NavigationEnd &) = delete;
+
+    QFuture<void> future() { return m_promise.future(); }
+    void fail(std::exception_ptr error) { m_promise.setException(std::move(error)); }
+
+private:
+    QPromise<void> m_promise;
+};
+
+QCoro::Task<void> awaitEnd(QFuture<void> end)
+{
+    co_await end;
+}
+
+} // namespace
 
 Router::Router(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent)
     : QObject(parent)
@@ -49,11 +89,6 @@ void Router::setRoutes(QList<Route> routes)
     m_resolver->setRoutes(std::move(routes));
 }
 
-bool Router::setPageBuilder(const QString &pattern, PageBuilder builder)
-{
-    return m_resolver->setPageBuilder(pattern, std::move(builder));
-}
-
 void Router::setGlobalRedirect(GlobalRedirect redirect)
 {
     m_resolver->setGlobalRedirect(std::move(redirect));
@@ -61,31 +96,31 @@ void Router::setGlobalRedirect(GlobalRedirect redirect)
 
 QCoro::Task<void> Router::navigate(QString location, QVariant extra, bool onTop)
 {
-    const quint64 generation = ++m_generation;
-    QPointer<Router> self(this);
-    // The navigation holds the table it resolves against, so a router deleted
-    // while the redirect is waited for leaves nothing dangling.
-    std::shared_ptr<RouteResolver> resolver = m_resolver;
+    ++m_requests;
+    auto end = std::make_shared<NavigationEnd>();
+    QFuture<void> finished = end->future();
+    launchLatest(this, m_latest, resolveSoon(m_resolver, std::move(location), std::move(extra)),
+        [this, onTop, end](Outcome<Resolution> outcome) {
+            if (!outcome.ok()) {
+                end->fail(outcome.error());
+                return;
+            }
+            show(outcome.get(), onTop);
+        });
+    return awaitEnd(std::move(finished));
+}
 
-    // Let the event that asked for the navigation (often a click inside the
-    // page about to be replaced) finish before pages change.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self || generation != m_generation)
-        co_return;
-
-    const Resolution resolution = co_await resolver->resolve(location, extra);
-    if (!self || generation != m_generation || !m_stack)
-        co_return;
-
+void Router::show(const Resolution &resolution, bool onTop)
+{
+    // The window that took the page stack is gone: nothing to show pages in.
+    if (!m_stack)
+        return;
+    const quint64 asked = m_requests;
     QWidget *page = buildPage(resolution);
-    // A builder may itself have asked for another location.
-    if (!self) {
-        delete page;
-        co_return;
-    }
-    if (generation != m_generation || !m_stack) {
+    // A builder may itself have asked for another location; that one wins.
+    if (asked != m_requests || !m_stack) {
         page->deleteLater();
-        co_return;
+        return;
     }
 
     if (!onTop) {
@@ -162,7 +197,8 @@ void Router::pop()
     prune();
     if (m_pages.size() <= 1)
         return;
-    ++m_generation;
+    m_latest.drop();
+    ++m_requests;
     discard(m_pages.takeLast().widget);
     QWidget *below = m_pages.last().widget;
     if (m_stack)

@@ -3,6 +3,7 @@
 // a page on top and pop returns to the page below, which kept its state.
 #pragma once
 
+#include "core/guarded_launch.h"
 #include "ui/route_resolver.h"
 
 #include <QList>
@@ -41,9 +42,9 @@ public:
     // Wraps a built screen in the window shell; set by the app. Default: identity.
     void setShellFactory(ShellFactory factory);
 
-    // The route table the router resolves against, in table order.
+    // The route table the router resolves against, in table order, each
+    // route with its page builder (none: the "not available yet" page).
     void setRoutes(QList<Route> routes);
-    bool setPageBuilder(const QString &pattern, PageBuilder builder);
     const RouteResolver &resolver() const { return *m_resolver; }
     void setGlobalRedirect(GlobalRedirect redirect);
 
@@ -62,6 +63,7 @@ private:
     };
 
     QCoro::Task<void> navigate(QString location, QVariant extra, bool onTop);
+    void show(const Resolution &resolution, bool onTop);
     QWidget *buildPage(const Resolution &resolution);
     void discard(QWidget *page);
     void prune();
@@ -71,5 +73,8 @@ private:
     QList<Page> m_pages;
     ShellFactory m_shell;
     std::shared_ptr<ApiClient> m_sharedClient;
-    quint64 m_generation = 0;
+    // Only the latest navigation shows its page; pop makes every earlier one stale.
+    LatestRequest m_latest;
+    // Navigations and pops asked for so far: tells that a builder asked for another location.
+    quint64 m_requests = 0;
 };

@@ -1,11 +1,25 @@
 // The program's route table: every route walked with users of chosen
-// permission sets against an expectation table written out here, then the
-// cases where routes share a screen, a service or a parameter rule.
-#include "support/test_session.h"
+// permission sets against an expectation table written out here, the pages
+// its builders reach, and the mistakes a module's registration can make,
+// which stop the table from being made.
 #include "app/my_app.h"
 #include "app/route_table.h"
+#include "app/routes/pos_extra.h"
+#include "app/routes/program_routes.h"
 #include "core/api_client.h"
 #include "core/auth_service.h"
+#include "core/client_settings.h"
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "screens/login/login_screen.h"
+#include "screens/ventas/cotizacion_pdf_screen.h"
+#include "screens/ventas/factura_carta_screen.h"
+#include "screens/ventas/factura_screen.h"
+#include "screens/ventas/ruta_delivery_screen.h"
+#include "services/ventas_service.h"
+#include "support/fake_backend.h"
+#include "support/recording_print_platform.h"
+#include "support/test_session.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
@@ -13,6 +27,8 @@
 #include <QTest>
 
 #include <QCoro/QCoroTask>
+
+#include <functional>
 
 namespace {
 
@@ -264,22 +280,22 @@ QString sampleLocation(const QString &pattern, const QString &value)
 // The route table resolved for one user.
 struct Walker {
     Session session;
-    RouteTable table;
+    RouteTable table = programRouteTable({});
     RouteResolver resolver { nullptr, nullptr };
 
     explicit Walker(bool tourSeen = true)
         : resolver(session.auth.get(), session.prefs)
     {
         if (tourSeen)
-            session.prefs->setBool(RouteLocations::tourViewedKey, true);
+            session.prefs->setBool(route_locations::tourViewedKey, true);
         resolver.setRoutes(table.routes());
     }
-    Resolution resolve(const QString &location) { return QCoro::waitFor(resolver.resolve(location)); }
+    Resolution resolve(const QString &location) { return runTask(resolver.resolve(location)); }
 };
 
 QString patternOf(const QString &location)
 {
-    if (location == RouteLocations::loginUnauthorized)
+    if (location == route_locations::loginUnauthorized)
         return "/login";
     return location;
 }
@@ -295,38 +311,32 @@ private slots:
     void readsPathParametersAsTheRoutesDeclare();
     void routeCases_data();
     void routeCases();
-    void readsTheQueryIntegersOfTheirRoutes_data();
-    void readsTheQueryIntegersOfTheirRoutes();
-    void twelveSaleRoutesShareTheSalesService();
-    void routesSharingAScreen_data();
-    void routesSharingAScreen();
+    void handsTheQueryIntegersToTheirRoutes_data();
+    void handsTheQueryIntegersToTheirRoutes();
     void onlySignInAndSelfRegistrationGoWithoutTheShell();
     void readsThePointOfSaleExtraValue_data();
     void readsThePointOfSaleExtraValue();
-    void appRouterShowsStandInsUntilModulesRegister();
+    void reachesTheBuilderOfEachRegisteredPage_data();
+    void reachesTheBuilderOfEachRegisteredPage();
+    void routeWithoutBuilderShowsTheStandInBehindItsGuard();
+    void refusesAMistakenRegistration_data();
+    void refusesAMistakenRegistration();
+    void refusesATableMissingWhereItSendsTo_data();
+    void refusesATableMissingWhereItSendsTo();
 };
 
 void RouteTableTest::holdsEveryRouteInTableOrder()
 {
-    const RouteTable table;
+    const RouteTable table = programRouteTable({});
     QStringList have;
-    for (const RouteInfo &row : table.rows())
-        have << row.pattern;
+    for (const Route &route : table.routes())
+        have << route.pattern;
     QStringList want;
     for (const Expected &e : expectations())
         want << e.pattern;
     QCOMPARE(want.size(), 197);
     QCOMPARE(have, want);
     QCOMPARE(QSet<QString>(have.begin(), have.end()).size(), have.size());
-
-    QStringList named;
-    for (const RouteInfo &row : table.rows()) {
-        if (!row.name.isEmpty())
-            named << row.pattern + " " + row.name;
-    }
-    QCOMPARE(named,
-        QStringList(
-            { "/ventas/factura/carta/:id ventas.factura.carta", "/ventas/factura/ruta/:id ventas.factura.ruta" }));
 }
 
 void RouteTableTest::everyRouteLandsWhereItsGuardSays()
@@ -371,7 +381,7 @@ void RouteTableTest::everyRouteLandsWhereItsGuardSays()
         if (e.form == "none")
             expect(signedOut, at, at, "signed out");
         else if (e.form == "home" || e.form == "always")
-            expect(signedOut, at, RouteLocations::loginUnauthorized, "signed out");
+            expect(signedOut, at, route_locations::loginUnauthorized, "signed out");
         else
             expect(signedOut, at, "/login", "signed out");
 
@@ -404,10 +414,10 @@ void RouteTableTest::everyRouteLandsWhereItsGuardSays()
         // An administrator holding every permission, outside the platform's tenant.
         if (e.form == "operator" || e.form == "always") {
             expect(admin, at, "/", "admin");
-            expect(adminBeforeTour, at, RouteLocations::tour, "admin before the tour");
+            expect(adminBeforeTour, at, route_locations::tour, "admin before the tour");
         } else if (e.form == "home") {
             expect(admin, at, at, "admin");
-            expect(adminBeforeTour, at, RouteLocations::tour, "admin before the tour");
+            expect(adminBeforeTour, at, route_locations::tour, "admin before the tour");
         } else {
             expect(admin, at, at, "admin");
             expect(adminBeforeTour, at, at, "admin before the tour");
@@ -460,7 +470,7 @@ void RouteTableTest::routeCases_data()
     QTest::addColumn<QString>("landing");
 
     const QStringList none;
-    QTest::newRow("signed out at home") << false << "" << none << false << "/" << RouteLocations::loginUnauthorized;
+    QTest::newRow("signed out at home") << false << "" << none << false << "/" << route_locations::loginUnauthorized;
     QTest::newRow("signed out at the customers") << false << "" << none << false << "/clientes"
                                                  << "/login";
     QTest::newRow("customers without clientes.ver")
@@ -484,7 +494,7 @@ void RouteTableTest::routeCases_data()
         << true << "Cajero" << QStringList { "compras.editar", "compras.ver" } << false << "/compras/editar/5"
         << "/";
     QTest::newRow("purchase edit, signed out")
-        << false << "" << none << false << "/compras/editar/5" << RouteLocations::loginUnauthorized;
+        << false << "" << none << false << "/compras/editar/5" << route_locations::loginUnauthorized;
     QTest::newRow("subscriptions with renovar only")
         << true << "Cajero" << QStringList { "suscripciones_clientes.renovar" } << false << "/suscripciones-clientes"
         << "/suscripciones-clientes";
@@ -548,7 +558,7 @@ void RouteTableTest::routeCases()
     QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
 }
 
-void RouteTableTest::readsTheQueryIntegersOfTheirRoutes_data()
+void RouteTableTest::handsTheQueryIntegersToTheirRoutes_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("key");
@@ -572,84 +582,31 @@ void RouteTableTest::readsTheQueryIntegersOfTheirRoutes_data()
                                   << "empleado_id";
 }
 
-void RouteTableTest::readsTheQueryIntegersOfTheirRoutes()
+void RouteTableTest::handsTheQueryIntegersToTheirRoutes()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, key);
-    const RouteTable table;
-    const RouteInfo *row = table.find(pattern);
-    QVERIFY(row);
-    QCOMPARE(row->intQueries, QStringList { key });
-    int declaring = 0;
-    for (const RouteInfo &r : table.rows())
-        declaring += r.intQueries.isEmpty() ? 0 : 1;
-    QCOMPARE(declaring, 9);
-
     QStringList everyName;
     for (const Expected &e : expectations())
         everyName << e.names;
     Walker w;
     w.session.signIn("Cajero", everyName);
+    // The query takes no part in matching: the page opens with it, readable or not.
     const Resolution with = w.resolve(pattern + "?" + key + "=12");
+    QCOMPARE(int(with.outcome), int(Resolution::Outcome::Page));
     QCOMPARE(with.state.pattern, pattern);
     QCOMPARE(with.state.intQuery(key), std::optional<qint64>(12));
     const Resolution text = w.resolve(pattern + "?" + key + "=abc");
+    QCOMPARE(int(text.outcome), int(Resolution::Outcome::Page));
     QCOMPARE(text.state.pattern, pattern);
     QCOMPARE(text.state.intQuery(key), std::nullopt);
     const Resolution without = w.resolve(pattern);
     QCOMPARE(without.state.intQuery(key), std::nullopt);
 }
 
-void RouteTableTest::twelveSaleRoutesShareTheSalesService()
-{
-    const QSet<QString> shared { "/ventas/factura/:id", "/ventas/factura/carta/:id", "/ventas/factura/ruta/:id",
-        "/ventas/cotizacion/pdf/:id", "/ventas", "/apartados", "/ventas/cocina", "/ventas/pos", "/apartados/nuevo",
-        "/ventas/rapida", "/ventas/pos/editar/:id", "/apartados/editar/:id" };
-    const RouteTable table;
-    for (const RouteInfo &row : table.rows()) {
-        QVERIFY2(row.sharedVentas == shared.contains(row.pattern), qPrintable(row.pattern));
-        if (row.sharedVentas)
-            QVERIFY2(row.services.contains("VentasService"), qPrintable(row.pattern));
-    }
-    // These make a sales service of their own.
-    for (const QString &own : QStringList { "/clientes/:id/ventas", "/productos/:id/ventas" }) {
-        const RouteInfo *row = table.find(own);
-        QVERIFY(row);
-        QVERIFY(!row->sharedVentas);
-        QCOMPARE(row->services.first(), QStringLiteral("VentasService"));
-    }
-}
-
-void RouteTableTest::routesSharingAScreen_data()
-{
-    QTest::addColumn<QStringList>("patterns");
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("product list") << QStringList { "/productos", "/productos/consulta-global" } << "ProductosScreen";
-    QTest::newRow("combo form") << QStringList { "/combos/nuevo", "/combos/editar/:id" } << "ComboFormScreen";
-    QTest::newRow("sale editor") << QStringList { "/apartados/nuevo", "/ventas/pos/editar/:id",
-        "/apartados/editar/:id" } << "PosEditarScreen";
-    QTest::newRow("sales lists") << QStringList { "/ventas", "/apartados" } << "VentasScreen";
-    QTest::newRow("subscriptions") << QStringList { "/suscripciones-clientes", "/suscripciones-clientes/planes" }
-                                   << "SuscripcionesClientesScreen";
-    QTest::newRow("operator console") << QStringList { "/master/tenants" } << "MasterTenantsScreen";
-    QTest::newRow("sign-in") << QStringList { "/login" } << "LoginScreen";
-}
-
-void RouteTableTest::routesSharingAScreen()
-{
-    QFETCH(QStringList, patterns);
-    QFETCH(QString, screen);
-    const RouteTable table;
-    for (const QString &p : patterns) {
-        const RouteInfo *row = table.find(p);
-        QVERIFY2(row, qPrintable(p));
-        QCOMPARE(row->screen, screen);
-    }
-}
-
 void RouteTableTest::onlySignInAndSelfRegistrationGoWithoutTheShell()
 {
-    const RouteTable table;
+    const RouteTable table = programRouteTable({});
     QStringList bare;
     for (const Route &r : table.routes()) {
         if (!r.shell)
@@ -674,7 +631,10 @@ void RouteTableTest::readsThePointOfSaleExtraValue_data()
     QTest::newRow("lines only") << QVariant(QVariantMap { { "items", lines } }) << false << qint64(0) << 2;
     QTest::newRow("null customer") << QVariant(QVariantMap { { "cliente_id", QVariant() } }) << false << qint64(0)
                                    << -1;
+    QTest::newRow("customer as text") << QVariant(QVariantMap { { "cliente_id", "15" } }) << false << qint64(0) << -1;
+    QTest::newRow("lines not a list") << QVariant(QVariantMap { { "items", "3" } }) << false << qint64(0) << -1;
     QTest::newRow("empty map") << QVariant(QVariantMap {}) << false << qint64(0) << -1;
+    QTest::newRow("not a map") << QVariant(lines) << false << qint64(0) << -1;
 }
 
 void RouteTableTest::readsThePointOfSaleExtraValue()
@@ -684,66 +644,252 @@ void RouteTableTest::readsThePointOfSaleExtraValue()
     QFETCH(qint64, cliente);
     QFETCH(int, items);
 
-    Session session;
-    session.signIn("Cajero", { "ventas.crear" });
-    MyApp app(session.auth.get(), session.prefs);
-    std::optional<PosExtra> seen;
-    QVERIFY(app.routes().registerPageBuilder("/ventas/pos", [&seen](const RouteState &state, PageContext &) {
-        seen = PosExtra::fromState(state);
-        return new QWidget;
-    }));
-    QCoro::waitFor(app.router()->go("/ventas/pos", extra));
-    QVERIFY(seen);
-    QCOMPARE(seen->clienteId.has_value(), hasCliente);
+    // The extra value as the point of sale's route hands it over.
+    Walker w;
+    w.session.signIn("Cajero", { "ventas.crear" });
+    const Resolution r = runTask(w.resolver.resolve("/ventas/pos", extra));
+    QCOMPARE(r.state.pattern, QStringLiteral("/ventas/pos"));
+    const PosExtra seen = PosExtra::fromState(r.state);
+    QCOMPARE(seen.clienteId.has_value(), hasCliente);
     if (hasCliente)
-        QCOMPARE(*seen->clienteId, cliente);
-    QCOMPARE(seen->items.has_value(), items >= 0);
+        QCOMPARE(*seen.clienteId, cliente);
+    QCOMPARE(seen.items.has_value(), items >= 0);
     if (items >= 0)
-        QCOMPARE(int(seen->items->size()), items);
+        QCOMPARE(int(seen.items->size()), items);
 }
 
-void RouteTableTest::appRouterShowsStandInsUntilModulesRegister()
-{
+namespace {
+
+// The program's table on a router the way the launch sets it up: the
+// run-wide objects the builders take, a fake backend behind the pages'
+// clients, and a shell that records what it frames.
+struct Program {
+    FakeBackend backend;
     Session session;
-    session.prefs->setBool(RouteLocations::tourViewedKey, true);
-    session.signIn("Cajero", { "clientes.ver" });
-    MyApp app(session.auth.get(), session.prefs);
-    QVERIFY(app.sharedClient());
-    QCOMPARE(app.router()->resolver().routes().size(), 197);
-    int framed = 0;
-    app.router()->setShellFactory([&framed](QWidget *screen, const RouteState &) {
-        ++framed;
-        return screen;
-    });
+    ThemeNotifier theme { session.prefs };
+    std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
+    std::shared_ptr<VentasService> ventas;
+    std::unique_ptr<Router> router;
+    QStringList framed; // the patterns of the pages put inside the shell
 
-    QCoro::waitFor(app.router()->go("/clientes/ver/8"));
-    QVERIFY(qobject_cast<UnavailablePage *>(app.router()->currentPage()));
-    QCOMPARE(framed, 1);
+    Program()
+    {
+        backend.start();
+        backend.seedDemo();
+        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
+        session.prefs->setBool(route_locations::tourViewedKey, true);
+        ventas = std::make_shared<VentasService>(ApiClient::create(session.auth.get()));
+        router = std::make_unique<Router>(session.auth.get(), session.prefs);
+        router->setRoutes(programRouteTable({ ventas, platform, &theme }).routes());
+        router->setShellFactory([this](QWidget *screen, const RouteState &state) {
+            framed << state.pattern;
+            return screen;
+        });
+    }
+
+    void signIn(const QStringList &permissions)
+    {
+        session.signIn("Cajero", permissions);
+        runTask(session.secure->write(SessionKeys::token, QString::fromStdString(backend.issueToken("admin"))));
+        runTask(session.auth->init());
+    }
+};
+
+using PageCheck = std::function<bool(QWidget *)>;
+
+template<typename Screen> PageCheck saleDocument(qint64 id)
+{
+    return [id](QWidget *page) {
+        auto *screen = qobject_cast<Screen *>(page);
+        return screen && screen->ventaId() == id;
+    };
+}
+
+} // namespace
+
+void RouteTableTest::reachesTheBuilderOfEachRegisteredPage_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<PageCheck>("isThePage");
+    QTest::addColumn<bool>("inShell");
+    QTest::newRow("invoice view") << "/ventas/factura/7" << saleDocument<FacturaScreen>(7) << true;
+    QTest::newRow("letter invoice") << "/ventas/factura/carta/8" << saleDocument<FacturaCartaScreen>(8) << true;
+    QTest::newRow("delivery route") << "/ventas/factura/ruta/9" << saleDocument<RutaDeliveryScreen>(9) << true;
+    QTest::newRow("quotation sheet") << "/ventas/cotizacion/pdf/10" << saleDocument<CotizacionPdfScreen>(10) << true;
+    QTest::newRow("sign-in") << "/login"
+                             << PageCheck([](QWidget *page) { return qobject_cast<LoginScreen *>(page) != nullptr; })
+                             << false;
+}
+
+void RouteTableTest::reachesTheBuilderOfEachRegisteredPage()
+{
+    QFETCH(QString, location);
+    QFETCH(PageCheck, isThePage);
+    QFETCH(bool, inShell);
+    Program program;
+    program.signIn({ "ventas.ver" });
+    runTask(program.router->go(location));
+    QCOMPARE(program.router->currentLocation(), location);
+    QWidget *page = program.router->currentPage();
+    QVERIFY2(isThePage(page), page ? page->metaObject()->className() : "no page");
+    QCOMPARE(program.framed.size(), inShell ? 1 : 0);
+}
+
+void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
+{
+    Program program;
+    program.signIn({ "clientes.ver" });
+
+    runTask(program.router->go("/clientes/ver/8"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/clientes/ver/8"));
+    QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
+    QCOMPARE(program.framed, QStringList { "/clientes/ver/:id" });
     // The guard applies to a stand-in as it will to the real screen.
-    QCoro::waitFor(app.router()->go("/clientes/nuevo"));
-    QCOMPARE(app.router()->currentLocation(), QStringLiteral("/"));
-
-    std::shared_ptr<ApiClient> sharedSeen;
-    QVERIFY(app.routes().registerPageBuilder("/clientes/ver/:id", [&sharedSeen](const RouteState &, PageContext &ctx) {
-        sharedSeen = ctx.sharedClient;
-        auto *w = new QWidget;
-        w->setObjectName("ver-cliente");
-        return w;
-    }));
-    QVERIFY(app.routes().hasPageBuilder("/clientes/ver/:id"));
-    QVERIFY(!app.routes().registerPageBuilder("/clientes/borrar/:id", {}));
-    QCoro::waitFor(app.router()->go("/clientes/ver/8"));
-    QCOMPARE(app.router()->currentPage()->objectName(), QStringLiteral("ver-cliente"));
-    QCOMPARE(sharedSeen, app.sharedClient());
+    runTask(program.router->go("/clientes/nuevo"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));
+    // A non-numeric id does not build even the stand-in.
+    runTask(program.router->go("/clientes/ver/ocho"));
+    QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.
-    QCoro::waitFor(session.secure->remove(SessionKeys::token));
-    session.prefs->remove(SessionKeys::user);
-    QCoro::waitFor(session.auth->init());
-    framed = 0;
-    QCoro::waitFor(app.router()->go("/"));
-    QCOMPARE(app.router()->currentLocation(), RouteLocations::loginUnauthorized);
-    QCOMPARE(framed, 0);
+    runTask(program.session.secure->remove(SessionKeys::token));
+    program.session.prefs->remove(SessionKeys::user);
+    runTask(program.session.auth->init());
+    program.framed.clear();
+    runTask(program.router->go("/"));
+    QCOMPARE(program.router->currentLocation(), route_locations::loginUnauthorized);
+    QVERIFY(qobject_cast<LoginScreen *>(program.router->currentPage()));
+    QVERIFY(program.framed.isEmpty());
+}
+
+namespace {
+
+using Registration = std::function<void(RouteTable &)>;
+
+QWidget *anyPage(const RouteState &, PageContext &)
+{
+    return new QWidget;
+}
+
+} // namespace
+
+void RouteTableTest::refusesAMistakenRegistration_data()
+{
+    QTest::addColumn<Registration>("registration");
+    QTest::addColumn<QString>("named"); // what the error names
+
+    const auto row = [](const char *name, Registration registration, const QString &named) {
+        QTest::newRow(name) << registration << named;
+    };
+    row(
+        "same pattern twice",
+        [](RouteTable &t) {
+            t.add("/clientes/ver/:id", RouteGuard::permission("clientes.ver"));
+            t.add("/clientes/ver/:id", RouteGuard::permission("clientes.editar"));
+        },
+        "/clientes/ver/:id");
+    row(
+        "same route under another parameter name",
+        [](RouteTable &t) {
+            t.add("/clientes/ver/:id", RouteGuard::session());
+            t.add("/clientes/ver/:codigo", RouteGuard::session());
+        },
+        "/clientes/ver/:codigo");
+    row(
+        "same route in two modules, the home path",
+        [](RouteTable &t) {
+            t.add("/", RouteGuard::home());
+            t.add("/clientes", RouteGuard::session());
+            t.add("/", RouteGuard::none());
+        },
+        "\"/\"");
+    row(
+        "without the leading slash", [](RouteTable &t) { t.add("clientes", RouteGuard::session()); }, "clientes");
+    row(
+        "trailing slash", [](RouteTable &t) { t.add("/clientes/", RouteGuard::session()); }, "/clientes/");
+    row(
+        "empty segment", [](RouteTable &t) { t.add("/clientes//ver", RouteGuard::session()); }, "/clientes//ver");
+    row(
+        "empty pattern", [](RouteTable &t) { t.add("", RouteGuard::session()); }, "\"\"");
+    row(
+        "parameter without a name", [](RouteTable &t) { t.add("/clientes/:", RouteGuard::session()); }, "/clientes/:");
+    row(
+        "parameter twice", [](RouteTable &t) { t.add("/a/:id/b/:id", RouteGuard::session()); }, "/a/:id/b/:id");
+    row(
+        "query in the pattern", [](RouteTable &t) { t.add("/comisiones?empleado_id", RouteGuard::session()); },
+        "/comisiones?empleado_id");
+    row(
+        "text parameter the pattern lacks",
+        [](RouteTable &t) { t.add("/damaged-stock/resolver/:id", RouteGuard::session()).text("lote"); }, "lote");
+    row(
+        "text parameter of a route without parameters",
+        [](RouteTable &t) { t.add("/clientes", RouteGuard::session()).text("id"); }, "/clientes");
+    row(
+        "second builder for a route",
+        [](RouteTable &t) { t.add("/clientes", RouteGuard::session()).page(anyPage).page(anyPage); }, "/clientes");
+    row(
+        "empty builder", [](RouteTable &t) { t.add("/clientes", RouteGuard::session()).page(PageBuilder()); },
+        "/clientes");
+}
+
+void RouteTableTest::refusesAMistakenRegistration()
+{
+    QFETCH(Registration, registration);
+    QFETCH(QString, named);
+    RouteTable table;
+    try {
+        registration(table);
+        QFAIL("the registration was accepted");
+    } catch (const RouteTableError &error) {
+        const QString text = QString::fromStdString(error.what());
+        QVERIFY2(text.contains(named), qPrintable(text));
+    }
+}
+
+void RouteTableTest::refusesATableMissingWhereItSendsTo_data()
+{
+    QTest::addColumn<QStringList>("patterns");
+    QTest::addColumn<QString>("alwaysTo"); // the target of "/compras/editar/:id"; none when empty
+    QTest::addColumn<QString>("missing"); // empty: the table is whole
+
+    const QStringList whole { "/", "/login", "/configuracion/tour-marva" };
+    QTest::newRow("whole") << whole << "/"
+                           << "";
+    QTest::newRow("no sign-in page") << QStringList { "/", "/configuracion/tour-marva" } << ""
+                                     << "/login";
+    QTest::newRow("no home") << QStringList { "/login", "/configuracion/tour-marva" } << ""
+                             << "\"/\"";
+    QTest::newRow("no tour") << QStringList { "/", "/login" } << ""
+                             << "/configuracion/tour-marva";
+    QTest::newRow("redirect to nowhere") << whole << "/compras"
+                                         << "/compras";
+    QTest::newRow("redirect with a query") << whole << "/login?reason=x"
+                                           << "";
+}
+
+void RouteTableTest::refusesATableMissingWhereItSendsTo()
+{
+    QFETCH(QStringList, patterns);
+    QFETCH(QString, alwaysTo);
+    QFETCH(QString, missing);
+    RouteTable table;
+    for (const QString &p : patterns)
+        table.add(p, RouteGuard::none());
+    if (!alwaysTo.isEmpty())
+        table.add("/compras/editar/:id", RouteGuard::always(alwaysTo));
+    const QStringList sentTo { route_locations::home, route_locations::login, route_locations::loginUnauthorized,
+        route_locations::tour };
+    if (missing.isEmpty()) {
+        table.requireLocations(sentTo);
+        return;
+    }
+    try {
+        table.requireLocations(sentTo);
+        QFAIL("the table was accepted");
+    } catch (const RouteTableError &error) {
+        const QString text = QString::fromStdString(error.what());
+        QVERIFY2(text.contains(missing), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(RouteTableTest)

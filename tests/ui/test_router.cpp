@@ -1,9 +1,10 @@
 // The router's rules on a small table of its own: matching, parameters,
 // guards, the tour redirect, the redirect limit, and the page stack.
-#include "support/test_session.h"
 #include "core/api_client.h"
 #include "core/auth_service.h"
+#include "core/run_task.h"
 #include "data/app_error.h"
+#include "support/test_session.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
@@ -49,7 +50,7 @@ QList<Route> smallTable()
     t << route("/all", RouteGuard::allOf({ "a", "b", "c" }));
     t << route("/op", RouteGuard::operatorOnly());
     t << route("/session", RouteGuard::session());
-    t << route(RouteLocations::tour, RouteGuard::session());
+    t << route(route_locations::tour, RouteGuard::session());
     // Five redirects in a row from /c1 end on /login; /c0 needs six.
     t << route("/c0", RouteGuard::always("/c1"));
     t << route("/c1", RouteGuard::always("/c2"));
@@ -108,6 +109,10 @@ private slots:
     void handsTheExtraValueAndOneClientPerPage();
     void lastRequestedNavigationWins();
     void slowerOlderNavigationIsDropped();
+    void popDropsTheNavigationUnderway();
+    void builderAskingForAnotherLocationGivesWayToIt();
+    void failingRedirectFailsTheNavigationAndKeepsThePage();
+    void routerDeletedMidNavigationEndsItsTask();
 };
 
 void RouterTest::readsWholeIntegersOnly_data()
@@ -260,7 +265,7 @@ void RouterTest::guardsDecideWhereALocationLands_data()
     QTest::addColumn<QString>("landing");
 
     const QStringList none;
-    QTest::newRow("signed out at home") << false << "" << none << false << "/" << RouteLocations::loginUnauthorized;
+    QTest::newRow("signed out at home") << false << "" << none << false << "/" << route_locations::loginUnauthorized;
     QTest::newRow("signed out at a permission route") << false << "" << none << false << "/items"
                                                       << "/login";
     QTest::newRow("signed out at a session route") << false << "" << none << false << "/session"
@@ -272,7 +277,7 @@ void RouterTest::guardsDecideWhereALocationLands_data()
     QTest::newRow("signed out at an unguarded route") << false << "" << none << false << "/login"
                                                       << "/login";
     QTest::newRow("signed out at always-home")
-        << false << "" << none << false << "/items/editar/5" << RouteLocations::loginUnauthorized;
+        << false << "" << none << false << "/items/editar/5" << route_locations::loginUnauthorized;
 
     QTest::newRow("permission held") << true << "Cajero" << QStringList { "items.ver" } << false << "/items"
                                      << "/items";
@@ -315,12 +320,12 @@ void RouterTest::guardsDecideWhereALocationLands()
     QFETCH(QString, landing);
 
     Session session;
-    session.prefs->setBool(RouteLocations::tourViewedKey, true);
+    session.prefs->setBool(route_locations::tourViewedKey, true);
     if (signedIn)
         session.signIn(role, permissions, superTenant);
     RouteResolver resolver(session.auth.get(), session.prefs);
     resolver.setRoutes(smallTable());
-    const Resolution r = QCoro::waitFor(resolver.resolve(location));
+    const Resolution r = runTask(resolver.resolve(location));
     QCOMPARE(r.state.location, landing);
     QCOMPARE(r.visited.first(), location);
     QCOMPARE(r.visited.last(), landing);
@@ -333,18 +338,18 @@ void RouterTest::sendsAnAdministratorToTheTourFromHomeOnly_data()
     QTest::addColumn<QVariant>("flag"); // invalid: absent
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("landing");
-    QTest::newRow("admin, flag absent") << "Admin" << QVariant() << "/" << RouteLocations::tour;
-    QTest::newRow("admin, flag false") << "Admin" << QVariant(false) << "/" << RouteLocations::tour;
+    QTest::newRow("admin, flag absent") << "Admin" << QVariant() << "/" << route_locations::tour;
+    QTest::newRow("admin, flag false") << "Admin" << QVariant(false) << "/" << route_locations::tour;
     QTest::newRow("admin, flag true") << "Admin" << QVariant(true) << "/"
                                       << "/";
     QTest::newRow("admin, flag stored as text true") << "Admin" << QVariant("true") << "/"
                                                      << "/";
-    QTest::newRow("admin, flag of another kind") << "Admin" << QVariant(1) << "/" << RouteLocations::tour;
-    QTest::newRow("admin, empty location") << "Admin" << QVariant() << "" << RouteLocations::tour;
-    QTest::newRow("admin, home with a query") << "Admin" << QVariant() << "/?x=1" << RouteLocations::tour;
+    QTest::newRow("admin, flag of another kind") << "Admin" << QVariant(1) << "/" << route_locations::tour;
+    QTest::newRow("admin, empty location") << "Admin" << QVariant() << "" << route_locations::tour;
+    QTest::newRow("admin, home with a query") << "Admin" << QVariant() << "/?x=1" << route_locations::tour;
     QTest::newRow("admin, another path") << "Admin" << QVariant() << "/session"
                                          << "/session";
-    QTest::newRow("admin, redirected home") << "Admin" << QVariant() << "/items/editar/1" << RouteLocations::tour;
+    QTest::newRow("admin, redirected home") << "Admin" << QVariant() << "/items/editar/1" << route_locations::tour;
     QTest::newRow("not admin, flag absent") << "Cajero" << QVariant() << "/"
                                             << "/";
     QTest::newRow("role name differs in case") << "admin" << QVariant() << "/"
@@ -360,11 +365,11 @@ void RouterTest::sendsAnAdministratorToTheTourFromHomeOnly()
 
     Session session;
     if (flag.isValid())
-        session.prefs->setValue(RouteLocations::tourViewedKey, flag);
+        session.prefs->setValue(route_locations::tourViewedKey, flag);
     session.signIn(role, { "items.ver" });
     RouteResolver resolver(session.auth.get(), session.prefs);
     resolver.setRoutes(smallTable());
-    const Resolution r = QCoro::waitFor(resolver.resolve(location));
+    const Resolution r = runTask(resolver.resolve(location));
     QCOMPARE(r.state.location, landing);
     QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
 }
@@ -388,7 +393,7 @@ void RouterTest::unreadableIntegerParameterGivesTheErrorOutcome()
     session.signIn("Cajero", { "items.ver" });
     RouteResolver resolver(session.auth.get(), session.prefs);
     resolver.setRoutes(smallTable());
-    const Resolution r = QCoro::waitFor(resolver.resolve(location));
+    const Resolution r = runTask(resolver.resolve(location));
     QCOMPARE(r.state.location, location);
     if (readable) {
         QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
@@ -403,19 +408,19 @@ void RouterTest::stopsAfterFiveRedirectsInARow()
     RouteResolver resolver(nullptr, nullptr);
     resolver.setRoutes(smallTable());
 
-    const Resolution five = QCoro::waitFor(resolver.resolve("/c1"));
+    const Resolution five = runTask(resolver.resolve("/c1"));
     QCOMPARE(int(five.outcome), int(Resolution::Outcome::Page));
     QCOMPARE(five.state.location, QStringLiteral("/login"));
 
-    const Resolution six = QCoro::waitFor(resolver.resolve("/c0"));
+    const Resolution six = runTask(resolver.resolve("/c0"));
     QCOMPARE(int(six.outcome), int(Resolution::Outcome::NotFound));
     QVERIFY2(six.error.contains("/c0"), qPrintable(six.error));
 
-    const Resolution loop = QCoro::waitFor(resolver.resolve("/loop/a"));
+    const Resolution loop = runTask(resolver.resolve("/loop/a"));
     QCOMPARE(int(loop.outcome), int(Resolution::Outcome::NotFound));
     QVERIFY2(loop.error.contains("/loop/a") && loop.error.contains("/loop/b"), qPrintable(loop.error));
 
-    const Resolution unknown = QCoro::waitFor(resolver.resolve("/nada?x=1"));
+    const Resolution unknown = runTask(resolver.resolve("/nada?x=1"));
     QCOMPARE(int(unknown.outcome), int(Resolution::Outcome::NotFound));
     QVERIFY2(unknown.error.contains("/nada"), qPrintable(unknown.error));
 }
@@ -436,13 +441,13 @@ void RouterTest::pushAndPopKeepTheCoveredPage()
     router.setRoutes(table);
     QSignalSpy changes(&router, &Router::locationChanged);
 
-    QCoro::waitFor(router.go("/items"));
+    runTask(router.go("/items"));
     QWidget *list = router.currentPage();
     QVERIFY(list);
     list->findChild<QLineEdit *>("editor")->setText("filtro escrito");
     QVERIFY(!router.canPop());
 
-    QCoro::waitFor(router.push("/items/ver/3"));
+    runTask(router.push("/items/ver/3"));
     QCOMPARE(router.depth(), 2);
     QVERIFY(router.canPop());
     QCOMPARE(router.currentLocation(), QStringLiteral("/items/ver/3"));
@@ -464,7 +469,7 @@ void RouterTest::pushAndPopKeepTheCoveredPage()
     QCOMPARE(changes.last().first().toString(), QStringLiteral("/items"));
 
     // A push passes through the guards too.
-    QCoro::waitFor(router.push("/items/editar/9"));
+    runTask(router.push("/items/editar/9"));
     QCOMPARE(router.currentLocation(), QStringLiteral("/"));
     QCOMPARE(router.depth(), 2);
 }
@@ -479,11 +484,11 @@ void RouterTest::goReplacesTheWholeStack()
         r.builder = [](const RouteState &state, PageContext &) { return editorPage(state); };
     router.setRoutes(table);
 
-    QCoro::waitFor(router.go("/items"));
+    runTask(router.go("/items"));
     QPointer<QWidget> first = router.currentPage();
-    QCoro::waitFor(router.push("/items/ver/1"));
+    runTask(router.push("/items/ver/1"));
     QPointer<QWidget> second = router.currentPage();
-    QCoro::waitFor(router.go("/session"));
+    runTask(router.go("/session"));
     flushDeletes();
     QCOMPARE(router.depth(), 1);
     QVERIFY(!router.canPop());
@@ -496,7 +501,7 @@ void RouterTest::goReplacesTheWholeStack()
 void RouterTest::notFoundPageHasNoShellAndGoesHome()
 {
     Session session;
-    session.prefs->setBool(RouteLocations::tourViewedKey, true);
+    session.prefs->setBool(route_locations::tourViewedKey, true);
     session.signIn("Cajero", {});
     Router router(session.auth.get(), session.prefs);
     router.setRoutes(smallTable());
@@ -509,7 +514,7 @@ void RouterTest::notFoundPageHasNoShellAndGoesHome()
         return frame;
     });
 
-    QCoro::waitFor(router.go("/no-existe?a=1"));
+    runTask(router.go("/no-existe?a=1"));
     auto *page = qobject_cast<RouteFailurePage *>(router.currentPage());
     QVERIFY(page);
     QCOMPARE(framed, 0);
@@ -528,7 +533,7 @@ void RouterTest::notFoundPageHasNoShellAndGoesHome()
     QCOMPARE(framed, 1);
 
     // Too many redirects end on the same page.
-    QCoro::waitFor(router.go("/loop/a"));
+    runTask(router.go("/loop/a"));
     page = qobject_cast<RouteFailurePage *>(router.currentPage());
     QVERIFY(page);
     QCOMPARE(page->title(), QStringLiteral("Page Not Found"));
@@ -548,7 +553,7 @@ void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
         return frame;
     });
 
-    QCoro::waitFor(router.go("/items/ver/42?tab=2"));
+    runTask(router.go("/items/ver/42?tab=2"));
     auto *unavailable = router.currentPage()->findChild<UnavailablePage *>();
     QVERIFY(unavailable);
     const auto texts = [unavailable] {
@@ -563,19 +568,22 @@ void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
     QCOMPARE(framedPatterns, QList<QString> { "/items/ver/:id" });
 
     // Pages outside the shell stay outside also as stand-ins.
-    QCoro::waitFor(router.go("/login"));
+    runTask(router.go("/login"));
     QVERIFY(qobject_cast<UnavailablePage *>(router.currentPage()));
     QCOMPARE(framedPatterns.size(), 1);
 
-    // A builder registered later replaces the stand-in.
-    QVERIFY(router.setPageBuilder("/login", [](const RouteState &, PageContext &) {
+    // Beside a route with its builder, the stand-in gives way to the real page.
+    QList<Route> table = smallTable();
+    table[1].builder = [](const RouteState &, PageContext &) {
         auto *w = new QWidget;
         w->setObjectName("login");
         return w;
-    }));
-    QVERIFY(!router.setPageBuilder("/unknown", {}));
-    QCoro::waitFor(router.go("/login"));
+    };
+    router.setRoutes(table);
+    runTask(router.go("/login"));
     QCOMPARE(router.currentPage()->objectName(), QStringLiteral("login"));
+    runTask(router.go("/items/ver/42"));
+    QVERIFY(router.currentPage()->findChild<UnavailablePage *>());
 }
 
 void RouterTest::unreadableIdShowsTheErrorPageWithoutBuilding()
@@ -593,7 +601,7 @@ void RouterTest::unreadableIdShowsTheErrorPageWithoutBuilding()
     router.setRoutes(table);
     router.setShellFactory([](QWidget *screen, const RouteState &) { return screen; });
 
-    QCoro::waitFor(router.go("/items/ver/abc"));
+    runTask(router.go("/items/ver/abc"));
     auto *page = qobject_cast<RouteFailurePage *>(router.currentPage());
     QVERIFY(page);
     QVERIFY(!built);
@@ -611,13 +619,13 @@ void RouterTest::failingBuilderShowsTheErrorPage()
     table[3].builder = [](const RouteState &, PageContext &) -> QWidget * { return nullptr; };
     router.setRoutes(table);
 
-    QCoro::waitFor(router.go("/items"));
+    runTask(router.go("/items"));
     auto *page = qobject_cast<RouteFailurePage *>(router.currentPage());
     QVERIFY(page);
     QVERIFY2(page->message().contains("sin datos"), qPrintable(page->message()));
 
     session.signIn("Cajero", { "items.crear" });
-    QCoro::waitFor(router.go("/items/nuevo"));
+    runTask(router.go("/items/nuevo"));
     QVERIFY(qobject_cast<RouteFailurePage *>(router.currentPage()));
 }
 
@@ -645,7 +653,7 @@ void RouterTest::handsTheExtraValueAndOneClientPerPage()
     router.setRoutes(table);
 
     QVariantMap extra { { "cliente_id", 5 }, { "items", QVariantList { QVariantMap { { "producto_id", 3 } } } } };
-    QCoro::waitFor(router.go("/items/nuevo", extra));
+    runTask(router.go("/items/nuevo", extra));
     QCOMPARE(seen.extraMap(), extra);
     QVERIFY(first);
     QCOMPARE(first, second);
@@ -655,7 +663,7 @@ void RouterTest::handsTheExtraValueAndOneClientPerPage()
     QCOMPARE(routerSeen, &router);
 
     std::shared_ptr<ApiClient> previous = first;
-    QCoro::waitFor(router.go("/items/nuevo"));
+    runTask(router.go("/items/nuevo"));
     QVERIFY(seen.extraMap().isEmpty());
     QVERIFY(first != previous); // every build makes its own
 }
@@ -678,9 +686,9 @@ void RouterTest::lastRequestedNavigationWins()
     QCoro::Task<void> a = router.go("/items");
     QCoro::Task<void> b = router.push("/session");
     QCoro::Task<void> c = router.go("/items/ver/2");
-    QCoro::waitFor(a);
-    QCoro::waitFor(b);
-    QCoro::waitFor(c);
+    runTask(std::move(a));
+    runTask(std::move(b));
+    runTask(std::move(c));
     QCOMPARE(built, QStringList { "/items/ver/2" });
     QCOMPARE(router.currentLocation(), QStringLiteral("/items/ver/2"));
     QCOMPARE(router.depth(), 1);
@@ -710,11 +718,119 @@ void RouterTest::slowerOlderNavigationIsDropped()
     QCoro::Task<void> slow = router.go("/session");
     QTest::qWait(5); // the slow one is waiting for its redirect now
     QCoro::Task<void> fast = router.go("/items");
-    QCoro::waitFor(fast);
+    runTask(std::move(fast));
     QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
-    QCoro::waitFor(slow);
+    runTask(std::move(slow));
     QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
     QCOMPARE(built, QStringList { "/items" });
+}
+
+void RouterTest::popDropsTheNavigationUnderway()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    QStringList built;
+    for (Route &r : table) {
+        r.builder = [&built](const RouteState &state, PageContext &) {
+            built << state.location;
+            return editorPage(state);
+        };
+    }
+    router.setRoutes(table);
+    runTask(router.go("/items"));
+    runTask(router.push("/items/ver/1"));
+
+    QCoro::Task<void> underway = router.push("/items/ver/2");
+    router.pop(); // closing the top page before the new one is shown
+    runTask(std::move(underway));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(router.depth(), 1);
+    QCOMPARE(built, QStringList({ "/items", "/items/ver/1" }));
+}
+
+void RouterTest::builderAskingForAnotherLocationGivesWayToIt()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    QPointer<QWidget> leftBehind;
+    std::optional<QCoro::Task<void>> onward;
+    table[2].builder = [&](const RouteState &state, PageContext &ctx) {
+        onward.emplace(ctx.router->go("/session"));
+        leftBehind = editorPage(state);
+        return leftBehind.data();
+    };
+    table[10].builder = [](const RouteState &state, PageContext &) { return editorPage(state); };
+    QCOMPARE(table[10].pattern, QStringLiteral("/session"));
+    router.setRoutes(table);
+    QSignalSpy changes(&router, &Router::locationChanged);
+
+    runTask(router.go("/items"));
+    QVERIFY(onward);
+    runTask(std::move(*onward));
+    flushDeletes();
+    QCOMPARE(router.currentLocation(), QStringLiteral("/session"));
+    QCOMPARE(router.depth(), 1);
+    QVERIFY(leftBehind.isNull());
+    QCOMPARE(changes.count(), 1); // the page given up on was never shown
+}
+
+void RouterTest::failingRedirectFailsTheNavigationAndKeepsThePage()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    for (Route &r : table)
+        r.builder = [](const RouteState &state, PageContext &) { return editorPage(state); };
+    router.setRoutes(table);
+    router.setGlobalRedirect([](const RouteState &state) -> QCoro::Task<std::optional<QString>> {
+        if (state.path == "/session")
+            throw DataError("sin preferencias");
+        co_return std::nullopt;
+    });
+    runTask(router.go("/items"));
+    QWidget *shown = router.currentPage();
+
+    bool failed = false;
+    try {
+        runTask(router.push("/session"));
+    } catch (const DataError &error) {
+        failed = error.message() == QStringLiteral("sin preferencias");
+    }
+    QVERIFY(failed);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(router.currentPage(), shown);
+    QCOMPARE(router.depth(), 1);
+}
+
+void RouterTest::routerDeletedMidNavigationEndsItsTask()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver" });
+    auto router = std::make_unique<Router>(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    bool built = false;
+    for (Route &r : table) {
+        r.builder = [&built](const RouteState &state, PageContext &) {
+            built = true;
+            return editorPage(state);
+        };
+    }
+    router->setRoutes(table);
+    router->setGlobalRedirect([](const RouteState &) -> QCoro::Task<std::optional<QString>> {
+        co_await QCoro::sleepFor(20ms);
+        co_return std::nullopt;
+    });
+
+    QCoro::Task<void> underway = router->go("/items");
+    QTest::qWait(5); // waiting for its redirect now
+    router.reset();
+    runTask(std::move(underway));
+    QVERIFY(!built);
 }
 
 QTEST_MAIN(RouterTest)

@@ -1,0 +1,18 @@
+#include "app/routes/modules.h"
+
+#include "screens/login/login_screen.h"
+
+namespace route_modules {
+
+void inicio(RouteTable &t, const RouteServices &services)
+{
+    t.add("/", RouteGuard::home());
+    t.add("/login", RouteGuard::none())
+        .outsideShell()
+        .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {
+            return new LoginScreen(context.session, context.router, theme, context.prefs);
+        });
+    t.add("/registro-empresa", RouteGuard::none()).outsideShell();
+}
+
+} // namespace route_modules
