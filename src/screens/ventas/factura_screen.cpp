@@ -176,18 +176,21 @@ QCoro::Task<std::optional<FacturaReply>> fetchFactura(std::shared_ptr<VentasServ
     co_return FacturaReply { venta, empresa };
 }
 
-// The administrator's reversal: the dialog, the password check, then the
-// cancellation. None when the dialog was cancelled; else the cart the point
-// of sale reopens.
-QCoro::Task<std::optional<QVariantMap>> reverseSale(
-    QWidget *dialogParent, std::shared_ptr<VentasService> ventas, qint64 ventaId, Json venta)
+// The first part of the administrator's reversal: the dialog, then the
+// password check. None when the dialog was cancelled; else the reason to
+// send with the cancellation.
+QCoro::Task<std::optional<QString>> confirmReversal(QWidget *dialogParent, std::shared_ptr<VentasService> ventas)
 {
     const std::optional<RevertirVentaDialog::Answer> answer = co_await RevertirVentaDialog::ask(dialogParent);
     if (!answer)
         co_return std::nullopt;
     co_await ventas->verificarPassword(answer->password);
-    co_await ventas->anularVenta(ventaId, factura_corrections::reversalNotas(answer->motivo));
-    co_return factura_corrections::reversalCart(venta);
+    co_return factura_corrections::reversalNotas(answer->motivo);
+}
+
+QCoro::Task<void> cancelSale(std::shared_ptr<VentasService> ventas, qint64 ventaId, QString notas)
+{
+    co_await ventas->anularVenta(ventaId, notas);
 }
 
 // What the adjustment of the payments ended in.
@@ -803,20 +806,32 @@ QCoro::Task<void> FacturaScreen::revertirVenta()
 {
     if (!isAdmin() || !isLoaded())
         return action_steps::nothing();
-    return launchGuarded(this, reverseSale(this, m_deps.ventas, m_ventaId, venta()),
-        [this](Outcome<std::optional<QVariantMap>> outcome) {
-            if (!outcome.ok()) {
-                toast(QStringLiteral("Error al anular la venta: ") + printedText(outcome.error()), true);
+    const QString failurePrefix = QStringLiteral("Error al anular la venta: ");
+    // Two steps: a view closed during the password check cancels nothing.
+    const action_steps::Next next = action_steps::makeNext();
+    auto confirm = launchGuarded(this, confirmReversal(this, m_deps.ventas),
+        [this, next, failurePrefix](Outcome<std::optional<QString>> confirmed) {
+            if (!confirmed.ok()) {
+                toast(failurePrefix + printedText(confirmed.error()), true);
                 return;
             }
-            if (!outcome.get())
+            if (!confirmed.get())
                 return;
-            toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
-            // Not awaited: the navigation replaces this view, so nothing of it
-            // may run once the new page is up.
-            if (m_deps.router)
-                m_deps.router->go(QStringLiteral("/ventas/pos"), *outcome.get());
+            const QVariantMap cart = factura_corrections::reversalCart(venta());
+            *next = launchGuarded(this, cancelSale(m_deps.ventas, m_ventaId, *confirmed.get()),
+                [this, cart, failurePrefix](Outcome<void> cancelled) {
+                    if (!cancelled.ok()) {
+                        toast(failurePrefix + printedText(cancelled.error()), true);
+                        return;
+                    }
+                    toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
+                    // Not awaited: the navigation replaces this view, so nothing
+                    // of it may run once the new page is up.
+                    if (m_deps.router)
+                        m_deps.router->go(QStringLiteral("/ventas/pos"), cart);
+                });
         });
+    return action_steps::thenNext(std::move(confirm), next);
 }
 
 QCoro::Task<void> FacturaScreen::openAjustePagosDialog()
