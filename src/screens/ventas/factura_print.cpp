@@ -274,28 +274,22 @@ QCoro::Task<Report> printEscPos(Job job, PrinterSettings settings, print_dispatc
     co_return report;
 }
 
-QCoro::Task<Report> sharePdf(Job job, LogoLoader loadLogo, QString folder)
+QCoro::Task<QString> writeSharedPdf(Job job, LogoLoader loadLogo, QString folder)
 {
-    Report report;
-    QString path;
-    bool opened = true;
-    try {
-        const QByteArray pdf = co_await buildPdf(job.documents, std::move(loadLogo));
-        // The name comes from the route's integer id, never from the reply,
-        // so no text of the backend chooses where the file goes.
-        if (folder.isEmpty())
-            throw PlainError(QStringLiteral("No hay carpeta temporal"));
-        path
-            = QDir(folder).filePath(QStringLiteral("factura_") + QString::number(job.ventaId) + QStringLiteral(".pdf"));
-        writeWholeFile(path, pdf);
-        opened = co_await job.platform->openFile(path);
-    } catch (...) {
-        report.tell(QStringLiteral("Error al abrir PDF: ") + currentFailure(), ToastKind::Error);
-        opened = true;
-    }
-    if (!opened)
-        report.tell(QStringLiteral("PDF generado en: ") + path, ToastKind::Success);
-    co_return report;
+    const QByteArray pdf = co_await buildPdf(job.documents, std::move(loadLogo));
+    // The name comes from the route's integer id, never from the reply, so
+    // no text of the backend chooses where the file goes.
+    if (folder.isEmpty())
+        throw PlainError(QStringLiteral("No hay carpeta temporal"));
+    const QString path
+        = QDir(folder).filePath(QStringLiteral("factura_") + QString::number(job.ventaId) + QStringLiteral(".pdf"));
+    writeWholeFile(path, pdf);
+    co_return path;
+}
+
+QCoro::Task<bool> openFile(std::shared_ptr<PrintPlatform> platform, QString path)
+{
+    co_return co_await platform->openFile(std::move(path));
 }
 
 QCoro::Task<DocumentPrintOptions> loadPrintOptions(std::shared_ptr<Preferences> prefs)

@@ -104,9 +104,12 @@ QCoro::Task<Report> reprintKitchenTicket(Job job);
 // "Imprimir ESC/POS" to `target` (whose host is not empty), then the kitchen
 // ticket when the automatic one applies; a failure is told in the report.
 QCoro::Task<Report> printEscPos(Job job, PrinterSettings settings, print_dispatch::NetworkTarget target);
-// "Compartir PDF": the 75 mm PDF written as "factura_<id>.pdf" in `folder`
-// and opened; a failure is told in the report.
-QCoro::Task<Report> sharePdf(Job job, LogoLoader loadLogo, QString folder);
+// "Compartir PDF": the 75 mm PDF written as "factura_<id>.pdf" in `folder`;
+// its path. Raises when it cannot be built or written.
+QCoro::Task<QString> writeSharedPdf(Job job, LogoLoader loadLogo, QString folder);
+// Opens the written file with the desktop's viewer; the platform is held
+// until it has answered.
+QCoro::Task<bool> openFile(std::shared_ptr<PrintPlatform> platform, QString path);
 
 // The stored options and printer settings, read through a service that
 // lives as long as the read.

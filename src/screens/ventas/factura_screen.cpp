@@ -689,7 +689,26 @@ QCoro::Task<void> FacturaScreen::sharePdf()
 {
     if (!m_venta)
         return action_steps::nothing();
-    return runPrint(factura_print::sharePdf(printJob(), m_deps.loadLogo, documentsFolder()), noPrefix);
+    const QString failurePrefix = QStringLiteral("Error al abrir PDF: ");
+    // The file is written whatever happens to the view; the viewer opens only
+    // while the view is there.
+    const action_steps::Next next = action_steps::makeNext();
+    auto write = launchGuarded(this, factura_print::writeSharedPdf(printJob(), m_deps.loadLogo, documentsFolder()),
+        [this, next, failurePrefix](Outcome<QString> written) {
+            if (!written.ok()) {
+                toast(failurePrefix + printedText(written.error()), true);
+                return;
+            }
+            const QString path = written.get();
+            *next = launchGuarded(this, factura_print::openFile(m_deps.platform, path),
+                [this, path, failurePrefix](Outcome<bool> opened) {
+                    if (!opened.ok())
+                        toast(failurePrefix + printedText(opened.error()), true);
+                    else if (!opened.get())
+                        toast(QStringLiteral("PDF generado en: ") + path, false, true);
+                });
+        });
+    return action_steps::thenNext(std::move(write), next);
 }
 
 QCoro::Task<void> FacturaScreen::printRutaDelivery()
