@@ -9,6 +9,7 @@
 #include "documents/raw_printer_network.h"
 #include "pdf_support/pdf_read.h"
 #include "screens/ventas/factura_screen.h"
+#include "screens/ventas/held_gate.h"
 #include "services/ventas_service.h"
 #include "support/fake_backend.h"
 #include "support/recording_print_platform.h"
@@ -34,8 +35,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include <QCoro/QCoroSignal>
 
 #include <memory>
 
@@ -330,41 +329,13 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
         previousHandler(type, context, message);
 }
 
-// Holds every call that reaches it until it is opened; later calls pass.
-// Opened once only: QCoro's signal wait resumes on a queued call, and a
-// second emission queued before the first is delivered would reach a wait
-// that has already ended.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    int waiting = 0;
-    bool isOpen = false;
-    void open()
-    {
-        if (isOpen)
-            return;
-        isOpen = true;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
-QCoro::Task<void> passGate(Gate *gate)
-{
-    if (gate->isOpen)
-        co_return;
-    ++gate->waiting;
-    co_await qCoro(gate, &Gate::opened);
-}
-
-QCoro::Task<std::optional<QImage>> logoAfter(Gate *gate)
+QCoro::Task<std::optional<QImage>> logoAfter(HeldGate *gate)
 {
     co_await passGate(gate);
     co_return std::nullopt;
 }
 
-QCoro::Task<QByteArray> rutaAfter(Gate *gate, qint64 ventaId)
+QCoro::Task<QByteArray> rutaAfter(HeldGate *gate, qint64 ventaId)
 {
     co_await passGate(gate);
     co_return QByteArray("ruta-") + QByteArray::number(ventaId);
@@ -373,10 +344,10 @@ QCoro::Task<QByteArray> rutaAfter(Gate *gate, qint64 ventaId)
 // An invoice view made outside the router, whose logo, raw queue, network
 // printer and route sheet each wait at a gate of the test.
 struct HeldParts {
-    Gate logo;
-    Gate queue;
-    Gate network;
-    Gate ruta;
+    HeldGate logo;
+    HeldGate queue;
+    HeldGate network;
+    HeldGate ruta;
     int queued = 0;
     int networkSends = 0;
 
@@ -406,7 +377,7 @@ struct HeldParts {
 
     void openAll()
     {
-        for (Gate *gate : { &logo, &queue, &network, &ruta })
+        for (HeldGate *gate : { &logo, &queue, &network, &ruta })
             gate->open();
     }
 };
