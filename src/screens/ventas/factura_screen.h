@@ -122,9 +122,10 @@ public:
     QCoro::Task<void> loadPrintOptions();
 
     // The actions. Each reports its own outcome in a message; none raises.
-    // Each task ends once the outcome is shown; with the view closed on the
-    // way, nothing is shown and the task still ends. A print dialog the
-    // action opens is left to the user: the task does not wait for it.
+    // Each task ends once the outcome is shown (after the print dialog the
+    // action opened was answered); with the view closed on the way, nothing
+    // is shown or opened and the task still ends. A print or a write already
+    // under way still reaches its printer or the backend.
     QCoro::Task<void> printPos();
     QCoro::Task<void> printEscPos();
     QCoro::Task<void> reprintKitchenTicket();
