@@ -113,16 +113,21 @@ QCoro::Task<void> deliver(
 } // namespace guarded_detail
 
 // Runs `task`; `onDone(Outcome<T>)` is called only while `owner` exists.
-template<typename T, typename Callback> void launchGuarded(QObject *owner, QCoro::Task<T> task, Callback onDone)
+// The returned task ends once the callback ran or was skipped; awaiting it
+// is optional (a caller that needs to know the action is over, a test).
+template<typename T, typename Callback>
+QCoro::Task<void> launchGuarded(QObject *owner, QCoro::Task<T> task, Callback onDone)
 {
-    guarded_detail::deliver<T, Callback>(QPointer<QObject>(owner), std::move(task), std::move(onDone), nullptr, 0);
+    return guarded_detail::deliver<T, Callback>(
+        QPointer<QObject>(owner), std::move(task), std::move(onDone), nullptr, 0);
 }
 
 // The same, and only when `task` is still the latest request of `latest`
 // (which must be a member of `owner`).
 template<typename T, typename Callback>
-void launchLatest(QObject *owner, LatestRequest &latest, QCoro::Task<T> task, Callback onDone)
+QCoro::Task<void> launchLatest(QObject *owner, LatestRequest &latest, QCoro::Task<T> task, Callback onDone)
 {
     const quint64 ticket = latest.take();
-    guarded_detail::deliver<T, Callback>(QPointer<QObject>(owner), std::move(task), std::move(onDone), &latest, ticket);
+    return guarded_detail::deliver<T, Callback>(
+        QPointer<QObject>(owner), std::move(task), std::move(onDone), &latest, ticket);
 }

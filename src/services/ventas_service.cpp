@@ -225,3 +225,10 @@ QCoro::Task<Json> VentasService::obtenerSucursales()
         },
         Json::array());
 }
+
+QCoro::Task<void> VentasService::verificarPassword(const QString &password)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    const Json body { { "password", toStd(password) } };
+    co_await client->post(QStringLiteral("/auth/verify-password"), body);
+}

@@ -35,9 +35,6 @@ class VentasService {
 public:
     explicit VentasService(std::shared_ptr<ApiClient> client);
 
-    // The client it holds: the invoice view posts the password check through it.
-    const std::shared_ptr<ApiClient> &client() const { return m_client; }
-
     // GET "/ventas": "page", "busqueda" (plain), then "sucursal", "vendedor",
     // "estado", "fecha_desde", "fecha_hasta", "cliente_id", "tipo_saldo",
     // "tipo_registro", each when not empty. The page object for
@@ -90,6 +87,10 @@ public:
     QCoro::Task<Json> obtenerMesas();
     // GET "/gastos/sucursales". Never fails: the list body, else an empty list.
     QCoro::Task<Json> obtenerSucursales();
+
+    // POST "/auth/verify-password" {"password": text as given}: ends when the
+    // backend accepts the password, raises the client's error when it refuses.
+    QCoro::Task<void> verificarPassword(const QString &password);
 
 private:
     std::shared_ptr<ApiClient> m_client;

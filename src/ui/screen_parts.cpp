@@ -4,7 +4,6 @@
 #include "ui/theme.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -55,24 +54,6 @@ QWidget *retryPage(QWidget *titleBar, const QString &message, std::function<void
     layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addStretch();
     return page;
-}
-
-void launchGuarded(
-    QObject *owner, std::function<QCoro::Task<void>()> action, std::function<void(std::exception_ptr)> after)
-{
-    // Captures nothing: everything the coroutine uses lives in its own frame.
-    auto run = [](QPointer<QObject> self, std::function<QCoro::Task<void>()> action,
-                   std::function<void(std::exception_ptr)> after) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await action();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (self && after)
-            after(failure);
-    };
-    run(QPointer<QObject>(owner), std::move(action), std::move(after));
 }
 
 } // namespace screen_parts

@@ -4,15 +4,15 @@
 #include "data/api_error.h"
 #include "data/json_cast.h"
 #include "documents/carta_moneda.h"
+#include "screens/ventas/action_steps.h"
+#include "screens/ventas/factura_print.h"
 #include "services/monedas_service.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,6 +37,39 @@ QString privatePreviewFolder()
 QString failureText(std::exception_ptr error)
 {
     return apiErrorMessage(error, QStringLiteral("No se pudo generar el documento"));
+}
+
+// What the screen starts from: the stored options and, with a currency
+// service, the company's currencies. Never fails: unreadable options leave
+// the defaults, and without the currencies the document stays in the
+// sale's money.
+struct CartaStart {
+    DocumentPrintOptions options;
+    std::optional<Json> monedas;
+};
+
+QCoro::Task<CartaStart> loadStart(std::shared_ptr<Preferences> prefs, std::shared_ptr<MonedasService> monedas)
+{
+    CartaStart start;
+    try {
+        start.options = co_await factura_print::loadPrintOptions(prefs);
+    } catch (...) {
+        start.options = DocumentPrintOptions();
+    }
+    if (monedas) {
+        try {
+            start.monedas = co_await monedas->listarMonedas();
+        } catch (...) {
+            start.monedas.reset();
+        }
+    }
+    co_return start;
+}
+
+QCoro::Task<ShareOutcome> shareFile(
+    std::shared_ptr<PrintPlatform> platform, QByteArray bytes, QString fileName, QString mimeType)
+{
+    co_return co_await platform->share(std::move(bytes), std::move(fileName), std::move(mimeType));
 }
 
 } // namespace
@@ -170,40 +203,23 @@ std::optional<Json> CartaPdfScreen::monedaActual() const
 
 QCoro::Task<void> CartaPdfScreen::loadOptions()
 {
-    QPointer<CartaPdfScreen> self(this);
-    DocumentPrintOptions options;
-    try {
-        options = co_await DocumentPrintOptionsService(m_deps.prefs).load();
-    } catch (...) {
-        // Unreadable stored options: the defaults stay.
-    }
-    if (!self)
-        co_return;
-
-    std::optional<Json> lista;
-    if (const std::shared_ptr<MonedasService> monedas = m_deps.monedas) {
-        try {
-            lista = co_await monedas->listarMonedas();
-        } catch (...) {
-            // Without the currencies the document stays in the sale's money.
-            lista.reset();
-        }
-        if (!self)
-            co_return;
-    }
-    if (lista && lista->is_array()) {
-        m_monedas = *lista;
-        if (const std::optional<Json> porDefecto = carta::monedaPorDefecto(m_monedas)) {
-            m_selectedId = carta::monedaId(*porDefecto);
-            m_tasaBase = carta::parseTasa(valueAt(*porDefecto, "tasa_cambio"));
-            m_tasaSeleccionada = m_tasaBase;
-        }
-    }
-    copyOptions(options);
-    m_loading = false;
-    showLoaded();
-    emit loaded();
-    refreshPreview();
+    return launchLatest(
+        this, m_loadRequest, loadStart(m_deps.prefs, m_deps.monedas), [this](Outcome<CartaStart> outcome) {
+            const CartaStart &start = outcome.get();
+            if (start.monedas && start.monedas->is_array()) {
+                m_monedas = *start.monedas;
+                if (const std::optional<Json> porDefecto = carta::monedaPorDefecto(m_monedas)) {
+                    m_selectedId = carta::monedaId(*porDefecto);
+                    m_tasaBase = carta::parseTasa(valueAt(*porDefecto, "tasa_cambio"));
+                    m_tasaSeleccionada = m_tasaBase;
+                }
+            }
+            copyOptions(start.options);
+            m_loading = false;
+            showLoaded();
+            emit loaded();
+            refreshPreview();
+        });
 }
 
 void CartaPdfScreen::showLoaded()
@@ -231,80 +247,90 @@ void CartaPdfScreen::cambiarMoneda(const QString &id)
 
 QCoro::Task<void> CartaPdfScreen::refreshPreview()
 {
-    QPointer<CartaPdfScreen> self(this);
     // Only the latest build is shown: an earlier one that ends later is dropped.
-    const quint64 generation = ++m_generation;
-    const QString path = previewFilePath();
     m_preview->showLoading();
-    QByteArray pdf;
-    QString failure;
-    try {
-        pdf = co_await buildDocument();
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    if (failure.isEmpty()) {
-        try {
-            if (!path.isEmpty())
-                writeWholeFile(path, pdf);
-        } catch (...) {
-            // The preview does not depend on the kept copy.
+    return launchLatest(this, m_previewRequest, buildDocument(), [this](Outcome<QByteArray> outcome) {
+        if (outcome.ok()) {
+            const QString path = previewFilePath();
+            try {
+                if (!path.isEmpty())
+                    writeWholeFile(path, outcome.get());
+            } catch (...) {
+                // The preview does not depend on the kept copy.
+            }
+            m_preview->setPdf(outcome.get());
+        } else {
+            m_preview->setError(failureText(outcome.error()));
         }
-        m_preview->setPdf(pdf);
-    } else {
-        m_preview->setError(failure);
-    }
-    emit previewUpdated();
+        emit previewUpdated();
+    });
 }
 
 void CartaPdfScreen::optionChanged()
 {
     refreshPreview();
-    saveOptions();
+    launchGuarded(this, saveOptions(), [](Outcome<void>) {
+        // A failed save leaves the change in force on the screen.
+    });
+}
+
+QCoro::Task<void> CartaPdfScreen::storeOptions(
+    std::shared_ptr<Preferences> prefs, bool showCodigoBarra, bool showDescripcion, DocumentPrintOptionsExtra extra)
+{
+    DocumentPrintOptionsService service(std::move(prefs));
+    co_await service.save(showCodigoBarra, showDescripcion, extra);
 }
 
 QCoro::Task<void> CartaPdfScreen::print()
 {
-    QPointer<CartaPdfScreen> self(this);
-    const std::shared_ptr<PrintPlatform> platform = m_deps.platform;
-    const QString job = jobName();
-    try {
-        const QByteArray pdf = co_await buildDocument();
-        if (self && platform)
-            co_await platform->showPrintDialog(pdf, job);
-    } catch (...) {
-        // A failed print from the app bar is not reported: the preview
-        // already shows why the document cannot be built.
-    }
-    if (self)
-        emit self->printFinished();
+    const action_steps::Next next = action_steps::makeNext();
+    auto build = launchGuarded(this, buildDocument(), [this, next](Outcome<QByteArray> outcome) {
+        // A failed build is not reported here: the preview already shows why
+        // the document cannot be built.
+        if (!outcome.ok() || !m_deps.platform) {
+            emit printFinished();
+            return;
+        }
+        *next = launchGuarded(this, action_steps::printDialog(m_deps.platform, outcome.get(), jobName()),
+            [this](Outcome<bool>) { emit printFinished(); });
+    });
+    return action_steps::thenNext(std::move(build), next);
 }
 
 QCoro::Task<void> CartaPdfScreen::printFromPreview()
 {
-    co_await print();
+    return print();
 }
 
 QCoro::Task<void> CartaPdfScreen::shareFromPreview()
 {
-    QPointer<CartaPdfScreen> self(this);
-    const std::shared_ptr<PrintPlatform> platform = m_deps.platform;
-    const QString fileName = documentFileName();
-    QString failure;
-    try {
-        const QByteArray pdf = co_await buildDocument();
-        if (self && platform)
-            co_await platform->share(pdf, fileName, QStringLiteral("application/pdf"));
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        ToastService::show(
-            this, QStringLiteral("No se pudo compartir el PDF: ") + failure, ToastFlags { .error = true });
+    const action_steps::Next next = action_steps::makeNext();
+    auto build = launchGuarded(this, buildDocument(), [this, next](Outcome<QByteArray> outcome) {
+        if (!outcome.ok()) {
+            tellShareFailure(outcome.error());
+            return;
+        }
+        if (!m_deps.platform) {
+            emit shareFinished();
+            return;
+        }
+        *next = launchGuarded(this,
+            shareFile(m_deps.platform, outcome.get(), documentFileName(), QStringLiteral("application/pdf")),
+            [this](Outcome<ShareOutcome> shared) {
+                if (!shared.ok()) {
+                    tellShareFailure(shared.error());
+                    return;
+                }
+                emit shareFinished();
+            });
+    });
+    return action_steps::thenNext(std::move(build), next);
+}
+
+void CartaPdfScreen::tellShareFailure(const std::exception_ptr &error)
+{
+    ToastService::show(
+        this, QStringLiteral("No se pudo compartir el PDF: ") + failureText(error), ToastFlags { .error = true });
     emit shareFinished();
 }
 
@@ -314,48 +340,17 @@ void CartaPdfScreen::openOptionsSheet()
         m_sheet->raise();
         return;
     }
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("cartaOptionsSheet"));
-    sheet->setWindowTitle(QStringLiteral("Opciones de impresión"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(sheet);
-
-    auto *handle = new QFrame(sheet);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-
-    auto *heading = new QLabel(QStringLiteral("Opciones de impresión"), sheet);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
-    auto *subtitle = new QLabel(m_sheetSubtitle, sheet);
-    subtitle->setWordWrap(true);
-    layout->addWidget(subtitle);
-
+    PrintOptionsSheet::Spec spec;
+    spec.objectName = QStringLiteral("cartaOptionsSheet");
+    spec.title = QStringLiteral("Opciones de impresión");
+    spec.subtitle = m_sheetSubtitle;
+    // The sheet is a child of this screen, so its switches may call into it.
     for (const Switch &item : switches()) {
-        auto *box = new QCheckBox(item.label, sheet);
-        box->setObjectName(QStringLiteral("switch:") + item.label);
-        box->setChecked(item.value());
-        const std::function<void(bool)> set = item.set;
-        connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
-            set(on);
-            optionChanged();
-        });
-        layout->addWidget(box);
-        if (!item.subtitle.isEmpty()) {
-            auto *line = new QLabel(item.subtitle, sheet);
-            line->setWordWrap(true);
-            layout->addWidget(line);
-        }
+        spec.switches.append({ item.label, item.subtitle, item.value(), [this, set = item.set](bool on) {
+                                  set(on);
+                                  optionChanged();
+                              } });
     }
-    layout->addStretch();
-
-    const QWidget *win = window();
-    sheet->resize(std::min(win->width(), 560), sheet->sizeHint().height());
-    m_sheet = sheet;
-    sheet->show();
-    // Rises from the bottom of the window, as a sheet does.
-    sheet->move(win->mapToGlobal(QPoint((win->width() - sheet->width()) / 2, win->height() - sheet->height())));
+    m_sheet = new PrintOptionsSheet(std::move(spec), this);
+    m_sheet->rise();
 }

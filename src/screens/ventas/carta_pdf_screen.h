@@ -6,13 +6,14 @@
 // share; the subclasses say which document and which options.
 #pragma once
 
+#include "core/guarded_launch.h"
 #include "core/preferences.h"
 #include "data/json.h"
 #include "documents/factura_carta_pdf.h"
+#include "screens/ventas/print_options_sheet.h"
 #include "services/document_print_options_service.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -21,6 +22,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,9 +85,11 @@ public:
 
     void openOptionsSheet();
 
-    // The app bar's print: the system print dialog; a failure is not reported.
+    // The app bar's print: the document built afresh, then the system print
+    // dialog; a failure is not reported. The dialog opens only while the
+    // screen is there; the task ends once the dialog was answered.
     QCoro::Task<void> print();
-    // The preview's own actions.
+    // The preview's own actions; sharing tells its failure.
     QCoro::Task<void> printFromPreview();
     QCoro::Task<void> shareFromPreview();
 
@@ -114,8 +118,15 @@ protected:
     // The stored options copied into the screen at load.
     virtual void copyOptions(const DocumentPrintOptions &options) = 0;
     virtual QList<Switch> switches() = 0;
+    // The options as they are now, stored; a failure is not reported. The
+    // task must not need the screen once started.
     virtual QCoro::Task<void> saveOptions() = 0;
+    // Stores the two shared flags and `extra` through a service that lives
+    // as long as the save.
+    static QCoro::Task<void> storeOptions(std::shared_ptr<Preferences> prefs, bool showCodigoBarra,
+        bool showDescripcion, DocumentPrintOptionsExtra extra = {});
 
+    // What a document build reads, copied.
     CartaPdfSources sources() const;
     const CartaScreenDeps &deps() const { return m_deps; }
     // Rebuilds the preview, then stores the options.
@@ -127,6 +138,7 @@ protected:
 private:
     QCoro::Task<void> loadOptions();
     QCoro::Task<void> refreshPreview();
+    void tellShareFailure(const std::exception_ptr &error);
     void showLoaded();
     QString jobName() const;
 
@@ -141,7 +153,8 @@ private:
     QString m_selectedId;
     double m_tasaSeleccionada = 1;
     double m_tasaBase = 1;
-    quint64 m_generation = 0;
+    LatestRequest m_loadRequest;
+    LatestRequest m_previewRequest;
 
     QStackedWidget *m_stack = nullptr;
     QToolButton *m_optionsButton = nullptr;
@@ -151,5 +164,5 @@ private:
     QWidget *m_monedaRow = nullptr;
     QComboBox *m_combo = nullptr;
     PdfPreviewWidget *m_preview = nullptr;
-    QPointer<QDialog> m_sheet;
+    QPointer<PrintOptionsSheet> m_sheet;
 };

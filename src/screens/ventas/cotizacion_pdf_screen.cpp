@@ -32,10 +32,5 @@ QList<CartaPdfScreen::Switch> CotizacionPdfScreen::switches()
 
 QCoro::Task<void> CotizacionPdfScreen::saveOptions()
 {
-    DocumentPrintOptionsService service(deps().prefs);
-    try {
-        co_await service.save(m_showCodigo, m_showDescripcion);
-    } catch (...) {
-        // A failed save leaves the change in force on the screen.
-    }
+    return storeOptions(deps().prefs, m_showCodigo, m_showDescripcion);
 }

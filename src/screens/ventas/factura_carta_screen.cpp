@@ -39,10 +39,5 @@ QList<CartaPdfScreen::Switch> FacturaCartaScreen::switches()
 
 QCoro::Task<void> FacturaCartaScreen::saveOptions()
 {
-    DocumentPrintOptionsService service(deps().prefs);
-    try {
-        co_await service.save(m_showCodigo, m_showDescripcion, { .mostrarPreciosConIsv = m_preciosConIsv });
-    } catch (...) {
-        // A failed save leaves the change in force on the screen.
-    }
+    return storeOptions(deps().prefs, m_showCodigo, m_showDescripcion, { .mostrarPreciosConIsv = m_preciosConIsv });
 }

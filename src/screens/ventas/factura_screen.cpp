@@ -1,24 +1,16 @@
 #include "screens/ventas/factura_screen.h"
 
-#include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/print_platform.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
-#include "documents/escpos_preview_pdf.h"
-#include "documents/escpos_stream.h"
-#include "documents/escpos_ticket.h"
-#include "documents/kitchen_ticket.h"
-#include "documents/macos_raw_printer_service.h"
-#include "documents/print_dispatch.h"
 #include "documents/print_options_text.h"
-#include "documents/raw_printer_network.h"
-#include "documents/sale_presentation.h"
-#include "documents/ticket_pdf.h"
+#include "screens/ventas/action_steps.h"
+#include "screens/ventas/ajuste_pagos_dialog.h"
 #include "screens/ventas/factura_corrections.h"
-#include "services/printer_settings_service.h"
+#include "screens/ventas/network_printer_dialog.h"
+#include "screens/ventas/revertir_venta_dialog.h"
 #include "services/ventas_service.h"
-#include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
@@ -26,29 +18,20 @@
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPdfView>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
-
 #include <algorithm>
+#include <utility>
 
 namespace factura_layout {
 
@@ -81,34 +64,12 @@ PreviewArrangement arrangePreviews(bool desktop, int panelWidth)
 
 namespace {
 
-const QString jobName = QStringLiteral("Document");
-
-QString currentFailure()
-{
-    return printedText(std::current_exception());
-}
-
 // The folder of this run's shared files: made once, readable by this user
 // only, removed when the program ends.
 QString privateDocumentsFolder()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/marva-documentos-XXXXXX"));
     return dir.isValid() ? dir.path() : QString();
-}
-
-template<typename T>
-FacturaScreen::OptionChange optionChange(std::optional<T> FacturaScreen::OptionChange::*field, T value)
-{
-    FacturaScreen::OptionChange change;
-    change.*field = value;
-    return change;
-}
-
-QLabel *wrappedLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
 }
 
 // The two preview cards, placed side by side or stacked for the width the
@@ -196,19 +157,93 @@ QWidget *previewCard(const QString &title, PdfPreviewWidget *preview, const QStr
 
 } // namespace
 
-// ---------------------------------------------------------------------------
+namespace {
 
-FacturaTransports FacturaTransports::system()
+// A sale and its company as the backend sent them.
+struct FacturaReply {
+    Json venta;
+    Json empresa;
+};
+
+// None when the reply is not {"venta": {...}, "empresa": {...} or null}.
+QCoro::Task<std::optional<FacturaReply>> fetchFactura(std::shared_ptr<VentasService> ventas, qint64 ventaId)
 {
-    FacturaTransports t;
-    t.network = [](QString host, int port, QByteArray bytes) -> QCoro::Task<void> {
-        return sendEscPosBytesToNetworkPrinter(std::move(host), port, std::move(bytes));
-    };
-    t.queue = [](QByteArray bytes, QString title, QString printer) -> QCoro::Task<void> {
-        return MacosRawPrinterService::printUsbBytes(std::move(bytes), std::move(title), std::move(printer));
-    };
-    return t;
+    const Json reply = co_await ventas->obtenerFactura(ventaId);
+    const Json &venta = valueAt(reply, "venta");
+    const Json &empresa = valueAt(reply, "empresa");
+    if (!venta.is_object() || !(empresa.is_null() || empresa.is_object()))
+        co_return std::nullopt;
+    co_return FacturaReply { venta, empresa };
 }
+
+// The first part of the administrator's reversal: the dialog, then the
+// password check. None when the dialog was cancelled; else the reason to
+// send with the cancellation.
+QCoro::Task<std::optional<QString>> confirmReversal(QWidget *dialogParent, std::shared_ptr<VentasService> ventas)
+{
+    const std::optional<RevertirVentaDialog::Answer> answer = co_await RevertirVentaDialog::ask(dialogParent);
+    if (!answer)
+        co_return std::nullopt;
+    co_await ventas->verificarPassword(answer->password);
+    co_return factura_corrections::reversalNotas(answer->motivo);
+}
+
+QCoro::Task<void> cancelSale(std::shared_ptr<VentasService> ventas, qint64 ventaId, QString notas)
+{
+    co_await ventas->anularVenta(ventaId, notas);
+}
+
+// What the adjustment of the payments ended in.
+struct AjusteOutcome {
+    bool saved = false;
+    QString refusal; // the rows' first error; neither: cancelled
+};
+
+QCoro::Task<AjusteOutcome> adjustPayments(QWidget *dialogParent, std::shared_ptr<VentasService> ventas, qint64 ventaId,
+    QList<factura_corrections::AjusteRow> rows)
+{
+    const auto edited = co_await AjustePagosDialog::ask(dialogParent, std::move(rows));
+    AjusteOutcome outcome;
+    if (!edited)
+        co_return outcome;
+    const auto body = factura_corrections::ajusteBody(*edited);
+    if (const auto *message = std::get_if<QString>(&body)) {
+        outcome.refusal = *message;
+        co_return outcome;
+    }
+    co_await ventas->ajustarPagos(ventaId, std::get<Json>(body));
+    outcome.saved = true;
+    co_return outcome;
+}
+
+// The network ticket, asking for the address first when none is stored.
+QCoro::Task<factura_print::Report> networkTicket(
+    QWidget *dialogParent, factura_print::Job job, PrinterSettings settings)
+{
+    print_dispatch::NetworkTarget target { settings.ip.trimmed(), settings.port };
+    if (target.host.isEmpty()) {
+        const auto asked = co_await NetworkPrinterDialog::ask(dialogParent, settings.port);
+        if (!asked)
+            co_return factura_print::Report();
+        target = *asked;
+    }
+    co_return co_await factura_print::printEscPos(std::move(job), std::move(settings), std::move(target));
+}
+
+// The route sheet's PDF; the builder is held until it has answered.
+QCoro::Task<QByteArray> buildRutaPdf(std::function<QCoro::Task<QByteArray>(qint64)> builder, qint64 ventaId)
+{
+    co_return co_await builder(ventaId);
+}
+
+QString noPrefix(const QString &reason)
+{
+    return reason;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 
 FacturaScreen::FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *parent)
     : QWidget(parent)
@@ -224,8 +259,8 @@ FacturaScreen::FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *pa
     m_loadingPage = screen_parts::loadingPage(QStringLiteral("loadingSpinner"), 120);
     QWidget *failureBar = titleBar(QStringLiteral("Factura"));
     failureBar->findChild<QLabel *>(QStringLiteral("facturaTitle"))->setObjectName(QStringLiteral("failureTitle"));
-    m_failedPage = screen_parts::retryPage(failureBar, QStringLiteral("No se pudo cargar la factura"),
-        [this] { launch([this] { return loadFactura(); }); });
+    m_failedPage = screen_parts::retryPage(
+        failureBar, QStringLiteral("No se pudo cargar la factura"), [this] { loadFactura(); });
     m_stack->addWidget(m_loadingPage);
     m_stack->addWidget(m_failedPage);
 
@@ -237,8 +272,8 @@ FacturaScreen::FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *pa
     m_printPreview->setDocumentName(documentName);
     m_pdfPreview->setDocumentName(documentName);
     showState();
-    launch([this] { return loadFactura(); });
-    launch([this] { return loadPrintOptions(); });
+    loadFactura();
+    loadPrintOptions();
 }
 
 FacturaScreen::~FacturaScreen()
@@ -284,69 +319,49 @@ QString FacturaScreen::documentsFolder() const
     return m_deps.documentsFolder.isEmpty() ? privateDocumentsFolder() : m_deps.documentsFolder;
 }
 
-void FacturaScreen::launch(std::function<QCoro::Task<void>()> action, QString failurePrefix)
-{
-    screen_parts::launchGuarded(
-        this, std::move(action), [this, prefix = std::move(failurePrefix)](std::exception_ptr failure) {
-            if (failure)
-                toast(prefix + printedText(failure), true);
-        });
-}
-
 // ---------------------------------------------------------------------------
 // Loading
 
 QCoro::Task<void> FacturaScreen::loadFactura()
 {
-    QPointer<FacturaScreen> self(this);
     m_loading = true;
     m_failed = false;
     showState();
-    std::optional<Json> venta;
-    Json empresa;
-    try {
-        const Json reply = co_await m_deps.ventas->obtenerFactura(m_ventaId);
-        if (!self)
-            co_return;
-        const Json &v = valueAt(reply, "venta");
-        const Json &e = valueAt(reply, "empresa");
-        if (v.is_object() && (e.is_null() || e.is_object())) {
-            venta = v;
-            empresa = e;
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-    }
-    if (venta) {
-        m_venta = std::move(venta);
-        m_empresa = std::move(empresa);
-        m_failed = false;
-    } else {
-        m_failed = true;
-    }
-    m_loading = false;
-    showState();
-    if (!m_failed)
-        co_await refreshPreviews();
+    const action_steps::Next next = action_steps::makeNext();
+    auto load = launchLatest(this, m_loadRequest, fetchFactura(m_deps.ventas, m_ventaId),
+        [this, next](Outcome<std::optional<FacturaReply>> outcome) {
+            // A failed request and a reply of the wrong shape both end in the
+            // failure page with its "Reintentar".
+            if (outcome.ok() && outcome.get()) {
+                m_venta = std::move(outcome.get()->venta);
+                m_empresa = std::move(outcome.get()->empresa);
+                m_failed = false;
+            } else {
+                m_failed = true;
+            }
+            m_loading = false;
+            showState();
+            if (!m_failed)
+                *next = refreshPreviews();
+        });
+    return action_steps::thenNext(std::move(load), next);
 }
 
 QCoro::Task<void> FacturaScreen::loadPrintOptions()
 {
-    QPointer<FacturaScreen> self(this);
-    DocumentPrintOptions stored;
-    try {
-        stored = co_await DocumentPrintOptionsService(m_deps.prefs).load();
-    } catch (...) {
-        // Unreadable options leave the defaults in force.
-        co_return;
-    }
-    if (!self)
-        co_return;
-    stored.posTemplate = heldTicketTemplate(stored.posTemplate);
-    m_options = stored;
-    if (isLoaded())
-        co_await refreshPreviews();
+    const action_steps::Next next = action_steps::makeNext();
+    auto load = launchLatest(this, m_optionsRequest, factura_print::loadPrintOptions(m_deps.prefs),
+        [this, next](Outcome<DocumentPrintOptions> outcome) {
+            // Unreadable options leave the defaults in force.
+            if (!outcome.ok())
+                return;
+            DocumentPrintOptions stored = outcome.get();
+            stored.posTemplate = heldTicketTemplate(stored.posTemplate);
+            m_options = stored;
+            if (isLoaded())
+                *next = refreshPreviews();
+        });
+    return action_steps::thenNext(std::move(load), next);
 }
 
 void FacturaScreen::showState()
@@ -377,7 +392,7 @@ QWidget *FacturaScreen::titleBar(const QString &title)
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), Theme::appBarForeground()));
     back->setToolTip(QStringLiteral("Volver a ventas"));
     back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] { launch([this] { return goBackToVentas(); }); });
+    connect(back, &QToolButton::clicked, this, [this] { goBackToVentas(); });
     layout->addWidget(back);
     auto *label = new QLabel(title, bar);
     label->setObjectName(QStringLiteral("facturaTitle"));
@@ -502,10 +517,7 @@ void FacturaScreen::showEvent(QShowEvent *event)
 QList<FacturaActionItem> FacturaScreen::actionItems()
 {
     QList<FacturaActionItem> items;
-    items.append(
-        { QStringLiteral("Guía de ruta (delivery)"), QStringLiteral("map"), [this] {
-             launch([this] { return printRutaDelivery(); }, QStringLiteral("Error al imprimir la guía de ruta: "));
-         } });
+    items.append({ QStringLiteral("Guía de ruta (delivery)"), QStringLiteral("map"), [this] { printRutaDelivery(); } });
     items.append({ QStringLiteral("Cotización (PDF carta)"), QStringLiteral("request_quote"), [this] {
                       if (m_deps.router)
                           m_deps.router->push(QStringLiteral("/ventas/cotizacion/pdf/") + ventaIdText());
@@ -514,421 +526,227 @@ QList<FacturaActionItem> FacturaScreen::actionItems()
                       if (m_deps.router)
                           m_deps.router->push(QStringLiteral("/ventas/factura/carta/") + ventaIdText());
                   } });
+    items.append({ QStringLiteral("Imprimir POS"), QStringLiteral("print"), [this] { printPos(); } });
     items.append(
-        { QStringLiteral("Imprimir POS"), QStringLiteral("print"), [this] { launch([this] { return printPos(); }); } });
-    items.append({ QStringLiteral("Reimprimir ticket cocina"), QStringLiteral("kitchen"),
-        [this] { launch([this] { return reprintKitchenTicket(); }); } });
+        { QStringLiteral("Reimprimir ticket cocina"), QStringLiteral("kitchen"), [this] { reprintKitchenTicket(); } });
     items.append(
         { QStringLiteral("Opciones impresión POS"), QStringLiteral("tune"), [this] { openPrintOptionsSheet(); } });
-    items.append({ QStringLiteral("Imprimir ESC/POS"), QStringLiteral("print"),
-        [this] { launch([this] { return printEscPos(); }); } });
-    items.append({ QStringLiteral("Compartir PDF"), QStringLiteral("share"),
-        [this] { launch([this] { return sharePdf(); }); } });
-    if (canAjustar()) {
-        items.append({ QStringLiteral("Ajustar pagos"), QStringLiteral("edit_note"),
-            [this] { launch([this] { return openAjustePagosDialog(); }); } });
-    }
-    if (isAdmin()) {
-        items.append({ QStringLiteral("Revertir venta"), QStringLiteral("undo"),
-            [this] { launch([this] { return revertirVenta(); }); } });
-    }
+    items.append({ QStringLiteral("Imprimir ESC/POS"), QStringLiteral("print"), [this] { printEscPos(); } });
+    items.append({ QStringLiteral("Compartir PDF"), QStringLiteral("share"), [this] { sharePdf(); } });
+    if (canAjustar())
+        items.append(
+            { QStringLiteral("Ajustar pagos"), QStringLiteral("edit_note"), [this] { openAjustePagosDialog(); } });
+    if (isAdmin())
+        items.append({ QStringLiteral("Revertir venta"), QStringLiteral("undo"), [this] { revertirVenta(); } });
     return items;
 }
 
-QCoro::Task<void> FacturaScreen::goBackToVentas()
+void FacturaScreen::goBackToVentas()
 {
     // Not awaited, as the navigation closes this view.
     if (m_deps.router)
         m_deps.router->go(QStringLiteral("/ventas"));
-    co_return;
 }
 
 // ---------------------------------------------------------------------------
 // Documents
 
+factura_print::Documents FacturaScreen::documents() const
+{
+    return factura_print::Documents { venta(), m_empresa, m_options };
+}
+
 bool FacturaScreen::hasKitchenItems() const
 {
-    return m_venta && venta_doc::hasKitchenItems(*m_venta);
+    return m_venta && documents().hasKitchenItems();
 }
 
 bool FacturaScreen::includeKitchenTicketInPrintPreview() const
 {
-    return m_venta && venta_doc::includeKitchenTicketInPrintPreview(*m_venta, m_options);
+    return m_venta && documents().includeKitchenTicketInPrintPreview();
 }
 
 EscPosLines FacturaScreen::saleTicketLines() const
 {
-    return venta_doc::buildEscPosPreviewLines(venta(), m_empresa, m_options);
+    return documents().saleTicketLines();
 }
 
 EscPosLines FacturaScreen::kitchenTicketLines() const
 {
-    return venta_doc::buildKitchenEscPosPreviewLines(venta());
+    return documents().kitchenTicketLines();
 }
 
 QByteArray FacturaScreen::buildPrintPreviewPdf() const
 {
-    QList<EscPosLines> tickets { saleTicketLines() };
-    if (includeKitchenTicketInPrintPreview())
-        tickets.append(kitchenTicketLines());
-    return escpos_preview::buildEscPosMultiDocumentPdf(tickets);
+    return documents().printPreviewPdf();
 }
 
 QByteArray FacturaScreen::buildKitchenTicketPdf() const
 {
-    return escpos_preview::buildEscPosLinesPdf(kitchenTicketLines());
+    return documents().kitchenTicketPdf();
 }
 
-QCoro::Task<QByteArray> FacturaScreen::buildPdf()
+QCoro::Task<QByteArray> FacturaScreen::buildPdf() const
 {
-    QPointer<FacturaScreen> self(this);
-    std::optional<QImage> logo;
-    if (m_deps.loadLogo) {
-        logo = co_await m_deps.loadLogo(m_empresa);
-        if (!self)
-            throw PlainError(QStringLiteral("La vista se cerró"));
-    }
-    QByteArray pdf = venta_doc::buildPdf(venta(), m_empresa, m_options, logo);
-    co_return pdf;
-}
-
-QByteArray FacturaScreen::saleTicketBytes(bool autoCut, int feedLines) const
-{
-    const bool drawer = escPosPaidInCash(venta_doc::pagosDisplay(venta()));
-    return buildEscPosBytesForLines(saleTicketLines(), autoCut, feedLines, drawer);
-}
-
-QByteArray FacturaScreen::kitchenTicketBytes(bool autoCut, int feedLines) const
-{
-    return buildEscPosBytesForLines(kitchenTicketLines(), autoCut, feedLines, false);
+    return factura_print::buildPdf(documents(), m_deps.loadLogo);
 }
 
 QCoro::Task<void> FacturaScreen::refreshPreviews()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    const quint64 generation = ++m_previewGeneration;
+        return action_steps::nothing();
     try {
         m_printPreview->setPdf(buildPrintPreviewPdf());
     } catch (...) {
-        m_printPreview->setError(currentFailure());
+        m_printPreview->setError(printedText(std::current_exception()));
     }
     m_pdfPreview->showLoading();
-    QByteArray pdf;
-    QString failure;
-    try {
-        pdf = co_await buildPdf();
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self || generation != m_previewGeneration)
-        co_return;
-    if (failure.isEmpty())
-        m_pdfPreview->setPdf(pdf);
-    else
-        m_pdfPreview->setError(failure);
-    emit previewsUpdated();
+    return launchLatest(this, m_previewRequest, buildPdf(), [this](Outcome<QByteArray> outcome) {
+        if (outcome.ok())
+            m_pdfPreview->setPdf(outcome.get());
+        else
+            m_pdfPreview->setError(printedText(outcome.error()));
+        emit previewsUpdated();
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Printing
 
-QCoro::Task<std::optional<SystemPrinter>> FacturaScreen::resolvePrinter()
+factura_print::Job FacturaScreen::printJob() const
 {
-    // Nothing of the screen is read after the first wait: it may be closed.
-    const std::shared_ptr<Preferences> prefs = m_deps.prefs;
-    const std::shared_ptr<PrintPlatform> platform = m_deps.platform;
-    const PrinterSettings settings = co_await PrinterSettingsService(prefs).load();
-    const QList<SystemPrinter> printers = co_await platform->listPrinters();
-    std::optional<SystemPrinter> printer = print_dispatch::resolvePrinter(settings, printers);
-    co_return printer;
+    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports };
+}
+
+std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report report)
+{
+    for (const factura_print::Notice &notice : report.notices)
+        ToastService::show(this, notice.text, notice.kind);
+    if (!report.dialog)
+        return std::nullopt;
+    const auto failureText = report.dialog->failureText;
+    return launchGuarded(this,
+        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName)),
+        [this, failureText](Outcome<bool> outcome) {
+            if (!outcome.ok())
+                toast(failureText(printedText(outcome.error())), true);
+        });
+}
+
+QCoro::Task<void> FacturaScreen::runPrint(
+    QCoro::Task<factura_print::Report> flow, std::function<QString(const QString &)> failureText)
+{
+    const action_steps::Next next = action_steps::makeNext();
+    auto first
+        = launchGuarded(this, std::move(flow), [this, next, failureText](Outcome<factura_print::Report> outcome) {
+              if (!outcome.ok()) {
+                  toast(failureText(printedText(outcome.error())), true);
+                  return;
+              }
+              *next = showReport(std::move(outcome.get()));
+          });
+    return action_steps::thenNext(std::move(first), next);
 }
 
 QCoro::Task<void> FacturaScreen::printPos()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    const PrinterSettings settings = co_await PrinterSettingsService(m_deps.prefs).load();
-    if (!self)
-        co_return;
-    std::optional<SystemPrinter> printer;
-    try {
-        printer = co_await resolvePrinter();
-    } catch (...) {
-        // An unreadable printer list goes to the PDF path, which says why.
-    }
-    if (!self)
-        co_return;
-    const auto route = print_dispatch::posRoute(printer);
-    if (route == print_dispatch::PosRoute::Raw) {
-        bool sent = false;
-        try {
-            const QByteArray bytes = saleTicketBytes(settings.autoCut, settings.feedLines);
-            co_await m_deps.transports.queue(bytes, print_dispatch::posJobTitle(ventaIdText()), printer->name);
-            sent = true;
-        } catch (...) {
-            // A refused raw job falls back to the PDF of the preview, silently.
-        }
-        if (!self)
-            co_return;
-        if (sent) {
-            toast(print_dispatch::msg::posSent(printer->name), false, true);
-            co_await maybePrintKitchenTicketAutomatically();
-            co_return;
-        }
-    } else if (route == print_dispatch::PosRoute::PdfOffice) {
-        toast(print_dispatch::msg::officePrinter(printer->name));
-    }
-    // The preview document already carries the kitchen ticket as its second
-    // page whenever the automatic kitchen ticket applies, so no separate
-    // kitchen job follows here: it would print the kitchen ticket twice.
-    co_await printPdfSmart();
-}
-
-QCoro::Task<void> FacturaScreen::printPdfSmart()
-{
-    QPointer<FacturaScreen> self(this);
-    const QByteArray pdf = buildPrintPreviewPdf();
-    QString failure;
-    try {
-        const std::optional<SystemPrinter> printer = co_await resolvePrinter();
-        if (!self)
-            co_return;
-        if (printer) {
-            const bool printed = co_await m_deps.platform->printPdf(pdf, printer->name, jobName);
-            if (!self)
-                co_return;
-            if (printed)
-                toast(print_dispatch::msg::pdfSent(printer->name), false, true);
-            else
-                toast(print_dispatch::msg::pdfFailed(), true);
-            co_return;
-        }
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        toast(print_dispatch::msg::directFailed(failure), true);
-    co_await m_deps.platform->showPrintDialog(pdf, jobName);
+        return action_steps::nothing();
+    return runPrint(factura_print::printPos(printJob()), noPrefix);
 }
 
 QCoro::Task<void> FacturaScreen::reprintKitchenTicket()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    QString failure;
-    try {
-        co_await printKitchenTicket(false);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (self && !failure.isEmpty())
-        toast(print_dispatch::msg::kitchenReprintFailed(failure), true);
-}
-
-QCoro::Task<void> FacturaScreen::printKitchenTicket(bool silentSuccess)
-{
-    QPointer<FacturaScreen> self(this);
-    if (!hasKitchenItems()) {
-        if (!silentSuccess)
-            toast(print_dispatch::msg::noKitchenItems(), true);
-        co_return;
-    }
-    const PrinterSettings settings = co_await PrinterSettingsService(m_deps.prefs).load();
-    if (!self)
-        co_return;
-    std::optional<SystemPrinter> printer;
-    try {
-        printer = co_await resolvePrinter();
-    } catch (...) {
-        // As no printer: the kitchen PDF path opens the print dialog.
-    }
-    if (!self)
-        co_return;
-    if (printer && print_dispatch::looksLikeThermalPrinter(printer->name)) {
-        const QByteArray bytes = kitchenTicketBytes(settings.autoCut, settings.feedLines);
-        co_await m_deps.transports.queue(bytes, print_dispatch::kitchenJobTitle(ventaIdText()), printer->name);
-        if (self && !silentSuccess)
-            toast(print_dispatch::msg::kitchenSent(printer->name), false, true);
-        co_return;
-    }
-    co_await printKitchenPdfSmart(silentSuccess);
-}
-
-QCoro::Task<void> FacturaScreen::printKitchenPdfSmart(bool silentSuccess)
-{
-    if (!hasKitchenItems())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    const QByteArray pdf = buildKitchenTicketPdf();
-    try {
-        const std::optional<SystemPrinter> printer = co_await resolvePrinter();
-        if (!self)
-            co_return;
-        if (printer) {
-            const bool printed = co_await m_deps.platform->printPdf(pdf, printer->name, jobName);
-            if (!self)
-                co_return;
-            if (!silentSuccess) {
-                if (printed)
-                    toast(print_dispatch::msg::kitchenSent(printer->name), false, true);
-                else
-                    toast(print_dispatch::msg::kitchenPdfFailed(), true);
-            }
-            co_return;
-        }
-    } catch (...) {
-        // Falls through to the print dialog without a message.
-    }
-    if (!self)
-        co_return;
-    co_await m_deps.platform->showPrintDialog(pdf, jobName);
-}
-
-QCoro::Task<void> FacturaScreen::maybePrintKitchenTicketAutomatically()
-{
-    if (!m_options.autoPrintKitchenTicket || !hasKitchenItems())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    QString failure;
-    try {
-        co_await printKitchenTicket(true);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (self && !failure.isEmpty())
-        toast(print_dispatch::msg::autoKitchenFailed(failure), true);
+        return action_steps::nothing();
+    return runPrint(factura_print::reprintKitchenTicket(printJob()), noPrefix);
 }
 
 QCoro::Task<void> FacturaScreen::printEscPos()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    const PrinterSettings settings = co_await PrinterSettingsService(m_deps.prefs).load();
-    if (!self)
-        co_return;
-    print_dispatch::NetworkTarget target { settings.ip.trimmed(), settings.port };
-    if (target.host.isEmpty()) {
-        auto *dialog = new QDialog(this);
-        dialog->setObjectName(QStringLiteral("networkPrinterDialog"));
-        dialog->setWindowTitle(QStringLiteral("Impresora térmica (IP:Puerto)"));
-        auto *layout = new QVBoxLayout(dialog);
-        layout->addWidget(wrappedLabel(
-            QStringLiteral("Configura la impresora en Configuración > Impresoras para no volver a pedir estos datos."),
-            dialog));
-        layout->addWidget(new QLabel(QStringLiteral("IP"), dialog));
-        auto *ip = new QLineEdit(dialog);
-        ip->setObjectName(QStringLiteral("ipField"));
-        layout->addWidget(ip);
-        layout->addWidget(new QLabel(QStringLiteral("Puerto"), dialog));
-        auto *port = new QLineEdit(QString::number(settings.port), dialog);
-        port->setObjectName(QStringLiteral("portField"));
-        port->setInputMethodHints(Qt::ImhDigitsOnly);
-        layout->addWidget(port);
-        auto *buttons = new QHBoxLayout;
-        auto *cancel = new QPushButton(QStringLiteral("Cancelar"), dialog);
-        auto *print = new QPushButton(QStringLiteral("Imprimir"), dialog);
-        print->setDefault(true);
-        connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        connect(print, &QPushButton::clicked, dialog, &QDialog::accept);
-        buttons->addStretch();
-        buttons->addWidget(cancel);
-        buttons->addWidget(print);
-        layout->addLayout(buttons);
-        const int result = co_await openAndWait(dialog);
-        if (!self)
-            co_return;
-        const QString ipText = ip->text();
-        const QString portText = port->text();
-        dialog->deleteLater();
-        if (result != QDialog::Accepted)
-            co_return;
-        // Used for this print only: the stored settings stay as they are.
-        target = print_dispatch::networkTarget(ipText, portText);
-        if (target.host.isEmpty())
-            co_return;
-    }
+        return action_steps::nothing();
+    // The settings decide whether the address is asked for, and that dialog
+    // belongs to this view: it is opened from the callback, while the view lives.
+    const action_steps::Next next = action_steps::makeNext();
+    auto first = launchGuarded(
+        this, factura_print::loadPrinterSettings(m_deps.prefs), [this, next](Outcome<PrinterSettings> outcome) {
+            if (!outcome.ok()) {
+                toast(printedText(outcome.error()), true);
+                return;
+            }
+            *next = printNetworkTicket(outcome.get());
+        });
+    return action_steps::thenNext(std::move(first), next);
+}
 
-    QString failure;
-    try {
-        const QByteArray bytes = saleTicketBytes(settings.autoCut, settings.feedLines);
-        co_await m_deps.transports.network(target.host, target.port, bytes);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        toast(print_dispatch::msg::networkFailed(failure), true);
-        co_return;
-    }
-    toast(print_dispatch::msg::networkSent(), false, true);
-    if (!m_options.autoPrintKitchenTicket || !hasKitchenItems())
-        co_return;
-    try {
-        const QByteArray bytes = kitchenTicketBytes(settings.autoCut, settings.feedLines);
-        co_await m_deps.transports.network(target.host, target.port, bytes);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (self && !failure.isEmpty())
-        toast(print_dispatch::msg::networkKitchenFailed(failure), true);
+QCoro::Task<void> FacturaScreen::printNetworkTicket(PrinterSettings settings)
+{
+    return runPrint(networkTicket(this, printJob(), std::move(settings)), noPrefix);
 }
 
 QCoro::Task<void> FacturaScreen::sharePdf()
 {
     if (!m_venta)
-        co_return;
-    QPointer<FacturaScreen> self(this);
-    QString failure;
-    QString path;
-    bool opened = true;
-    try {
-        const QByteArray pdf = co_await buildPdf();
-        if (!self)
-            co_return;
-        // The name comes from the route's integer id, never from the reply,
-        // so no text of the backend chooses where the file goes.
-        const QString folder = documentsFolder();
-        if (folder.isEmpty())
-            throw PlainError(QStringLiteral("No hay carpeta temporal"));
-        path = QDir(folder).filePath(QStringLiteral("factura_") + ventaIdText() + QStringLiteral(".pdf"));
-        writeWholeFile(path, pdf);
-        opened = co_await m_deps.platform->openFile(path);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty())
-        toast(QStringLiteral("Error al abrir PDF: ") + failure, true);
-    else if (!opened)
-        toast(QStringLiteral("PDF generado en: ") + path, false, true);
+        return action_steps::nothing();
+    const QString failurePrefix = QStringLiteral("Error al abrir PDF: ");
+    // The file is written whatever happens to the view; the viewer opens only
+    // while the view is there.
+    const action_steps::Next next = action_steps::makeNext();
+    auto write = launchGuarded(this, factura_print::writeSharedPdf(printJob(), m_deps.loadLogo, documentsFolder()),
+        [this, next, failurePrefix](Outcome<QString> written) {
+            if (!written.ok()) {
+                toast(failurePrefix + printedText(written.error()), true);
+                return;
+            }
+            const QString path = written.get();
+            *next = launchGuarded(this, factura_print::openFile(m_deps.platform, path),
+                [this, path, failurePrefix](Outcome<bool> opened) {
+                    if (!opened.ok())
+                        toast(failurePrefix + printedText(opened.error()), true);
+                    else if (!opened.get())
+                        toast(QStringLiteral("PDF generado en: ") + path, false, true);
+                });
+        });
+    return action_steps::thenNext(std::move(write), next);
 }
 
 QCoro::Task<void> FacturaScreen::printRutaDelivery()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
+        return action_steps::nothing();
     if (!m_deps.rutaDeliveryPdf) {
         toast(QStringLiteral("La guía de ruta no está disponible"), true);
-        co_return;
+        return action_steps::nothing();
     }
-    const QByteArray pdf = co_await m_deps.rutaDeliveryPdf(m_ventaId);
-    if (!self)
-        co_return;
-    co_await m_deps.platform->showPrintDialog(pdf, jobName);
+    const std::function<QString(const QString &)> failureText
+        = [](const QString &reason) { return QStringLiteral("Error al imprimir la guía de ruta: ") + reason; };
+    const action_steps::Next next = action_steps::makeNext();
+    auto first = launchGuarded(
+        this, buildRutaPdf(m_deps.rutaDeliveryPdf, m_ventaId), [this, next, failureText](Outcome<QByteArray> outcome) {
+            if (!outcome.ok()) {
+                toast(failureText(printedText(outcome.error())), true);
+                return;
+            }
+            factura_print::Report report;
+            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText };
+            *next = showReport(std::move(report));
+        });
+    return action_steps::thenNext(std::move(first), next);
 }
 
 // ---------------------------------------------------------------------------
 // Print options
+
+namespace {
+
+QString templateLine(int posTemplate)
+{
+    return QStringLiteral("Aplica a la vista previa POS, impresión PDF ticket y ESC/POS. Plantilla actual: ")
+        + ticketTemplateLabel(posTemplate) + u'.';
+}
+
+} // namespace
 
 void FacturaScreen::applyOptions(const OptionChange &change)
 {
@@ -940,28 +758,11 @@ void FacturaScreen::applyOptions(const OptionChange &change)
     next.mostrarPreciosConIsv = change.mostrarPreciosConIsv.value_or(next.mostrarPreciosConIsv);
     next.posTemplate = heldTicketTemplate(change.ticketTemplate.value_or(next.posTemplate));
     m_options = next;
-    if (m_sheetTemplateLine) {
-        m_sheetTemplateLine->setText(
-            QStringLiteral("Aplica a la vista previa POS, impresión PDF ticket y ESC/POS. Plantilla actual: ")
-            + ticketTemplateLabel(m_options.posTemplate) + u'.');
-    }
-    launch([this] { return refreshPreviews(); });
-    launch([this] { return savePrintOptions(); });
-}
-
-QCoro::Task<void> FacturaScreen::savePrintOptions()
-{
-    const DocumentPrintOptions o = m_options;
-    DocumentPrintOptionsExtra extra;
-    extra.posTemplate = o.posTemplate;
-    extra.printLogo = o.printLogo;
-    extra.autoPrintKitchenTicket = o.autoPrintKitchenTicket;
-    extra.mostrarPreciosConIsv = o.mostrarPreciosConIsv;
-    try {
-        co_await DocumentPrintOptionsService(m_deps.prefs).save(o.showCodigoBarra, o.showDescripcion, extra);
-    } catch (...) {
-        // The change stays in force in this view; a failed save is not reported.
-    }
+    if (m_sheet)
+        m_sheet->setSubtitle(templateLine(m_options.posTemplate));
+    refreshPreviews();
+    // The change stays in force in this view; a failed save is not reported.
+    launchGuarded(this, factura_print::savePrintOptions(m_deps.prefs, m_options), [](Outcome<void>) {});
 }
 
 void FacturaScreen::openPrintOptionsSheet()
@@ -970,93 +771,51 @@ void FacturaScreen::openPrintOptionsSheet()
         m_sheet->raise();
         return;
     }
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("printOptionsSheet"));
-    sheet->setWindowTitle(QStringLiteral("Opciones de impresión POS"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *outer = new QVBoxLayout(sheet);
-    auto *scroll = new QScrollArea(sheet);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-
-    auto *heading = new QLabel(QStringLiteral("Opciones de impresión POS"), content);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
-    m_sheetTemplateLine = wrappedLabel(QString(), content);
-    m_sheetTemplateLine->setObjectName(QStringLiteral("templateLine"));
-    m_sheetTemplateLine->setText(
-        QStringLiteral("Aplica a la vista previa POS, impresión PDF ticket y ESC/POS. Plantilla actual: ")
-        + ticketTemplateLabel(m_options.posTemplate) + u'.');
-    layout->addWidget(m_sheetTemplateLine);
-
-    const auto addSwitch = [&](const QString &label, const QString &line, bool value, std::function<void(bool)> apply) {
-        auto *box = new QCheckBox(label, content);
-        box->setObjectName(QStringLiteral("switch:") + label);
-        box->setChecked(value);
-        connect(box, &QCheckBox::toggled, this, [apply](bool on) { apply(on); });
-        layout->addWidget(box);
-        if (!line.isEmpty())
-            layout->addWidget(wrappedLabel(line, content));
-    };
-    addSwitch(QStringLiteral("Mostrar código de barra"), QString(), m_options.showCodigoBarra,
-        [this](bool on) { applyOptions(optionChange(&OptionChange::showCodigoBarra, on)); });
-    addSwitch(QStringLiteral("Mostrar descripción del producto"), QStringLiteral("Se muestra debajo del nombre."),
-        m_options.showDescripcion, [this](bool on) { applyOptions(optionChange(&OptionChange::showDescripcion, on)); });
-    addSwitch(QStringLiteral("Imprimir ticket de cocina automático"),
-        QStringLiteral("Al imprimir la factura POS también saldrá un ticket compacto para cocina."),
-        m_options.autoPrintKitchenTicket,
-        [this](bool on) { applyOptions(optionChange(&OptionChange::autoPrintKitchenTicket, on)); });
-    addSwitch(QStringLiteral("Precios de fila con ISV incluido"),
-        QStringLiteral("Si activa esta opción, los productos en la tabla mostrarán su precio unitario y total con el "
-                       "ISV incluido. Si la desactiva, se mostrarán sin ISV (el ISV se refleja aparte en el resumen)."),
-        m_options.mostrarPreciosConIsv,
-        [this](bool on) { applyOptions(optionChange(&OptionChange::mostrarPreciosConIsv, on)); });
-
-    if (isAdmin()) {
-        auto *divider = new QFrame(content);
-        divider->setFrameShape(QFrame::HLine);
-        layout->addWidget(divider);
-        auto *templateHeading = new QLabel(QStringLiteral("Plantilla de encabezado por dispositivo"), content);
-        templateHeading->setFont(bold);
-        layout->addWidget(templateHeading);
-        layout->addWidget(wrappedLabel(QStringLiteral("Solo usuarios con rol Admin pueden cambiarla."), content));
-        auto *group = new QButtonGroup(sheet);
-        const struct {
-            int value;
-            const char *label;
-            const char *line;
-        } choices[] = {
-            { 1, "Plantilla 1", "Usa el mismo diseño POS elegante y oculta los datos de la sucursal." },
-            { 2, "Plantilla 2", "Usa el mismo diseño POS elegante y además muestra los datos de la sucursal." },
+    // The sheet is a child of this view, so its switches may call into it.
+    const auto set = [this](std::optional<bool> OptionChange::*field) {
+        return [this, field](bool on) {
+            OptionChange change;
+            change.*field = on;
+            applyOptions(change);
         };
-        for (const auto &choice : choices) {
-            auto *radio = new QRadioButton(QString::fromUtf8(choice.label), content);
-            radio->setObjectName(QStringLiteral("template:") + QString::number(choice.value));
-            radio->setChecked(m_options.posTemplate == choice.value);
-            group->addButton(radio, choice.value);
-            layout->addWidget(radio);
-            layout->addWidget(wrappedLabel(QString::fromUtf8(choice.line), content));
-        }
-        connect(group, &QButtonGroup::idClicked, this,
-            [this](int value) { applyOptions(optionChange(&OptionChange::ticketTemplate, value)); });
+    };
+    PrintOptionsSheet::Spec spec;
+    spec.objectName = QStringLiteral("printOptionsSheet");
+    spec.title = QStringLiteral("Opciones de impresión POS");
+    spec.subtitle = templateLine(m_options.posTemplate);
+    spec.subtitleName = QStringLiteral("templateLine");
+    spec.switches = {
+        { QStringLiteral("Mostrar código de barra"), QString(), m_options.showCodigoBarra,
+            set(&OptionChange::showCodigoBarra) },
+        { QStringLiteral("Mostrar descripción del producto"), QStringLiteral("Se muestra debajo del nombre."),
+            m_options.showDescripcion, set(&OptionChange::showDescripcion) },
+        { QStringLiteral("Imprimir ticket de cocina automático"),
+            QStringLiteral("Al imprimir la factura POS también saldrá un ticket compacto para cocina."),
+            m_options.autoPrintKitchenTicket, set(&OptionChange::autoPrintKitchenTicket) },
+        { QStringLiteral("Precios de fila con ISV incluido"),
+            QStringLiteral(
+                "Si activa esta opción, los productos en la tabla mostrarán su precio unitario y total con el "
+                "ISV incluido. Si la desactiva, se mostrarán sin ISV (el ISV se refleja aparte en el resumen)."),
+            m_options.mostrarPreciosConIsv, set(&OptionChange::mostrarPreciosConIsv) },
+    };
+    if (isAdmin()) {
+        spec.templateHeading = QStringLiteral("Plantilla de encabezado por dispositivo");
+        spec.templateNote = QStringLiteral("Solo usuarios con rol Admin pueden cambiarla.");
+        spec.templates = {
+            { 1, QStringLiteral("Plantilla 1"),
+                QStringLiteral("Usa el mismo diseño POS elegante y oculta los datos de la sucursal.") },
+            { 2, QStringLiteral("Plantilla 2"),
+                QStringLiteral("Usa el mismo diseño POS elegante y además muestra los datos de la sucursal.") },
+        };
+        spec.currentTemplate = m_options.posTemplate;
+        spec.templateChosen = [this](int value) {
+            OptionChange change;
+            change.ticketTemplate = value;
+            applyOptions(change);
+        };
     }
-    layout->addStretch();
-
-    const QWidget *win = window();
-    sheet->setMaximumHeight(static_cast<int>(win->height() * 0.88));
-    sheet->resize(std::min(win->width(), 560), std::min(sheet->sizeHint().height(), sheet->maximumHeight()));
-    m_sheet = sheet;
-    sheet->show();
-    // Rises from the bottom of the window, as a sheet does.
-    const QPoint bottom
-        = win->mapToGlobal(QPoint((win->width() - sheet->width()) / 2, win->height() - sheet->height()));
-    sheet->move(bottom);
+    m_sheet = new PrintOptionsSheet(std::move(spec), this);
+    m_sheet->rise();
 }
 
 // ---------------------------------------------------------------------------
@@ -1065,215 +824,60 @@ void FacturaScreen::openPrintOptionsSheet()
 QCoro::Task<void> FacturaScreen::revertirVenta()
 {
     if (!isAdmin() || !isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
-
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("revertirDialog"));
-    dialog->setWindowTitle(QStringLiteral("Revertir venta"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(wrappedLabel(
-        QStringLiteral("Esta acción anulará la venta actual y devolverá los productos al inventario. Luego se abrirá "
-                       "el POS con los productos precargados para crear una nueva venta."),
-        dialog));
-    layout->addWidget(new QLabel(QStringLiteral("Motivo de anulación"), dialog));
-    auto *motivo = new QPlainTextEdit(dialog);
-    motivo->setObjectName(QStringLiteral("motivoField"));
-    motivo->setFixedHeight(motivo->fontMetrics().lineSpacing() * 2 + 14);
-    layout->addWidget(motivo);
-    layout->addWidget(new QLabel(QStringLiteral("Contraseña de administrador"), dialog));
-    auto *password = new QLineEdit(dialog);
-    password->setObjectName(QStringLiteral("passwordField"));
-    password->setEchoMode(QLineEdit::Password);
-    password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    layout->addWidget(password);
-    // Shown in the dialog itself: a message of the window would sit behind it.
-    auto *passwordError = new QLabel(dialog);
-    passwordError->setObjectName(QStringLiteral("passwordError"));
-    passwordError->setStyleSheet(QStringLiteral("color: #F44336;"));
-    passwordError->hide();
-    layout->addWidget(passwordError);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), dialog);
-    auto *revert = new QPushButton(QStringLiteral("Revertir"), dialog);
-    revert->setStyleSheet(QStringLiteral("QPushButton { background-color: #F44336; color: white; }"));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(revert, &QPushButton::clicked, dialog, [dialog, password, passwordError] {
-        if (password->text().trimmed().isEmpty()) {
-            passwordError->setText(QStringLiteral("Ingrese su contraseña"));
-            passwordError->show();
-            return;
-        }
-        dialog->accept();
-    });
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(revert);
-    layout->addLayout(buttons);
-
-    const int result = co_await openAndWait(dialog);
-    if (!self)
-        co_return;
-    const QString reason = motivo->toPlainText();
-    const QString secret = password->text().trimmed();
-    password->clear();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return;
-
+        return action_steps::nothing();
     const QString failurePrefix = QStringLiteral("Error al anular la venta: ");
-    QString failure;
-    try {
-        const Json body { { "password", secret.toStdString() } };
-        co_await m_deps.ventas->client()->post(QStringLiteral("/auth/verify-password"), body);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        toast(failurePrefix + failure, true);
-        co_return;
-    }
-    const QString notas = factura_corrections::reversalNotas(reason);
-    try {
-        co_await m_deps.ventas->anularVenta(m_ventaId, notas);
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        toast(failurePrefix + failure, true);
-        co_return;
-    }
-    toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
-    const QVariantMap cart = factura_corrections::reversalCart(venta());
-    // Not awaited: the navigation replaces this view, so nothing of it may
-    // run once the new page is up.
-    if (m_deps.router)
-        m_deps.router->go(QStringLiteral("/ventas/pos"), cart);
+    // Two steps: a view closed during the password check cancels nothing.
+    const action_steps::Next next = action_steps::makeNext();
+    auto confirm = launchGuarded(this, confirmReversal(this, m_deps.ventas),
+        [this, next, failurePrefix](Outcome<std::optional<QString>> confirmed) {
+            if (!confirmed.ok()) {
+                toast(failurePrefix + printedText(confirmed.error()), true);
+                return;
+            }
+            if (!confirmed.get())
+                return;
+            const QVariantMap cart = factura_corrections::reversalCart(venta());
+            *next = launchGuarded(this, cancelSale(m_deps.ventas, m_ventaId, *confirmed.get()),
+                [this, cart, failurePrefix](Outcome<void> cancelled) {
+                    if (!cancelled.ok()) {
+                        toast(failurePrefix + printedText(cancelled.error()), true);
+                        return;
+                    }
+                    toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
+                    // Not awaited: the navigation replaces this view, so nothing
+                    // of it may run once the new page is up.
+                    if (m_deps.router)
+                        m_deps.router->go(QStringLiteral("/ventas/pos"), cart);
+                });
+        });
+    return action_steps::thenNext(std::move(confirm), next);
 }
 
 QCoro::Task<void> FacturaScreen::openAjustePagosDialog()
 {
     if (!canAjustar() || !isLoaded())
-        co_return;
-    QPointer<FacturaScreen> self(this);
+        return action_steps::nothing();
     const Json pagos = factura_corrections::pagoObjects(venta());
     if (const auto refusal = factura_corrections::ajusteRefusal(pagos)) {
         toast(*refusal, true);
-        co_return;
+        return action_steps::nothing();
     }
-    QList<factura_corrections::AjusteRow> rows = factura_corrections::ajusteRows(pagos);
-
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("ajustePagosDialog"));
-    dialog->setWindowTitle(QStringLiteral("Ajustar pagos de la factura"));
-    dialog->resize(520, 480);
-    auto *outer = new QVBoxLayout(dialog);
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget;
-    auto *listLayout = new QVBoxLayout(list);
-    scroll->setWidget(list);
-    outer->addWidget(scroll);
-
-    struct RowWidgets {
-        QComboBox *metodo;
-        QLineEdit *monto;
-        QLineEdit *entregado;
-        QLineEdit *referencia;
-    };
-    QList<RowWidgets> widgets;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const auto &row = rows.at(i);
-        const QString n = QString::number(i + 1);
-        auto *card = new QFrame(list);
-        card->setFrameShape(QFrame::StyledPanel);
-        auto *cardLayout = new QVBoxLayout(card);
-        auto *heading = new QLabel(QStringLiteral("Pago #") + n, card);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        cardLayout->addWidget(heading);
-        auto *metodo = new QComboBox(card);
-        metodo->setObjectName(QStringLiteral("metodo_") + n);
-        metodo->addItems(factura_corrections::metodoChoices());
-        metodo->setCurrentText(row.metodo);
-        cardLayout->addWidget(metodo);
-        const auto field = [&](const QString &label, const QString &name, const QString &text) {
-            auto *caption = new QLabel(label, card);
-            auto *edit = new QLineEdit(text, card);
-            edit->setObjectName(name + n);
-            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            edit->setPlaceholderText(label);
-            cardLayout->addWidget(caption);
-            cardLayout->addWidget(edit);
-            return std::pair { caption, edit };
-        };
-        auto [montoCaption, monto] = field(QStringLiteral("Monto"), QStringLiteral("monto_"), row.monto);
-        (void)montoCaption;
-        auto [entregadoCaption, entregado]
-            = field(QStringLiteral("Monto entregado"), QStringLiteral("entregado_"), row.montoEntregado);
-        auto [referenciaCaption, referencia]
-            = field(QStringLiteral("Referencia"), QStringLiteral("referencia_"), row.referencia);
-        referencia->setInputMethodHints(Qt::ImhNone);
-        // Each field keeps its text while the method changes which one shows.
-        const auto showFor = [entregadoCaption, entregado, referenciaCaption, referencia](const QString &m) {
-            const bool cash = m == QLatin1String("Efectivo");
-            entregadoCaption->setVisible(cash);
-            entregado->setVisible(cash);
-            referenciaCaption->setVisible(!cash);
-            referencia->setVisible(!cash);
-        };
-        showFor(row.metodo);
-        connect(metodo, &QComboBox::currentTextChanged, dialog, showFor);
-        listLayout->addWidget(card);
-        widgets.append({ metodo, monto, entregado, referencia });
-    }
-    listLayout->addStretch();
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), dialog);
-    auto *save = new QPushButton(QStringLiteral("Guardar ajustes"), dialog);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    outer->addLayout(buttons);
-
-    const int result = co_await openAndWait(dialog);
-    if (!self)
-        co_return;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const RowWidgets &w = widgets.at(i);
-        rows[i].metodo = w.metodo->currentText().isEmpty() ? QStringLiteral("Efectivo") : w.metodo->currentText();
-        rows[i].monto = w.monto->text();
-        rows[i].montoEntregado = w.entregado->text();
-        rows[i].referencia = w.referencia->text();
-    }
-    dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return;
-
-    const auto body = factura_corrections::ajusteBody(rows);
-    if (const auto *message = std::get_if<QString>(&body)) {
-        toast(*message, true);
-        co_return;
-    }
-    QString failure;
-    try {
-        co_await m_deps.ventas->ajustarPagos(m_ventaId, std::get<Json>(body));
-    } catch (...) {
-        failure = currentFailure();
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        toast(QStringLiteral("Error al ajustar pagos: ") + failure, true);
-        co_return;
-    }
-    toast(QStringLiteral("Pagos ajustados"), false, true);
-    co_await loadFactura();
+    const action_steps::Next next = action_steps::makeNext();
+    auto first
+        = launchGuarded(this, adjustPayments(this, m_deps.ventas, m_ventaId, factura_corrections::ajusteRows(pagos)),
+            [this, next](Outcome<AjusteOutcome> outcome) {
+                if (!outcome.ok()) {
+                    toast(QStringLiteral("Error al ajustar pagos: ") + printedText(outcome.error()), true);
+                    return;
+                }
+                if (!outcome.get().refusal.isEmpty()) {
+                    toast(outcome.get().refusal, true);
+                    return;
+                }
+                if (!outcome.get().saved)
+                    return;
+                toast(QStringLiteral("Pagos ajustados"), false, true);
+                *next = loadFactura();
+            });
+    return action_steps::thenNext(std::move(first), next);
 }

@@ -7,13 +7,15 @@
 // recorded payments and, for an administrator, reverses the sale.
 #pragma once
 
+#include "core/guarded_launch.h"
 #include "core/preferences.h"
 #include "data/json.h"
 #include "documents/escpos_line.h"
+#include "screens/ventas/factura_print.h"
+#include "screens/ventas/print_options_sheet.h"
 #include "services/document_print_options_service.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QList>
@@ -30,23 +32,10 @@
 class AuthService;
 class PdfPreviewWidget;
 class PrintPlatform;
-class QScrollArea;
+class QDialog;
 class QStackedWidget;
-class QVBoxLayout;
 class Router;
 class VentasService;
-struct SystemPrinter;
-
-// The two ways a raw ticket leaves the program; the screen is handed them so
-// that tests can put a loopback printer or a recording queue behind them.
-struct FacturaTransports {
-    // TCP to a network thermal printer; fails with the connection's error.
-    std::function<QCoro::Task<void>(QString host, int port, QByteArray bytes)> network;
-    // A raw job in the system print queue ("lp"); fails with the queue's error.
-    std::function<QCoro::Task<void>(QByteArray bytes, QString jobTitle, QString printerName)> queue;
-
-    static FacturaTransports system();
-};
 
 // What the screen is built from (the route table hands the real ones).
 struct FacturaScreenDeps {
@@ -102,6 +91,8 @@ public:
     Json empresa() const { return m_empresa; }
     // The print options as the view holds them (the template as 1 or 2).
     DocumentPrintOptions printOptions() const { return m_options; }
+    // The sale, company and options as the documents read them now.
+    factura_print::Documents documents() const;
     // The title of the loaded page ("Factura #412", "Comprobante #9").
     QString titleText() const;
 
@@ -116,7 +107,8 @@ public:
     EscPosLines kitchenTicketLines() const;
     QByteArray buildPrintPreviewPdf() const;
     QByteArray buildKitchenTicketPdf() const;
-    QCoro::Task<QByteArray> buildPdf();
+    // The 75 mm PDF of what is shown now; the build outlives the view.
+    QCoro::Task<QByteArray> buildPdf() const;
 
     // The two preview cards' previewers.
     PdfPreviewWidget *printPreview() const { return m_printPreview; }
@@ -124,10 +116,16 @@ public:
     // The print options sheet while it is open.
     QDialog *printOptionsSheet() const { return m_sheet; }
 
+    // The two loads; an earlier one that answers after a later one is
+    // dropped. The tasks end once the result is shown (or dropped).
     QCoro::Task<void> loadFactura();
     QCoro::Task<void> loadPrintOptions();
 
     // The actions. Each reports its own outcome in a message; none raises.
+    // Each task ends once the outcome is shown (after the print dialog the
+    // action opened was answered); with the view closed on the way, nothing
+    // is shown or opened and the task still ends. A print or a write already
+    // under way still reaches its printer or the backend.
     QCoro::Task<void> printPos();
     QCoro::Task<void> printEscPos();
     QCoro::Task<void> reprintKitchenTicket();
@@ -157,17 +155,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<void> printKitchenTicket(bool silentSuccess);
-    QCoro::Task<void> printPdfSmart();
-    QCoro::Task<void> printKitchenPdfSmart(bool silentSuccess);
-    QCoro::Task<void> maybePrintKitchenTicketAutomatically();
-    QCoro::Task<std::optional<SystemPrinter>> resolvePrinter();
     QCoro::Task<void> refreshPreviews();
-    QCoro::Task<void> savePrintOptions();
-    QCoro::Task<void> goBackToVentas();
-    // Runs an action without waiting for it; a failure nobody reported ends
-    // in an error message.
-    void launch(std::function<QCoro::Task<void>()> action, QString failurePrefix = QString());
+    QCoro::Task<void> printNetworkTicket(PrinterSettings settings);
+    // A print flow's report: its messages in order, then its print dialog.
+    QCoro::Task<void> runPrint(
+        QCoro::Task<factura_print::Report> flow, std::function<QString(const QString &reason)> failureText);
+    // Shows the report's messages and starts its dialog, if any (the step
+    // that follows, for the caller to await).
+    std::optional<QCoro::Task<void>> showReport(factura_print::Report report);
+    factura_print::Job printJob() const;
+    void goBackToVentas();
 
     void showState();
     void buildLoadedPage();
@@ -175,8 +172,6 @@ private:
     QWidget *titleBar(const QString &title);
     QString documentsFolder() const;
     QString ventaIdText() const;
-    QByteArray saleTicketBytes(bool autoCut, int feedLines) const;
-    QByteArray kitchenTicketBytes(bool autoCut, int feedLines) const;
     void toast(const QString &text, bool error = false, bool success = false);
 
     qint64 m_ventaId;
@@ -187,8 +182,9 @@ private:
     bool m_loading = true;
     bool m_failed = false;
     DocumentPrintOptions m_options;
-    std::optional<QImage> m_logo;
-    quint64 m_previewGeneration = 0;
+    LatestRequest m_loadRequest;
+    LatestRequest m_optionsRequest;
+    LatestRequest m_previewRequest;
 
     QStackedWidget *m_stack = nullptr;
     QWidget *m_loadingPage = nullptr;
@@ -201,8 +197,7 @@ private:
     QWidget *m_pdfCard = nullptr;
     PdfPreviewWidget *m_printPreview = nullptr;
     PdfPreviewWidget *m_pdfPreview = nullptr;
-    QPointer<QDialog> m_sheet;
-    QPointer<QLabel> m_sheetTemplateLine;
+    QPointer<PrintOptionsSheet> m_sheet;
     bool m_layoutDesktop = false;
     bool m_actionsBuilt = false;
 };

@@ -4,6 +4,7 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "documents/ruta_delivery_pdf.h"
+#include "screens/ventas/action_steps.h"
 #include "services/document_logo_loader.h"
 #include "services/ventas_service.h"
 #include "ui/screen_parts.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -41,6 +41,36 @@ QLabel *sheetLabel(const QString &text, int pixelSize, bool bold, QWidget *paren
     return label;
 }
 
+QCoro::Task<Json> fetchReply(std::shared_ptr<VentasService> ventas, qint64 ventaId)
+{
+    if (!ventas)
+        throw PlainError(QStringLiteral("No hay servicio de ventas"));
+    co_return co_await ventas->obtenerFactura(ventaId);
+}
+
+// The logo, held with its loader until it has answered; none when it
+// cannot be had (nothing is shown in its place).
+QCoro::Task<std::optional<QImage>> fetchLogo(
+    std::function<QCoro::Task<std::optional<QImage>>(Json)> loadLogo, Json empresa)
+{
+    try {
+        co_return co_await loadLogo(std::move(empresa));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QByteArray> failedBuild(QString reason)
+{
+    throw PlainError(reason);
+    co_return QByteArray();
+}
+
+QCoro::Task<ShareOutcome> shareFile(std::shared_ptr<PrintPlatform> platform, QByteArray bytes, QString fileName)
+{
+    co_return co_await platform->share(std::move(bytes), std::move(fileName), QStringLiteral("image/png"));
+}
+
 } // namespace
 
 RutaDeliveryScreen::RutaDeliveryScreen(qint64 ventaId, RutaDeliveryScreenDeps deps, QWidget *parent)
@@ -58,7 +88,7 @@ RutaDeliveryScreen::RutaDeliveryScreen(qint64 ventaId, RutaDeliveryScreenDeps de
     buildFailurePage();
 
     showState();
-    runAction([this] { return loadVenta(); });
+    loadVenta();
 }
 
 RutaDeliveryScreen::~RutaDeliveryScreen() = default;
@@ -75,10 +105,10 @@ QString RutaDeliveryScreen::shareFileName() const
     return QStringLiteral("ruta_delivery_") + QString::number(m_ventaId) + QStringLiteral(".png");
 }
 
-void RutaDeliveryScreen::runAction(std::function<QCoro::Task<void>()> action)
+void RutaDeliveryScreen::actionFailed(const QString &prefix, const std::exception_ptr &error)
 {
-    // Every action reports its own failure; only its end is left to say.
-    screen_parts::launchGuarded(this, std::move(action), [this](std::exception_ptr) { emit actionFinished(); });
+    ToastService::show(this, prefix + printedText(error), ToastFlags { .error = true });
+    emit actionFinished();
 }
 
 QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
@@ -102,8 +132,8 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
             = action(QStringLiteral("printButton"), QStringLiteral("print"), QStringLiteral("Imprimir hoja de ruta"));
         m_shareButton
             = action(QStringLiteral("shareButton"), QStringLiteral("share"), QStringLiteral("Compartir imagen"));
-        connect(m_printButton, &QToolButton::clicked, this, [this] { runAction([this] { return print(); }); });
-        connect(m_shareButton, &QToolButton::clicked, this, [this] { runAction([this] { return shareImage(); }); });
+        connect(m_printButton, &QToolButton::clicked, this, [this] { print(); });
+        connect(m_shareButton, &QToolButton::clicked, this, [this] { shareImage(); });
         // Balances the two actions so that the title stays centred.
         layout->addSpacing(m_printButton->sizeHint().width() + m_shareButton->sizeHint().width());
         layout->addWidget(m_title, 1);
@@ -119,7 +149,7 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
 void RutaDeliveryScreen::buildFailurePage()
 {
     m_failurePage = screen_parts::retryPage(titleBar(QStringLiteral("Hoja de ruta"), false),
-        QStringLiteral("No se pudo cargar la venta"), [this] { runAction([this] { return loadVenta(); }); });
+        QStringLiteral("No se pudo cargar la venta"), [this] { loadVenta(); });
     m_stack->addWidget(m_failurePage);
 }
 
@@ -239,100 +269,90 @@ void RutaDeliveryScreen::showState()
 
 QCoro::Task<void> RutaDeliveryScreen::loadVenta()
 {
-    QPointer<RutaDeliveryScreen> self(this);
-    const int generation = ++m_loadGeneration;
     m_loading = true;
     m_error = false;
+    m_logoRequest.drop();
     showState();
-
-    const std::shared_ptr<VentasService> ventas = m_deps.sources.ventas;
-    Json reply;
-    bool failed = !ventas;
-    if (ventas) {
-        try {
-            reply = co_await ventas->obtenerFactura(m_ventaId);
-        } catch (...) {
-            failed = true;
-        }
-    }
-    if (!self || generation != m_loadGeneration)
-        co_return;
-
-    const Json &venta = valueAt(reply, "venta");
-    if (failed || !venta.is_object()) {
-        m_error = true;
-        m_loading = false;
-        showState();
-        emit loadFinished();
-        co_return;
-    }
-    const Json &empresa = valueAt(reply, "empresa");
-    m_empresa = empresa.is_object() ? std::optional<Json>(empresa) : std::nullopt;
-    m_venta = venta;
-    const DocumentLogoLoader loader
-        = m_deps.logoBaseUrl.isEmpty() ? DocumentLogoLoader() : DocumentLogoLoader(m_deps.logoBaseUrl);
-    m_logoUrl = m_empresa ? loader.logoUrl(*m_empresa) : std::nullopt;
-    m_loading = false;
-    buildLoadedPage();
-    showState();
-    emit loadFinished();
-    runAction([this] { return loadLogo(); });
+    const action_steps::Next next = action_steps::makeNext();
+    auto load = launchLatest(
+        this, m_loadRequest, fetchReply(m_deps.sources.ventas, m_ventaId), [this, next](Outcome<Json> outcome) {
+            const Json reply = outcome.ok() ? outcome.get() : Json();
+            const Json &venta = valueAt(reply, "venta");
+            if (!venta.is_object()) {
+                m_error = true;
+                m_loading = false;
+                showState();
+                emit loadFinished();
+                emit actionFinished();
+                return;
+            }
+            const Json &empresa = valueAt(reply, "empresa");
+            m_empresa = empresa.is_object() ? std::optional<Json>(empresa) : std::nullopt;
+            m_venta = venta;
+            const DocumentLogoLoader loader
+                = m_deps.logoBaseUrl.isEmpty() ? DocumentLogoLoader() : DocumentLogoLoader(m_deps.logoBaseUrl);
+            m_logoUrl = m_empresa ? loader.logoUrl(*m_empresa) : std::nullopt;
+            m_loading = false;
+            buildLoadedPage();
+            showState();
+            emit loadFinished();
+            emit actionFinished();
+            *next = loadLogo();
+        });
+    return action_steps::thenNext(std::move(load), next);
 }
 
 QCoro::Task<void> RutaDeliveryScreen::loadLogo()
 {
-    QPointer<RutaDeliveryScreen> self(this);
-    const int generation = m_loadGeneration;
-    std::optional<QImage> logo;
-    if (m_logoUrl && m_deps.sources.loadLogo) {
-        try {
-            logo = co_await m_deps.sources.loadLogo(m_empresa.value_or(Json::object()));
-        } catch (...) {
-            logo.reset(); // shows nothing in its place
+    QCoro::Task<std::optional<QImage>> logo = m_logoUrl && m_deps.sources.loadLogo
+        ? fetchLogo(m_deps.sources.loadLogo, m_empresa.value_or(Json::object()))
+        : []() -> QCoro::Task<std::optional<QImage>> { co_return std::nullopt; }();
+    return launchLatest(this, m_logoRequest, std::move(logo), [this](Outcome<std::optional<QImage>> outcome) {
+        const std::optional<QImage> &picture = outcome.get();
+        if (m_logo && picture && !picture->isNull()) {
+            const qreal ratio = devicePixelRatioF();
+            QPixmap pixmap
+                = QPixmap::fromImage(picture->scaledToWidth(qRound(logoWidth * ratio), Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            m_logo->setPixmap(pixmap);
+            m_logo->setContentsMargins(0, 0, 0, 8);
+            m_logo->setVisible(true);
         }
-    }
-    if (!self)
-        co_return;
-    if (generation == m_loadGeneration && m_logo && logo && !logo->isNull()) {
-        const qreal ratio = devicePixelRatioF();
-        QPixmap picture = QPixmap::fromImage(logo->scaledToWidth(qRound(logoWidth * ratio), Qt::SmoothTransformation));
-        picture.setDevicePixelRatio(ratio);
-        m_logo->setPixmap(picture);
-        m_logo->setContentsMargins(0, 0, 0, 8);
-        m_logo->setVisible(true);
-    }
-    emit logoFinished();
+        emit logoFinished();
+        emit actionFinished();
+    });
 }
 
-QCoro::Task<QByteArray> RutaDeliveryScreen::buildPdfCarta()
+QCoro::Task<QByteArray> RutaDeliveryScreen::buildPdfCarta() const
 {
     if (!m_venta)
-        throw PlainError(QStringLiteral("La venta no está cargada"));
-    const QByteArray pdf
-        = co_await buildRutaDeliveryPdfCarta(*m_venta, m_empresa.value_or(Json::object()), m_deps.sources);
-    co_return pdf;
+        return failedBuild(QStringLiteral("La venta no está cargada"));
+    return buildRutaDeliveryPdfCarta(*m_venta, m_empresa.value_or(Json::object()), m_deps.sources);
 }
 
 QCoro::Task<void> RutaDeliveryScreen::print()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<RutaDeliveryScreen> self(this);
-    const std::shared_ptr<PrintPlatform> platform = m_deps.platform;
+        return action_steps::nothing();
+    const QString prefix = QStringLiteral("Error al imprimir: ");
     const QString jobName = QStringLiteral("ruta_delivery_") + QString::number(m_ventaId);
-    QString failure;
-    try {
-        const QByteArray pdf = co_await buildPdfCarta();
-        if (!self)
-            co_return;
-        if (!platform)
-            throw PlainError(QStringLiteral("No hay servicio de impresión"));
-        co_await platform->showPrintDialog(pdf, jobName);
-    } catch (...) {
-        failure = printedText(std::current_exception());
-    }
-    if (self && !failure.isEmpty())
-        ToastService::show(this, QStringLiteral("Error al imprimir: ") + failure, ToastFlags { .error = true });
+    const action_steps::Next next = action_steps::makeNext();
+    // The dialog opens only while the screen is there.
+    auto build = launchGuarded(this, buildPdfCarta(), [this, next, prefix, jobName](Outcome<QByteArray> outcome) {
+        if (!outcome.ok()) {
+            actionFailed(prefix, outcome.error());
+            return;
+        }
+        *next = launchGuarded(this, action_steps::printDialog(m_deps.platform, outcome.get(), jobName),
+            [this, prefix](Outcome<bool> printed) {
+                if (!printed.ok()) {
+                    actionFailed(prefix, printed.error());
+                    return;
+                }
+                emit actionFinished();
+            });
+    });
+    return action_steps::thenNext(std::move(build), next);
 }
 
 QByteArray RutaDeliveryScreen::captureSheetPng() const
@@ -354,18 +374,23 @@ QByteArray RutaDeliveryScreen::captureSheetPng() const
 QCoro::Task<void> RutaDeliveryScreen::shareImage()
 {
     if (!isLoaded())
-        co_return;
-    QPointer<RutaDeliveryScreen> self(this);
-    const std::shared_ptr<PrintPlatform> platform = m_deps.platform;
-    QString failure;
+        return action_steps::nothing();
+    const QString prefix = QStringLiteral("Error al compartir: ");
+    QByteArray png;
     try {
-        if (!platform)
+        if (!m_deps.platform)
             throw PlainError(QStringLiteral("No hay dónde compartir"));
-        const QByteArray png = captureSheetPng();
-        co_await platform->share(png, shareFileName(), QStringLiteral("image/png"));
+        png = captureSheetPng();
     } catch (...) {
-        failure = printedText(std::current_exception());
+        actionFailed(prefix, std::current_exception());
+        return action_steps::nothing();
     }
-    if (self && !failure.isEmpty())
-        ToastService::show(this, QStringLiteral("Error al compartir: ") + failure, ToastFlags { .error = true });
+    return launchGuarded(this, shareFile(m_deps.platform, std::move(png), shareFileName()),
+        [this, prefix](Outcome<ShareOutcome> outcome) {
+            if (!outcome.ok()) {
+                actionFailed(prefix, outcome.error());
+                return;
+            }
+            emit actionFinished();
+        });
 }

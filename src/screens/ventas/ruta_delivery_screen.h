@@ -4,6 +4,7 @@
 // as a PNG picture ("Compartir" saves it where the user picks).
 #pragma once
 
+#include "core/guarded_launch.h"
 #include "data/json.h"
 #include "documents/factura_carta_pdf.h"
 
@@ -15,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,11 +58,14 @@ public:
     // The file name of the shared picture; always from the route's id.
     QString shareFileName() const;
 
-    // Loads the sale again; the failure view's "Reintentar" calls it.
+    // Loads the sale again; the failure view's "Reintentar" calls it. An
+    // earlier load that answers after a later one is dropped.
     QCoro::Task<void> loadVenta();
     // The letter-size PDF of what is loaded; raises before a sale is loaded.
-    QCoro::Task<QByteArray> buildPdfCarta();
-    // The actions; each reports its own failure in a message and never raises.
+    // The build works on copies: it may outlive the screen.
+    QCoro::Task<QByteArray> buildPdfCarta() const;
+    // The actions; each reports its own failure in a message and never
+    // raises. The tasks end once the outcome is shown (or the screen is gone).
     QCoro::Task<void> print();
     QCoro::Task<void> shareImage();
     // The sheet drawn at 3 device pixels per logical pixel, as PNG bytes.
@@ -80,7 +85,8 @@ private:
     void buildLoadedPage();
     QWidget *titleBar(const QString &title, bool withActions);
     QCoro::Task<void> loadLogo();
-    void runAction(std::function<QCoro::Task<void>()> action);
+    // Tells the failure of an action, then that the action ended.
+    void actionFailed(const QString &prefix, const std::exception_ptr &error);
 
     qint64 m_ventaId;
     RutaDeliveryScreenDeps m_deps;
@@ -89,8 +95,9 @@ private:
     std::optional<Json> m_venta;
     std::optional<Json> m_empresa;
     std::optional<QUrl> m_logoUrl;
-    // Counts loads so that a slow earlier one cannot overwrite a later one.
-    int m_loadGeneration = 0;
+    LatestRequest m_loadRequest;
+    // A new load makes the logo of the earlier one stale as well.
+    LatestRequest m_logoRequest;
 
     QStackedWidget *m_stack = nullptr;
     QWidget *m_loadingPage = nullptr;

@@ -5,9 +5,11 @@
 #include "core/request_log.h"
 #include "core/run_task.h"
 #include "core/secure_store.h"
+#include "data/json_cast.h"
 #include "documents/raw_printer_network.h"
 #include "pdf_support/pdf_read.h"
 #include "screens/ventas/factura_screen.h"
+#include "screens/ventas/held_gate.h"
 #include "services/ventas_service.h"
 #include "support/fake_backend.h"
 #include "support/recording_print_platform.h"
@@ -327,6 +329,58 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
         previousHandler(type, context, message);
 }
 
+QCoro::Task<std::optional<QImage>> logoAfter(HeldGate *gate)
+{
+    co_await passGate(gate);
+    co_return std::nullopt;
+}
+
+QCoro::Task<QByteArray> rutaAfter(HeldGate *gate, qint64 ventaId)
+{
+    co_await passGate(gate);
+    co_return QByteArray("ruta-") + QByteArray::number(ventaId);
+}
+
+// An invoice view made outside the router, whose logo, raw queue, network
+// printer and route sheet each wait at a gate of the test.
+struct HeldParts {
+    HeldGate logo;
+    HeldGate queue;
+    HeldGate network;
+    HeldGate ruta;
+    int queued = 0;
+    int networkSends = 0;
+
+    FacturaScreen *open(Harness &h, qint64 id)
+    {
+        FacturaScreenDeps deps;
+        deps.ventas = h.ventas;
+        deps.session = h.session.get();
+        deps.router = h.router.get();
+        deps.prefs = h.prefs;
+        deps.platform = h.platform;
+        deps.documentsFolder = h.folder.path();
+        // Captures only pointers to the test's parts: the calls hand back
+        // tasks of free functions, so nothing lives in the view's copy.
+        deps.loadLogo = [gate = &logo](Json) { return logoAfter(gate); };
+        deps.rutaDeliveryPdf = [gate = &ruta](qint64 ventaId) { return rutaAfter(gate, ventaId); };
+        deps.transports.queue = [this](QByteArray, QString, QString) {
+            ++queued;
+            return passGate(&queue);
+        };
+        deps.transports.network = [this](QString, int, QByteArray) {
+            ++networkSends;
+            return passGate(&network);
+        };
+        return new FacturaScreen(id, std::move(deps), h.window.get());
+    }
+
+    void openAll()
+    {
+        for (HeldGate *gate : { &logo, &queue, &network, &ruta })
+            gate->open();
+    }
+};
 } // namespace
 
 class FacturaScreenTest : public QObject {
@@ -915,6 +969,138 @@ private slots:
             screen->findChild<QPushButton *>(QStringLiteral("action:Guía de ruta (delivery)")), Qt::LeftButton);
         QTRY_COMPARE(h.platform->dialogs().size(), 1);
         QCOMPARE(h.platform->dialogs().first().pdf, QByteArray("ruta-412"));
+    }
+
+    // Every kind of request the view starts, left in flight while the view is
+    // closed: it still ends, and nothing is told or opened for the gone view
+    // (under AddressSanitizer a touch of the view is a crash). A print already
+    // under way still reaches its printer; a write is sent once.
+    void closingWhileARequestIsInFlightTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("request");
+        for (const char *row : { "load", "preview", "print POS", "kitchen reprint", "network ticket", "share PDF",
+                 "route sheet", "reversal password check", "reversal cancellation", "payment adjustment" })
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void closingWhileARequestIsInFlightTouchesNothing()
+    {
+        QFETCH(QString, request);
+        Harness h("jefe");
+        h.platform->setPrinters({ printerNamed(QStringLiteral("EPSON TM-T20")) });
+        h.setPrinter(QStringLiteral("127.0.0.1"), 9100);
+        HeldParts held;
+        FacturaScreen *screen = held.open(h, 412);
+        QTRY_VERIFY(screen->isLoaded());
+        if (request != QLatin1String("preview") && request != QLatin1String("share PDF"))
+            held.logo.open();
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, Json::object());
+        slow.delay = 300ms;
+        const auto answer = [screen](const QString &dialogName, const QString &button) {
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = screen->findChild<QDialog *>(dialogName)) && dialog->isVisible());
+            if (auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("passwordField")))
+                password->setText(QStringLiteral("jefe123"));
+            QTest::mouseClick(buttonIn(dialog, button), Qt::LeftButton);
+        };
+
+        const QString location = h.router->currentLocation();
+        std::optional<QCoro::Task<void>> pending;
+        std::function<bool()> inFlight;
+        if (request == QLatin1String("load")) {
+            h.backend.script("GET", "/api/ventas/factura/412", slow);
+            const int before = h.requestsTo("GET", "/api/ventas/factura/412");
+            pending = screen->loadFactura();
+            inFlight = [&h, before] { return h.requestsTo("GET", "/api/ventas/factura/412") == before + 1; };
+        } else if (request == QLatin1String("preview")) {
+            pending = screen->loadFactura();
+            inFlight = [&held] { return held.logo.waiting == 2; };
+        } else if (request == QLatin1String("print POS")) {
+            pending = screen->printPos();
+            inFlight = [&held] { return held.queue.waiting == 1; };
+        } else if (request == QLatin1String("kitchen reprint")) {
+            pending = screen->reprintKitchenTicket();
+            inFlight = [&held] { return held.queue.waiting == 1; };
+        } else if (request == QLatin1String("network ticket")) {
+            pending = screen->printEscPos();
+            inFlight = [&held] { return held.network.waiting == 1; };
+        } else if (request == QLatin1String("share PDF")) {
+            pending = screen->sharePdf();
+            inFlight = [&held] { return held.logo.waiting == 2; };
+        } else if (request == QLatin1String("route sheet")) {
+            pending = screen->printRutaDelivery();
+            inFlight = [&held] { return held.ruta.waiting == 1; };
+        } else if (request == QLatin1String("reversal password check")) {
+            h.backend.script("POST", "/api/auth/verify-password", slow);
+            pending = screen->revertirVenta();
+            answer(QStringLiteral("revertirDialog"), QStringLiteral("Revertir"));
+            inFlight = [&h] { return h.requestsTo("POST", "/api/auth/verify-password") == 1; };
+        } else if (request == QLatin1String("reversal cancellation")) {
+            h.backend.script("POST", "/api/ventas/412/anular", slow);
+            pending = screen->revertirVenta();
+            answer(QStringLiteral("revertirDialog"), QStringLiteral("Revertir"));
+            inFlight = [&h] { return h.requestsTo("POST", "/api/ventas/412/anular") == 1; };
+        } else if (request == QLatin1String("payment adjustment")) {
+            h.backend.script("POST", "/api/ventas/ajuste/412", slow);
+            pending = screen->openAjustePagosDialog();
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = screen->findChild<QDialog *>(QStringLiteral("ajustePagosDialog"))));
+            dialog->findChild<QLineEdit *>(QStringLiteral("entregado_1"))->clear();
+            QTest::mouseClick(buttonIn(dialog, QStringLiteral("Guardar ajustes")), Qt::LeftButton);
+            inFlight = [&h] { return h.requestsTo("POST", "/api/ventas/ajuste/412") == 1; };
+        }
+        QVERIFY(pending);
+        QTRY_VERIFY(inFlight());
+        const int loads = h.requestsTo("GET", "/api/ventas/factura/412");
+        const int platformCalls = int(h.platform->calls().size());
+
+        delete screen;
+        held.openAll();
+        runTask(std::move(*pending));
+
+        QCOMPARE(toastText(), QString());
+        // Nothing was opened for the gone view: no print dialog, no viewer.
+        QCOMPARE(int(h.platform->calls().size()), platformCalls);
+        QCOMPARE(h.requestsTo("GET", "/api/ventas/factura/412"), loads);
+        QCOMPARE(
+            h.requestsTo("POST", "/api/auth/verify-password"), request.startsWith(QLatin1String("reversal")) ? 1 : 0);
+        // A view closed during the password check cancels nothing.
+        QCOMPARE(
+            h.requestsTo("POST", "/api/ventas/412/anular"), request == QLatin1String("reversal cancellation") ? 1 : 0);
+        QCOMPARE(
+            h.requestsTo("POST", "/api/ventas/ajuste/412"), request == QLatin1String("payment adjustment") ? 1 : 0);
+        QCOMPARE(
+            held.queued, request == QLatin1String("print POS") || request == QLatin1String("kitchen reprint") ? 1 : 0);
+        QCOMPARE(held.networkSends, request == QLatin1String("network ticket") ? 1 : 0);
+        QCOMPARE(h.router->currentLocation(), location);
+    }
+
+    void anEarlierLoadAnsweringAfterALaterOneIsDropped()
+    {
+        Harness h;
+        FacturaScreen *screen = h.openLoaded(412);
+        QVERIFY(screen);
+        const auto replyWith = [](const char *tipo, std::chrono::milliseconds delay) {
+            Json venta = Json::parse(salesFixture)[0];
+            venta["tipo_documento"] = tipo;
+            FakeBackend::ScriptedReply reply = FakeBackend::json(200, Json { { "venta", venta } });
+            reply.delay = delay;
+            return reply;
+        };
+        h.backend.scriptOnce("GET", "/api/ventas/factura/412", replyWith("Recibo", 400ms));
+        h.backend.scriptOnce("GET", "/api/ventas/factura/412", replyWith("Factura", 0ms));
+        const int loads = h.requestsTo("GET", "/api/ventas/factura/412");
+
+        auto earlier = screen->loadFactura();
+        QTRY_COMPARE(h.requestsTo("GET", "/api/ventas/factura/412"), loads + 1);
+        auto later = screen->loadFactura();
+        runTask(std::move(later));
+        QVERIFY(screen->isLoaded());
+        QCOMPARE(screen->titleText(), QStringLiteral("Factura #412"));
+
+        runTask(std::move(earlier));
+        QVERIFY(screen->isLoaded());
+        QCOMPARE(screen->titleText(), QStringLiteral("Factura #412"));
+        QCOMPARE(readString(valueAt(screen->venta(), "tipo_documento")), QStringLiteral("Factura"));
     }
 
     void closingTheViewWhileADialogIsOpenEndsQuietly()

@@ -3,6 +3,7 @@
 // currency picker, the options sheet and what it stores, the preview, and
 // printing and sharing through the platform.
 #include "core/preferences.h"
+#include "core/run_task.h"
 #include "pdf_support/pdf_read.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/factura_carta_screen.h"
@@ -402,12 +403,15 @@ void TestLetterScreens::closingWhileTheDocumentBuildsIsSafe()
     screen->show();
     QTRY_VERIFY(!screen->isLoading());
     QCOMPARE(screen->preview()->state(), PdfPreviewWidget::State::Loading);
-    screen->printButton()->click();
-    screen->previewShareButton()->click();
-    delete screen;
-    // The builds end after the screen is gone; nothing may touch it.
+    auto printing = screen->print();
+    auto sharing = screen->shareFromPreview();
     QTRY_COMPARE(requestsTo(m_api.backend, "/api/ventas/factura/8"), 3);
-    QTest::qWait(400);
+    delete screen;
+    // The builds end after the screen is gone; nothing may touch it, and no
+    // dialog opens for it.
+    runTask(std::move(printing));
+    runTask(std::move(sharing));
+    QVERIFY(!ToastService::current());
     QVERIFY(m_platform->dialogs().isEmpty());
     QVERIFY(m_platform->shares().isEmpty());
 }

@@ -5,8 +5,10 @@
 #include "screens/ventas/ruta_delivery_screen.h"
 
 #include "core/print_platform.h"
+#include "core/run_task.h"
 #include "data/json_cast.h"
 #include "pdf_support/pdf_read.h"
+#include "screens/ventas/held_gate.h"
 #include "services/ventas_service.h"
 #include "support/recording_print_platform.h"
 #include "support/signed_in_client.h"
@@ -40,6 +42,14 @@ QString labelText(QWidget *screen, const char *name)
 {
     auto *label = screen->findChild<QLabel *>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<none>");
+}
+
+QCoro::Task<std::optional<QImage>> logoAfter(HeldGate *gate)
+{
+    co_await passGate(gate);
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    co_return image;
 }
 
 } // namespace
@@ -219,6 +229,75 @@ private slots:
         delete screen;
         QTest::qWait(600);
         QVERIFY(m_logoRequests.isEmpty());
+    }
+
+    // A load, a logo and a print build left in flight while the screen is
+    // closed: each still ends, and nothing is told or opened for the gone
+    // screen (under AddressSanitizer a touch of it is a crash).
+    void closingWhileARequestIsInFlightTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("load") << "load";
+        QTest::newRow("logo") << "logo";
+        QTest::newRow("print") << "print";
+    }
+    void closingWhileARequestIsInFlightTouchesNothing()
+    {
+        QFETCH(QString, request);
+        m_server.reply("GET", "/api/ventas/factura/5", 200, invoiceReply());
+        HeldGate logo;
+        RutaDeliveryScreenDeps held = deps(true);
+        held.sources.loadLogo = [gate = &logo](Json) { return logoAfter(gate); };
+        auto *screen = new RutaDeliveryScreen(5, held, m_window.get());
+        m_window->show();
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_COMPARE(logo.waiting, 1);
+
+        std::optional<QCoro::Task<void>> pending;
+        if (request == QLatin1String("load")) {
+            logo.open();
+            FakeBackend::ScriptedReply slow = FakeBackend::json(200, invoiceReply());
+            slow.delay = std::chrono::milliseconds(300);
+            m_server.backend.script("GET", "/api/ventas/factura/5", slow);
+            pending = screen->loadVenta();
+            QTRY_COMPARE(int(m_server.backend.requests().size()), 2);
+        } else if (request == QLatin1String("logo")) {
+            pending = screen->loadVenta();
+            QTRY_COMPARE(logo.waiting, 2);
+        } else {
+            pending = screen->print();
+            // The letter sheet fetches the logo as well.
+            QTRY_COMPARE(logo.waiting, 2);
+        }
+        delete screen;
+        logo.open();
+        runTask(std::move(*pending));
+        QVERIFY(!ToastService::current());
+        QVERIFY(m_platform->dialogs().isEmpty());
+    }
+
+    void anEarlierLoadAnsweringAfterALaterOneIsDropped()
+    {
+        m_server.reply("GET", "/api/ventas/factura/5", 200, invoiceReply());
+        RutaDeliveryScreen *screen = open(5, false);
+        const auto replyFor = [](const char *nombre, int delayMs) {
+            Json reply = invoiceReply();
+            reply["venta"]["cliente"]["nombre"] = nombre;
+            FakeBackend::ScriptedReply scripted = FakeBackend::json(200, reply);
+            scripted.delay = std::chrono::milliseconds(delayMs);
+            return scripted;
+        };
+        m_server.backend.scriptOnce("GET", "/api/ventas/factura/5", replyFor("Primera", 400));
+        m_server.backend.scriptOnce("GET", "/api/ventas/factura/5", replyFor("Segunda", 0));
+        auto earlier = screen->loadVenta();
+        QTRY_COMPARE(int(m_server.backend.requests().size()), 2);
+        auto later = screen->loadVenta();
+        const auto shownName = [screen] { return readString(valueAt(valueAt(screen->venta(), "cliente"), "nombre")); };
+        runTask(std::move(later));
+        QCOMPARE(shownName(), QStringLiteral("Segunda"));
+        runTask(std::move(earlier));
+        QVERIFY(screen->isLoaded());
+        QCOMPARE(shownName(), QStringLiteral("Segunda"));
     }
 
 private:

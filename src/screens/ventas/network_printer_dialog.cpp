@@ -1,0 +1,60 @@
+#include "screens/ventas/network_printer_dialog.h"
+
+#include "ui/dialog_wait.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("networkPrinterDialog"));
+    setWindowTitle(QStringLiteral("Impresora térmica (IP:Puerto)"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    auto *hint = new QLabel(
+        QStringLiteral("Configura la impresora en Configuración > Impresoras para no volver a pedir estos datos."),
+        this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    layout->addWidget(new QLabel(QStringLiteral("IP"), this));
+    m_ip = new QLineEdit(this);
+    m_ip->setObjectName(QStringLiteral("ipField"));
+    layout->addWidget(m_ip);
+    layout->addWidget(new QLabel(QStringLiteral("Puerto"), this));
+    m_port = new QLineEdit(QString::number(port), this);
+    m_port->setObjectName(QStringLiteral("portField"));
+    m_port->setInputMethodHints(Qt::ImhDigitsOnly);
+    layout->addWidget(m_port);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    auto *print = new QPushButton(QStringLiteral("Imprimir"), this);
+    print->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(print, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+}
+
+void NetworkPrinterDialog::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        const print_dispatch::NetworkTarget target = print_dispatch::networkTarget(m_ip->text(), m_port->text());
+        if (!target.host.isEmpty())
+            *m_answer = target;
+    }
+    QDialog::done(result);
+}
+
+QCoro::Task<std::optional<print_dispatch::NetworkTarget>> NetworkPrinterDialog::ask(QWidget *parent, int port)
+{
+    auto *dialog = new NetworkPrinterDialog(port, parent);
+    const auto answer = dialog->m_answer;
+    co_await openAndWait(dialog);
+    co_return *answer;
+}

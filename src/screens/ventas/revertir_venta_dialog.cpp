@@ -1,0 +1,76 @@
+#include "screens/ventas/revertir_venta_dialog.h"
+
+#include "ui/dialog_wait.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RevertirVentaDialog::RevertirVentaDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("revertirDialog"));
+    setWindowTitle(QStringLiteral("Revertir venta"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    auto *notice = new QLabel(
+        QStringLiteral("Esta acción anulará la venta actual y devolverá los productos al inventario. Luego "
+                       "se abrirá el POS con los productos precargados para crear una nueva venta."),
+        this);
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+    layout->addWidget(new QLabel(QStringLiteral("Motivo de anulación"), this));
+    m_motivo = new QPlainTextEdit(this);
+    m_motivo->setObjectName(QStringLiteral("motivoField"));
+    m_motivo->setFixedHeight(m_motivo->fontMetrics().lineSpacing() * 2 + 14);
+    layout->addWidget(m_motivo);
+    layout->addWidget(new QLabel(QStringLiteral("Contraseña de administrador"), this));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("passwordField"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    layout->addWidget(m_password);
+    // Shown in the dialog itself: a message of the window would sit behind it.
+    m_passwordError = new QLabel(this);
+    m_passwordError->setObjectName(QStringLiteral("passwordError"));
+    m_passwordError->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_passwordError->hide();
+    layout->addWidget(m_passwordError);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    auto *revert = new QPushButton(QStringLiteral("Revertir"), this);
+    revert->setStyleSheet(QStringLiteral("QPushButton { background-color: #F44336; color: white; }"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(revert, &QPushButton::clicked, this, [this] {
+        if (m_password->text().trimmed().isEmpty()) {
+            m_passwordError->setText(QStringLiteral("Ingrese su contraseña"));
+            m_passwordError->show();
+            return;
+        }
+        accept();
+    });
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(revert);
+    layout->addLayout(buttons);
+}
+
+void RevertirVentaDialog::done(int result)
+{
+    if (result == QDialog::Accepted)
+        *m_answer = Answer { m_motivo->toPlainText(), m_password->text().trimmed() };
+    // The password stays nowhere but in the answer.
+    m_password->clear();
+    QDialog::done(result);
+}
+
+QCoro::Task<std::optional<RevertirVentaDialog::Answer>> RevertirVentaDialog::ask(QWidget *parent)
+{
+    auto *dialog = new RevertirVentaDialog(parent);
+    const std::shared_ptr<std::optional<Answer>> answer = dialog->m_answer;
+    co_await openAndWait(dialog);
+    co_return *answer;
+}
