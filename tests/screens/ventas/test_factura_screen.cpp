@@ -539,7 +539,7 @@ private slots:
         QTRY_COMPARE(h.platform->dialogs().size(), 1);
     }
 
-    void printPosEndsInThePartsMessage_data()
+    void printPosEndsInItsOutcomeMessage_data()
     {
         QTest::addColumn<QString>("printer");
         QTest::addColumn<bool>("autoKitchen");
@@ -576,7 +576,7 @@ private slots:
         QTest::newRow("no printers: dialog, no message")
             << "" << false << "" << true << "" << QStringList {} << 0 << 0 << 1 << "" << int(ToastKind::Plain);
     }
-    void printPosEndsInThePartsMessage()
+    void printPosEndsInItsOutcomeMessage()
     {
         QFETCH(QString, printer);
         QFETCH(bool, autoKitchen);
