@@ -342,12 +342,7 @@ struct FakeBackend::Impl {
     std::vector<Script> scripts;
     std::deque<Script> onceScripts;
     Handler handler;
-    struct Route {
-        std::string method;
-        std::regex pattern;
-        RouteHandler handler;
-    };
-    std::vector<Route> routes;
+    FakeRouteTable routes; // this backend's own, tried before the shared domain table
     std::map<std::string, Json> resources; // name -> list of records
     std::vector<User> users;
     std::map<std::string, std::string> tokens; // token -> login
@@ -618,17 +613,19 @@ void FakeBackend::Impl::builtInApi(
         return;
     }
 
-    for (const auto &r : routes) {
-        std::smatch match;
-        if (r.method != method || !std::regex_match(route, match, r.pattern))
-            continue;
-        Store store(this);
-        if (auto answer = r.handler(request, match, store)) {
-            res.status = answer->status;
-            for (const auto &[name, value] : answer->headers)
-                res.set_header(name, value);
-            res.set_content(answer->body, answer->contentType);
-            return;
+    for (const FakeRouteTable *table : std::initializer_list<const FakeRouteTable *> { &routes, &domainRoutes() }) {
+        for (const auto &r : table->routes()) {
+            std::smatch match;
+            if (r.method != method || !std::regex_match(route, match, r.pattern))
+                continue;
+            Store store(this);
+            if (auto answer = r.handler(request, match, store)) {
+                res.status = answer->status;
+                for (const auto &[name, value] : answer->headers)
+                    res.set_header(name, value);
+                res.set_content(answer->body, answer->contentType);
+                return;
+            }
         }
     }
 
@@ -795,7 +792,8 @@ void FakeBackend::Impl::listResource(
 FakeBackend::FakeBackend()
     : d(std::make_unique<Impl>())
 {
-    installDomainRoutes(*this);
+    // Built here, on the test's thread, rather than by the first request.
+    domainRoutes();
 }
 
 FakeBackend::~FakeBackend()
@@ -991,7 +989,12 @@ void FakeBackend::clearScripts()
 void FakeBackend::addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler)
 {
     std::lock_guard lock(d->mutex);
-    d->routes.push_back(Impl::Route { method, std::regex(pathPattern), std::move(handler) });
+    d->routes.add(method, pathPattern, std::move(handler));
+}
+
+void FakeRouteTable::add(const std::string &method, const std::string &pathPattern, Handler handler)
+{
+    m_routes.push_back(Route { method, std::regex(pathPattern), std::move(handler) });
 }
 
 std::optional<Json> FakeBackend::Store::fields(const RecordedRequest &request)
