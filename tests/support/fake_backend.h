@@ -97,6 +97,8 @@ public:
     // A valid bearer token for an added user, as a sign-in would give it, so a
     // request test can skip the sign-in exchange.
     std::string issueToken(const std::string &login);
+    // The "user" record a sign-in of this login returns; none for an unknown login.
+    std::optional<Json> userRecord(const std::string &login) const;
 
     // Stored files, served under "/storage/<name>" and "/imagenes/<name>";
     // files uploaded in a multipart creation or update land here under their file name.
@@ -115,6 +117,10 @@ public:
     void scriptOnce(const std::string &method, const std::string &path, ScriptedReply reply);
     void clearScripts();
     void setHandler(Handler handler);
+    // The easy forms: every request to method+path answers this status and
+    // JSON body until cleared; replyOnce answers the next one only.
+    void reply(const std::string &method, const std::string &path, int status, const Json &body);
+    void replyOnce(const std::string &method, const std::string &path, int status, const Json &body);
 
     // An endpoint beyond the generic resources for this backend only, e.g. ("POST",
     // R"(api/ventas/facturar/(\d+))"): the pattern must match the whole path without its
@@ -129,6 +135,8 @@ public:
     // Every request received, in order; thread-safe copies.
     std::vector<RecordedRequest> requests() const;
     std::optional<RecordedRequest> lastRequest() const;
+    // The requests to method+path, in order ("*" for any method).
+    std::vector<RecordedRequest> requestsTo(const std::string &method, const std::string &path) const;
     void clearRequests();
 
 private:
