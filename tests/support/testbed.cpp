@@ -6,7 +6,34 @@
 
 #include <QTest>
 
+#include <QUrl>
+
+#include <algorithm>
+
 #include <stdexcept>
+
+namespace {
+
+// Notes "METHOD /path" of every request once its reply or failure is in.
+class SettledLog : public RequestInterceptor {
+public:
+    explicit SettledLog(std::shared_ptr<std::vector<std::string>> log)
+        : m_log(std::move(log))
+    {
+    }
+    QCoro::Task<void> onRequest(ApiRequest &) override { co_return; }
+    void onResponse(const ApiRequest &request, const QString &url, const ApiResponse &) override { note(request, url); }
+    void onError(const ApiRequest &request, const QString &url, const HttpError &) override { note(request, url); }
+
+private:
+    void note(const ApiRequest &request, const QString &url)
+    {
+        m_log->push_back(request.method.toStdString() + " " + QUrl(url).path().toStdString());
+    }
+    std::shared_ptr<std::vector<std::string>> m_log;
+};
+
+}
 
 Testbed::Testbed()
 {
@@ -40,8 +67,11 @@ void Testbed::makeClients()
 {
     // A configured client copies the settings when it is made, so it is made
     // once the backend's address is known.
-    session->setClient(ApiClient::create(session.get()));
+    auto own = ApiClient::create(session.get());
+    own->addInterceptor(std::make_unique<SettledLog>(m_settled));
+    session->setClient(std::move(own));
     client = ApiClient::create(session.get());
+    client->addInterceptor(std::make_unique<SettledLog>(m_settled));
 }
 
 bool Testbed::signInAs(const std::string &login, const QString &tenant)
@@ -96,6 +126,7 @@ Json Testbed::userHolding(const QStringList &permissions, const QString &role, i
 
 void Testbed::reset()
 {
+    m_settled->clear();
     backend.clearScripts();
     backend.clearRequests();
 }
@@ -133,4 +164,15 @@ bool Testbed::waitForRequests(
     const std::string &method, const std::string &path, int count, std::chrono::milliseconds timeout) const
 {
     return QTest::qWaitFor([&] { return requestsTo(method, path) >= count; }, int(timeout.count()));
+}
+
+int Testbed::settled(const std::string &method, const std::string &path) const
+{
+    return int(std::count(m_settled->begin(), m_settled->end(), method + " " + path));
+}
+
+bool Testbed::waitForSettled(
+    const std::string &method, const std::string &path, int count, std::chrono::milliseconds timeout) const
+{
+    return QTest::qWaitFor([&] { return settled(method, path) >= count; }, int(timeout.count()));
 }

@@ -30,7 +30,7 @@ struct Testbed {
     // client is the configured one once the backend runs.
     std::unique_ptr<AuthService> session;
     // A configured client on the session, as a screen's services hold one
-    // (made by the signIn calls).
+    // (made once the backend runs); it notes every request it finishes.
     std::shared_ptr<ApiClient> client;
     std::string token; // the signed-in session's token, "" when signed out
     std::shared_ptr<RecordingPrintPlatform> print = std::make_shared<RecordingPrintPlatform>();
@@ -85,8 +85,16 @@ struct Testbed {
     bool waitForRequests(const std::string &method, const std::string &path, int count = 1,
         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
+    // Requests the bed's clients (the session's own and `client`) have
+    // finished, answered or failed, by the path the backend saw. A screen built on `client` is past its reply
+    // once this counts it: what a "nothing happens afterwards" check waits for.
+    int settled(const std::string &method, const std::string &path) const;
+    bool waitForSettled(const std::string &method, const std::string &path, int count = 1,
+        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
 private:
     void makeClients();
+    std::shared_ptr<std::vector<std::string>> m_settled = std::make_shared<std::vector<std::string>>();
     bool m_started = false;
 };
 

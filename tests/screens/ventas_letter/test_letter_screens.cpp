@@ -215,7 +215,8 @@ void TestLetterScreens::changingTheCurrencyRebuildsWithTheBaseRateKept()
     screen.cambiarMoneda(QStringLiteral("2"));
     screen.cambiarMoneda(QStringLiteral("77"));
     screen.cambiarMoneda(QString());
-    QTest::qWait(50);
+    // A rebuild would have put the preview back to loading at once.
+    QCOMPARE(screen.preview()->state(), PdfPreviewWidget::State::Ready);
     QCOMPARE(rebuilt.count(), 1);
     QCOMPARE(screen.selectedMonedaId(), QStringLiteral("2"));
     QCOMPARE(requestsTo(m_api.backend, "/api/ventas/factura/5"), 2);
@@ -407,7 +408,7 @@ void TestLetterScreens::closingWhileTheDocumentBuildsIsSafe()
     delete screen;
     // The builds end after the screen is gone; nothing may touch it.
     QTRY_COMPARE(requestsTo(m_api.backend, "/api/ventas/factura/8"), 3);
-    QTest::qWait(400);
+    QVERIFY(m_api.waitForSettled("GET", "/api/ventas/factura/8", 3));
     QVERIFY(m_platform->dialogs().isEmpty());
     QVERIFY(m_platform->shares().isEmpty());
 }
