@@ -9,8 +9,8 @@
 #include "pdf_support/pdf_read.h"
 #include "screens/ventas/factura_screen.h"
 #include "services/ventas_service.h"
-#include "support/testbed.h"
 #include "support/recording_print_platform.h"
+#include "support/testbed.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -257,7 +257,6 @@ struct Harness : Testbed {
         prefs->setInt(QStringLiteral("printer.pos.port"), port);
         prefs->setBool(QStringLiteral("doc_print_auto_kitchen_ticket"), autoKitchen);
     }
-
 };
 
 template<typename T> T *dialogChild(QDialog *dialog, const QString &name)
