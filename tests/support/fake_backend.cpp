@@ -343,6 +343,7 @@ struct FakeBackend::Impl {
     std::deque<Script> onceScripts;
     Handler handler;
     FakeRouteTable routes; // this backend's own, tried before the shared domain table
+    bool domainEndpoints = true;
     std::map<std::string, Json> resources; // name -> list of records
     std::vector<User> users;
     std::map<std::string, std::string> tokens; // token -> login
@@ -613,7 +614,10 @@ void FakeBackend::Impl::builtInApi(
         return;
     }
 
-    for (const FakeRouteTable *table : std::initializer_list<const FakeRouteTable *> { &routes, &domainRoutes() }) {
+    const FakeRouteTable *tables[] = { &routes, domainEndpoints ? &domainRoutes() : nullptr };
+    for (const FakeRouteTable *table : tables) {
+        if (!table)
+            continue;
         for (const auto &r : table->routes()) {
             std::smatch match;
             if (r.method != method || !std::regex_match(route, match, r.pattern))
@@ -990,6 +994,12 @@ void FakeBackend::addRoute(const std::string &method, const std::string &pathPat
 {
     std::lock_guard lock(d->mutex);
     d->routes.add(method, pathPattern, std::move(handler));
+}
+
+void FakeBackend::serveDomainEndpoints(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->domainEndpoints = on;
 }
 
 void FakeRouteTable::add(const std::string &method, const std::string &pathPattern, Handler handler)

@@ -129,6 +129,11 @@ public:
     // every backend of the process serves so that tests and the demo agree; the first that
     // answers wins.
     void addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler);
+    // Off: the shared domain endpoints (and the business state they keep)
+    // are not served, so only scripted replies, this backend's own routes and
+    // the generic resources answer; a request nobody scripted gets a 404.
+    // On by default, as the demo's walk-through needs them.
+    void serveDomainEndpoints(bool on);
     // A JSON reply.
     static ScriptedReply json(int status, const Json &body);
 
