@@ -1,7 +1,10 @@
 // The fake backend is the ground every request test stands on: these checks
 // keep its conventions (sign-in, paging, the store, scripted failures and what
 // it records) from drifting.
+#include "core/run_task.h"
+#include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/testbed.h"
 
 #include <httplib.h>
 
@@ -540,6 +543,89 @@ private slots:
         const auto posted = backend->lastRequest();
         QCOMPARE(posted->json(), std::optional<Json>(Json::parse(R"({"nombre":"Ana","credito":7.0})")));
         QCOMPARE(posted->json()->at("credito").dump(), std::string("7.0"));
+    }
+
+    void sharesItsEndpointsButNotItsRecords()
+    {
+        // Another backend of the same process, with records of its own.
+        FakeBackend other;
+        other.addUser("ana", "secreto", Json::parse(R"({"id": 9, "name": "Ana", "roles": [{"id": 1}]})"), "t1");
+        other.seedResource("roles", Json::parse(R"([{"id": 1, "nombre": "Otro"}])"));
+        QVERIFY(other.start());
+        httplib::Client otherClient("127.0.0.1", other.port());
+        const std::string otherToken = other.issueToken("ana");
+
+        const auto usersOf = [](const httplib::Result &result) {
+            return result && result->status == 200 ? Json::parse(result->body)["data"]["usuarios"].size() : size_t(999);
+        };
+        QCOMPARE(usersOf(client->Get("/api/rol-permisos/roles/1", bearer(token))), size_t(1));
+        QCOMPARE(usersOf(otherClient.Get("/api/rol-permisos/roles/1", bearer(otherToken))), size_t(0));
+        const auto otherRole = otherClient.Get("/api/rol-permisos/roles/1", bearer(otherToken));
+        QCOMPARE(Json::parse(otherRole->body)["data"]["rol"]["nombre"], Json("Otro"));
+
+        // A route added to one backend is its own.
+        backend->addRoute("POST", "api/solo-aqui/accion",
+            [](const FakeBackend::RecordedRequest &, const std::smatch &, FakeBackend::Store &) {
+                return std::optional(FakeBackend::json(200, Json { { "message", "hecho" } }));
+            });
+        QCOMPARE(client->Post("/api/solo-aqui/accion", bearer(token), "", "application/json")->status, 200);
+        QCOMPARE(otherClient.Post("/api/solo-aqui/accion", bearer(otherToken), "", "application/json")->status, 404);
+    }
+
+    void answersOnlyWhatIsScriptedWithoutTheDomainEndpoints()
+    {
+        backend->serveDomainEndpoints(false);
+        QCOMPARE(client->Get("/api/rol-permisos/roles/1", bearer(token))->status, 404);
+        backend->reply("GET", "/api/rol-permisos/roles/1", 200, Json { { "data", "guion" } });
+        backend->replyOnce("GET", "/api/rol-permisos/roles/1", 201, Json { { "data", "una vez" } });
+        const auto once = client->Get("/api/rol-permisos/roles/1", bearer(token));
+        QCOMPARE(once->status, 201);
+        QCOMPARE(once->body, std::string(R"({"data":"una vez"})"));
+        const auto scripted = client->Get("/api/rol-permisos/roles/1", bearer(token));
+        QCOMPARE(scripted->status, 200);
+        QCOMPARE(scripted->body, std::string(R"({"data":"guion"})"));
+        QCOMPARE(backend->requestsTo("GET", "/api/rol-permisos/roles/1").size(), size_t(3));
+        QCOMPARE(backend->requestsTo("POST", "/api/rol-permisos/roles/1").size(), size_t(0));
+        QCOMPARE(backend->requestsTo("*", "/api/rol-permisos/roles/1").size(), size_t(3));
+
+        backend->clearScripts();
+        backend->serveDomainEndpoints(true);
+        QCOMPARE(client->Get("/api/rol-permisos/roles/1", bearer(token))->status, 200);
+    }
+
+    void testbedRestoresTheSessionOfAKnownUser()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        QVERIFY(bed.session->user());
+        QCOMPARE(bed.session->user()->name,
+            QString::fromStdString(bed.backend.userRecord("cajero")->at("name").get<std::string>()));
+        // With a company id the restore asks for the session's context.
+        QCOMPARE(bed.requestsTo("GET", "/api/auth/context"), 1);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, bed.signInAs("nadie"));
+
+        bed.reset();
+        bed.reply("GET", "/api/clientes", 500, Json { { "message", "caído" } });
+        QCOMPARE(bed.settled("GET", "/api/clientes"), 0);
+        QVERIFY_THROWS_EXCEPTION(HttpError, runTask(bed.client->get(QStringLiteral("/clientes"))));
+        // A failed request is settled too.
+        QCOMPARE(bed.settled("GET", "/api/clientes"), 1);
+        const auto sent = bed.last();
+        QCOMPARE(sent.header("Authorization"), std::optional("Bearer " + bed.token));
+        QCOMPARE(sent.header("X-Tenant"), std::optional<std::string>("demo"));
+    }
+
+    void testbedSignsInAUserHoldingExactlyTheNames()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("ventas.ver") }, QStringLiteral("Supervisor")));
+        QVERIFY(bed.session->hasPermission(QStringLiteral("ventas.ver")));
+        QVERIFY(!bed.session->hasPermission(QStringLiteral("ventas.crear")));
+        QVERIFY(bed.session->hasRole(QStringLiteral("Supervisor")));
+        QCOMPARE(bed.backend.requestsTo("POST", "/api/login").size(), size_t(1));
+        QCOMPARE(bed.backend.requestsTo("POST", "/api/login")[0].json()->at("login"), Json("luisa"));
+        QVERIFY(!bed.token.empty());
+        QCOMPARE(bed.session->token(), std::optional(QString::fromStdString(bed.token)));
     }
 
     void demoExecutablePublishesItsPort()

@@ -4,15 +4,10 @@
 // class fills with its services' calls.
 #pragma once
 
-#include "core/api_client.h"
-#include "core/auth_service.h"
-#include "core/client_settings.h"
-#include "core/preferences.h"
 #include "core/run_task.h"
-#include "core/secure_store.h"
 #include "data/app_error.h"
-#include "support/fake_backend.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QTest>
 
@@ -20,13 +15,10 @@
 #include <memory>
 #include <string>
 
-struct StockHarness : SignedInClient {
+struct StockHarness : Testbed {
     std::unique_ptr<AuthService> &auth = session;
 
-    void replyText(const std::string &method, const std::string &path, int status, const std::string &body)
-    {
-        answer(method, path, status, body);
-    }
+    bool start() { return signInAs("admin"); }
 
     // The value of a multipart field of the last request; none when it was not sent.
     std::optional<std::string> part(const std::string &name) const

@@ -342,12 +342,8 @@ struct FakeBackend::Impl {
     std::vector<Script> scripts;
     std::deque<Script> onceScripts;
     Handler handler;
-    struct Route {
-        std::string method;
-        std::regex pattern;
-        RouteHandler handler;
-    };
-    std::vector<Route> routes;
+    FakeRouteTable routes; // this backend's own, tried before the shared domain table
+    bool domainEndpoints = true;
     std::map<std::string, Json> resources; // name -> list of records
     std::vector<User> users;
     std::map<std::string, std::string> tokens; // token -> login
@@ -375,7 +371,7 @@ struct FakeBackend::Impl {
 
 namespace {
 
-void reply(httplib::Response &res, int status, const Json &body)
+void answer(httplib::Response &res, int status, const Json &body)
 {
     res.status = status;
     res.set_content(dump(body), "application/json");
@@ -518,7 +514,7 @@ void FakeBackend::Impl::builtIn(const RecordedRequest &request, httplib::Respons
             return;
         }
     }
-    reply(res, 404, message("No encontrado."));
+    answer(res, 404, message("No encontrado."));
 }
 
 std::optional<Json> FakeBackend::Impl::bodyFields(const RecordedRequest &request)
@@ -566,7 +562,7 @@ void FakeBackend::Impl::builtInApi(
                 errors["login"] = Json::array({ "El campo login es obligatorio." });
             if (!password || password->empty())
                 errors["password"] = Json::array({ "El campo password es obligatorio." });
-            reply(res, 422, Json { { "message", errors.begin().value()[0] }, { "errors", errors } });
+            answer(res, 422, Json { { "message", errors.begin().value()[0] }, { "errors", errors } });
             return;
         }
         const std::string tenantHeader = trimmed(request.header("X-Tenant").value_or(""));
@@ -585,24 +581,24 @@ void FakeBackend::Impl::builtInApi(
                 match = &user;
         }
         if (!match) {
-            reply(res, 422,
+            answer(res, 422,
                 Json { { "message", "Credenciales incorrectas." },
                     { "errors", { { "login", Json::array({ "Credenciales incorrectas." }) } } } });
             return;
         }
-        reply(res, 200, Json { { "token", newToken(match->login) }, { "user", match->record } });
+        answer(res, 200, Json { { "token", newToken(match->login) }, { "user", match->record } });
         return;
     }
 
     const bool isPublic = segments.size() >= 2 && segments[1] == "public";
     const User *user = isPublic ? nullptr : userForToken(request);
     if (!isPublic && !user) {
-        reply(res, 401, message("Unauthenticated."));
+        answer(res, 401, message("Unauthenticated."));
         return;
     }
 
     if (method == "GET" && route == "api/auth/context") {
-        reply(res, 200,
+        answer(res, 200,
             Json { { "user", user->record },
                 { "tenant", { { "id", user->tenant }, { "super_tenant", user->superTenant } } } });
         return;
@@ -610,31 +606,36 @@ void FakeBackend::Impl::builtInApi(
     if (method == "POST" && route == "api/logout") {
         const auto authorization = request.header("Authorization").value_or("");
         tokens.erase(trimmed(authorization.substr(std::min<size_t>(7, authorization.size()))));
-        reply(res, 200, message("Sesión cerrada"));
+        answer(res, 200, message("Sesión cerrada"));
         return;
     }
     if (isPublic || segments.size() < 2) {
-        reply(res, 404, message("No encontrado."));
+        answer(res, 404, message("No encontrado."));
         return;
     }
 
-    for (const auto &r : routes) {
-        std::smatch match;
-        if (r.method != method || !std::regex_match(route, match, r.pattern))
+    const FakeRouteTable *tables[] = { &routes, domainEndpoints ? &domainRoutes() : nullptr };
+    for (const FakeRouteTable *table : tables) {
+        if (!table)
             continue;
-        Store store(this);
-        if (auto answer = r.handler(request, match, store)) {
-            res.status = answer->status;
-            for (const auto &[name, value] : answer->headers)
-                res.set_header(name, value);
-            res.set_content(answer->body, answer->contentType);
-            return;
+        for (const auto &r : table->routes()) {
+            std::smatch match;
+            if (r.method != method || !std::regex_match(route, match, r.pattern))
+                continue;
+            Store store(this);
+            if (auto answer = r.handler(request, match, store)) {
+                res.status = answer->status;
+                for (const auto &[name, value] : answer->headers)
+                    res.set_header(name, value);
+                res.set_content(answer->body, answer->contentType);
+                return;
+            }
         }
     }
 
     if (method == "GET" && route == "api/empresa") {
         const Json &list = resources["empresa"];
-        reply(res, 200, Json { { "empresa", list.empty() ? Json::object() : list[0] } });
+        answer(res, 200, Json { { "empresa", list.empty() ? Json::object() : list[0] } });
         return;
     }
 
@@ -648,7 +649,7 @@ void FakeBackend::Impl::builtInApi(
     const auto applyUpdate = [&](Json &record) {
         const auto fields = bodyFields(request);
         if (!fields) {
-            reply(res, 422, message("Datos inválidos."));
+            answer(res, 422, message("Datos inválidos."));
             return;
         }
         for (auto &entry : fields->items()) {
@@ -656,7 +657,7 @@ void FakeBackend::Impl::builtInApi(
                 record[entry.key()] = entry.value();
         }
         record["updated_at"] = timestampNow();
-        reply(res, 200, Json { { "message", "Registro actualizado" }, { "data", record } });
+        answer(res, 200, Json { { "message", "Registro actualizado" }, { "data", record } });
     };
 
     const std::string &last = segments.back();
@@ -666,7 +667,7 @@ void FakeBackend::Impl::builtInApi(
         const std::string resource = joinSegments(std::vector(segments.begin() + 1, segments.end() - 1), SIZE_MAX);
         auto fields = bodyFields(request);
         if (!fields) {
-            reply(res, 422, message("Datos inválidos."));
+            answer(res, 422, message("Datos inválidos."));
             return;
         }
         Json &list = resources[resource];
@@ -687,7 +688,7 @@ void FakeBackend::Impl::builtInApi(
         record["created_at"] = now;
         record["updated_at"] = now;
         list.push_back(record);
-        reply(res, 201, Json { { "message", "Registro creado" }, { "data", record } });
+        answer(res, 201, Json { { "message", "Registro creado" }, { "data", record } });
         return;
     }
 
@@ -696,7 +697,7 @@ void FakeBackend::Impl::builtInApi(
         Json &list = resources[resource];
         Json *record = list.is_array() ? findRecord(list, last) : nullptr;
         if (!record) {
-            reply(res, 404, message("No encontrado."));
+            answer(res, 404, message("No encontrado."));
             return;
         }
         applyUpdate(*record);
@@ -717,14 +718,14 @@ void FakeBackend::Impl::builtInApi(
         Json &list = resources[resource];
         Json *record = list.is_array() ? findRecord(list, last) : nullptr;
         if (!record) {
-            reply(res, 404, message("No encontrado."));
+            answer(res, 404, message("No encontrado."));
             return;
         }
         if (method == "GET") {
-            reply(res, 200, Json { { "data", *record } });
+            answer(res, 200, Json { { "data", *record } });
         } else {
             list.erase(list.begin() + (record - &list[0]));
-            reply(res, 200, message("Registro eliminado"));
+            answer(res, 200, message("Registro eliminado"));
         }
         return;
     }
@@ -733,7 +734,7 @@ void FakeBackend::Impl::builtInApi(
         listResource(request, joinSegments(std::vector(segments.begin() + 1, segments.end()), SIZE_MAX), res);
         return;
     }
-    reply(res, 404, message("No encontrado."));
+    answer(res, 404, message("No encontrado."));
 }
 
 void FakeBackend::Impl::listResource(
@@ -787,7 +788,7 @@ void FakeBackend::Impl::listResource(
         { "prev", page > 1 ? pageUrl(page - 1) : Json(nullptr) },
         { "next", page < lastPage ? pageUrl(page + 1) : Json(nullptr) } };
     Json meta { { "current_page", page }, { "last_page", lastPage }, { "per_page", perPage }, { "total", total } };
-    reply(res, 200, Json { { "data", std::move(data) }, { "links", std::move(links) }, { "meta", std::move(meta) } });
+    answer(res, 200, Json { { "data", std::move(data) }, { "links", std::move(links) }, { "meta", std::move(meta) } });
 }
 
 // ---------------------------------------------------------------------------
@@ -795,7 +796,8 @@ void FakeBackend::Impl::listResource(
 FakeBackend::FakeBackend()
     : d(std::make_unique<Impl>())
 {
-    installDomainRoutes(*this);
+    // Built here, on the test's thread, rather than by the first request.
+    domainRoutes();
 }
 
 FakeBackend::~FakeBackend()
@@ -991,7 +993,18 @@ void FakeBackend::clearScripts()
 void FakeBackend::addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler)
 {
     std::lock_guard lock(d->mutex);
-    d->routes.push_back(Impl::Route { method, std::regex(pathPattern), std::move(handler) });
+    d->routes.add(method, pathPattern, std::move(handler));
+}
+
+void FakeBackend::serveDomainEndpoints(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->domainEndpoints = on;
+}
+
+void FakeRouteTable::add(const std::string &method, const std::string &pathPattern, Handler handler)
+{
+    m_routes.push_back(Route { method, std::regex(pathPattern), std::move(handler) });
 }
 
 std::optional<Json> FakeBackend::Store::fields(const RecordedRequest &request)
@@ -1077,4 +1090,36 @@ void FakeBackend::clearRequests()
 {
     std::lock_guard lock(d->mutex);
     d->requests.clear();
+}
+
+void FakeBackend::reply(const std::string &method, const std::string &path, int status, const Json &body)
+{
+    script(method, path, json(status, body));
+}
+
+void FakeBackend::replyOnce(const std::string &method, const std::string &path, int status, const Json &body)
+{
+    scriptOnce(method, path, json(status, body));
+}
+
+std::optional<Json> FakeBackend::userRecord(const std::string &login) const
+{
+    std::lock_guard lock(d->mutex);
+    for (const auto &user : d->users) {
+        if (user.login == login)
+            return user.record;
+    }
+    return std::nullopt;
+}
+
+std::vector<FakeBackend::RecordedRequest> FakeBackend::requestsTo(
+    const std::string &method, const std::string &path) const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<RecordedRequest> found;
+    for (const auto &r : d->requests) {
+        if ((method == "*" || r.method == method) && r.path == path)
+            found.push_back(r);
+    }
+    return found;
 }

@@ -14,36 +14,32 @@
 #include <utility>
 #include <vector>
 
-class FakeBackend
-{
+class FakeBackend {
 public:
-    struct RecordedRequest
-    {
-        std::string method;                                          // "GET", "POST", "DELETE"
-        std::string path;                                            // "/api/clientes", without the query
-        std::string rawQuery;                                        // exactly as sent, without "?"
-        std::vector<std::pair<std::string, std::string>> headers;    // names as sent
-        std::string body;                                            // raw bytes (empty for multipart: see parts)
+    struct RecordedRequest {
+        std::string method; // "GET", "POST", "DELETE"
+        std::string path; // "/api/clientes", without the query
+        std::string rawQuery; // exactly as sent, without "?"
+        std::vector<std::pair<std::string, std::string>> headers; // names as sent
+        std::string body; // raw bytes (empty for multipart: see parts)
         // Multipart parts, in order (empty unless the body was multipart/form-data).
-        struct Part
-        {
+        struct Part {
             std::string name, filename, contentType, content;
         };
         std::vector<Part> parts;
 
         std::optional<std::string> header(const std::string &name) const; // case-insensitive
-        std::optional<Json> json() const;                                  // body as JSON, none when not JSON
+        std::optional<Json> json() const; // body as JSON, none when not JSON
         // Query parameters in order; a bare key (no "=") has no value.
         std::vector<std::pair<std::string, std::optional<std::string>>> queryItems() const;
     };
 
-    struct ScriptedReply
-    {
+    struct ScriptedReply {
         int status = 200;
-        std::string body;                                  // sent as is
+        std::string body; // sent as is
         std::string contentType = "application/json";
-        std::chrono::milliseconds delay{0};                // wait before answering
-        bool dropConnection = false;                       // close the socket without answering
+        std::chrono::milliseconds delay { 0 }; // wait before answering
+        bool dropConnection = false; // close the socket without answering
         std::vector<std::pair<std::string, std::string>> headers;
     };
 
@@ -53,14 +49,13 @@ public:
 
     // The in-memory store as the endpoints below see it. Only valid inside a
     // route handler, which runs with the store locked.
-    class Store
-    {
+    class Store {
     public:
-        Json &list(const std::string &resource);                   // an empty list when missing
-        Json *find(const std::string &resource, long long id);     // none when missing
+        Json &list(const std::string &resource); // an empty list when missing
+        Json *find(const std::string &resource, long long id); // none when missing
         // Adds the record with the next integer id and created_at/updated_at; returns the stored copy.
         Json &insert(const std::string &resource, Json record);
-        static std::string now();                                  // "2024-03-05 14:30:00"
+        static std::string now(); // "2024-03-05 14:30:00"
         // The request's body as record fields (its JSON object, or its multipart fields with
         // bracket keys nested and files kept); none when unreadable.
         std::optional<Json> fields(const RecordedRequest &request);
@@ -69,11 +64,14 @@ public:
 
     private:
         friend class FakeBackend;
-        explicit Store(void *impl) : m_impl(impl) { }
+        explicit Store(void *impl)
+            : m_impl(impl)
+        {
+        }
         void *m_impl;
     };
-    using RouteHandler =
-        std::function<std::optional<ScriptedReply>(const RecordedRequest &, const std::smatch &, Store &)>;
+    using RouteHandler
+        = std::function<std::optional<ScriptedReply>(const RecordedRequest &, const std::smatch &, Store &)>;
 
     FakeBackend();
     ~FakeBackend();
@@ -95,10 +93,12 @@ public:
     // Adds a user that can sign in: login, password, the "user" record to return
     // and the tenant id it belongs to; superTenant marks the platform's own tenant.
     void addUser(const std::string &login, const std::string &password, const Json &userRecord,
-                 const std::string &tenant, bool superTenant = false);
+        const std::string &tenant, bool superTenant = false);
     // A valid bearer token for an added user, as a sign-in would give it, so a
     // request test can skip the sign-in exchange.
     std::string issueToken(const std::string &login);
+    // The "user" record a sign-in of this login returns; none for an unknown login.
+    std::optional<Json> userRecord(const std::string &login) const;
 
     // Stored files, served under "/storage/<name>" and "/imagenes/<name>";
     // files uploaded in a multipart creation or update land here under their file name.
@@ -117,21 +117,53 @@ public:
     void scriptOnce(const std::string &method, const std::string &path, ScriptedReply reply);
     void clearScripts();
     void setHandler(Handler handler);
+    // The easy forms: every request to method+path answers this status and
+    // JSON body until cleared; replyOnce answers the next one only.
+    void reply(const std::string &method, const std::string &path, int status, const Json &body);
+    void replyOnce(const std::string &method, const std::string &path, int status, const Json &body);
 
-    // An endpoint beyond the generic resources, e.g. ("POST", R"(api/ventas/facturar/(\d+))"): the
-    // pattern must match the whole path without its leading "/". Routes run after the token
-    // check and before the generic resources; the first added that answers wins. The domain
-    // endpoints are installed by the constructor (fake_routes.h), so tests and the demo agree.
+    // An endpoint beyond the generic resources for this backend only, e.g. ("POST",
+    // R"(api/ventas/facturar/(\d+))"): the pattern must match the whole path without its
+    // leading "/". Routes run after the token check and before the generic resources; this
+    // backend's own routes come before the shared domain endpoints (fake_routes.h), which
+    // every backend of the process serves so that tests and the demo agree; the first that
+    // answers wins.
     void addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler);
+    // Off: the shared domain endpoints (and the business state they keep)
+    // are not served, so only scripted replies, this backend's own routes and
+    // the generic resources answer; a request nobody scripted gets a 404.
+    // On by default, as the demo's walk-through needs them.
+    void serveDomainEndpoints(bool on);
     // A JSON reply.
     static ScriptedReply json(int status, const Json &body);
 
     // Every request received, in order; thread-safe copies.
     std::vector<RecordedRequest> requests() const;
     std::optional<RecordedRequest> lastRequest() const;
+    // The requests to method+path, in order ("*" for any method).
+    std::vector<RecordedRequest> requestsTo(const std::string &method, const std::string &path) const;
     void clearRequests();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Endpoints with their patterns compiled, tried in the order they were added.
+// The domain endpoints are one such table built once per process: compiling
+// a hundred patterns for every backend a test makes costs more than the test.
+class FakeRouteTable {
+public:
+    using Handler = FakeBackend::RouteHandler;
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Handler handler;
+    };
+
+    void add(const std::string &method, const std::string &pathPattern, Handler handler);
+    const std::vector<Route> &routes() const { return m_routes; }
+
+private:
+    std::vector<Route> m_routes;
 };

@@ -2,19 +2,29 @@
 
 #include "support/fake_backend.h"
 
-void installDomainRoutes(FakeBackend &backend)
+const FakeRouteTable &domainRoutes()
 {
-    // One line per domain, e.g. installSalesRoutes(backend);
-    (void)backend;
-    installSalesRoutes(backend);
-    installProductRoutes(backend);
-    installStockRoutes(backend);
-    installPurchaseRoutes(backend);
-    installCashRoutes(backend);
-    installAccountingRoutes(backend);
-    installPersonnelRoutes(backend);
-    installRelationsRoutes(backend);
-    installReportRoutes(backend);
-    installAdminRoutes(backend);
-    installDocumentRoutes(backend);
+    // A function-local static is built once, even when several threads ask.
+    static const FakeRouteTable table = [] {
+        FakeRouteTable routes;
+        installDomainRoutes(routes);
+        return routes;
+    }();
+    return table;
+}
+
+void installDomainRoutes(FakeRouteTable &routes)
+{
+    // One line per domain.
+    installSalesRoutes(routes);
+    installProductRoutes(routes);
+    installStockRoutes(routes);
+    installPurchaseRoutes(routes);
+    installCashRoutes(routes);
+    installAccountingRoutes(routes);
+    installPersonnelRoutes(routes);
+    installRelationsRoutes(routes);
+    installReportRoutes(routes);
+    installAdminRoutes(routes);
+    installDocumentRoutes(routes);
 }

@@ -1,19 +1,24 @@
 // The fake backend's endpoints beyond the generic resources, one installer
 // per domain (sales, stock, purchases...). Each domain keeps its endpoints in
 // its own routes_<domain>.cpp and adds one call to installDomainRoutes.
+// Handlers keep no state of their own: whatever they change lives in the
+// backend's store, so one table serves every backend of the process.
 #pragma once
 
-class FakeBackend;
+class FakeRouteTable;
 
-void installDomainRoutes(FakeBackend &backend);
-void installSalesRoutes(FakeBackend &backend);
-void installProductRoutes(FakeBackend &backend);
-void installStockRoutes(FakeBackend &backend);
-void installPurchaseRoutes(FakeBackend &backend);
-void installCashRoutes(FakeBackend &backend);
-void installAccountingRoutes(FakeBackend &backend);
-void installPersonnelRoutes(FakeBackend &backend);
-void installRelationsRoutes(FakeBackend &backend);
-void installReportRoutes(FakeBackend &backend);
-void installAdminRoutes(FakeBackend &backend);
-void installDocumentRoutes(FakeBackend &backend);
+// Every domain's endpoints, built on first use and shared by all backends.
+const FakeRouteTable &domainRoutes();
+
+void installDomainRoutes(FakeRouteTable &routes);
+void installSalesRoutes(FakeRouteTable &routes);
+void installProductRoutes(FakeRouteTable &routes);
+void installStockRoutes(FakeRouteTable &routes);
+void installPurchaseRoutes(FakeRouteTable &routes);
+void installCashRoutes(FakeRouteTable &routes);
+void installAccountingRoutes(FakeRouteTable &routes);
+void installPersonnelRoutes(FakeRouteTable &routes);
+void installRelationsRoutes(FakeRouteTable &routes);
+void installReportRoutes(FakeRouteTable &routes);
+void installAdminRoutes(FakeRouteTable &routes);
+void installDocumentRoutes(FakeRouteTable &routes);

@@ -5,12 +5,12 @@
 #include "support/routes_accounting.h"
 
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/routes_sales_helpers.h"
 
 #include <cmath>
 
-using namespace salesfake;
+using namespace fakekit;
 
 namespace {
 
@@ -55,7 +55,7 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
     std::smatch m;
     if (request.method == "GET" && rest.empty()) {
         std::vector<Json> matching;
-        const std::string needle = queryValue(request, "busqueda").value_or("");
+        const std::string needle = query(request, "busqueda").value_or("");
         for (const Json &record : list) {
             if (mentions(record, needle))
                 matching.push_back(record);
@@ -93,12 +93,12 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
     return failure(404, "No encontrado.");
 }
 
-void installSpelledResource(FakeBackend &backend, const std::string &stem, std::vector<const char *> required)
+void installSpelledResource(FakeRouteTable &routes, const std::string &stem, std::vector<const char *> required)
 {
     // One pattern for "cuentas-contables" and "cuentas_contables" and every sub-path.
     const std::string pattern = "api/" + stem + "([-_])contables(/.*)?";
     for (const char *method : { "GET", "POST", "DELETE" }) {
-        backend.addRoute(method, pattern,
+        routes.add(method, pattern,
             [stem, required](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
                 if (m[1] == "-" && underscoreOnly(store))
                     return failure(404, "No encontrado.");
@@ -144,10 +144,10 @@ std::optional<Reply> invalidCai(const Json &record)
     return std::nullopt;
 }
 
-void installCaiRoutes(FakeBackend &backend)
+void installCaiRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/cai)", [](const Request &request, const std::smatch &, Store &store) {
-        const std::string needle = queryValue(request, "busqueda").value_or("");
+    routes.add("GET", R"(api/cai)", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string needle = query(request, "busqueda").value_or("");
         Json out = Json::array();
         for (const Json &record : store.list("cai")) {
             if (mentions(record, needle))
@@ -155,11 +155,11 @@ void installCaiRoutes(FakeBackend &backend)
         }
         return std::optional(ok(out));
     });
-    backend.addRoute("GET", R"(api/cai/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("GET", R"(api/cai/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const Json *record = store.find("cai", std::stoll(m[1]));
         return std::optional(record ? ok(caiRecord(store, *record)) : failure(404, "CAI no encontrado."));
     });
-    backend.addRoute("POST", R"(api/cai/store)",
+    routes.add("POST", R"(api/cai/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json fields = store.fields(request).value_or(Json::object());
             if (auto refused = invalidCai(fields))
@@ -167,7 +167,7 @@ void installCaiRoutes(FakeBackend &backend)
             fields["numero_actual"] = fields["numero_inicial"];
             return ok(caiRecord(store, store.insert("cai", std::move(fields))), 201);
         });
-    backend.addRoute("POST", R"(api/cai/update/(\d+))",
+    routes.add("POST", R"(api/cai/update/(\d+))",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json *record = store.find("cai", std::stoll(m[1]));
             if (!record)
@@ -188,15 +188,15 @@ void serveAccountingUnderscoreOnly(FakeBackend &backend, bool on)
     backend.seedResource(switchResource, on ? Json::array({ true }) : Json::array());
 }
 
-void installAccountingRoutes(FakeBackend &backend)
+void installAccountingRoutes(FakeRouteTable &routes)
 {
-    installSpelledResource(backend, "cuentas", { "codigo", "nombre" });
-    installSpelledResource(backend, "periodos", { "fecha_inicio", "fecha_fin" });
+    installSpelledResource(routes, "cuentas", { "codigo", "nombre" });
+    installSpelledResource(routes, "periodos", { "fecha_inicio", "fecha_fin" });
     for (const char *pattern : { R"(api/asientos/store)", R"(api/asientos/update/\d+)" }) {
-        backend.addRoute("POST", pattern, [](const Request &request, const std::smatch &, Store &store) {
+        routes.add("POST", pattern, [](const Request &request, const std::smatch &, Store &store) {
             // A balanced entry falls through to the generic store.
             return unbalanced(store.fields(request).value_or(Json::object()));
         });
     }
-    installCaiRoutes(backend);
+    installCaiRoutes(routes);
 }

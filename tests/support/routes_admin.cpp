@@ -2,20 +2,20 @@
 // company update's validation, the roles and employees a user can be given,
 // the roles with their permissions, and the online catalogue's settings.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/route_kit.h"
 
 #include <algorithm>
 
-using namespace routekit;
+using namespace fakekit;
 
 namespace {
 
 Json roleSummary(const Json &role)
 {
-    return Json { { "id", at(role, "id") }, { "nombre", at(role, "nombre") },
-        { "descripcion", at(role, "descripcion") }, { "created_at", at(role, "created_at") },
-        { "updated_at", at(role, "updated_at") } };
+    return Json { { "id", field(role, "id") }, { "nombre", field(role, "nombre") },
+        { "descripcion", field(role, "descripcion") }, { "created_at", field(role, "created_at") },
+        { "updated_at", field(role, "updated_at") } };
 }
 
 bool blank(const Json &value)
@@ -43,18 +43,18 @@ const Json templates
 
 }
 
-void installAdminRoutes(FakeBackend &backend)
+void installAdminRoutes(FakeRouteTable &routes)
 {
     // The company needs its legal name; a valid update falls through to the stored record.
-    backend.addRoute("POST", R"(api/empresa/update)",
+    routes.add("POST", R"(api/empresa/update)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             const auto fields = store.fields(request);
-            if (!fields || blank(at(*fields, "razon_social")))
+            if (!fields || blank(field(*fields, "razon_social")))
                 return invalid("razon_social", "La razón social es obligatoria.");
             return std::nullopt;
         });
 
-    backend.addRoute("GET", R"(api/users/roles)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/users/roles)", [](const Request &, const std::smatch &, Store &store) {
         Json roles = Json::array();
         for (const Json &role : store.list("roles"))
             roles.push_back(roleSummary(role));
@@ -62,67 +62,67 @@ void installAdminRoutes(FakeBackend &backend)
     });
 
     // The employees without a user, and the edited user's own.
-    backend.addRoute("GET", R"(api/users/empleados)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/users/empleados)", [](const Request &request, const std::smatch &, Store &store) {
         const auto usuario = query(request, "usuario_id");
         Json linked = Json::array();
         for (const Json &user : store.list("users")) {
-            if (!at(user, "empleado_id").is_null() && (!usuario || text(at(user, "id")) != *usuario))
-                linked.push_back(at(user, "empleado_id"));
+            if (!field(user, "empleado_id").is_null() && (!usuario || text(field(user, "id")) != *usuario))
+                linked.push_back(field(user, "empleado_id"));
         }
         Json empleados = Json::array();
         for (Json empleado : store.list("empleados")) {
-            if (std::find(linked.begin(), linked.end(), at(empleado, "id")) != linked.end())
+            if (std::find(linked.begin(), linked.end(), field(empleado, "id")) != linked.end())
                 continue;
-            empleado["identidad"] = at(empleado, "dni");
+            empleado["identidad"] = field(empleado, "dni");
             empleado["usuario_id"] = nullptr;
             for (const Json &user : store.list("users")) {
-                if (at(user, "empleado_id") == at(empleado, "id"))
-                    empleado["usuario_id"] = at(user, "id");
+                if (field(user, "empleado_id") == field(empleado, "id"))
+                    empleado["usuario_id"] = field(user, "id");
             }
             empleados.push_back(empleado);
         }
         return std::optional(FakeBackend::json(200, empleados));
     });
 
-    backend.addRoute("GET", R"(api/rol-permisos/permisos)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/rol-permisos/permisos)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(FakeBackend::json(200, Json { { "data", store.list("permisos") } }));
     });
-    backend.addRoute("GET", R"(api/rol-permisos/roles)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/rol-permisos/roles)", [](const Request &, const std::smatch &, Store &store) {
         Json roles = Json::array();
         for (const Json &role : store.list("roles"))
             roles.push_back(roleSummary(role));
         return std::optional(FakeBackend::json(200, Json { { "data", roles } }));
     });
-    backend.addRoute("GET", R"(api/rol-permisos/roles/(\d+))",
+    routes.add("GET", R"(api/rol-permisos/roles/(\d+))",
         [](const Request &, const std::smatch &match, Store &store) -> std::optional<Reply> {
             const Json *role = store.find("roles", matchId(match));
             if (!role)
                 return notFound();
             Json usuarios = Json::array();
             for (const Json &user : store.list("users")) {
-                for (const Json &held : at(user, "roles").is_array() ? at(user, "roles") : Json::array()) {
-                    if (at(held, "id") == at(*role, "id"))
-                        usuarios.push_back(Json {
-                            { "id", at(user, "id") }, { "name", at(user, "name") }, { "email", at(user, "email") } });
+                for (const Json &held : field(user, "roles").is_array() ? field(user, "roles") : Json::array()) {
+                    if (field(held, "id") == field(*role, "id"))
+                        usuarios.push_back(Json { { "id", field(user, "id") }, { "name", field(user, "name") },
+                            { "email", field(user, "email") } });
                 }
             }
-            const Json &permisos = at(*role, "permisos");
+            const Json &permisos = field(*role, "permisos");
             return FakeBackend::json(200,
                 Json { { "data",
                     Json { { "rol", roleSummary(*role) },
                         { "permisos", permisos.is_array() ? permisos : Json::array() }, { "usuarios", usuarios } } } });
         });
-    backend.addRoute("POST", R"(api/rol-permisos/roles/store)",
+    routes.add("POST", R"(api/rol-permisos/roles/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             const Json fields = store.fields(request).value_or(Json::object());
-            if (blank(at(fields, "nombre")))
+            if (blank(field(fields, "nombre")))
                 return invalid("nombre", "El nombre del rol es obligatorio.");
             Json role = store.insert("roles",
-                Json { { "nombre", at(fields, "nombre") }, { "descripcion", at(fields, "descripcion") },
+                Json { { "nombre", field(fields, "nombre") }, { "descripcion", field(fields, "descripcion") },
                     { "permisos", Json::array() } });
             return FakeBackend::json(201, Json { { "message", "Rol creado" }, { "data", roleSummary(role) } });
         });
-    backend.addRoute("POST", R"(api/rol-permisos/roles/update/(\d+))",
+    routes.add("POST", R"(api/rol-permisos/roles/update/(\d+))",
         [](const Request &request, const std::smatch &match, Store &store) -> std::optional<Reply> {
             Json *role = store.find("roles", matchId(match));
             if (!role)
@@ -135,28 +135,28 @@ void installAdminRoutes(FakeBackend &backend)
             (*role)["updated_at"] = Store::now();
             return FakeBackend::json(200, Json { { "message", "Rol actualizado" }, { "data", roleSummary(*role) } });
         });
-    backend.addRoute("POST", R"(api/rol-permisos/roles/(\d+)/permisos/assign)",
+    routes.add("POST", R"(api/rol-permisos/roles/(\d+)/permisos/assign)",
         [](const Request &request, const std::smatch &match, Store &store) -> std::optional<Reply> {
             Json *role = store.find("roles", matchId(match));
             if (!role)
                 return notFound();
-            const Json ids = at(store.fields(request).value_or(Json::object()), "permisos");
+            const Json ids = field(store.fields(request).value_or(Json::object()), "permisos");
             if (!ids.is_array())
                 return invalid("permisos", "Los permisos deben ser una lista.");
             Json permisos = Json::array();
             for (const Json &permiso : store.list("permisos")) {
-                if (std::find(ids.begin(), ids.end(), at(permiso, "id")) != ids.end())
+                if (std::find(ids.begin(), ids.end(), field(permiso, "id")) != ids.end())
                     permisos.push_back(permiso);
             }
             (*role)["permisos"] = permisos;
-            return message(200, "Permisos asignados");
+            return failure(200, "Permisos asignados");
         });
 
-    backend.addRoute("GET", R"(api/catalogo/configuracion)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/catalogo/configuracion)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(
             FakeBackend::json(200, Json { { "data", catalogueSettings(store) }, { "plantillas", templates } }));
     });
-    backend.addRoute("POST", R"(api/catalogo/configuracion)",
+    routes.add("POST", R"(api/catalogo/configuracion)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             const Json fields = store.fields(request).value_or(Json::object());
             catalogueSettings(store);
@@ -167,7 +167,7 @@ void installAdminRoutes(FakeBackend &backend)
                 Json { { "message", "Configuración guardada" }, { "data", settings },
                     { "sync", Json { { "success", true }, { "message", "Catálogo sincronizado" } } } });
         });
-    backend.addRoute("POST", R"(api/catalogo/configuracion/reenviar-catalogo-oxa)",
+    routes.add("POST", R"(api/catalogo/configuracion/reenviar-catalogo-oxa)",
         [](const Request &, const std::smatch &, Store &) {
             return std::optional(FakeBackend::json(
                 200, Json { { "sync", Json { { "success", true }, { "message", "Catálogo reenviado" } } } }));

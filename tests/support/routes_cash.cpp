@@ -2,10 +2,10 @@
 // counting and closing. The expected amount is the opening amount plus the
 // cash sales the demo records against the flow ("ventas_efectivo").
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/routes_sales_helpers.h"
 
-using namespace salesfake;
+using namespace fakekit;
 
 namespace {
 
@@ -22,13 +22,13 @@ Json *openFlowOf(Store &store, const std::optional<long long> &cajaId)
 
 } // namespace
 
-void installCashRoutes(FakeBackend &backend)
+void installCashRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/flujo-caja/actual)", [](const Request &request, const std::smatch &, Store &store) {
-        const Json *flow = openFlowOf(store, idOf(Json(queryValue(request, "caja_id").value_or(""))));
+    routes.add("GET", R"(api/flujo-caja/actual)", [](const Request &request, const std::smatch &, Store &store) {
+        const Json *flow = openFlowOf(store, idOf(Json(query(request, "caja_id").value_or(""))));
         return std::optional(ok(flow ? *flow : Json::object()));
     });
-    backend.addRoute("GET", R"(api/flujo-caja/conteo/(\d+))",
+    routes.add("GET", R"(api/flujo-caja/conteo/(\d+))",
         [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
             const Json *flow = store.find("flujo-caja", std::stoll(m[1]));
             if (!flow)
@@ -38,7 +38,7 @@ void installCashRoutes(FakeBackend &backend)
             return ok(Json { { "flujo_id", (*flow)["id"] }, { "saldo_inicial", inicial },
                 { "resumen", { { "ventas_efectivo", ventas } } }, { "total_esperado", round2(inicial + ventas) } });
         });
-    backend.addRoute("POST", R"(api/flujo-caja/abrir)",
+    routes.add("POST", R"(api/flujo-caja/abrir)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             const Json body = store.fields(request).value_or(Json::object());
             const auto cajaId = idOf(field(body, "caja_id"));
@@ -53,7 +53,7 @@ void installCashRoutes(FakeBackend &backend)
             const Json &stored = store.insert("flujo-caja", std::move(flow));
             return ok(Json { { "message", "Caja abierta" }, { "data", stored } }, 201);
         });
-    backend.addRoute("POST", R"(api/flujo-caja/cerrar/(\d+))",
+    routes.add("POST", R"(api/flujo-caja/cerrar/(\d+))",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json *flow = store.find("flujo-caja", std::stoll(m[1]));
             if (!flow)

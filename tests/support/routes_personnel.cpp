@@ -2,21 +2,21 @@
 // employee form's lookup tables, the payroll lines the backend computes and
 // the commission movements of one employee.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/route_kit.h"
 
-using namespace routekit;
+using namespace fakekit;
 
-void installPersonnelRoutes(FakeBackend &backend)
+void installPersonnelRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/empleados/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/empleados/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(FakeBackend::json(200,
             Json { { "sucursales", store.list("sucursales") }, { "departamentos", store.list("departamentos") },
                 { "puestos", store.list("puestos") } }));
     });
 
     // One line per employee for the payroll's period; a second run updates them.
-    backend.addRoute("POST", R"(api/planillas/generar-detalles/(\d+))",
+    routes.add("POST", R"(api/planillas/generar-detalles/(\d+))",
         [](const Request &, const std::smatch &match, Store &store) -> std::optional<Reply> {
             Json *planilla = store.find("planillas", matchId(match));
             if (!planilla)
@@ -25,8 +25,8 @@ void installPersonnelRoutes(FakeBackend &backend)
             const bool existing = detalles.is_array() && !detalles.empty();
             detalles = Json::array();
             for (const Json &empleado : store.list("empleados")) {
-                detalles.push_back(Json { { "empleado_id", at(empleado, "id") },
-                    { "empleado", text(at(empleado, "nombre")) + " " + text(at(empleado, "apellido")) },
+                detalles.push_back(Json { { "empleado_id", field(empleado, "id") },
+                    { "empleado", text(field(empleado, "nombre")) + " " + text(field(empleado, "apellido")) },
                     { "salario_base", 15000.0 }, { "deducciones", 0.0 }, { "beneficios", 0.0 }, { "total", 15000.0 } });
             }
             const long long total = static_cast<long long>(detalles.size());
@@ -37,14 +37,13 @@ void installPersonnelRoutes(FakeBackend &backend)
                             { "detalles_actualizados", existing ? total : 0 }, { "total", total } } } });
         });
 
-    backend.addRoute(
-        "GET", R"(api/movimientos-comisiones)", [](const Request &request, const std::smatch &, Store &store) {
-            const auto wanted = query(request, "empleado_id");
-            Json data = Json::array();
-            for (const Json &movimiento : store.list("movimientos-comisiones")) {
-                if (!wanted || wanted->empty() || text(at(movimiento, "empleado_id")) == *wanted)
-                    data.push_back(movimiento);
-            }
-            return std::optional(FakeBackend::json(200, Json { { "data", data } }));
-        });
+    routes.add("GET", R"(api/movimientos-comisiones)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto wanted = query(request, "empleado_id");
+        Json data = Json::array();
+        for (const Json &movimiento : store.list("movimientos-comisiones")) {
+            if (!wanted || wanted->empty() || text(field(movimiento, "empleado_id")) == *wanted)
+                data.push_back(movimiento);
+        }
+        return std::optional(FakeBackend::json(200, Json { { "data", data } }));
+    });
 }

@@ -3,10 +3,10 @@
 // catalogue, the export list, stock movements and history, stock adjustment,
 // production and transfer, and the online catalogue's pictures.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/routes_sales_helpers.h"
 
-using namespace salesfake;
+using namespace fakekit;
 using Store = FakeBackend::Store;
 
 namespace {
@@ -36,13 +36,13 @@ bool unlimited(const Json &product)
 // The products that pass the list's and the export's filters.
 std::vector<Json> filteredProducts(Store &store, const Request &request)
 {
-    const std::string busqueda = queryValue(request, "busqueda").value_or(std::string());
+    const std::string busqueda = query(request, "busqueda").value_or(std::string());
     std::vector<Json> out;
     for (const Json &product : store.list("productos")) {
         if (!mentions(field(product, "nombre"), busqueda) && !mentions(field(product, "codigo_barra"), busqueda))
             continue;
         const auto matches = [&](const char *key, const char *recordKey) {
-            const auto filter = queryValue(request, key);
+            const auto filter = query(request, key);
             const auto wanted = filter ? idOf(Json(*filter)) : std::nullopt;
             return !wanted || idOf(field(product, recordKey)) == wanted;
         };
@@ -82,13 +82,13 @@ Json names(const Json &list, const char *key)
 
 } // namespace
 
-void installProductRoutes(FakeBackend &backend)
+void installProductRoutes(FakeRouteTable &routes)
 {
     // The catalog master lists answer with the paging keys at the top level.
     for (const char *resource : { "categorias", "unidad", "atributos", "impuestos" }) {
         const std::string name = resource;
-        backend.addRoute("GET", "api/" + name, [name](const Request &request, const std::smatch &, Store &store) {
-            const std::string q = queryValue(request, "q").value_or(std::string());
+        routes.add("GET", "api/" + name, [name](const Request &request, const std::smatch &, Store &store) {
+            const std::string q = query(request, "q").value_or(std::string());
             std::vector<Json> matching;
             for (const Json &record : store.list(name)) {
                 if (mentions(field(record, "nombre"), q))
@@ -98,13 +98,13 @@ void installProductRoutes(FakeBackend &backend)
         });
     }
 
-    backend.addRoute("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
         std::vector<Json> products = filteredProducts(store, request);
-        sortProducts(products, queryValue(request, "orden").value_or(std::string()));
+        sortProducts(products, query(request, "orden").value_or(std::string()));
         return std::optional(ok(page(products, request)));
     });
 
-    backend.addRoute("GET", R"(api/productos/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/productos/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         Json ingredientes = Json::array();
         for (const Json &product : store.list("productos")) {
             if (text(field(product, "tipo")) == "Estandar")
@@ -118,35 +118,34 @@ void installProductRoutes(FakeBackend &backend)
                 { "proveedores", store.list("proveedores") } }));
     });
 
-    backend.addRoute("GET", R"(api/productos/productosPOS)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/productos/productosPOS)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(ok(Json { { "productos", store.list("productos") } }));
     });
 
-    backend.addRoute("GET", R"(api/productos/export)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/productos/export)", [](const Request &request, const std::smatch &, Store &store) {
         Json list = Json::array();
         for (Json &product : filteredProducts(store, request))
             list.push_back(std::move(product));
         return std::optional(ok(Json { { "productos", list } }));
     });
 
-    backend.addRoute(
-        "GET", R"(api/productos/(\d+)/movimientos)", [](const Request &, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            const Json *product = store.find("productos", id);
-            if (!product)
-                return std::optional(failure(404, "Producto no encontrado."));
-            Json movements = Json::array();
-            for (const Json &movement : store.list("productos_movimientos")) {
-                if (idOf(field(movement, "producto_id")) == id)
-                    movements.push_back(movement);
-            }
-            return std::optional(ok(Json { { "producto",
-                                               { { "id", id }, { "nombre", field(*product, "nombre") },
-                                                   { "existencias", field(*product, "existencias") } } },
-                { "movimientos", movements } }));
-        });
+    routes.add("GET", R"(api/productos/(\d+)/movimientos)", [](const Request &, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        const Json *product = store.find("productos", id);
+        if (!product)
+            return std::optional(failure(404, "Producto no encontrado."));
+        Json movements = Json::array();
+        for (const Json &movement : store.list("productos_movimientos")) {
+            if (idOf(field(movement, "producto_id")) == id)
+                movements.push_back(movement);
+        }
+        return std::optional(ok(Json { { "producto",
+                                           { { "id", id }, { "nombre", field(*product, "nombre") },
+                                               { "existencias", field(*product, "existencias") } } },
+            { "movimientos", movements } }));
+    });
 
-    backend.addRoute("GET", R"(api/productos/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("GET", R"(api/productos/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
         const long long id = std::stoll(m[1]);
         if (!store.find("productos", id))
             return std::optional(failure(404, "Producto no encontrado."));
@@ -160,7 +159,7 @@ void installProductRoutes(FakeBackend &backend)
         return std::optional(ok(out));
     });
 
-    backend.addRoute(
+    routes.add(
         "POST", R"(api/productos/(\d+)/ajustar-stock)", [](const Request &request, const std::smatch &m, Store &store) {
             const long long id = std::stoll(m[1]);
             Json *product = store.find("productos", id);
@@ -194,7 +193,7 @@ void installProductRoutes(FakeBackend &backend)
             return std::optional(ok(Json { { "message", "Stock ajustado" }, { "data", *product } }));
         });
 
-    backend.addRoute(
+    routes.add(
         "POST", R"(api/productos/producir/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
             const long long id = std::stoll(m[1]);
             Json *product = store.find("productos", id);
@@ -210,28 +209,27 @@ void installProductRoutes(FakeBackend &backend)
             return std::optional(ok(Json { { "message", "Producción registrada" }, { "data", *product } }));
         });
 
-    backend.addRoute(
-        "POST", R"(api/productos/transferir)", [](const Request &request, const std::smatch &, Store &store) {
-            const auto fields = store.fields(request).value_or(Json::object());
-            const auto id = idOf(field(fields, "producto_id"));
-            Json *product = id ? store.find("productos", *id) : nullptr;
-            if (!product)
-                return std::optional(invalid("producto_id", "El producto no existe."));
-            if (idOf(field(fields, "sucursal_origen_id")) == idOf(field(fields, "sucursal_destino_id")))
-                return std::optional(
-                    invalid("sucursal_destino_id", "La sucursal de destino debe ser distinta de la de origen."));
-            const double cantidad = num(field(fields, "cantidad"));
-            if (cantidad <= 0)
-                return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
-            if (!unlimited(*product) && cantidad > num(field(*product, "existencias")))
-                return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
-            addMovement(store, *product, "transferencia", cantidad,
-                "Transferencia a sucursal " + text(field(fields, "sucursal_destino_id")),
-                field(fields, "sucursal_origen_id"));
-            return std::optional(ok(Json { { "message", "Transferencia registrada" } }));
-        });
+    routes.add("POST", R"(api/productos/transferir)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto fields = store.fields(request).value_or(Json::object());
+        const auto id = idOf(field(fields, "producto_id"));
+        Json *product = id ? store.find("productos", *id) : nullptr;
+        if (!product)
+            return std::optional(invalid("producto_id", "El producto no existe."));
+        if (idOf(field(fields, "sucursal_origen_id")) == idOf(field(fields, "sucursal_destino_id")))
+            return std::optional(
+                invalid("sucursal_destino_id", "La sucursal de destino debe ser distinta de la de origen."));
+        const double cantidad = num(field(fields, "cantidad"));
+        if (cantidad <= 0)
+            return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
+        if (!unlimited(*product) && cantidad > num(field(*product, "existencias")))
+            return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
+        addMovement(store, *product, "transferencia", cantidad,
+            "Transferencia a sucursal " + text(field(fields, "sucursal_destino_id")),
+            field(fields, "sucursal_origen_id"));
+        return std::optional(ok(Json { { "message", "Transferencia registrada" } }));
+    });
 
-    backend.addRoute("POST", R"(api/catalogo/productos/(\d+)/imagenes)",
+    routes.add("POST", R"(api/catalogo/productos/(\d+)/imagenes)",
         [](const Request &request, const std::smatch &m, Store &store) {
             const long long id = std::stoll(m[1]);
             if (!store.find("productos", id))
@@ -255,7 +253,7 @@ void installProductRoutes(FakeBackend &backend)
             return std::optional(ok(Json { { "message", "Imágenes guardadas" }, { "data", images } }));
         });
 
-    backend.addRoute("DELETE", R"(api/catalogo/productos/(\d+)/imagenes/(\d+))",
+    routes.add("DELETE", R"(api/catalogo/productos/(\d+)/imagenes/(\d+))",
         [](const Request &, const std::smatch &m, Store &store) {
             Json &images = store.list("catalogo_imagenes");
             for (auto it = images.begin(); it != images.end(); ++it) {

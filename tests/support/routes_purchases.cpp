@@ -3,10 +3,10 @@
 // expenses (the expense branch list is served with the sales endpoints), and
 // the supplier list, which the backend sends as a plain list.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/routes_sales_helpers.h"
 
-using namespace salesfake;
+using namespace fakekit;
 
 namespace {
 
@@ -33,8 +33,8 @@ Json reference(Store &store, const char *resource, const Json &id)
 
 Json suppliers(Store &store, const Request &request)
 {
-    const std::string busqueda = queryValue(request, "busqueda").value_or("");
-    const std::string categoria = queryValue(request, "categoria").value_or("");
+    const std::string busqueda = query(request, "busqueda").value_or("");
+    const std::string categoria = query(request, "categoria").value_or("");
     Json out = Json::array();
     for (const Json &supplier : store.list("proveedores")) {
         if (!categoria.empty() && text(field(supplier, "categoria")) != categoria)
@@ -91,11 +91,11 @@ std::optional<Reply> storePurchase(const Request &request, Store &store)
 
 } // namespace
 
-void installPurchaseRoutes(FakeBackend &backend)
+void installPurchaseRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("POST", R"(api/compras/store)",
+    routes.add("POST", R"(api/compras/store)",
         [](const Request &request, const std::smatch &, Store &store) { return storePurchase(request, store); });
-    backend.addRoute("POST", R"(api/compras/anular/(\d+))",
+    routes.add("POST", R"(api/compras/anular/(\d+))",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json *purchase = store.find("compras", std::stoll(m[1]));
             if (!purchase)
@@ -107,13 +107,13 @@ void installPurchaseRoutes(FakeBackend &backend)
             (*purchase)["updated_at"] = Store::now();
             return ok(Json { { "message", "Compra anulada." }, { "data", *purchase } });
         });
-    backend.addRoute("GET", R"(api/compras/proveedores)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/compras/proveedores)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(ok(store.list("proveedores")));
     });
-    backend.addRoute("GET", R"(api/gastos/proveedores)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/gastos/proveedores)", [](const Request &request, const std::smatch &, Store &store) {
         return std::optional(ok(suppliers(store, request)));
     });
-    backend.addRoute("GET", R"(api/proveedores)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/proveedores)", [](const Request &request, const std::smatch &, Store &store) {
         return std::optional(ok(suppliers(store, request)));
     });
 }

@@ -2,12 +2,12 @@
 // the quote and opportunity lookups, and the customer subscriptions' lookups,
 // renewals and the renewal that issues a sale.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/route_kit.h"
 
 #include <cstdio>
 
-using namespace routekit;
+using namespace fakekit;
 
 namespace {
 
@@ -20,34 +20,35 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
     if (!suscripcion)
         return notFound();
     const Json fields = store.fields(request).value_or(Json::object());
-    if (invoice && text(at(fields, "metodo_pago")).empty())
+    if (invoice && text(field(fields, "metodo_pago")).empty())
         return invalid("metodo_pago", "El método de pago es obligatorio.");
     const std::string fecha
-        = at(fields, "fecha_pago").is_string() ? text(at(fields, "fecha_pago")) : Store::now().substr(0, 10);
+        = field(fields, "fecha_pago").is_string() ? text(field(fields, "fecha_pago")) : Store::now().substr(0, 10);
     Json renovacion = store.insert(renewals,
         Json { { "suscripcion_id", matchId(match) }, { "fecha_pago", fecha },
-            { "registrar_mora", at(fields, "registrar_mora") }, { "observacion", at(fields, "observacion") } });
+            { "registrar_mora", field(fields, "registrar_mora") }, { "observacion", field(fields, "observacion") } });
     (*suscripcion)["ultimo_pago"] = fecha;
     if (!invoice)
         return FakeBackend::json(200, Json { { "message", "Suscripción renovada" }, { "data", renovacion } });
 
     Json venta = store.insert("ventas",
-        Json { { "cliente_id", at(*suscripcion, "cliente_id") }, { "tipo_documento", at(fields, "tipo_documento") },
-            { "metodo_pago", at(fields, "metodo_pago") }, { "estado", "facturada" } });
+        Json { { "cliente_id", field(*suscripcion, "cliente_id") },
+            { "tipo_documento", field(fields, "tipo_documento") }, { "metodo_pago", field(fields, "metodo_pago") },
+            { "estado", "facturada" } });
     char numero[32];
-    std::snprintf(numero, sizeof numero, "000-001-01-%08lld", idOf(at(venta, "id")).value_or(0));
-    if (Json *stored = store.find("ventas", idOf(at(venta, "id")).value_or(0)))
+    std::snprintf(numero, sizeof numero, "000-001-01-%08lld", idOf(field(venta, "id")).value_or(0));
+    if (Json *stored = store.find("ventas", idOf(field(venta, "id")).value_or(0)))
         (*stored)["numero_factura"] = numero;
     return FakeBackend::json(200,
         Json { { "message", "Suscripción renovada y facturada" }, { "data", renovacion },
-            { "venta", Json { { "id", at(venta, "id") }, { "numero_factura", numero } } } });
+            { "venta", Json { { "id", field(venta, "id") }, { "numero_factura", numero } } } });
 }
 
 }
 
-void installRelationsRoutes(FakeBackend &backend)
+void installRelationsRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/cotizaciones/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/cotizaciones/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(FakeBackend::json(200,
             Json { { "clientes", store.list("clientes") },
                 { "monedas",
@@ -56,35 +57,33 @@ void installRelationsRoutes(FakeBackend &backend)
                 { "estados", Json::array({ "borrador", "enviada", "aceptada", "rechazada" }) } }));
     });
 
-    backend.addRoute("GET", R"(api/oportunidades/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/oportunidades/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(FakeBackend::json(200, Json { { "data", store.list("clientes") } }));
     });
 
-    backend.addRoute(
-        "GET", R"(api/suscripciones-clientes/foraneas)", [](const Request &, const std::smatch &, Store &store) {
-            return std::optional(FakeBackend::json(200,
-                Json { { "clientes", store.list("clientes") },
-                    { "planes", store.list("suscripciones-clientes/planes") },
-                    { "impuestos", store.list("impuestos") } }));
-        });
+    routes.add("GET", R"(api/suscripciones-clientes/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+        return std::optional(FakeBackend::json(200,
+            Json { { "clientes", store.list("clientes") }, { "planes", store.list("suscripciones-clientes/planes") },
+                { "impuestos", store.list("impuestos") } }));
+    });
 
-    backend.addRoute("GET", R"(api/suscripciones-clientes/(\d+)/renovaciones)",
+    routes.add("GET", R"(api/suscripciones-clientes/(\d+)/renovaciones)",
         [](const Request &, const std::smatch &match, Store &store) -> std::optional<Reply> {
             if (!store.find(subscriptions, matchId(match)))
                 return notFound();
             Json data = Json::array();
             for (const Json &renovacion : store.list(renewals)) {
-                if (idOf(at(renovacion, "suscripcion_id")) == matchId(match) && data.size() < 20)
+                if (idOf(field(renovacion, "suscripcion_id")) == matchId(match) && data.size() < 20)
                     data.push_back(renovacion);
             }
             return FakeBackend::json(200, Json { { "data", data } });
         });
 
-    backend.addRoute("POST", R"(api/suscripciones-clientes/(\d+)/renovar)",
+    routes.add("POST", R"(api/suscripciones-clientes/(\d+)/renovar)",
         [](const Request &request, const std::smatch &match, Store &store) {
             return renew(request, match, store, false);
         });
-    backend.addRoute("POST", R"(api/suscripciones-clientes/(\d+)/renovar-facturar)",
+    routes.add("POST", R"(api/suscripciones-clientes/(\d+)/renovar-facturar)",
         [](const Request &request, const std::smatch &match, Store &store) {
             return renew(request, match, store, true);
         });

@@ -2,12 +2,12 @@
 // backend: figures computed from the stored sales and purchases of the
 // asked date range, the business report and the goals.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/route_kit.h"
 
 #include <map>
 
-using namespace routekit;
+using namespace fakekit;
 
 namespace {
 
@@ -17,7 +17,7 @@ const char *const goals = "negocio-inteligente/metas";
 std::string dayOf(const Json &record)
 {
     const std::string fecha
-        = text(at(record, "fecha")).empty() ? text(at(record, "created_at")) : text(at(record, "fecha"));
+        = text(field(record, "fecha")).empty() ? text(field(record, "created_at")) : text(field(record, "fecha"));
     return fecha.substr(0, 10);
 }
 
@@ -38,7 +38,7 @@ double sum(const std::vector<Json> &records)
 {
     double total = 0;
     for (const Json &record : records)
-        total += number(at(record, "total"));
+        total += num(field(record, "total"));
     return total;
 }
 
@@ -59,10 +59,10 @@ Json intelligenceState(Store &store)
 
 }
 
-void installReportRoutes(FakeBackend &backend)
+void installReportRoutes(FakeRouteTable &routes)
 {
     for (const char *name : { "detalles-ventas", "ventas-facturas", "ganancias" }) {
-        backend.addRoute(
+        routes.add(
             "GET", std::string("api/reportes/") + name, [](const Request &request, const std::smatch &, Store &store) {
                 const auto ventas = inRange(store, "ventas", request);
                 return std::optional(FakeBackend::json(200,
@@ -71,45 +71,45 @@ void installReportRoutes(FakeBackend &backend)
                         { "totales", Json { { "ventas", ventas.size() }, { "total", sum(ventas) } } } }));
             });
     }
-    backend.addRoute(
-        "GET", R"(api/reportes/compras-gastos)", [](const Request &request, const std::smatch &, Store &store) {
-            const auto compras = inRange(store, "compras", request);
-            const auto gastos = inRange(store, "gastos", request);
-            return std::optional(FakeBackend::json(200,
-                Json { { "compras", listOf(compras) }, { "gastos", listOf(gastos) },
-                    { "totales", Json { { "compras", sum(compras) }, { "gastos", sum(gastos) } } } }));
-        });
-    backend.addRoute(
+    routes.add("GET", R"(api/reportes/compras-gastos)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto compras = inRange(store, "compras", request);
+        const auto gastos = inRange(store, "gastos", request);
+        return std::optional(FakeBackend::json(200,
+            Json { { "compras", listOf(compras) }, { "gastos", listOf(gastos) },
+                { "totales", Json { { "compras", sum(compras) }, { "gastos", sum(gastos) } } } }));
+    });
+    routes.add(
         "GET", R"(api/reportes/clientes-saldo-favor)", [](const Request &request, const std::smatch &, Store &store) {
             const std::string q = query(request, "q").value_or("");
             Json data = Json::array();
             for (const Json &cliente : store.list("clientes")) {
-                if (number(at(cliente, "saldo_favor")) > 0 && text(at(cliente, "nombre")).find(q) != std::string::npos)
+                if (num(field(cliente, "saldo_favor")) > 0
+                    && text(field(cliente, "nombre")).find(q) != std::string::npos)
                     data.push_back(cliente);
             }
             return std::optional(FakeBackend::json(200, Json { { "data", data } }));
         });
-    backend.addRoute("GET", R"(api/reportes/balance-ingredientes-productos)",
+    routes.add("GET", R"(api/reportes/balance-ingredientes-productos)",
         [](const Request &request, const std::smatch &, Store &store) {
             const auto sucursal = query(request, "sucursal_id");
             Json data = Json::array();
             for (const Json &insumo : store.list("insumos")) {
-                if (!sucursal || text(at(insumo, "sucursal_id")) == *sucursal)
+                if (!sucursal || text(field(insumo, "sucursal_id")) == *sucursal)
                     data.push_back(insumo);
             }
             return std::optional(FakeBackend::json(200, Json { { "data", data } }));
         });
-    backend.addRoute(
+    routes.add(
         "POST", R"(api/reportes/ventas-atributos)", [](const Request &request, const std::smatch &, Store &store) {
             const Json filtros = store.fields(request).value_or(Json::object());
             return std::optional(FakeBackend::json(200, Json { { "filtros", filtros }, { "data", Json::array() } }));
         });
 
-    backend.addRoute("GET", R"(api/dashboard/resumen)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/dashboard/resumen)", [](const Request &request, const std::smatch &, Store &store) {
         const auto ventas = inRange(store, "ventas", request);
         std::map<std::string, double> perDay;
         for (const Json &venta : ventas)
-            perDay[dayOf(venta)] += number(at(venta, "total"));
+            perDay[dayOf(venta)] += num(field(venta, "total"));
         Json series = Json::array();
         for (const auto &[day, total] : perDay)
             series.push_back(Json { { "fecha", day }, { "total", total } });
@@ -117,13 +117,14 @@ void installReportRoutes(FakeBackend &backend)
         Json topProductos = Json::array();
         for (const Json &producto : store.list("productos")) {
             if (topProductos.size() < 5)
-                topProductos.push_back(Json {
-                    { "producto", at(producto, "nombre") }, { "total", at(producto, "precio") }, { "cantidad", 1 } });
+                topProductos.push_back(Json { { "producto", field(producto, "nombre") },
+                    { "total", field(producto, "precio") }, { "cantidad", 1 } });
         }
         Json topClientes = Json::array();
         for (const Json &cliente : store.list("clientes")) {
             if (topClientes.size() < 5)
-                topClientes.push_back(Json { { "cliente", at(cliente, "nombre") }, { "total", 0 }, { "ventas", 0 } });
+                topClientes.push_back(
+                    Json { { "cliente", field(cliente, "nombre") }, { "total", 0 }, { "ventas", 0 } });
         }
         return std::optional(FakeBackend::json(200,
             Json { { "ventas", Json { { "series", series }, { "total", sum(ventas) } } },
@@ -131,11 +132,10 @@ void installReportRoutes(FakeBackend &backend)
                 { "top_productos", topProductos }, { "top_clientes", topClientes } }));
     });
 
-    backend.addRoute(
-        "GET", R"(api/negocio-inteligente/estado)", [](const Request &, const std::smatch &, Store &store) {
-            return std::optional(FakeBackend::json(200, intelligenceState(store)));
-        });
-    backend.addRoute(
+    routes.add("GET", R"(api/negocio-inteligente/estado)", [](const Request &, const std::smatch &, Store &store) {
+        return std::optional(FakeBackend::json(200, intelligenceState(store)));
+    });
+    routes.add(
         "POST", R"(api/negocio-inteligente/reporte/generar)", [](const Request &, const std::smatch &, Store &store) {
             Json reporte = store.insert("negocio-inteligente/reportes",
                 Json { { "titulo", "Reporte de crecimiento" },
@@ -143,7 +143,7 @@ void installReportRoutes(FakeBackend &backend)
             return std::optional(
                 FakeBackend::json(200, Json { { "reporte", reporte }, { "estado", intelligenceState(store) } }));
         });
-    backend.addRoute("GET", R"(api/negocio-inteligente/metas)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/negocio-inteligente/metas)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(FakeBackend::json(200, Json { { "metas", store.list(goals) } }));
     });
 }

@@ -6,14 +6,14 @@
 // the demo store consistent: a stored sale is listed, an invoiced one carries
 // its invoice number, a return credits the customer's balance.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/routes_sales_helpers.h"
 
 #include <atomic>
 #include <map>
 #include <random>
 
-using namespace salesfake;
+using namespace fakekit;
 using Store = FakeBackend::Store;
 
 namespace {
@@ -278,13 +278,13 @@ std::vector<Json> newestFirst(const Json &list)
     return out;
 }
 
-void installSaleEndpoints(FakeBackend &backend)
+void installSaleEndpoints(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/ventas)", [](const Request &request, const std::smatch &, Store &store) {
-        const auto busqueda = queryValue(request, "busqueda");
-        const auto estado = queryValue(request, "estado");
-        const auto tipoRegistro = queryValue(request, "tipo_registro");
-        const auto tipoSaldo = queryValue(request, "tipo_saldo");
+    routes.add("GET", R"(api/ventas)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto busqueda = query(request, "busqueda");
+        const auto estado = query(request, "estado");
+        const auto tipoRegistro = query(request, "tipo_registro");
+        const auto tipoSaldo = query(request, "tipo_saldo");
         std::vector<Json> matching;
         for (const Json &sale : newestFirst(store.list("ventas"))) {
             if (busqueda && !mentions(field(sale, "numero_factura"), *busqueda)
@@ -296,19 +296,18 @@ void installSaleEndpoints(FakeBackend &backend)
                 continue;
             if (tipoSaldo == std::string("deuda_pendiente") && num(field(sale, "saldo_pendiente")) <= 0)
                 continue;
-            if (!matchesId(queryValue(request, "sucursal"), field(sale, "sucursal_id"))
-                || !matchesId(queryValue(request, "vendedor"), field(sale, "vendedor_id"))
-                || !matchesId(queryValue(request, "cliente_id"), field(sale, "cliente_id")))
+            if (!matchesId(query(request, "sucursal"), field(sale, "sucursal_id"))
+                || !matchesId(query(request, "vendedor"), field(sale, "vendedor_id"))
+                || !matchesId(query(request, "cliente_id"), field(sale, "cliente_id")))
                 continue;
-            if (!within(
-                    text(field(sale, "fecha")), queryValue(request, "fecha_desde"), queryValue(request, "fecha_hasta")))
+            if (!within(text(field(sale, "fecha")), query(request, "fecha_desde"), query(request, "fecha_hasta")))
                 continue;
             matching.push_back(sale);
         }
         return std::optional(ok(page(matching, request)));
     });
 
-    backend.addRoute("POST", R"(api/ventas/store)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("POST", R"(api/ventas/store)", [](const Request &request, const std::smatch &, Store &store) {
         const auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
@@ -332,65 +331,63 @@ void installSaleEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "message", "Venta creada" }, { "venta", stored } }, 201));
     });
 
-    backend.addRoute(
-        "POST", R"(api/ventas/update/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            Json *sale = store.find("ventas", id);
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            const auto fields = store.fields(request);
-            if (!fields)
-                return std::optional(failure(422, "Datos inválidos."));
-            if (auto conflict = lockConflict(store, id, *fields))
-                return conflict;
-            if (text(field(*sale, "estado")) != "Pendiente")
-                return std::optional(failure(422, "Solo se pueden editar ventas pendientes."));
-            Json edited = *sale;
-            if (auto refused = applySaleFields(store, edited, *fields))
-                return refused;
-            *sale = edited;
-            addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "actualizada" } });
-            return std::optional(ok(Json { { "message", "Venta actualizada" }, { "venta", edited } }));
-        });
+    routes.add("POST", R"(api/ventas/update/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json *sale = store.find("ventas", id);
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        const auto fields = store.fields(request);
+        if (!fields)
+            return std::optional(failure(422, "Datos inválidos."));
+        if (auto conflict = lockConflict(store, id, *fields))
+            return conflict;
+        if (text(field(*sale, "estado")) != "Pendiente")
+            return std::optional(failure(422, "Solo se pueden editar ventas pendientes."));
+        Json edited = *sale;
+        if (auto refused = applySaleFields(store, edited, *fields))
+            return refused;
+        *sale = edited;
+        addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "actualizada" } });
+        return std::optional(ok(Json { { "message", "Venta actualizada" }, { "venta", edited } }));
+    });
 
-    backend.addRoute(
-        "POST", R"(api/ventas/facturar/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            Json *sale = store.find("ventas", id);
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            const auto fields = store.fields(request);
-            if (!fields)
-                return std::optional(failure(422, "Datos inválidos."));
-            if (auto conflict = lockConflict(store, id, *fields))
-                return conflict;
-            const std::string estado = text(field(*sale, "estado"));
-            if (estado == "Anulada")
-                return std::optional(failure(422, "La venta está anulada y no se puede facturar."));
-            if (estado == "Facturada")
-                return std::optional(failure(422, "La venta ya fue facturada."));
-            Json invoiced = *sale;
-            Json changes = Json::object();
-            for (const char *key : { "cliente_id", "condicion_pago", "fecha_vencimiento", "pagos" }) {
-                if (fields->contains(key))
-                    changes[key] = (*fields)[key];
-            }
-            if (auto refused = applySaleFields(store, invoiced, changes))
-                return refused;
-            if (text(field(invoiced, "condicion_pago")) != "Credito" && num(field(invoiced, "saldo_pendiente")) > 0.005)
-                return std::optional(invalid("pagos", "Los pagos no cubren el total de la venta."));
-            invoiced["estado"] = "Facturada";
-            invoiced["tipo_documento"] = "Factura";
-            invoiced["numero_factura"] = nextInvoiceNumber(store);
-            invoiced["fecha"] = Store::now();
-            *sale = invoiced;
-            releaseLock(store, id);
-            addHistory(store, "ventas_historial", "venta_id", id,
-                Json { { "accion", "facturada" }, { "numero_factura", invoiced["numero_factura"] } });
-            return std::optional(ok(Json { { "message", "Factura generada" }, { "venta", invoiced } }));
-        });
+    routes.add("POST", R"(api/ventas/facturar/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json *sale = store.find("ventas", id);
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        const auto fields = store.fields(request);
+        if (!fields)
+            return std::optional(failure(422, "Datos inválidos."));
+        if (auto conflict = lockConflict(store, id, *fields))
+            return conflict;
+        const std::string estado = text(field(*sale, "estado"));
+        if (estado == "Anulada")
+            return std::optional(failure(422, "La venta está anulada y no se puede facturar."));
+        if (estado == "Facturada")
+            return std::optional(failure(422, "La venta ya fue facturada."));
+        Json invoiced = *sale;
+        Json changes = Json::object();
+        for (const char *key : { "cliente_id", "condicion_pago", "fecha_vencimiento", "pagos" }) {
+            if (fields->contains(key))
+                changes[key] = (*fields)[key];
+        }
+        if (auto refused = applySaleFields(store, invoiced, changes))
+            return refused;
+        if (text(field(invoiced, "condicion_pago")) != "Credito" && num(field(invoiced, "saldo_pendiente")) > 0.005)
+            return std::optional(invalid("pagos", "Los pagos no cubren el total de la venta."));
+        invoiced["estado"] = "Facturada";
+        invoiced["tipo_documento"] = "Factura";
+        invoiced["numero_factura"] = nextInvoiceNumber(store);
+        invoiced["fecha"] = Store::now();
+        *sale = invoiced;
+        releaseLock(store, id);
+        addHistory(store, "ventas_historial", "venta_id", id,
+            Json { { "accion", "facturada" }, { "numero_factura", invoiced["numero_factura"] } });
+        return std::optional(ok(Json { { "message", "Factura generada" }, { "venta", invoiced } }));
+    });
 
-    backend.addRoute("GET", R"(api/ventas/factura/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("GET", R"(api/ventas/factura/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const Json *sale = store.find("ventas", std::stoll(m[1]));
         if (!sale)
             return std::optional(failure(404, "Venta no encontrada."));
@@ -409,103 +406,98 @@ void installSaleEndpoints(FakeBackend &backend)
             ok(Json { { "empresa", empresas.empty() ? Json::object() : empresas[0] }, { "venta", std::move(venta) } }));
     });
 
-    backend.addRoute(
-        "POST", R"(api/ventas/(\d+)/anular)", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            Json *sale = store.find("ventas", id);
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            if (text(field(*sale, "estado")) == "Anulada")
-                return std::optional(failure(422, "La venta ya está anulada."));
-            const auto fields = store.fields(request).value_or(Json::object());
-            (*sale)["estado"] = "Anulada";
-            (*sale)["notas"] = field(fields, "notas");
-            (*sale)["updated_at"] = Store::now();
-            releaseLock(store, id);
-            addHistory(store, "ventas_historial", "venta_id", id,
-                Json { { "accion", "anulada" }, { "notas", field(fields, "notas") } });
-            return std::optional(ok(Json { { "message", "Venta anulada" }, { "venta", *sale } }));
-        });
+    routes.add("POST", R"(api/ventas/(\d+)/anular)", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json *sale = store.find("ventas", id);
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        if (text(field(*sale, "estado")) == "Anulada")
+            return std::optional(failure(422, "La venta ya está anulada."));
+        const auto fields = store.fields(request).value_or(Json::object());
+        (*sale)["estado"] = "Anulada";
+        (*sale)["notas"] = field(fields, "notas");
+        (*sale)["updated_at"] = Store::now();
+        releaseLock(store, id);
+        addHistory(store, "ventas_historial", "venta_id", id,
+            Json { { "accion", "anulada" }, { "notas", field(fields, "notas") } });
+        return std::optional(ok(Json { { "message", "Venta anulada" }, { "venta", *sale } }));
+    });
 
-    backend.addRoute(
-        "POST", R"(api/ventas/(\d+)/notas)", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            Json *sale = store.find("ventas", id);
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            const auto fields = store.fields(request).value_or(Json::object());
-            (*sale)["notas"] = field(fields, "notas");
-            (*sale)["updated_at"] = Store::now();
-            addHistory(store, "ventas_historial", "venta_id", id, Json { { "notas", field(fields, "notas") } });
-            return std::optional(ok(Json { { "message", "Notas actualizadas" }, { "venta", *sale } }));
-        });
+    routes.add("POST", R"(api/ventas/(\d+)/notas)", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json *sale = store.find("ventas", id);
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        const auto fields = store.fields(request).value_or(Json::object());
+        (*sale)["notas"] = field(fields, "notas");
+        (*sale)["updated_at"] = Store::now();
+        addHistory(store, "ventas_historial", "venta_id", id, Json { { "notas", field(fields, "notas") } });
+        return std::optional(ok(Json { { "message", "Notas actualizadas" }, { "venta", *sale } }));
+    });
 
-    backend.addRoute(
-        "POST", R"(api/ventas/(\d+)/abonar)", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            Json *sale = store.find("ventas", id);
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            if (text(field(*sale, "estado")) == "Anulada")
-                return std::optional(failure(422, "No se puede abonar a una venta anulada."));
-            const auto fields = store.fields(request);
-            const Json &pagos = fields ? field(*fields, "pagos") : Json();
-            if (!pagos.is_array() || pagos.empty())
-                return std::optional(invalid("pagos", "Debe indicar al menos un pago."));
-            Json added = paymentsFrom(pagos, id, static_cast<long long>((*sale)["pagos"].size()));
-            double amount = 0;
-            for (const Json &pago : added)
-                amount += num(pago["monto"]);
-            if (amount > num(field(*sale, "saldo_pendiente")) + 0.005)
-                return std::optional(invalid("pagos", "El abono excede el saldo pendiente."));
-            for (Json &pago : added)
-                (*sale)["pagos"].push_back(std::move(pago));
-            recompute(store, *sale);
-            (*sale)["updated_at"] = Store::now();
-            addHistory(store, "ventas_historial", "venta_id", id, Json { { "abono", round2(amount) } });
-            return std::optional(ok(Json { { "message", "Abono registrado" }, { "venta", *sale } }));
-        });
+    routes.add("POST", R"(api/ventas/(\d+)/abonar)", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json *sale = store.find("ventas", id);
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        if (text(field(*sale, "estado")) == "Anulada")
+            return std::optional(failure(422, "No se puede abonar a una venta anulada."));
+        const auto fields = store.fields(request);
+        const Json &pagos = fields ? field(*fields, "pagos") : Json();
+        if (!pagos.is_array() || pagos.empty())
+            return std::optional(invalid("pagos", "Debe indicar al menos un pago."));
+        Json added = paymentsFrom(pagos, id, static_cast<long long>((*sale)["pagos"].size()));
+        double amount = 0;
+        for (const Json &pago : added)
+            amount += num(pago["monto"]);
+        if (amount > num(field(*sale, "saldo_pendiente")) + 0.005)
+            return std::optional(invalid("pagos", "El abono excede el saldo pendiente."));
+        for (Json &pago : added)
+            (*sale)["pagos"].push_back(std::move(pago));
+        recompute(store, *sale);
+        (*sale)["updated_at"] = Store::now();
+        addHistory(store, "ventas_historial", "venta_id", id, Json { { "abono", round2(amount) } });
+        return std::optional(ok(Json { { "message", "Abono registrado" }, { "venta", *sale } }));
+    });
 
-    backend.addRoute(
-        "POST", R"(api/ventas/ajuste/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long id = std::stoll(m[1]);
-            Json *sale = store.find("ventas", id);
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            const auto fields = store.fields(request);
-            const Json &pagos = fields ? field(*fields, "pagos") : Json();
-            if (!pagos.is_array())
-                return std::optional(invalid("pagos", "Los pagos son obligatorios."));
-            (*sale)["pagos"] = paymentsFrom(pagos, id);
-            recompute(store, *sale);
-            (*sale)["updated_at"] = Store::now();
-            addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "pagos ajustados" } });
-            return std::optional(ok(Json { { "message", "Pagos ajustados" }, { "venta", *sale } }));
-        });
+    routes.add("POST", R"(api/ventas/ajuste/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json *sale = store.find("ventas", id);
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        const auto fields = store.fields(request);
+        const Json &pagos = fields ? field(*fields, "pagos") : Json();
+        if (!pagos.is_array())
+            return std::optional(invalid("pagos", "Los pagos son obligatorios."));
+        (*sale)["pagos"] = paymentsFrom(pagos, id);
+        recompute(store, *sale);
+        (*sale)["updated_at"] = Store::now();
+        addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "pagos ajustados" } });
+        return std::optional(ok(Json { { "message", "Pagos ajustados" }, { "venta", *sale } }));
+    });
 
-    backend.addRoute("GET", R"(api/ventas/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("GET", R"(api/ventas/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
         const long long id = std::stoll(m[1]);
         if (!store.find("ventas", id))
             return std::optional(failure(404, "Venta no encontrada."));
         return std::optional(ok(historyOf(store, "ventas_historial", "venta_id", id)));
     });
 
-    backend.addRoute(
-        "GET", R"(api/ventas/producto/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
-            const long long productId = std::stoll(m[1]);
-            std::vector<Json> matching;
-            for (const Json &sale : newestFirst(store.list("ventas"))) {
-                for (const Json &line : field(sale, "detalles")) {
-                    if (idOf(field(line, "producto_id")) == productId) {
-                        matching.push_back(sale);
-                        break;
-                    }
+    routes.add("GET", R"(api/ventas/producto/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+        const long long productId = std::stoll(m[1]);
+        std::vector<Json> matching;
+        for (const Json &sale : newestFirst(store.list("ventas"))) {
+            for (const Json &line : field(sale, "detalles")) {
+                if (idOf(field(line, "producto_id")) == productId) {
+                    matching.push_back(sale);
+                    break;
                 }
             }
-            return std::optional(ok(page(matching, request)));
-        });
+        }
+        return std::optional(ok(page(matching, request)));
+    });
 
-    backend.addRoute("GET", R"(api/ventas/vendedores)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/ventas/vendedores)", [](const Request &, const std::smatch &, Store &store) {
         Json sellers = Json::array();
         for (const Json &user : store.list("users")) {
             const Json &empleado = field(user, "empleado");
@@ -516,7 +508,7 @@ void installSaleEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "vendedores", sellers } }));
     });
 
-    backend.addRoute("GET", R"(api/ventas/cocina)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/ventas/cocina)", [](const Request &, const std::smatch &, Store &store) {
         Json orders = Json::array();
         for (const Json &sale : store.list("ventas")) {
             const std::string kitchen = text(field(sale, "estado_cocina"));
@@ -526,7 +518,7 @@ void installSaleEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "data", orders } }));
     });
 
-    backend.addRoute(
+    routes.add(
         "POST", R"(api/ventas/(\d+)/estado-cocina)", [](const Request &request, const std::smatch &m, Store &store) {
             Json *sale = store.find("ventas", std::stoll(m[1]));
             if (!sale)
@@ -541,9 +533,9 @@ void installSaleEndpoints(FakeBackend &backend)
         });
 }
 
-void installEditLockEndpoints(FakeBackend &backend)
+void installEditLockEndpoints(FakeRouteTable &routes)
 {
-    backend.addRoute("POST", R"(api/ventas/(\d+)/edit-lock/acquire)",
+    routes.add("POST", R"(api/ventas/(\d+)/edit-lock/acquire)",
         [](const Request &request, const std::smatch &m, Store &store) {
             const long long id = std::stoll(m[1]);
             if (!store.find("ventas", id))
@@ -567,7 +559,7 @@ void installEditLockEndpoints(FakeBackend &backend)
             return std::optional(ok(lockReply(lock, "Reserva de edición obtenida")));
         });
 
-    backend.addRoute("POST", R"(api/ventas/(\d+)/edit-lock/heartbeat)",
+    routes.add("POST", R"(api/ventas/(\d+)/edit-lock/heartbeat)",
         [](const Request &request, const std::smatch &m, Store &store) {
             const long long id = std::stoll(m[1]);
             const auto fields = store.fields(request).value_or(Json::object());
@@ -580,7 +572,7 @@ void installEditLockEndpoints(FakeBackend &backend)
             return std::optional(ok(lockReply(*lock, "Reserva de edición renovada")));
         });
 
-    backend.addRoute("POST", R"(api/ventas/(\d+)/edit-lock/release)",
+    routes.add("POST", R"(api/ventas/(\d+)/edit-lock/release)",
         [](const Request &request, const std::smatch &m, Store &store) {
             const long long id = std::stoll(m[1]);
             const auto fields = store.fields(request).value_or(Json::object());
@@ -591,11 +583,11 @@ void installEditLockEndpoints(FakeBackend &backend)
         });
 }
 
-void installPosEndpoints(FakeBackend &backend)
+void installPosEndpoints(FakeRouteTable &routes)
 {
     // The combos that the cart forms: each active combo as many whole times
     // as the cart holds all of its items.
-    backend.addRoute("POST", R"(api/pos/check-combos)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("POST", R"(api/pos/check-combos)", [](const Request &request, const std::smatch &, Store &store) {
         const auto fields = store.fields(request);
         const Json &items = fields ? field(*fields, "items") : Json();
         if (!items.is_array())
@@ -633,7 +625,7 @@ void installPosEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "combos_applied", applied }, { "total_discount", round2(totalDiscount) } }));
     });
 
-    backend.addRoute("GET", R"(api/pos/combos)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/pos/combos)", [](const Request &, const std::smatch &, Store &store) {
         Json active = Json::array();
         for (const Json &combo : store.list("combos")) {
             if (truthy(field(combo, "is_active")))
@@ -642,12 +634,12 @@ void installPosEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "data", active } }));
     });
 
-    backend.addRoute("GET", R"(api/gastos/sucursales)",
+    routes.add("GET", R"(api/gastos/sucursales)",
         [](const Request &, const std::smatch &, Store &store) { return std::optional(ok(store.list("sucursales"))); });
 
     // Tables with the open sale that sits at each.
-    backend.addRoute("GET", R"(api/mesas)", [](const Request &request, const std::smatch &, Store &store) {
-        const std::string busqueda = queryValue(request, "busqueda").value_or(std::string());
+    routes.add("GET", R"(api/mesas)", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string busqueda = query(request, "busqueda").value_or(std::string());
         std::vector<Json> tables;
         for (Json table : store.list("mesas")) {
             if (!mentions(field(table, "nombre"), busqueda))
@@ -667,9 +659,9 @@ void installPosEndpoints(FakeBackend &backend)
     });
 }
 
-void installCustomerEndpoints(FakeBackend &backend)
+void installCustomerEndpoints(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/clientes/clientesPOS)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/clientes/clientesPOS)", [](const Request &, const std::smatch &, Store &store) {
         Json customers = Json::array();
         for (const Json &c : store.list("clientes"))
             customers.push_back(Json { { "id", c["id"] }, { "nombre", field(c, "nombre") }, { "dni", field(c, "dni") },
@@ -678,23 +670,23 @@ void installCustomerEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "clientes", customers } }));
     });
 
-    backend.addRoute("GET", R"(api/clientes/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("GET", R"(api/clientes/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
         const long long id = std::stoll(m[1]);
         if (!store.find("clientes", id))
             return std::optional(failure(404, "Cliente no encontrado."));
         return std::optional(ok(historyOf(store, "clientes_historial", "cliente_id", id)));
     });
 
-    backend.addRoute("GET", R"(api/geo/paises)", [](const Request &, const std::smatch &, Store &) {
+    routes.add("GET", R"(api/geo/paises)", [](const Request &, const std::smatch &, Store &) {
         return std::optional(ok(Json::array({ Json { { "id", 1 }, { "nombre", "Honduras" } } })));
     });
-    backend.addRoute("GET", R"(api/geo/(\d+)/departamentos)", [](const Request &, const std::smatch &m, Store &) {
+    routes.add("GET", R"(api/geo/(\d+)/departamentos)", [](const Request &, const std::smatch &m, Store &) {
         if (std::stoll(m[1]) != 1)
             return std::optional(ok(Json::array()));
         return std::optional(ok(Json::array({ Json { { "id", 8 }, { "nombre", "Francisco Morazán" } },
             Json { { "id", 5 }, { "nombre", "Cortés" } }, Json { { "id", 1 }, { "nombre", "Atlántida" } } })));
     });
-    backend.addRoute("GET", R"(api/geo/(\d+)/ciudades)", [](const Request &, const std::smatch &m, Store &) {
+    routes.add("GET", R"(api/geo/(\d+)/ciudades)", [](const Request &, const std::smatch &m, Store &) {
         static const std::map<long long, std::vector<std::string>> cities {
             { 8, { "Tegucigalpa", "Comayagüela", "Valle de Ángeles" } },
             { 5, { "San Pedro Sula", "Puerto Cortés", "Choloma" } },
@@ -710,7 +702,7 @@ void installCustomerEndpoints(FakeBackend &backend)
         return std::optional(ok(list));
     });
 
-    backend.addRoute("GET", R"(api/puntos/configuracion)", [](const Request &, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/puntos/configuracion)", [](const Request &, const std::smatch &, Store &store) {
         Json &list = store.list("puntos");
         if (list.empty())
             store.insert("puntos", Json { { "valor_punto", 1 }, { "factor_acumulacion", 0.01 } });
@@ -718,106 +710,101 @@ void installCustomerEndpoints(FakeBackend &backend)
     });
 }
 
-void installReturnEndpoints(FakeBackend &backend)
+void installReturnEndpoints(FakeRouteTable &routes)
 {
     // A return credits the customer's balance with the amounts returned.
-    backend.addRoute(
-        "POST", R"(api/devoluciones/store)", [](const Request &request, const std::smatch &, Store &store) {
-            const auto fields = store.fields(request);
-            if (!fields)
-                return std::optional(failure(422, "Datos inválidos."));
-            const auto clienteId = idOf(field(*fields, "cliente_id"));
-            Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
-            if (!cliente)
-                return std::optional(invalid("cliente_id", "El cliente es obligatorio."));
-            const Json &detalles = field(*fields, "detalles");
-            if (!detalles.is_array() || detalles.empty())
-                return std::optional(invalid("detalles", "Debe agregar al menos un producto a devolver."));
-            double monto = 0;
-            for (const Json &line : detalles)
-                monto += num(field(line, "monto_saldo"));
-            Json record = *fields;
-            record["estado"] = "Activa";
-            record["monto_total"] = round2(monto);
-            record["cliente"] = customerSummary(store, field(*fields, "cliente_id"));
-            (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + monto);
-            const Json stored = store.insert("devoluciones", std::move(record));
-            addHistory(store, "clientes_historial", "cliente_id", *clienteId,
-                Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", round2(monto) } } } });
-            return std::optional(ok(Json { { "message", "Devolución registrada" }, { "data", stored } }, 201));
-        });
+    routes.add("POST", R"(api/devoluciones/store)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto fields = store.fields(request);
+        if (!fields)
+            return std::optional(failure(422, "Datos inválidos."));
+        const auto clienteId = idOf(field(*fields, "cliente_id"));
+        Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
+        if (!cliente)
+            return std::optional(invalid("cliente_id", "El cliente es obligatorio."));
+        const Json &detalles = field(*fields, "detalles");
+        if (!detalles.is_array() || detalles.empty())
+            return std::optional(invalid("detalles", "Debe agregar al menos un producto a devolver."));
+        double monto = 0;
+        for (const Json &line : detalles)
+            monto += num(field(line, "monto_saldo"));
+        Json record = *fields;
+        record["estado"] = "Activa";
+        record["monto_total"] = round2(monto);
+        record["cliente"] = customerSummary(store, field(*fields, "cliente_id"));
+        (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + monto);
+        const Json stored = store.insert("devoluciones", std::move(record));
+        addHistory(store, "clientes_historial", "cliente_id", *clienteId,
+            Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", round2(monto) } } } });
+        return std::optional(ok(Json { { "message", "Devolución registrada" }, { "data", stored } }, 201));
+    });
 
-    backend.addRoute(
-        "POST", R"(api/devoluciones/anular/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
-            Json *record = store.find("devoluciones", std::stoll(m[1]));
-            if (!record)
-                return std::optional(failure(404, "Devolución no encontrada."));
-            if (text(field(*record, "estado")) == "Anulada")
-                return std::optional(
-                    Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
-            (*record)["estado"] = "Anulada";
-            (*record)["updated_at"] = Store::now();
-            if (const auto clienteId = idOf(field(*record, "cliente_id"))) {
-                if (Json *cliente = store.find("clientes", *clienteId))
-                    (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) - num(field(*record, "monto_total")));
-            }
-            return std::optional(ok(Json { { "message", "Devolución anulada" }, { "data", *record } }));
-        });
+    routes.add("POST", R"(api/devoluciones/anular/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        Json *record = store.find("devoluciones", std::stoll(m[1]));
+        if (!record)
+            return std::optional(failure(404, "Devolución no encontrada."));
+        if (text(field(*record, "estado")) == "Anulada")
+            return std::optional(Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
+        (*record)["estado"] = "Anulada";
+        (*record)["updated_at"] = Store::now();
+        if (const auto clienteId = idOf(field(*record, "cliente_id"))) {
+            if (Json *cliente = store.find("clientes", *clienteId))
+                (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) - num(field(*record, "monto_total")));
+        }
+        return std::optional(ok(Json { { "message", "Devolución anulada" }, { "data", *record } }));
+    });
 
     // The customer's invoiced sales of a branch, from which products can be returned.
-    backend.addRoute(
-        "GET", R"(api/devoluciones/ventas)", [](const Request &request, const std::smatch &, Store &store) {
-            const std::string q = queryValue(request, "q").value_or(std::string());
-            Json sales = Json::array();
-            for (const Json &sale : newestFirst(store.list("ventas"))) {
-                if (text(field(sale, "estado")) != "Facturada"
-                    || !matchesId(queryValue(request, "cliente_id"), field(sale, "cliente_id"))
-                    || !matchesId(queryValue(request, "sucursal_id"), field(sale, "sucursal_id")))
-                    continue;
-                if (!mentions(field(sale, "numero_factura"), q) && !mentions(field(sale, "detalles"), q))
-                    continue;
-                sales.push_back(Json { { "id", sale["id"] }, { "numero_factura", sale["numero_factura"] },
-                    { "fecha", sale["fecha"] }, { "total", sale["total"] }, { "detalles", sale["detalles"] } });
-            }
-            return std::optional(ok(sales));
-        });
+    routes.add("GET", R"(api/devoluciones/ventas)", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string q = query(request, "q").value_or(std::string());
+        Json sales = Json::array();
+        for (const Json &sale : newestFirst(store.list("ventas"))) {
+            if (text(field(sale, "estado")) != "Facturada"
+                || !matchesId(query(request, "cliente_id"), field(sale, "cliente_id"))
+                || !matchesId(query(request, "sucursal_id"), field(sale, "sucursal_id")))
+                continue;
+            if (!mentions(field(sale, "numero_factura"), q) && !mentions(field(sale, "detalles"), q))
+                continue;
+            sales.push_back(Json { { "id", sale["id"] }, { "numero_factura", sale["numero_factura"] },
+                { "fecha", sale["fecha"] }, { "total", sale["total"] }, { "detalles", sale["detalles"] } });
+        }
+        return std::optional(ok(sales));
+    });
 }
 
-void installSupplyEndpoints(FakeBackend &backend)
+void installSupplyEndpoints(FakeRouteTable &routes)
 {
-    backend.addRoute(
-        "POST", R"(api/insumos/registrar-uso)", [](const Request &request, const std::smatch &, Store &store) {
-            const auto fields = store.fields(request);
-            const auto ventaId = fields ? idOf(field(*fields, "id_venta")) : std::nullopt;
-            if (!ventaId || !store.find("ventas", *ventaId))
-                return std::optional(invalid("id_venta", "La venta no existe."));
-            const Json &insumos = field(*fields, "insumos");
-            if (!insumos.is_array() || insumos.empty())
-                return std::optional(invalid("insumos", "Debe indicar al menos un insumo."));
-            for (const Json &line : insumos) {
-                const auto id = idOf(field(line, "id_insumo"));
-                const Json *insumo = id ? store.find("insumos", *id) : nullptr;
-                if (!insumo)
-                    return std::optional(invalid("insumos", "Uno de los insumos no existe."));
-                if (num(field(line, "cantidad")) > num(field(*insumo, "stock_actual")))
-                    return std::optional(
-                        invalid("insumos", "Stock insuficiente de " + text(field(*insumo, "nombre")) + "."));
-            }
-            Json entries = Json::array();
-            for (const Json &line : insumos) {
-                Json *insumo = store.find("insumos", *idOf(field(line, "id_insumo")));
-                (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) - num(field(line, "cantidad"));
-                Json entry = store.insert("insumos_uso",
-                    Json { { "id_venta", *ventaId }, { "id_insumo", (*insumo)["id"] },
-                        { "cantidad", num(field(line, "cantidad")) }, { "nombre", field(*insumo, "nombre") },
-                        { "unidad_medida", field(*insumo, "unidad_medida") } });
-                entry["id_insumo_venta"] = entry["id"];
-                entries.push_back(entry);
-            }
-            return std::optional(ok(Json { { "message", "Uso de insumos registrado" }, { "data", entries } }));
-        });
+    routes.add("POST", R"(api/insumos/registrar-uso)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto fields = store.fields(request);
+        const auto ventaId = fields ? idOf(field(*fields, "id_venta")) : std::nullopt;
+        if (!ventaId || !store.find("ventas", *ventaId))
+            return std::optional(invalid("id_venta", "La venta no existe."));
+        const Json &insumos = field(*fields, "insumos");
+        if (!insumos.is_array() || insumos.empty())
+            return std::optional(invalid("insumos", "Debe indicar al menos un insumo."));
+        for (const Json &line : insumos) {
+            const auto id = idOf(field(line, "id_insumo"));
+            const Json *insumo = id ? store.find("insumos", *id) : nullptr;
+            if (!insumo)
+                return std::optional(invalid("insumos", "Uno de los insumos no existe."));
+            if (num(field(line, "cantidad")) > num(field(*insumo, "stock_actual")))
+                return std::optional(
+                    invalid("insumos", "Stock insuficiente de " + text(field(*insumo, "nombre")) + "."));
+        }
+        Json entries = Json::array();
+        for (const Json &line : insumos) {
+            Json *insumo = store.find("insumos", *idOf(field(line, "id_insumo")));
+            (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) - num(field(line, "cantidad"));
+            Json entry = store.insert("insumos_uso",
+                Json { { "id_venta", *ventaId }, { "id_insumo", (*insumo)["id"] },
+                    { "cantidad", num(field(line, "cantidad")) }, { "nombre", field(*insumo, "nombre") },
+                    { "unidad_medida", field(*insumo, "unidad_medida") } });
+            entry["id_insumo_venta"] = entry["id"];
+            entries.push_back(entry);
+        }
+        return std::optional(ok(Json { { "message", "Uso de insumos registrado" }, { "data", entries } }));
+    });
 
-    backend.addRoute("GET", R"(api/insumos/historial/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("GET", R"(api/insumos/historial/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const long long ventaId = std::stoll(m[1]);
         Json delivered = Json::array();
         for (const Json &entry : store.list("insumos_uso")) {
@@ -830,7 +817,7 @@ void installSupplyEndpoints(FakeBackend &backend)
         return std::optional(ok(Json { { "id_venta", ventaId }, { "insumos_entregados", delivered } }));
     });
 
-    backend.addRoute("DELETE", R"(api/insumos/uso/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("DELETE", R"(api/insumos/uso/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         Json &entries = store.list("insumos_uso");
         const long long id = std::stoll(m[1]);
         for (auto it = entries.begin(); it != entries.end(); ++it) {
@@ -849,12 +836,12 @@ void installSupplyEndpoints(FakeBackend &backend)
 
 } // namespace
 
-void installSalesRoutes(FakeBackend &backend)
+void installSalesRoutes(FakeRouteTable &routes)
 {
-    installSaleEndpoints(backend);
-    installEditLockEndpoints(backend);
-    installPosEndpoints(backend);
-    installCustomerEndpoints(backend);
-    installReturnEndpoints(backend);
-    installSupplyEndpoints(backend);
+    installSaleEndpoints(routes);
+    installEditLockEndpoints(routes);
+    installPosEndpoints(routes);
+    installCustomerEndpoints(routes);
+    installReturnEndpoints(routes);
+    installSupplyEndpoints(routes);
 }

@@ -3,10 +3,10 @@
 // inventory; transfer batches by lot code; the damaged-stock quarantine with
 // its resolution and report; and the item searches of the stock forms.
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/fake_routes.h"
-#include "support/routes_sales_helpers.h"
 
-using namespace salesfake;
+using namespace fakekit;
 
 namespace {
 
@@ -40,9 +40,9 @@ Json stockRow(Store &store, const Json &ingredient)
 
 std::vector<Json> stockRows(Store &store, const Request &request)
 {
-    const std::string sucursal = queryValue(request, "sucursal").value_or("");
-    const std::string tipo = queryValue(request, "tipo").value_or("");
-    const std::string busqueda = queryValue(request, "busqueda").value_or("");
+    const std::string sucursal = query(request, "sucursal").value_or("");
+    const std::string tipo = query(request, "tipo").value_or("");
+    const std::string busqueda = query(request, "busqueda").value_or("");
     std::vector<Json> rows;
     for (const Json &ingredient : store.list("ingredientes")) {
         if (!sucursal.empty() && sucursal != "all" && text(field(ingredient, "sucursal_id")) != sucursal)
@@ -59,7 +59,7 @@ std::vector<Json> stockRows(Store &store, const Request &request)
 // The products or ingredients whose name holds "q", for the stock forms' searches.
 Json itemSearch(Store &store, const std::string &resource, const Request &request)
 {
-    const std::string q = queryValue(request, "q").value_or("");
+    const std::string q = query(request, "q").value_or("");
     Json out = Json::array();
     for (const Json &item : store.list(resource)) {
         if (mentions(field(item, "nombre"), q))
@@ -102,21 +102,20 @@ std::vector<Json> movementsOf(Store &store, const char *resource, const char *id
     return out;
 }
 
-void installIngredientRoutes(FakeBackend &backend)
+void installIngredientRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
         return std::optional(ok(page(stockRows(store, request), request, 20)));
     });
-    backend.addRoute("GET", R"(api/ingredientes/unidades)",
+    routes.add("GET", R"(api/ingredientes/unidades)",
         [](const Request &, const std::smatch &, Store &store) { return std::optional(ok(store.list("unidades"))); });
-    backend.addRoute(
-        "GET", R"(api/ingredientes/export)", [](const Request &request, const std::smatch &, Store &store) {
-            Json rows = Json::array();
-            for (Json &row : stockRows(store, request))
-                rows.push_back(std::move(row));
-            return std::optional(ok(Json { { "ingredientes", rows } }));
-        });
-    backend.addRoute("GET", R"(api/ingredientes/(\d+)/movimientos)",
+    routes.add("GET", R"(api/ingredientes/export)", [](const Request &request, const std::smatch &, Store &store) {
+        Json rows = Json::array();
+        for (Json &row : stockRows(store, request))
+            rows.push_back(std::move(row));
+        return std::optional(ok(Json { { "ingredientes", rows } }));
+    });
+    routes.add("GET", R"(api/ingredientes/(\d+)/movimientos)",
         [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
             const long long id = std::stoll(m[1]);
             if (!store.find("ingredientes", id))
@@ -126,7 +125,7 @@ void installIngredientRoutes(FakeBackend &backend)
                 list.push_back(std::move(movement));
             return ok(Json { { "data", list } });
         });
-    backend.addRoute("POST", R"(api/ingredientes/(\d+)/ajustar-stock)",
+    routes.add("POST", R"(api/ingredientes/(\d+)/ajustar-stock)",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             const long long id = std::stoll(m[1]);
             Json *ingredient = store.find("ingredientes", id);
@@ -139,7 +138,7 @@ void installIngredientRoutes(FakeBackend &backend)
             return ok(Json { { "message", "Stock ajustado correctamente." },
                 { "existencias", (*store.find("ingredientes", id))["existencias"] } });
         });
-    backend.addRoute("POST", R"(api/ingredientes/transferir)",
+    routes.add("POST", R"(api/ingredientes/transferir)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             const Json body = store.fields(request).value_or(Json::object());
             if (idOf(field(body, "sucursal_origen_id")) == idOf(field(body, "sucursal_destino_id")))
@@ -148,7 +147,7 @@ void installIngredientRoutes(FakeBackend &backend)
                 return invalid("cantidad", "La cantidad debe ser mayor que cero.");
             return ok(Json { { "message", "Transferencia realizada correctamente." } });
         });
-    backend.addRoute("POST", R"(api/ingredientes/producir/(\d+))",
+    routes.add("POST", R"(api/ingredientes/producir/(\d+))",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json *ingredient = store.find("ingredientes", std::stoll(m[1]));
             if (!ingredient)
@@ -162,21 +161,20 @@ void installIngredientRoutes(FakeBackend &backend)
         });
 }
 
-void installOperativeRoutes(FakeBackend &backend)
+void installOperativeRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute(
-        "GET", R"(api/inventario-operativo/foraneas)", [](const Request &, const std::smatch &, Store &store) {
-            return std::optional(ok(Json { { "categorias", store.list("categorias-operativas") },
-                { "proveedores", store.list("proveedores") }, { "sucursales", store.list("sucursales") } }));
-        });
-    backend.addRoute("GET", R"(api/inventario-operativo/(\d+)/movimientos)",
+    routes.add("GET", R"(api/inventario-operativo/foraneas)", [](const Request &, const std::smatch &, Store &store) {
+        return std::optional(ok(Json { { "categorias", store.list("categorias-operativas") },
+            { "proveedores", store.list("proveedores") }, { "sucursales", store.list("sucursales") } }));
+    });
+    routes.add("GET", R"(api/inventario-operativo/(\d+)/movimientos)",
         [](const Request &, const std::smatch &m, Store &store) {
             Json list = Json::array();
             for (Json &movement : movementsOf(store, "inventario-operativo-movimientos", "item_id", std::stoll(m[1])))
                 list.push_back(std::move(movement));
             return std::optional(ok(list));
         });
-    backend.addRoute("POST", R"(api/inventario-operativo/(\d+)/ajustar-stock)",
+    routes.add("POST", R"(api/inventario-operativo/(\d+)/ajustar-stock)",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             const long long id = std::stoll(m[1]);
             Json *item = store.find("inventario-operativo", id);
@@ -190,9 +188,9 @@ void installOperativeRoutes(FakeBackend &backend)
         });
 }
 
-void installTransferRoutes(FakeBackend &backend)
+void installTransferRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("GET", R"(api/transferencias-inventario/(.+))",
+    routes.add("GET", R"(api/transferencias-inventario/(.+))",
         [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
             for (const Json &batch : store.list("transferencias-inventario")) {
                 if (text(field(batch, "lote")) == m[1].str())
@@ -200,7 +198,7 @@ void installTransferRoutes(FakeBackend &backend)
             }
             return failure(404, "Transferencia no encontrada.");
         });
-    backend.addRoute("POST", R"(api/transferencias-inventario/masiva)",
+    routes.add("POST", R"(api/transferencias-inventario/masiva)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             const Json body = store.fields(request).value_or(Json::object());
             const auto origen = idOf(field(body, "sucursal_origen_id"));
@@ -222,11 +220,10 @@ void installTransferRoutes(FakeBackend &backend)
             store.insert("transferencias-inventario", std::move(batch));
             return ok(Json { { "message", "Transferencia registrada." }, { "lote", lote } }, 201);
         });
-    backend.addRoute(
-        "GET", R"(api/compras/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
-            return std::optional(ok(itemSearch(store, "ingredientes", request)));
-        });
-    backend.addRoute("GET", R"(api/compras/productos)", [](const Request &request, const std::smatch &, Store &store) {
+    routes.add("GET", R"(api/compras/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
+        return std::optional(ok(itemSearch(store, "ingredientes", request)));
+    });
+    routes.add("GET", R"(api/compras/productos)", [](const Request &request, const std::smatch &, Store &store) {
         return std::optional(ok(itemSearch(store, "productos", request)));
     });
 }
@@ -241,9 +238,9 @@ Reply alreadyFinished()
     return failure(422, "El registro ya fue finalizado y no puede modificarse.");
 }
 
-void installDamagedStockRoutes(FakeBackend &backend)
+void installDamagedStockRoutes(FakeRouteTable &routes)
 {
-    backend.addRoute("POST", R"(api/damaged-stock/ingresar)",
+    routes.add("POST", R"(api/damaged-stock/ingresar)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json body = store.fields(request).value_or(Json::object());
             if (!idOf(field(body, "item_id")))
@@ -262,7 +259,7 @@ void installDamagedStockRoutes(FakeBackend &backend)
             const Json &stored = store.insert("damaged-stock", std::move(body));
             return ok(Json { { "message", "Item ingresado a cuarentena." }, { "data", stored } }, 201);
         });
-    backend.addRoute("POST", R"(api/damaged-stock/update/(\d+))",
+    routes.add("POST", R"(api/damaged-stock/update/(\d+))",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json *record = store.find("damaged-stock", std::stoll(m[1]));
             if (!record)
@@ -277,7 +274,7 @@ void installDamagedStockRoutes(FakeBackend &backend)
             (*record)["updated_at"] = Store::now();
             return ok(Json { { "message", "Registro actualizado." }, { "data", *record } });
         });
-    backend.addRoute("POST", R"(api/damaged-stock/resolver/(\d+))",
+    routes.add("POST", R"(api/damaged-stock/resolver/(\d+))",
         [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json *record = store.find("damaged-stock", std::stoll(m[1]));
             if (!record)
@@ -294,7 +291,7 @@ void installDamagedStockRoutes(FakeBackend &backend)
             (*record)["updated_at"] = Store::now();
             return ok(Json { { "message", "Registro resuelto." }, { "data", *record } });
         });
-    backend.addRoute("DELETE", R"(api/damaged-stock/(\d+))",
+    routes.add("DELETE", R"(api/damaged-stock/(\d+))",
         [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json &list = store.list("damaged-stock");
             for (auto it = list.begin(); it != list.end(); ++it) {
@@ -307,18 +304,17 @@ void installDamagedStockRoutes(FakeBackend &backend)
             }
             return failure(404, "Registro no encontrado.");
         });
-    backend.addRoute(
-        "GET", R"(api/damaged-stock/productos)", [](const Request &request, const std::smatch &, Store &store) {
-            return std::optional(ok(itemSearch(store, "productos", request)));
-        });
-    backend.addRoute(
+    routes.add("GET", R"(api/damaged-stock/productos)", [](const Request &request, const std::smatch &, Store &store) {
+        return std::optional(ok(itemSearch(store, "productos", request)));
+    });
+    routes.add(
         "GET", R"(api/damaged-stock/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
             return std::optional(ok(itemSearch(store, "ingredientes", request)));
         });
-    backend.addRoute(
+    routes.add(
         "GET", R"(api/damaged-stock/reporte-productos)", [](const Request &request, const std::smatch &, Store &store) {
-            const std::string desde = queryValue(request, "fecha_desde").value_or("");
-            const std::string hasta = queryValue(request, "fecha_hasta").value_or("9999-12-31");
+            const std::string desde = query(request, "fecha_desde").value_or("");
+            const std::string hasta = query(request, "fecha_hasta").value_or("9999-12-31");
             Json rows = Json::array();
             double total = 0, recuperado = 0, desechado = 0, pendiente = 0;
             for (const Json &record : store.list("damaged-stock")) {
@@ -344,10 +340,10 @@ void installDamagedStockRoutes(FakeBackend &backend)
 
 } // namespace
 
-void installStockRoutes(FakeBackend &backend)
+void installStockRoutes(FakeRouteTable &routes)
 {
-    installIngredientRoutes(backend);
-    installOperativeRoutes(backend);
-    installTransferRoutes(backend);
-    installDamagedStockRoutes(backend);
+    installIngredientRoutes(routes);
+    installOperativeRoutes(routes);
+    installTransferRoutes(routes);
+    installDamagedStockRoutes(routes);
 }

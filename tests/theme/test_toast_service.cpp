@@ -3,6 +3,7 @@
 #include "ui/toast_service.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -136,20 +137,30 @@ void TestToastService::showGlobalUsesTheMainWindow()
 
 void TestToastService::aNewMessageReplacesTheOneOnScreen()
 {
-    ToastService::setDisplayDuration(1000ms);
+    const qint64 duration = 2000;
+    ToastService::setDisplayDuration(std::chrono::milliseconds(duration));
     Window w;
     QCoro::waitFor(w.router.go(QStringLiteral("/a")));
     QWidget *page = w.router.currentPage();
 
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     ToastService::show(page, QStringLiteral("Primero"), { .error = true });
-    QTest::qWait(600);
+    QTRY_VERIFY(sinceFirst.elapsed() >= duration / 2);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     ToastService::show(page, QStringLiteral("Segundo"));
     QCOMPARE(ToastService::current()->text, QStringLiteral("Segundo"));
     QCOMPARE(ToastService::current()->color, QColor::fromRgba(ToastService::plainColor));
-    // The first message's time runs out; the second keeps its own.
-    QTest::qWait(600);
-    QVERIFY(ToastService::current());
-    QCOMPARE(ToastService::current()->text, QStringLiteral("Segundo"));
+    // The first message's time runs out; the second keeps its own. The
+    // times are measured, not assumed: the check holds only while the
+    // second's own time is still running.
+    QTRY_VERIFY(sinceFirst.elapsed() > duration + duration / 10);
+    const auto shown = ToastService::current();
+    if (sinceSecond.elapsed() >= duration - duration / 10)
+        QSKIP("the machine was too slow to tell the two messages' times apart");
+    QVERIFY(shown);
+    QCOMPARE(shown->text, QStringLiteral("Segundo"));
     QTRY_VERIFY_WITH_TIMEOUT(!ToastService::current(), 3000);
     QVERIFY(!messageArea(&w.window)->isVisible());
 }

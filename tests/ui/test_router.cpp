@@ -709,14 +709,17 @@ void RouterTest::slowerOlderNavigationIsDropped()
     }
     router.setRoutes(table);
     // A preference store that answers slowly for one location.
-    router.setGlobalRedirect([](const RouteState &state) -> QCoro::Task<std::optional<QString>> {
-        if (state.path == "/session")
+    auto slowWaits = std::make_shared<bool>(false);
+    router.setGlobalRedirect([slowWaits](const RouteState &state) -> QCoro::Task<std::optional<QString>> {
+        if (state.path == "/session") {
+            *slowWaits = true;
             co_await QCoro::sleepFor(50ms);
+        }
         co_return std::nullopt;
     });
 
     QCoro::Task<void> slow = router.go("/session");
-    QTest::qWait(5); // the slow one is waiting for its redirect now
+    QTRY_VERIFY(*slowWaits); // the slow one is waiting for its redirect now
     QCoro::Task<void> fast = router.go("/items");
     runTask(std::move(fast));
     QCOMPARE(router.currentLocation(), QStringLiteral("/items"));

@@ -1,14 +1,9 @@
-// A fake backend and a signed-in session whose user holds the permission
-// names a test chooses.
+// The test bed with a session whose user holds the permission names a test
+// chooses, signed in through the sign-in exchange.
 #pragma once
 
-#include "core/api_client.h"
-#include "core/auth_service.h"
-#include "core/client_settings.h"
-#include "core/preferences.h"
-#include "core/secure_store.h"
 #include "services/ntfy_notification_service.h"
-#include "support/fake_backend.h"
+#include "support/testbed.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -47,40 +42,20 @@ inline void quietOffscreenWarnings()
     });
 }
 
-struct ShellFixture {
-    FakeBackend backend;
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::unique_ptr<AuthService> session;
-
-    ShellFixture()
-    {
-        backend.start();
-        ClientSettings::configured().receiveTimeout = std::chrono::milliseconds(3000);
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        session = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, std::make_shared<MemorySecureStore>());
-        session->setClient(ApiClient::create(session.get()));
-    }
+struct ShellFixture : Testbed {
+    // A backend of its own company, without the demo data.
+    ShellFixture() { start(Data::None, std::chrono::milliseconds(3000)); }
 
     static Json userRecord(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"))
     {
-        Json permisos = Json::array();
-        for (const QString &p : permissions)
-            permisos.push_back({ { "nombre", toStd(p) } });
-        return Json { { "id", 7 }, { "name", "Luisa Pineda" },
-            { "roles", Json::array({ { { "nombre", toStd(role) }, { "permisos", permisos } } }) } };
+        return userHolding(permissions, role);
     }
 
     // Signs in a user holding exactly these names; true when it worked.
     bool signIn(
         const QStringList &permissions, const QString &role = QStringLiteral("Cajero"), bool superTenant = false)
     {
-        backend.addUser("luisa", "secreto1", userRecord(permissions, role), "t1", superTenant);
-        try {
-            QCoro::waitFor(session->login(QStringLiteral("luisa"), QStringLiteral("secreto1")));
-        } catch (...) {
-            return false;
-        }
-        return session->isSignedIn();
+        return signInHolding(permissions, role, superTenant);
     }
 
     void scriptEmpresa(const std::string &body, int status = 200)

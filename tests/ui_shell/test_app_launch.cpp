@@ -5,9 +5,10 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "core/url_opener.h"
-#include "support/fake_backend.h"
+#include "support/testbed.h"
 #include "ui/layout_screen.h"
 #include "ui/navigation_menu.h"
 #include "ui/router.h"
@@ -18,31 +19,25 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
 
-struct Program {
-    FakeBackend backend;
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::unique_ptr<AuthService> session;
+struct Program : Testbed {
     QStringList console;
     std::unique_ptr<LaunchedApplication> launched;
 
     explicit Program(bool tourSeen, const QString &openWhenSignedIn = QString())
     {
-        backend.seedDemo();
-        backend.start();
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
+        start();
         prefs->setString(QStringLiteral("tenant_id"), QStringLiteral("demo"));
         if (tourSeen)
             prefs->setBool(QStringLiteral("tour_marva_viewed"), true);
-        session = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, std::make_shared<MemorySecureStore>());
-        session->setClient(ApiClient::create(session.get()));
         LaunchOptions options;
-        options.urlOpener = std::make_shared<RecordingUrlOpener>();
+        options.urlOpener = urls;
         options.console = [this](const QString &line) { console << line; };
         options.openWhenSignedIn = openWhenSignedIn;
         launched = buildApplication(*qApp, session.get(), prefs, options);
@@ -167,9 +162,13 @@ void TestAppLaunch::opensTheAskedPageOnceSignedIn()
     QVERIFY(program.shell());
 
     // Only once: going home afterwards stays home.
-    program.router()->go(QStringLiteral("/"));
-    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/"));
-    QTest::qWait(100);
+    // A second redirect would start inside the change to "/", before the
+    // home shell's company request comes back.
+    QSignalSpy changes(program.router(), &Router::locationChanged);
+    runTask(program.router()->go(QStringLiteral("/")));
+    QTRY_VERIFY(program.shell() && program.shell()->empresaLoaded());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().first().toString(), QStringLiteral("/"));
     QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
 }
 

@@ -3,7 +3,7 @@
 #include "core/client_settings.h"
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
-#include "support/fake_backend.h"
+#include "support/testbed.h"
 #include "ui/layout_screen.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -50,11 +50,8 @@ std::string signInReply(const std::string &token)
 // The program in small: the fake backend, a session on its configured
 // client, the theme, the router with the login page and a home page, and the
 // main window that holds the messages.
-struct App {
-    FakeBackend backend;
-    std::shared_ptr<Preferences> prefs = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<AuthService> auth;
+struct App : Testbed {
+    std::unique_ptr<AuthService> &auth = session;
     std::unique_ptr<ThemeNotifier> theme;
     std::unique_ptr<Router> router;
     std::unique_ptr<QWidget> window;
@@ -62,12 +59,9 @@ struct App {
 
     explicit App(const std::optional<QString> &tenant = QStringLiteral("acme"))
     {
-        backend.start();
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
+        start(Data::None);
         if (tenant)
             prefs->setString(SessionKeys::tenantId, *tenant);
-        auth = std::make_unique<AuthService>(nullptr, prefs, secure);
-        auth->setClient(ApiClient::create(auth.get()));
         theme = std::make_unique<ThemeNotifier>(prefs);
         router = std::make_unique<Router>(auth.get(), prefs);
 
@@ -429,7 +423,8 @@ void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
     QVERIFY(!app.secure->peek(SessionKeys::token));
     QVERIFY(!app.prefs->contains(SessionKeys::user));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/login"));
-    QTest::qWait(100);
+    // The sign-out's reply is the late sign-in's last step.
+    QVERIFY(app.waitForSettled("POST", "/api/logout"));
     QVERIFY(!app.auth->isSignedIn());
 }
 
@@ -455,7 +450,8 @@ void TestLoginScreen::aRetryAfterATimeOutIsNotUndoneByTheLateAnswer()
     QCOMPARE(app.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-2")));
     QCOMPARE(app.count("POST", "/api/login"), size_t(2));
     QCOMPARE(app.count("POST", "/api/logout"), size_t(1));
-    QTest::qWait(200);
+    // The late sign-in's undoing ends with the sign-out's reply.
+    QVERIFY(app.waitForSettled("POST", "/api/logout"));
     QVERIFY(app.auth->isSignedIn());
 }
 
@@ -471,7 +467,8 @@ void TestLoginScreen::aSignInOutlivesItsScreen()
     QCoro::waitFor(app.router->go(QStringLiteral("/registro-empresa")));
     QTRY_VERIFY(!screen);
     QTRY_VERIFY_WITH_TIMEOUT(app.auth->isSignedIn(), 5000);
-    QTest::qWait(200);
+    // The sign-in ends with the session's context, then announces itself.
+    QVERIFY(app.waitForSettled("GET", "/api/auth/context"));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
     QVERIFY(!ToastService::current());
 }

@@ -11,8 +11,8 @@
 #include "screens/ventas/factura_screen.h"
 #include "screens/ventas/held_gate.h"
 #include "services/ventas_service.h"
-#include "support/fake_backend.h"
 #include "support/recording_print_platform.h"
+#include "support/testbed.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -75,20 +75,6 @@ Json supervisorRecord()
 Json jefeRecord()
 {
     return userRecord(21, "Admin", { "ventas.ver", "ventas.ajuste" });
-}
-
-// The user record the session restores for a login of the fake backend.
-Json recordOf(const FakeBackend &backend, const std::string &login)
-{
-    if (login == "supervisor")
-        return supervisorRecord();
-    if (login == "jefe")
-        return jefeRecord();
-    for (const Json &user : backend.records("users")) {
-        if (user.value("username", std::string()) == login)
-            return user;
-    }
-    return Json::object();
 }
 
 SystemPrinter printerNamed(const QString &name, bool isDefault = true)
@@ -157,13 +143,9 @@ struct QueueCall {
 // demo data and the sales above, a session for one user, the router, the
 // recording print platform, a recording print queue and the window that
 // holds the messages.
-struct Harness {
-    FakeBackend backend;
-    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<AuthService> session;
+struct Harness : Testbed {
     std::shared_ptr<VentasService> ventas;
-    std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
+    std::shared_ptr<RecordingPrintPlatform> &platform = print;
     std::unique_ptr<Router> router;
     std::unique_ptr<QWidget> window;
     QTemporaryDir folder;
@@ -173,22 +155,15 @@ struct Harness {
 
     explicit Harness(const std::string &login = "admin", QSize size = QSize(1200, 1000))
     {
-        backend.start();
-        backend.seedDemo();
+        start();
         Json sales = backend.records("ventas");
         for (const Json &sale : Json::parse(salesFixture))
             sales.push_back(sale);
         backend.seedResource("ventas", sales);
         backend.addUser("supervisor", "super123", supervisorRecord(), "demo");
         backend.addUser("jefe", "jefe123", jefeRecord(), "demo");
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        ClientSettings::configured().receiveTimeout = 5000ms;
-        runTask(secure->write(SessionKeys::token, QString::fromStdString(backend.issueToken(login))));
-        prefs->setString(SessionKeys::user, QString::fromStdString(recordOf(backend, login).dump()));
-        session = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure);
-        session->setClient(ApiClient::create(session.get()));
-        runTask(session->init());
-        ventas = std::make_shared<VentasService>(ApiClient::create(session.get()));
+        signInAs(login);
+        ventas = std::make_shared<VentasService>(client);
         router = std::make_unique<Router>(session.get(), prefs);
 
         QList<Route> routes;
@@ -283,14 +258,6 @@ struct Harness {
         prefs->setString(QStringLiteral("printer.pos.ip"), ip);
         prefs->setInt(QStringLiteral("printer.pos.port"), port);
         prefs->setBool(QStringLiteral("doc_print_auto_kitchen_ticket"), autoKitchen);
-    }
-
-    int requestsTo(const std::string &method, const std::string &path) const
-    {
-        int n = 0;
-        for (const auto &r : backend.requests())
-            n += r.method == method && r.path == path;
-        return n;
     }
 };
 

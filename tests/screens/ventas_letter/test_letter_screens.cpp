@@ -216,7 +216,8 @@ void TestLetterScreens::changingTheCurrencyRebuildsWithTheBaseRateKept()
     screen.cambiarMoneda(QStringLiteral("2"));
     screen.cambiarMoneda(QStringLiteral("77"));
     screen.cambiarMoneda(QString());
-    QTest::qWait(50);
+    // A rebuild would have put the preview back to loading at once.
+    QCOMPARE(screen.preview()->state(), PdfPreviewWidget::State::Ready);
     QCOMPARE(rebuilt.count(), 1);
     QCOMPARE(screen.selectedMonedaId(), QStringLiteral("2"));
     QCOMPARE(requestsTo(m_api.backend, "/api/ventas/factura/5"), 2);

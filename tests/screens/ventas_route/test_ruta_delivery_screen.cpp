@@ -227,7 +227,8 @@ private slots:
         QVERIFY(screen->isLoading());
         QTRY_VERIFY(!m_server.backend.requests().empty());
         delete screen;
-        QTest::qWait(600);
+        // The sale arrives for a screen that is gone: no logo is asked for.
+        QVERIFY(m_server.waitForSettled("GET", "/api/ventas/factura/5"));
         QVERIFY(m_logoRequests.isEmpty());
     }
 

@@ -1,5 +1,6 @@
-// Small readers and reply builders shared by the sales and product endpoints
-// of the fake backend (routes_sales.cpp, routes_products.cpp).
+// The readers and reply builders every endpoint of the fake backend shares:
+// loose field reads (a number or an id sent as JSON or as form text), query
+// values, the backend's reply shapes (messages, validation refusals, pages).
 #pragma once
 
 #include "support/fake_backend.h"
@@ -12,12 +13,33 @@
 #include <string>
 #include <vector>
 
-namespace salesfake {
+namespace fakekit {
 
 using Request = FakeBackend::RecordedRequest;
 using Reply = FakeBackend::ScriptedReply;
+using Store = FakeBackend::Store;
 
-// A number sent as JSON or as form text; 0 for anything else.
+// The value under key; null when the object lacks it or is no object.
+inline const Json &field(const Json &object, const std::string &key)
+{
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+// A string as it is, null as "", anything else as its JSON text.
+inline std::string text(const Json &value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_null())
+        return {};
+    return value.dump();
+}
+
+// A number sent as JSON or as form text; 0 for anything else, "12abc" included.
 inline double num(const Json &value)
 {
     if (value.is_number())
@@ -32,7 +54,8 @@ inline double num(const Json &value)
     return 0;
 }
 
-// An id sent as an integer or as its text.
+// An id sent as an integer or as its digits; none for anything else (signs,
+// blanks, decimals).
 inline std::optional<long long> idOf(const Json &value)
 {
     if (value.is_number_integer())
@@ -44,24 +67,6 @@ inline std::optional<long long> idOf(const Json &value)
             return std::stoll(text);
     }
     return std::nullopt;
-}
-
-inline const Json &field(const Json &object, const char *key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-inline std::string text(const Json &value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return {};
-    return value.dump();
 }
 
 inline bool truthy(const Json &value)
@@ -77,7 +82,8 @@ inline double round2(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
-inline std::optional<std::string> queryValue(const Request &request, const std::string &key)
+// The query value of key: none when absent; an empty text for a bare key.
+inline std::optional<std::string> query(const Request &request, const std::string &key)
 {
     for (const auto &[k, v] : request.queryItems()) {
         if (k == key)
@@ -88,10 +94,16 @@ inline std::optional<std::string> queryValue(const Request &request, const std::
 
 inline long long queryNumber(const Request &request, const std::string &key, long long fallback)
 {
-    const auto value = queryValue(request, key);
+    const auto value = query(request, key);
     if (!value)
         return fallback;
     return idOf(Json(*value)).value_or(fallback);
+}
+
+// The integer of a pattern's capture group (the groups are digits by pattern).
+inline long long matchId(const std::smatch &match, int group = 1)
+{
+    return std::stoll(match[group].str());
 }
 
 inline Reply ok(const Json &body, int status = 200)
@@ -99,9 +111,15 @@ inline Reply ok(const Json &body, int status = 200)
     return FakeBackend::json(status, body);
 }
 
+// A reply with only "message", as the backend words refusals and confirmations.
 inline Reply failure(int status, const std::string &message)
 {
     return FakeBackend::json(status, Json { { "message", message } });
+}
+
+inline Reply notFound()
+{
+    return failure(404, "No encontrado.");
 }
 
 // A validation refusal as the backend words it: "message" and "errors" for one field.
