@@ -211,10 +211,10 @@ void TestRecordResource::turnsTheReplyIntoTheCallsForm()
     QFETCH(ResourceCall, call);
     QFETCH(QString, reply);
     QFETCH(QString, result);
-    h.answer("*", "/api/mesas", 200, reply.toStdString());
-    h.answer("*", "/api/mesas/1", 200, reply.toStdString());
-    h.answer("*", "/api/mesas/store", 200, reply.toStdString());
-    h.answer("*", "/api/mesas/update/1", 200, reply.toStdString());
+    h.replyText("*", "/api/mesas", 200, reply.toStdString());
+    h.replyText("*", "/api/mesas/1", 200, reply.toStdString());
+    h.replyText("*", "/api/mesas/store", 200, reply.toStdString());
+    h.replyText("*", "/api/mesas/update/1", 200, reply.toStdString());
 
     QString outcome;
     try {
