@@ -73,18 +73,18 @@ void ThemeNotifier::loadTheme()
 {
     if (!m_prefs)
         return;
-    m_isDark = m_prefs->getBool(ThemeKeys::isDark).value_or(false);
-    m_primary = storedThemeColor(*m_prefs, ThemeKeys::primaryColor, ThemeDefaults::primary);
-    m_secondary = storedThemeColor(*m_prefs, ThemeKeys::secondaryColor, ThemeDefaults::secondary);
-    m_tertiary = storedThemeColor(*m_prefs, ThemeKeys::tertiaryColor, ThemeDefaults::tertiary);
-    m_coloresId = m_prefs->getInt(ThemeKeys::coloresId);
+    m_isDark = m_prefs->getBool(theme_keys::isDark).value_or(false);
+    m_primary = storedThemeColor(*m_prefs, theme_keys::primaryColor, theme_defaults::primary);
+    m_secondary = storedThemeColor(*m_prefs, theme_keys::secondaryColor, theme_defaults::secondary);
+    m_tertiary = storedThemeColor(*m_prefs, theme_keys::tertiaryColor, theme_defaults::tertiary);
+    m_coloresId = m_prefs->getInt(theme_keys::coloresId);
 }
 
 void ThemeNotifier::toggleTheme()
 {
     m_isDark = !m_isDark;
     if (m_prefs)
-        m_prefs->setBool(ThemeKeys::isDark, m_isDark);
+        m_prefs->setBool(theme_keys::isDark, m_isDark);
     emit changed();
 }
 
@@ -92,7 +92,7 @@ void ThemeNotifier::setPrimaryColor(Argb color)
 {
     m_primary = color;
     if (m_prefs)
-        m_prefs->setInt(ThemeKeys::primaryColor, qint64(color));
+        m_prefs->setInt(theme_keys::primaryColor, qint64(color));
     emit changed();
 }
 
@@ -100,7 +100,7 @@ void ThemeNotifier::setSecondaryColor(Argb color)
 {
     m_secondary = color;
     if (m_prefs)
-        m_prefs->setInt(ThemeKeys::secondaryColor, qint64(color));
+        m_prefs->setInt(theme_keys::secondaryColor, qint64(color));
     emit changed();
 }
 
@@ -108,7 +108,7 @@ void ThemeNotifier::setTertiaryColor(Argb color)
 {
     m_tertiary = color;
     if (m_prefs)
-        m_prefs->setInt(ThemeKeys::tertiaryColor, qint64(color));
+        m_prefs->setInt(theme_keys::tertiaryColor, qint64(color));
     emit changed();
 }
 
@@ -116,7 +116,7 @@ void ThemeNotifier::storeColoresId(const std::optional<qint64> &id)
 {
     m_coloresId = id;
     if (id && m_prefs)
-        m_prefs->setInt(ThemeKeys::coloresId, *id);
+        m_prefs->setInt(theme_keys::coloresId, *id);
 }
 
 QCoro::Task<void> ThemeNotifier::syncFromApi(std::shared_ptr<ColoresApi> colores)
@@ -146,12 +146,12 @@ QCoro::Task<void> ThemeNotifier::syncFromApi(std::shared_ptr<ColoresApi> colores
         m_coloresId = id;
 
         if (m_prefs) {
-            m_prefs->setBool(ThemeKeys::isDark, m_isDark);
-            m_prefs->setInt(ThemeKeys::primaryColor, qint64(m_primary));
-            m_prefs->setInt(ThemeKeys::secondaryColor, qint64(m_secondary));
-            m_prefs->setInt(ThemeKeys::tertiaryColor, qint64(m_tertiary));
+            m_prefs->setBool(theme_keys::isDark, m_isDark);
+            m_prefs->setInt(theme_keys::primaryColor, qint64(m_primary));
+            m_prefs->setInt(theme_keys::secondaryColor, qint64(m_secondary));
+            m_prefs->setInt(theme_keys::tertiaryColor, qint64(m_tertiary));
             if (id)
-                m_prefs->setInt(ThemeKeys::coloresId, *id);
+                m_prefs->setInt(theme_keys::coloresId, *id);
         }
         emit changed();
     } catch (...) {

@@ -58,7 +58,7 @@ QString &loadedFamily()
 
 } // namespace
 
-namespace Theme {
+namespace theme {
 
 QString installAppFonts()
 {
@@ -211,7 +211,7 @@ void applyTo(QApplication *app, const ThemeNotifier &theme)
     QApplication::setFont(font);
 }
 
-} // namespace Theme
+} // namespace theme
 
 ThemeController::ThemeController(ThemeNotifier *theme, QApplication *app, QObject *parent)
     : QObject(parent)
@@ -229,16 +229,16 @@ void ThemeController::addAppBar(QWidget *bar)
         return;
     m_bars.append(bar);
     if (m_theme)
-        Theme::styleAppBar(bar, QColor::fromRgba(m_theme->primaryColor()));
+        theme::styleAppBar(bar, QColor::fromRgba(m_theme->primaryColor()));
 }
 
 void ThemeController::apply()
 {
     if (!m_theme)
         return;
-    Theme::applyTo(m_app, *m_theme);
+    theme::applyTo(m_app, *m_theme);
     m_bars.removeAll(nullptr);
     const QColor primary = QColor::fromRgba(m_theme->primaryColor());
     for (const QPointer<QWidget> &bar : std::as_const(m_bars))
-        Theme::styleAppBar(bar, primary);
+        theme::styleAppBar(bar, primary);
 }

@@ -16,7 +16,7 @@
 class QApplication;
 class QWidget;
 
-namespace Theme {
+namespace theme {
 
 // The family name the program's texts ask for. The shipped font is
 // registered under it, so QFont("Pluto") finds it.
@@ -59,7 +59,7 @@ void styleAppBar(QWidget *bar, const QColor &primary);
 // Applies style, palette and font to the application.
 void applyTo(QApplication *app, const ThemeNotifier &theme);
 
-} // namespace Theme
+} // namespace theme
 
 // Keeps the application and its app bars following the theme: applies it at
 // once and again on every change of the notifier.

@@ -155,7 +155,7 @@ public:
 
         auto *title = new QLabel(QStringLiteral("Configurar Tenant (dominio)"), m_panel);
         title->setObjectName(QStringLiteral("tenantDialogTitle"));
-        title->setFont(Theme::appFont(22, QFont::Normal));
+        title->setFont(theme::appFont(22, QFont::Normal));
         column->addWidget(title);
 
         m_field = new QLineEdit(text, m_panel);
@@ -275,7 +275,7 @@ LoginScreen::LoginScreen(
     auto *heading = new QLabel(QStringLiteral("Iniciar Sesión"), card);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setFont(Theme::appFont(28, QFont::Bold));
+    heading->setFont(theme::appFont(28, QFont::Bold));
     form->addWidget(heading);
     form->addSpacing(16);
 
@@ -300,7 +300,7 @@ LoginScreen::LoginScreen(
     m_submitButton->setObjectName(QStringLiteral("entrarButton"));
     m_submitButton->setCursor(Qt::PointingHandCursor);
     m_submitButton->setMinimumHeight(48);
-    m_submitButton->setFont(Theme::appFont(16, QFont::Bold));
+    m_submitButton->setFont(theme::appFont(16, QFont::Bold));
     m_submitButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
                                                  " border: none; border-radius: 12px; }"
                                                  "QPushButton:disabled { background-color: rgba(75, 0, 130, 150); }"));

@@ -21,11 +21,11 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ticketAppBar"));
-    Theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::styleAppBar(bar, palette().color(QPalette::Highlight));
     auto *titleLabel = new QLabel(title, bar);
     titleLabel->setObjectName(QStringLiteral("ticketTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(Theme::appBarTitleFont());
+    titleLabel->setFont(theme::appBarTitleFont());
     m_printButton = screen_parts::appBarButton(
         QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("ticketPrint"), bar);
     auto *barLayout = new QHBoxLayout(bar);

@@ -351,7 +351,7 @@ void TestLoginScreen::signsInSynchronisesTheColoursAndGoesHome()
 void TestLoginScreen::goesHomeEvenWhenTheColoursCannotBeLoaded()
 {
     App app;
-    app.prefs->setInt(ThemeKeys::primaryColor, qint64(0xFF3F51B5));
+    app.prefs->setInt(theme_keys::primaryColor, qint64(0xFF3F51B5));
     app.theme = std::make_unique<ThemeNotifier>(app.prefs);
     QCoro::waitFor(app.router->go(QStringLiteral("/login")));
     app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
