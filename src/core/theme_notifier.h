@@ -83,6 +83,8 @@ signals:
 
 private:
     void loadTheme();
+    // Takes the colours, mode and id of a colours record and stores them.
+    void applyRecord(const Json &record);
     void storeColoresId(const std::optional<qint64> &id);
 
     std::shared_ptr<Preferences> m_prefs;

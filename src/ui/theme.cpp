@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "core/assets.h"
+#include "ui/app_shared.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -198,6 +199,24 @@ void styleAppBar(QWidget *bar, const QColor &primary)
     bar->setPalette(pal);
 }
 
+void followTheme(QWidget *bar, const ThemeNotifier *notifier)
+{
+    if (!bar)
+        return;
+    const auto restyle = [bar, notifier] {
+        styleAppBar(bar, QColor::fromRgba(notifier ? notifier->primaryColor() : theme_defaults::primary));
+    };
+    restyle();
+    // The bar is the connection's context: a bar that is gone is not styled.
+    if (notifier)
+        QObject::connect(notifier, &ThemeNotifier::changed, bar, restyle);
+}
+
+void followTheme(QWidget *bar)
+{
+    followTheme(bar, AppShared::current().theme);
+}
+
 void applyTo(QApplication *app, const ThemeNotifier &theme)
 {
     if (!app)
@@ -225,11 +244,8 @@ ThemeController::ThemeController(ThemeNotifier *theme, QApplication *app, QObjec
 
 void ThemeController::addAppBar(QWidget *bar)
 {
-    if (!bar)
-        return;
-    m_bars.append(bar);
     if (m_theme)
-        theme::styleAppBar(bar, QColor::fromRgba(m_theme->primaryColor()));
+        theme::followTheme(bar, m_theme);
 }
 
 void ThemeController::apply()
@@ -237,8 +253,4 @@ void ThemeController::apply()
     if (!m_theme)
         return;
     theme::applyTo(m_app, *m_theme);
-    m_bars.removeAll(nullptr);
-    const QColor primary = QColor::fromRgba(m_theme->primaryColor());
-    for (const QPointer<QWidget> &bar : std::as_const(m_bars))
-        theme::styleAppBar(bar, primary);
 }

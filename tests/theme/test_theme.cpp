@@ -2,6 +2,7 @@
 #include "core/assets.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
 #include "services/colores_service.h"
@@ -273,7 +274,7 @@ void TestTheme::takesTheBackendRecord()
     b.server.script("GET", "/api/colores", reply(200, coloresPage(record.toStdString())));
     QSignalSpy changed(b.theme.get(), &ThemeNotifier::changed);
 
-    QCoro::waitFor(b.theme->syncFromApi(b.colores()));
+    runTask(b.theme->syncFromApi(b.colores()));
 
     QCOMPARE(changed.count(), 1);
     QCOMPARE(b.theme->isDark(), dark);
@@ -296,7 +297,7 @@ void TestTheme::asksForTheFirstRecordOnly()
     Backend b;
     b.makeTheme();
     b.server.script("GET", "/api/colores", reply(200, coloresPage(R"({"id": 1})")));
-    QCoro::waitFor(b.theme->syncFromApi(b.colores()));
+    runTask(b.theme->syncFromApi(b.colores()));
     const auto gets = b.requests("GET");
     QCOMPARE(gets.size(), size_t(1));
     QCOMPARE(QString::fromStdString(gets[0].path), QStringLiteral("/api/colores"));
@@ -324,7 +325,7 @@ void TestTheme::ignoresUnusableColourReplies()
     b.server.script("GET", "/api/colores", reply(status, body.toStdString()));
     QSignalSpy changed(b.theme.get(), &ThemeNotifier::changed);
 
-    QCoro::waitFor(b.theme->syncFromApi(b.colores()));
+    runTask(b.theme->syncFromApi(b.colores()));
 
     QCOMPARE(changed.count(), 0);
     QCOMPARE(b.theme->isDark(), false);
@@ -345,7 +346,7 @@ void TestTheme::savesToTheKnownRecord()
     b.server.script("POST", "/api/colores/update/5", reply(200, R"({"id": 6, "tema_color": "dark"})"));
     QSignalSpy changed(b.theme.get(), &ThemeNotifier::changed);
 
-    QCoro::waitFor(b.theme->saveToApi(b.colores()));
+    runTask(b.theme->saveToApi(b.colores()));
 
     const auto posts = b.requests("POST");
     QCOMPARE(posts.size(), size_t(1));
@@ -366,7 +367,7 @@ void TestTheme::savesToTheBackendsLatestRecordWhenNoneIsKnown()
     b.server.script("GET", "/api/colores", reply(200, coloresPage(R"({"id": "12", "tema_color": "dark"})")));
     b.server.script("POST", "/api/colores/update/12", reply(200, R"({"message": "ok"})"));
 
-    QCoro::waitFor(b.theme->saveToApi(b.colores()));
+    runTask(b.theme->saveToApi(b.colores()));
 
     const auto posts = b.requests("POST");
     QCOMPARE(posts.size(), size_t(1));
@@ -385,7 +386,7 @@ void TestTheme::createsARecordWhenTheBackendHasNone()
     b.server.script("GET", "/api/colores", reply(200, R"({"data": [], "current_page": 1, "last_page": 1})"));
     b.server.script("POST", "/api/colores/store", reply(201, R"({"id": 9, "tema_color": "light"})"));
 
-    QCoro::waitFor(b.theme->saveToApi(b.colores()));
+    runTask(b.theme->saveToApi(b.colores()));
 
     const auto posts = b.requests("POST");
     QCOMPARE(posts.size(), size_t(1));
@@ -418,13 +419,11 @@ void TestTheme::saveFailuresReachTheCaller()
     b.server.script("POST", "/api/colores/update/5", reply(status, body.toStdString()));
 
     std::exception_ptr failure;
-    QCoro::waitFor([&]() -> QCoro::Task<void> {
-        try {
-            co_await b.theme->saveToApi(b.colores());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }());
+    try {
+        runTask(b.theme->saveToApi(b.colores()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
     QVERIFY(failure);
     if (printed.isEmpty()) {
         try {

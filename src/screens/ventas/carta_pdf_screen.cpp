@@ -52,7 +52,7 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("cartaAppBar"));
-    theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     auto *title = new QLabel(titleText(), bar);
     title->setObjectName(QStringLiteral("cartaTitle"));
     title->setTextFormat(Qt::PlainText);

@@ -386,7 +386,7 @@ QWidget *FacturaScreen::titleBar(const QString &title)
     layout->addWidget(label, 1);
     // Balances the back button so that the title stays centred.
     layout->addSpacing(back->sizeHint().width());
-    theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     return bar;
 }
 

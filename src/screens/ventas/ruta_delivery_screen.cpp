@@ -112,7 +112,7 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
     } else {
         layout->addWidget(m_title, 1);
     }
-    theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     return bar;
 }
 

@@ -1,6 +1,7 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
 #include "support/fake_backend.h"
@@ -103,7 +104,7 @@ struct App {
         window->resize(800, 700);
         ToastService::setMessengerHost(window.get());
         window->show();
-        QCoro::waitFor(router->go(QStringLiteral("/login")));
+        runTask(router->go(QStringLiteral("/login")));
     }
 
     ~App()
@@ -353,7 +354,7 @@ void TestLoginScreen::goesHomeEvenWhenTheColoursCannotBeLoaded()
     App app;
     app.prefs->setInt(theme_keys::primaryColor, qint64(0xFF3F51B5));
     app.theme = std::make_unique<ThemeNotifier>(app.prefs);
-    QCoro::waitFor(app.router->go(QStringLiteral("/login")));
+    runTask(app.router->go(QStringLiteral("/login")));
     app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
     app.backend.script("GET", "/api/colores", reply(503, R"({"message": "Mantenimiento"})"));
 
@@ -406,7 +407,7 @@ void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
 {
     App app;
     app.signInLimit = 300ms;
-    QCoro::waitFor(app.router->go(QStringLiteral("/login")));
+    runTask(app.router->go(QStringLiteral("/login")));
     app.backend.script("POST", "/api/login", reply(200, signInReply("tok-late"), 1200ms));
     app.backend.script("POST", "/api/logout", reply(200, R"({"message": "Sesión cerrada"})"));
     QSignalSpy sessionChanged(app.auth.get(), &AuthService::sessionChanged);
@@ -437,7 +438,7 @@ void TestLoginScreen::aRetryAfterATimeOutIsNotUndoneByTheLateAnswer()
 {
     App app;
     app.signInLimit = 300ms;
-    QCoro::waitFor(app.router->go(QStringLiteral("/login")));
+    runTask(app.router->go(QStringLiteral("/login")));
     app.backend.scriptOnce("POST", "/api/login", reply(200, signInReply("tok-late"), 1200ms));
     app.backend.scriptOnce("POST", "/api/login", reply(200, signInReply("tok-2")));
     app.backend.script("POST", "/api/logout", reply(200, R"({"message": "Sesión cerrada"})"));
@@ -468,7 +469,7 @@ void TestLoginScreen::aSignInOutlivesItsScreen()
     QPointer<LoginScreen> screen = app.screen();
 
     // The user leaves for the registration while the sign-in runs.
-    QCoro::waitFor(app.router->go(QStringLiteral("/registro-empresa")));
+    runTask(app.router->go(QStringLiteral("/registro-empresa")));
     QTRY_VERIFY(!screen);
     QTRY_VERIFY_WITH_TIMEOUT(app.auth->isSignedIn(), 5000);
     QTest::qWait(200);
