@@ -7,6 +7,7 @@
 #include "data/app_error.h"
 #include "services/colores_service.h"
 #include "support/fake_backend.h"
+#include "ui/app_shared.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -26,11 +27,12 @@
 
 namespace {
 
-FakeBackend::ScriptedReply reply(int status, std::string body)
+FakeBackend::ScriptedReply reply(int status, std::string body, std::chrono::milliseconds delay = {})
 {
     FakeBackend::ScriptedReply r;
     r.status = status;
     r.body = std::move(body);
+    r.delay = delay;
     return r;
 }
 
@@ -117,10 +119,13 @@ private slots:
     void createsARecordWhenTheBackendHasNone();
     void saveFailuresReachTheCaller_data();
     void saveFailuresReachTheCaller();
+    void aThemeGoneDuringARequestIsLeftAlone_data();
+    void aThemeGoneDuringARequestIsLeftAlone();
 
     void derivesAReadablePalette_data();
     void derivesAReadablePalette();
     void applicationFollowsTheTheme();
+    void appBarsFollowTheTheme();
     void shipsTheFontUnderItsFamilyName();
     void findsAssetsWhereTheEnvironmentSays();
 };
@@ -439,6 +444,45 @@ void TestTheme::saveFailuresReachTheCaller()
     QCOMPARE(b.theme->coloresId(), std::optional<qint64>(5));
 }
 
+void TestTheme::aThemeGoneDuringARequestIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("knownId"); // 0: none known
+    QTest::addColumn<QString>("post"); // what a save sends; empty for none
+    QTest::newRow("synchronising") << false << 0 << QString();
+    QTest::newRow("saving to the known record") << true << 5 << QStringLiteral("/api/colores/update/5");
+    QTest::newRow("saving after looking the record up") << true << 0 << QStringLiteral("/api/colores/update/12");
+}
+
+void TestTheme::aThemeGoneDuringARequestIsLeftAlone()
+{
+    QFETCH(bool, save);
+    QFETCH(int, knownId);
+    QFETCH(QString, post);
+    using namespace std::chrono_literals;
+    Backend b;
+    if (knownId)
+        b.prefs->setInt(theme_keys::coloresId, knownId);
+    b.makeTheme();
+    b.server.script("GET", "/api/colores",
+        reply(200, coloresPage(R"({"id": 12, "tema_color": "dark", "color_primario": "#112233"})"), 150ms));
+    b.server.script("POST", "/api/colores/update/5", reply(200, R"({"id": 5})", 150ms));
+    b.server.script("POST", "/api/colores/update/12", reply(200, R"({"id": 12})"));
+
+    auto task = save ? b.theme->saveToApi(b.colores()) : b.theme->syncFromApi(b.colores());
+    b.theme.reset();
+    // Under AddressSanitizer a reply taken by the destroyed theme fails here.
+    runTask(std::move(task));
+
+    // Nothing was stored for the theme that is gone; a save still went out once.
+    QVERIFY(!b.prefs->contains(theme_keys::isDark));
+    QCOMPARE(b.prefs->getInt(theme_keys::coloresId), knownId ? std::optional<qint64>(knownId) : std::nullopt);
+    const auto posts = b.requests("POST");
+    QCOMPARE(posts.size(), size_t(post.isEmpty() ? 0 : 1));
+    if (!post.isEmpty())
+        QCOMPARE(QString::fromStdString(posts[0].path), post);
+}
+
 void TestTheme::derivesAReadablePalette_data()
 {
     QTest::addColumn<uint>("primary");
@@ -515,6 +559,56 @@ void TestTheme::applicationFollowsTheTheme()
         controller.addAppBar(&shortLived);
     }
     theme.toggleTheme();
+}
+
+void TestTheme::appBarsFollowTheTheme()
+{
+    auto prefs = std::make_shared<MemoryPreferences>();
+    ThemeNotifier theme(prefs);
+    const auto background = [](QWidget &bar) {
+        bar.resize(120, theme::appBarHeight);
+        return bar.grab().toImage().pixelColor(2, 2);
+    };
+
+    QWidget bar;
+    auto *title = new QLabel(QStringLiteral("Ticket"), &bar);
+    theme::followTheme(&bar, &theme);
+    QCOMPARE(bar.height(), theme::appBarHeight);
+    QCOMPARE(background(bar), QColor::fromRgba(theme_defaults::primary));
+    QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Dark, the bar keeps the primary colour itself, not the lighter tone
+    // the dark palette selects with.
+    theme.toggleTheme();
+    QVERIFY(theme::paletteFor(theme::colorsOf(theme)).color(QPalette::Highlight)
+        != QColor::fromRgba(theme_defaults::primary));
+    QCOMPARE(background(bar), QColor::fromRgba(theme_defaults::primary));
+
+    theme.setPrimaryColor(0xFF00897B);
+    QCOMPARE(background(bar), QColor(0x00, 0x89, 0x7B));
+
+    // Without a theme, the default primary colour; with the run's theme,
+    // that theme's colour and its changes.
+    QWidget unthemed;
+    theme::followTheme(&unthemed, nullptr);
+    QCOMPARE(background(unthemed), QColor::fromRgba(theme_defaults::primary));
+    AppShared shared;
+    shared.theme = &theme;
+    AppShared::install(shared);
+    QWidget runBar;
+    theme::followTheme(&runBar);
+    QCOMPARE(background(runBar), QColor(0x00, 0x89, 0x7B));
+    theme.setPrimaryColor(0xFFFF9800);
+    QCOMPARE(background(runBar), QColor(0xFF, 0x98, 0x00));
+    AppShared::install(AppShared {});
+
+    // A bar that is gone is left alone by later changes.
+    {
+        QWidget shortLived;
+        theme::followTheme(&shortLived, &theme);
+    }
+    theme.toggleTheme();
+    QCOMPARE(background(bar), QColor(0xFF, 0x98, 0x00));
 }
 
 void TestTheme::shipsTheFontUnderItsFamilyName()

@@ -169,6 +169,7 @@ private slots:
     void aLateSignInDoesNotSignTheUserIn();
     void aRetryAfterATimeOutIsNotUndoneByTheLateAnswer();
     void aSignInOutlivesItsScreen();
+    void aScreenClosedWhileTheColoursLoadIsLeftAlone();
     void leadsToTheRegistration();
 };
 
@@ -473,6 +474,32 @@ void TestLoginScreen::aSignInOutlivesItsScreen()
     QTRY_VERIFY(!screen);
     QTRY_VERIFY_WITH_TIMEOUT(app.auth->isSignedIn(), 5000);
     QTest::qWait(200);
+    QCOMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
+    QVERIFY(!ToastService::current());
+}
+
+void TestLoginScreen::aScreenClosedWhileTheColoursLoadIsLeftAlone()
+{
+    App app;
+    app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
+    app.backend.script("GET", "/api/colores",
+        reply(200,
+            R"({"data": [{"id": 4, "tema_color": "dark", "color_primario": "#00897B"}], "current_page": 1,
+                "last_page": 1, "total": 1})",
+            400ms));
+    app.typeCredentials(QStringLiteral("luis"), QStringLiteral("secreto"));
+    app.clickEntrar();
+    QPointer<LoginScreen> screen = app.screen();
+
+    // Signed in; the colours are still on their way when the user leaves.
+    QTRY_COMPARE(app.count("GET", "/api/colores"), size_t(1));
+    QVERIFY(app.auth->isSignedIn());
+    runTask(app.router->go(QStringLiteral("/registro-empresa")));
+    QTRY_VERIFY(!screen);
+
+    // The colours still reach the theme; the closed screen neither greets
+    // nor goes home (under AddressSanitizer, touching it fails here).
+    QTRY_COMPARE(app.theme->primaryColor(), Argb(0xFF00897B));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
     QVERIFY(!ToastService::current());
 }
