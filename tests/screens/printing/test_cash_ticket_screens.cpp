@@ -57,20 +57,25 @@ public:
     QByteArray buildPdf() const override { throw PlainError(QStringLiteral("sin datos")); }
 };
 
+// What the user does to a held dialog.
+class DialogAnswer : public QObject {
+    Q_OBJECT
+signals:
+    void given();
+};
+
 // A print dialog that stays open until the test answers it.
 class HeldDialogPlatform : public RecordingPrintPlatform {
 public:
-    HeldDialogPlatform() { answer.setSingleShot(true); }
-
     QCoro::Task<bool> showPrintDialog(QByteArray, QString) override
     {
         ++opened;
-        co_await qCoro(&answer, &QTimer::timeout);
+        co_await qCoro(&answer, &DialogAnswer::given);
         ++answered;
         co_return true;
     }
 
-    QTimer answer;
+    DialogAnswer answer;
     int opened = 0;
     int answered = 0;
 };
@@ -224,7 +229,7 @@ private slots:
 
         if (closeFirst)
             delete screen.data();
-        held->answer.start(0);
+        QTimer::singleShot(0, &held->answer, &DialogAnswer::given);
         QTRY_COMPARE(held->answered, 1);
         // Under AddressSanitizer an outcome handed to the closed screen fails here.
         QCOMPARE(finished.size(), closeFirst ? 0 : 1);
