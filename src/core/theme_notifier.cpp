@@ -2,6 +2,8 @@
 
 #include "data/json_cast.h"
 
+#include <QPointer>
+
 namespace {
 
 bool isHexDigits(const QString &text)
@@ -73,18 +75,18 @@ void ThemeNotifier::loadTheme()
 {
     if (!m_prefs)
         return;
-    m_isDark = m_prefs->getBool(ThemeKeys::isDark).value_or(false);
-    m_primary = storedThemeColor(*m_prefs, ThemeKeys::primaryColor, ThemeDefaults::primary);
-    m_secondary = storedThemeColor(*m_prefs, ThemeKeys::secondaryColor, ThemeDefaults::secondary);
-    m_tertiary = storedThemeColor(*m_prefs, ThemeKeys::tertiaryColor, ThemeDefaults::tertiary);
-    m_coloresId = m_prefs->getInt(ThemeKeys::coloresId);
+    m_isDark = m_prefs->getBool(theme_keys::isDark).value_or(false);
+    m_primary = storedThemeColor(*m_prefs, theme_keys::primaryColor, theme_defaults::primary);
+    m_secondary = storedThemeColor(*m_prefs, theme_keys::secondaryColor, theme_defaults::secondary);
+    m_tertiary = storedThemeColor(*m_prefs, theme_keys::tertiaryColor, theme_defaults::tertiary);
+    m_coloresId = m_prefs->getInt(theme_keys::coloresId);
 }
 
 void ThemeNotifier::toggleTheme()
 {
     m_isDark = !m_isDark;
     if (m_prefs)
-        m_prefs->setBool(ThemeKeys::isDark, m_isDark);
+        m_prefs->setBool(theme_keys::isDark, m_isDark);
     emit changed();
 }
 
@@ -92,7 +94,7 @@ void ThemeNotifier::setPrimaryColor(Argb color)
 {
     m_primary = color;
     if (m_prefs)
-        m_prefs->setInt(ThemeKeys::primaryColor, qint64(color));
+        m_prefs->setInt(theme_keys::primaryColor, qint64(color));
     emit changed();
 }
 
@@ -100,7 +102,7 @@ void ThemeNotifier::setSecondaryColor(Argb color)
 {
     m_secondary = color;
     if (m_prefs)
-        m_prefs->setInt(ThemeKeys::secondaryColor, qint64(color));
+        m_prefs->setInt(theme_keys::secondaryColor, qint64(color));
     emit changed();
 }
 
@@ -108,7 +110,7 @@ void ThemeNotifier::setTertiaryColor(Argb color)
 {
     m_tertiary = color;
     if (m_prefs)
-        m_prefs->setInt(ThemeKeys::tertiaryColor, qint64(color));
+        m_prefs->setInt(theme_keys::tertiaryColor, qint64(color));
     emit changed();
 }
 
@@ -116,44 +118,50 @@ void ThemeNotifier::storeColoresId(const std::optional<qint64> &id)
 {
     m_coloresId = id;
     if (id && m_prefs)
-        m_prefs->setInt(ThemeKeys::coloresId, *id);
+        m_prefs->setInt(theme_keys::coloresId, *id);
 }
 
+void ThemeNotifier::applyRecord(const Json &record)
+{
+    const std::optional<qint64> id = readColoresId(valueAt(record, "id"));
+    const std::optional<QString> mode = readText(valueAt(record, "tema_color"));
+
+    m_primary = hexToColor(readTextValue(record, "color_primario"), m_primary);
+    m_secondary = hexToColor(readTextValue(record, "color_secundario"), m_secondary);
+    m_tertiary = hexToColor(readTextValue(record, "color_terciario"), m_tertiary);
+    if (mode) {
+        const QString lower = mode->toLower();
+        if (lower == QLatin1String("dark"))
+            m_isDark = true;
+        else if (lower == QLatin1String("light"))
+            m_isDark = false;
+    }
+    // An unreadable id forgets the one in memory but leaves the stored
+    // one: the next save looks the record up again.
+    m_coloresId = id;
+
+    if (m_prefs) {
+        m_prefs->setBool(theme_keys::isDark, m_isDark);
+        m_prefs->setInt(theme_keys::primaryColor, qint64(m_primary));
+        m_prefs->setInt(theme_keys::secondaryColor, qint64(m_secondary));
+        m_prefs->setInt(theme_keys::tertiaryColor, qint64(m_tertiary));
+        if (id)
+            m_prefs->setInt(theme_keys::coloresId, *id);
+    }
+    emit changed();
+}
+
+// The notifier is reached after a wait only through a guarded pointer taken
+// before it: a run that ends while a request is out leaves nothing to update.
 QCoro::Task<void> ThemeNotifier::syncFromApi(std::shared_ptr<ColoresApi> colores)
 {
+    const QPointer<ThemeNotifier> theme(this);
     try {
         if (!colores)
             co_return;
         const std::optional<Json> record = co_await colores->obtenerUltimo();
-        if (!record)
-            co_return;
-
-        const std::optional<qint64> id = readColoresId(valueAt(*record, "id"));
-        const std::optional<QString> mode = readText(valueAt(*record, "tema_color"));
-
-        m_primary = hexToColor(readTextValue(*record, "color_primario"), m_primary);
-        m_secondary = hexToColor(readTextValue(*record, "color_secundario"), m_secondary);
-        m_tertiary = hexToColor(readTextValue(*record, "color_terciario"), m_tertiary);
-        if (mode) {
-            const QString lower = mode->toLower();
-            if (lower == QLatin1String("dark"))
-                m_isDark = true;
-            else if (lower == QLatin1String("light"))
-                m_isDark = false;
-        }
-        // An unreadable id forgets the one in memory but leaves the stored
-        // one: the next save looks the record up again.
-        m_coloresId = id;
-
-        if (m_prefs) {
-            m_prefs->setBool(ThemeKeys::isDark, m_isDark);
-            m_prefs->setInt(ThemeKeys::primaryColor, qint64(m_primary));
-            m_prefs->setInt(ThemeKeys::secondaryColor, qint64(m_secondary));
-            m_prefs->setInt(ThemeKeys::tertiaryColor, qint64(m_tertiary));
-            if (id)
-                m_prefs->setInt(ThemeKeys::coloresId, *id);
-        }
-        emit changed();
+        if (record && theme)
+            theme->applyRecord(*record);
     } catch (...) {
         // Synchronising is best effort: sign-in and the home screen go on
         // with the colours already held.
@@ -164,20 +172,23 @@ QCoro::Task<void> ThemeNotifier::saveToApi(std::shared_ptr<ColoresApi> colores)
 {
     if (!colores)
         co_return;
+    const QPointer<ThemeNotifier> theme(this);
     const QString mode = m_isDark ? QStringLiteral("dark") : QStringLiteral("light");
     const QString primario = colorToHex(m_primary);
     const QString secundario = colorToHex(m_secondary);
     const QString terciario = colorToHex(m_tertiary);
+    const std::optional<qint64> knownId = m_coloresId;
 
     std::optional<qint64> newId;
-    if (m_coloresId) {
-        const Json reply = co_await colores->actualizar(primario, secundario, terciario, *m_coloresId, mode);
+    if (knownId) {
+        const Json reply = co_await colores->actualizar(primario, secundario, terciario, *knownId, mode);
         newId = readColoresId(valueAt(reply, "id"));
     } else {
         const std::optional<Json> record = co_await colores->obtenerUltimo();
         if (record) {
             if (const std::optional<qint64> existing = readColoresId(valueAt(*record, "id"))) {
-                storeColoresId(existing);
+                if (theme)
+                    theme->storeColoresId(existing);
                 co_await colores->actualizar(primario, secundario, terciario, *existing, mode);
                 co_return;
             }
@@ -185,6 +196,6 @@ QCoro::Task<void> ThemeNotifier::saveToApi(std::shared_ptr<ColoresApi> colores)
         const Json reply = co_await colores->crear(primario, secundario, terciario, mode);
         newId = readColoresId(valueAt(reply, "id"));
     }
-    if (newId)
-        storeColoresId(newId);
+    if (newId && theme)
+        theme->storeColoresId(newId);
 }

@@ -19,7 +19,7 @@
 // preferences keep; the widgets turn it into a QColor with QColor::fromRgba.
 using Argb = quint32;
 
-namespace ThemeKeys {
+namespace theme_keys {
 inline const QString isDark = QStringLiteral("isDark");
 inline const QString primaryColor = QStringLiteral("primaryColor");
 inline const QString secondaryColor = QStringLiteral("secondaryColor");
@@ -31,7 +31,7 @@ inline const QString coloresId = QStringLiteral("coloresId");
 // number, which reads as the same colour. `fallback` when absent.
 Argb storedThemeColor(const Preferences &prefs, const QString &key, Argb fallback);
 
-namespace ThemeDefaults {
+namespace theme_defaults {
 constexpr Argb primary = 0xFF4B0082;
 constexpr Argb secondary = 0xFF2196F3;
 constexpr Argb tertiary = 0xFF4CAF50;
@@ -83,13 +83,15 @@ signals:
 
 private:
     void loadTheme();
+    // Takes the colours, mode and id of a colours record and stores them.
+    void applyRecord(const Json &record);
     void storeColoresId(const std::optional<qint64> &id);
 
     std::shared_ptr<Preferences> m_prefs;
     bool m_isDark = false;
-    Argb m_primary = ThemeDefaults::primary;
-    Argb m_secondary = ThemeDefaults::secondary;
-    Argb m_tertiary = ThemeDefaults::tertiary;
+    Argb m_primary = theme_defaults::primary;
+    Argb m_secondary = theme_defaults::secondary;
+    Argb m_tertiary = theme_defaults::tertiary;
     std::optional<qint64> m_coloresId;
 };
 

@@ -18,30 +18,30 @@ QColor pdfColorFromArgb(quint32 argb)
 
 QColor loadPrimaryPdfColor(const Preferences &prefs)
 {
-    return pdfColorFromArgb(storedArgb(&prefs, ThemeKeys::primaryColor, PdfThemeDefaults::primary));
+    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::primaryColor, PdfThemeDefaults::primary));
 }
 
 QColor loadSecondaryPdfColor(const Preferences &prefs)
 {
-    return pdfColorFromArgb(storedArgb(&prefs, ThemeKeys::secondaryColor, PdfThemeDefaults::secondary));
+    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::secondaryColor, PdfThemeDefaults::secondary));
 }
 
 QColor loadTertiaryPdfColor(const Preferences &prefs)
 {
-    return pdfColorFromArgb(storedArgb(&prefs, ThemeKeys::tertiaryColor, PdfThemeDefaults::tertiary));
+    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::tertiaryColor, PdfThemeDefaults::tertiary));
 }
 
 QColor loadPrimaryPdfColor(const std::shared_ptr<Preferences> &prefs)
 {
-    return pdfColorFromArgb(storedArgb(prefs.get(), ThemeKeys::primaryColor, PdfThemeDefaults::primary));
+    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::primaryColor, PdfThemeDefaults::primary));
 }
 
 QColor loadSecondaryPdfColor(const std::shared_ptr<Preferences> &prefs)
 {
-    return pdfColorFromArgb(storedArgb(prefs.get(), ThemeKeys::secondaryColor, PdfThemeDefaults::secondary));
+    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::secondaryColor, PdfThemeDefaults::secondary));
 }
 
 QColor loadTertiaryPdfColor(const std::shared_ptr<Preferences> &prefs)
 {
-    return pdfColorFromArgb(storedArgb(prefs.get(), ThemeKeys::tertiaryColor, PdfThemeDefaults::tertiary));
+    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::tertiaryColor, PdfThemeDefaults::tertiary));
 }

@@ -4,7 +4,7 @@
 #include "core/auth_service.h"
 #include "data/app_error.h"
 
-#include <QPointer>
+#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -15,6 +15,13 @@ const Json &member(const Json &object, const char *key)
         return null;
     const auto it = object.find(key);
     return it == object.end() ? null : *it;
+}
+
+// The configuration as the backend sends it; read by the pass that asked.
+QCoro::Task<Json> fetchConfig(std::shared_ptr<ApiClient> client)
+{
+    const ApiResponse response = co_await client->get(QStringLiteral("/notifications/ntfy/config"));
+    co_return response.body;
 }
 
 QString httpFailureText(const HttpError &error)
@@ -95,9 +102,9 @@ NtfyNotificationService::NtfyNotificationService(AuthService *session, QObject *
     : QObject(parent)
     , m_session(session)
 {
-    connect(m_session, &AuthService::sessionChanged, this, [this] { refresh(); });
+    connect(m_session, &AuthService::sessionChanged, this, &NtfyNotificationService::startRefresh);
     if (m_session->isSignedIn())
-        refresh();
+        startRefresh();
 }
 
 QString NtfyNotificationService::brandName() const
@@ -116,36 +123,53 @@ void NtfyNotificationService::resetState()
     m_inbox.clear();
 }
 
-QCoro::Task<void> NtfyNotificationService::refresh()
+bool NtfyNotificationService::startRefresh()
 {
-    const quint64 generation = ++m_generation;
-    QPointer<NtfyNotificationService> self(this);
     if (!m_session->isSignedIn()) {
+        // Passes still under way belong to a session that has ended.
+        m_refreshes.drop();
+        m_refreshPending = false;
         resetState();
         emit changed();
-        co_return;
+        emit refreshFinished();
+        return false;
     }
+    m_refreshPending = true;
+    launchLatest(this, m_refreshes, fetchConfig(ApiClient::create(m_session)), [this](Outcome<Json> reply) {
+        m_refreshPending = false;
+        applyConfigReply(reply);
+        emit refreshFinished();
+    });
+    return m_refreshPending;
+}
 
+QCoro::Task<void> NtfyNotificationService::refresh()
+{
+    if (!startRefresh())
+        co_return;
+    // Resumes once this pass, or a newer one that superseded it, has settled.
+    co_await qCoro(this, &NtfyNotificationService::refreshFinished);
+}
+
+void NtfyNotificationService::applyConfigReply(Outcome<Json> &reply)
+{
     QString failure;
     try {
-        const auto client = ApiClient::create(m_session);
-        const ApiResponse response = co_await client->get(QStringLiteral("/notifications/ntfy/config"));
-        if (!self || generation != m_generation)
-            co_return;
-        if (!response.body.is_object())
+        const Json &body = reply.get();
+        if (!body.is_object())
             throw PlainError(QStringLiteral("Respuesta inválida del servidor de notificaciones."));
-        m_config = NtfyNotificationConfig::fromJson(response.body);
+        m_config = NtfyNotificationConfig::fromJson(body);
         m_lastError.reset();
         if (!m_config->enabled || m_config->topics.isEmpty() || m_config->serverUrl.isEmpty()) {
             m_status = NtfyConnectionStatus::Disabled;
             emit changed();
-            co_return;
+            return;
         }
         m_status = NtfyConnectionStatus::Connecting;
         if (!m_timeMark)
             m_timeMark = QDateTime::currentSecsSinceEpoch();
         emit changed();
-        co_return;
+        return;
     } catch (const HttpError &error) {
         failure = httpFailureText(error);
     } catch (const AppError &error) {
@@ -153,8 +177,6 @@ QCoro::Task<void> NtfyNotificationService::refresh()
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!self || generation != m_generation)
-        co_return;
     m_config.reset();
     m_status = NtfyConnectionStatus::Error;
     m_lastError = failure;

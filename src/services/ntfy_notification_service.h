@@ -7,6 +7,7 @@
 // it; this desktop platform has no push messaging, so it only keeps its flag.
 #pragma once
 
+#include "core/guarded_launch.h"
 #include "data/json.h"
 
 #include <QDateTime>
@@ -74,7 +75,10 @@ public:
     // The brand name of the configuration, "Velto Notifica" without one.
     QString brandName() const;
 
-    // Never raises. Each call supersedes the passes still under way.
+    // Asks the backend for the configuration again and completes when that
+    // pass (or a newer one that superseded it) has settled; never raises.
+    // Each call supersedes the passes still under way: only the latest
+    // reply is taken.
     QCoro::Task<void> refresh();
     void clearUnread();
     // Puts a received message at the top of the inbox (at most 40 kept) and
@@ -88,9 +92,14 @@ signals:
     void changed();
     // A message that has just entered the inbox.
     void notificationInserted(const NtfyNotificationItem &item);
+    // The latest refresh pass has settled (or was dropped with the session).
+    void refreshFinished();
 
 private:
     void resetState();
+    // Starts a refresh pass; false when it settled at once (no session).
+    bool startRefresh();
+    void applyConfigReply(Outcome<Json> &reply);
 
     AuthService *m_session;
     std::optional<NtfyNotificationConfig> m_config;
@@ -100,7 +109,8 @@ private:
     QList<NtfyNotificationItem> m_inbox;
     std::optional<QString> m_lastMessageId;
     std::optional<qint64> m_timeMark;
-    quint64 m_generation = 0;
+    LatestRequest m_refreshes;
+    bool m_refreshPending = false;
 };
 
 class MobilePushNotificationService : public QObject {

@@ -38,7 +38,7 @@ constexpr int barIconSize = 22;
 
 QColor primaryOf(const ThemeNotifier *theme)
 {
-    return QColor::fromRgba(theme ? theme->primaryColor() : ThemeDefaults::primary);
+    return QColor::fromRgba(theme ? theme->primaryColor() : theme_defaults::primary);
 }
 
 QToolButton *barButton(const QString &glyph, const QString &tooltip, QWidget *parent)
@@ -80,7 +80,7 @@ public:
         user->setObjectName(QStringLiteral("drawerUser"));
         user->setAlignment(Qt::AlignCenter);
         user->setWordWrap(true);
-        QFont f = Theme::appFont(14, QFont::Bold);
+        QFont f = theme::appFont(14, QFont::Bold);
         user->setFont(f);
         QPalette pal = user->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
@@ -122,7 +122,7 @@ QFrame *divider(QWidget *parent)
 AnimatedGradientTitle::AnimatedGradientTitle(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
-    , m_font(Theme::appFont(20, QFont::Bold))
+    , m_font(theme::appFont(20, QFont::Bold))
 {
     setObjectName(QStringLiteral("animatedGradientTitle"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -223,14 +223,14 @@ NotificationBell::NotificationBell(NtfyNotificationService *inbox, QWidget *pare
 {
     setObjectName(QStringLiteral("notificationBell"));
     // Room for the badge, which reaches 2 px beyond the bell's top and right edges.
-    setFixedSize(barButtonSize + 4, Theme::appBarHeight);
+    setFixedSize(barButtonSize + 4, theme::appBarHeight);
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("notificationBellButton"));
     m_button->setAutoRaise(true);
     m_button->setFixedSize(barButtonSize, barButtonSize);
     m_button->setIconSize(QSize(barIconSize, barIconSize));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->move(0, (Theme::appBarHeight - barButtonSize) / 2);
+    m_button->move(0, (theme::appBarHeight - barButtonSize) / 2);
 
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("unreadBadge"));
@@ -298,7 +298,7 @@ LayoutScreen::LayoutScreen(
     m_titleBar = new QWidget(this);
     m_titleBar->setObjectName(QStringLiteral("shellTitleBar"));
     m_titleBar->setAutoFillBackground(true);
-    m_titleBar->setFixedHeight(Theme::appBarHeight);
+    m_titleBar->setFixedHeight(theme::appBarHeight);
     auto *bar = new QHBoxLayout(m_titleBar);
     bar->setContentsMargins(4, 0, 8, 0);
     bar->setSpacing(2);
@@ -357,7 +357,7 @@ LayoutScreen::~LayoutScreen() = default;
 
 void LayoutScreen::applyTheme()
 {
-    Theme::styleAppBar(m_titleBar, primaryOf(m_shared.theme));
+    theme::styleAppBar(m_titleBar, primaryOf(m_shared.theme));
     const bool dark = m_shared.theme && m_shared.theme->isDark();
     const QString glyph = dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
     m_themeButton->setIcon(MaterialIcons::icon(glyph, Qt::white, barIconSize));

@@ -3,7 +3,9 @@
 #include "core/url_opener.h"
 #include "data/app_error.h"
 #include "ui/desktop_url_opener.h"
+#include "ui/dialog_wait.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
 #include <QMimeDatabase>
@@ -81,6 +83,13 @@ bool renderPages(QPdfDocument &document, QPrinter &printer, int from, int to)
     return ended && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
+// A dialog opened with open() is modal to its parent's window only: without
+// a parent of its own it goes over the active window, which it then blocks.
+QWidget *dialogParent(QWidget *given)
+{
+    return given ? given : QApplication::activeWindow();
+}
+
 } // namespace
 
 bool QtPrintPlatform::printPdfTo(QPrinter &printer, const QByteArray &pdf, int from, int to)
@@ -138,11 +147,15 @@ QCoro::Task<bool> QtPrintPlatform::printPdf(QByteArray pdf, QString printerName,
 
 QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName)
 {
+    // This object may be gone once the dialog answers: nothing of it is read
+    // after the wait.
+    const QPointer<QWidget> parent = m_parent;
+    const bool hasParent = m_hasParent;
     LoadedPdf loaded(pdf);
     if (!loaded.ready())
         throw PlainError(QStringLiteral("No se pudo leer el documento PDF"));
     // A screen that closed while the document was built gets no dialog.
-    if (m_hasParent && !m_parent)
+    if (hasParent && !parent)
         co_return false;
     const int pages = loaded.document.pageCount();
 
@@ -150,12 +163,12 @@ QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobNa
     printer.setDocName(jobName);
     printer.setPageLayout(layoutOfPage(loaded.document, 0));
     // Watched: a parent closing under the open dialog deletes it.
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, m_parent.data());
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, dialogParent(parent));
     dialog->setWindowTitle(jobName);
     dialog->setMinMax(1, pages);
     dialog->setFromTo(1, pages);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, pages > 1);
-    const int result = dialog->exec();
+    const int result = co_await openAndWait(dialog.data());
     if (!dialog)
         co_return false;
     delete dialog.data();
@@ -174,10 +187,11 @@ QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobNa
 
 QCoro::Task<ShareOutcome> QtPrintPlatform::share(QByteArray bytes, QString fileName, QString mimeType)
 {
-    if (m_hasParent && !m_parent)
+    const QPointer<QWidget> parent = m_parent;
+    if (m_hasParent && !parent)
         co_return ShareOutcome {};
-    QPointer<QFileDialog> dialog
-        = new QFileDialog(m_parent.data(), QStringLiteral("Guardar archivo"), suggestedSharePath(m_folders, fileName));
+    const QString suggested = suggestedSharePath(m_folders, fileName);
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(parent), QStringLiteral("Guardar archivo"), suggested);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
@@ -185,8 +199,8 @@ QCoro::Task<ShareOutcome> QtPrintPlatform::share(QByteArray bytes, QString fileN
         dialog->setMimeTypeFilters({ type.name(), QStringLiteral("application/octet-stream") });
         dialog->setDefaultSuffix(type.preferredSuffix());
     }
-    dialog->selectFile(suggestedSharePath(m_folders, fileName));
-    const int result = dialog->exec();
+    dialog->selectFile(suggested);
+    const int result = co_await openAndWait(dialog.data());
     if (!dialog)
         co_return ShareOutcome {};
     const QStringList chosen = dialog->selectedFiles();
@@ -201,6 +215,7 @@ QCoro::Task<ShareOutcome> QtPrintPlatform::share(QByteArray bytes, QString fileN
 
 QCoro::Task<bool> QtPrintPlatform::openFile(QString path)
 {
-    const bool opened = co_await m_opener->open(QUrl::fromLocalFile(path));
+    const std::shared_ptr<UrlOpener> opener = m_opener;
+    const bool opened = co_await opener->open(QUrl::fromLocalFile(path));
     co_return opened;
 }

@@ -17,7 +17,7 @@ class UrlOpener;
 
 class QtPrintPlatform : public PrintPlatform {
 public:
-    // Dialogs open over `parent` (none: a top-level dialog). Files are opened
+    // Dialogs open over `parent` (none: over the active window). Files are opened
     // through `opener` (the desktop's when none is given); the save dialog
     // starts in `folders` (the system's by default).
     explicit QtPrintPlatform(

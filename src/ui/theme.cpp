@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "core/assets.h"
+#include "ui/app_shared.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -58,7 +59,7 @@ QString &loadedFamily()
 
 } // namespace
 
-namespace Theme {
+namespace theme {
 
 QString installAppFonts()
 {
@@ -198,6 +199,24 @@ void styleAppBar(QWidget *bar, const QColor &primary)
     bar->setPalette(pal);
 }
 
+void followTheme(QWidget *bar, const ThemeNotifier *notifier)
+{
+    if (!bar)
+        return;
+    const auto restyle = [bar, notifier] {
+        styleAppBar(bar, QColor::fromRgba(notifier ? notifier->primaryColor() : theme_defaults::primary));
+    };
+    restyle();
+    // The bar is the connection's context: a bar that is gone is not styled.
+    if (notifier)
+        QObject::connect(notifier, &ThemeNotifier::changed, bar, restyle);
+}
+
+void followTheme(QWidget *bar)
+{
+    followTheme(bar, AppShared::current().theme);
+}
+
 void applyTo(QApplication *app, const ThemeNotifier &theme)
 {
     if (!app)
@@ -211,7 +230,7 @@ void applyTo(QApplication *app, const ThemeNotifier &theme)
     QApplication::setFont(font);
 }
 
-} // namespace Theme
+} // namespace theme
 
 ThemeController::ThemeController(ThemeNotifier *theme, QApplication *app, QObject *parent)
     : QObject(parent)
@@ -225,20 +244,13 @@ ThemeController::ThemeController(ThemeNotifier *theme, QApplication *app, QObjec
 
 void ThemeController::addAppBar(QWidget *bar)
 {
-    if (!bar)
-        return;
-    m_bars.append(bar);
     if (m_theme)
-        Theme::styleAppBar(bar, QColor::fromRgba(m_theme->primaryColor()));
+        theme::followTheme(bar, m_theme);
 }
 
 void ThemeController::apply()
 {
     if (!m_theme)
         return;
-    Theme::applyTo(m_app, *m_theme);
-    m_bars.removeAll(nullptr);
-    const QColor primary = QColor::fromRgba(m_theme->primaryColor());
-    for (const QPointer<QWidget> &bar : std::as_const(m_bars))
-        Theme::styleAppBar(bar, primary);
+    theme::applyTo(m_app, *m_theme);
 }

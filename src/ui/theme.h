@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -16,7 +15,7 @@
 class QApplication;
 class QWidget;
 
-namespace Theme {
+namespace theme {
 
 // The family name the program's texts ask for. The shipped font is
 // registered under it, so QFont("Pluto") finds it.
@@ -55,11 +54,17 @@ QFont appBarTitleFont();
 // Gives a bar the app bar's look: the primary colour exactly as its
 // background, white text and icons, fixed height.
 void styleAppBar(QWidget *bar, const QColor &primary);
+// Styles `bar` as an app bar in the primary colour of `notifier` (the default
+// primary colour without one), and again on every change of the notifier for
+// as long as the bar exists.
+void followTheme(QWidget *bar, const ThemeNotifier *notifier);
+// The same with the run's theme (AppShared).
+void followTheme(QWidget *bar);
 
 // Applies style, palette and font to the application.
 void applyTo(QApplication *app, const ThemeNotifier &theme);
 
-} // namespace Theme
+} // namespace theme
 
 // Keeps the application and its app bars following the theme: applies it at
 // once and again on every change of the notifier.
@@ -75,5 +80,4 @@ public:
 private:
     QPointer<ThemeNotifier> m_theme;
     QApplication *m_app;
-    QList<QPointer<QWidget>> m_bars;
 };

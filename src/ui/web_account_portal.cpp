@@ -1,5 +1,6 @@
 #include "ui/web_account_portal.h"
 
+#include "core/guarded_launch.h"
 #include "core/url_opener.h"
 #include "core/web_portal.h"
 #include "ui/material_icons.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -115,23 +115,31 @@ void WebAccountPortalListTile::setOpening(bool opening)
     setCursor(opening ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
-QCoro::Task<void> WebAccountPortalListTile::handleOpenPortal()
+namespace {
+
+// Opening the portal never fails for the row: a refusal is only logged. The
+// opener is kept for as long as the desktop takes to answer.
+QCoro::Task<void> openPortal(std::shared_ptr<UrlOpener> opener, std::optional<QUrl> address)
 {
-    if (m_opening || !m_opener)
-        co_return;
-    setOpening(true);
-    QPointer<WebAccountPortalListTile> self(this);
-    // The opener outlives this row: the drawer may be closed meanwhile.
-    const std::shared_ptr<UrlOpener> opener = m_opener;
     try {
-        co_await openVeltoOxaWebPortal(*opener, m_address);
+        co_await openVeltoOxaWebPortal(*opener, address);
     } catch (const std::exception &error) {
         qWarning().noquote() << "Portal Web:" << error.what();
     } catch (...) {
         qWarning() << "Portal Web: the platform failed to open the address";
     }
-    if (!self)
-        co_return;
-    setOpening(false);
-    emit openFinished();
+}
+
+} // namespace
+
+void WebAccountPortalListTile::handleOpenPortal()
+{
+    if (m_opening || !m_opener)
+        return;
+    setOpening(true);
+    // The drawer may be closed while the desktop opens the address.
+    launchGuarded(this, openPortal(m_opener, m_address), [this](Outcome<void>) {
+        setOpening(false);
+        emit openFinished();
+    });
 }

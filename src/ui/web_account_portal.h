@@ -5,8 +5,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -46,7 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QCoro::Task<void> handleOpenPortal();
+    void handleOpenPortal();
     void setOpening(bool opening);
 
     std::shared_ptr<UrlOpener> m_opener;

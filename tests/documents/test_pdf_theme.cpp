@@ -30,7 +30,7 @@ private slots:
         expectColor(loadSecondaryPdfColor(prefs), { 255, 128, 0, 128 });
         expectColor(loadTertiaryPdfColor(prefs), { 255, 76, 175, 80 });
         // The window's own secondary default is blue; the PDFs keep purple.
-        QVERIFY(loadSecondaryPdfColor(prefs) != QColor::fromRgba(ThemeDefaults::secondary));
+        QVERIFY(loadSecondaryPdfColor(prefs) != QColor::fromRgba(theme_defaults::secondary));
 
         const std::shared_ptr<Preferences> none;
         expectColor(loadSecondaryPdfColor(none), { 255, 128, 0, 128 });
@@ -39,7 +39,7 @@ private slots:
     void storedColourKeepsItsAlpha()
     {
         MemoryPreferences prefs;
-        prefs.setInt(ThemeKeys::secondaryColor, qint64(0x80FF0000));
+        prefs.setInt(theme_keys::secondaryColor, qint64(0x80FF0000));
         const QColor c = loadSecondaryPdfColor(prefs);
         expectColor(c, { 128, 255, 0, 0 });
         QVERIFY(qAbs(c.alphaF() - 128.0 / 255.0) < 1e-6);
@@ -50,7 +50,7 @@ private slots:
     void colourStoredAsSignedNumberReadsTheSame()
     {
         auto prefs = std::make_shared<MemoryPreferences>();
-        prefs->setInt(ThemeKeys::tertiaryColor, qint64(qint32(0xFF123456)));
+        prefs->setInt(theme_keys::tertiaryColor, qint64(qint32(0xFF123456)));
         expectColor(loadTertiaryPdfColor(std::shared_ptr<Preferences>(prefs)), { 255, 0x12, 0x34, 0x56 });
     }
 

@@ -325,7 +325,7 @@ private slots:
         m_server.reply(
             "GET", "/api/ventas/factura/7", 200, Json { { "venta", j(saleText) }, { "empresa", j(companyText) } });
         auto prefs = std::make_shared<MemoryPreferences>();
-        prefs->setInt(ThemeKeys::primaryColor, 0xFFFF0000);
+        prefs->setInt(theme_keys::primaryColor, 0xFFFF0000);
         QStringList logoAskedFor;
         CartaPdfSources sources;
         sources.ventas = std::make_shared<VentasService>(m_server.client);

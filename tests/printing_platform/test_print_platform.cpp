@@ -5,15 +5,22 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "pdf_fixture.h"
+#include "ui/file_dialog_picker.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/qt_print_platform.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -47,7 +54,68 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The visible dialog of type T, if there is one.
+template<typename T> T *openDialog()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(window); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The dialog of type T the code under test has opened, once it shows.
+template<typename T> T *shownDialog()
+{
+    T *found = nullptr;
+    if (!QTest::qWaitFor([&found] { return (found = openDialog<T>()) != nullptr; }, 2000))
+        return nullptr;
+    return found;
+}
+
+// What the user's "Guardar" / "Abrir" / "Imprimir" does.
+void accept(QDialog *dialog)
+{
+    dialog->accept();
+}
+
+// What the user does with an open dialog, or what happens under it.
+enum class DialogEnd { Accept, Reject, CloseScreen, DropPlatform };
+
+void addDialogEnds()
+{
+    QTest::addColumn<DialogEnd>("end");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("accepted") << DialogEnd::Accept << true;
+    QTest::newRow("cancelled") << DialogEnd::Reject << false;
+    QTest::newRow("screen closed under it") << DialogEnd::CloseScreen << false;
+    QTest::newRow("platform gone, then accepted") << DialogEnd::DropPlatform << true;
+}
+
+// While it lives, answers any dialog still open after a while, so that code
+// which waits for a dialog in a nested loop fails its test instead of
+// blocking it.
+class DialogGuard {
+public:
+    DialogGuard()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        m_timer.start(3000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(DialogEnd)
 
 class TestPrintPlatform : public QObject {
     Q_OBJECT
@@ -209,9 +277,213 @@ private slots:
         auto *screen = new QWidget;
         QtPrintPlatform platform(screen);
         delete screen;
-        // Were a dialog opened, exec() would block this test.
-        QVERIFY(!runTask(platform.share(QByteArrayLiteral("x"), "ruta_delivery_5.png", "image/png")).saved());
-        QVERIFY(!runTask(platform.showPrintDialog(makePdf({ kTicket }), "Document")));
+        // No dialog is opened for a screen that is gone.
+        auto share = platform.share(QByteArrayLiteral("x"), "ruta_delivery_5.png", "image/png");
+        QVERIFY(share.isReady());
+        QVERIFY(!runTask(std::move(share)).saved());
+        auto print = platform.showPrintDialog(makePdf({ kTicket }), "Document");
+        QVERIFY(print.isReady());
+        QVERIFY(!runTask(std::move(print)));
+    }
+
+    // ---- the dialogs ----------------------------------------------------
+    // Each dialog is opened and awaited: the call returns at once with the
+    // dialog showing, and the task settles when the dialog is answered, its
+    // screen closes or the platform that opened it is gone.
+    void savesASharedFileWhereTheUserPicks_data() { addDialogEnds(); }
+    void savesASharedFileWhereTheUserPicks()
+    {
+        QFETCH(DialogEnd, end);
+        QFETCH(bool, answered);
+        QTemporaryDir dir;
+        Folders folders;
+        folders.downloads = dir.path();
+        auto screen = std::make_unique<QWidget>();
+        screen->show();
+        auto platform = std::make_unique<QtPrintPlatform>(screen.get(), nullptr, folders);
+        const DialogGuard guard;
+
+        auto task = platform->share(
+            QByteArrayLiteral("%PDF-1.4 x"), QStringLiteral("factura_5.pdf"), QStringLiteral("application/pdf"));
+        QVERIFY(!task.isReady());
+        auto *dialog = shownDialog<QFileDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Guardar archivo"));
+        const QString expected = dir.filePath(QStringLiteral("factura_5.pdf"));
+        QCOMPARE(dialog->selectedFiles(), QStringList { expected });
+        switch (end) {
+        case DialogEnd::Accept:
+            accept(dialog);
+            break;
+        case DialogEnd::Reject:
+            dialog->reject();
+            break;
+        case DialogEnd::CloseScreen:
+            screen.reset();
+            break;
+        case DialogEnd::DropPlatform:
+            platform.reset();
+            accept(dialog);
+            break;
+        }
+        const ShareOutcome outcome = runTask(std::move(task));
+        QCOMPARE(outcome.saved(), answered);
+        QCOMPARE(QFile::exists(expected), answered);
+        if (answered) {
+            QCOMPARE(*outcome.savedPath, expected);
+            QCOMPARE(readFile(expected), QByteArrayLiteral("%PDF-1.4 x"));
+        }
+        QVERIFY(!openDialog<QFileDialog>());
+    }
+
+    void printDialogEndsWithoutPrintingUnlessAccepted_data()
+    {
+        QTest::addColumn<DialogEnd>("end");
+        QTest::newRow("cancelled") << DialogEnd::Reject;
+        QTest::newRow("screen closed under it") << DialogEnd::CloseScreen;
+        QTest::newRow("platform gone, then cancelled") << DialogEnd::DropPlatform;
+    }
+
+    void printDialogEndsWithoutPrintingUnlessAccepted()
+    {
+        QFETCH(DialogEnd, end);
+        auto screen = std::make_unique<QWidget>();
+        screen->show();
+        auto platform = std::make_unique<QtPrintPlatform>(screen.get());
+        const DialogGuard guard;
+
+        auto task = platform->showPrintDialog(makePdf({ kTicket, kLetter }), QStringLiteral("Factura 5"));
+        QVERIFY(!task.isReady());
+        auto *dialog = shownDialog<QPrintDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Factura 5"));
+        QCOMPARE(dialog->minPage(), 1);
+        QCOMPARE(dialog->maxPage(), 2);
+        if (end == DialogEnd::CloseScreen) {
+            screen.reset();
+        } else {
+            if (end == DialogEnd::DropPlatform)
+                platform.reset();
+            dialog->reject();
+        }
+        QVERIFY(!runTask(std::move(task)));
+        QVERIFY(!openDialog<QPrintDialog>());
+    }
+
+    void printsWhatTheDialogWasAskedFor_data()
+    {
+        QTest::addColumn<int>("from"); // 0: every page
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<qreal>>("widths");
+        QTest::newRow("every page") << 0 << 0 << QList<qreal> { kTicket.width(), kLetter.width(), kTicket.width() };
+        QTest::newRow("the second page") << 2 << 2 << QList<qreal> { kLetter.width() };
+        QTest::newRow("the last two") << 2 << 3 << QList<qreal> { kLetter.width(), kTicket.width() };
+    }
+
+    void printsWhatTheDialogWasAskedFor()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<qreal>, widths);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("dialog.pdf"));
+        QtPrintPlatform platform;
+        const DialogGuard guard;
+        auto task = platform.showPrintDialog(makePdf({ kTicket, kLetter, kTicket }), QStringLiteral("Factura 5"));
+        auto *dialog = shownDialog<QPrintDialog>();
+        QVERIFY(dialog);
+        // As the user would: the dialog's own "Print to File (PDF)" and a file name.
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(fileName);
+        fileName->setText(out);
+        if (from > 0) {
+            dialog->findChild<QAbstractButton *>(QStringLiteral("printRange"))->click();
+            dialog->findChild<QSpinBox *>(QStringLiteral("from"))->setValue(from);
+            dialog->findChild<QSpinBox *>(QStringLiteral("to"))->setValue(to);
+        }
+        accept(dialog);
+        QVERIFY(runTask(std::move(task)));
+
+        QPdfDocument job;
+        QCOMPARE(job.load(out), QPdfDocument::Error::None);
+        QCOMPARE(job.pageCount(), int(widths.size()));
+        for (int page = 0; page < job.pageCount(); ++page)
+            QVERIFY2(qAbs(job.pagePointSize(page).width() - widths[page]) < 1.5, qPrintable(QString::number(page)));
+    }
+
+    void picksAFileThroughTheDialog_data() { addDialogEnds(); }
+    void picksAFileThroughTheDialog()
+    {
+        QFETCH(DialogEnd, end);
+        QFETCH(bool, answered);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("logo.png"));
+        writeWholeFile(path, QByteArrayLiteral("png bytes"));
+        auto screen = std::make_unique<QWidget>();
+        screen->show();
+        auto picker = std::make_unique<FileDialogPicker>(screen.get());
+        const DialogGuard guard;
+
+        auto task = picker->pickOne(PickSource::File, { QStringLiteral("png"), QStringLiteral("jpg") });
+        QVERIFY(!task.isReady());
+        auto *dialog = shownDialog<QFileDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Seleccionar archivo"));
+        QCOMPARE(
+            dialog->nameFilters(), QStringList { QStringLiteral("Archivos permitidos (*.png *.PNG *.jpg *.JPG)") });
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(path);
+        switch (end) {
+        case DialogEnd::Accept:
+            accept(dialog);
+            break;
+        case DialogEnd::Reject:
+            dialog->reject();
+            break;
+        case DialogEnd::CloseScreen:
+            screen.reset();
+            break;
+        case DialogEnd::DropPlatform:
+            picker.reset();
+            accept(dialog);
+            break;
+        }
+        const std::optional<PickedFile> picked = runTask(std::move(task));
+        QCOMPARE(picked.has_value(), answered);
+        if (answered) {
+            QCOMPARE(picked->path, path);
+            QCOMPARE(picked->name(), QStringLiteral("logo.png"));
+            QCOMPARE(picked->bytes, QByteArrayLiteral("png bytes"));
+        }
+    }
+
+    void aPickedEmptyFileIsNoFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.png"));
+        writeWholeFile(path, QByteArray());
+        FileDialogPicker picker;
+        const DialogGuard guard;
+        auto task = picker.pickOne(PickSource::File, { QStringLiteral("png") });
+        auto *dialog = shownDialog<QFileDialog>();
+        QVERIFY(dialog);
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(path);
+        accept(dialog);
+        QVERIFY(!runTask(std::move(task)));
+    }
+
+    void offersNoCameraAndNoGallery()
+    {
+        FileDialogPicker picker;
+        QVERIFY(picker.offers(PickSource::File));
+        for (const PickSource source : { PickSource::Camera, PickSource::Gallery }) {
+            QVERIFY(!picker.offers(source));
+            // Completes at once: no dialog is opened for a source not offered.
+            auto task = picker.pickOne(source, { QStringLiteral("png") });
+            QVERIFY(task.isReady());
+            QVERIFY(!runTask(std::move(task)));
+        }
     }
 
     // ---- saving ---------------------------------------------------------

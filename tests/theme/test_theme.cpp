@@ -2,10 +2,12 @@
 #include "core/assets.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
 #include "services/colores_service.h"
 #include "support/fake_backend.h"
+#include "ui/app_shared.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -25,11 +27,12 @@
 
 namespace {
 
-FakeBackend::ScriptedReply reply(int status, std::string body)
+FakeBackend::ScriptedReply reply(int status, std::string body, std::chrono::milliseconds delay = {})
 {
     FakeBackend::ScriptedReply r;
     r.status = status;
     r.body = std::move(body);
+    r.delay = delay;
     return r;
 }
 
@@ -116,10 +119,13 @@ private slots:
     void createsARecordWhenTheBackendHasNone();
     void saveFailuresReachTheCaller_data();
     void saveFailuresReachTheCaller();
+    void aThemeGoneDuringARequestIsLeftAlone_data();
+    void aThemeGoneDuringARequestIsLeftAlone();
 
     void derivesAReadablePalette_data();
     void derivesAReadablePalette();
     void applicationFollowsTheTheme();
+    void appBarsFollowTheTheme();
     void shipsTheFontUnderItsFamilyName();
     void findsAssetsWhereTheEnvironmentSays();
 };
@@ -133,24 +139,24 @@ void TestTheme::startsWithTheDefaultsAndStoresNothing()
     QCOMPARE(hex(theme.secondaryColor()), hex(0xFF2196F3));
     QCOMPARE(hex(theme.tertiaryColor()), hex(0xFF4CAF50));
     QVERIFY(!theme.coloresId());
-    for (const QString &key : { ThemeKeys::isDark, ThemeKeys::primaryColor, ThemeKeys::secondaryColor,
-             ThemeKeys::tertiaryColor, ThemeKeys::coloresId })
+    for (const QString &key : { theme_keys::isDark, theme_keys::primaryColor, theme_keys::secondaryColor,
+             theme_keys::tertiaryColor, theme_keys::coloresId })
         QVERIFY2(!prefs->contains(key), qPrintable(key));
 }
 
 void TestTheme::restoresTheStoredTheme()
 {
     auto prefs = std::make_shared<MemoryPreferences>();
-    prefs->setBool(ThemeKeys::isDark, true);
-    prefs->setInt(ThemeKeys::primaryColor, qint64(0xFF112233));
+    prefs->setBool(theme_keys::isDark, true);
+    prefs->setInt(theme_keys::primaryColor, qint64(0xFF112233));
     // A value kept as a signed 32-bit number is the same colour.
-    prefs->setInt(ThemeKeys::secondaryColor, qint64(qint32(0xFF445566)));
-    prefs->setInt(ThemeKeys::coloresId, 12);
+    prefs->setInt(theme_keys::secondaryColor, qint64(qint32(0xFF445566)));
+    prefs->setInt(theme_keys::coloresId, 12);
     ThemeNotifier theme(prefs);
     QCOMPARE(theme.isDark(), true);
     QCOMPARE(hex(theme.primaryColor()), hex(0xFF112233));
     QCOMPARE(hex(theme.secondaryColor()), hex(0xFF445566));
-    QCOMPARE(hex(theme.tertiaryColor()), hex(ThemeDefaults::tertiary));
+    QCOMPARE(hex(theme.tertiaryColor()), hex(theme_defaults::tertiary));
     QCOMPARE(theme.coloresId(), std::optional<qint64>(12));
 }
 
@@ -162,17 +168,17 @@ void TestTheme::storesAndAnnouncesEveryChange()
 
     theme.toggleTheme();
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(prefs->getBool(ThemeKeys::isDark), std::optional<bool>(true));
+    QCOMPARE(prefs->getBool(theme_keys::isDark), std::optional<bool>(true));
     theme.toggleTheme();
-    QCOMPARE(prefs->getBool(ThemeKeys::isDark), std::optional<bool>(false));
+    QCOMPARE(prefs->getBool(theme_keys::isDark), std::optional<bool>(false));
 
     theme.setPrimaryColor(0xFF010203);
     theme.setSecondaryColor(0x80040506);
     theme.setTertiaryColor(0xFF070809);
     QCOMPARE(changed.count(), 5);
-    QCOMPARE(prefs->getInt(ThemeKeys::primaryColor), std::optional<qint64>(0xFF010203));
-    QCOMPARE(prefs->getInt(ThemeKeys::secondaryColor), std::optional<qint64>(0x80040506));
-    QCOMPARE(prefs->getInt(ThemeKeys::tertiaryColor), std::optional<qint64>(0xFF070809));
+    QCOMPARE(prefs->getInt(theme_keys::primaryColor), std::optional<qint64>(0xFF010203));
+    QCOMPARE(prefs->getInt(theme_keys::secondaryColor), std::optional<qint64>(0x80040506));
+    QCOMPARE(prefs->getInt(theme_keys::tertiaryColor), std::optional<qint64>(0xFF070809));
 
     // What was stored is what the next run starts with.
     ThemeNotifier next(prefs);
@@ -234,26 +240,26 @@ void TestTheme::takesTheBackendRecord_data()
     QTest::addColumn<qint64>("storedId");
 
     // The theme starts dark, with stored id 3 and the default colours.
-    const QString p = hex(ThemeDefaults::primary), s = hex(ThemeDefaults::secondary);
+    const QString p = hex(theme_defaults::primary), s = hex(theme_defaults::secondary);
     QTest::newRow("whole record, light")
         << R"({"id": 7, "tema_color": "light", "color_primario": "#112233", "color_secundario": "445566",
                "color_terciario": "#80778899"})"
         << false << hex(0xFF112233) << hex(0xFF445566) << hex(0x80778899) << QVariant(7) << qint64(7);
     QTest::newRow("DARK in capitals") << R"({"id": 8, "tema_color": "DARK", "color_primario": "#112233"})" << true
-                                      << hex(0xFF112233) << s << hex(ThemeDefaults::tertiary) << QVariant(8)
+                                      << hex(0xFF112233) << s << hex(theme_defaults::tertiary) << QVariant(8)
                                       << qint64(8);
     QTest::newRow("another mode leaves it")
         << R"({"id": 8, "tema_color": "Dark mode", "color_primario": "#112233"})" << true << hex(0xFF112233) << s
-        << hex(ThemeDefaults::tertiary) << QVariant(8) << qint64(8);
+        << hex(theme_defaults::tertiary) << QVariant(8) << qint64(8);
     QTest::newRow("empty secondary keeps its colour")
         << R"({"id": 8, "color_primario": "#010101", "color_secundario": "", "color_terciario": "#030303"})" << true
         << hex(0xFF010101) << s << hex(0xFF030303) << QVariant(8) << qint64(8);
     QTest::newRow("unreadable colour keeps its colour") << R"({"id": 8, "color_primario": "#GG0000"})" << true << p << s
-                                                        << hex(ThemeDefaults::tertiary) << QVariant(8) << qint64(8);
-    QTest::newRow("id as text") << R"({"id": "7"})" << true << p << s << hex(ThemeDefaults::tertiary) << QVariant(7)
+                                                        << hex(theme_defaults::tertiary) << QVariant(8) << qint64(8);
+    QTest::newRow("id as text") << R"({"id": "7"})" << true << p << s << hex(theme_defaults::tertiary) << QVariant(7)
                                 << qint64(7);
     QTest::newRow("id not a number: memory forgets, storage keeps")
-        << R"({"id": "x"})" << true << p << s << hex(ThemeDefaults::tertiary) << QVariant() << qint64(3);
+        << R"({"id": "x"})" << true << p << s << hex(theme_defaults::tertiary) << QVariant() << qint64(3);
 }
 
 void TestTheme::takesTheBackendRecord()
@@ -267,13 +273,13 @@ void TestTheme::takesTheBackendRecord()
     QFETCH(qint64, storedId);
 
     Backend b;
-    b.prefs->setBool(ThemeKeys::isDark, true);
-    b.prefs->setInt(ThemeKeys::coloresId, 3);
+    b.prefs->setBool(theme_keys::isDark, true);
+    b.prefs->setInt(theme_keys::coloresId, 3);
     b.makeTheme();
     b.server.script("GET", "/api/colores", reply(200, coloresPage(record.toStdString())));
     QSignalSpy changed(b.theme.get(), &ThemeNotifier::changed);
 
-    QCoro::waitFor(b.theme->syncFromApi(b.colores()));
+    runTask(b.theme->syncFromApi(b.colores()));
 
     QCOMPARE(changed.count(), 1);
     QCOMPARE(b.theme->isDark(), dark);
@@ -282,7 +288,7 @@ void TestTheme::takesTheBackendRecord()
     QCOMPARE(hex(b.theme->tertiaryColor()), tertiary);
     QCOMPARE(b.theme->coloresId() ? QVariant(qlonglong(*b.theme->coloresId())) : QVariant(),
         memoryId.isValid() ? QVariant(memoryId.toLongLong()) : QVariant());
-    QCOMPARE(b.prefs->getInt(ThemeKeys::coloresId), std::optional<qint64>(storedId));
+    QCOMPARE(b.prefs->getInt(theme_keys::coloresId), std::optional<qint64>(storedId));
     // Everything held is stored, so the next run starts from the backend's colours.
     ThemeNotifier next(b.prefs);
     QCOMPARE(next.isDark(), dark);
@@ -296,7 +302,7 @@ void TestTheme::asksForTheFirstRecordOnly()
     Backend b;
     b.makeTheme();
     b.server.script("GET", "/api/colores", reply(200, coloresPage(R"({"id": 1})")));
-    QCoro::waitFor(b.theme->syncFromApi(b.colores()));
+    runTask(b.theme->syncFromApi(b.colores()));
     const auto gets = b.requests("GET");
     QCOMPARE(gets.size(), size_t(1));
     QCOMPARE(QString::fromStdString(gets[0].path), QStringLiteral("/api/colores"));
@@ -324,28 +330,28 @@ void TestTheme::ignoresUnusableColourReplies()
     b.server.script("GET", "/api/colores", reply(status, body.toStdString()));
     QSignalSpy changed(b.theme.get(), &ThemeNotifier::changed);
 
-    QCoro::waitFor(b.theme->syncFromApi(b.colores()));
+    runTask(b.theme->syncFromApi(b.colores()));
 
     QCOMPARE(changed.count(), 0);
     QCOMPARE(b.theme->isDark(), false);
-    QCOMPARE(hex(b.theme->primaryColor()), hex(ThemeDefaults::primary));
-    QVERIFY(!b.prefs->contains(ThemeKeys::isDark));
-    QVERIFY(!b.prefs->contains(ThemeKeys::primaryColor));
-    QVERIFY(!b.prefs->contains(ThemeKeys::coloresId));
+    QCOMPARE(hex(b.theme->primaryColor()), hex(theme_defaults::primary));
+    QVERIFY(!b.prefs->contains(theme_keys::isDark));
+    QVERIFY(!b.prefs->contains(theme_keys::primaryColor));
+    QVERIFY(!b.prefs->contains(theme_keys::coloresId));
 }
 
 void TestTheme::savesToTheKnownRecord()
 {
     Backend b;
-    b.prefs->setInt(ThemeKeys::coloresId, 5);
-    b.prefs->setBool(ThemeKeys::isDark, true);
+    b.prefs->setInt(theme_keys::coloresId, 5);
+    b.prefs->setBool(theme_keys::isDark, true);
     b.makeTheme();
     // Half-transparent red goes out without its alpha byte.
     b.theme->setPrimaryColor(0x80FF0000);
     b.server.script("POST", "/api/colores/update/5", reply(200, R"({"id": 6, "tema_color": "dark"})"));
     QSignalSpy changed(b.theme.get(), &ThemeNotifier::changed);
 
-    QCoro::waitFor(b.theme->saveToApi(b.colores()));
+    runTask(b.theme->saveToApi(b.colores()));
 
     const auto posts = b.requests("POST");
     QCOMPARE(posts.size(), size_t(1));
@@ -355,7 +361,7 @@ void TestTheme::savesToTheKnownRecord()
                        R"("color_terciario":"#4CAF50"})"));
     QVERIFY(b.requests("GET").empty());
     QCOMPARE(b.theme->coloresId(), std::optional<qint64>(6));
-    QCOMPARE(b.prefs->getInt(ThemeKeys::coloresId), std::optional<qint64>(6));
+    QCOMPARE(b.prefs->getInt(theme_keys::coloresId), std::optional<qint64>(6));
     QCOMPARE(changed.count(), 0);
 }
 
@@ -366,14 +372,14 @@ void TestTheme::savesToTheBackendsLatestRecordWhenNoneIsKnown()
     b.server.script("GET", "/api/colores", reply(200, coloresPage(R"({"id": "12", "tema_color": "dark"})")));
     b.server.script("POST", "/api/colores/update/12", reply(200, R"({"message": "ok"})"));
 
-    QCoro::waitFor(b.theme->saveToApi(b.colores()));
+    runTask(b.theme->saveToApi(b.colores()));
 
     const auto posts = b.requests("POST");
     QCOMPARE(posts.size(), size_t(1));
     QCOMPARE(QString::fromStdString(posts[0].path), QStringLiteral("/api/colores/update/12"));
     QCOMPARE(QString::fromStdString(posts[0].json()->value("tema_color", "")), QStringLiteral("light"));
     QCOMPARE(b.theme->coloresId(), std::optional<qint64>(12));
-    QCOMPARE(b.prefs->getInt(ThemeKeys::coloresId), std::optional<qint64>(12));
+    QCOMPARE(b.prefs->getInt(theme_keys::coloresId), std::optional<qint64>(12));
     // Saving sends the theme; it does not take the backend's mode.
     QCOMPARE(b.theme->isDark(), false);
 }
@@ -385,7 +391,7 @@ void TestTheme::createsARecordWhenTheBackendHasNone()
     b.server.script("GET", "/api/colores", reply(200, R"({"data": [], "current_page": 1, "last_page": 1})"));
     b.server.script("POST", "/api/colores/store", reply(201, R"({"id": 9, "tema_color": "light"})"));
 
-    QCoro::waitFor(b.theme->saveToApi(b.colores()));
+    runTask(b.theme->saveToApi(b.colores()));
 
     const auto posts = b.requests("POST");
     QCOMPARE(posts.size(), size_t(1));
@@ -394,7 +400,7 @@ void TestTheme::createsARecordWhenTheBackendHasNone()
         QStringLiteral(R"({"tema_color":"light","color_primario":"#4B0082","color_secundario":"#2196F3",)"
                        R"("color_terciario":"#4CAF50"})"));
     QCOMPARE(b.theme->coloresId(), std::optional<qint64>(9));
-    QCOMPARE(b.prefs->getInt(ThemeKeys::coloresId), std::optional<qint64>(9));
+    QCOMPARE(b.prefs->getInt(theme_keys::coloresId), std::optional<qint64>(9));
 }
 
 void TestTheme::saveFailuresReachTheCaller_data()
@@ -413,18 +419,16 @@ void TestTheme::saveFailuresReachTheCaller()
     QFETCH(QString, body);
     QFETCH(QString, printed);
     Backend b;
-    b.prefs->setInt(ThemeKeys::coloresId, 5);
+    b.prefs->setInt(theme_keys::coloresId, 5);
     b.makeTheme();
     b.server.script("POST", "/api/colores/update/5", reply(status, body.toStdString()));
 
     std::exception_ptr failure;
-    QCoro::waitFor([&]() -> QCoro::Task<void> {
-        try {
-            co_await b.theme->saveToApi(b.colores());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }());
+    try {
+        runTask(b.theme->saveToApi(b.colores()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
     QVERIFY(failure);
     if (printed.isEmpty()) {
         try {
@@ -440,10 +444,49 @@ void TestTheme::saveFailuresReachTheCaller()
     QCOMPARE(b.theme->coloresId(), std::optional<qint64>(5));
 }
 
+void TestTheme::aThemeGoneDuringARequestIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("knownId"); // 0: none known
+    QTest::addColumn<QString>("post"); // what a save sends; empty for none
+    QTest::newRow("synchronising") << false << 0 << QString();
+    QTest::newRow("saving to the known record") << true << 5 << QStringLiteral("/api/colores/update/5");
+    QTest::newRow("saving after looking the record up") << true << 0 << QStringLiteral("/api/colores/update/12");
+}
+
+void TestTheme::aThemeGoneDuringARequestIsLeftAlone()
+{
+    QFETCH(bool, save);
+    QFETCH(int, knownId);
+    QFETCH(QString, post);
+    using namespace std::chrono_literals;
+    Backend b;
+    if (knownId)
+        b.prefs->setInt(theme_keys::coloresId, knownId);
+    b.makeTheme();
+    b.server.script("GET", "/api/colores",
+        reply(200, coloresPage(R"({"id": 12, "tema_color": "dark", "color_primario": "#112233"})"), 150ms));
+    b.server.script("POST", "/api/colores/update/5", reply(200, R"({"id": 5})", 150ms));
+    b.server.script("POST", "/api/colores/update/12", reply(200, R"({"id": 12})"));
+
+    auto task = save ? b.theme->saveToApi(b.colores()) : b.theme->syncFromApi(b.colores());
+    b.theme.reset();
+    // Under AddressSanitizer a reply taken by the destroyed theme fails here.
+    runTask(std::move(task));
+
+    // Nothing was stored for the theme that is gone; a save still went out once.
+    QVERIFY(!b.prefs->contains(theme_keys::isDark));
+    QCOMPARE(b.prefs->getInt(theme_keys::coloresId), knownId ? std::optional<qint64>(knownId) : std::nullopt);
+    const auto posts = b.requests("POST");
+    QCOMPARE(posts.size(), size_t(post.isEmpty() ? 0 : 1));
+    if (!post.isEmpty())
+        QCOMPARE(QString::fromStdString(posts[0].path), post);
+}
+
 void TestTheme::derivesAReadablePalette_data()
 {
     QTest::addColumn<uint>("primary");
-    QTest::newRow("default purple") << uint(ThemeDefaults::primary);
+    QTest::newRow("default purple") << uint(theme_defaults::primary);
     QTest::newRow("yellow") << uint(0xFFFFEB3B);
     QTest::newRow("mid grey") << uint(0xFF777777);
     QTest::newRow("black") << uint(0xFF000000);
@@ -456,12 +499,12 @@ void TestTheme::derivesAReadablePalette()
     QFETCH(uint, primary);
     const QColor p = QColor::fromRgba(primary);
     const QColor opaque(p.red(), p.green(), p.blue());
-    const Theme::Colors light { p, QColor::fromRgba(ThemeDefaults::secondary),
-        QColor::fromRgba(ThemeDefaults::tertiary), false };
-    Theme::Colors dark = light;
+    const theme::Colors light { p, QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), false };
+    theme::Colors dark = light;
     dark.dark = true;
-    const QPalette lp = Theme::paletteFor(light);
-    const QPalette dp = Theme::paletteFor(dark);
+    const QPalette lp = theme::paletteFor(light);
+    const QPalette dp = theme::paletteFor(dark);
 
     for (const QPalette *pal : { &lp, &dp }) {
         QVERIFY(contrast(pal->color(QPalette::Text), pal->color(QPalette::Base)) >= 7.0);
@@ -472,8 +515,8 @@ void TestTheme::derivesAReadablePalette()
         QCOMPARE(pal->color(QPalette::Highlight).alpha(), 255);
     }
     QCOMPARE(lp.color(QPalette::Highlight), opaque);
-    QCOMPARE(lp.color(QPalette::Link), QColor::fromRgba(ThemeDefaults::secondary));
-    QCOMPARE(lp.color(QPalette::LinkVisited), QColor::fromRgba(ThemeDefaults::tertiary));
+    QCOMPARE(lp.color(QPalette::Link), QColor::fromRgba(theme_defaults::secondary));
+    QCOMPARE(lp.color(QPalette::LinkVisited), QColor::fromRgba(theme_defaults::tertiary));
     QVERIFY(luminance(dp.color(QPalette::Window)) < luminance(lp.color(QPalette::Window)));
     QVERIFY(luminance(dp.color(QPalette::Text)) > luminance(lp.color(QPalette::Text)));
 }
@@ -486,17 +529,17 @@ void TestTheme::applicationFollowsTheTheme()
     ThemeController controller(&theme, app);
 
     QCOMPARE(app->style()->name().toLower(), QStringLiteral("fusion"));
-    QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(ThemeDefaults::primary));
-    QCOMPARE(QApplication::font().family(), Theme::appFontFamily());
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(theme_defaults::primary));
+    QCOMPARE(QApplication::font().family(), theme::appFontFamily());
 
     QWidget bar;
     auto *title = new QLabel(QStringLiteral("Clientes"), &bar);
     controller.addAppBar(&bar);
-    QCOMPARE(bar.height(), Theme::appBarHeight);
+    QCOMPARE(bar.height(), theme::appBarHeight);
     QCOMPARE(bar.minimumHeight(), 40);
     QCOMPARE(bar.maximumHeight(), 40);
     QVERIFY(bar.autoFillBackground());
-    QCOMPARE(bar.palette().color(QPalette::Window), QColor::fromRgba(ThemeDefaults::primary));
+    QCOMPARE(bar.palette().color(QPalette::Window), QColor::fromRgba(theme_defaults::primary));
     QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     const double lightWindow = luminance(QApplication::palette().color(QPalette::Window));
@@ -508,7 +551,7 @@ void TestTheme::applicationFollowsTheTheme()
     QCOMPARE(bar.palette().color(QPalette::Window), QColor::fromRgba(0xCC00897B));
     QCOMPARE(bar.palette().color(QPalette::Window).alpha(), 0xCC);
     QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgb(),
-        Theme::paletteFor(Theme::colorsOf(theme)).color(QPalette::Highlight).rgb());
+        theme::paletteFor(theme::colorsOf(theme)).color(QPalette::Highlight).rgb());
 
     // A bar that is gone is simply forgotten.
     {
@@ -518,19 +561,69 @@ void TestTheme::applicationFollowsTheTheme()
     theme.toggleTheme();
 }
 
+void TestTheme::appBarsFollowTheTheme()
+{
+    auto prefs = std::make_shared<MemoryPreferences>();
+    ThemeNotifier theme(prefs);
+    const auto background = [](QWidget &bar) {
+        bar.resize(120, theme::appBarHeight);
+        return bar.grab().toImage().pixelColor(2, 2);
+    };
+
+    QWidget bar;
+    auto *title = new QLabel(QStringLiteral("Ticket"), &bar);
+    theme::followTheme(&bar, &theme);
+    QCOMPARE(bar.height(), theme::appBarHeight);
+    QCOMPARE(background(bar), QColor::fromRgba(theme_defaults::primary));
+    QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Dark, the bar keeps the primary colour itself, not the lighter tone
+    // the dark palette selects with.
+    theme.toggleTheme();
+    QVERIFY(theme::paletteFor(theme::colorsOf(theme)).color(QPalette::Highlight)
+        != QColor::fromRgba(theme_defaults::primary));
+    QCOMPARE(background(bar), QColor::fromRgba(theme_defaults::primary));
+
+    theme.setPrimaryColor(0xFF00897B);
+    QCOMPARE(background(bar), QColor(0x00, 0x89, 0x7B));
+
+    // Without a theme, the default primary colour; with the run's theme,
+    // that theme's colour and its changes.
+    QWidget unthemed;
+    theme::followTheme(&unthemed, nullptr);
+    QCOMPARE(background(unthemed), QColor::fromRgba(theme_defaults::primary));
+    AppShared shared;
+    shared.theme = &theme;
+    AppShared::install(shared);
+    QWidget runBar;
+    theme::followTheme(&runBar);
+    QCOMPARE(background(runBar), QColor(0x00, 0x89, 0x7B));
+    theme.setPrimaryColor(0xFFFF9800);
+    QCOMPARE(background(runBar), QColor(0xFF, 0x98, 0x00));
+    AppShared::install(AppShared {});
+
+    // A bar that is gone is left alone by later changes.
+    {
+        QWidget shortLived;
+        theme::followTheme(&shortLived, &theme);
+    }
+    theme.toggleTheme();
+    QCOMPARE(background(bar), QColor(0xFF, 0x98, 0x00));
+}
+
 void TestTheme::shipsTheFontUnderItsFamilyName()
 {
-    const QString family = Theme::installAppFonts();
+    const QString family = theme::installAppFonts();
     QCOMPARE(family, QStringLiteral("Noto Sans"));
-    QCOMPARE(Theme::appFontFamily(), family);
-    QCOMPARE(QFontInfo(QFont(Theme::fontAlias)).family(), family);
+    QCOMPARE(theme::appFontFamily(), family);
+    QCOMPARE(QFontInfo(QFont(theme::fontAlias)).family(), family);
 
-    QFont bold(Theme::fontAlias);
+    QFont bold(theme::fontAlias);
     bold.setWeight(QFont::Bold);
     QCOMPARE(QFontInfo(bold).family(), family);
     QVERIFY(QFontInfo(bold).bold());
 
-    const QFont title = Theme::appBarTitleFont();
+    const QFont title = theme::appBarTitleFont();
     QCOMPARE(title.pixelSize(), 18);
     QCOMPARE(title.weight(), QFont::Bold);
     QCOMPARE(QFontInfo(title).family(), family);

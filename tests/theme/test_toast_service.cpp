@@ -1,4 +1,5 @@
 #include "core/auth_service.h"
+#include "core/run_task.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
@@ -99,7 +100,7 @@ void TestToastService::colouredByKind()
     QFETCH(uint, color);
     QFETCH(int, kind);
     Window w;
-    QCoro::waitFor(w.router.go(QStringLiteral("/a")));
+    runTask(w.router.go(QStringLiteral("/a")));
     QVERIFY(w.router.currentPage());
     ToastService::show(w.router.currentPage(), QStringLiteral("Guardado"), { .error = error, .success = success });
     const auto shown = ToastService::current();
@@ -140,7 +141,7 @@ void TestToastService::aNewMessageReplacesTheOneOnScreen()
     const qint64 duration = 2000;
     ToastService::setDisplayDuration(std::chrono::milliseconds(duration));
     Window w;
-    QCoro::waitFor(w.router.go(QStringLiteral("/a")));
+    runTask(w.router.go(QStringLiteral("/a")));
     QWidget *page = w.router.currentPage();
 
     QElapsedTimer sinceFirst;
@@ -168,12 +169,12 @@ void TestToastService::aNewMessageReplacesTheOneOnScreen()
 void TestToastService::aMessageOutlivesThePageThatShowedIt()
 {
     Window w;
-    QCoro::waitFor(w.router.go(QStringLiteral("/a")));
+    runTask(w.router.go(QStringLiteral("/a")));
     QPointer<QWidget> first = w.router.currentPage();
     QVERIFY(first);
     ToastService::show(first, QStringLiteral("Bienvenido"), { .success = true });
 
-    QCoro::waitFor(w.router.go(QStringLiteral("/b")));
+    runTask(w.router.go(QStringLiteral("/b")));
     QTRY_VERIFY(!first);
     QCOMPARE(w.router.currentPage()->objectName(), QStringLiteral("b"));
 
@@ -191,7 +192,7 @@ void TestToastService::aMessageOutlivesThePageThatShowedIt()
 void TestToastService::showsTheWholeTextAtTheBottom()
 {
     Window w;
-    QCoro::waitFor(w.router.go(QStringLiteral("/a")));
+    runTask(w.router.go(QStringLiteral("/a")));
     ToastService::show(w.router.currentPage(), QStringLiteral("Una línea"));
     QWidget *area = messageArea(&w.window);
     const int oneLine = area->height();

@@ -411,7 +411,7 @@ void TestLayoutScreen::themeSwitchTogglesTheTheme()
     QToolButton *button = s.shell->themeButton();
     QCOMPARE(button->toolTip(), QStringLiteral("Cambiar tema"));
     QCOMPARE(button->property("glyph").toString(), QStringLiteral("dark_mode"));
-    QCOMPARE(s.shell->titleBar()->palette().color(QPalette::Window), QColor::fromRgba(ThemeDefaults::primary));
+    QCOMPARE(s.shell->titleBar()->palette().color(QPalette::Window), QColor::fromRgba(theme_defaults::primary));
     QCOMPARE(s.shell->titleBar()->height(), 40);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(s.theme->isDark());

@@ -1,3 +1,4 @@
+#include "core/run_task.h"
 #include "services/ntfy_notification_service.h"
 #include "shell_fixture.h"
 
@@ -5,6 +6,41 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(NtfyConnectionStatus)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string configPath = "/api/notifications/ntfy/config";
+
+FakeBackend::ScriptedReply configReply(const std::string &brand, std::chrono::milliseconds delay = 0ms)
+{
+    FakeBackend::ScriptedReply r = jsonReply(200,
+        Json { { "enabled", true }, { "server_url", "https://n.test" }, { "topics", { "a" } }, { "brand_name", brand } }
+            .dump());
+    r.delay = delay;
+    return r;
+}
+
+size_t configRequests(const FakeBackend &backend)
+{
+    size_t n = 0;
+    for (const auto &r : backend.requests())
+        n += r.path == configPath;
+    return n;
+}
+
+// Returns once a reply the backend holds back for `delay` has arrived: a
+// reply held back for less, asked for earlier, has arrived by then too.
+void waitForRepliesHeldBackFor(FakeBackend &backend, AuthService *session, std::chrono::milliseconds delay)
+{
+    FakeBackend::ScriptedReply witness = jsonReply(200, "{}");
+    witness.delay = delay + 150ms;
+    backend.scriptOnce("GET", "/api/witness", witness);
+    runTask(ApiClient::create(session)->get(QStringLiteral("/witness")));
+}
+
+} // namespace
 
 class TestNtfyInbox : public QObject {
     Q_OBJECT
@@ -15,6 +51,9 @@ private slots:
     void reportsAFailedConfigurationLoad_data();
     void reportsAFailedConfigurationLoad();
     void resetsTheInboxOnSignOut();
+    void takesOnlyTheLatestConfiguration();
+    void aSignOutDropsTheConfigurationUnderWay();
+    void anInboxGoneWithARequestInFlightIsLeftAlone();
     void countsEachNewMessageOnce();
     void clearsTheUnreadCountOnlyWhenThereIsOne();
     void readsTheNotificationSettings();
@@ -31,7 +70,7 @@ void TestNtfyInbox::startsDisabledAndEmptyWithoutASession()
     QCOMPARE(inbox.brandName(), QStringLiteral("Velto Notifica"));
 
     QSignalSpy changed(&inbox, &NtfyNotificationService::changed);
-    QCoro::waitFor(inbox.refresh());
+    runTask(inbox.refresh());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(inbox.status(), NtfyConnectionStatus::Disabled);
     // Without a token the backend is not asked.
@@ -67,7 +106,7 @@ void TestNtfyInbox::readsTheBackendConfiguration()
     f.backend.script("GET", "/api/notifications/ntfy/config", jsonReply(200, body.toStdString()));
     NtfyNotificationService inbox(f.session.get());
     QSignalSpy changed(&inbox, &NtfyNotificationService::changed);
-    QCoro::waitFor(inbox.refresh());
+    runTask(inbox.refresh());
     QCOMPARE(inbox.status(), status);
     QVERIFY(inbox.config().has_value());
     QCOMPARE(inbox.brandName(), brand);
@@ -99,11 +138,11 @@ void TestNtfyInbox::reportsAFailedConfigurationLoad()
     NtfyNotificationService inbox(f.session.get());
     f.backend.script("GET", "/api/notifications/ntfy/config",
         jsonReply(200, R"({"enabled": true, "server_url": "https://n.test", "topics": ["a"]})"));
-    QCoro::waitFor(inbox.refresh());
+    runTask(inbox.refresh());
     QVERIFY(inbox.config());
 
     f.backend.script("GET", "/api/notifications/ntfy/config", jsonReply(status, body.toStdString()));
-    QCoro::waitFor(inbox.refresh());
+    runTask(inbox.refresh());
     QCOMPARE(inbox.status(), NtfyConnectionStatus::Error);
     QVERIFY(!inbox.config());
     QCOMPARE(inbox.lastError().value_or(QString()), error);
@@ -120,11 +159,67 @@ void TestNtfyInbox::resetsTheInboxOnSignOut()
     inbox.insertNotification(inboxMessage(QStringLiteral("m1")));
     QCOMPARE(inbox.unreadCount(), 1);
 
-    QCoro::waitFor(f.session->logout());
+    runTask(f.session->logout());
     QTRY_COMPARE(inbox.status(), NtfyConnectionStatus::Disabled);
     QCOMPARE(inbox.unreadCount(), 0);
     QVERIFY(inbox.messages().isEmpty());
     QVERIFY(!inbox.config());
+}
+
+void TestNtfyInbox::takesOnlyTheLatestConfiguration()
+{
+    ShellFixture f;
+    QVERIFY(f.signIn({ "ventas.ver" }));
+    f.backend.script("GET", configPath, configReply("Inicial"));
+    NtfyNotificationService inbox(f.session.get());
+    runTask(inbox.refresh());
+    QCOMPARE(inbox.brandName(), QStringLiteral("Inicial"));
+    const size_t before = configRequests(f.backend);
+
+    f.backend.scriptOnce("GET", configPath, configReply("Viejo", 300ms));
+    f.backend.scriptOnce("GET", configPath, configReply("Nuevo"));
+    auto first = inbox.refresh();
+    // The slow request takes its reply before the second one is sent.
+    QTRY_COMPARE(configRequests(f.backend), before + 1);
+    runTask(inbox.refresh());
+    QCOMPARE(inbox.brandName(), QStringLiteral("Nuevo"));
+    // The earlier pass ends with the one that superseded it.
+    QVERIFY(first.isReady());
+
+    QSignalSpy changed(&inbox, &NtfyNotificationService::changed);
+    waitForRepliesHeldBackFor(f.backend, f.session.get(), 300ms);
+    QCOMPARE(inbox.brandName(), QStringLiteral("Nuevo"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestNtfyInbox::aSignOutDropsTheConfigurationUnderWay()
+{
+    ShellFixture f;
+    QVERIFY(f.signIn({ "ventas.ver" }));
+    f.backend.script("POST", "/api/logout", jsonReply(200, R"({"message": "ok"})"));
+    f.backend.scriptOnce("GET", configPath, configReply("Tarde", 300ms));
+    NtfyNotificationService inbox(f.session.get());
+    QTRY_COMPARE(configRequests(f.backend), size_t(1));
+
+    runTask(f.session->logout());
+    QCOMPARE(inbox.status(), NtfyConnectionStatus::Disabled);
+    waitForRepliesHeldBackFor(f.backend, f.session.get(), 300ms);
+    // The reply for the ended session is not taken.
+    QCOMPARE(inbox.status(), NtfyConnectionStatus::Disabled);
+    QVERIFY(!inbox.config());
+}
+
+void TestNtfyInbox::anInboxGoneWithARequestInFlightIsLeftAlone()
+{
+    ShellFixture f;
+    QVERIFY(f.signIn({ "ventas.ver" }));
+    f.backend.scriptOnce("GET", configPath, configReply("Tarde", 200ms));
+    auto inbox = std::make_unique<NtfyNotificationService>(f.session.get());
+    QTRY_COMPARE(configRequests(f.backend), size_t(1));
+    inbox.reset();
+    // Under AddressSanitizer a reply delivered to the destroyed inbox fails here.
+    waitForRepliesHeldBackFor(f.backend, f.session.get(), 200ms);
+    QVERIFY(f.session->isSignedIn());
 }
 
 void TestNtfyInbox::countsEachNewMessageOnce()
@@ -176,8 +271,8 @@ void TestNtfyInbox::pushServiceStartsOnce()
     ShellFixture f;
     MobilePushNotificationService push(f.session.get());
     QVERIFY(!push.started());
-    QCoro::waitFor(push.initialize());
-    QCoro::waitFor(push.initialize());
+    runTask(push.initialize());
+    runTask(push.initialize());
     QVERIFY(push.started());
     QVERIFY(f.signIn({ "ventas.ver" }));
 }

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/auth_service.h"
+#include "core/guarded_launch.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
 #include "screens/login/sign_in_attempt.h"
@@ -85,6 +86,25 @@ QString failureText(const std::exception_ptr &error)
     return printedText(error).remove(QStringLiteral("Exception:")).trimmed();
 }
 
+// The sign-in and, once it succeeded, the theme colours. Nothing of the
+// screen is read: the screen may be closed while they run, and the session
+// and the theme live on.
+QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNotifier> theme, QString login,
+    QString password, std::chrono::milliseconds limit)
+{
+    const std::shared_ptr<SignInAttempt> attempt = SignInAttempt::start(session, login, password);
+    password.clear();
+    const SignInAttempt::Outcome outcome = co_await SignInAttempt::settle(attempt, limit);
+    if (outcome == SignInAttempt::Outcome::Succeeded && theme && session) {
+        // The colours are a nicety: sign-in goes on without them.
+        try {
+            co_await syncThemeFromApi(theme, ApiClient::create(session));
+        } catch (...) {
+        }
+    }
+    co_return SignInResult { outcome, attempt->error() };
+}
+
 } // namespace
 
 // The white progress circle the sign-in button shows while loading.
@@ -155,7 +175,7 @@ public:
 
         auto *title = new QLabel(QStringLiteral("Configurar Tenant (dominio)"), m_panel);
         title->setObjectName(QStringLiteral("tenantDialogTitle"));
-        title->setFont(Theme::appFont(22, QFont::Normal));
+        title->setFont(theme::appFont(22, QFont::Normal));
         column->addWidget(title);
 
         m_field = new QLineEdit(text, m_panel);
@@ -275,7 +295,7 @@ LoginScreen::LoginScreen(
     auto *heading = new QLabel(QStringLiteral("Iniciar Sesión"), card);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setFont(Theme::appFont(28, QFont::Bold));
+    heading->setFont(theme::appFont(28, QFont::Bold));
     form->addWidget(heading);
     form->addSpacing(16);
 
@@ -300,7 +320,7 @@ LoginScreen::LoginScreen(
     m_submitButton->setObjectName(QStringLiteral("entrarButton"));
     m_submitButton->setCursor(Qt::PointingHandCursor);
     m_submitButton->setMinimumHeight(48);
-    m_submitButton->setFont(Theme::appFont(16, QFont::Bold));
+    m_submitButton->setFont(theme::appFont(16, QFont::Bold));
     m_submitButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
                                                  " border: none; border-radius: 12px; }"
                                                  "QPushButton:disabled { background-color: rgba(75, 0, 130, 150); }"));
@@ -439,56 +459,41 @@ void LoginScreen::setLoading(bool loading)
     m_busy->setRunning(loading);
 }
 
-QCoro::Task<void> LoginScreen::submitLogin()
+void LoginScreen::submitLogin()
 {
     // Enter in a field while a sign-in runs must not start a second one.
     if (m_loading)
-        co_return;
+        return;
     if (!validateForm())
-        co_return;
+        return;
 
     const QString tenant
         = m_prefs ? m_prefs->getString(SessionKeys::tenantId).value_or(QString()).trimmed() : QString();
     if (tenant.isEmpty()) {
         ToastService::show(this, msgNoTenant);
         openTenantDialog();
-        co_return;
+        return;
     }
 
-    QPointer<LoginScreen> self(this);
-    AuthService *session = m_session;
-    QPointer<ThemeNotifier> theme = m_theme;
     setLoading(true);
+    launchGuarded(this, signIn(m_session, m_theme, m_userField->text(), m_passwordField->text(), m_signInLimit),
+        [this](Outcome<SignInResult> done) { finishSignIn(done); });
+}
 
-    const std::shared_ptr<SignInAttempt> attempt
-        = SignInAttempt::start(session, m_userField->text(), m_passwordField->text());
-    const SignInAttempt::Outcome outcome = co_await attempt->wait(m_signInLimit);
-
-    if (outcome == SignInAttempt::Outcome::Succeeded) {
-        if (theme && session) {
-            // The colours are a nicety: sign-in goes on without them.
-            try {
-                co_await syncThemeFromApi(theme, ApiClient::create(session));
-            } catch (...) {
-            }
-        }
-        if (!self)
-            co_return;
-        ToastService::show(this, msgWelcome, { .success = true });
-        QPointer<Router> router = m_router;
-        if (router)
-            router->go(QStringLiteral("/"));
-        // Going home may already have closed this screen.
-        if (!self)
-            co_return;
-    } else if (!self) {
-        co_return;
-    } else if (outcome == SignInAttempt::Outcome::Abandoned) {
-        ToastService::show(this, msgTimeout, { .error = true });
-    } else {
-        ToastService::show(this, msgErrorPrefix + failureText(attempt->error()), { .error = true });
-    }
+void LoginScreen::finishSignIn(Outcome<SignInResult> &done)
+{
+    const SignInResult result = done.ok() ? done.get() : SignInResult { SignInAttempt::Outcome::Failed, done.error() };
     setLoading(false);
+    if (result.outcome == SignInAttempt::Outcome::Abandoned) {
+        ToastService::show(this, msgTimeout, { .error = true });
+    } else if (result.outcome != SignInAttempt::Outcome::Succeeded) {
+        ToastService::show(this, msgErrorPrefix + failureText(result.error), { .error = true });
+    } else {
+        ToastService::show(this, msgWelcome, { .success = true });
+        // Going home closes this screen: nothing of it is touched after.
+        if (Router *router = m_router)
+            router->go(QStringLiteral("/"));
+    }
 }
 
 void LoginScreen::paintEvent(QPaintEvent *)

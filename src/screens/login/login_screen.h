@@ -3,15 +3,16 @@
 // synchronises the theme colours, greets the user and goes to "/".
 #pragma once
 
+#include "core/guarded_launch.h"
 #include "core/preferences.h"
+#include "screens/login/sign_in_attempt.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,12 @@ class Router;
 class ThemeNotifier;
 class TenantDialog;
 class BusyCircle;
+
+// How a sign-in ended, and its failure when it failed.
+struct SignInResult {
+    SignInAttempt::Outcome outcome = SignInAttempt::Outcome::Failed;
+    std::exception_ptr error;
+};
 
 class LoginScreen : public QWidget {
     Q_OBJECT
@@ -46,13 +53,16 @@ public:
     void openTenantDialog();
     // Saves the tenant dialog's text; the dialog closes when it was saved.
     void saveTenant();
-    QCoro::Task<void> submitLogin();
+    // Checks the form and the tenant and starts the sign-in; the screen shows
+    // its outcome while it is open.
+    void submitLogin();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void finishSignIn(Outcome<SignInResult> &done);
     void checkTenant();
     bool validateForm();
     void setLoading(bool loading);

@@ -37,7 +37,7 @@ std::shared_ptr<SignInAttempt> SignInAttempt::start(AuthService *auth, const QSt
     if (previous && previous->isFinished())
         previous.reset();
     // The running coroutine keeps the attempt alive until it is finished.
-    attempt->run(attempt, std::move(previous));
+    run(attempt, std::move(previous));
     return attempt;
 }
 
@@ -47,50 +47,50 @@ QCoro::Task<void> SignInAttempt::run(std::shared_ptr<SignInAttempt> self, std::s
         co_await qCoro(previous.get(), &SignInAttempt::finished);
     previous.reset();
 
-    if (m_abandoned || !m_auth) {
-        m_outcome = m_abandoned ? Outcome::Abandoned : Outcome::Failed;
-        m_finished = true;
-        emit settled();
-        emit finished();
+    if (self->m_abandoned || !self->m_auth) {
+        self->m_outcome = self->m_abandoned ? Outcome::Abandoned : Outcome::Failed;
+        self->m_finished = true;
+        emit self->settled();
+        emit self->finished();
         co_return;
     }
 
     bool succeeded = false;
     try {
-        co_await m_auth->login(m_login, m_password);
+        co_await self->m_auth->login(self->m_login, self->m_password);
         succeeded = true;
     } catch (...) {
-        m_error = std::current_exception();
+        self->m_error = std::current_exception();
     }
     // The password is needed no longer.
-    m_password.clear();
+    self->m_password.clear();
 
-    if (m_abandoned) {
-        m_outcome = Outcome::Abandoned;
-        if (succeeded && m_auth) {
+    if (self->m_abandoned) {
+        self->m_outcome = Outcome::Abandoned;
+        if (succeeded && self->m_auth) {
             // The user was told this sign-in failed: take back the session it
             // stored. logout also revokes the token it got at the backend.
             try {
-                co_await m_auth->logout();
+                co_await self->m_auth->logout();
             } catch (...) {
             }
         }
     } else {
-        m_outcome = succeeded ? Outcome::Succeeded : Outcome::Failed;
-        emit settled();
+        self->m_outcome = succeeded ? Outcome::Succeeded : Outcome::Failed;
+        emit self->settled();
     }
-    m_finished = true;
-    emit finished();
-    Q_UNUSED(self);
+    self->m_finished = true;
+    emit self->finished();
 }
 
-QCoro::Task<SignInAttempt::Outcome> SignInAttempt::wait(std::chrono::milliseconds limit)
+QCoro::Task<SignInAttempt::Outcome> SignInAttempt::settle(
+    std::shared_ptr<SignInAttempt> attempt, std::chrono::milliseconds limit)
 {
-    if (m_outcome != Outcome::Pending)
-        co_return m_outcome;
-    co_await qCoro(this, &SignInAttempt::settled, limit);
+    if (attempt->m_outcome != Outcome::Pending)
+        co_return attempt->m_outcome;
+    co_await qCoro(attempt.get(), &SignInAttempt::settled, limit);
     // A sign-in that settled just as the limit passed still counts as settled.
-    if (m_outcome == Outcome::Pending)
-        m_abandoned = true;
-    co_return m_outcome == Outcome::Pending ? Outcome::Abandoned : m_outcome;
+    if (attempt->m_outcome == Outcome::Pending)
+        attempt->m_abandoned = true;
+    co_return attempt->m_outcome == Outcome::Pending ? Outcome::Abandoned : attempt->m_outcome;
 }

@@ -28,7 +28,7 @@ public:
 
     // Waits for the sign-in to settle, at most `limit`. When the limit passes
     // first the attempt is abandoned and Abandoned is returned.
-    QCoro::Task<Outcome> wait(std::chrono::milliseconds limit);
+    static QCoro::Task<Outcome> settle(std::shared_ptr<SignInAttempt> attempt, std::chrono::milliseconds limit);
 
     Outcome outcome() const { return m_outcome; }
     // The failure of a Failed attempt.
@@ -44,7 +44,8 @@ signals:
 
 private:
     SignInAttempt(AuthService *auth, QString login, QString password);
-    QCoro::Task<void> run(std::shared_ptr<SignInAttempt> self, std::shared_ptr<SignInAttempt> previous);
+    // Reaches the attempt only through `self`, which keeps it alive.
+    static QCoro::Task<void> run(std::shared_ptr<SignInAttempt> self, std::shared_ptr<SignInAttempt> previous);
 
     QPointer<AuthService> m_auth;
     QString m_login;

@@ -1,5 +1,6 @@
 #include "screens/printing/pdf_ticket_screen.h"
 
+#include "core/guarded_launch.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
 #include "ui/screen_parts.h"
@@ -8,11 +9,25 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace {
+
+// The dialog for a ticket already built; the platform is kept for as long as
+// the dialog is open. The dialog's page format is not asked for: the ticket
+// keeps its own.
+QCoro::Task<void> printTicket(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName)
+{
+    // A named layout: g++ 12 mishandles a capturing lambda made inside the
+    // awaited expression itself.
+    const PrintPdfSmart::Layout layout = [pdf] { return pdf; };
+    co_await PrintPdfSmart::print(*platform, layout, jobName);
+}
+
+} // namespace
 
 PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlatform> platform, QWidget *parent)
     : QWidget(parent)
@@ -21,11 +36,11 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ticketAppBar"));
-    Theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     auto *titleLabel = new QLabel(title, bar);
     titleLabel->setObjectName(QStringLiteral("ticketTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(Theme::appBarTitleFont());
+    titleLabel->setFont(theme::appBarTitleFont());
     m_printButton = screen_parts::appBarButton(
         QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("ticketPrint"), bar);
     auto *barLayout = new QHBoxLayout(bar);
@@ -66,19 +81,19 @@ void PdfTicketScreen::refreshPreview()
     }
 }
 
-QCoro::Task<void> PdfTicketScreen::print()
+void PdfTicketScreen::print()
 {
-    QPointer<PdfTicketScreen> self(this);
     const std::shared_ptr<PrintPlatform> platform = m_platform;
     if (!platform)
-        co_return;
-    // The dialog's page format is not asked for: the ticket keeps its own.
-    const PrintPdfSmart::Layout layout = [this] { return buildPdf(); };
+        return;
+    QByteArray pdf;
     try {
-        co_await PrintPdfSmart::print(*platform, layout, m_title);
+        pdf = buildPdf();
     } catch (const std::exception &) {
         // A ticket that cannot be built already shows why in the preview.
+        emit printFinished();
+        return;
     }
-    if (self)
-        emit self->printFinished();
+    launchGuarded(
+        this, printTicket(platform, std::move(pdf), m_title), [this](Outcome<void>) { emit printFinished(); });
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 
 class PdfPreviewWidget;
@@ -28,8 +26,9 @@ public:
 
     // The ticket's PDF; raises when it cannot be built.
     virtual QByteArray buildPdf() const = 0;
-    // Opens the print dialog for a freshly built PDF; done when the dialog is.
-    QCoro::Task<void> print();
+    // Opens the print dialog for a freshly built PDF; printFinished() tells
+    // when the dialog is done.
+    void print();
 
 signals:
     // After a print action ended (printed, cancelled or failed).

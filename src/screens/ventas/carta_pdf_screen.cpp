@@ -85,15 +85,15 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("cartaAppBar"));
-    Theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     auto *title = new QLabel(titleText(), bar);
     title->setObjectName(QStringLiteral("cartaTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(Theme::appBarTitleFont());
+    title->setFont(theme::appBarTitleFont());
     m_optionsButton = screen_parts::appBarButton(QStringLiteral("tune"), QStringLiteral("Opciones"),
-        QStringLiteral("cartaOptions"), bar, Theme::appBarForeground());
+        QStringLiteral("cartaOptions"), bar, theme::appBarForeground());
     m_printButton = screen_parts::appBarButton(QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"),
-        QStringLiteral("cartaPrint"), bar, Theme::appBarForeground());
+        QStringLiteral("cartaPrint"), bar, theme::appBarForeground());
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 0, 8, 0);
     barLayout->addWidget(title, 1);

@@ -389,7 +389,7 @@ QWidget *FacturaScreen::titleBar(const QString &title)
     layout->setContentsMargins(4, 0, 8, 0);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), Theme::appBarForeground()));
+    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), theme::appBarForeground()));
     back->setToolTip(QStringLiteral("Volver a ventas"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { goBackToVentas(); });
@@ -397,11 +397,11 @@ QWidget *FacturaScreen::titleBar(const QString &title)
     auto *label = new QLabel(title, bar);
     label->setObjectName(QStringLiteral("facturaTitle"));
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(Theme::appBarTitleFont());
+    label->setFont(theme::appBarTitleFont());
     layout->addWidget(label, 1);
     // Balances the back button so that the title stays centred.
     layout->addSpacing(back->sizeHint().width());
-    Theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     return bar;
 }
 

@@ -37,7 +37,7 @@ QLabel *sheetLabel(const QString &text, int pixelSize, bool bold, QWidget *paren
     // Names and addresses come from the backend: never read them as markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(Theme::appFont(pixelSize, bold ? QFont::Bold : QFont::Normal));
+    label->setFont(theme::appFont(pixelSize, bold ? QFont::Bold : QFont::Normal));
     return label;
 }
 
@@ -121,7 +121,7 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
     m_title->setObjectName(QStringLiteral("rutaTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(Theme::appBarTitleFont());
+    m_title->setFont(theme::appBarTitleFont());
     auto action = [bar](const QString &name, const QString &icon, const QString &tip) {
         QToolButton *button = screen_parts::appBarButton(icon, tip, name, bar);
         button->setAccessibleName(tip);
@@ -142,7 +142,7 @@ QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
     } else {
         layout->addWidget(m_title, 1);
     }
-    Theme::styleAppBar(bar, palette().color(QPalette::Highlight));
+    theme::followTheme(bar);
     return bar;
 }
 

@@ -1,6 +1,7 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
 #include "support/testbed.h"
@@ -97,7 +98,7 @@ struct App : Testbed {
         window->resize(800, 700);
         ToastService::setMessengerHost(window.get());
         window->show();
-        QCoro::waitFor(router->go(QStringLiteral("/login")));
+        runTask(router->go(QStringLiteral("/login")));
     }
 
     ~App()
@@ -162,6 +163,7 @@ private slots:
     void aLateSignInDoesNotSignTheUserIn();
     void aRetryAfterATimeOutIsNotUndoneByTheLateAnswer();
     void aSignInOutlivesItsScreen();
+    void aScreenClosedWhileTheColoursLoadIsLeftAlone();
     void leadsToTheRegistration();
 };
 
@@ -345,9 +347,9 @@ void TestLoginScreen::signsInSynchronisesTheColoursAndGoesHome()
 void TestLoginScreen::goesHomeEvenWhenTheColoursCannotBeLoaded()
 {
     App app;
-    app.prefs->setInt(ThemeKeys::primaryColor, qint64(0xFF3F51B5));
+    app.prefs->setInt(theme_keys::primaryColor, qint64(0xFF3F51B5));
     app.theme = std::make_unique<ThemeNotifier>(app.prefs);
-    QCoro::waitFor(app.router->go(QStringLiteral("/login")));
+    runTask(app.router->go(QStringLiteral("/login")));
     app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
     app.backend.script("GET", "/api/colores", reply(503, R"({"message": "Mantenimiento"})"));
 
@@ -400,7 +402,7 @@ void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
 {
     App app;
     app.signInLimit = 300ms;
-    QCoro::waitFor(app.router->go(QStringLiteral("/login")));
+    runTask(app.router->go(QStringLiteral("/login")));
     app.backend.script("POST", "/api/login", reply(200, signInReply("tok-late"), 1200ms));
     app.backend.script("POST", "/api/logout", reply(200, R"({"message": "Sesión cerrada"})"));
     QSignalSpy sessionChanged(app.auth.get(), &AuthService::sessionChanged);
@@ -432,7 +434,7 @@ void TestLoginScreen::aRetryAfterATimeOutIsNotUndoneByTheLateAnswer()
 {
     App app;
     app.signInLimit = 300ms;
-    QCoro::waitFor(app.router->go(QStringLiteral("/login")));
+    runTask(app.router->go(QStringLiteral("/login")));
     app.backend.scriptOnce("POST", "/api/login", reply(200, signInReply("tok-late"), 1200ms));
     app.backend.scriptOnce("POST", "/api/login", reply(200, signInReply("tok-2")));
     app.backend.script("POST", "/api/logout", reply(200, R"({"message": "Sesión cerrada"})"));
@@ -464,11 +466,37 @@ void TestLoginScreen::aSignInOutlivesItsScreen()
     QPointer<LoginScreen> screen = app.screen();
 
     // The user leaves for the registration while the sign-in runs.
-    QCoro::waitFor(app.router->go(QStringLiteral("/registro-empresa")));
+    runTask(app.router->go(QStringLiteral("/registro-empresa")));
     QTRY_VERIFY(!screen);
     QTRY_VERIFY_WITH_TIMEOUT(app.auth->isSignedIn(), 5000);
     // The sign-in ends with the session's context, then announces itself.
     QVERIFY(app.waitForSettled("GET", "/api/auth/context"));
+    QCOMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
+    QVERIFY(!ToastService::current());
+}
+
+void TestLoginScreen::aScreenClosedWhileTheColoursLoadIsLeftAlone()
+{
+    App app;
+    app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
+    app.backend.script("GET", "/api/colores",
+        reply(200,
+            R"({"data": [{"id": 4, "tema_color": "dark", "color_primario": "#00897B"}], "current_page": 1,
+                "last_page": 1, "total": 1})",
+            400ms));
+    app.typeCredentials(QStringLiteral("luis"), QStringLiteral("secreto"));
+    app.clickEntrar();
+    QPointer<LoginScreen> screen = app.screen();
+
+    // Signed in; the colours are still on their way when the user leaves.
+    QTRY_COMPARE(app.count("GET", "/api/colores"), size_t(1));
+    QVERIFY(app.auth->isSignedIn());
+    runTask(app.router->go(QStringLiteral("/registro-empresa")));
+    QTRY_VERIFY(!screen);
+
+    // The colours still reach the theme; the closed screen neither greets
+    // nor goes home (under AddressSanitizer, touching it fails here).
+    QTRY_COMPARE(app.theme->primaryColor(), Argb(0xFF00897B));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
     QVERIFY(!ToastService::current());
 }

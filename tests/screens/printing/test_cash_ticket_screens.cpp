@@ -4,17 +4,24 @@
 #include "screens/printing/conteo_efectivo_ticket_screen.h"
 #include "screens/printing/ticket_preview_screen.h"
 
+#include "core/theme_notifier.h"
 #include "pdf_support/pdf_read.h"
 #include "support/recording_print_platform.h"
 #include "support/test_session.h"
+#include "ui/app_shared.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+
+#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -48,6 +55,29 @@ public:
         refreshPreview();
     }
     QByteArray buildPdf() const override { throw PlainError(QStringLiteral("sin datos")); }
+};
+
+// What the user does to a held dialog.
+class DialogAnswer : public QObject {
+    Q_OBJECT
+signals:
+    void given();
+};
+
+// A print dialog that stays open until the test answers it.
+class HeldDialogPlatform : public RecordingPrintPlatform {
+public:
+    QCoro::Task<bool> showPrintDialog(QByteArray, QString) override
+    {
+        ++opened;
+        co_await qCoro(&answer, &DialogAnswer::given);
+        ++answered;
+        co_return true;
+    }
+
+    DialogAnswer answer;
+    int opened = 0;
+    int answered = 0;
 };
 
 } // namespace
@@ -150,6 +180,59 @@ private slots:
         QVERIFY(screen->preview()->errorText().contains(QStringLiteral("sin datos")));
         clickPrint(*screen);
         QVERIFY(m_platform->dialogs().isEmpty());
+        QVERIFY(!ToastService::current());
+    }
+
+    void theTitleBarFollowsTheTheme()
+    {
+        auto prefs = std::make_shared<MemoryPreferences>();
+        prefs->setBool(theme_keys::isDark, true);
+        ThemeNotifier theme(prefs);
+        AppShared shared;
+        shared.theme = &theme;
+        AppShared::install(shared);
+        // The application palette of a dark theme, as the running program has it.
+        QApplication::setPalette(theme::paletteFor(theme::colorsOf(theme)));
+        auto *screen = new TicketPreviewScreen(QStringLiteral("Ticket apertura"), { "A" }, m_platform, m_window.get());
+        m_window->resize(400, 600);
+        m_window->show();
+        auto *bar = screen->findChild<QWidget *>(QStringLiteral("ticketAppBar"));
+        QVERIFY(bar);
+        const auto shown = [bar] { return bar->grab().toImage().pixelColor(2, 2); };
+        QCOMPARE(shown(), QColor::fromRgba(theme.primaryColor()));
+
+        theme.setPrimaryColor(0xFF00897B);
+        QCOMPARE(shown(), QColor(0x00, 0x89, 0x7B));
+        theme.toggleTheme();
+        QCOMPARE(shown(), QColor(0x00, 0x89, 0x7B));
+        AppShared::install(AppShared {});
+        QApplication::setPalette(QPalette());
+    }
+
+    void printingEndsOnlyOnAScreenThatIsStillOpen_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("screen open") << false;
+        QTest::newRow("screen closed under the dialog") << true;
+    }
+    void printingEndsOnlyOnAScreenThatIsStillOpen()
+    {
+        QFETCH(bool, closeFirst);
+        auto held = std::make_shared<HeldDialogPlatform>();
+        QPointer<TicketPreviewScreen> screen
+            = new TicketPreviewScreen(QStringLiteral("Ticket apertura"), { "A" }, held, m_window.get());
+        m_window->show();
+        QSignalSpy finished(screen.data(), &PdfTicketScreen::printFinished);
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        QCOMPARE(held->opened, 1);
+        QCOMPARE(finished.size(), 0);
+
+        if (closeFirst)
+            delete screen.data();
+        QTimer::singleShot(0, &held->answer, &DialogAnswer::given);
+        QTRY_COMPARE(held->answered, 1);
+        // Under AddressSanitizer an outcome handed to the closed screen fails here.
+        QCOMPARE(finished.size(), closeFirst ? 0 : 1);
         QVERIFY(!ToastService::current());
     }
 
