@@ -737,8 +737,8 @@ void RouteTableTest::appRouterShowsStandInsUntilModulesRegister()
     QCOMPARE(sharedSeen, app.sharedClient());
 
     // Signed out, home leads to the sign-in page, outside the shell.
-    QCoro::waitFor(session.secure->remove(SessionKeys::token));
-    session.prefs->remove(SessionKeys::user);
+    QCoro::waitFor(session.secure->remove(session_keys::token));
+    session.prefs->remove(session_keys::user);
     QCoro::waitFor(session.auth->init());
     framed = 0;
     QCoro::waitFor(app.router()->go("/"));

@@ -34,9 +34,9 @@ struct SignedInClient {
         ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
         ClientSettings::configured().receiveTimeout = std::chrono::milliseconds(5000);
         token = backend.issueToken("admin");
-        runTask(secure->write(SessionKeys::token, QString::fromStdString(token)));
+        runTask(secure->write(session_keys::token, QString::fromStdString(token)));
         if (!tenant.isEmpty())
-            prefs->setString(SessionKeys::tenantId, tenant);
+            prefs->setString(session_keys::tenantId, tenant);
         session = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure);
         session->setClient(ApiClient::create(session.get()));
         runTask(session->init());

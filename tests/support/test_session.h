@@ -27,9 +27,9 @@ struct Session {
             permisos.push_back(Json { { "nombre", toStd(p) } });
         Json user = { { "id", 1 }, { "nombre", "Prueba" },
             { "roles", Json::array({ { { "nombre", toStd(role) }, { "permisos", permisos } } }) } };
-        prefs->setString(SessionKeys::user, QString::fromUtf8(dumpJson(user)));
-        prefs->setBool(SessionKeys::isSuperTenant, superTenant);
-        runTask(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
+        prefs->setString(session_keys::user, QString::fromUtf8(dumpJson(user)));
+        prefs->setBool(session_keys::isSuperTenant, superTenant);
+        runTask(secure->write(session_keys::token, QStringLiteral("tok-1")));
         runTask(auth->init());
     }
 };

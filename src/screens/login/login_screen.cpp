@@ -364,7 +364,7 @@ QWidget *LoginScreen::tenantDialog() const
 void LoginScreen::checkTenant()
 {
     // As stored, not normalised: the card shows what the user typed.
-    m_tenantLabel = m_prefs ? m_prefs->getString(SessionKeys::tenantId) : std::nullopt;
+    m_tenantLabel = m_prefs ? m_prefs->getString(session_keys::tenantId) : std::nullopt;
     if (m_tenantLabel)
         m_tenantText = *m_tenantLabel;
     showTenantLine();
@@ -407,7 +407,7 @@ void LoginScreen::saveTenant()
         return;
     }
     if (m_prefs)
-        m_prefs->setString(SessionKeys::tenantId, value);
+        m_prefs->setString(session_keys::tenantId, value);
     m_tenantLabel = value;
     m_tenantText = value;
     showTenantLine();
@@ -448,7 +448,7 @@ QCoro::Task<void> LoginScreen::submitLogin()
         co_return;
 
     const QString tenant
-        = m_prefs ? m_prefs->getString(SessionKeys::tenantId).value_or(QString()).trimmed() : QString();
+        = m_prefs ? m_prefs->getString(session_keys::tenantId).value_or(QString()).trimmed() : QString();
     if (tenant.isEmpty()) {
         ToastService::show(this, msgNoTenant);
         openTenantDialog();
@@ -461,8 +461,8 @@ QCoro::Task<void> LoginScreen::submitLogin()
     setLoading(true);
 
     const std::shared_ptr<SignInAttempt> attempt
-        = SignInAttempt::start(session, m_userField->text(), m_passwordField->text());
-    const SignInAttempt::Outcome outcome = co_await attempt->wait(m_signInLimit);
+        = SignInAttempt::start(session, m_userField->text(), m_passwordField->text(), m_signInLimit);
+    const SignInAttempt::Outcome outcome = co_await attempt->wait();
 
     if (outcome == SignInAttempt::Outcome::Succeeded) {
         if (theme && session) {

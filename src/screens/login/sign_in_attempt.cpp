@@ -16,16 +16,18 @@ QHash<const AuthService *, std::weak_ptr<SignInAttempt>> &latestAttempts()
 
 } // namespace
 
-SignInAttempt::SignInAttempt(AuthService *auth, QString login, QString password)
+SignInAttempt::SignInAttempt(AuthService *auth, QString login, QString password, std::chrono::milliseconds limit)
     : m_auth(auth)
     , m_login(std::move(login))
     , m_password(std::move(password))
+    , m_limit(limit)
 {
 }
 
-std::shared_ptr<SignInAttempt> SignInAttempt::start(AuthService *auth, const QString &login, const QString &password)
+std::shared_ptr<SignInAttempt> SignInAttempt::start(
+    AuthService *auth, const QString &login, const QString &password, std::chrono::milliseconds limit)
 {
-    std::shared_ptr<SignInAttempt> attempt(new SignInAttempt(auth, login, password));
+    std::shared_ptr<SignInAttempt> attempt(new SignInAttempt(auth, login, password, limit));
     std::shared_ptr<SignInAttempt> previous;
     if (auth) {
         auto &attempts = latestAttempts();
@@ -47,50 +49,30 @@ QCoro::Task<void> SignInAttempt::run(std::shared_ptr<SignInAttempt> self, std::s
         co_await qCoro(previous.get(), &SignInAttempt::finished);
     previous.reset();
 
-    if (m_abandoned || !m_auth) {
-        m_outcome = m_abandoned ? Outcome::Abandoned : Outcome::Failed;
-        m_finished = true;
-        emit settled();
-        emit finished();
-        co_return;
-    }
-
-    bool succeeded = false;
-    try {
-        co_await m_auth->login(m_login, m_password);
-        succeeded = true;
-    } catch (...) {
-        m_error = std::current_exception();
+    if (!m_auth) {
+        m_outcome = Outcome::Failed;
+    } else {
+        try {
+            co_await m_auth->login(m_login, m_password, m_limit);
+            m_outcome = Outcome::Succeeded;
+        } catch (const SignInTimeout &) {
+            m_outcome = Outcome::Abandoned;
+        } catch (...) {
+            m_error = std::current_exception();
+            m_outcome = Outcome::Failed;
+        }
     }
     // The password is needed no longer.
     m_password.clear();
-
-    if (m_abandoned) {
-        m_outcome = Outcome::Abandoned;
-        if (succeeded && m_auth) {
-            // The user was told this sign-in failed: take back the session it
-            // stored. logout also revokes the token it got at the backend.
-            try {
-                co_await m_auth->logout();
-            } catch (...) {
-            }
-        }
-    } else {
-        m_outcome = succeeded ? Outcome::Succeeded : Outcome::Failed;
-        emit settled();
-    }
     m_finished = true;
+    emit settled();
     emit finished();
     Q_UNUSED(self);
 }
 
-QCoro::Task<SignInAttempt::Outcome> SignInAttempt::wait(std::chrono::milliseconds limit)
+QCoro::Task<SignInAttempt::Outcome> SignInAttempt::wait()
 {
-    if (m_outcome != Outcome::Pending)
-        co_return m_outcome;
-    co_await qCoro(this, &SignInAttempt::settled, limit);
-    // A sign-in that settled just as the limit passed still counts as settled.
     if (m_outcome == Outcome::Pending)
-        m_abandoned = true;
-    co_return m_outcome == Outcome::Pending ? Outcome::Abandoned : m_outcome;
+        co_await qCoro(this, &SignInAttempt::settled);
+    co_return m_outcome;
 }

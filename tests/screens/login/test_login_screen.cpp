@@ -65,7 +65,7 @@ struct App {
         backend.start();
         ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
         if (tenant)
-            prefs->setString(SessionKeys::tenantId, *tenant);
+            prefs->setString(session_keys::tenantId, *tenant);
         auth = std::make_unique<AuthService>(nullptr, prefs, secure);
         auth->setClient(ApiClient::create(auth.get()));
         theme = std::make_unique<ThemeNotifier>(prefs);
@@ -294,11 +294,11 @@ void TestLoginScreen::savesTheTenant()
         QCOMPARE(app.toastText(), QStringLiteral("Debe ingresar el dominio del tenant"));
         QCOMPARE(app.toastKind(), std::optional<ToastKind>(ToastKind::Plain));
         QVERIFY(app.screen()->tenantDialog());
-        QVERIFY(!app.prefs->contains(SessionKeys::tenantId));
+        QVERIFY(!app.prefs->contains(session_keys::tenantId));
         QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
         return;
     }
-    QCOMPARE(app.prefs->getString(SessionKeys::tenantId), std::optional<QString>(stored));
+    QCOMPARE(app.prefs->getString(session_keys::tenantId), std::optional<QString>(stored));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: ") + stored);
     QVERIFY(!app.screen()->tenantDialog());
     QCOMPARE(app.toastText(), QStringLiteral("Tenant configurado correctamente ✅"));
@@ -316,7 +316,7 @@ void TestLoginScreen::aClickOutsideTheDialogClosesItWithoutSaving()
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("tenantField")), QStringLiteral("acme"));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!app.screen()->tenantDialog());
-    QVERIFY(!app.prefs->contains(SessionKeys::tenantId));
+    QVERIFY(!app.prefs->contains(session_keys::tenantId));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
     QVERIFY(!ToastService::current());
 }
@@ -399,7 +399,7 @@ void TestLoginScreen::reportsAFailedSignIn()
     QCOMPARE(app.child<QPushButton>("entrarButton")->text(), QStringLiteral("Entrar"));
     QVERIFY(!app.auth->isSignedIn());
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/login"));
-    QVERIFY(!app.secure->peek(SessionKeys::token));
+    QVERIFY(!app.secure->peek(session_keys::token));
 }
 
 void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
@@ -421,13 +421,13 @@ void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
     QCOMPARE(app.toastKind(), std::optional<ToastKind>(ToastKind::Error));
     QVERIFY(app.child<QPushButton>("entrarButton")->isEnabled());
 
-    // The answer arrives after all: the session it made is taken back and
-    // its token revoked.
+    // The answer arrives after all: nothing of it is kept, and its token is
+    // revoked.
     QTRY_COMPARE_WITH_TIMEOUT(app.count("POST", "/api/logout"), size_t(1), 10000);
     QTRY_VERIFY(!app.auth->isSignedIn());
     QVERIFY(!app.auth->user());
-    QVERIFY(!app.secure->peek(SessionKeys::token));
-    QVERIFY(!app.prefs->contains(SessionKeys::user));
+    QVERIFY(!app.secure->peek(session_keys::token));
+    QVERIFY(!app.prefs->contains(session_keys::user));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/login"));
     QTest::qWait(100);
     QVERIFY(!app.auth->isSignedIn());
@@ -452,9 +452,10 @@ void TestLoginScreen::aRetryAfterATimeOutIsNotUndoneByTheLateAnswer()
     QTRY_COMPARE_WITH_TIMEOUT(app.router->currentLocation(), QStringLiteral("/"), 12000);
     QVERIFY(app.auth->isSignedIn());
     QCOMPARE(app.auth->token(), std::optional<QString>(QStringLiteral("tok-2")));
-    QCOMPARE(app.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-2")));
+    QCOMPARE(app.secure->peek(session_keys::token), std::optional<QString>(QStringLiteral("tok-2")));
     QCOMPARE(app.count("POST", "/api/login"), size_t(2));
-    QCOMPARE(app.count("POST", "/api/logout"), size_t(1));
+    // The late answer's token is revoked, and only that one.
+    QTRY_COMPARE_WITH_TIMEOUT(app.count("POST", "/api/logout"), size_t(1), 5000);
     QTest::qWait(200);
     QVERIFY(app.auth->isSignedIn());
 }

@@ -181,8 +181,8 @@ struct Harness {
         backend.addUser("jefe", "jefe123", jefeRecord(), "demo");
         ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
         ClientSettings::configured().receiveTimeout = 5000ms;
-        runTask(secure->write(SessionKeys::token, QString::fromStdString(backend.issueToken(login))));
-        prefs->setString(SessionKeys::user, QString::fromStdString(recordOf(backend, login).dump()));
+        runTask(secure->write(session_keys::token, QString::fromStdString(backend.issueToken(login))));
+        prefs->setString(session_keys::user, QString::fromStdString(recordOf(backend, login).dump()));
         session = std::make_unique<AuthService>(ApiClient::createPlain(), prefs, secure);
         session->setClient(ApiClient::create(session.get()));
         runTask(session->init());
