@@ -3,9 +3,11 @@
 #include "app/document_routes.h"
 #include "app/my_app.h"
 #include "core/auth_service.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
 #include "screens/login/login_screen.h"
+#include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "ui/app_shared.h"
 #include "ui/desktop_url_opener.h"
@@ -113,7 +115,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     launched->m_inbox = std::make_unique<NtfyNotificationService>(session);
     launched->m_push = std::make_unique<MobilePushNotificationService>(session);
     try {
-        QCoro::waitFor(launched->m_push->initialize());
+        runTask(launched->m_push->initialize());
     } catch (...) {
         console(QStringLiteral("No se pudo inicializar el servicio de push notifications: ")
             + printedText(std::current_exception()));
@@ -132,16 +134,17 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     Router *router = myApp->router();
     ThemeNotifier *theme = launched->m_theme.get();
 
-    router->setShellFactory([session, router](QWidget *screen, const RouteState &) -> QWidget * {
-        return new LayoutScreen(session, screen, router);
+    EmpresaRecord *empresa = myApp->empresa();
+    router->setShellFactory([session, empresa, router](QWidget *screen, const RouteState &) -> QWidget * {
+        return new LayoutScreen(session, empresa, screen, router);
     });
     myApp->routes().registerPageBuilder(
         QStringLiteral("/login"), [session, router, theme](const RouteState &, PageContext &context) {
             return new LoginScreen(session, router, theme, context.prefs);
         });
 
-    registerDocumentRoutes(myApp->routes(),
-        { myApp->ventasService(), std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener) });
+    registerDocumentRoutes(
+        myApp->routes(), { myApp->ventasService(), std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener) });
 
     auto window = std::make_unique<QMainWindow>();
     window->setObjectName(QStringLiteral("mainWindow"));
@@ -167,8 +170,8 @@ std::unique_ptr<LaunchedApplication> buildApplication(
         // Once: the first page shown to a signed-in user gives way to it.
         const QString target = options.openWhenSignedIn;
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(router, &Router::locationChanged, router,
-            [router, session, target, connection](const QString &location) {
+        *connection = QObject::connect(
+            router, &Router::locationChanged, router, [router, session, target, connection](const QString &location) {
                 if (!session->isSignedIn() || QUrl(location).path() == QLatin1String("/login"))
                     return;
                 QObject::disconnect(*connection);
@@ -181,8 +184,8 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     return launched;
 }
 
-int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs,
-    LaunchOptions options)
+int launchApplication(
+    QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options)
 {
     const std::unique_ptr<LaunchedApplication> launched
         = buildApplication(app, session, std::move(prefs), std::move(options));

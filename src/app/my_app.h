@@ -1,5 +1,6 @@
 // The objects every page of the program is built from, made once per run:
-// the run-wide HTTP client, the route table and the router over it. The
+// the run-wide HTTP client, the company record every window shell shows, the
+// route table and the router over it. The
 // application window (theme, title, the page stack in the middle) is made
 // around router()->view() by the launch.
 #pragma once
@@ -12,6 +13,7 @@
 
 class ApiClient;
 class AuthService;
+class EmpresaRecord;
 class Preferences;
 class Router;
 class VentasService;
@@ -28,6 +30,7 @@ public:
     AuthService *session() const { return m_session; }
     const std::shared_ptr<Preferences> &preferences() const { return m_prefs; }
     const std::shared_ptr<ApiClient> &sharedClient() const { return m_sharedClient; }
+    EmpresaRecord *empresa() const { return m_empresa; }
     Router *router() const { return m_router; }
     const std::shared_ptr<VentasService> &ventasService() const { return m_ventas; }
     RouteTable &routes() { return m_routes; }
@@ -38,6 +41,7 @@ private:
     std::shared_ptr<ApiClient> m_sharedClient;
     // The shared VentasService of the twelve sale routes, holding m_sharedClient.
     std::shared_ptr<VentasService> m_ventas;
+    EmpresaRecord *m_empresa;
     RouteTable m_routes;
     Router *m_router;
 };

@@ -6,6 +6,7 @@
 #include "core/auth_service.h"
 #include "core/client_settings.h"
 #include "core/preferences.h"
+#include "core/run_task.h"
 #include "core/secure_store.h"
 #include "services/ntfy_notification_service.h"
 #include "support/fake_backend.h"
@@ -76,7 +77,7 @@ struct ShellFixture {
     {
         backend.addUser("luisa", "secreto1", userRecord(permissions, role), "t1", superTenant);
         try {
-            QCoro::waitFor(session->login(QStringLiteral("luisa"), QStringLiteral("secreto1")));
+            runTask(session->login(QStringLiteral("luisa"), QStringLiteral("secreto1")));
         } catch (...) {
             return false;
         }
