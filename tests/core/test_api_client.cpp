@@ -101,6 +101,44 @@ private:
     std::vector<QTcpSocket *> m_fillers;
 };
 
+// An HTTP/1.1 server that keeps each connection open for the next request,
+// counting both.
+class KeepAliveServer : public QObject {
+public:
+    KeepAliveServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int connections() const { return m_connections; }
+    int requests() const { return m_requests; }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &pending = m_pending[socket];
+        pending += socket->readAll();
+        // Requests without a body: each ends with its blank line.
+        for (qsizetype end = pending.indexOf("\r\n\r\n"); end >= 0; end = pending.indexOf("\r\n\r\n")) {
+            pending.remove(0, end + 4);
+            ++m_requests;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                          "Connection: keep-alive\r\n\r\n{}");
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+    int m_connections = 0;
+    int m_requests = 0;
+};
+
 } // namespace
 
 class TestApiClient : public QObject {
@@ -457,6 +495,40 @@ private slots:
         QVERIFY(dropped);
         QVERIFY(dropped->kind() == HttpErrorKind::ConnectionError || dropped->kind() == HttpErrorKind::BadResponse);
         QVERIFY(!dropped->status());
+    }
+
+    void clientsReuseOneAnothersConnections()
+    {
+        KeepAliveServer server;
+        makeSession(QStringLiteral("abc"), std::nullopt);
+        ClientSettings::configured().baseUrl = server.base();
+        // One client per page, one for the session, a plain one: all views on one manager.
+        auto page = ApiClient::create(m_session.get());
+        run(page->get(QStringLiteral("/clientes")));
+        auto nextPage = ApiClient::create(m_session.get());
+        run(nextPage->get(QStringLiteral("/productos")));
+        auto plain = ApiClient::createPlain();
+        run(plain->get(server.base() + QStringLiteral("/imagenes/logo.png")));
+        QCOMPARE(nextPage->networkManager(), page->networkManager());
+        QCOMPARE(plain->networkManager(), page->networkManager());
+        QCOMPARE(server.requests(), 3);
+        QCOMPARE(server.connections(), 1);
+    }
+
+    void plainClientKeepsTheTimeOuts()
+    {
+        const ClientSettings saved = ClientSettings::configured();
+        const auto restore = qScopeGuard([&] { ClientSettings::configured() = saved; });
+        ClientSettings::configured().receiveTimeout = 300ms;
+        m_backend.script("GET", "/imagenes/lento.png", reply(200, "png", "image/png", 2000ms));
+        auto plain = ApiClient::createPlain();
+        QElapsedTimer t;
+        t.start();
+        auto e
+            = failure(plain->get(QString::fromStdString(m_backend.baseUrl()) + QStringLiteral("/imagenes/lento.png")));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::ReceiveTimeout);
+        QVERIFY2(t.elapsed() < 1500, "the plain client waited past its receive time-out");
     }
 
     void plainClientFailsAtOnceWithoutBase()

@@ -1,9 +1,11 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,22 +15,14 @@
 
 namespace {
 
-// QCoro::waitFor does not hand a coroutine's exception back to its caller
-// (the nested loop would never end); catch it inside a coroutine instead.
-QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failure)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
 std::exception_ptr failureOf(QCoro::Task<void> task)
 {
-    std::exception_ptr failure;
-    QCoro::waitFor(catchFailure(std::move(task), failure));
-    return failure;
+    try {
+        runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 // Empty when the call succeeded, else the failure as printed.
@@ -124,7 +118,7 @@ struct Harness {
     // A stored session as a previous run left it.
     void storeSession(const QString &userJson, bool superTenant = false)
     {
-        QCoro::waitFor(secure->write(session_keys::token, QStringLiteral("tok-stored")));
+        runTask(secure->write(session_keys::token, QStringLiteral("tok-stored")));
         prefs->setString(session_keys::user, userJson);
         prefs->setBool(session_keys::isSuperTenant, superTenant);
     }
@@ -163,6 +157,8 @@ private slots:
     void turnsARefusedSignInIntoItsText_data();
     void turnsARefusedSignInIntoItsText();
     void namesTheHostWhenTheSignInGetsNoAnswer();
+    void dropsASignInThatEndsAfterItsLimit_data();
+    void dropsASignInThatEndsAfterItsLimit();
 
     void restoresTheStoredSessionWithoutNotifying();
     void keepsTheStoredOperatorFlagWhenTheContextFails_data();
@@ -262,7 +258,7 @@ void TestAuthService::sendsTheTenantHeaderOnlyWhenThereIsOne()
     const auto login = findRequest(h.backend, "POST", "/api/login");
     QVERIFY(login);
     QCOMPARE(headerValue(*login, "X-Tenant"), header);
-    QCOMPARE(optionalText(QCoro::waitFor(h.auth->getTenant())), header);
+    QCOMPARE(optionalText(runTask(h.auth->getTenant())), header);
     // The tenant as typed stays stored: the login screen shows it.
     QCOMPARE(h.prefs->value(session_keys::tenantId).value_or(QVariant()), stored);
 }
@@ -547,6 +543,61 @@ void TestAuthService::keepsASessionAcrossRunsInASettingsFile()
     QVERIFY(second.auth->hasPermission(QStringLiteral("cajas.flujo.abrir")));
     QCOMPARE(optionalText(second.auth->tenantId()), QVariant(QStringLiteral("acme")));
     QCOMPARE(second.prefs->getBool(session_keys::isSuperTenant), std::optional<bool>(false));
+}
+
+void TestAuthService::dropsASignInThatEndsAfterItsLimit_data()
+{
+    QTest::addColumn<int>("loginDelay");
+    QTest::addColumn<int>("contextDelay");
+    QTest::addColumn<bool>("signedInBefore");
+    QTest::newRow("late sign-in reply") << 600 << 0 << false;
+    QTest::newRow("late operator flag") << 0 << 600 << false;
+    QTest::newRow("late over another session") << 600 << 0 << true;
+}
+
+void TestAuthService::dropsASignInThatEndsAfterItsLimit()
+{
+    QFETCH(int, loginDelay);
+    QFETCH(int, contextDelay);
+    QFETCH(bool, signedInBefore);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
+    if (signedInBefore)
+        QVERIFY(h.signIn());
+    const std::optional<QString> tokenBefore = h.secure->peek(session_keys::token);
+    const std::optional<QString> userBefore = h.prefs->getString(session_keys::user);
+
+    FakeBackend::ScriptedReply late = reply(200, signInReply("tok-late"));
+    late.delay = std::chrono::milliseconds(loginDelay);
+    h.backend.scriptOnce("POST", "/api/login", late);
+    FakeBackend::ScriptedReply context = reply(200, R"({"tenant": {"super_tenant": true}})");
+    context.delay = std::chrono::milliseconds(contextDelay);
+    h.backend.scriptOnce("GET", "/api/auth/context", context);
+    h.backend.script("POST", "/api/logout", reply(200, "{}"));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QElapsedTimer t;
+    t.start();
+    const std::exception_ptr failure
+        = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto"), std::chrono::milliseconds(200)));
+    QVERIFY2(t.elapsed() < 500, "the sign-in must give up at its limit");
+    QCOMPARE(messageOf<SignInTimeout>(failure),
+        std::optional<QString>(QStringLiteral("Tiempo de espera agotado al intentar iniciar sesión. Si tu ISP es IPv6 "
+                                              "y el dominio no responde por IPv6, el cliente puede tardar y fallar.")));
+
+    // The late answer's token is revoked with that token itself...
+    QTRY_VERIFY_WITH_TIMEOUT(findRequest(h.backend, "POST", "/api/logout"), 5000);
+    const auto revoke = findRequest(h.backend, "POST", "/api/logout");
+    QCOMPARE(headerValue(*revoke, "Authorization"), QVariant(QStringLiteral("Bearer tok-late")));
+    QCOMPARE(headerValue(*revoke, "X-Tenant"), QVariant(QStringLiteral("acme")));
+    // ...and nothing of it was ever stored or announced: the session is as it was.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(h.auth->isSignedIn(), signedInBefore);
+    QCOMPARE(h.auth->token(), signedInBefore ? std::optional<QString>(QStringLiteral("tok-1")) : std::nullopt);
+    QCOMPARE(h.secure->peek(session_keys::token), tokenBefore);
+    QCOMPARE(h.prefs->getString(session_keys::user), userBefore);
+    QVERIFY(!h.auth->isSuperTenant());
 }
 
 void TestAuthService::signsOutWhateverTheBackendAnswers_data()
