@@ -132,6 +132,7 @@ private slots:
     void aSavedCompanyReplacesTheRecord_data();
     void aSavedCompanyReplacesTheRecord();
     void anotherSignInBringsItsOwnCompany();
+    void aPageOrRecordGoneBeforeTheReplyIsLeftAlone();
     void buildsTheLogoAddressFromOneSegment_data();
     void buildsTheLogoAddressFromOneSegment();
     void buildsTheLogoAddressUnderTheBaseItself();
@@ -351,6 +352,29 @@ void TestLayoutScreen::anotherSignInBringsItsOwnCompany()
     QTRY_VERIFY(s.shell->isRestaurant());
     QVERIFY(!s.shell->quickSaleButton()->isVisible());
     QCOMPARE(s.empresaRequests(), 2);
+}
+
+void TestLayoutScreen::aPageOrRecordGoneBeforeTheReplyIsLeftAlone()
+{
+    FakeBackend::ScriptedReply slow = jsonReply(200, R"({"empresa": {"venta_rapida": true}})");
+    slow.delay = std::chrono::milliseconds(300);
+    Shell s({ "ventas.crear" });
+    s.backend.script("GET", "/api/empresa", slow);
+    s.company->reload();
+    delete s.shell.data();
+    // The record outlives the page and still takes its reply.
+    QVERIFY(QSignalSpy(s.company.get(), &EmpresaRecord::settled).wait(5000));
+    QVERIFY(s.company->record());
+
+    // A record gone with its request in flight: the reply finds nothing.
+    auto gone = std::make_unique<EmpresaRecord>(s.session.get(), ApiClient::create(s.session.get()));
+    gone->ensureLoaded();
+    gone.reset();
+    FakeBackend::ScriptedReply later = jsonReply(200, "{}");
+    later.delay = std::chrono::milliseconds(500);
+    s.backend.script("GET", "/api/ping", later);
+    runTask(ApiClient::create(s.session.get())->get(QStringLiteral("/ping")));
+    QCOMPARE(s.empresaRequests(), 3);
 }
 
 void TestLayoutScreen::buildsTheLogoAddressFromOneSegment_data()
