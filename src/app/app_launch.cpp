@@ -3,8 +3,10 @@
 #include "app/my_app.h"
 #include "app/routes/program_routes.h"
 #include "core/auth_service.h"
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
+#include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "ui/app_shared.h"
 #include "ui/desktop_url_opener.h"
@@ -112,7 +114,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     launched->m_inbox = std::make_unique<NtfyNotificationService>(session);
     launched->m_push = std::make_unique<MobilePushNotificationService>(session);
     try {
-        QCoro::waitFor(launched->m_push->initialize());
+        runTask(launched->m_push->initialize());
     } catch (...) {
         console(QStringLiteral("No se pudo inicializar el servicio de push notifications: ")
             + printedText(std::current_exception()));
@@ -131,8 +133,9 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     Router *router = myApp->router();
     ThemeNotifier *theme = launched->m_theme.get();
 
-    router->setShellFactory([session, router](QWidget *screen, const RouteState &) -> QWidget * {
-        return new LayoutScreen(session, screen, router);
+    EmpresaRecord *empresa = myApp->empresa();
+    router->setShellFactory([session, empresa, router](QWidget *screen, const RouteState &) -> QWidget * {
+        return new LayoutScreen(session, empresa, screen, router);
     });
     // A mistake in the table throws here, before any window is shown.
     RouteServices routeServices;
@@ -165,8 +168,8 @@ std::unique_ptr<LaunchedApplication> buildApplication(
         // Once: the first page shown to a signed-in user gives way to it.
         const QString target = options.openWhenSignedIn;
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(router, &Router::locationChanged, router,
-            [router, session, target, connection](const QString &location) {
+        *connection = QObject::connect(
+            router, &Router::locationChanged, router, [router, session, target, connection](const QString &location) {
                 if (!session->isSignedIn() || QUrl(location).path() == QLatin1String("/login"))
                     return;
                 QObject::disconnect(*connection);
@@ -179,8 +182,8 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     return launched;
 }
 
-int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs,
-    LaunchOptions options)
+int launchApplication(
+    QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options)
 {
     const std::unique_ptr<LaunchedApplication> launched
         = buildApplication(app, session, std::move(prefs), std::move(options));

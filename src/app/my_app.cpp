@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/auth_service.h"
+#include "services/empresa_service.h"
 #include "services/ventas_service.h"
 #include "ui/router.h"
 
@@ -11,6 +12,7 @@ MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *
     , m_prefs(prefs ? std::move(prefs) : (session ? session->preferences() : nullptr))
     , m_sharedClient(ApiClient::create(session))
     , m_ventas(std::make_shared<VentasService>(m_sharedClient))
+    , m_empresa(new EmpresaRecord(session, m_sharedClient, this))
     , m_router(new Router(session, m_prefs, this))
 {
     m_router->setSharedClient(m_sharedClient);

@@ -1,7 +1,8 @@
 // The objects every page of the program is built from, made once per run:
-// the run-wide HTTP client and the router, which the launch gives the route
-// table. The application window (theme, title, the page stack in the middle)
-// is made around router()->view() by the launch.
+// the run-wide HTTP client, the company record every window shell shows and
+// the router, which the launch gives the route table. The application window
+// (theme, title, the page stack in the middle) is made around router()->view()
+// by the launch.
 #pragma once
 
 #include <QObject>
@@ -10,6 +11,7 @@
 
 class ApiClient;
 class AuthService;
+class EmpresaRecord;
 class Preferences;
 class Router;
 class VentasService;
@@ -26,6 +28,7 @@ public:
     AuthService *session() const { return m_session; }
     const std::shared_ptr<Preferences> &preferences() const { return m_prefs; }
     const std::shared_ptr<ApiClient> &sharedClient() const { return m_sharedClient; }
+    EmpresaRecord *empresa() const { return m_empresa; }
     Router *router() const { return m_router; }
     const std::shared_ptr<VentasService> &ventasService() const { return m_ventas; }
 
@@ -35,5 +38,6 @@ private:
     std::shared_ptr<ApiClient> m_sharedClient;
     // The shared VentasService of the twelve sale routes, holding m_sharedClient.
     std::shared_ptr<VentasService> m_ventas;
+    EmpresaRecord *m_empresa;
     Router *m_router;
 };

@@ -4,11 +4,16 @@
 #include "core/request_log.h"
 #include "core/trusted_root.h"
 
+#include <QCryptographicHash>
+#include <QHash>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
 #include <QUrl>
@@ -28,13 +33,14 @@ QString secondsText(std::chrono::milliseconds ms)
 // Follows one reply through its three phases. Qt has a single transfer
 // time-out; the backend's rules tell connecting, sending and waiting for the
 // answer apart, so each phase gets its own timer, restarted on progress.
-class PhaseWatch : public QObject
-{
+class PhaseWatch : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving, Done };
 
     PhaseWatch(QNetworkReply *reply, const ClientSettings &settings, bool hasBody)
-        : m_reply(reply), m_settings(settings), m_hasBody(hasBody)
+        : m_reply(reply)
+        , m_settings(settings)
+        , m_hasBody(hasBody)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &PhaseWatch::expired);
@@ -106,10 +112,17 @@ private:
     void expired()
     {
         switch (m_phase) {
-        case Phase::Connecting: m_expired = HttpErrorKind::ConnectionTimeout; break;
-        case Phase::Sending: m_expired = m_hasBody ? HttpErrorKind::SendTimeout : HttpErrorKind::ReceiveTimeout; break;
-        case Phase::Receiving: m_expired = HttpErrorKind::ReceiveTimeout; break;
-        case Phase::Done: return;
+        case Phase::Connecting:
+            m_expired = HttpErrorKind::ConnectionTimeout;
+            break;
+        case Phase::Sending:
+            m_expired = m_hasBody ? HttpErrorKind::SendTimeout : HttpErrorKind::ReceiveTimeout;
+            break;
+        case Phase::Receiving:
+            m_expired = HttpErrorKind::ReceiveTimeout;
+            break;
+        case Phase::Done:
+            return;
         }
         if (m_reply)
             m_reply->abort();
@@ -136,9 +149,11 @@ QString timeoutMessage(HttpErrorKind kind, const ClientSettings &s)
 {
     switch (kind) {
     case HttpErrorKind::ConnectionTimeout:
-        return QStringLiteral("La conexión con el servidor tardó más de %1 segundos.").arg(secondsText(s.connectTimeout));
+        return QStringLiteral("La conexión con el servidor tardó más de %1 segundos.")
+            .arg(secondsText(s.connectTimeout));
     case HttpErrorKind::SendTimeout:
-        return QStringLiteral("El envío de datos al servidor tardó más de %1 segundos.").arg(secondsText(s.sendTimeout));
+        return QStringLiteral("El envío de datos al servidor tardó más de %1 segundos.")
+            .arg(secondsText(s.sendTimeout));
     default:
         return QStringLiteral("La respuesta del servidor tardó más de %1 segundos.").arg(secondsText(s.receiveTimeout));
     }
@@ -167,6 +182,48 @@ bool isConnectionFailure(QNetworkReply::NetworkError e)
     }
 }
 
+// The backend speaks bearer tokens; a cookie it sets would otherwise be kept
+// by the shared manager and sent with every later request, the plain ones and
+// those after a sign-out included.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+// The run's network manager for one trust: made by the first client, shared
+// by every client made while one is alive (the session and the shared client
+// live for the whole run), released with the last one, so no manager outlives
+// the event loop. Qt reuses an open connection for any later request to the
+// same host whatever that request's own roots, so clients that trust other
+// roots (a test's private chain, no shipped root) get a manager of their own.
+std::shared_ptr<QNetworkAccessManager> sharedNetworkManager(const QByteArray &trust)
+{
+    static QHash<QByteArray, std::weak_ptr<QNetworkAccessManager>> managers;
+    if (auto nam = managers.value(trust).lock())
+        return nam;
+    managers.removeIf([](const auto &entry) { return entry.value().expired(); });
+    auto nam = std::make_shared<QNetworkAccessManager>();
+    nam->setCookieJar(new NoCookieJar(nam.get()));
+    // Time-outs are ours (PhaseWatch); Qt's own transfer time-out stays off.
+    nam->setTransferTimeout(0);
+    managers.insert(trust, nam);
+    return nam;
+}
+
+// What tells one trust from another: the roots and how the peer is verified.
+QByteArray trustKey(const std::optional<QSslConfiguration> &ssl)
+{
+    if (!ssl)
+        return QByteArrayLiteral("system");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(int(ssl->peerVerifyMode())));
+    for (const QSslCertificate &certificate : ssl->caCertificates())
+        hash.addData(certificate.digest(QCryptographicHash::Sha256));
+    return hash.result();
+}
+
 } // namespace
 
 std::shared_ptr<ApiClient> ApiClient::create(AuthService *session)
@@ -186,19 +243,38 @@ std::shared_ptr<ApiClient> ApiClient::createPublic()
     return client;
 }
 
+std::shared_ptr<ApiClient> ApiClient::createPublic(
+    const ClientSettings &settings, const std::optional<QSslConfiguration> &ssl)
+{
+    auto client = std::make_shared<ApiClient>(settings, true);
+    client->addInterceptor(std::make_unique<RequestLog>());
+    if (ssl)
+        client->setSslConfiguration(*ssl);
+    else
+        applyBundledRootCa(*client);
+    return client;
+}
+
 std::shared_ptr<ApiClient> ApiClient::createPlain()
 {
-    ClientSettings none;
-    none.baseUrl.clear();
-    none.connectTimeout = none.sendTimeout = none.receiveTimeout = std::chrono::milliseconds(0);
-    return std::make_shared<ApiClient>(none, false);
+    ClientSettings plain = ClientSettings::configured();
+    plain.baseUrl.clear();
+    auto client = std::make_shared<ApiClient>(plain, false);
+    applyBundledRootCa(*client);
+    return client;
 }
 
 ApiClient::ApiClient(ClientSettings settings, bool configured)
-    : m_settings(std::move(settings)), m_configured(configured), m_nam(std::make_unique<QNetworkAccessManager>())
+    : m_settings(std::move(settings))
+    , m_configured(configured)
+    , m_nam(sharedNetworkManager(trustKey(m_ssl)))
 {
-    // Time-outs are ours (PhaseWatch); Qt's own transfer time-out stays off.
-    m_nam->setTransferTimeout(0);
+}
+
+void ApiClient::setSslConfiguration(const QSslConfiguration &config)
+{
+    m_ssl = config;
+    m_nam = sharedNetworkManager(trustKey(m_ssl));
 }
 
 ApiClient::~ApiClient() = default;
@@ -257,7 +333,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (m_adoptBundledRoot) {
         m_adoptBundledRoot = false;
         if (auto context = co_await bundledRootContext(); context && !m_ssl)
-            m_ssl = std::move(*context);
+            setSslConfiguration(*context);
     }
 
     const QString url = fullUrl(request);
@@ -272,9 +348,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     const QUrl qurl = QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode);
     if (!qurl.isValid() || qurl.scheme().isEmpty() || qurl.host().isEmpty()) {
-        throw fail(HttpError(HttpErrorKind::Unknown, method, url,
-                             QStringLiteral("Dirección del servidor no válida: ") + url, std::nullopt,
-                             QStringLiteral("No host specified in URI ") + url));
+        throw fail(
+            HttpError(HttpErrorKind::Unknown, method, url, QStringLiteral("Dirección del servidor no válida: ") + url,
+                std::nullopt, QStringLiteral("No host specified in URI ") + url));
     }
 
     QNetworkRequest req(qurl);
@@ -283,7 +359,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (m_ssl)
         req.setSslConfiguration(*m_ssl);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.lenient ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.lenient ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
@@ -340,16 +416,18 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (status <= 0) {
         const QString detail = sslErrors.isEmpty() ? reply->errorString() : sslErrors.join(QStringLiteral("; "));
         if (netError == QNetworkReply::OperationCanceledError)
-            throw fail(HttpError(HttpErrorKind::Cancel, method, url, QStringLiteral("Solicitud cancelada."), std::nullopt, detail));
+            throw fail(HttpError(
+                HttpErrorKind::Cancel, method, url, QStringLiteral("Solicitud cancelada."), std::nullopt, detail));
         if (netError == QNetworkReply::SslHandshakeFailedError || !sslErrors.isEmpty())
             throw fail(HttpError(HttpErrorKind::BadCertificate, method, url,
-                                 QStringLiteral("Certificado del servidor rechazado: ") + detail, std::nullopt,
-                                 QStringLiteral("HandshakeException: ") + detail));
+                QStringLiteral("Certificado del servidor rechazado: ") + detail, std::nullopt,
+                QStringLiteral("HandshakeException: ") + detail));
         if (netError == QNetworkReply::NoError)
-            throw fail(HttpError(HttpErrorKind::BadResponse, method, url, QStringLiteral("Respuesta inválida del servidor.")));
+            throw fail(
+                HttpError(HttpErrorKind::BadResponse, method, url, QStringLiteral("Respuesta inválida del servidor.")));
         if (isConnectionFailure(netError))
-            throw fail(HttpError(HttpErrorKind::ConnectionError, method, url, QStringLiteral("SocketException: ") + detail,
-                                 std::nullopt, detail));
+            throw fail(HttpError(HttpErrorKind::ConnectionError, method, url,
+                QStringLiteral("SocketException: ") + detail, std::nullopt, detail));
         throw fail(HttpError(HttpErrorKind::Unknown, method, url, detail, std::nullopt, detail));
     }
 
@@ -362,9 +440,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     const bool accepted = request.lenient ? status < 500 : response.isSuccess();
     if (!accepted) {
-        HttpResponseData data{status, response.body, raw, response.headers};
+        HttpResponseData data { status, response.body, raw, response.headers };
         throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
-                             QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(status), std::move(data)));
+            QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(status), std::move(data)));
     }
     for (auto &interceptor : m_interceptors)
         interceptor->onResponse(request, url, response);
@@ -381,8 +459,8 @@ QCoro::Task<ApiResponse> ApiClient::get(const QString &path, const Query &query,
     return send(std::move(r));
 }
 
-QCoro::Task<ApiResponse> ApiClient::post(const QString &path, const Json &body, const Query &query,
-                                         const HeaderList &headers)
+QCoro::Task<ApiResponse> ApiClient::post(
+    const QString &path, const Json &body, const Query &query, const HeaderList &headers)
 {
     ApiRequest r;
     r.method = "POST";

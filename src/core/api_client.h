@@ -2,7 +2,9 @@
 // three time-outs (connect, send, receive) as distinct failures, "Accept:
 // application/json", the interceptors (session, request log) and the trusted
 // root. A status outside 200..299 fails with HttpError unless the call is
-// lenient; nothing is retried.
+// lenient; nothing is retried. A client is a cheap view (settings and
+// interceptors) on the run's one network manager, so every client reuses the
+// connections (and TLS sessions) that any other client opened.
 #pragma once
 
 #include "core/api_request.h"
@@ -20,8 +22,7 @@
 class AuthService;
 class QNetworkAccessManager;
 
-class RequestInterceptor
-{
+class RequestInterceptor {
 public:
     virtual ~RequestInterceptor() = default;
     virtual QCoro::Task<void> onRequest(ApiRequest &request) = 0;
@@ -31,14 +32,17 @@ public:
     virtual void onError(const ApiRequest &, const QString & /*url*/, const HttpError &) { }
 };
 
-class ApiClient : public std::enable_shared_from_this<ApiClient>
-{
+class ApiClient : public std::enable_shared_from_this<ApiClient> {
 public:
     // The configured client of a session: settings, AuthInterceptor, request log, trusted root.
     static std::shared_ptr<ApiClient> create(AuthService *session);
     // The same without the session interceptor (no token, no tenant, no "/api" prefix).
     static std::shared_ptr<ApiClient> createPublic();
-    // No base address, no default headers, no time-outs, no interceptors.
+    // A public client with these settings (and this trust, when given).
+    static std::shared_ptr<ApiClient> createPublic(
+        const ClientSettings &settings, const std::optional<QSslConfiguration> &ssl);
+    // No base address, no default headers, no interceptors; the configured
+    // time-outs and the trusted root still apply.
     static std::shared_ptr<ApiClient> createPlain();
 
     explicit ApiClient(ClientSettings settings, bool configured);
@@ -49,7 +53,7 @@ public:
     void addInterceptor(std::unique_ptr<RequestInterceptor> interceptor);
     const ClientSettings &settings() const { return m_settings; }
     void setSettings(const ClientSettings &settings) { m_settings = settings; }
-    void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+    void setSslConfiguration(const QSslConfiguration &config);
     const std::optional<QSslConfiguration> &sslConfiguration() const { return m_ssl; }
     // The trusted-root context is still loading: take it before the first request.
     void adoptBundledRootWhenReady() { m_adoptBundledRoot = true; }
@@ -58,8 +62,8 @@ public:
 
     QCoro::Task<ApiResponse> get(const QString &path, const Query &query = {}, const HeaderList &headers = {});
     // A JSON body; a null Json sends no body at all.
-    QCoro::Task<ApiResponse> post(const QString &path, const Json &body = Json(), const Query &query = {},
-                                  const HeaderList &headers = {});
+    QCoro::Task<ApiResponse> post(
+        const QString &path, const Json &body = Json(), const Query &query = {}, const HeaderList &headers = {});
     QCoro::Task<ApiResponse> postForm(const QString &path, const MultipartForm &form, const Query &query = {});
     QCoro::Task<ApiResponse> del(const QString &path, const Query &query = {}, const HeaderList &headers = {});
     // Lenient write: a 4xx comes back as a response (check isSuccess()); 5xx still fails.
@@ -71,11 +75,15 @@ public:
     // absolute http(s) address), "//" reduced after the scheme, then the query.
     QString fullUrl(const ApiRequest &request) const;
 
+    // The network manager this client sends through: the one of the run,
+    // shared by every client alive that trusts the same roots.
+    QNetworkAccessManager *networkManager() const { return m_nam.get(); }
+
 private:
     ClientSettings m_settings;
     bool m_configured;
     std::optional<QSslConfiguration> m_ssl;
     bool m_adoptBundledRoot = false;
     std::vector<std::unique_ptr<RequestInterceptor>> m_interceptors;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::shared_ptr<QNetworkAccessManager> m_nam;
 };

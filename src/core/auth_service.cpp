@@ -1,10 +1,14 @@
 #include "core/auth_service.h"
 
 #include "core/api_client.h"
+#include "core/auth_interceptor.h"
 #include "data/app_error.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QUrl>
+
+#include <QCoro/QCoroSignal>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSession, "marva.session")
@@ -83,6 +87,142 @@ HeaderList tenantHeaders(const std::optional<QString> &tenant)
     return headers;
 }
 
+const QString signInTimeoutText
+    = QStringLiteral("Tiempo de espera agotado al intentar iniciar sesión. Si tu ISP es IPv6 y el dominio no "
+                     "responde por IPv6, el cliente puede tardar y fallar.");
+
+HeaderList bearer(const QString &token, const std::optional<QString> &tenant)
+{
+    HeaderList headers;
+    headers.append({ QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8() });
+    headers.append(tenantHeaders(tenant));
+    return headers;
+}
+
+// The client for requests that carry a token of their own: the session's
+// interceptor would put the session's token in its place.
+std::shared_ptr<ApiClient> sessionless(const ApiClient &client)
+{
+    return ApiClient::createPublic(client.settings(), client.sslConfiguration());
+}
+
+// The operator flag of GET "/auth/context" for this token; none when the
+// request fails. `client` is sessionless.
+QCoro::Task<std::optional<bool>> fetchOperatorFlag(
+    std::shared_ptr<ApiClient> client, QString token, std::optional<QString> tenant)
+{
+    try {
+        const ApiResponse reply = co_await client->get(
+            AuthInterceptor::prefixedPath(QStringLiteral("/auth/context")), {}, bearer(token, tenant));
+        bool superTenant = false;
+        const Json &body = reply.body;
+        if (body.is_object()) {
+            const auto found = body.find("tenant");
+            if (found != body.end() && found->is_object()) {
+                const auto flag = found->find("super_tenant");
+                // Only the boolean itself: 1 or "true" do not make an operator.
+                superTenant = flag != found->end() && flag->is_boolean() && flag->get<bool>();
+            }
+        }
+        co_return std::optional<bool>(superTenant);
+    } catch (...) {
+        co_return std::optional<bool>();
+    }
+}
+
+// Ends at the backend a session this program will not keep. `client` is sessionless.
+QCoro::Task<void> revoke(std::shared_ptr<ApiClient> client, QString token, std::optional<QString> tenant)
+{
+    try {
+        co_await client->post(
+            AuthInterceptor::prefixedPath(QStringLiteral("/logout")), Json(), {}, bearer(token, tenant));
+    } catch (const std::exception &e) {
+        qCWarning(lcSession).noquote() << "Revoking a late sign-in failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcSession, "Revoking a late sign-in failed.");
+    }
+}
+
+// What a sign-in brings, checked whole before anything is kept.
+struct SignedIn {
+    QString token;
+    User user;
+    QByteArray userText;
+    std::optional<bool> superTenant;
+};
+
+SignedIn readSignIn(const Json &body)
+{
+    if (!body.is_object())
+        throw DataError(QStringLiteral("Login reply: expected an object, got ") + jsonTypeName(body));
+    const auto tokenIt = body.find("token");
+    if (tokenIt == body.end() || tokenIt->is_null())
+        throw DataError(QStringLiteral("Login reply: \"token\" is missing"));
+    if (!tokenIt->is_string())
+        throw DataError(QStringLiteral("Login reply: \"token\" must be a string, got ") + jsonTypeName(*tokenIt));
+    const QString token = toQString(tokenIt->get_ref<const std::string &>());
+    if (token.isEmpty())
+        throw DataError(QStringLiteral("Login reply: \"token\" is empty"));
+    const auto userIt = body.find("user");
+    if (userIt == body.end() || !userIt->is_object())
+        throw DataError(QStringLiteral("Login reply: \"user\" must be an object, got ")
+            + (userIt == body.end() ? QStringLiteral("nothing") : jsonTypeName(*userIt)));
+    return SignedIn { token, User::fromJson(*userIt), dumpJson(*userIt), std::nullopt };
+}
+
+// Where a sign-in and its limit meet: whichever comes first decides.
+class SignInRace : public QObject {
+    Q_OBJECT
+public:
+    bool settled = false; // the exchange ended in time, well or not
+    bool abandoned = false; // the limit passed first
+    std::exception_ptr error;
+    std::optional<SignedIn> result;
+
+    void settle()
+    {
+        settled = true;
+        emit done();
+    }
+
+signals:
+    void done();
+};
+
+// The sign-in request and the operator-flag refresh for its token. Holds
+// only copies and the race, so it may outlive the session it was started for.
+QCoro::Task<void> runSignIn(std::shared_ptr<ApiClient> client, Json body, HeaderList headers,
+    std::optional<QString> tenant, std::shared_ptr<SignInRace> race)
+{
+    std::optional<SignedIn> signedIn;
+    std::exception_ptr error;
+    try {
+        ApiResponse reply;
+        try {
+            reply = co_await client->post(QStringLiteral("/login"), body, {}, headers);
+        } catch (const HttpError &e) {
+            throw PlainError(AuthService::httpErrorToUserMessage(e, client->settings().baseUrl));
+        }
+        signedIn = readSignIn(reply.body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::shared_ptr<ApiClient> ownToken = sessionless(*client);
+    if (signedIn && !race->abandoned)
+        signedIn->superTenant = co_await fetchOperatorFlag(ownToken, signedIn->token, tenant);
+
+    if (race->abandoned) {
+        // The caller was told the sign-in failed: its session must not live on
+        // at the backend either.
+        if (signedIn)
+            co_await revoke(ownToken, signedIn->token, tenant);
+        co_return;
+    }
+    race->error = error;
+    race->result = std::move(signedIn);
+    race->settle();
+}
+
 } // namespace
 
 std::optional<QString> normalizeTenantId(const QString &raw)
@@ -109,24 +249,30 @@ AuthService::~AuthService() = default;
 
 QCoro::Task<void> AuthService::init()
 {
-    std::optional<QString> token = co_await m_secure->read(SessionKeys::token);
+    const QPointer<AuthService> self(this);
+    const std::shared_ptr<SecureStore> secure = m_secure;
+    const std::shared_ptr<Preferences> prefs = m_prefs;
+
+    std::optional<QString> token = co_await secure->read(session_keys::token);
     // Older versions kept the token among the plain preferences: move it
     // into the secure store and leave no copy in the clear.
-    if (const std::optional<QString> plain = m_prefs->getString(SessionKeys::token)) {
+    if (const std::optional<QString> plain = prefs->getString(session_keys::token)) {
         if ((!token || token->isEmpty()) && !plain->isEmpty()) {
-            co_await m_secure->write(SessionKeys::token, *plain);
+            co_await secure->write(session_keys::token, *plain);
             token = plain;
         }
-        m_prefs->remove(SessionKeys::token);
+        prefs->remove(session_keys::token);
     }
+    if (!self)
+        co_return;
     m_token = token;
 
-    m_tenantId = normalizeTenantId(m_prefs->getString(SessionKeys::tenantId).value_or(QString()));
-    m_isSuperTenant = m_prefs->getBool(SessionKeys::isSuperTenant).value_or(false);
+    m_tenantId = normalizeTenantId(prefs->getString(session_keys::tenantId).value_or(QString()));
+    m_isSuperTenant = prefs->getBool(session_keys::isSuperTenant).value_or(false);
 
-    if (m_prefs->contains(SessionKeys::user)) {
+    if (prefs->contains(session_keys::user)) {
         std::optional<User> restored;
-        if (const std::optional<QString> text = m_prefs->getString(SessionKeys::user)) {
+        if (const std::optional<QString> text = prefs->getString(session_keys::user)) {
             if (const std::optional<Json> json = parseJson(text->toUtf8())) {
                 try {
                     restored = User::fromJson(*json);
@@ -142,48 +288,35 @@ QCoro::Task<void> AuthService::init()
             m_token.reset();
             m_user.reset();
             m_isSuperTenant = false;
-            m_prefs->remove(SessionKeys::user);
-            m_prefs->remove(SessionKeys::isSuperTenant);
-            co_await m_secure->remove(SessionKeys::token);
+            prefs->remove(session_keys::user);
+            prefs->remove(session_keys::isSuperTenant);
+            co_await secure->remove(session_keys::token);
             co_return;
         }
         m_user = std::move(restored);
     }
 
     if (isSignedIn() && m_tenantId)
-        co_await _loadAuthContext();
+        co_await loadAuthContext();
 }
 
-QCoro::Task<void> AuthService::_loadAuthContext()
+QCoro::Task<void> AuthService::loadAuthContext()
 {
     if (!isSignedIn() || !m_client)
         co_return;
-    try {
-        HeaderList headers;
-        headers.append({ QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_token->toUtf8() });
-        headers.append(tenantHeaders(m_tenantId));
-        const ApiResponse reply = co_await m_client->get(QStringLiteral("/auth/context"), {}, headers);
-
-        bool superTenant = false;
-        const Json &body = reply.body;
-        if (body.is_object()) {
-            const auto tenant = body.find("tenant");
-            if (tenant != body.end() && tenant->is_object()) {
-                const auto flag = tenant->find("super_tenant");
-                // Only the boolean itself: 1 or "true" do not make an operator.
-                superTenant = flag != tenant->end() && flag->is_boolean() && flag->get<bool>();
-            }
-        }
-        m_isSuperTenant = superTenant;
-        m_prefs->setBool(SessionKeys::isSuperTenant, superTenant);
-    } catch (...) {
-        // The stored flag stands; the context is refreshed on the next start.
-    }
+    const QPointer<AuthService> self(this);
+    const std::shared_ptr<Preferences> prefs = m_prefs;
+    const std::optional<bool> superTenant = co_await fetchOperatorFlag(sessionless(*m_client), *m_token, m_tenantId);
+    // Without an answer the stored flag stands; the context is refreshed on the next start.
+    if (!superTenant || !self)
+        co_return;
+    m_isSuperTenant = *superTenant;
+    prefs->setBool(session_keys::isSuperTenant, *superTenant);
 }
 
-QCoro::Task<void> AuthService::login(const QString &login, const QString &password)
+QCoro::Task<void> AuthService::login(const QString &login, const QString &password, std::chrono::milliseconds limit)
 {
-    m_tenantId = normalizeTenantId(m_prefs->getString(SessionKeys::tenantId).value_or(QString()));
+    m_tenantId = normalizeTenantId(m_prefs->getString(session_keys::tenantId).value_or(QString()));
 
     Json body = Json::object();
     body["login"] = toStd(login);
@@ -195,59 +328,66 @@ QCoro::Task<void> AuthService::login(const QString &login, const QString &passwo
     if (!m_client)
         throw PlainError(QStringLiteral("Cliente HTTP no configurado."));
 
-    ApiResponse reply;
-    try {
-        reply = co_await m_client->post(QStringLiteral("/login"), body, {}, headers);
-    } catch (const HttpError &e) {
-        throw PlainError(httpErrorToUserMessage(e, m_client->settings().baseUrl));
+    const QPointer<AuthService> self(this);
+    const std::shared_ptr<SecureStore> secure = m_secure;
+    const std::shared_ptr<Preferences> prefs = m_prefs;
+    const auto race = std::make_shared<SignInRace>();
+    // The exchange runs on its own: when the limit passes first it carries on
+    // alone, only to revoke the token a late answer brings.
+    runSignIn(m_client, std::move(body), std::move(headers), m_tenantId, race);
+    if (!race->settled) {
+        if (limit.count() > 0)
+            co_await qCoro(race.get(), &SignInRace::done, limit);
+        else
+            co_await qCoro(race.get(), &SignInRace::done);
     }
+    if (!race->settled) {
+        race->abandoned = true;
+        throw SignInTimeout(signInTimeoutText);
+    }
+    if (race->error)
+        std::rethrow_exception(race->error);
+    SignedIn result = std::move(*race->result);
+    if (!self)
+        throw PlainError(QStringLiteral("Solicitud cancelada."));
 
-    // Everything is checked before anything is kept, so a bad reply leaves
-    // no half-stored session behind.
-    if (!reply.body.is_object())
-        throw DataError(QStringLiteral("Login reply: expected an object, got ") + jsonTypeName(reply.body));
-    const auto tokenIt = reply.body.find("token");
-    if (tokenIt == reply.body.end() || tokenIt->is_null())
-        throw DataError(QStringLiteral("Login reply: \"token\" is missing"));
-    if (!tokenIt->is_string())
-        throw DataError(QStringLiteral("Login reply: \"token\" must be a string, got ") + jsonTypeName(*tokenIt));
-    const QString token = toQString(tokenIt->get_ref<const std::string &>());
-    if (token.isEmpty())
-        throw DataError(QStringLiteral("Login reply: \"token\" is empty"));
-    const auto userIt = reply.body.find("user");
-    if (userIt == reply.body.end() || !userIt->is_object())
-        throw DataError(QStringLiteral("Login reply: \"user\" must be an object, got ")
-            + (userIt == reply.body.end() ? QStringLiteral("nothing") : jsonTypeName(*userIt)));
-    User user = User::fromJson(*userIt);
-    const QByteArray userText = dumpJson(*userIt);
-
-    m_token = token;
-    m_user = std::move(user);
-    co_await m_secure->write(SessionKeys::token, token);
-    m_prefs->setString(SessionKeys::user, QString::fromUtf8(userText));
-
-    co_await _loadAuthContext();
+    m_token = result.token;
+    m_user = std::move(result.user);
+    co_await secure->write(session_keys::token, result.token);
+    prefs->setString(session_keys::user, QString::fromUtf8(result.userText));
+    if (result.superTenant)
+        prefs->setBool(session_keys::isSuperTenant, *result.superTenant);
+    if (!self)
+        co_return;
+    if (result.superTenant)
+        m_isSuperTenant = *result.superTenant;
     emit sessionChanged();
 }
 
 QCoro::Task<void> AuthService::logout()
 {
-    co_await m_secure->remove(SessionKeys::token);
-    m_prefs->remove(SessionKeys::token);
-    m_prefs->remove(SessionKeys::user);
-    m_prefs->remove(SessionKeys::isSuperTenant);
+    const QPointer<AuthService> self(this);
+    const std::shared_ptr<SecureStore> secure = m_secure;
+    const std::shared_ptr<Preferences> prefs = m_prefs;
+    const std::shared_ptr<ApiClient> client = m_client;
+    co_await secure->remove(session_keys::token);
+    prefs->remove(session_keys::token);
+    prefs->remove(session_keys::user);
+    prefs->remove(session_keys::isSuperTenant);
 
     // Telling the backend is a courtesy: the user asked to leave, so an
     // unreachable or failing backend must not keep the session alive here.
-    if (m_client) {
+    if (client) {
         try {
-            co_await m_client->post(QStringLiteral("/logout"));
+            co_await client->post(QStringLiteral("/logout"));
         } catch (const std::exception &e) {
             qCWarning(lcSession).noquote() << "Sign-out request failed:" << e.what();
         } catch (...) {
             qCWarning(lcSession, "Sign-out request failed.");
         }
     }
+    if (!self)
+        co_return;
 
     m_token.reset();
     m_user.reset();
@@ -260,7 +400,7 @@ QCoro::Task<std::optional<QString>> AuthService::getTenant()
     // Returned as copies: QCoro's promise moves from an lvalue handed to co_return.
     if (m_tenantId && !m_tenantId->isEmpty())
         co_return std::optional<QString>(m_tenantId);
-    m_tenantId = normalizeTenantId(m_prefs->getString(SessionKeys::tenantId).value_or(QString()));
+    m_tenantId = normalizeTenantId(m_prefs->getString(session_keys::tenantId).value_or(QString()));
     co_return std::optional<QString>(m_tenantId);
 }
 
@@ -342,3 +482,5 @@ QString AuthService::httpErrorToUserMessage(const HttpError &error, const QStrin
         return certHelper(host);
     return withDetail(QStringLiteral("Error desconocido conectando a ") + host + QStringLiteral("."));
 }
+
+#include "auth_service.moc"

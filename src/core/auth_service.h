@@ -6,35 +6,42 @@
 #include "core/preferences.h"
 #include "core/secure_store.h"
 #include "core/user.h"
+#include "data/app_error.h"
 
 #include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class ApiClient;
-class HttpError;
 
 // The stored keys of the session.
-namespace SessionKeys {
+namespace session_keys {
 inline const QString token = QStringLiteral("velto_oxa_token");
 inline const QString user = QStringLiteral("velto_oxa_user");
 inline const QString tenantId = QStringLiteral("tenant_id");
 inline const QString isSuperTenant = QStringLiteral("is_super_tenant");
 }
 
+// A sign-in that did not end within its limit. Nothing of it was stored or
+// announced; should its answer still arrive, the token in it is revoked.
+class SignInTimeout : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
 // Trims, drops a leading "tenant_" in any letter case, trims again; empty is none.
 std::optional<QString> normalizeTenantId(const QString &raw);
 
-class AuthService : public QObject
-{
+class AuthService : public QObject {
     Q_OBJECT
 public:
     AuthService(std::shared_ptr<ApiClient> client, std::shared_ptr<Preferences> prefs,
-                std::shared_ptr<SecureStore> secureStore, QObject *parent = nullptr);
+        std::shared_ptr<SecureStore> secureStore, QObject *parent = nullptr);
     ~AuthService() override;
 
     std::shared_ptr<ApiClient> client() const { return m_client; }
@@ -47,8 +54,14 @@ public:
     bool isSignedIn() const { return m_token && !m_token->isEmpty(); }
     std::shared_ptr<Preferences> preferences() const { return m_prefs; }
 
+    static constexpr std::chrono::milliseconds defaultSignInLimit { 30000 };
+
     QCoro::Task<void> init();
-    QCoro::Task<void> login(const QString &login, const QString &password);
+    // The sign-in request and the operator-flag refresh must end within
+    // `limit` (none when it is not positive); otherwise the sign-in fails
+    // with SignInTimeout and leaves the session as it was.
+    QCoro::Task<void> login(
+        const QString &login, const QString &password, std::chrono::milliseconds limit = defaultSignInLimit);
     QCoro::Task<void> logout();
     QCoro::Task<std::optional<QString>> getTenant();
 
@@ -63,7 +76,7 @@ signals:
     void sessionChanged();
 
 private:
-    QCoro::Task<void> _loadAuthContext();
+    QCoro::Task<void> loadAuthContext();
 
     std::shared_ptr<ApiClient> m_client;
     std::shared_ptr<Preferences> m_prefs;

@@ -47,22 +47,41 @@ DocumentLogoLoader::DocumentLogoLoader(QString baseUrl)
 {
 }
 
-std::optional<QUrl> DocumentLogoLoader::logoUrl(const QString &baseUrl, const Json &empresa)
+namespace {
+
+// `prefix` + "/imagenes/" + the company's trimmed "logo" as one path segment.
+std::optional<QUrl> logoUnder(const QString &prefix, const Json &empresa)
 {
-    if (!empresa.is_object())
+    if (!empresa.is_object() || prefix.isEmpty())
         return std::nullopt;
     const auto it = empresa.find("logo");
     if (it == empresa.end())
         return std::nullopt;
     const QString name = readText(*it).value_or(QString()).trimmed();
-    const QString origin = originOf(QUrl(baseUrl.trimmed()));
     // "." and ".." name no file; QUrl would turn even their encoded form
     // back into a step up the path.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || origin.isEmpty())
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return std::nullopt;
     // One path segment: a "/", "?", "#" or ".." in the stored value cannot
     // turn the address into another path, query or host.
-    return QUrl::fromEncoded(origin.toUtf8() + "/imagenes/" + encodePathSegment(name).toUtf8(), QUrl::StrictMode);
+    return QUrl::fromEncoded(prefix.toUtf8() + "/imagenes/" + encodePathSegment(name).toUtf8(), QUrl::StrictMode);
+}
+
+} // namespace
+
+std::optional<QUrl> DocumentLogoLoader::logoUrl(const QString &baseUrl, const Json &empresa)
+{
+    return logoUnder(originOf(QUrl(baseUrl.trimmed())), empresa);
+}
+
+std::optional<QUrl> DocumentLogoLoader::shellLogoUrl(const QString &baseUrl, const Json &empresa)
+{
+    QString base = baseUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (originOf(QUrl(base)).isEmpty())
+        return std::nullopt;
+    return logoUnder(base, empresa);
 }
 
 bool DocumentLogoLoader::isBackendHost(const QString &baseUrl, const QUrl &url)
@@ -124,6 +143,11 @@ QCoro::Task<std::optional<QImage>> DocumentLogoLoader::loadFor(QString baseUrl, 
         co_return std::nullopt;
     std::optional<QImage> image = co_await load(baseUrl, *url);
     co_return image;
+}
+
+void DocumentLogoLoader::forget(const QUrl &url)
+{
+    cache().remove(url.toString(QUrl::FullyEncoded));
 }
 
 void DocumentLogoLoader::clearCache()

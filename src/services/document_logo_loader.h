@@ -28,6 +28,9 @@ public:
     // segment, so a "/", "?", "#" or ".." in it cannot reach another address.
     static std::optional<QUrl> logoUrl(const QString &baseUrl, const Json &empresa);
     std::optional<QUrl> logoUrl(const Json &empresa) const { return logoUrl(m_baseUrl, empresa); }
+    // The window shell's logo: the same name under the base address itself
+    // (with any path it has) rather than under its host.
+    static std::optional<QUrl> shellLogoUrl(const QString &baseUrl, const Json &empresa);
 
     // The image at `url`: none for another host (or scheme or port) than the
     // backend's, any status but 200, a body that is not an image, or any
@@ -40,6 +43,9 @@ public:
     // Whether `url` is on the backend's own scheme, host and port.
     bool isBackendHost(const QUrl &url) const { return isBackendHost(m_baseUrl, url); }
 
+    // The logo at `url` may have changed (the company was saved): the next
+    // load asks for it again.
+    static void forget(const QUrl &url);
     // For tests: forget every logo kept so far.
     static void clearCache();
 

@@ -1,13 +1,12 @@
 #include "ui/layout_screen.h"
 
-#include "core/api_client.h"
-#include "core/api_request.h"
 #include "core/assets.h"
 #include "core/auth_service.h"
+#include "core/guarded_launch.h"
 #include "core/theme_notifier.h"
 #include "core/url_opener.h"
 #include "core/web_portal.h"
-#include "models/empresa.h"
+#include "models/empresa_settings.h"
 #include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "ui/material_icons.h"
@@ -282,10 +281,11 @@ void NotificationBell::refresh()
 
 // --- LayoutScreen ---
 
-LayoutScreen::LayoutScreen(
-    AuthService *session, QWidget *screen, Router *router, const AppShared &shared, QWidget *parent)
+LayoutScreen::LayoutScreen(AuthService *session, EmpresaRecord *empresa, QWidget *screen, Router *router,
+    const AppShared &shared, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_empresa(empresa)
     , m_router(router)
     , m_shared(shared)
     , m_screen(screen)
@@ -350,7 +350,13 @@ LayoutScreen::LayoutScreen(
         });
     applyTheme();
     refreshActions();
-    loadEmpresa();
+    if (m_empresa) {
+        connect(m_empresa, &EmpresaRecord::changed, this, &LayoutScreen::applyEmpresa);
+        connect(m_empresa, &EmpresaRecord::settled, this, &LayoutScreen::empresaSettled);
+        // The record of an earlier page is shown at once; the first page of a
+        // session asks for it.
+        m_empresa->ensureLoaded();
+    }
 }
 
 LayoutScreen::~LayoutScreen() = default;
@@ -368,107 +374,37 @@ void LayoutScreen::refreshActions()
 {
     const bool canSell = m_session && m_session->hasPermission(QStringLiteral("ventas.crear"));
     m_posButton->setVisible(canSell);
-    m_quickSaleButton->setVisible(canSell && empresaBool(m_empresa, "venta_rapida"));
+    const std::optional<Json> &record = empresa();
+    m_quickSaleButton->setVisible(canSell && record && empresa_settings::ventaRapida(*record));
+}
+
+void LayoutScreen::applyEmpresa()
+{
+    refreshActions();
+    if (isDrawerOpen())
+        m_drawerScroll->setWidget(buildDrawerContents());
+}
+
+const std::optional<Json> &LayoutScreen::empresa() const
+{
+    static const std::optional<Json> none;
+    return m_empresa ? m_empresa->record() : none;
+}
+
+std::optional<QUrl> LayoutScreen::logoUrl() const
+{
+    return m_empresa ? m_empresa->logoUrl() : std::nullopt;
+}
+
+bool LayoutScreen::empresaLoaded() const
+{
+    return m_empresa && m_empresa->isSettled();
 }
 
 bool LayoutScreen::isRestaurant() const
 {
-    return restaurantTest(m_empresa);
-}
-
-Json LayoutScreen::normalizeEmpresaData(const Json &reply)
-{
-    return Empresa::recordFromReply(reply);
-}
-
-bool LayoutScreen::empresaBool(const std::optional<Json> &record, const char *key)
-{
-    if (!record || !record->is_object())
-        return false;
-    const auto it = record->find(key);
-    if (it == record->end() || it->is_null())
-        return false;
-    if (it->is_boolean())
-        return it->get<bool>();
-    const QString text = jsonToText(*it).trimmed().toLower();
-    return text == QLatin1String("1") || text == QLatin1String("true");
-}
-
-bool LayoutScreen::restaurantTest(const std::optional<Json> &record)
-{
-    if (!record || !record->is_object())
-        return false;
-    const auto it = record->find("actividad_economica");
-    if (it == record->end())
-        return false;
-    return jsonToText(*it).trimmed().toLower() == QLatin1String("restaurante");
-}
-
-std::optional<QUrl> LayoutScreen::logoUrlFor(const QString &baseUrl, const Json &record)
-{
-    QString name;
-    if (record.is_object()) {
-        const auto it = record.find("logo");
-        if (it != record.end())
-            name = jsonToText(*it).trimmed();
-    }
-    if (name.isEmpty() || isDotSegment(name))
-        return std::nullopt;
-    QString base = baseUrl;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    // The name is one path segment under "/imagenes/": a "/", "?", "#" or ".."
-    // in it must not reach another address of the host.
-    return QUrl::fromEncoded(base.toUtf8() + "/imagenes/" + encodePathSegment(name).toUtf8());
-}
-
-QCoro::Task<void> LayoutScreen::loadEmpresa()
-{
-    QPointer<LayoutScreen> self(this);
-    std::optional<Json> record;
-    std::optional<QUrl> logo;
-    try {
-        const auto client = ApiClient::create(m_session);
-        EmpresaService service(client);
-        const Json reply = co_await service.obtenerEmpresa();
-        record = normalizeEmpresaData(reply);
-        logo = logoUrlFor(client->settings().baseUrl, *record);
-    } catch (...) {
-        // A shell whose company could not be read keeps the shipped logo and
-        // the entries that need no company data; there is nothing to tell.
-        record.reset();
-    }
-    if (!self)
-        co_return;
-    m_empresaSettled = true;
-    if (record) {
-        m_empresa = std::move(record);
-        m_logoUrl = logo;
-        refreshActions();
-        if (isDrawerOpen())
-            m_drawerScroll->setWidget(buildDrawerContents());
-        if (m_logoUrl)
-            loadLogo(*m_logoUrl);
-    }
-    emit empresaSettled();
-}
-
-QCoro::Task<void> LayoutScreen::loadLogo(QUrl url)
-{
-    QPointer<LayoutScreen> self(this);
-    QImage image;
-    try {
-        const auto client = ApiClient::createPlain();
-        const ApiResponse response = co_await client->get(url.toString(QUrl::FullyEncoded));
-        image.loadFromData(response.raw);
-    } catch (...) {
-        image = QImage();
-    }
-    if (!self || image.isNull())
-        co_return;
-    m_logo = QPixmap::fromImage(image);
-    if (isDrawerOpen())
-        m_drawerScroll->setWidget(buildDrawerContents());
+    const std::optional<Json> &record = empresa();
+    return record && empresa_settings::esRestaurante(*record);
 }
 
 void LayoutScreen::openNotificationsCenter()
@@ -492,27 +428,34 @@ void LayoutScreen::navigate(const QString &location)
     QTimer::singleShot(0, router, [router, location] { router->go(location); });
 }
 
-QCoro::Task<void> LayoutScreen::signOut()
+namespace {
+
+QCoro::Task<void> signOutAndLeave(AuthService *session, QPointer<Router> router)
 {
-    if (m_signingOut)
-        co_return;
-    m_signingOut = true;
-    QPointer<LayoutScreen> self(this);
-    QPointer<Router> router = m_router;
-    AuthService *session = m_session;
     try {
         co_await session->logout();
     } catch (...) {
         // The stored session is gone even when the backend could not be told;
         // staying on a signed-in screen would only hide that.
     }
-    if (self) {
-        m_signingOut = false;
-        emit signedOut();
-        navigate(QStringLiteral("/login"));
-    } else if (router) {
+    // The shell may be gone already (the sign-out rebuilt the page): the
+    // router leaves for the login page either way.
+    if (router)
         QTimer::singleShot(0, router.data(), [router] { router->go(QStringLiteral("/login")); });
-    }
+}
+
+}
+
+void LayoutScreen::signOut()
+{
+    if (m_signingOut || !m_session)
+        return;
+    m_signingOut = true;
+    launchGuarded(this, signOutAndLeave(m_session, m_router), [this](Outcome<void>) {
+        m_signingOut = false;
+        closeDrawer();
+        emit signedOut();
+    });
 }
 
 QWidget *LayoutScreen::buildDrawerContents()
@@ -523,8 +466,10 @@ QWidget *LayoutScreen::buildDrawerContents()
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
 
-    QPixmap logo = m_logo;
-    if (logo.isNull())
+    QPixmap logo;
+    if (m_empresa && !m_empresa->logo().isNull())
+        logo = QPixmap::fromImage(m_empresa->logo());
+    else
         logo = QPixmap(assetPath(QStringLiteral("images/logo-dark.png")));
     const QString userName = m_session && m_session->user() ? m_session->user()->name : QString();
     column->addWidget(new DrawerHead(logo, userName, content));

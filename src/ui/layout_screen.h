@@ -2,24 +2,22 @@
 // animated product title, the notification bell, the sale shortcuts and the
 // theme switch; the drawer with the company logo, the user, the navigation
 // menu, "Cerrar sesión" and a footer; and the screen itself as the body.
-// Each shell loads the company record once, which decides the logo, the
-// quick-sale button and the restaurant-only menu entries.
+// The company record of the run (EmpresaRecord, loaded once for every shell)
+// decides the logo, the quick-sale button and the restaurant-only menu entries.
 #pragma once
 
 #include "data/json.h"
 #include "ui/app_shared.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 class AuthService;
+class EmpresaRecord;
 class NtfyNotificationService;
 class QLabel;
 class QScrollArea;
@@ -83,8 +81,9 @@ private:
 class LayoutScreen : public QWidget {
     Q_OBJECT
 public:
-    LayoutScreen(AuthService *session, QWidget *screen, Router *router, const AppShared &shared = AppShared::current(),
-        QWidget *parent = nullptr);
+    // `empresa`: the run's company record; without one the shell keeps the shipped look.
+    LayoutScreen(AuthService *session, EmpresaRecord *empresa, QWidget *screen, Router *router,
+        const AppShared &shared = AppShared::current(), QWidget *parent = nullptr);
     ~LayoutScreen() override;
 
     QWidget *screen() const { return m_screen; }
@@ -103,25 +102,14 @@ public:
     QWidget *drawer() const { return m_drawer; }
 
     // The company record once it has loaded (an empty object for a reply
-    // that holds none); none before, and for good after a failed request.
-    const std::optional<Json> &empresa() const { return m_empresa; }
-    const std::optional<QUrl> &logoUrl() const { return m_logoUrl; }
-    bool empresaLoaded() const { return m_empresaSettled; }
+    // that holds none); none before, and after a failed request.
+    const std::optional<Json> &empresa() const;
+    std::optional<QUrl> logoUrl() const;
+    bool empresaLoaded() const;
     bool isRestaurant() const;
 
-    // The company record in the reply of GET "/empresa".
-    static Json normalizeEmpresaData(const Json &reply);
-    // A company flag: a boolean as is; otherwise its trimmed, lower-cased
-    // text is true for "1" and "true"; absent, null or no record is false.
-    static bool empresaBool(const std::optional<Json> &record, const char *key);
-    // The trimmed, lower-cased "actividad_economica" is "restaurante".
-    static bool restaurantTest(const std::optional<Json> &record);
-    // The backend's base URL, "/imagenes/" and the trimmed logo name as one
-    // path segment; none for an empty name.
-    static std::optional<QUrl> logoUrlFor(const QString &baseUrl, const Json &record);
-
 signals:
-    // After the company request has settled, whatever its outcome.
+    // After a company request has settled, whatever its outcome.
     void empresaSettled();
     // After "Cerrar sesión" has finished and the navigation was asked for.
     void signedOut();
@@ -131,9 +119,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QCoro::Task<void> loadEmpresa();
-    QCoro::Task<void> loadLogo(QUrl url);
-    QCoro::Task<void> signOut();
+    void applyEmpresa();
+    void signOut();
     void openNotificationsCenter();
     void refreshActions();
     void applyTheme();
@@ -142,6 +129,7 @@ private:
     void layoutDrawer();
 
     AuthService *m_session;
+    QPointer<EmpresaRecord> m_empresa;
     QPointer<Router> m_router;
     AppShared m_shared;
     QWidget *m_screen;
@@ -156,9 +144,5 @@ private:
     QWidget *m_drawer = nullptr;
     QScrollArea *m_drawerScroll = nullptr;
 
-    std::optional<Json> m_empresa;
-    std::optional<QUrl> m_logoUrl;
-    QPixmap m_logo;
-    bool m_empresaSettled = false;
     bool m_signingOut = false;
 };

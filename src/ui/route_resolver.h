@@ -54,8 +54,9 @@ struct RouteState {
 };
 
 // Handed to each page builder: the session, the router, the page's one
-// ApiClient (made on first use, so pages without services make none) and the
-// preferences.
+// ApiClient (made on first use, so pages without services make none; a cheap
+// view on the run's one network manager, whose connections every page reuses)
+// and the preferences.
 struct PageContext {
     AuthService *session = nullptr;
     Router *router = nullptr;

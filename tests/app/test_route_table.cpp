@@ -690,7 +690,7 @@ struct Program {
     void signIn(const QStringList &permissions)
     {
         session.signIn("Cajero", permissions);
-        runTask(session.secure->write(SessionKeys::token, QString::fromStdString(backend.issueToken("admin"))));
+        runTask(session.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
         runTask(session.auth->init());
     }
 };
@@ -752,8 +752,8 @@ void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
     QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.
-    runTask(program.session.secure->remove(SessionKeys::token));
-    program.session.prefs->remove(SessionKeys::user);
+    runTask(program.session.secure->remove(session_keys::token));
+    program.session.prefs->remove(session_keys::user);
     runTask(program.session.auth->init());
     program.framed.clear();
     runTask(program.router->go("/"));

@@ -28,8 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template<typename T>
-T run(QCoro::Task<T> task)
+template<typename T> T run(QCoro::Task<T> task)
 {
     return runTask(std::move(task));
 }
@@ -45,8 +44,8 @@ std::optional<HttpError> failure(QCoro::Task<ApiResponse> task)
     return std::nullopt;
 }
 
-FakeBackend::ScriptedReply reply(int status, std::string body, std::string contentType = "application/json",
-                                 std::chrono::milliseconds delay = 0ms)
+FakeBackend::ScriptedReply reply(
+    int status, std::string body, std::string contentType = "application/json", std::chrono::milliseconds delay = 0ms)
 {
     FakeBackend::ScriptedReply r;
     r.status = status;
@@ -68,13 +67,12 @@ ClientSettings fastSettings(const QString &base)
 
 // A listening socket whose accept queue is full and never drained: the
 // kernel drops further connection attempts, so a client never connects.
-class UnansweredListener
-{
+class UnansweredListener {
 public:
     UnansweredListener()
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
@@ -103,10 +101,47 @@ private:
     std::vector<QTcpSocket *> m_fillers;
 };
 
+// An HTTP/1.1 server that keeps each connection open for the next request,
+// counting both.
+class KeepAliveServer : public QObject {
+public:
+    KeepAliveServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int connections() const { return m_connections; }
+    int requests() const { return m_requests; }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &pending = m_pending[socket];
+        pending += socket->readAll();
+        // Requests without a body: each ends with its blank line.
+        for (qsizetype end = pending.indexOf("\r\n\r\n"); end >= 0; end = pending.indexOf("\r\n\r\n")) {
+            pending.remove(0, end + 4);
+            ++m_requests;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                          "Connection: keep-alive\r\n\r\n{}");
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+    int m_connections = 0;
+    int m_requests = 0;
+};
+
 } // namespace
 
-class TestApiClient : public QObject
-{
+class TestApiClient : public QObject {
     Q_OBJECT
 
 private:
@@ -122,11 +157,11 @@ private:
         m_prefs = std::make_shared<MemoryPreferences>();
         m_secure = std::make_shared<MemorySecureStore>();
         if (token)
-            run(m_secure->write(SessionKeys::token, *token));
+            run(m_secure->write(session_keys::token, *token));
         m_session = std::make_unique<AuthService>(ApiClient::createPlain(), m_prefs, m_secure);
         run(m_session->init());
         if (tenant)
-            m_prefs->setString(SessionKeys::tenantId, *tenant);
+            m_prefs->setString(session_keys::tenantId, *tenant);
     }
 
     std::shared_ptr<ApiClient> configuredClient()
@@ -136,10 +171,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_backend.start());
-    }
+    void initTestCase() { QVERIFY(m_backend.start()); }
 
     void init()
     {
@@ -151,14 +183,22 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("bare") << "ventas" << "/api/ventas";
-        QTest::newRow("slash") << "/ventas" << "/api/ventas";
-        QTest::newRow("api already") << "/api/ventas" << "/api/ventas";
-        QTest::newRow("api no slash") << "api/ventas" << "/api/ventas";
-        QTest::newRow("storage") << "/storage/logos/a.png" << "/storage/logos/a.png";
-        QTest::newRow("storage no slash") << "storage/x.png" << "/storage/x.png";
-        QTest::newRow("double slash reduced") << "/ventas//store" << "/api/ventas/store";
-        QTest::newRow("case counts") << "/API/ventas" << "/api/API/ventas";
+        QTest::newRow("bare") << "ventas"
+                              << "/api/ventas";
+        QTest::newRow("slash") << "/ventas"
+                               << "/api/ventas";
+        QTest::newRow("api already") << "/api/ventas"
+                                     << "/api/ventas";
+        QTest::newRow("api no slash") << "api/ventas"
+                                      << "/api/ventas";
+        QTest::newRow("storage") << "/storage/logos/a.png"
+                                 << "/storage/logos/a.png";
+        QTest::newRow("storage no slash") << "storage/x.png"
+                                          << "/storage/x.png";
+        QTest::newRow("double slash reduced") << "/ventas//store"
+                                              << "/api/ventas/store";
+        QTest::newRow("case counts") << "/API/ventas"
+                                     << "/api/API/ventas";
     }
     void prefixesRelativePaths()
     {
@@ -195,10 +235,12 @@ private slots:
         addQuery(q, QStringLiteral("busqueda"), QStringLiteral("José & Cía"));
         run(client->get(QStringLiteral("/empleados"), q));
         const auto req = *m_backend.lastRequest();
-        QCOMPARE(QString::fromStdString(req.rawQuery), QStringLiteral("page=2&con_usuario&busqueda=Jos%C3%A9%20%26%20C%C3%ADa"));
+        QCOMPARE(QString::fromStdString(req.rawQuery),
+            QStringLiteral("page=2&con_usuario&busqueda=Jos%C3%A9%20%26%20C%C3%ADa"));
         // A path that already carries a query gets the rest after "&".
         run(client->get(QStringLiteral("/empleados?activo=1"), q));
-        QVERIFY(QString::fromStdString(m_backend.lastRequest()->rawQuery).startsWith(QStringLiteral("activo=1&page=2")));
+        QVERIFY(
+            QString::fromStdString(m_backend.lastRequest()->rawQuery).startsWith(QStringLiteral("activo=1&page=2")));
     }
 
     void sessionHeaders_data()
@@ -208,11 +250,31 @@ private slots:
         QTest::addColumn<QString>("ownAuth");
         QTest::addColumn<QString>("wantAuth");
         QTest::addColumn<QString>("wantTenant");
-        QTest::newRow("signed in, tenant") << "abc" << " Tenant_Acme " << "" << "Bearer abc" << "Acme";
-        QTest::newRow("signed out, no tenant") << "" << "" << "" << "" << "";
-        QTest::newRow("tenant_ alone is none") << "abc" << "tenant_" << "" << "Bearer abc" << "";
-        QTest::newRow("own auth replaced when signed in") << "abc" << "" << "Bearer mine" << "Bearer abc" << "";
-        QTest::newRow("own auth kept when signed out") << "" << "" << "Bearer mine" << "Bearer mine" << "";
+        QTest::newRow("signed in, tenant") << "abc"
+                                           << " Tenant_Acme "
+                                           << ""
+                                           << "Bearer abc"
+                                           << "Acme";
+        QTest::newRow("signed out, no tenant") << ""
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("tenant_ alone is none") << "abc"
+                                               << "tenant_"
+                                               << ""
+                                               << "Bearer abc"
+                                               << "";
+        QTest::newRow("own auth replaced when signed in") << "abc"
+                                                          << ""
+                                                          << "Bearer mine"
+                                                          << "Bearer abc"
+                                                          << "";
+        QTest::newRow("own auth kept when signed out") << ""
+                                                       << ""
+                                                       << "Bearer mine"
+                                                       << "Bearer mine"
+                                                       << "";
     }
     void sessionHeaders()
     {
@@ -226,7 +288,7 @@ private slots:
         m_backend.script("GET", "/api/clientes", reply(200, "[]"));
         HeaderList own;
         if (!ownAuth.isEmpty())
-            own.append({"Authorization", ownAuth.toUtf8()});
+            own.append({ "Authorization", ownAuth.toUtf8() });
         run(client->get(QStringLiteral("/clientes"), {}, own));
         const auto req = *m_backend.lastRequest();
         QCOMPARE(QString::fromStdString(req.header("Authorization").value_or("")), wantAuth);
@@ -240,7 +302,7 @@ private slots:
         makeSession(std::nullopt, std::nullopt);
         auto client = configuredClient();
         m_backend.script("GET", "/api/reporte", reply(200, "x", "application/pdf"));
-        const ApiResponse r = run(client->get(QStringLiteral("/reporte"), {}, {{"accept", "application/pdf"}}));
+        const ApiResponse r = run(client->get(QStringLiteral("/reporte"), {}, { { "accept", "application/pdf" } }));
         QCOMPARE(m_backend.lastRequest()->header("Accept").value_or(""), std::string("application/pdf"));
         QCOMPARE(r.body, Json("x")); // a body that is not JSON arrives as its text
     }
@@ -251,12 +313,13 @@ private slots:
         ClientSettings::configured().baseUrl = QString::fromStdString(m_backend.baseUrl());
         auto client = ApiClient::createPublic();
         m_backend.script("POST", "/api/public/empresas", reply(201, R"({"id":1})"));
-        run(client->post(QStringLiteral("/api/public/empresas"), Json{{"nombre", "X"}}, {}, {{"X-Tenant", "public"}}));
+        run(client->post(
+            QStringLiteral("/api/public/empresas"), Json { { "nombre", "X" } }, {}, { { "X-Tenant", "public" } }));
         const auto req = *m_backend.lastRequest();
         QVERIFY(!req.header("Authorization"));
         QCOMPARE(req.header("X-Tenant").value_or(""), std::string("public"));
         QCOMPARE(req.header("Content-Type").value_or(""), std::string("application/json"));
-        QCOMPARE(*req.json(), (Json{{"nombre", "X"}}));
+        QCOMPARE(*req.json(), (Json { { "nombre", "X" } }));
     }
 
     void keepsJsonKeyOrderAndNumberKinds()
@@ -434,6 +497,40 @@ private slots:
         QVERIFY(!dropped->status());
     }
 
+    void clientsReuseOneAnothersConnections()
+    {
+        KeepAliveServer server;
+        makeSession(QStringLiteral("abc"), std::nullopt);
+        ClientSettings::configured().baseUrl = server.base();
+        // One client per page, one for the session, a plain one: all views on one manager.
+        auto page = ApiClient::create(m_session.get());
+        run(page->get(QStringLiteral("/clientes")));
+        auto nextPage = ApiClient::create(m_session.get());
+        run(nextPage->get(QStringLiteral("/productos")));
+        auto plain = ApiClient::createPlain();
+        run(plain->get(server.base() + QStringLiteral("/imagenes/logo.png")));
+        QCOMPARE(nextPage->networkManager(), page->networkManager());
+        QCOMPARE(plain->networkManager(), page->networkManager());
+        QCOMPARE(server.requests(), 3);
+        QCOMPARE(server.connections(), 1);
+    }
+
+    void plainClientKeepsTheTimeOuts()
+    {
+        const ClientSettings saved = ClientSettings::configured();
+        const auto restore = qScopeGuard([&] { ClientSettings::configured() = saved; });
+        ClientSettings::configured().receiveTimeout = 300ms;
+        m_backend.script("GET", "/imagenes/lento.png", reply(200, "png", "image/png", 2000ms));
+        auto plain = ApiClient::createPlain();
+        QElapsedTimer t;
+        t.start();
+        auto e
+            = failure(plain->get(QString::fromStdString(m_backend.baseUrl()) + QStringLiteral("/imagenes/lento.png")));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::ReceiveTimeout);
+        QVERIFY2(t.elapsed() < 1500, "the plain client waited past its receive time-out");
+    }
+
     void plainClientFailsAtOnceWithoutBase()
     {
         auto plain = ApiClient::createPlain();
@@ -448,8 +545,8 @@ private slots:
     {
         const QString certs = QFINDTESTDATA("certs");
         QVERIFY(!certs.isEmpty());
-        httplib::SSLServer server((certs + "/server.pem").toUtf8().constData(),
-                                  (certs + "/server.key").toUtf8().constData());
+        httplib::SSLServer server(
+            (certs + "/server.pem").toUtf8().constData(), (certs + "/server.key").toUtf8().constData());
         QVERIFY(server.is_valid());
         server.Get("/api/ping", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(R"({"pong":true})", "application/json");
@@ -522,18 +619,23 @@ private slots:
         QStringList sent;
         for (const auto &p : q)
             sent << p.key + QLatin1Char('=') + p.value.value_or(QStringLiteral("<none>"));
-        QCOMPARE(sent, (QStringList{"q=   ", "busqueda=ana", "tipo=all", "sucursal_id=3"}));
+        QCOMPARE(sent, (QStringList { "q=   ", "busqueda=ana", "tipo=all", "sucursal_id=3" }));
     }
 
     void pathSegmentsCannotChangeThePath_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("segment");
-        QTest::newRow("plain") << "LOTE-01" << "LOTE-01";
-        QTest::newRow("slash") << "a/b" << "a%2Fb";
-        QTest::newRow("query and fragment") << "x?y#z" << "x%3Fy%23z";
-        QTest::newRow("dots inside") << "a..b" << "a..b";
-        QTest::newRow("space and accent") << "año 1" << "a%C3%B1o%201";
+        QTest::newRow("plain") << "LOTE-01"
+                               << "LOTE-01";
+        QTest::newRow("slash") << "a/b"
+                               << "a%2Fb";
+        QTest::newRow("query and fragment") << "x?y#z"
+                                            << "x%3Fy%23z";
+        QTest::newRow("dots inside") << "a..b"
+                                     << "a..b";
+        QTest::newRow("space and accent") << "año 1"
+                                          << "a%C3%B1o%201";
     }
     void pathSegmentsCannotChangeThePath()
     {
@@ -562,12 +664,11 @@ private slots:
         r.method = "POST";
         r.path = QStringLiteral("/login");
         r.setHeader("Authorization", "Bearer secreto-token");
-        r.body = Json{{"login", "ana"},
-                      {"password", "clave-1"},
-                      {"nested", {{"admin_password", "clave-2"}, {"google_api_key", "k-3"}}},
-                      {"list", Json::array({Json{{"firebase_id_token", "t-4"}}})}};
+        r.body = Json { { "login", "ana" }, { "password", "clave-1" },
+            { "nested", { { "admin_password", "clave-2" }, { "google_api_key", "k-3" } } },
+            { "list", Json::array({ Json { { "firebase_id_token", "t-4" } } }) } };
         const QString text = RequestLog::describeRequest(r, QStringLiteral("https://h/api/login"));
-        for (const char *secret : {"secreto-token", "clave-1", "clave-2", "k-3", "t-4", "Authorization"})
+        for (const char *secret : { "secreto-token", "clave-1", "clave-2", "k-3", "t-4", "Authorization" })
             QVERIFY2(!text.contains(QLatin1String(secret)), secret);
         QVERIFY(text.contains(QStringLiteral("ana")));
 
@@ -581,7 +682,7 @@ private slots:
 
         ApiResponse reply;
         reply.status = 200;
-        reply.body = Json{{"token", "t-6"}, {"user", {{"nombre", "Ana"}}}};
+        reply.body = Json { { "token", "t-6" }, { "user", { { "nombre", "Ana" } } } };
         QVERIFY(!RequestLog::describeResponse(QStringLiteral("u"), reply).contains(QStringLiteral("t-6")));
     }
 };

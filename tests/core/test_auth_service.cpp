@@ -1,9 +1,11 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,22 +15,14 @@
 
 namespace {
 
-// QCoro::waitFor does not hand a coroutine's exception back to its caller
-// (the nested loop would never end); catch it inside a coroutine instead.
-QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failure)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
 std::exception_ptr failureOf(QCoro::Task<void> task)
 {
-    std::exception_ptr failure;
-    QCoro::waitFor(catchFailure(std::move(task), failure));
-    return failure;
+    try {
+        runTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 // Empty when the call succeeded, else the failure as printed.
@@ -124,9 +118,9 @@ struct Harness {
     // A stored session as a previous run left it.
     void storeSession(const QString &userJson, bool superTenant = false)
     {
-        QCoro::waitFor(secure->write(SessionKeys::token, QStringLiteral("tok-stored")));
-        prefs->setString(SessionKeys::user, userJson);
-        prefs->setBool(SessionKeys::isSuperTenant, superTenant);
+        runTask(secure->write(session_keys::token, QStringLiteral("tok-stored")));
+        prefs->setString(session_keys::user, userJson);
+        prefs->setBool(session_keys::isSuperTenant, superTenant);
     }
 
     bool signIn()
@@ -163,6 +157,8 @@ private slots:
     void turnsARefusedSignInIntoItsText_data();
     void turnsARefusedSignInIntoItsText();
     void namesTheHostWhenTheSignInGetsNoAnswer();
+    void dropsASignInThatEndsAfterItsLimit_data();
+    void dropsASignInThatEndsAfterItsLimit();
 
     void restoresTheStoredSessionWithoutNotifying();
     void keepsTheStoredOperatorFlagWhenTheContextFails_data();
@@ -196,7 +192,7 @@ void TestAuthService::sendsTheSignInExactlyAsTyped()
 {
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral(" Tenant_Acme "));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral(" Tenant_Acme "));
     h.backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
     h.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
@@ -217,9 +213,9 @@ void TestAuthService::sendsTheSignInExactlyAsTyped()
     QCOMPARE(headerValue(*context, "Authorization"), QVariant(QStringLiteral("Bearer tok-1")));
     QCOMPARE(headerValue(*context, "X-Tenant"), QVariant(QStringLiteral("Acme")));
 
-    QCOMPARE(h.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-1")));
-    QVERIFY(!h.prefs->contains(SessionKeys::token));
-    const std::optional<QString> storedUser = h.prefs->getString(SessionKeys::user);
+    QCOMPARE(h.secure->peek(session_keys::token), std::optional<QString>(QStringLiteral("tok-1")));
+    QVERIFY(!h.prefs->contains(session_keys::token));
+    const std::optional<QString> storedUser = h.prefs->getString(session_keys::user);
     QVERIFY(storedUser);
     QCOMPARE(parseJson(storedUser->toUtf8()), std::optional<Json>(userRecord()));
 
@@ -254,7 +250,7 @@ void TestAuthService::sendsTheTenantHeaderOnlyWhenThereIsOne()
     Harness h;
     QVERIFY(h.started);
     if (stored.isValid())
-        h.prefs->setString(SessionKeys::tenantId, stored.toString());
+        h.prefs->setString(session_keys::tenantId, stored.toString());
     QCOMPARE(optionalText(normalizeTenantId(stored.toString())), header);
 
     QVERIFY(h.signIn());
@@ -262,9 +258,9 @@ void TestAuthService::sendsTheTenantHeaderOnlyWhenThereIsOne()
     const auto login = findRequest(h.backend, "POST", "/api/login");
     QVERIFY(login);
     QCOMPARE(headerValue(*login, "X-Tenant"), header);
-    QCOMPARE(optionalText(QCoro::waitFor(h.auth->getTenant())), header);
+    QCOMPARE(optionalText(runTask(h.auth->getTenant())), header);
     // The tenant as typed stays stored: the login screen shows it.
-    QCOMPARE(h.prefs->value(SessionKeys::tenantId).value_or(QVariant()), stored);
+    QCOMPARE(h.prefs->value(session_keys::tenantId).value_or(QVariant()), stored);
 }
 
 void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue_data()
@@ -288,7 +284,7 @@ void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue()
     QFETCH(bool, superTenant);
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
     h.backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
     h.backend.scriptOnce("GET", "/api/auth/context", reply(200, context.toStdString()));
     // Listeners must hear of the sign-in with the final flag already set.
@@ -299,7 +295,7 @@ void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue()
     QCOMPARE(failureText(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto"))), QString());
 
     QCOMPARE(h.auth->isSuperTenant(), superTenant);
-    QCOMPARE(h.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(superTenant));
+    QCOMPARE(h.prefs->getBool(session_keys::isSuperTenant), std::optional<bool>(superTenant));
     QCOMPARE(flagSeenByListener, std::optional<bool>(superTenant));
     QCOMPARE(h.auth->isMasterTenantAdmin(), superTenant);
 }
@@ -327,7 +323,7 @@ void TestAuthService::rejectsASignInReplyWithoutTokenOrUser()
     QFETCH(QByteArray, body);
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
     h.backend.scriptOnce("POST", "/api/login", reply(200, body.toStdString()));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
@@ -336,9 +332,9 @@ void TestAuthService::rejectsASignInReplyWithoutTokenOrUser()
     const std::optional<QString> message = messageOf<DataError>(failure);
     QVERIFY2(message && !message->startsWith(QLatin1String("<another")), qPrintable(message.value_or(QString())));
 
-    QVERIFY(!h.secure->peek(SessionKeys::token));
-    QVERIFY(!h.prefs->contains(SessionKeys::user));
-    QVERIFY(!h.prefs->contains(SessionKeys::isSuperTenant));
+    QVERIFY(!h.secure->peek(session_keys::token));
+    QVERIFY(!h.prefs->contains(session_keys::user));
+    QVERIFY(!h.prefs->contains(session_keys::isSuperTenant));
     QVERIFY(!h.auth->isSignedIn());
     QVERIFY(!h.auth->user());
     QVERIFY(!findRequest(h.backend, "GET", "/api/auth/context"));
@@ -368,7 +364,7 @@ void TestAuthService::turnsARefusedSignInIntoItsText()
     QFETCH(QString, message);
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
     h.backend.scriptOnce("POST", "/api/login", reply(status, body.toStdString()));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
@@ -377,8 +373,8 @@ void TestAuthService::turnsARefusedSignInIntoItsText()
     // The login screen strips "Exception:" from the printed text.
     QCOMPARE(printedText(failure), QStringLiteral("Exception: ") + message);
     QVERIFY(!h.auth->isSignedIn());
-    QVERIFY(!h.secure->peek(SessionKeys::token));
-    QVERIFY(!h.prefs->contains(SessionKeys::user));
+    QVERIFY(!h.secure->peek(session_keys::token));
+    QVERIFY(!h.prefs->contains(session_keys::user));
     QCOMPARE(changed.count(), 0);
 }
 
@@ -402,7 +398,7 @@ void TestAuthService::restoresTheStoredSessionWithoutNotifying()
     Harness h;
     QVERIFY(h.started);
     h.storeSession(QString::fromStdString(userRecord().dump()), false);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral(" Tenant_Acme "));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral(" Tenant_Acme "));
     h.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": true}})"));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
@@ -413,7 +409,7 @@ void TestAuthService::restoresTheStoredSessionWithoutNotifying()
     QCOMPARE(h.auth->user()->roles.size(), 2);
     QCOMPARE(optionalText(h.auth->tenantId()), QVariant(QStringLiteral("Acme")));
     QVERIFY(h.auth->isSuperTenant());
-    QCOMPARE(h.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(true));
+    QCOMPARE(h.prefs->getBool(session_keys::isSuperTenant), std::optional<bool>(true));
     const auto context = findRequest(h.backend, "GET", "/api/auth/context");
     QVERIFY(context);
     QCOMPARE(headerValue(*context, "Authorization"), QVariant(QStringLiteral("Bearer tok-stored")));
@@ -438,7 +434,7 @@ void TestAuthService::keepsTheStoredOperatorFlagWhenTheContextFails()
     Harness h;
     QVERIFY(h.started);
     h.storeSession(QString::fromStdString(userRecord().dump()), true);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
     // Kept for every attempt: the network layer may send a dropped request again.
     h.backend.script("GET", "/api/auth/context", reply(status, R"({"message": "no"})", drop));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
@@ -446,7 +442,7 @@ void TestAuthService::keepsTheStoredOperatorFlagWhenTheContextFails()
     QCOMPARE(failureText(h.auth->init()), QString());
 
     QVERIFY(h.auth->isSuperTenant());
-    QCOMPARE(h.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(true));
+    QCOMPARE(h.prefs->getBool(session_keys::isSuperTenant), std::optional<bool>(true));
     QVERIFY(h.auth->isSignedIn());
     QCOMPARE(changed.count(), 0);
 }
@@ -456,7 +452,7 @@ void TestAuthService::asksForNoContextWithoutATenant()
     Harness h;
     QVERIFY(h.started);
     h.storeSession(QString::fromStdString(userRecord().dump()), true);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("tenant_"));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("tenant_"));
 
     QCOMPARE(failureText(h.auth->init()), QString());
 
@@ -470,13 +466,13 @@ void TestAuthService::movesAPlainTokenIntoTheSecureStore()
 {
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::token, QStringLiteral("tok-legacy"));
+    h.prefs->setString(session_keys::token, QStringLiteral("tok-legacy"));
 
     QCOMPARE(failureText(h.auth->init()), QString());
 
     QCOMPARE(optionalText(h.auth->token()), QVariant(QStringLiteral("tok-legacy")));
-    QCOMPARE(h.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-legacy")));
-    QVERIFY(!h.prefs->contains(SessionKeys::token));
+    QCOMPARE(h.secure->peek(session_keys::token), std::optional<QString>(QStringLiteral("tok-legacy")));
+    QVERIFY(!h.prefs->contains(session_keys::token));
     // No stored user: the session holds the token alone.
     QVERIFY(!h.auth->user());
 }
@@ -500,7 +496,7 @@ void TestAuthService::startsSignedOutWhenTheStoredUserCannotBeRead()
     Harness h;
     QVERIFY(h.started);
     h.storeSession(storedUser, true);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     QCOMPARE(failureText(h.auth->init()), QString());
@@ -509,10 +505,10 @@ void TestAuthService::startsSignedOutWhenTheStoredUserCannotBeRead()
     QVERIFY(!h.auth->token());
     QVERIFY(!h.auth->user());
     QVERIFY(!h.auth->isSuperTenant());
-    QVERIFY(!h.secure->peek(SessionKeys::token));
-    QVERIFY(!h.prefs->contains(SessionKeys::user));
-    QVERIFY(!h.prefs->contains(SessionKeys::isSuperTenant));
-    QCOMPARE(h.prefs->getString(SessionKeys::tenantId), std::optional<QString>(QStringLiteral("acme")));
+    QVERIFY(!h.secure->peek(session_keys::token));
+    QVERIFY(!h.prefs->contains(session_keys::user));
+    QVERIFY(!h.prefs->contains(session_keys::isSuperTenant));
+    QCOMPARE(h.prefs->getString(session_keys::tenantId), std::optional<QString>(QStringLiteral("acme")));
     QVERIFY(h.backend.requests().empty());
     QCOMPARE(changed.count(), 0);
 }
@@ -526,7 +522,7 @@ void TestAuthService::keepsASessionAcrossRunsInASettingsFile()
     {
         Harness first(std::make_shared<SettingsPreferences>(file));
         QVERIFY(first.started);
-        first.prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
+        first.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
         QVERIFY(first.signIn());
         secure = first.secure;
     }
@@ -546,7 +542,62 @@ void TestAuthService::keepsASessionAcrossRunsInASettingsFile()
     QCOMPARE(second.auth->user()->roles.size(), 2);
     QVERIFY(second.auth->hasPermission(QStringLiteral("cajas.flujo.abrir")));
     QCOMPARE(optionalText(second.auth->tenantId()), QVariant(QStringLiteral("acme")));
-    QCOMPARE(second.prefs->getBool(SessionKeys::isSuperTenant), std::optional<bool>(false));
+    QCOMPARE(second.prefs->getBool(session_keys::isSuperTenant), std::optional<bool>(false));
+}
+
+void TestAuthService::dropsASignInThatEndsAfterItsLimit_data()
+{
+    QTest::addColumn<int>("loginDelay");
+    QTest::addColumn<int>("contextDelay");
+    QTest::addColumn<bool>("signedInBefore");
+    QTest::newRow("late sign-in reply") << 600 << 0 << false;
+    QTest::newRow("late operator flag") << 0 << 600 << false;
+    QTest::newRow("late over another session") << 600 << 0 << true;
+}
+
+void TestAuthService::dropsASignInThatEndsAfterItsLimit()
+{
+    QFETCH(int, loginDelay);
+    QFETCH(int, contextDelay);
+    QFETCH(bool, signedInBefore);
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
+    if (signedInBefore)
+        QVERIFY(h.signIn());
+    const std::optional<QString> tokenBefore = h.secure->peek(session_keys::token);
+    const std::optional<QString> userBefore = h.prefs->getString(session_keys::user);
+
+    FakeBackend::ScriptedReply late = reply(200, signInReply("tok-late"));
+    late.delay = std::chrono::milliseconds(loginDelay);
+    h.backend.scriptOnce("POST", "/api/login", late);
+    FakeBackend::ScriptedReply context = reply(200, R"({"tenant": {"super_tenant": true}})");
+    context.delay = std::chrono::milliseconds(contextDelay);
+    h.backend.scriptOnce("GET", "/api/auth/context", context);
+    h.backend.script("POST", "/api/logout", reply(200, "{}"));
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QElapsedTimer t;
+    t.start();
+    const std::exception_ptr failure
+        = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto"), std::chrono::milliseconds(200)));
+    QVERIFY2(t.elapsed() < 500, "the sign-in must give up at its limit");
+    QCOMPARE(messageOf<SignInTimeout>(failure),
+        std::optional<QString>(QStringLiteral("Tiempo de espera agotado al intentar iniciar sesión. Si tu ISP es IPv6 "
+                                              "y el dominio no responde por IPv6, el cliente puede tardar y fallar.")));
+
+    // The late answer's token is revoked with that token itself...
+    QTRY_VERIFY_WITH_TIMEOUT(findRequest(h.backend, "POST", "/api/logout"), 5000);
+    const auto revoke = findRequest(h.backend, "POST", "/api/logout");
+    QCOMPARE(headerValue(*revoke, "Authorization"), QVariant(QStringLiteral("Bearer tok-late")));
+    QCOMPARE(headerValue(*revoke, "X-Tenant"), QVariant(QStringLiteral("acme")));
+    // ...and nothing of it was ever stored or announced: the session is as it was.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(h.auth->isSignedIn(), signedInBefore);
+    QCOMPARE(h.auth->token(), signedInBefore ? std::optional<QString>(QStringLiteral("tok-1")) : std::nullopt);
+    QCOMPARE(h.secure->peek(session_keys::token), tokenBefore);
+    QCOMPARE(h.prefs->getString(session_keys::user), userBefore);
+    QVERIFY(!h.auth->isSuperTenant());
 }
 
 void TestAuthService::signsOutWhateverTheBackendAnswers_data()
@@ -566,7 +617,7 @@ void TestAuthService::signsOutWhateverTheBackendAnswers()
     QFETCH(bool, drop);
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::tenantId, QStringLiteral(" Tenant_Acme "));
+    h.prefs->setString(session_keys::tenantId, QStringLiteral(" Tenant_Acme "));
     QVERIFY(h.signIn());
     QVERIFY(h.auth->isSignedIn());
     h.backend.script("POST", "/api/logout", reply(status, "{}", drop));
@@ -582,10 +633,10 @@ void TestAuthService::signsOutWhateverTheBackendAnswers()
     QVERIFY(!h.auth->token());
     QVERIFY(!h.auth->user());
     QVERIFY(!h.auth->isSuperTenant());
-    QVERIFY(!h.secure->peek(SessionKeys::token));
-    QVERIFY(!h.prefs->contains(SessionKeys::user));
-    QVERIFY(!h.prefs->contains(SessionKeys::isSuperTenant));
-    QCOMPARE(h.prefs->getString(SessionKeys::tenantId), std::optional<QString>(QStringLiteral(" Tenant_Acme ")));
+    QVERIFY(!h.secure->peek(session_keys::token));
+    QVERIFY(!h.prefs->contains(session_keys::user));
+    QVERIFY(!h.prefs->contains(session_keys::isSuperTenant));
+    QCOMPARE(h.prefs->getString(session_keys::tenantId), std::optional<QString>(QStringLiteral(" Tenant_Acme ")));
     QCOMPARE(changed.count(), 1);
 }
 
@@ -609,7 +660,7 @@ void TestAuthService::answersPermissionAndRoleQuestions()
     QFETCH(bool, held);
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(SessionKeys::user, QString::fromStdString(userRecord().dump()));
+    h.prefs->setString(session_keys::user, QString::fromStdString(userRecord().dump()));
     QCOMPARE(failureText(h.auth->init()), QString());
     QVERIFY(h.auth->user());
 
@@ -628,8 +679,8 @@ void TestAuthService::answersFalseWithoutUserOrRoles()
     QVERIFY(!h.auth->hasRole(QStringLiteral("Admin")));
     QVERIFY(!h.auth->isMasterTenantAdmin());
 
-    h.prefs->setString(SessionKeys::user, QStringLiteral(R"({"id": 2, "nombre": "Luis"})"));
-    h.prefs->setBool(SessionKeys::isSuperTenant, true);
+    h.prefs->setString(session_keys::user, QStringLiteral(R"({"id": 2, "nombre": "Luis"})"));
+    h.prefs->setBool(session_keys::isSuperTenant, true);
     QCOMPARE(failureText(h.auth->init()), QString());
     QVERIFY(h.auth->user());
     QVERIFY(h.auth->user()->roles.isEmpty());
@@ -659,8 +710,8 @@ void TestAuthService::treatsOnlyAnAdminOfThePlatformTenantAsOperator()
     QVERIFY(h.started);
     Json user = Json::parse(R"({"id": 3, "nombre": "Op", "roles": [{"nombre": "", "permisos": []}]})");
     user["roles"][0]["nombre"] = role.toStdString();
-    h.prefs->setString(SessionKeys::user, QString::fromStdString(user.dump()));
-    h.prefs->setBool(SessionKeys::isSuperTenant, superTenant);
+    h.prefs->setString(session_keys::user, QString::fromStdString(user.dump()));
+    h.prefs->setBool(session_keys::isSuperTenant, superTenant);
     QCOMPARE(failureText(h.auth->init()), QString());
 
     QCOMPARE(h.auth->isMasterTenantAdmin(), operatorAdmin);

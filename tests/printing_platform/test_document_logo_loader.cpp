@@ -6,6 +6,7 @@
 #include "support/signed_in_client.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QtTest>
 
@@ -224,6 +225,33 @@ private slots:
         const Json empresa = Json::parse(R"({"logo":"later.png"})");
         QVERIFY(!runTask(loader.loadFor(empresa)));
         QVERIFY(runTask(loader.loadFor(empresa)));
+        QCOMPARE(logoRequests().size(), size_t(2));
+    }
+
+    void givesUpOnALogoThatComesTooLate()
+    {
+        const ClientSettings saved = ClientSettings::configured();
+        const auto restore = qScopeGuard([&] { ClientSettings::configured() = saved; });
+        ClientSettings::configured().receiveTimeout = std::chrono::milliseconds(300);
+        FakeBackend::ScriptedReply slow = reply(200, pngBytes(6, 6), "image/png");
+        slow.delay = std::chrono::milliseconds(2000);
+        m_api.backend.script("GET", "/imagenes/lento.png", slow);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!runTask(DocumentLogoLoader(m_base).loadFor(Json::parse(R"({"logo":"lento.png"})"))));
+        QVERIFY2(t.elapsed() < 1500, "the logo request waited past its receive time-out");
+    }
+
+    void asksAgainForALogoItWasToldToForget()
+    {
+        // A saved company may keep its logo's name for a new picture.
+        m_api.backend.addFile("logo.png", pngBytes(3, 3));
+        DocumentLogoLoader loader(m_base);
+        const Json empresa = Json::parse(R"({"logo":"logo.png"})");
+        QCOMPARE(runTask(loader.loadFor(empresa))->width(), 3);
+        m_api.backend.addFile("logo.png", pngBytes(7, 7));
+        DocumentLogoLoader::forget(*loader.logoUrl(empresa));
+        QCOMPARE(runTask(loader.loadFor(empresa))->width(), 7);
         QCOMPARE(logoRequests().size(), size_t(2));
     }
 

@@ -48,10 +48,10 @@ private slots:
         ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:9");
         auto prefs = std::make_shared<MemoryPreferences>();
         auto secure = std::make_shared<MemorySecureStore>();
-        runTask(secure->write(SessionKeys::token, QStringLiteral("tok-1")));
-        prefs->setString(SessionKeys::tenantId, QStringLiteral("acme"));
-        prefs->setBool(SessionKeys::isSuperTenant, true);
-        prefs->setString(SessionKeys::user,
+        runTask(secure->write(session_keys::token, QStringLiteral("tok-1")));
+        prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
+        prefs->setBool(session_keys::isSuperTenant, true);
+        prefs->setString(session_keys::user,
                          QStringLiteral(R"({"id":5,"nombre":"Ana","roles":[{"nombre":"Admin","permisos":[{"nombre":"ventas.ver"}]}]})"));
         QStringList console;
         StartupEnvironment env{prefs, secure, PushProjectOptions{}, [&](const QString &l) { console << l; }, QString()};

@@ -83,7 +83,7 @@ inline void checkSessionHeaders(const Testbed &h, const FakeBackend::RecordedReq
     QCOMPARE(
         QString::fromStdString(r.header("Authorization").value_or("")), QString::fromStdString("Bearer " + h.token));
     QCOMPARE(QString::fromStdString(r.header("X-Tenant").value_or("")),
-        h.prefs->getString(SessionKeys::tenantId).value_or(QString()));
+        h.prefs->getString(session_keys::tenantId).value_or(QString()));
     QCOMPARE(QString::fromStdString(r.header("Accept").value_or("")), QStringLiteral("application/json"));
 }
 

@@ -82,10 +82,10 @@ bool Testbed::signInAs(const std::string &login, const QString &tenant)
     if (!record)
         throw std::invalid_argument("signInAs: the backend has no user " + login);
     token = backend.issueToken(login);
-    runTask(secure->write(SessionKeys::token, QString::fromStdString(token)));
-    prefs->setString(SessionKeys::user, QString::fromUtf8(dumpJson(*record)));
+    runTask(secure->write(session_keys::token, QString::fromStdString(token)));
+    prefs->setString(session_keys::user, QString::fromUtf8(dumpJson(*record)));
     if (!tenant.isEmpty())
-        prefs->setString(SessionKeys::tenantId, tenant);
+        prefs->setString(session_keys::tenantId, tenant);
     runTask(session->init());
     makeClients();
     return session->isSignedIn();
@@ -108,10 +108,10 @@ bool Testbed::signInHolding(const QStringList &permissions, const QString &role,
 
 void Testbed::restoreOffline(const Json &userRecord, bool superTenant)
 {
-    prefs->setString(SessionKeys::user, QString::fromUtf8(dumpJson(userRecord)));
-    prefs->setBool(SessionKeys::isSuperTenant, superTenant);
+    prefs->setString(session_keys::user, QString::fromUtf8(dumpJson(userRecord)));
+    prefs->setBool(session_keys::isSuperTenant, superTenant);
     token = "tok-1";
-    runTask(secure->write(SessionKeys::token, QString::fromStdString(token)));
+    runTask(secure->write(session_keys::token, QString::fromStdString(token)));
     runTask(session->init());
 }
 

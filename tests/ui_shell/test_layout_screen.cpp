@@ -1,6 +1,11 @@
+#include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "core/url_opener.h"
 #include "core/web_portal.h"
+#include "models/empresa.h"
+#include "models/empresa_settings.h"
+#include "services/document_logo_loader.h"
+#include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "shell_fixture.h"
 #include "ui/layout_screen.h"
@@ -11,6 +16,7 @@
 #include "ui/web_account_portal.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -21,12 +27,24 @@
 
 namespace {
 
+std::string pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
 // A shell over a blank screen, with the run's shared objects of its own.
 struct Shell : ShellFixture {
     std::unique_ptr<ThemeNotifier> theme;
     std::unique_ptr<NtfyNotificationService> inbox;
     std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
     std::unique_ptr<Router> router;
+    std::unique_ptr<EmpresaRecord> company;
     QPointer<LayoutScreen> shell;
 
     // Signs in with `held` (unless told not to), answers GET /empresa with
@@ -41,12 +59,33 @@ struct Shell : ShellFixture {
         inbox = std::make_unique<NtfyNotificationService>(session.get());
         router = std::make_unique<Router>(session.get(), prefs);
         router->setRoutes(routes());
-        AppShared shared;
-        shared.theme = theme.get();
-        shared.inbox = inbox.get();
-        shared.urlOpener = opener;
-        shell = new LayoutScreen(session.get(), new QLabel(QStringLiteral("pantalla")), router.get(), shared);
+        company = std::make_unique<EmpresaRecord>(session.get(), ApiClient::create(session.get()));
+        shell = newShell();
         shell->resize(1000, 700);
+    }
+
+    AppShared shared() const
+    {
+        AppShared objects;
+        objects.theme = theme.get();
+        objects.inbox = inbox.get();
+        objects.urlOpener = opener;
+        return objects;
+    }
+
+    // Another page's shell over the same run.
+    LayoutScreen *newShell()
+    {
+        return new LayoutScreen(
+            session.get(), company.get(), new QLabel(QStringLiteral("pantalla")), router.get(), shared());
+    }
+
+    int empresaRequests() const
+    {
+        int asked = 0;
+        for (const auto &r : backend.requests())
+            asked += r.method == "GET" && r.path == "/api/empresa";
+        return asked;
     }
     ~Shell() { delete shell.data(); }
 
@@ -89,8 +128,14 @@ private slots:
     void showsTheSaleShortcuts_data();
     void showsTheSaleShortcuts();
     void keepsTheShippedLookWhenTheCompanyFails();
+    void pagesShareTheCompanyAndItsLogo();
+    void aSavedCompanyReplacesTheRecord_data();
+    void aSavedCompanyReplacesTheRecord();
+    void anotherSignInBringsItsOwnCompany();
+    void aPageOrRecordGoneBeforeTheReplyIsLeftAlone();
     void buildsTheLogoAddressFromOneSegment_data();
     void buildsTheLogoAddressFromOneSegment();
+    void buildsTheLogoAddressUnderTheBaseItself();
     void showsTheUnreadBadge_data();
     void showsTheUnreadBadge();
     void bellClearsTheBadgeBeforeTheCentreOpens();
@@ -133,9 +178,9 @@ void TestLayoutScreen::findsTheCompanyRecord()
 {
     QFETCH(QString, reply);
     QFETCH(bool, restaurant);
-    const Json record = LayoutScreen::normalizeEmpresaData(Json::parse(reply.toStdString()));
+    const Json record = Empresa::recordFromReply(Json::parse(reply.toStdString()));
     QVERIFY(record.is_object());
-    QCOMPARE(LayoutScreen::restaurantTest(record), restaurant);
+    QCOMPARE(empresa_settings::esRestaurante(record), restaurant);
 }
 
 void TestLayoutScreen::showsTheSaleShortcuts_data()
@@ -199,11 +244,137 @@ void TestLayoutScreen::keepsTheShippedLookWhenTheCompanyFails()
     QVERIFY(!s.row(QStringLiteral("Cocina")));
     auto *logo = s.shell->drawer()->findChild<QLabel *>(QStringLiteral("drawerLogo"));
     QVERIFY(logo && !logo->pixmap().isNull());
-    // Asked once, never again.
-    int asked = 0;
+    // Asked once, never again by this shell.
+    QCOMPARE(s.empresaRequests(), 1);
+
+    // The next page asks again, and a company that answers by then shows.
+    s.scriptEmpresa(R"({"empresa": {"venta_rapida": true}})");
+    QPointer<LayoutScreen> next = s.newShell();
+    QVERIFY(QSignalSpy(next.data(), &LayoutScreen::empresaSettled).wait(5000));
+    QCOMPARE(s.empresaRequests(), 2);
+    QVERIFY(next->empresa());
+    delete next.data();
+}
+
+void TestLayoutScreen::pagesShareTheCompanyAndItsLogo()
+{
+    Shell s({ "ventas.crear" }, R"({"empresa": {"venta_rapida": true, "logo": "logo.png"}})");
+    s.backend.addFile("logo.png", pngBytes(40, 20));
+    // Every page in a shell of its own, as the program builds them.
+    QList<Route> table;
+    for (const char *pattern : { "/ventas", "/ventas/pos" }) {
+        Route r;
+        r.pattern = QString::fromLatin1(pattern);
+        r.builder = [](const RouteState &state, PageContext &) { return new QLabel(state.location); };
+        table.append(r);
+    }
+    s.router->setRoutes(table);
+    EmpresaRecord *empresa = s.company.get();
+    AuthService *session = s.session.get();
+    Router *router = s.router.get();
+    const AppShared shared = s.shared();
+    router->setShellFactory([=](QWidget *screen, const RouteState &) -> QWidget * {
+        return new LayoutScreen(session, empresa, screen, router, shared);
+    });
+    QVERIFY(s.settle());
+    QTRY_VERIFY(!s.company->logo().isNull());
+
+    runTask(router->go(QStringLiteral("/ventas")));
+    auto *first = qobject_cast<LayoutScreen *>(router->currentPage());
+    QVERIFY(first);
+    runTask(router->go(QStringLiteral("/ventas/pos")));
+    auto *second = qobject_cast<LayoutScreen *>(router->currentPage());
+    QVERIFY(second && second != first);
+    // Each new page has the company and its logo from the start.
+    QVERIFY(second->empresaLoaded());
+    QVERIFY(second->quickSaleButton()->isVisibleTo(second));
+    second->openDrawer();
+    auto *logo = second->drawer()->findChild<QLabel *>(QStringLiteral("drawerLogo"));
+    QVERIFY(logo);
+    QCOMPARE(
+        logo->pixmap().toImage().pixelColor(logo->pixmap().width() / 2, logo->pixmap().height() / 2), QColor(Qt::red));
+
+    // A request made after the pages reaches the backend after anything they sent.
+    s.backend.script("GET", "/api/ping", jsonReply(200, "{}"));
+    runTask(ApiClient::create(session)->get(QStringLiteral("/ping")));
+    QCOMPARE(s.empresaRequests(), 1);
+    int logoAsked = 0;
     for (const auto &r : s.backend.requests())
-        asked += r.path == "/api/empresa";
-    QCOMPARE(asked, 1);
+        logoAsked += r.path == "/imagenes/logo.png";
+    QCOMPARE(logoAsked, 1);
+}
+
+void TestLayoutScreen::aSavedCompanyReplacesTheRecord_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("quickSale");
+    QTest::newRow("accepted") << 200 << R"({"message": "ok", "empresa": {"venta_rapida": "1"}})" << true;
+    QTest::newRow("refused") << 422 << R"({"message": "Datos inválidos", "errors": {"rtn": ["Requerido"]}})" << false;
+}
+
+void TestLayoutScreen::aSavedCompanyReplacesTheRecord()
+{
+    QFETCH(int, status);
+    QFETCH(QString, reply);
+    QFETCH(bool, quickSale);
+    Shell s({ "ventas.crear" }, R"({"empresa": {"venta_rapida": false}})");
+    s.shell->show();
+    QVERIFY(s.settle());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+
+    s.backend.script("POST", "/api/empresa/update", jsonReply(status, reply.toStdString()));
+    MultipartForm form;
+    form.addField(QStringLiteral("venta_rapida"), QStringLiteral("1"));
+    const EmpresaUpdate update
+        = runTask(EmpresaService(ApiClient::create(s.session.get()), s.company.get()).actualizarEmpresa(form));
+    QCOMPARE(update.status, status);
+    // The shell follows the saved company at once, without asking the backend again.
+    QCOMPARE(s.shell->quickSaleButton()->isVisible(), quickSale);
+    QCOMPARE(s.empresaRequests(), 1);
+}
+
+void TestLayoutScreen::anotherSignInBringsItsOwnCompany()
+{
+    Shell s({ "ventas.crear", "cocina.ver" }, R"({"empresa": {"venta_rapida": true}})");
+    s.shell->show();
+    QVERIFY(s.settle());
+    QVERIFY(s.shell->quickSaleButton()->isVisible());
+    QVERIFY(!s.shell->isRestaurant());
+
+    runTask(s.session->logout());
+    // Nothing of the company that signed out stays on screen.
+    QVERIFY(!s.shell->empresa());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+
+    s.scriptEmpresa(R"({"empresa": {"actividad_economica": "restaurante"}})");
+    QVERIFY(s.signIn({ "ventas.crear", "cocina.ver" }));
+    QTRY_VERIFY(s.shell->isRestaurant());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+    QCOMPARE(s.empresaRequests(), 2);
+}
+
+void TestLayoutScreen::aPageOrRecordGoneBeforeTheReplyIsLeftAlone()
+{
+    FakeBackend::ScriptedReply slow = jsonReply(200, R"({"empresa": {"venta_rapida": true}})");
+    slow.delay = std::chrono::milliseconds(300);
+    Shell s({ "ventas.crear" });
+    s.backend.script("GET", "/api/empresa", slow);
+    s.company->reload();
+    delete s.shell.data();
+    // The record outlives the page and still takes its reply.
+    QVERIFY(QSignalSpy(s.company.get(), &EmpresaRecord::settled).wait(5000));
+    QVERIFY(s.company->record());
+
+    // A record gone with its request in flight: the reply finds nothing.
+    auto gone = std::make_unique<EmpresaRecord>(s.session.get(), ApiClient::create(s.session.get()));
+    gone->ensureLoaded();
+    gone.reset();
+    FakeBackend::ScriptedReply later = jsonReply(200, "{}");
+    later.delay = std::chrono::milliseconds(500);
+    s.backend.script("GET", "/api/ping", later);
+    runTask(ApiClient::create(s.session.get())->get(QStringLiteral("/ping")));
+    QCOMPARE(s.empresaRequests(), 3);
 }
 
 void TestLayoutScreen::buildsTheLogoAddressFromOneSegment_data()
@@ -238,11 +409,22 @@ void TestLayoutScreen::buildsTheLogoAddressFromOneSegment_data()
                             << "";
 }
 
+void TestLayoutScreen::buildsTheLogoAddressUnderTheBaseItself()
+{
+    // Unlike the documents' logo, the drawer's stays under the base's own path.
+    const auto built = DocumentLogoLoader::shellLogoUrl(
+        QStringLiteral("https://api.test/backend/"), Json::parse(R"({"logo": "logo.png"})"));
+    QCOMPARE(built ? built->toString(QUrl::FullyEncoded) : QString(),
+        QStringLiteral("https://api.test/backend/imagenes/logo.png"));
+    QVERIFY(!DocumentLogoLoader::shellLogoUrl(QString(), Json::parse(R"({"logo": "logo.png"})")));
+}
+
 void TestLayoutScreen::buildsTheLogoAddressFromOneSegment()
 {
     QFETCH(QString, record);
     QFETCH(QString, url);
-    const auto built = LayoutScreen::logoUrlFor(QStringLiteral("https://api.test"), Json::parse(record.toStdString()));
+    const auto built
+        = DocumentLogoLoader::shellLogoUrl(QStringLiteral("https://api.test"), Json::parse(record.toStdString()));
     QCOMPARE(built ? built->toString(QUrl::FullyEncoded) : QString(), url);
 }
 
@@ -317,7 +499,7 @@ void TestLayoutScreen::bellFollowsTheConnection()
     s.backend.script("GET", "/api/notifications/ntfy/config",
         jsonReply(
             200, R"({"enabled": true, "server_url": "https://n.test", "topics": ["a"], "brand_name": "Avisos"})"));
-    QCoro::waitFor(s.inbox->refresh());
+    runTask(s.inbox->refresh());
     QCOMPARE(bell->toolTip(), QStringLiteral("Avisos"));
     QCOMPARE(bell->property("glyph").toString(), QStringLiteral("notifications_none"));
 
@@ -361,7 +543,7 @@ void TestLayoutScreen::menuEntryGoesToItsRoute()
 {
     Shell s({ "ventas.ver" });
     s.shell->show();
-    QCoro::waitFor(s.router->go(QStringLiteral("/")));
+    runTask(s.router->go(QStringLiteral("/")));
     s.shell->openDrawer();
     QTest::mouseClick(s.row(QStringLiteral("Punto de Venta")), Qt::LeftButton);
     QTest::mouseClick(s.row(QStringLiteral("Ventas")), Qt::LeftButton);
@@ -391,7 +573,7 @@ void TestLayoutScreen::signOutEndsOnTheLoginPage()
         s.backend.script("POST", "/api/logout", r);
     }
     s.shell->show();
-    QCoro::waitFor(s.router->go(QStringLiteral("/")));
+    runTask(s.router->go(QStringLiteral("/")));
     s.shell->openDrawer();
     MenuRow *signOut = s.row(QStringLiteral("Cerrar sesión"));
     QVERIFY(signOut);
@@ -496,7 +678,7 @@ void TestLayoutScreen::portalNeedsAnHttpsAddress()
     prefs.setString(WebPortal::preferenceKey, setting);
     qunsetenv("MARVA_WEB_PORTAL_URL");
     RecordingUrlOpener opener;
-    const bool accepted = QCoro::waitFor(openVeltoOxaWebPortal(opener, WebPortal::address(&prefs)));
+    const bool accepted = runTask(openVeltoOxaWebPortal(opener, WebPortal::address(&prefs)));
     QCOMPARE(accepted, !opened.isEmpty());
     QCOMPARE(opener.opened().isEmpty() ? QString() : opener.opened().first().toString(), opened);
 }

@@ -92,9 +92,9 @@ QString failureText(const std::exception_ptr &error)
 QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNotifier> theme, QString login,
     QString password, std::chrono::milliseconds limit)
 {
-    const std::shared_ptr<SignInAttempt> attempt = SignInAttempt::start(session, login, password);
+    const std::shared_ptr<SignInAttempt> attempt = SignInAttempt::start(session, login, password, limit);
     password.clear();
-    const SignInAttempt::Outcome outcome = co_await SignInAttempt::settle(attempt, limit);
+    const SignInAttempt::Outcome outcome = co_await SignInAttempt::settle(attempt);
     if (outcome == SignInAttempt::Outcome::Succeeded && theme && session) {
         // The colours are a nicety: sign-in goes on without them.
         try {
@@ -384,7 +384,7 @@ QWidget *LoginScreen::tenantDialog() const
 void LoginScreen::checkTenant()
 {
     // As stored, not normalised: the card shows what the user typed.
-    m_tenantLabel = m_prefs ? m_prefs->getString(SessionKeys::tenantId) : std::nullopt;
+    m_tenantLabel = m_prefs ? m_prefs->getString(session_keys::tenantId) : std::nullopt;
     if (m_tenantLabel)
         m_tenantText = *m_tenantLabel;
     showTenantLine();
@@ -427,7 +427,7 @@ void LoginScreen::saveTenant()
         return;
     }
     if (m_prefs)
-        m_prefs->setString(SessionKeys::tenantId, value);
+        m_prefs->setString(session_keys::tenantId, value);
     m_tenantLabel = value;
     m_tenantText = value;
     showTenantLine();
@@ -468,7 +468,7 @@ void LoginScreen::submitLogin()
         return;
 
     const QString tenant
-        = m_prefs ? m_prefs->getString(SessionKeys::tenantId).value_or(QString()).trimmed() : QString();
+        = m_prefs ? m_prefs->getString(session_keys::tenantId).value_or(QString()).trimmed() : QString();
     if (tenant.isEmpty()) {
         ToastService::show(this, msgNoTenant);
         openTenantDialog();

@@ -1,8 +1,7 @@
-// One sign-in started by the login screen, which waits for it only so long.
-// A sign-in that succeeds after the screen stopped waiting is signed out
-// again: the user was told it failed, so it must not leave a session behind.
-// The attempts of one session run one after another, so undoing a late
-// sign-in can never undo a newer one.
+// One sign-in started by the login screen, limited in time. The session
+// itself drops an answer that comes after the limit (and revokes its token),
+// so a sign-in the user was told had failed never leaves a session behind.
+// The attempts of one session run one after another.
 #pragma once
 
 #include <QObject>
@@ -22,13 +21,14 @@ class SignInAttempt : public QObject {
 public:
     enum class Outcome { Pending, Succeeded, Failed, Abandoned };
 
-    // Starts AuthService::login once every earlier attempt of this session
-    // has finished (an abandoned one included, with its undoing).
-    static std::shared_ptr<SignInAttempt> start(AuthService *auth, const QString &login, const QString &password);
+    // Starts AuthService::login with `limit` once every earlier attempt of
+    // this session has finished.
+    static std::shared_ptr<SignInAttempt> start(
+        AuthService *auth, const QString &login, const QString &password, std::chrono::milliseconds limit);
 
-    // Waits for the sign-in to settle, at most `limit`. When the limit passes
-    // first the attempt is abandoned and Abandoned is returned.
-    static QCoro::Task<Outcome> settle(std::shared_ptr<SignInAttempt> attempt, std::chrono::milliseconds limit);
+    // Waits for the sign-in to settle: Abandoned when its limit passed first.
+    // The wait holds the attempt, so it may outlive whoever started it.
+    static QCoro::Task<Outcome> settle(std::shared_ptr<SignInAttempt> attempt);
 
     Outcome outcome() const { return m_outcome; }
     // The failure of a Failed attempt.
@@ -39,19 +39,19 @@ public:
 signals:
     // The sign-in itself has succeeded or failed.
     void settled();
-    // Nothing more will happen: a late success has been signed out again.
+    // Nothing more will happen.
     void finished();
 
 private:
-    SignInAttempt(AuthService *auth, QString login, QString password);
+    SignInAttempt(AuthService *auth, QString login, QString password, std::chrono::milliseconds limit);
     // Reaches the attempt only through `self`, which keeps it alive.
     static QCoro::Task<void> run(std::shared_ptr<SignInAttempt> self, std::shared_ptr<SignInAttempt> previous);
 
     QPointer<AuthService> m_auth;
     QString m_login;
     QString m_password;
+    std::chrono::milliseconds m_limit;
     Outcome m_outcome = Outcome::Pending;
     std::exception_ptr m_error;
-    bool m_abandoned = false;
     bool m_finished = false;
 };

@@ -62,7 +62,7 @@ struct App : Testbed {
     {
         start(Data::None);
         if (tenant)
-            prefs->setString(SessionKeys::tenantId, *tenant);
+            prefs->setString(session_keys::tenantId, *tenant);
         theme = std::make_unique<ThemeNotifier>(prefs);
         router = std::make_unique<Router>(auth.get(), prefs);
 
@@ -290,11 +290,11 @@ void TestLoginScreen::savesTheTenant()
         QCOMPARE(app.toastText(), QStringLiteral("Debe ingresar el dominio del tenant"));
         QCOMPARE(app.toastKind(), std::optional<ToastKind>(ToastKind::Plain));
         QVERIFY(app.screen()->tenantDialog());
-        QVERIFY(!app.prefs->contains(SessionKeys::tenantId));
+        QVERIFY(!app.prefs->contains(session_keys::tenantId));
         QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
         return;
     }
-    QCOMPARE(app.prefs->getString(SessionKeys::tenantId), std::optional<QString>(stored));
+    QCOMPARE(app.prefs->getString(session_keys::tenantId), std::optional<QString>(stored));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: ") + stored);
     QVERIFY(!app.screen()->tenantDialog());
     QCOMPARE(app.toastText(), QStringLiteral("Tenant configurado correctamente ✅"));
@@ -312,7 +312,7 @@ void TestLoginScreen::aClickOutsideTheDialogClosesItWithoutSaving()
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("tenantField")), QStringLiteral("acme"));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!app.screen()->tenantDialog());
-    QVERIFY(!app.prefs->contains(SessionKeys::tenantId));
+    QVERIFY(!app.prefs->contains(session_keys::tenantId));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
     QVERIFY(!ToastService::current());
 }
@@ -395,7 +395,7 @@ void TestLoginScreen::reportsAFailedSignIn()
     QCOMPARE(app.child<QPushButton>("entrarButton")->text(), QStringLiteral("Entrar"));
     QVERIFY(!app.auth->isSignedIn());
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/login"));
-    QVERIFY(!app.secure->peek(SessionKeys::token));
+    QVERIFY(!app.secure->peek(session_keys::token));
 }
 
 void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
@@ -417,13 +417,13 @@ void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
     QCOMPARE(app.toastKind(), std::optional<ToastKind>(ToastKind::Error));
     QVERIFY(app.child<QPushButton>("entrarButton")->isEnabled());
 
-    // The answer arrives after all: the session it made is taken back and
-    // its token revoked.
+    // The answer arrives after all: nothing of it is kept, and its token is
+    // revoked.
     QTRY_COMPARE_WITH_TIMEOUT(app.count("POST", "/api/logout"), size_t(1), 10000);
     QTRY_VERIFY(!app.auth->isSignedIn());
     QVERIFY(!app.auth->user());
-    QVERIFY(!app.secure->peek(SessionKeys::token));
-    QVERIFY(!app.prefs->contains(SessionKeys::user));
+    QVERIFY(!app.secure->peek(session_keys::token));
+    QVERIFY(!app.prefs->contains(session_keys::user));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/login"));
     // The sign-out's reply is the late sign-in's last step.
     QVERIFY(app.waitForSettled("POST", "/api/logout"));
@@ -449,10 +449,10 @@ void TestLoginScreen::aRetryAfterATimeOutIsNotUndoneByTheLateAnswer()
     QTRY_COMPARE_WITH_TIMEOUT(app.router->currentLocation(), QStringLiteral("/"), 12000);
     QVERIFY(app.auth->isSignedIn());
     QCOMPARE(app.auth->token(), std::optional<QString>(QStringLiteral("tok-2")));
-    QCOMPARE(app.secure->peek(SessionKeys::token), std::optional<QString>(QStringLiteral("tok-2")));
+    QCOMPARE(app.secure->peek(session_keys::token), std::optional<QString>(QStringLiteral("tok-2")));
     QCOMPARE(app.count("POST", "/api/login"), size_t(2));
-    QCOMPARE(app.count("POST", "/api/logout"), size_t(1));
-    // The late sign-in's undoing ends with the sign-out's reply.
+    // The late answer's token is revoked, and only that one.
+    QTRY_COMPARE_WITH_TIMEOUT(app.count("POST", "/api/logout"), size_t(1), 5000);
     QVERIFY(app.waitForSettled("POST", "/api/logout"));
     QVERIFY(app.auth->isSignedIn());
 }
