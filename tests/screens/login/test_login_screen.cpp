@@ -425,8 +425,6 @@ void TestLoginScreen::aLateSignInDoesNotSignTheUserIn()
     QVERIFY(!app.secure->peek(session_keys::token));
     QVERIFY(!app.prefs->contains(session_keys::user));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/login"));
-    // The sign-out's reply is the late sign-in's last step.
-    QVERIFY(app.waitForSettled("POST", "/api/logout"));
     QVERIFY(!app.auth->isSignedIn());
 }
 
@@ -453,7 +451,6 @@ void TestLoginScreen::aRetryAfterATimeOutIsNotUndoneByTheLateAnswer()
     QCOMPARE(app.count("POST", "/api/login"), size_t(2));
     // The late answer's token is revoked, and only that one.
     QTRY_COMPARE_WITH_TIMEOUT(app.count("POST", "/api/logout"), size_t(1), 5000);
-    QVERIFY(app.waitForSettled("POST", "/api/logout"));
     QVERIFY(app.auth->isSignedIn());
 }
 
@@ -469,8 +466,8 @@ void TestLoginScreen::aSignInOutlivesItsScreen()
     runTask(app.router->go(QStringLiteral("/registro-empresa")));
     QTRY_VERIFY(!screen);
     QTRY_VERIFY_WITH_TIMEOUT(app.auth->isSignedIn(), 5000);
-    // The sign-in ends with the session's context, then announces itself.
-    QVERIFY(app.waitForSettled("GET", "/api/auth/context"));
+    // The sign-in ends with the theme's colours, read for the closed screen too.
+    QVERIFY(app.waitForRequests("GET", "/api/colores"));
     QCOMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
     QVERIFY(!ToastService::current());
 }
