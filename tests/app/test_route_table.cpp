@@ -746,5 +746,6 @@ void RouteTableTest::appRouterShowsStandInsUntilModulesRegister()
     QCOMPARE(framed, 0);
 }
 
-QTEST_MAIN(RouteTableTest)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(RouteTableTest)
 #include "test_route_table.moc"

@@ -717,5 +717,6 @@ void RouterTest::slowerOlderNavigationIsDropped()
     QCOMPARE(built, QStringList { "/items" });
 }
 
-QTEST_MAIN(RouterTest)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(RouterTest)
 #include "test_router.moc"
