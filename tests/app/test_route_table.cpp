@@ -892,5 +892,6 @@ void RouteTableTest::refusesATableMissingWhereItSendsTo()
     }
 }
 
-QTEST_MAIN(RouteTableTest)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(RouteTableTest)
 #include "test_route_table.moc"

@@ -687,5 +687,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestApiClient)
 #include "test_api_client.moc"

@@ -844,5 +844,6 @@ void TestAuthService::explainsAFailedSignIn()
     QCOMPARE(AuthService::httpErrorToUserMessage(error, QStringLiteral("https://base.oxa.example")), expected);
 }
 
-QTEST_GUILESS_MAIN(TestAuthService)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestAuthService)
 #include "test_auth_service.moc"

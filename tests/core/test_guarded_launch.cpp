@@ -86,5 +86,6 @@ void TestGuardedLaunch::deliversOnlyTheLatestRequest()
     QCOMPARE(seen, QList<int>({ 2 }));
 }
 
-QTEST_GUILESS_MAIN(TestGuardedLaunch)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestGuardedLaunch)
 #include "test_guarded_launch.moc"

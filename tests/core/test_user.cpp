@@ -188,5 +188,6 @@ void TestUser::rejectsMissingOrMistypedRequiredValues()
     QVERIFY_THROWS_EXCEPTION(DataError, User::fromJson(parse(record.constData())));
 }
 
-QTEST_GUILESS_MAIN(TestUser)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestUser)
 #include "test_user.moc"

@@ -138,5 +138,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiError)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestApiError)
 #include "test_api_error.moc"

@@ -282,5 +282,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataBadInput)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestDataBadInput)
 #include "test_data_bad_input.moc"

@@ -159,5 +159,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateFormat)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestDateFormat)
 #include "test_date_format.moc"

@@ -140,5 +140,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormatters)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestFormatters)
 #include "test_formatters.moc"

@@ -259,5 +259,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonCast)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestJsonCast)
 #include "test_json_cast.moc"

@@ -257,5 +257,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplyForms)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestReplyForms)
 #include "test_reply_forms.moc"

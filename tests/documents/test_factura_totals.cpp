@@ -213,5 +213,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFacturaTotals)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestFacturaTotals)
 #include "test_factura_totals.moc"

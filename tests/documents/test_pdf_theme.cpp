@@ -65,5 +65,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPdfTheme)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestPdfTheme)
 #include "test_pdf_theme.moc"

@@ -494,5 +494,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalePresentation)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestSalePresentation)
 #include "test_sale_presentation.moc"

@@ -659,5 +659,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeBackend)
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestFakeBackend)
 #include "test_fake_backend.moc"

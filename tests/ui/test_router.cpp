@@ -836,5 +836,6 @@ void RouterTest::routerDeletedMidNavigationEndsItsTask()
     QVERIFY(!built);
 }
 
-QTEST_MAIN(RouterTest)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(RouterTest)
 #include "test_router.moc"

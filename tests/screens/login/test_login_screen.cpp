@@ -505,5 +505,6 @@ void TestLoginScreen::leadsToTheRegistration()
     QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
 }
 
-QTEST_MAIN(TestLoginScreen)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestLoginScreen)
 #include "test_login_screen.moc"

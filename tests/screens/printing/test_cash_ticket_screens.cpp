@@ -249,5 +249,6 @@ private:
     std::shared_ptr<RecordingPrintPlatform> m_platform;
 };
 
-QTEST_MAIN(TestCashTicketScreens)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestCashTicketScreens)
 #include "test_cash_ticket_screens.moc"

@@ -133,5 +133,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(FacturaCorrectionsTest)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(FacturaCorrectionsTest)
 #include "test_factura_corrections.moc"

@@ -1083,5 +1083,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(FacturaScreenTest)
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(FacturaScreenTest)
 #include "test_factura_screen.moc"

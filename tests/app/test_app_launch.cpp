@@ -1,0 +1,177 @@
+// The program from its first window to the shell: the demo backend, the
+// login screen, the administrator's home location and the menu.
+#include "app/app_launch.h"
+#include "app/my_app.h"
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "core/client_settings.h"
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "core/url_opener.h"
+#include "support/testbed.h"
+#include "ui/layout_screen.h"
+#include "ui/navigation_menu.h"
+#include "ui/router.h"
+#include "ui/toast_service.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct Program : Testbed {
+    QStringList console;
+    std::unique_ptr<LaunchedApplication> launched;
+
+    explicit Program(bool tourSeen, const QString &openWhenSignedIn = QString())
+    {
+        start();
+        prefs->setString(QStringLiteral("tenant_id"), QStringLiteral("demo"));
+        if (tourSeen)
+            prefs->setBool(QStringLiteral("tour_marva_viewed"), true);
+        LaunchOptions options;
+        options.urlOpener = urls;
+        options.console = [this](const QString &line) { console << line; };
+        options.openWhenSignedIn = openWhenSignedIn;
+        launched = buildApplication(*qApp, session.get(), prefs, options);
+    }
+
+    Router *router() const { return launched->myApp()->router(); }
+
+    bool signIn(const QString &user, const QString &password)
+    {
+        QWidget *page = router()->currentPage();
+        if (!page || page->objectName() != QLatin1String("loginScreen"))
+            return false;
+        auto *userField = page->findChild<QLineEdit *>(QStringLiteral("usuarioField"));
+        auto *passwordField = page->findChild<QLineEdit *>(QStringLiteral("passwordField"));
+        auto *submit = page->findChild<QPushButton *>(QStringLiteral("entrarButton"));
+        if (!userField || !passwordField || !submit)
+            return false;
+        QTest::keyClicks(userField, user);
+        QTest::keyClicks(passwordField, password);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        return true;
+    }
+
+    LayoutScreen *shell() const { return qobject_cast<LayoutScreen *>(router()->currentPage()); }
+};
+
+QStringList sectionTitles(QWidget *drawer)
+{
+    QStringList titles;
+    for (QWidget *section : drawer->findChildren<QWidget *>(QStringLiteral("menuSection")))
+        titles << section->property("title").toString();
+    return titles;
+}
+
+}
+
+class TestAppLaunch : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void administratorSignsInToTheShell();
+    void administratorMeetsTheTourFirst();
+    void opensTheAskedPageOnceSignedIn();
+};
+
+void TestAppLaunch::initTestCase()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.contains(QLatin1String("does not support propagateSizeHints")))
+            return;
+        qt_message_output(type, context, text);
+    });
+}
+
+void TestAppLaunch::administratorSignsInToTheShell()
+{
+    Program program(true);
+    QMainWindow *window = program.launched->window();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velto OXA - Velto Technologies"));
+    QCOMPARE(window->centralWidget(), program.router()->view());
+    QCOMPARE(ToastService::messengerHost(), window);
+    QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    QVERIFY(program.console.isEmpty());
+
+    // Signed out, the home location ends on the login page, outside the shell.
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    QVERIFY(!program.shell());
+    QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
+    QVERIFY(program.session->isSignedIn());
+
+    LayoutScreen *shell = program.shell();
+    QVERIFY(shell);
+    QVERIFY(shell->isVisible());
+    QCOMPARE(shell->title()->text(), QStringLiteral("OXA"));
+    QTRY_VERIFY(shell->empresaLoaded());
+    // The demo company is a restaurant with the quick sale switched on.
+    QVERIFY(shell->isRestaurant());
+    QVERIFY(shell->posButton()->isVisible());
+    QVERIFY(shell->quickSaleButton()->isVisible());
+
+    shell->openDrawer();
+    QCOMPARE(sectionTitles(shell->drawer()),
+        QStringList({ "Punto de Venta", "Reportes", "Negocio Inteligente", "RRHH", "Contabilidad", "Configuración" }));
+    QStringList labels;
+    for (MenuRow *row : shell->drawer()->findChildren<MenuRow *>())
+        labels << row->label();
+    QVERIFY(labels.contains(QStringLiteral("Dashboard")));
+    QVERIFY(labels.contains(QStringLiteral("Cocina")));
+    QVERIFY(labels.contains(QStringLiteral("Cerrar sesión")));
+    QVERIFY(!labels.contains(QStringLiteral("Administrar Tenants (Master)")));
+    auto *user = shell->drawer()->findChild<QLabel *>(QStringLiteral("drawerUser"));
+    QVERIFY(user && user->text().startsWith(QStringLiteral("Usuario: ")) && user->text().size() > 9);
+    shell->closeDrawer();
+
+    // A theme change restyles the window and keeps the page that is shown.
+    const QColor lightWindow = QApplication::palette().color(QPalette::Window);
+    QTest::mouseClick(shell->themeButton(), Qt::LeftButton);
+    QVERIFY(program.launched->theme()->isDark());
+    QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < lightWindow.lightness());
+    QCOMPARE(program.shell(), shell);
+    QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
+}
+
+void TestAppLaunch::administratorMeetsTheTourFirst()
+{
+    Program program(false);
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/configuracion/tour-marva"), 10000);
+    QVERIFY(program.shell());
+}
+
+void TestAppLaunch::opensTheAskedPageOnceSignedIn()
+{
+    Program program(true, QStringLiteral("/ventas/factura/1"));
+    // Signed out, the page waits behind the login.
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/ventas/factura/1"), 10000);
+    QVERIFY(program.shell());
+
+    // Only once: going home afterwards stays home.
+    // A second redirect would start inside the change to "/", before the
+    // home shell's company request comes back.
+    QSignalSpy changes(program.router(), &Router::locationChanged);
+    runTask(program.router()->go(QStringLiteral("/")));
+    QTRY_VERIFY(program.shell() && program.shell()->empresaLoaded());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().first().toString(), QStringLiteral("/"));
+    QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
+}
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestAppLaunch)
+#include "test_app_launch.moc"

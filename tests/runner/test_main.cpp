@@ -1,0 +1,126 @@
+// The main of every test executable. Usage:
+//   exe                      every registered class, one after the other
+//   exe Class [qtest args]   one class, under the application object it asks for
+//   exe [qtest args]         every class, each with the same QtTest arguments
+//   exe --list-classes       the registered class names, one per line
+//   exe --check-classes A B  fails unless exactly the classes A, B are registered
+// The build registers one CTest entry per class ("exe Class") and one entry
+// with --check-classes, so that a class the build did not see still fails.
+#include "test_registry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace marva_test {
+
+namespace {
+
+    std::vector<TestClass> &registry()
+    {
+        static std::vector<TestClass> classes;
+        return classes;
+    }
+
+    std::vector<TestClass> sortedClasses()
+    {
+        auto classes = registry();
+        std::sort(classes.begin(), classes.end(),
+            [](const TestClass &a, const TestClass &b) { return std::strcmp(a.name, b.name) < 0; });
+        return classes;
+    }
+
+    const TestClass *findClass(const char *name)
+    {
+        for (const auto &c : registry()) {
+            if (std::strcmp(c.name, name) == 0)
+                return &c;
+        }
+        return nullptr;
+    }
+
+    int checkClasses(int argc, char **argv)
+    {
+        std::set<std::string> expected(argv + 2, argv + argc);
+        std::set<std::string> registered;
+        for (const auto &c : registry())
+            registered.insert(c.name);
+        int status = 0;
+        for (const auto &name : registered) {
+            if (!expected.count(name)) {
+                std::fprintf(stderr, "%s is registered but has no test entry: re-run cmake\n", name.c_str());
+                status = 1;
+            }
+        }
+        for (const auto &name : expected) {
+            if (!registered.count(name)) {
+                std::fprintf(stderr, "%s has a test entry but is not registered in this executable\n", name.c_str());
+                status = 1;
+            }
+        }
+        return status;
+    }
+
+    // Runs the classes under one application object, the strongest any of them
+    // asks for (one object per process: Qt does not like a second QApplication).
+    int runClasses(const std::vector<TestClass> &classes, int argc, char **argv)
+    {
+        const TestClass *strongest = nullptr;
+        for (const auto &c : classes) {
+            if (!strongest || c.app > strongest->app)
+                strongest = &c;
+        }
+        if (!strongest) {
+            std::fprintf(stderr, "No test class is registered in this executable\n");
+            return 1;
+        }
+        auto app = strongest->makeApp(argc, argv);
+        int failed = 0;
+        for (const auto &c : classes) {
+            QTest::setMainSourcePath(c.sourceFile);
+            if (c.run(argc, argv) != 0)
+                ++failed;
+        }
+        if (classes.size() > 1 && failed > 0)
+            std::fprintf(stderr, "%d of %zu test classes failed\n", failed, classes.size());
+        return failed == 0 ? 0 : 1;
+    }
+
+} // namespace
+
+bool registerClass(const TestClass &testClass)
+{
+    registry().push_back(testClass);
+    return true;
+}
+
+} // namespace marva_test
+
+int main(int argc, char **argv)
+{
+    using namespace marva_test;
+    if (argc >= 2 && std::strcmp(argv[1], "--list-classes") == 0) {
+        for (const auto &c : sortedClasses())
+            std::printf("%s\n", c.name);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--check-classes") == 0)
+        return checkClasses(argc, argv);
+    if (argc >= 2 && argv[1][0] != '-') {
+        const TestClass *c = findClass(argv[1]);
+        if (!c) {
+            std::fprintf(stderr, "No test class named %s in this executable (--list-classes lists them)\n", argv[1]);
+            return 2;
+        }
+        // QtTest sees the program name and the arguments after the class.
+        std::vector<char *> args { argv[0] };
+        args.insert(args.end(), argv + 2, argv + argc);
+        int qtestArgc = int(args.size());
+        args.push_back(nullptr);
+        return runClasses({ *c }, qtestArgc, args.data());
+    }
+    return runClasses(sortedClasses(), argc, argv);
+}

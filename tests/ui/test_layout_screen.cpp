@@ -1,0 +1,713 @@
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "core/url_opener.h"
+#include "core/web_portal.h"
+#include "models/empresa.h"
+#include "models/empresa_settings.h"
+#include "services/document_logo_loader.h"
+#include "services/empresa_service.h"
+#include "services/ntfy_notification_service.h"
+#include "shell_fixture.h"
+#include "ui/layout_screen.h"
+#include "ui/material_icons.h"
+#include "ui/navigation_menu.h"
+#include "ui/ntfy_notifications_dialog.h"
+#include "ui/router.h"
+#include "ui/web_account_portal.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+std::string pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A shell over a blank screen, with the run's shared objects of its own.
+struct Shell : ShellFixture {
+    std::unique_ptr<ThemeNotifier> theme;
+    std::unique_ptr<NtfyNotificationService> inbox;
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    std::unique_ptr<Router> router;
+    std::unique_ptr<EmpresaRecord> company;
+    QPointer<LayoutScreen> shell;
+
+    // Signs in with `held` (unless told not to), answers GET /empresa with
+    // `empresa` and builds the shell once the inbox has settled.
+    explicit Shell(const QStringList &held, const std::string &empresa = R"({"empresa": {}})", int status = 200)
+    {
+        scriptEmpresa(empresa, status);
+        backend.script("GET", "/api/notifications/ntfy/config", jsonReply(200, R"({"enabled": false})"));
+        if (!held.contains(QStringLiteral("-")))
+            signIn(held);
+        theme = std::make_unique<ThemeNotifier>(prefs);
+        inbox = std::make_unique<NtfyNotificationService>(session.get());
+        router = std::make_unique<Router>(session.get(), prefs);
+        router->setRoutes(routes());
+        company = std::make_unique<EmpresaRecord>(session.get(), ApiClient::create(session.get()));
+        shell = newShell();
+        shell->resize(1000, 700);
+    }
+
+    AppShared shared() const
+    {
+        AppShared objects;
+        objects.theme = theme.get();
+        objects.inbox = inbox.get();
+        objects.urlOpener = opener;
+        return objects;
+    }
+
+    // Another page's shell over the same run.
+    LayoutScreen *newShell()
+    {
+        return new LayoutScreen(
+            session.get(), company.get(), new QLabel(QStringLiteral("pantalla")), router.get(), shared());
+    }
+
+    int empresaRequests() const
+    {
+        int asked = 0;
+        for (const auto &r : backend.requests())
+            asked += r.method == "GET" && r.path == "/api/empresa";
+        return asked;
+    }
+    ~Shell() { delete shell.data(); }
+
+    static QList<Route> routes()
+    {
+        QList<Route> list;
+        for (const char *pattern : { "/", "/login", "/ventas", "/ventas/pos", "/ventas/rapida" }) {
+            Route r;
+            r.pattern = QString::fromLatin1(pattern);
+            r.shell = false;
+            r.builder = [](const RouteState &s, PageContext &) { return new QLabel(s.location); };
+            list.append(r);
+        }
+        return list;
+    }
+
+    bool settle()
+    {
+        return shell->empresaLoaded() || QSignalSpy(shell.data(), &LayoutScreen::empresaSettled).wait(5000);
+    }
+
+    MenuRow *row(const QString &label) const
+    {
+        for (MenuRow *r : shell->findChildren<MenuRow *>()) {
+            if (r->label() == label)
+                return r;
+        }
+        return nullptr;
+    }
+};
+
+}
+
+class TestLayoutScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void findsTheCompanyRecord_data();
+    void findsTheCompanyRecord();
+    void showsTheSaleShortcuts_data();
+    void showsTheSaleShortcuts();
+    void keepsTheShippedLookWhenTheCompanyFails();
+    void pagesShareTheCompanyAndItsLogo();
+    void aSavedCompanyReplacesTheRecord_data();
+    void aSavedCompanyReplacesTheRecord();
+    void anotherSignInBringsItsOwnCompany();
+    void aPageOrRecordGoneBeforeTheReplyIsLeftAlone();
+    void buildsTheLogoAddressFromOneSegment_data();
+    void buildsTheLogoAddressFromOneSegment();
+    void buildsTheLogoAddressUnderTheBaseItself();
+    void showsTheUnreadBadge_data();
+    void showsTheUnreadBadge();
+    void bellClearsTheBadgeBeforeTheCentreOpens();
+    void bellFollowsTheConnection();
+    void drawerListsTheRestaurantEntriesOnceTheCompanyIsKnown();
+    void menuEntryGoesToItsRoute();
+    void signOutEndsOnTheLoginPage_data();
+    void signOutEndsOnTheLoginPage();
+    void themeSwitchTogglesTheTheme();
+    void titleAnimatesOnlyWhileShown();
+    void portalOpensOnceAtATime();
+    void portalNeedsAnHttpsAddress_data();
+    void portalNeedsAnHttpsAddress();
+    void drawsGlyphsByNameAndByLigature();
+};
+
+void TestLayoutScreen::initTestCase()
+{
+    // The session's own warning about a failed sign-out request is expected here.
+    QLoggingCategory::setFilterRules(QStringLiteral("marva.session.warning=false"));
+    quietOffscreenWarnings();
+}
+
+void TestLayoutScreen::findsTheCompanyRecord_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("restaurant");
+    QTest::newRow("empresa") << R"({"empresa": {"actividad_economica": " Restaurante "}})" << true;
+    QTest::newRow("data") << R"({"data": {"actividad_economica": "restaurante"}})" << true;
+    QTest::newRow("bare") << R"({"actividad_economica": "RESTAURANTE"})" << true;
+    QTest::newRow("empresa not an object")
+        << R"({"empresa": "x", "data": {"actividad_economica": "restaurante"}})" << true;
+    QTest::newRow("plural") << R"({"empresa": {"actividad_economica": "restaurantes"}})" << false;
+    QTest::newRow("with more words") << R"({"empresa": {"actividad_economica": "Restaurante y bar"}})" << false;
+    QTest::newRow("list") << R"([{"actividad_economica": "restaurante"}])" << false;
+    QTest::newRow("null") << "null" << false;
+}
+
+void TestLayoutScreen::findsTheCompanyRecord()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, restaurant);
+    const Json record = Empresa::recordFromReply(Json::parse(reply.toStdString()));
+    QVERIFY(record.is_object());
+    QCOMPARE(empresa_settings::esRestaurante(record), restaurant);
+}
+
+void TestLayoutScreen::showsTheSaleShortcuts_data()
+{
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QString>("ventaRapida");
+    QTest::addColumn<bool>("pos");
+    QTest::addColumn<bool>("quickSale");
+    const QStringList seller { "ventas.crear" };
+    QTest::newRow("true") << seller << "true" << true << true;
+    QTest::newRow("number 1") << seller << "1" << true << true;
+    QTest::newRow("text 1") << seller << R"("1")" << true << true;
+    QTest::newRow("text True with blanks") << seller << R"("  True ")" << true << true;
+    QTest::newRow("false") << seller << "false" << true << false;
+    QTest::newRow("number 0") << seller << "0" << true << false;
+    QTest::newRow("text 0") << seller << R"("0")" << true << false;
+    QTest::newRow("text si") << seller << R"("si")" << true << false;
+    QTest::newRow("absent") << seller << "" << true << false;
+    QTest::newRow("without ventas.crear") << QStringList { "ventas.ver" } << "true" << false << false;
+}
+
+void TestLayoutScreen::showsTheSaleShortcuts()
+{
+    QFETCH(QStringList, held);
+    QFETCH(QString, ventaRapida);
+    QFETCH(bool, pos);
+    QFETCH(bool, quickSale);
+    const std::string empresa = ventaRapida.isEmpty()
+        ? std::string(R"({"empresa": {"id": 1}})")
+        : R"({"empresa": {"id": 1, "venta_rapida": )" + ventaRapida.toStdString() + "}}";
+    Shell s(held, empresa);
+    s.shell->show();
+    // Nothing from the company before its reply has arrived.
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+    QVERIFY(s.settle());
+    QCOMPARE(s.shell->posButton()->isVisible(), pos);
+    QCOMPARE(s.shell->quickSaleButton()->isVisible(), quickSale);
+    QCOMPARE(s.shell->quickSaleButton()->toolTip(), QStringLiteral("Venta rápida"));
+    QCOMPARE(s.shell->posButton()->toolTip(), QStringLiteral("Ir al POS"));
+
+    if (quickSale) {
+        QTest::mouseClick(s.shell->quickSaleButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.router->currentLocation(), QStringLiteral("/ventas/rapida"));
+    } else if (pos) {
+        QTest::mouseClick(s.shell->posButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.router->currentLocation(), QStringLiteral("/ventas/pos"));
+    }
+}
+
+void TestLayoutScreen::keepsTheShippedLookWhenTheCompanyFails()
+{
+    Shell s({ "ventas.crear", "cocina.ver" }, R"({"message": "Error"})", 500);
+    s.shell->show();
+    QVERIFY(s.settle());
+    QVERIFY(!s.shell->empresa());
+    QVERIFY(!s.shell->logoUrl());
+    QVERIFY(s.shell->posButton()->isVisible());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+    s.shell->openDrawer();
+    QVERIFY(s.row(QStringLiteral("Punto de Venta")));
+    QVERIFY(!s.row(QStringLiteral("Cocina")));
+    auto *logo = s.shell->drawer()->findChild<QLabel *>(QStringLiteral("drawerLogo"));
+    QVERIFY(logo && !logo->pixmap().isNull());
+    // Asked once, never again by this shell.
+    QCOMPARE(s.empresaRequests(), 1);
+
+    // The next page asks again, and a company that answers by then shows.
+    s.scriptEmpresa(R"({"empresa": {"venta_rapida": true}})");
+    QPointer<LayoutScreen> next = s.newShell();
+    QVERIFY(QSignalSpy(next.data(), &LayoutScreen::empresaSettled).wait(5000));
+    QCOMPARE(s.empresaRequests(), 2);
+    QVERIFY(next->empresa());
+    delete next.data();
+}
+
+void TestLayoutScreen::pagesShareTheCompanyAndItsLogo()
+{
+    Shell s({ "ventas.crear" }, R"({"empresa": {"venta_rapida": true, "logo": "logo.png"}})");
+    s.backend.addFile("logo.png", pngBytes(40, 20));
+    // Every page in a shell of its own, as the program builds them.
+    QList<Route> table;
+    for (const char *pattern : { "/ventas", "/ventas/pos" }) {
+        Route r;
+        r.pattern = QString::fromLatin1(pattern);
+        r.builder = [](const RouteState &state, PageContext &) { return new QLabel(state.location); };
+        table.append(r);
+    }
+    s.router->setRoutes(table);
+    EmpresaRecord *empresa = s.company.get();
+    AuthService *session = s.session.get();
+    Router *router = s.router.get();
+    const AppShared shared = s.shared();
+    router->setShellFactory([=](QWidget *screen, const RouteState &) -> QWidget * {
+        return new LayoutScreen(session, empresa, screen, router, shared);
+    });
+    QVERIFY(s.settle());
+    QTRY_VERIFY(!s.company->logo().isNull());
+
+    runTask(router->go(QStringLiteral("/ventas")));
+    auto *first = qobject_cast<LayoutScreen *>(router->currentPage());
+    QVERIFY(first);
+    runTask(router->go(QStringLiteral("/ventas/pos")));
+    auto *second = qobject_cast<LayoutScreen *>(router->currentPage());
+    QVERIFY(second && second != first);
+    // Each new page has the company and its logo from the start.
+    QVERIFY(second->empresaLoaded());
+    QVERIFY(second->quickSaleButton()->isVisibleTo(second));
+    second->openDrawer();
+    auto *logo = second->drawer()->findChild<QLabel *>(QStringLiteral("drawerLogo"));
+    QVERIFY(logo);
+    QCOMPARE(
+        logo->pixmap().toImage().pixelColor(logo->pixmap().width() / 2, logo->pixmap().height() / 2), QColor(Qt::red));
+
+    // A request made after the pages reaches the backend after anything they sent.
+    s.backend.script("GET", "/api/ping", jsonReply(200, "{}"));
+    runTask(ApiClient::create(session)->get(QStringLiteral("/ping")));
+    QCOMPARE(s.empresaRequests(), 1);
+    int logoAsked = 0;
+    for (const auto &r : s.backend.requests())
+        logoAsked += r.path == "/imagenes/logo.png";
+    QCOMPARE(logoAsked, 1);
+}
+
+void TestLayoutScreen::aSavedCompanyReplacesTheRecord_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("quickSale");
+    QTest::newRow("accepted") << 200 << R"({"message": "ok", "empresa": {"venta_rapida": "1"}})" << true;
+    QTest::newRow("refused") << 422 << R"({"message": "Datos inválidos", "errors": {"rtn": ["Requerido"]}})" << false;
+}
+
+void TestLayoutScreen::aSavedCompanyReplacesTheRecord()
+{
+    QFETCH(int, status);
+    QFETCH(QString, reply);
+    QFETCH(bool, quickSale);
+    Shell s({ "ventas.crear" }, R"({"empresa": {"venta_rapida": false}})");
+    s.shell->show();
+    QVERIFY(s.settle());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+
+    s.backend.script("POST", "/api/empresa/update", jsonReply(status, reply.toStdString()));
+    MultipartForm form;
+    form.addField(QStringLiteral("venta_rapida"), QStringLiteral("1"));
+    const EmpresaUpdate update
+        = runTask(EmpresaService(ApiClient::create(s.session.get()), s.company.get()).actualizarEmpresa(form));
+    QCOMPARE(update.status, status);
+    // The shell follows the saved company at once, without asking the backend again.
+    QCOMPARE(s.shell->quickSaleButton()->isVisible(), quickSale);
+    QCOMPARE(s.empresaRequests(), 1);
+}
+
+void TestLayoutScreen::anotherSignInBringsItsOwnCompany()
+{
+    Shell s({ "ventas.crear", "cocina.ver" }, R"({"empresa": {"venta_rapida": true}})");
+    s.shell->show();
+    QVERIFY(s.settle());
+    QVERIFY(s.shell->quickSaleButton()->isVisible());
+    QVERIFY(!s.shell->isRestaurant());
+
+    runTask(s.session->logout());
+    // Nothing of the company that signed out stays on screen.
+    QVERIFY(!s.shell->empresa());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+
+    s.scriptEmpresa(R"({"empresa": {"actividad_economica": "restaurante"}})");
+    QVERIFY(s.signIn({ "ventas.crear", "cocina.ver" }));
+    QTRY_VERIFY(s.shell->isRestaurant());
+    QVERIFY(!s.shell->quickSaleButton()->isVisible());
+    QCOMPARE(s.empresaRequests(), 2);
+}
+
+void TestLayoutScreen::aPageOrRecordGoneBeforeTheReplyIsLeftAlone()
+{
+    FakeBackend::ScriptedReply slow = jsonReply(200, R"({"empresa": {"venta_rapida": true}})");
+    slow.delay = std::chrono::milliseconds(300);
+    Shell s({ "ventas.crear" });
+    s.backend.script("GET", "/api/empresa", slow);
+    s.company->reload();
+    delete s.shell.data();
+    // The record outlives the page and still takes its reply.
+    QVERIFY(QSignalSpy(s.company.get(), &EmpresaRecord::settled).wait(5000));
+    QVERIFY(s.company->record());
+
+    // A record gone with its request in flight: the reply finds nothing.
+    auto gone = std::make_unique<EmpresaRecord>(s.session.get(), ApiClient::create(s.session.get()));
+    gone->ensureLoaded();
+    gone.reset();
+    FakeBackend::ScriptedReply later = jsonReply(200, "{}");
+    later.delay = std::chrono::milliseconds(500);
+    s.backend.script("GET", "/api/ping", later);
+    runTask(ApiClient::create(s.session.get())->get(QStringLiteral("/ping")));
+    QCOMPARE(s.empresaRequests(), 3);
+}
+
+void TestLayoutScreen::buildsTheLogoAddressFromOneSegment_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file name") << R"({"logo": "logo.png"})"
+                               << "https://api.test/imagenes/logo.png";
+    QTest::newRow("trimmed") << R"({"logo": "  logo.png "})"
+                             << "https://api.test/imagenes/logo.png";
+    QTest::newRow("blank inside") << R"({"logo": "mi logo.png"})"
+                                  << "https://api.test/imagenes/mi%20logo.png";
+    QTest::newRow("climbs up") << R"({"logo": "../../admin"})"
+                               << "https://api.test/imagenes/..%2F..%2Fadmin";
+    QTest::newRow("query and fragment") << R"({"logo": "a.png?x=1#y"})"
+                                        << "https://api.test/imagenes/a.png%3Fx%3D1%23y";
+    QTest::newRow("storage path") << R"({"logo": "storage/logos/a.png"})"
+                                  << "https://api.test/imagenes/storage%2Flogos%2Fa.png";
+    QTest::newRow("absolute address") << R"({"logo": "https://otro.test/a.png"})"
+                                      << "https://api.test/imagenes/https%3A%2F%2Fotro.test%2Fa.png";
+    QTest::newRow("accent") << R"({"logo": "logó.png"})"
+                            << "https://api.test/imagenes/log%C3%B3.png";
+    QTest::newRow("number") << R"({"logo": 5})"
+                            << "https://api.test/imagenes/5";
+    QTest::newRow("blank") << R"({"logo": "   "})"
+                           << "";
+    QTest::newRow("dot dot") << R"({"logo": ".."})"
+                             << "";
+    QTest::newRow("null") << R"({"logo": null})"
+                          << "";
+    QTest::newRow("absent") << R"({})"
+                            << "";
+}
+
+void TestLayoutScreen::buildsTheLogoAddressUnderTheBaseItself()
+{
+    // Unlike the documents' logo, the drawer's stays under the base's own path.
+    const auto built = DocumentLogoLoader::shellLogoUrl(
+        QStringLiteral("https://api.test/backend/"), Json::parse(R"({"logo": "logo.png"})"));
+    QCOMPARE(built ? built->toString(QUrl::FullyEncoded) : QString(),
+        QStringLiteral("https://api.test/backend/imagenes/logo.png"));
+    QVERIFY(!DocumentLogoLoader::shellLogoUrl(QString(), Json::parse(R"({"logo": "logo.png"})")));
+}
+
+void TestLayoutScreen::buildsTheLogoAddressFromOneSegment()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, url);
+    const auto built
+        = DocumentLogoLoader::shellLogoUrl(QStringLiteral("https://api.test"), Json::parse(record.toStdString()));
+    QCOMPARE(built ? built->toString(QUrl::FullyEncoded) : QString(), url);
+}
+
+void TestLayoutScreen::showsTheUnreadBadge_data()
+{
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("0") << 0 << "";
+    QTest::newRow("1") << 1 << "1";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("100") << 100 << "99+";
+    QTest::newRow("250") << 250 << "99+";
+}
+
+void TestLayoutScreen::showsTheUnreadBadge()
+{
+    QFETCH(int, unread);
+    QFETCH(QString, badge);
+    Shell s({ "ventas.ver" });
+    s.shell->show();
+    for (int i = 0; i < unread; ++i)
+        s.inbox->insertNotification(inboxMessage(QStringLiteral("m%1").arg(i)));
+    QLabel *label = s.shell->bell()->badge();
+    QCOMPARE(label->isVisible(), !badge.isEmpty());
+    if (badge.isEmpty())
+        return;
+    QCOMPARE(label->text(), badge);
+    // Over the bell's top-right corner, 2 px beyond its edges, never cut by the bar.
+    const QRect bell = s.shell->bell()->button()->geometry();
+    QCOMPARE(label->geometry().top(), bell.top() - 2);
+    QCOMPARE(label->geometry().right(), bell.right() + 2);
+    QVERIFY(label->width() >= 18);
+    QVERIFY(s.shell->bell()->rect().contains(label->geometry()));
+}
+
+void TestLayoutScreen::bellClearsTheBadgeBeforeTheCentreOpens()
+{
+    Shell s({ "ventas.ver" });
+    s.shell->show();
+    s.inbox->insertNotification(inboxMessage(QStringLiteral("a")));
+    QVERIFY(s.shell->bell()->badge()->isVisible());
+
+    int unreadWhenShown = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto *d = s.shell->findChild<NtfyNotificationsDialog *>())
+            unreadWhenShown = d->isVisible() ? s.inbox->unreadCount() : -2;
+    });
+    QTest::mouseClick(s.shell->bell()->button(), Qt::LeftButton);
+    auto *dialog = s.shell->findChild<NtfyNotificationsDialog *>();
+    QVERIFY(dialog && dialog->isVisible() && dialog->isModal());
+    QVERIFY(!s.shell->bell()->badge()->isVisible());
+    QTRY_COMPARE(unreadWhenShown, 0);
+    QCOMPARE(dialog->list()->count(), 1);
+    QVERIFY(!dialog->emptyLabel()->isVisible());
+
+    // A message arriving while the centre is open brings the badge back.
+    s.inbox->insertNotification(inboxMessage(QStringLiteral("b"), QStringLiteral("Stock bajo")));
+    QCOMPARE(s.shell->bell()->badge()->text(), QStringLiteral("1"));
+    QCOMPARE(dialog->list()->count(), 2);
+    QVERIFY(dialog->list()->item(0)->text().startsWith(QStringLiteral("Stock bajo")));
+    dialog->close();
+    QTRY_VERIFY(!s.shell->findChild<NtfyNotificationsDialog *>());
+}
+
+void TestLayoutScreen::bellFollowsTheConnection()
+{
+    Shell s({ "ventas.ver" });
+    QToolButton *bell = s.shell->bell()->button();
+    QCOMPARE(bell->toolTip(), QStringLiteral("Velto Notifica"));
+    QCOMPARE(bell->property("glyph").toString(), QStringLiteral("notifications_off_outlined"));
+
+    s.backend.script("GET", "/api/notifications/ntfy/config",
+        jsonReply(
+            200, R"({"enabled": true, "server_url": "https://n.test", "topics": ["a"], "brand_name": "Avisos"})"));
+    runTask(s.inbox->refresh());
+    QCOMPARE(bell->toolTip(), QStringLiteral("Avisos"));
+    QCOMPARE(bell->property("glyph").toString(), QStringLiteral("notifications_none"));
+
+    // An empty inbox says so in the centre.
+    QTest::mouseClick(bell, Qt::LeftButton);
+    auto *dialog = s.shell->findChild<NtfyNotificationsDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->emptyLabel()->isVisible());
+    QCOMPARE(dialog->emptyLabel()->text(), QStringLiteral("No hay notificaciones"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Avisos"));
+    dialog->close();
+}
+
+void TestLayoutScreen::drawerListsTheRestaurantEntriesOnceTheCompanyIsKnown()
+{
+    Shell s({ "cocina.ver", "reportes.ver" }, R"({"data": {"actividad_economica": "Restaurante", "logo": ""}})");
+    s.shell->show();
+    s.shell->openDrawer();
+    QVERIFY(s.shell->isDrawerOpen());
+    QVERIFY(!s.row(QStringLiteral("Cocina")));
+    QVERIFY(s.settle());
+    // The open drawer follows the company reply.
+    QVERIFY(s.row(QStringLiteral("Cocina")));
+    QVERIFY(s.row(QStringLiteral("Balance ingredientes")));
+    QVERIFY(!s.shell->logoUrl());
+    auto *user = s.shell->drawer()->findChild<QLabel *>(QStringLiteral("drawerUser"));
+    QVERIFY(user);
+    QCOMPARE(user->text(), QStringLiteral("Usuario: Luisa Pineda"));
+
+    // Sections start collapsed and open on a click.
+    MenuRow *cocina = s.row(QStringLiteral("Cocina"));
+    QVERIFY(!cocina->isVisible());
+    QTest::mouseClick(s.row(QStringLiteral("Punto de Venta")), Qt::LeftButton);
+    QVERIFY(cocina->isVisible());
+    s.shell->closeDrawer();
+    s.shell->openDrawer();
+    QVERIFY(!s.row(QStringLiteral("Cocina"))->isVisible());
+}
+
+void TestLayoutScreen::menuEntryGoesToItsRoute()
+{
+    Shell s({ "ventas.ver" });
+    s.shell->show();
+    runTask(s.router->go(QStringLiteral("/")));
+    s.shell->openDrawer();
+    QTest::mouseClick(s.row(QStringLiteral("Punto de Venta")), Qt::LeftButton);
+    QTest::mouseClick(s.row(QStringLiteral("Ventas")), Qt::LeftButton);
+    QVERIFY(!s.shell->isDrawerOpen());
+    QTRY_COMPARE(s.router->currentLocation(), QStringLiteral("/ventas"));
+}
+
+void TestLayoutScreen::signOutEndsOnTheLoginPage_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("backend agrees") << 200 << false;
+    QTest::newRow("backend fails") << 500 << false;
+    QTest::newRow("connection dropped") << 0 << true;
+}
+
+void TestLayoutScreen::signOutEndsOnTheLoginPage()
+{
+    QFETCH(int, status);
+    QFETCH(bool, drop);
+    Shell s({ "ventas.ver" });
+    if (status != 200) {
+        FakeBackend::ScriptedReply r;
+        r.status = status ? status : 200;
+        r.body = R"({"message": "Error"})";
+        r.dropConnection = drop;
+        s.backend.script("POST", "/api/logout", r);
+    }
+    s.shell->show();
+    runTask(s.router->go(QStringLiteral("/")));
+    s.shell->openDrawer();
+    MenuRow *signOut = s.row(QStringLiteral("Cerrar sesión"));
+    QVERIFY(signOut);
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(s.router->currentLocation(), QStringLiteral("/login"), 15000);
+    QVERIFY(!s.session->isSignedIn());
+    bool asked = false;
+    for (const auto &r : s.backend.requests())
+        asked = asked || (r.method == "POST" && r.path == "/api/logout");
+    QVERIFY(asked);
+}
+
+void TestLayoutScreen::themeSwitchTogglesTheTheme()
+{
+    Shell s({});
+    s.shell->show();
+    QToolButton *button = s.shell->themeButton();
+    QCOMPARE(button->toolTip(), QStringLiteral("Cambiar tema"));
+    QCOMPARE(button->property("glyph").toString(), QStringLiteral("dark_mode"));
+    QCOMPARE(s.shell->titleBar()->palette().color(QPalette::Window), QColor::fromRgba(theme_defaults::primary));
+    QCOMPARE(s.shell->titleBar()->height(), 40);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(s.theme->isDark());
+    QCOMPARE(button->property("glyph").toString(), QStringLiteral("light_mode"));
+    s.theme->setPrimaryColor(0xFF00695C);
+    QCOMPARE(s.shell->titleBar()->palette().color(QPalette::Window), QColor::fromRgba(0xFF00695C));
+}
+
+void TestLayoutScreen::titleAnimatesOnlyWhileShown()
+{
+    Shell s({});
+    AnimatedGradientTitle *title = s.shell->title();
+    QCOMPARE(title->text(), QStringLiteral("OXA"));
+    QVERIFY(!title->isAnimating());
+    s.shell->show();
+    QVERIFY(title->isAnimating());
+    const qreal before = title->value();
+    QTRY_VERIFY(title->value() != before);
+    s.shell->hide();
+    QVERIFY(!title->isAnimating());
+    s.shell->show();
+    QVERIFY(title->isAnimating());
+    s.shell->showMinimized();
+    QTRY_VERIFY(!title->isAnimating());
+}
+
+void TestLayoutScreen::portalOpensOnceAtATime()
+{
+    Shell s({});
+    s.prefs->setString(WebPortal::preferenceKey, QStringLiteral("https://portal.test/cuenta"));
+    s.opener->setHolding(true);
+    s.shell->show();
+    s.shell->openDrawer();
+    auto *tile = s.shell->drawer()->findChild<WebAccountPortalListTile *>();
+    QVERIFY(tile);
+    QTest::mouseClick(s.row(QStringLiteral("Configuración")), Qt::LeftButton);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QVERIFY(tile->isOpening());
+    QVERIFY(tile->findChild<QWidget *>(QStringLiteral("portalProgress"))->isVisible());
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QCOMPARE(s.opener->opened(), QList<QUrl>({ QUrl(QStringLiteral("https://portal.test/cuenta")) }));
+    // The drawer stays open; closed and opened again, the row is ready.
+    QVERIFY(s.shell->isDrawerOpen());
+    s.shell->closeDrawer();
+    s.shell->openDrawer();
+    auto *fresh = s.shell->drawer()->findChild<WebAccountPortalListTile *>();
+    QVERIFY(fresh && !fresh->isOpening());
+    s.opener->release();
+
+    // A refused or failing platform leaves the row usable at once.
+    s.opener->setFailure(true);
+    QSignalSpy finished(fresh, &WebAccountPortalListTile::openFinished);
+    QTest::mouseClick(s.row(QStringLiteral("Configuración")), Qt::LeftButton);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Portal Web:")));
+    QTest::mouseClick(fresh, Qt::LeftButton);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!fresh->isOpening());
+    QCOMPARE(s.opener->opened().size(), 2);
+}
+
+void TestLayoutScreen::portalNeedsAnHttpsAddress_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("https") << "https://portal.test/"
+                           << "https://portal.test/";
+    QTest::newRow("kept unchanged") << "https://portal.test/a?b=1"
+                                    << "https://portal.test/a?b=1";
+    QTest::newRow("plain http") << "http://portal.test/"
+                                << "";
+    QTest::newRow("a local file") << "file:///etc/passwd"
+                                  << "";
+    QTest::newRow("nothing") << ""
+                             << "";
+}
+
+void TestLayoutScreen::portalNeedsAnHttpsAddress()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, opened);
+    MemoryPreferences prefs;
+    prefs.setString(WebPortal::preferenceKey, setting);
+    qunsetenv("MARVA_WEB_PORTAL_URL");
+    RecordingUrlOpener opener;
+    const bool accepted = runTask(openVeltoOxaWebPortal(opener, WebPortal::address(&prefs)));
+    QCOMPARE(accepted, !opened.isEmpty());
+    QCOMPARE(opener.opened().isEmpty() ? QString() : opener.opened().first().toString(), opened);
+}
+
+namespace {
+QImage drawn(const QString &text)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(MaterialIcons::font(24));
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+}
+
+void TestLayoutScreen::drawsGlyphsByNameAndByLigature()
+{
+    QVERIFY2(!MaterialIcons::family().isEmpty(), "the Material Icons font is not installed");
+    const QFontMetrics metrics(MaterialIcons::font(24));
+    for (const QString &name : MaterialIcons::knownNames())
+        QVERIFY2(metrics.inFontUcs4(MaterialIcons::glyph(name).at(0).unicode()), qPrintable(name));
+    // A name outside the table reaches the same glyph through the font's ligature.
+    QCOMPARE(drawn(QStringLiteral("dashboard")), drawn(MaterialIcons::glyph(QStringLiteral("dashboard"))));
+    QVERIFY(!MaterialIcons::icon(QStringLiteral("business"), Qt::black).isNull());
+    QVERIFY(MaterialIcons::icon(QStringLiteral("no_such_glyph_anywhere"), Qt::black).isNull());
+}
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestLayoutScreen)
+#include "test_layout_screen.moc"
