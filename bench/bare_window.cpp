@@ -9,8 +9,7 @@
 
 namespace {
 
-class Marker : public QObject
-{
+class Marker : public QObject {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {

@@ -66,5 +66,5 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options = {});
 
 // buildApplication, then the event loop; returns app.exec()'s result.
-int launchApplication(QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs,
-    LaunchOptions options = {});
+int launchApplication(
+    QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options = {});

@@ -36,11 +36,12 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption apiUrl(QStringLiteral("api-url"), QStringLiteral("Dirección del servidor (https://host)."),
-                              QStringLiteral("url"));
+    QCommandLineOption apiUrl(
+        QStringLiteral("api-url"), QStringLiteral("Dirección del servidor (https://host)."), QStringLiteral("url"));
     parser.addOption(apiUrl);
     QCommandLineOption abrir(QStringLiteral("abrir"),
-        QStringLiteral("Página que se abre al iniciar sesión (por ejemplo /ventas/factura/1)."), QStringLiteral("ruta"));
+        QStringLiteral("Página que se abre al iniciar sesión (por ejemplo /ventas/factura/1)."),
+        QStringLiteral("ruta"));
     parser.addOption(abrir);
     parser.process(app);
     if (parser.isSet(apiUrl)) {
@@ -52,8 +53,8 @@ int main(int argc, char **argv)
 
     auto prefs = std::make_shared<SettingsPreferences>();
     Preferences::setShared(prefs);
-    StartupEnvironment env{prefs, std::make_shared<KeychainSecureStore>(), PushProjectOptions::fromSettings(),
-                           writeConsole, QString()};
+    StartupEnvironment env { prefs, std::make_shared<KeychainSecureStore>(), PushProjectOptions::fromSettings(),
+        writeConsole, QString() };
     std::unique_ptr<AuthService> session = runTask(runStartup(std::move(env)));
     LaunchOptions options;
     options.openWhenSignedIn = parser.value(abrir).trimmed();

@@ -14,8 +14,7 @@
 // The process serves only as the title bar of a web-view window when its
 // arguments are "web_view_title_bar", an integer window id and optionally an
 // integer top margin (0 otherwise).
-struct TitleBarRequest
-{
+struct TitleBarRequest {
     int windowId = 0;
     int topMargin = 0;
 };
@@ -24,8 +23,7 @@ std::optional<TitleBarRequest> parseTitleBarArguments(const QStringList &argumen
 // Shows the default title bar of a web-view window and runs until it closes.
 int runWebViewTitleBar(const TitleBarRequest &request);
 
-struct StartupEnvironment
-{
+struct StartupEnvironment {
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<SecureStore> secureStore;
     PushProjectOptions pushOptions;

@@ -18,7 +18,7 @@ std::optional<QByteArray> findHeader(const HeaderList &headers, const QByteArray
 
 void MultipartForm::addField(const QString &name, const QString &value)
 {
-    m_parts.append(Part{name, value.toUtf8(), QString(), QByteArray()});
+    m_parts.append(Part { name, value.toUtf8(), QString(), QByteArray() });
 }
 
 void MultipartForm::addField(const QString &name, const std::optional<QString> &value)
@@ -51,10 +51,10 @@ void MultipartForm::addNumber(const QString &name, double value)
     addField(name, text);
 }
 
-void MultipartForm::addFile(const QString &name, const QString &fileName, const QByteArray &data,
-                            const QByteArray &contentType)
+void MultipartForm::addFile(
+    const QString &name, const QString &fileName, const QByteArray &data, const QByteArray &contentType)
 {
-    m_parts.append(Part{name, data, fileName.isEmpty() ? QStringLiteral("archivo") : fileName, contentType});
+    m_parts.append(Part { name, data, fileName.isEmpty() ? QStringLiteral("archivo") : fileName, contentType });
 }
 
 void MultipartForm::remove(const QString &name)
@@ -89,12 +89,13 @@ std::optional<QByteArray> ApiRequest::header(const QByteArray &name) const
 void ApiRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
     removeHeader(name);
-    headers.append({name, value});
+    headers.append({ name, value });
 }
 
 void ApiRequest::removeHeader(const QByteArray &name)
 {
-    headers.removeIf([&](const QPair<QByteArray, QByteArray> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.removeIf(
+        [&](const QPair<QByteArray, QByteArray> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 std::optional<QByteArray> ApiResponse::header(const QByteArray &name) const
@@ -105,13 +106,13 @@ std::optional<QByteArray> ApiResponse::header(const QByteArray &name) const
 void addTrimmedSearch(Query &q, const QString &key, const std::optional<QString> &text)
 {
     if (text && !text->trimmed().isEmpty())
-        q.append(QueryParam{key, text->trimmed()});
+        q.append(QueryParam { key, text->trimmed() });
 }
 
 void addPlainSearch(Query &q, const QString &key, const std::optional<QString> &text)
 {
     if (text && !text->isEmpty())
-        q.append(QueryParam{key, *text});
+        q.append(QueryParam { key, *text });
 }
 
 void addFilter(Query &q, const QString &key, const std::optional<QString> &value, bool skipAll)
@@ -120,13 +121,13 @@ void addFilter(Query &q, const QString &key, const std::optional<QString> &value
         return;
     if (skipAll && *value == QLatin1String("all"))
         return;
-    q.append(QueryParam{key, *value});
+    q.append(QueryParam { key, *value });
 }
 
 void addFilter(Query &q, const QString &key, std::optional<qint64> value)
 {
     if (value)
-        q.append(QueryParam{key, QString::number(*value)});
+        q.append(QueryParam { key, QString::number(*value) });
 }
 
 bool isDotSegment(const QString &text)

@@ -13,8 +13,7 @@
 #include <variant>
 
 // A query key whose value is none goes on the wire as the bare key.
-struct QueryParam
-{
+struct QueryParam {
     QString key;
     std::optional<QString> value;
 };
@@ -24,14 +23,12 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // A multipart form as the backend reads it: booleans "1"/"0", numbers as
 // decimal text, rows as bracket-indexed keys, files as file parts.
-class MultipartForm
-{
+class MultipartForm {
 public:
-    struct Part
-    {
+    struct Part {
         QString name;
         QByteArray value;
-        QString fileName;     // empty for a plain field
+        QString fileName; // empty for a plain field
         QByteArray contentType;
         bool isFile() const { return !fileName.isEmpty(); }
     };
@@ -42,7 +39,7 @@ public:
     void addNumber(const QString &name, qint64 value);
     void addNumber(const QString &name, double value);
     void addFile(const QString &name, const QString &fileName, const QByteArray &data,
-                 const QByteArray &contentType = "application/octet-stream");
+        const QByteArray &contentType = "application/octet-stream");
     void remove(const QString &name);
     bool contains(const QString &name) const;
     std::optional<QByteArray> value(const QString &name) const;
@@ -56,8 +53,7 @@ private:
     QList<Part> m_parts;
 };
 
-struct ApiRequest
-{
+struct ApiRequest {
     QByteArray method = "GET";
     QString path;
     Query query;
@@ -72,10 +68,9 @@ struct ApiRequest
     void removeHeader(const QByteArray &name);
 };
 
-struct ApiResponse
-{
+struct ApiResponse {
     int status = 0;
-    Json body;          // decoded JSON; the text as a JSON string when not JSON; null when empty
+    Json body; // decoded JSON; the text as a JSON string when not JSON; null when empty
     QByteArray raw;
     HeaderList headers;
 
@@ -86,7 +81,7 @@ struct ApiResponse
 // Adds "key=value" (value given) or the bare key; skips nothing.
 inline void addQuery(Query &q, const QString &key, const std::optional<QString> &value)
 {
-    q.append(QueryParam{key, value});
+    q.append(QueryParam { key, value });
 }
 
 // Search texts go in one of two forms, by resource: trimmed (left out when

@@ -2,12 +2,15 @@
 
 #include "core/auth_service.h"
 
-AuthInterceptor::AuthInterceptor(AuthService *session) : m_session(session) { }
+AuthInterceptor::AuthInterceptor(AuthService *session)
+    : m_session(session)
+{
+}
 
 QString AuthInterceptor::prefixedPath(const QString &path)
 {
-    static const QLatin1String kept[] = {QLatin1String("http://"), QLatin1String("https://"), QLatin1String("/storage/"),
-                                         QLatin1String("storage/"), QLatin1String("/api/"), QLatin1String("api/")};
+    static const QLatin1String kept[] = { QLatin1String("http://"), QLatin1String("https://"),
+        QLatin1String("/storage/"), QLatin1String("storage/"), QLatin1String("/api/"), QLatin1String("api/") };
     for (const auto &prefix : kept) {
         if (path.startsWith(prefix, Qt::CaseSensitive))
             return path;

@@ -6,8 +6,7 @@
 
 #include <QPointer>
 
-class AuthInterceptor : public RequestInterceptor
-{
+class AuthInterceptor : public RequestInterceptor {
 public:
     explicit AuthInterceptor(AuthService *session);
     QCoro::Task<void> onRequest(ApiRequest &request) override;

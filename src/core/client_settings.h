@@ -7,12 +7,11 @@
 
 #include <chrono>
 
-struct ClientSettings
-{
-    QString baseUrl;                                   // "https://host", no trailing "/"
-    std::chrono::milliseconds connectTimeout{12000};
-    std::chrono::milliseconds sendTimeout{12000};
-    std::chrono::milliseconds receiveTimeout{25000};
+struct ClientSettings {
+    QString baseUrl; // "https://host", no trailing "/"
+    std::chrono::milliseconds connectTimeout { 12000 };
+    std::chrono::milliseconds sendTimeout { 12000 };
+    std::chrono::milliseconds receiveTimeout { 25000 };
 
     // The values used by ApiClient::create and ApiClient::createPublic.
     static ClientSettings &configured();

@@ -11,8 +11,7 @@
 #include <memory>
 #include <optional>
 
-class Preferences
-{
+class Preferences {
 public:
     virtual ~Preferences() = default;
     virtual std::optional<QVariant> value(const QString &key) const = 0;
@@ -21,7 +20,7 @@ public:
 
     bool contains(const QString &key) const { return value(key).has_value(); }
     std::optional<QString> getString(const QString &key) const;
-    std::optional<bool> getBool(const QString &key) const;   // only a stored boolean (or "true"/"false")
+    std::optional<bool> getBool(const QString &key) const; // only a stored boolean (or "true"/"false")
     std::optional<qint64> getInt(const QString &key) const;
     // A stored integer that fits an int; `fallback` when absent or not one.
     int getIntOr(const QString &key, int fallback) const;
@@ -34,8 +33,7 @@ public:
     static void setShared(std::shared_ptr<Preferences> prefs);
 };
 
-class MemoryPreferences : public Preferences
-{
+class MemoryPreferences : public Preferences {
 public:
     std::optional<QVariant> value(const QString &key) const override;
     void setValue(const QString &key, const QVariant &value) override;
@@ -45,8 +43,7 @@ private:
     QHash<QString, QVariant> m_values;
 };
 
-class SettingsPreferences : public Preferences
-{
+class SettingsPreferences : public Preferences {
 public:
     // Default: the application's own settings file (organisation and app name).
     SettingsPreferences();

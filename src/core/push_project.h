@@ -8,8 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-struct PushProjectOptions
-{
+struct PushProjectOptions {
     QString apiKey;
     QString appId;
     QString messagingSenderId;

@@ -12,7 +12,8 @@ QString headersText(const HeaderList &headers)
     for (const auto &h : headers) {
         if (h.first.compare("Authorization", Qt::CaseInsensitive) == 0)
             continue;
-        if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0 || h.first.compare("Cookie", Qt::CaseInsensitive) == 0)
+        if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0
+            || h.first.compare("Cookie", Qt::CaseInsensitive) == 0)
             continue;
         parts << QString::fromUtf8(h.first) + QStringLiteral(": ") + QString::fromUtf8(h.second);
     }

@@ -6,8 +6,7 @@
 
 #include "core/api_client.h"
 
-class RequestLog : public RequestInterceptor
-{
+class RequestLog : public RequestInterceptor {
 public:
     QCoro::Task<void> onRequest(ApiRequest &) override { co_return; }
     void onSend(const ApiRequest &request, const QString &url) override;

@@ -15,8 +15,8 @@
 namespace detail {
 
 template<typename T>
-QCoro::Task<void> runTaskInto(QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done,
-                              QEventLoop &loop)
+QCoro::Task<void> runTaskInto(
+    QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done, QEventLoop &loop)
 {
     try {
         result.emplace(co_await std::move(task));
@@ -40,8 +40,7 @@ inline QCoro::Task<void> runTaskInto(QCoro::Task<void> task, std::exception_ptr 
 
 } // namespace detail
 
-template<typename T>
-T runTask(QCoro::Task<T> task)
+template<typename T> T runTask(QCoro::Task<T> task)
 {
     QEventLoop loop;
     bool done = false;

@@ -12,8 +12,7 @@
 #include <memory>
 #include <optional>
 
-class SecureStore
-{
+class SecureStore {
 public:
     virtual ~SecureStore() = default;
     virtual QCoro::Task<std::optional<QString>> read(const QString &key) = 0;
@@ -21,8 +20,7 @@ public:
     virtual QCoro::Task<void> remove(const QString &key) = 0;
 };
 
-class MemorySecureStore : public SecureStore
-{
+class MemorySecureStore : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(const QString &key) override;
     QCoro::Task<void> write(const QString &key, const QString &value) override;
@@ -34,8 +32,7 @@ private:
     QHash<QString, QString> m_values;
 };
 
-class KeychainSecureStore : public SecureStore
-{
+class KeychainSecureStore : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service = QStringLiteral("marva"));
     QCoro::Task<std::optional<QString>> read(const QString &key) override;

@@ -12,8 +12,7 @@
 
 namespace {
 
-struct RootState
-{
+struct RootState {
     bool attempted = false;
     bool done = false;
     QFuture<std::optional<QSslConfiguration>> pending;
@@ -95,5 +94,5 @@ void resetBundledRootCaForTests()
 {
     if (state().pending.isValid())
         state().pending.waitForFinished();
-    state() = RootState{};
+    state() = RootState {};
 }

@@ -9,21 +9,18 @@
 
 #include <optional>
 
-struct Permiso
-{
+struct Permiso {
     QString nombre;
-    static Permiso fromJson(const Json &json);   // DataError on a missing or mistyped "nombre"
+    static Permiso fromJson(const Json &json); // DataError on a missing or mistyped "nombre"
 };
 
-struct Role
-{
+struct Role {
     QString nombre;
     QList<Permiso> permisos;
-    static Role fromJson(const Json &json);      // DataError on a missing or mistyped value
+    static Role fromJson(const Json &json); // DataError on a missing or mistyped value
 };
 
-struct User
-{
+struct User {
     std::optional<qint64> id;
     QString name;
     QList<Role> roles;

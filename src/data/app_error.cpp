@@ -1,6 +1,9 @@
 #include "data/app_error.h"
 
-AppError::AppError(QString message) : m_message(std::move(message)) { }
+AppError::AppError(QString message)
+    : m_message(std::move(message))
+{
+}
 
 const char *AppError::what() const noexcept
 {
@@ -12,22 +15,34 @@ const char *AppError::what() const noexcept
 QString httpErrorKindName(HttpErrorKind kind)
 {
     switch (kind) {
-    case HttpErrorKind::ConnectionTimeout: return QStringLiteral("connection timeout");
-    case HttpErrorKind::SendTimeout: return QStringLiteral("send timeout");
-    case HttpErrorKind::ReceiveTimeout: return QStringLiteral("receive timeout");
-    case HttpErrorKind::BadCertificate: return QStringLiteral("bad certificate");
-    case HttpErrorKind::BadResponse: return QStringLiteral("bad response");
-    case HttpErrorKind::Cancel: return QStringLiteral("request cancelled");
-    case HttpErrorKind::ConnectionError: return QStringLiteral("connection error");
-    case HttpErrorKind::Unknown: break;
+    case HttpErrorKind::ConnectionTimeout:
+        return QStringLiteral("connection timeout");
+    case HttpErrorKind::SendTimeout:
+        return QStringLiteral("send timeout");
+    case HttpErrorKind::ReceiveTimeout:
+        return QStringLiteral("receive timeout");
+    case HttpErrorKind::BadCertificate:
+        return QStringLiteral("bad certificate");
+    case HttpErrorKind::BadResponse:
+        return QStringLiteral("bad response");
+    case HttpErrorKind::Cancel:
+        return QStringLiteral("request cancelled");
+    case HttpErrorKind::ConnectionError:
+        return QStringLiteral("connection error");
+    case HttpErrorKind::Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }
 
 HttpError::HttpError(HttpErrorKind kind, QString method, QString url, QString message,
-                     std::optional<HttpResponseData> response, QString detail)
-    : AppError(std::move(message)), m_kind(kind), m_method(std::move(method)), m_url(std::move(url)),
-      m_response(std::move(response)), m_detail(std::move(detail))
+    std::optional<HttpResponseData> response, QString detail)
+    : AppError(std::move(message))
+    , m_kind(kind)
+    , m_method(std::move(method))
+    , m_url(std::move(url))
+    , m_response(std::move(response))
+    , m_detail(std::move(detail))
 {
 }
 

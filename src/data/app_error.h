@@ -13,8 +13,7 @@
 #include <exception>
 #include <optional>
 
-class AppError : public std::exception
-{
+class AppError : public std::exception {
 public:
     explicit AppError(QString message);
     // The message alone, without the type's prefix.
@@ -31,40 +30,35 @@ private:
 };
 
 // A failure raised by a service itself ("Respuesta inválida del servidor").
-class PlainError : public AppError
-{
+class PlainError : public AppError {
 public:
     using AppError::AppError;
     QString printed() const override { return QStringLiteral("Exception: ") + m_message; }
 };
 
 // A reply form needed an object or a list and the body was something else.
-class TypeFailure : public AppError
-{
+class TypeFailure : public AppError {
 public:
     using AppError::AppError;
     QString printed() const override { return QStringLiteral("TypeError: ") + m_message; }
 };
 
 // A model reader met a missing or mistyped required value.
-class DataError : public AppError
-{
+class DataError : public AppError {
 public:
     using AppError::AppError;
     QString printed() const override { return QStringLiteral("DataError: ") + m_message; }
 };
 
 // The value reached by a record unwrap was not an object.
-class FormatFailure : public AppError
-{
+class FormatFailure : public AppError {
 public:
     using AppError::AppError;
     QString printed() const override { return QStringLiteral("FormatException: ") + m_message; }
 };
 
 // A loose-JSON function got an argument of the wrong shape.
-class ArgumentFailure : public AppError
-{
+class ArgumentFailure : public AppError {
 public:
     using AppError::AppError;
     QString printed() const override { return QStringLiteral("Invalid argument(s): ") + m_message; }
@@ -84,21 +78,19 @@ enum class HttpErrorKind {
 // The kind as printed inside the error's text ("connection timeout", ...).
 QString httpErrorKindName(HttpErrorKind kind);
 
-struct HttpResponseData
-{
+struct HttpResponseData {
     int status = 0;
-    Json body;              // decoded JSON; the raw text as a JSON string when not JSON; null when empty
-    QByteArray raw;         // the bytes as received
+    Json body; // decoded JSON; the raw text as a JSON string when not JSON; null when empty
+    QByteArray raw; // the bytes as received
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
 // The HTTP client's failure: a status outside 200..299 (kind BadResponse,
 // response attached), a time-out, a certificate or a connection failure.
-class HttpError : public AppError
-{
+class HttpError : public AppError {
 public:
     HttpError(HttpErrorKind kind, QString method, QString url, QString message,
-              std::optional<HttpResponseData> response = std::nullopt, QString detail = QString());
+        std::optional<HttpResponseData> response = std::nullopt, QString detail = QString());
 
     HttpErrorKind kind() const { return m_kind; }
     const QString &method() const { return m_method; }

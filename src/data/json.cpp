@@ -12,10 +12,12 @@ namespace {
 // gathered in a scratch frame reused across siblings and moved into a vector
 // of its exact size when it closes, instead of growing in place. The growth
 // was most of the parse time of a large list reply.
-class BoundedDomBuilder
-{
+class BoundedDomBuilder {
 public:
-    explicit BoundedDomBuilder(std::size_t maxDepth) : m_maxDepth(maxDepth) { }
+    explicit BoundedDomBuilder(std::size_t maxDepth)
+        : m_maxDepth(maxDepth)
+    {
+    }
 
     Json &result() { return m_result; }
 
@@ -75,8 +77,7 @@ public:
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
 
 private:
-    struct Frame
-    {
+    struct Frame {
         bool object = false;
         std::vector<std::pair<std::string, Json>> members;
         std::vector<Json> items;
@@ -120,7 +121,7 @@ std::optional<Json> parseJson(const QByteArray &bytes)
 {
     BoundedDomBuilder builder(maxJsonDepth);
     const bool ok = Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder, Json::input_format_t::json,
-                                    /*strict=*/true, /*ignore_comments=*/false);
+        /*strict=*/true, /*ignore_comments=*/false);
     if (!ok)
         return std::nullopt;
     return std::move(builder.result());

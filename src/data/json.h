@@ -24,8 +24,14 @@ std::optional<Json> parseJson(const QByteArray &bytes);
 // Compact JSON text (UTF-8); invalid UTF-8 inside strings is replaced, never thrown.
 QByteArray dumpJson(const Json &value);
 
-inline QString toQString(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string toStd(const QString &s) { return s.toStdString(); }
+inline QString toQString(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string toStd(const QString &s)
+{
+    return s.toStdString();
+}
 
 // A JSON value "turned to text": a string is itself, null is the empty text,
 // numbers and booleans print as JSON, objects and lists as compact JSON.

@@ -70,7 +70,8 @@ QList<Block> vendedorCajeroLines(const Json &venta, const Styles &st)
         return lines;
     lines << spacer(5);
     if (hasVendedor)
-        lines << text(QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), st.s10, Align::Right, 1);
+        lines << text(
+            QStringLiteral("Vendedor: ") + textAt(valueAt(venta, "vendedor"), "name"), st.s10, Align::Right, 1);
     if (hasUsuario)
         lines << text(QStringLiteral("Cajero: ") + textAt(valueAt(venta, "usuario"), "name"), st.s10, Align::Right, 1);
     return lines;

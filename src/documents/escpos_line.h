@@ -8,20 +8,16 @@
 
 #include <optional>
 
-struct EscPosPreviewLine
-{
-    QString text;       // already cut to the line's width; may be empty
-    int align = 0;      // 0 left, 1 centre (sent unchanged)
+struct EscPosPreviewLine {
+    QString text; // already cut to the line's width; may be empty
+    int align = 0; // 0 left, 1 centre (sent unchanged)
     bool bold = false;
-    int size = 0;       // ESC/POS size byte: 0 normal, 1 double height, bit 0x10 double width
+    int size = 0; // ESC/POS size byte: 0 normal, 1 double height, bit 0x10 double width
     bool compact = false;
-    std::optional<QString> label;   // left part of a one-line amount row
-    std::optional<QString> value;   // right part of that row
+    std::optional<QString> label; // left part of a one-line amount row
+    std::optional<QString> value; // right part of that row
 
-    bool hasColumns() const
-    {
-        return label && value && !label->isEmpty() && !value->isEmpty();
-    }
+    bool hasColumns() const { return label && value && !label->isEmpty() && !value->isEmpty(); }
 
     bool operator==(const EscPosPreviewLine &) const = default;
 
@@ -51,6 +47,12 @@ inline int of(bool isCompact, int size)
     const int w = isCompact ? compact : normal;
     return (size & 0x10) ? w / 2 : w;
 }
-inline QString thinSeparator() { return QString(41, QLatin1Char('-')); }
-inline QString thickSeparator() { return QString(41, QLatin1Char('=')); }
+inline QString thinSeparator()
+{
+    return QString(41, QLatin1Char('-'));
+}
+inline QString thickSeparator()
+{
+    return QString(41, QLatin1Char('='));
+}
 } // namespace escpos_width

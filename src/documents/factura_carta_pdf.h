@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-
 // Everything one invoice page flow is drawn from.
 struct FacturaCartaContent {
     Json venta = Json::object();

@@ -157,8 +157,8 @@ namespace {
     QList<Block> pagoGroup(const Json &pago)
     {
         QList<Block> rows;
-        rows << pdfLine(QStringLiteral("Pago (") + textOf(pago, "metodo") + QStringLiteral("):"),
-            toDouble(valueAt(pago, "monto")));
+        rows << pdfLine(
+            QStringLiteral("Pago (") + textOf(pago, "metodo") + QStringLiteral("):"), toDouble(valueAt(pago, "monto")));
         if (metodoLlevaEfectivo(valueAt(pago, "metodo"))) {
             rows << pdfLine(QStringLiteral("Efectivo Entregado:"), montoEntregado(pago));
             rows << pdfLine(QStringLiteral("Cambio:"), cambioPago(pago));
@@ -307,8 +307,7 @@ QByteArray buildPdf(
     flow << text(factura ? QStringLiteral("Factura: ") + textOf(venta, "numero_factura")
                          : QStringLiteral("COMPROBANTE DE VENTA"),
         base, Align::Center);
-    flow << text(QStringLiteral("Fecha: ") + formatDate(valueAt(venta, "fecha")),
-        base, Align::Center);
+    flow << text(QStringLiteral("Fecha: ") + formatDate(valueAt(venta, "fecha")), base, Align::Center);
     flow << divider();
 
     // Customer.

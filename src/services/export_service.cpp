@@ -263,8 +263,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportProductosToExcel(
     QString fileName, Json productos, Folders folders)
 {
     co_return exportFile(
-        fileName, folders,
-        [&] { return listSheet(productHeaders, rowsByStock(productos), productRow); },
+        fileName, folders, [&] { return listSheet(productHeaders, rowsByStock(productos), productRow); },
         QStringLiteral("Excel guardado en: "), QStringLiteral("Error exportando productos: "));
 }
 
@@ -272,8 +271,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportProductosToCSV(
     QString fileName, Json productos, Folders folders)
 {
     co_return exportFile(
-        fileName, folders,
-        [&] { return listCsv(productHeaders, rowsByStock(productos), productRow); },
+        fileName, folders, [&] { return listCsv(productHeaders, rowsByStock(productos), productRow); },
         QStringLiteral("CSV guardado en: "), QStringLiteral("Error exportando CSV: "));
 }
 
@@ -281,8 +279,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportIngredientesToExcel(
     Json ingredientes, QString fileName, Folders folders)
 {
     co_return exportFile(
-        fileName, folders,
-        [&] { return listSheet(ingredientHeaders, rowsByStock(ingredientes), ingredientRow); },
+        fileName, folders, [&] { return listSheet(ingredientHeaders, rowsByStock(ingredientes), ingredientRow); },
         QStringLiteral("Excel ingredientes guardado en: "), QStringLiteral("Error exportando ingredientes: "));
 }
 
@@ -290,8 +287,7 @@ QCoro::Task<std::optional<QString>> ExportService::exportIngredientesToCSV(
     Json ingredientes, QString fileName, Folders folders)
 {
     co_return exportFile(
-        fileName, folders,
-        [&] { return listCsv(ingredientHeaders, rowsByStock(ingredientes), ingredientRow); },
+        fileName, folders, [&] { return listCsv(ingredientHeaders, rowsByStock(ingredientes), ingredientRow); },
         QStringLiteral("CSV ingredientes guardado en: "), QStringLiteral("Error exportando CSV ingredientes: "));
 }
 

@@ -10,20 +10,18 @@
 
 #include <memory>
 
-struct PrinterSettings
-{
-    QString ip;                 // "printer.pos.ip"
-    int port = 9100;            // "printer.pos.port"
-    int feedLines = 6;          // "printer.pos.feedLines"
-    bool autoCut = true;        // "printer.pos.autoCut"
-    bool useDefault = true;     // "printer.win.useDefault"
-    QString printerName;        // "printer.win.name"
+struct PrinterSettings {
+    QString ip; // "printer.pos.ip"
+    int port = 9100; // "printer.pos.port"
+    int feedLines = 6; // "printer.pos.feedLines"
+    bool autoCut = true; // "printer.pos.autoCut"
+    bool useDefault = true; // "printer.win.useDefault"
+    QString printerName; // "printer.win.name"
 
     bool operator==(const PrinterSettings &) const = default;
 };
 
-class PrinterSettingsService
-{
+class PrinterSettingsService {
 public:
     explicit PrinterSettingsService(std::shared_ptr<Preferences> prefs);
 

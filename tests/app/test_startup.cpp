@@ -9,8 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestStartup : public QObject
-{
+class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
@@ -20,13 +19,13 @@ private slots:
         QTest::addColumn<bool>("titleBar");
         QTest::addColumn<int>("windowId");
         QTest::addColumn<int>("margin");
-        QTest::newRow("id and margin") << QStringList{"web_view_title_bar", "3", "28"} << true << 3 << 28;
-        QTest::newRow("id only") << QStringList{"web_view_title_bar", "7"} << true << 7 << 0;
-        QTest::newRow("margin not a number") << QStringList{"web_view_title_bar", "7", "alto"} << true << 7 << 0;
-        QTest::newRow("id not a number") << QStringList{"web_view_title_bar", "x"} << false << 0 << 0;
-        QTest::newRow("flag alone") << QStringList{"web_view_title_bar"} << false << 0 << 0;
-        QTest::newRow("other arguments") << QStringList{"--api-url", "https://h"} << false << 0 << 0;
-        QTest::newRow("none") << QStringList{} << false << 0 << 0;
+        QTest::newRow("id and margin") << QStringList { "web_view_title_bar", "3", "28" } << true << 3 << 28;
+        QTest::newRow("id only") << QStringList { "web_view_title_bar", "7" } << true << 7 << 0;
+        QTest::newRow("margin not a number") << QStringList { "web_view_title_bar", "7", "alto" } << true << 7 << 0;
+        QTest::newRow("id not a number") << QStringList { "web_view_title_bar", "x" } << false << 0 << 0;
+        QTest::newRow("flag alone") << QStringList { "web_view_title_bar" } << false << 0 << 0;
+        QTest::newRow("other arguments") << QStringList { "--api-url", "https://h" } << false << 0 << 0;
+        QTest::newRow("none") << QStringList {} << false << 0 << 0;
     }
     void titleBarArguments()
     {
@@ -52,9 +51,11 @@ private slots:
         prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
         prefs->setBool(session_keys::isSuperTenant, true);
         prefs->setString(session_keys::user,
-                         QStringLiteral(R"({"id":5,"nombre":"Ana","roles":[{"nombre":"Admin","permisos":[{"nombre":"ventas.ver"}]}]})"));
+            QStringLiteral(
+                R"({"id":5,"nombre":"Ana","roles":[{"nombre":"Admin","permisos":[{"nombre":"ventas.ver"}]}]})"));
         QStringList console;
-        StartupEnvironment env{prefs, secure, PushProjectOptions{}, [&](const QString &l) { console << l; }, QString()};
+        StartupEnvironment env { prefs, secure, PushProjectOptions {}, [&](const QString &l) { console << l; },
+            QString() };
 
         QElapsedTimer timer;
         timer.start();
@@ -75,7 +76,7 @@ private slots:
 
     void pushProjectFailsEvenWithOptions()
     {
-        PushProjectOptions options{"k", "a", "1", "p", "b", "id"};
+        PushProjectOptions options { "k", "a", "1", "p", "b", "id" };
         QVERIFY(options.isComplete());
         QVERIFY_THROWS_EXCEPTION(PlainError, runTask(initializePushProject(options)));
     }
@@ -84,8 +85,8 @@ private slots:
     {
         resetBundledRootCaForTests();
         QTemporaryDir empty;
-        StartupEnvironment env{std::make_shared<MemoryPreferences>(), std::make_shared<MemorySecureStore>(),
-                               PushProjectOptions{}, nullptr, empty.filePath(QStringLiteral("isrg-root-x1.pem"))};
+        StartupEnvironment env { std::make_shared<MemoryPreferences>(), std::make_shared<MemorySecureStore>(),
+            PushProjectOptions {}, nullptr, empty.filePath(QStringLiteral("isrg-root-x1.pem")) };
         auto session = runTask(runStartup(std::move(env)));
         QVERIFY(!session->isSignedIn());
         QVERIFY(!runTask(bundledRootContext()));

@@ -219,7 +219,8 @@ void TestRawPrinterTransports::reportsARefusedConnectionAtOnce()
     } catch (const NetworkPrinterError &error) {
         QCOMPARE(error.socketError(), QAbstractSocket::ConnectionRefusedError);
         QCOMPARE(error.printed(),
-            QStringLiteral("No se pudo conectar con la impresora 127.0.0.1:%1: la impresora rechazó la conexión.").arg(port));
+            QStringLiteral("No se pudo conectar con la impresora 127.0.0.1:%1: la impresora rechazó la conexión.")
+                .arg(port));
     }
     QVERIFY2(clock.elapsed() < 2000, "a refusal must not wait for the time-out");
 }

@@ -17,47 +17,45 @@ namespace pdftest {
 
 namespace {
 
-// QPdfDocument reads from a device it does not own; keep both together.
-struct LoadedPdf
-{
-    QByteArray bytes;
-    QBuffer buffer;
-    QPdfDocument document;
+    // QPdfDocument reads from a device it does not own; keep both together.
+    struct LoadedPdf {
+        QByteArray bytes;
+        QBuffer buffer;
+        QPdfDocument document;
 
-    explicit LoadedPdf(const QByteArray &pdf)
-        : bytes(pdf)
-        , buffer(&bytes)
+        explicit LoadedPdf(const QByteArray &pdf)
+            : bytes(pdf)
+            , buffer(&bytes)
+        {
+            buffer.open(QIODevice::ReadOnly);
+            document.load(&buffer);
+        }
+
+        bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
+    };
+
+    QString tempFileWith(const QByteArray &pdf, QTemporaryFile &file)
     {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
+        file.setFileTemplate(QDir::tempPath() + QStringLiteral("/marva_pdf_XXXXXX.pdf"));
+        if (!file.open())
+            return {};
+        file.write(pdf);
+        file.flush();
+        return file.fileName();
     }
 
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
-};
-
-QString tempFileWith(const QByteArray &pdf, QTemporaryFile &file)
-{
-    file.setFileTemplate(QDir::tempPath() + QStringLiteral("/marva_pdf_XXXXXX.pdf"));
-    if (!file.open())
-        return {};
-    file.write(pdf);
-    file.flush();
-    return file.fileName();
-}
-
-QString runTool(const QString &program, const QStringList &args, bool *ok)
-{
-    *ok = false;
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return {};
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return {};
-    *ok = true;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+    QString runTool(const QString &program, const QStringList &args, bool *ok)
+    {
+        *ok = false;
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return {};
+        QProcess process;
+        process.start(program, args);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return {};
+        *ok = true;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
 
 } // namespace
 

@@ -36,10 +36,9 @@ QImage renderPdfPage(const QByteArray &pdf, int page, double dpi = 72);
 // Share of dark pixels (luminance below 128) inside rect of an image.
 double darkFraction(const QImage &image, const QRect &rect);
 
-struct PdfFontInfo
-{
-    QString name;     // e.g. "ABCDEF+LiberationSans"
-    QString type;     // e.g. "CID TrueType"
+struct PdfFontInfo {
+    QString name; // e.g. "ABCDEF+LiberationSans"
+    QString type; // e.g. "CID TrueType"
     bool embedded = false;
 };
 // The fonts the PDF uses, as pdffonts lists them (empty when pdffonts is

@@ -17,19 +17,18 @@ using namespace detail;
 
 namespace {
 
-// QPdfWriter keeps page sizes in whole points; say so here rather than let a
-// fuzzy match turn a roll into the nearest standard paper.
-QPageSize pageSizeOf(QSizeF pt)
-{
-    const QSizeF whole(std::max(1.0, std::round(pt.width())), std::max(1.0, std::round(pt.height())));
-    return QPageSize(whole, QPageSize::Point, QString(), QPageSize::ExactMatch);
-}
+    // QPdfWriter keeps page sizes in whole points; say so here rather than let a
+    // fuzzy match turn a roll into the nearest standard paper.
+    QPageSize pageSizeOf(QSizeF pt)
+    {
+        const QSizeF whole(std::max(1.0, std::round(pt.width())), std::max(1.0, std::round(pt.height())));
+        return QPageSize(whole, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    }
 
-struct PlannedPage
-{
-    QSizeF size;
-    LaidPtr content;
-};
+    struct PlannedPage {
+        QSizeF size;
+        LaidPtr content;
+    };
 
 } // namespace
 
@@ -132,7 +131,7 @@ RenderedPdf Document::render() const
             // of slack keeps grid lines drawn on the content's edge whole).
             canvas.setClip(QRectF(m.left(), m.top(), std::max(0.0, pt.width() - m.left() - m.right()),
                 std::max(0.0, pt.height() - m.top() - m.bottom()))
-                    .adjusted(-1, -1, 1, 1));
+                               .adjusted(-1, -1, 1, 1));
             pages[i].content->paint(canvas, QPointF(m.left(), m.top()));
             canvas.restore();
         }

@@ -65,8 +65,7 @@ enum class Align { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };
 
 // A solid border of the same side on all four edges. width 0 draws nothing.
-struct Border
-{
+struct Border {
     double width = 0;
     QColor color = borderGrey();
 
@@ -82,8 +81,7 @@ inline const QString familyHelvetica = QStringLiteral("Helvetica");
 inline const QString familyCourier = QStringLiteral("Courier");
 inline const QString familyNotoSans = QStringLiteral("Noto Sans");
 
-struct TextStyle
-{
+struct TextStyle {
     QString family = familyHelvetica;
     double size = 10; // points
     bool bold = false;
@@ -95,15 +93,34 @@ struct TextStyle
     static TextStyle noto(double size = 10, bool bold = false) { return { familyNotoSans, size, bold }; }
 
     // Copies with one property changed, for chaining: base.sized(9).bolded().
-    TextStyle sized(double s) const { auto c = *this; c.size = s; return c; }
-    TextStyle bolded(bool b = true) const { auto c = *this; c.bold = b; return c; }
-    TextStyle italicized(bool i = true) const { auto c = *this; c.italic = i; return c; }
-    TextStyle colored(const QColor &col) const { auto c = *this; c.color = col; return c; }
+    TextStyle sized(double s) const
+    {
+        auto c = *this;
+        c.size = s;
+        return c;
+    }
+    TextStyle bolded(bool b = true) const
+    {
+        auto c = *this;
+        c.bold = b;
+        return c;
+    }
+    TextStyle italicized(bool i = true) const
+    {
+        auto c = *this;
+        c.italic = i;
+        return c;
+    }
+    TextStyle colored(const QColor &col) const
+    {
+        auto c = *this;
+        c.color = col;
+        return c;
+    }
 };
 
 // A part of a rich paragraph: the paragraph's style with these changes.
-struct Span
-{
+struct Span {
     QString text;
     bool bold = false;
     bool italic = false;
@@ -111,12 +128,11 @@ struct Span
 };
 
 namespace detail {
-class Node;
+    class Node;
 }
 
 // One piece of content. Build blocks with the free functions below.
-class Block
-{
+class Block {
 public:
     Block(); // an empty block: no height, draws nothing
     // The height this block takes when laid out `width` points wide (as on
@@ -156,15 +172,23 @@ Block padded(const Block &child, const QMarginsF &padding);
 
 // A cell of a row: a fixed width in points, or a share of the width the
 // fixed cells leave (flex). A cell with neither takes flex 1.
-struct Cell
-{
+struct Cell {
     Block content;
     double width = 0;
     double flex = 0;
 };
-inline Cell fixed(double width, const Block &content) { return Cell { content, width, 0 }; }
-inline Cell flex(double share, const Block &content) { return Cell { content, 0, share }; }
-inline Cell gap(double width) { return Cell { Block(), width, 0 }; }
+inline Cell fixed(double width, const Block &content)
+{
+    return Cell { content, width, 0 };
+}
+inline Cell flex(double share, const Block &content)
+{
+    return Cell { content, 0, share };
+}
+inline Cell gap(double width)
+{
+    return Cell { Block(), width, 0 };
+}
 
 // Cells side by side. When only fixed cells are given and they need less than
 // the width, `align` places the group (Right: against the right edge). Cells
@@ -175,12 +199,11 @@ Block row(const QList<Cell> &cells, Align align = Align::Left, VAlign valign = V
 Block labelValue(const QString &label, const QString &value, const TextStyle &labelStyle = {},
     std::optional<TextStyle> valueStyle = std::nullopt);
 
-struct BoxStyle
-{
+struct BoxStyle {
     Border border;
     std::optional<QColor> background = std::nullopt;
     QMarginsF padding {}; // inside the border
-    double width = 0;    // 0: the full width available; else this width (at most the available)
+    double width = 0; // 0: the full width available; else this width (at most the available)
     Align align = Align::Left; // where a narrower box sits
 };
 // A child inside padding, a border and a background. Never split.
@@ -192,15 +215,14 @@ Block placed(const Block &child, double width, Align align);
 // The image scaled to fit in maxWidth × maxHeight (0: unbounded) with its
 // aspect kept, placed by `align`. Without `upscale` a smaller image keeps its
 // own size, one pixel to a point. A null image gives an empty block.
-Block image(const QImage &picture, double maxWidth, double maxHeight = 0, Align align = Align::Left,
-    bool upscale = true);
+Block image(
+    const QImage &picture, double maxWidth, double maxHeight = 0, Align align = Align::Left, bool upscale = true);
 
 // A Code 128 barcode (through libzint) of `data`, bars filling width × height
 // (quiet zones included), placed by `align`; with `humanReadable` the data is
 // printed under the bars (Courier 8). Data that cannot be encoded keeps the
 // space and draws nothing (see canEncodeCode128).
-Block code128(const QString &data, double width, double height, Align align = Align::Left,
-    bool humanReadable = false);
+Block code128(const QString &data, double width, double height, Align align = Align::Left, bool humanReadable = false);
 bool canEncodeCode128(const QString &data);
 
 // Drawing of one's own, in points, with the painter's origin at the block's
@@ -208,17 +230,15 @@ bool canEncodeCode128(const QString &data);
 Block custom(double height, std::function<void(QPainter &, const QSizeF &)> paint);
 
 // --- Tables -----------------------------------------------------------------
-struct TableColumn
-{
+struct TableColumn {
     QString header;
     double width = 0; // fixed points; 0 with flex 0 means flex 1
     double flex = 0;
-    Align align = Align::Left;                // body cells written as text
+    Align align = Align::Left; // body cells written as text
     std::optional<Align> headerAlign = std::nullopt; // the header cell; `align` when not given
 };
 
-struct TableStyle
-{
+struct TableStyle {
     TextStyle header = TextStyle::helvetica(9, true);
     TextStyle body = TextStyle::helvetica(9);
     std::optional<QColor> headerBackground = std::nullopt;
@@ -233,18 +253,25 @@ struct TableStyle
 
 // A body cell: a text (drawn in the body style with the column's alignment,
 // wrapping) or any block.
-struct TableCell
-{
-    TableCell(const QString &t) : textValue(t) { }
-    TableCell(const char *t) : textValue(QString::fromUtf8(t)) { }
-    TableCell(const Block &b) : block(b) { }
+struct TableCell {
+    TableCell(const QString &t)
+        : textValue(t)
+    {
+    }
+    TableCell(const char *t)
+        : textValue(QString::fromUtf8(t))
+    {
+    }
+    TableCell(const Block &b)
+        : block(b)
+    {
+    }
     std::optional<QString> textValue;
     std::optional<Block> block;
 };
 using TableRow = QList<TableCell>;
 
-struct Table
-{
+struct Table {
     QList<TableColumn> columns;
     QList<TableRow> rows; // a row shorter than the columns leaves the rest empty
     TableStyle style;
@@ -255,15 +282,14 @@ Block table(const Table &t);
 
 // --- Pages and output -------------------------------------------------------
 enum class PageMode {
-    Paginate,   // as many pages of the format's size as the content needs
+    Paginate, // as many pages of the format's size as the content needs
     SinglePage, // one page of the format's size; what does not fit is cut off
-    GrowPage,   // one page; its height grows past the format's to fit the content
+    GrowPage, // one page; its height grows past the format's to fit the content
 };
 
-struct PageFormat
-{
-    QSizeF size;        // points (written rounded to whole points)
-    QMarginsF margins;  // points
+struct PageFormat {
+    QSizeF size; // points (written rounded to whole points)
+    QMarginsF margins; // points
     PageMode mode = PageMode::Paginate;
 
     static PageFormat letter(double margin = 32, PageMode mode = PageMode::Paginate)
@@ -278,15 +304,13 @@ struct PageFormat
     }
 };
 
-struct RenderedPdf
-{
+struct RenderedPdf {
     QByteArray bytes;
     QList<QSizeF> pageSizes; // points, as written (whole points)
     int pageCount() const { return int(pageSizes.size()); }
 };
 
-class Document
-{
+class Document {
 public:
     explicit Document(PageFormat format);
 

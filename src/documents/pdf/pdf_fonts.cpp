@@ -12,78 +12,77 @@ namespace pdf::fonts {
 
 namespace {
 
-struct FamilyFiles
-{
-    QString documentFamily;
-    QString fallbackFamily; // the installed name when registration fails
-    QStringList regular, bold, italic, boldItalic; // candidates, first found wins
-};
-
-QStringList inDirs(const QStringList &dirs, const QString &file)
-{
-    QStringList out;
-    for (const QString &d : dirs)
-        out << d + QLatin1Char('/') + file;
-    return out;
-}
-
-QList<FamilyFiles> knownFamilies()
-{
-    const QStringList liberation = { QStringLiteral("/usr/share/fonts/truetype/liberation2"),
-        QStringLiteral("/usr/share/fonts/truetype/liberation") };
-    const QStringList noto = { QStringLiteral("/usr/share/fonts/truetype/noto") };
-    auto notoFile = [&](const QString &file) {
-        return QStringList { assetPath(QStringLiteral("fonts/") + file) } + inDirs(noto, file);
+    struct FamilyFiles {
+        QString documentFamily;
+        QString fallbackFamily; // the installed name when registration fails
+        QStringList regular, bold, italic, boldItalic; // candidates, first found wins
     };
-    return {
-        { familyHelvetica, QStringLiteral("Liberation Sans"),
-            inDirs(liberation, QStringLiteral("LiberationSans-Regular.ttf")),
-            inDirs(liberation, QStringLiteral("LiberationSans-Bold.ttf")),
-            inDirs(liberation, QStringLiteral("LiberationSans-Italic.ttf")),
-            inDirs(liberation, QStringLiteral("LiberationSans-BoldItalic.ttf")) },
-        { familyCourier, QStringLiteral("Liberation Mono"),
-            inDirs(liberation, QStringLiteral("LiberationMono-Regular.ttf")),
-            inDirs(liberation, QStringLiteral("LiberationMono-Bold.ttf")),
-            inDirs(liberation, QStringLiteral("LiberationMono-Italic.ttf")),
-            inDirs(liberation, QStringLiteral("LiberationMono-BoldItalic.ttf")) },
-        { familyNotoSans, QStringLiteral("Noto Sans"), notoFile(QStringLiteral("NotoSans-Regular.ttf")),
-            notoFile(QStringLiteral("NotoSans-Bold.ttf")), notoFile(QStringLiteral("NotoSans-Italic.ttf")),
-            notoFile(QStringLiteral("NotoSans-BoldItalic.ttf")) },
+
+    QStringList inDirs(const QStringList &dirs, const QString &file)
+    {
+        QStringList out;
+        for (const QString &d : dirs)
+            out << d + QLatin1Char('/') + file;
+        return out;
+    }
+
+    QList<FamilyFiles> knownFamilies()
+    {
+        const QStringList liberation = { QStringLiteral("/usr/share/fonts/truetype/liberation2"),
+            QStringLiteral("/usr/share/fonts/truetype/liberation") };
+        const QStringList noto = { QStringLiteral("/usr/share/fonts/truetype/noto") };
+        auto notoFile = [&](const QString &file) {
+            return QStringList { assetPath(QStringLiteral("fonts/") + file) } + inDirs(noto, file);
+        };
+        return {
+            { familyHelvetica, QStringLiteral("Liberation Sans"),
+                inDirs(liberation, QStringLiteral("LiberationSans-Regular.ttf")),
+                inDirs(liberation, QStringLiteral("LiberationSans-Bold.ttf")),
+                inDirs(liberation, QStringLiteral("LiberationSans-Italic.ttf")),
+                inDirs(liberation, QStringLiteral("LiberationSans-BoldItalic.ttf")) },
+            { familyCourier, QStringLiteral("Liberation Mono"),
+                inDirs(liberation, QStringLiteral("LiberationMono-Regular.ttf")),
+                inDirs(liberation, QStringLiteral("LiberationMono-Bold.ttf")),
+                inDirs(liberation, QStringLiteral("LiberationMono-Italic.ttf")),
+                inDirs(liberation, QStringLiteral("LiberationMono-BoldItalic.ttf")) },
+            { familyNotoSans, QStringLiteral("Noto Sans"), notoFile(QStringLiteral("NotoSans-Regular.ttf")),
+                notoFile(QStringLiteral("NotoSans-Bold.ttf")), notoFile(QStringLiteral("NotoSans-Italic.ttf")),
+                notoFile(QStringLiteral("NotoSans-BoldItalic.ttf")) },
+        };
+    }
+
+    struct Registry {
+        bool done = false;
+        bool complete = false;
+        QHash<QString, QString> family; // document family -> installed family
+        QHash<QString, QString> files; // "family|b|i" -> file
     };
-}
 
-struct Registry
-{
-    bool done = false;
-    bool complete = false;
-    QHash<QString, QString> family;   // document family -> installed family
-    QHash<QString, QString> files;    // "family|b|i" -> file
-};
+    Registry &registry()
+    {
+        static Registry r;
+        return r;
+    }
 
-Registry &registry()
-{
-    static Registry r;
-    return r;
-}
+    QMutex &registryMutex()
+    {
+        static QMutex m;
+        return m;
+    }
 
-QMutex &registryMutex()
-{
-    static QMutex m;
-    return m;
-}
+    QString fileKey(const QString &family, bool bold, bool italic)
+    {
+        return family + (bold ? QStringLiteral("|b") : QStringLiteral("|-"))
+            + (italic ? QStringLiteral("|i") : QStringLiteral("|-"));
+    }
 
-QString fileKey(const QString &family, bool bold, bool italic)
-{
-    return family + (bold ? QStringLiteral("|b") : QStringLiteral("|-")) + (italic ? QStringLiteral("|i") : QStringLiteral("|-"));
-}
-
-QString firstExisting(const QStringList &candidates)
-{
-    for (const QString &c : candidates)
-        if (QFileInfo::exists(c))
-            return c;
-    return {};
-}
+    QString firstExisting(const QStringList &candidates)
+    {
+        for (const QString &c : candidates)
+            if (QFileInfo::exists(c))
+                return c;
+        return {};
+    }
 
 } // namespace
 
@@ -97,9 +96,8 @@ bool ensureRegistered()
     r.complete = true;
     for (const FamilyFiles &f : knownFamilies()) {
         QString installed;
-        const QList<std::pair<QStringList, std::pair<bool, bool>>> faces = {
-            { f.regular, { false, false } }, { f.bold, { true, false } },
-            { f.italic, { false, true } }, { f.boldItalic, { true, true } } };
+        const QList<std::pair<QStringList, std::pair<bool, bool>>> faces = { { f.regular, { false, false } },
+            { f.bold, { true, false } }, { f.italic, { false, true } }, { f.boldItalic, { true, true } } };
         for (const auto &[candidates, style] : faces) {
             const QString file = firstExisting(candidates);
             if (file.isEmpty())

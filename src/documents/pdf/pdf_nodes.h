@@ -24,19 +24,18 @@ inline constexpr int resolutionDpi = 7200;
 QPaintDevice *measureDevice();
 
 // The painter of a page, taking points.
-class Canvas
-{
+class Canvas {
 public:
-    explicit Canvas(QPainter &p) : m_painter(p) { }
+    explicit Canvas(QPainter &p)
+        : m_painter(p)
+    {
+    }
     QPainter &painter() { return m_painter; }
     static QPointF dev(QPointF pt) { return pt * unitsPerPoint; }
-    static QRectF dev(const QRectF &pt)
-    {
-        return QRectF(pt.topLeft() * unitsPerPoint, pt.size() * unitsPerPoint);
-    }
+    static QRectF dev(const QRectF &pt) { return QRectF(pt.topLeft() * unitsPerPoint, pt.size() * unitsPerPoint); }
     void fill(const QRectF &pt, const QColor &color);
     void frame(const QRectF &pt, const Border &border); // inside the rectangle
-    void setClip(const QRectF &pt);                   // intersected with the current one
+    void setClip(const QRectF &pt); // intersected with the current one
     void save() { m_painter.save(); }
     void restore() { m_painter.restore(); }
 
@@ -48,10 +47,12 @@ class Laid;
 using LaidPtr = std::shared_ptr<const Laid>;
 
 // A block laid out at one width.
-class Laid
-{
+class Laid {
 public:
-    explicit Laid(double h) : height(h) { }
+    explicit Laid(double h)
+        : height(h)
+    {
+    }
     virtual ~Laid() = default;
     virtual void paint(Canvas &canvas, QPointF topLeft) const = 0;
     // Cuts the piece so that `first` is at most `available` tall; false when
@@ -69,8 +70,7 @@ public:
     const double height;
 };
 
-class Node
-{
+class Node {
 public:
     virtual ~Node() = default;
     virtual LaidPtr layout(double width) const = 0;

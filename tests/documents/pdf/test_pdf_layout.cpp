@@ -64,8 +64,7 @@ QRect ptRect(double x, double y, double w, double h, double dpi)
 
 } // namespace
 
-class TestPdfLayout : public QObject
-{
+class TestPdfLayout : public QObject {
     Q_OBJECT
 
 private slots:
@@ -185,8 +184,8 @@ private slots:
         QCOMPARE(out.pageCount(), 2);
         const QStringList pages = pdfText(out.bytes);
         QVERIFY(!pages.at(0).contains(QStringLiteral("Pagos")));
-        QVERIFY(inOrder(pages.at(1), { QStringLiteral("Pagos"), QStringLiteral("Cambio: 50.00"),
-                                         QStringLiteral("Subtotal: 100.00") }));
+        QVERIFY(inOrder(pages.at(1),
+            { QStringLiteral("Pagos"), QStringLiteral("Cambio: 50.00"), QStringLiteral("Subtotal: 100.00") }));
     }
 
     void splitsALongParagraphBetweenLines()
@@ -311,8 +310,8 @@ private slots:
         for (int r : runs)
             modules.append(qRound(r / px));
         QCOMPARE(modules.size(), 6 * 5 + 7);
-        QCOMPARE(modules.mid(0, 6), QList<int>({ 2, 1, 1, 2, 1, 4 }));       // start B
-        QCOMPARE(modules.mid(6, 6), QList<int>({ 1, 1, 1, 3, 2, 3 }));       // "A"
+        QCOMPARE(modules.mid(0, 6), QList<int>({ 2, 1, 1, 2, 1, 4 })); // start B
+        QCOMPARE(modules.mid(6, 6), QList<int>({ 1, 1, 1, 3, 2, 3 })); // "A"
         QCOMPARE(modules.mid(modules.size() - 7), QList<int>({ 2, 3, 3, 1, 1, 1, 2 })); // stop
 
         const QString all = pdfPlainText(out.bytes);
@@ -347,8 +346,8 @@ private slots:
     {
         Document doc(PageFormat::letter(32));
         doc.add(labelValue(QStringLiteral("Subtotal:"), QStringLiteral("1,234.50"), TextStyle::helvetica(12)));
-        doc.add(row({ fixed(100, text(QStringLiteral("Total:"), TextStyle::helvetica(10, true), Align::Right)),
-                        gap(6), fixed(72, text(QStringLiteral("99.00"), TextStyle::helvetica(10, true), Align::Right)) },
+        doc.add(row({ fixed(100, text(QStringLiteral("Total:"), TextStyle::helvetica(10, true), Align::Right)), gap(6),
+                        fixed(72, text(QStringLiteral("99.00"), TextStyle::helvetica(10, true), Align::Right)) },
             Align::Right));
         const RenderedPdf out = doc.render();
         const QImage page = renderPdfPage(out.bytes, 0, 72);
@@ -363,7 +362,8 @@ private slots:
         QCOMPARE(darkFraction(page, QRect(32, firstLine, 580 - 178 - 32, 12)), 0.0);
         QVERIFY(darkFraction(page, QRect(560, firstLine, 20, 12)) > 0);
         const QString layout = pdftotextPages(out.bytes).value(0);
-        QVERIFY2(layout.contains(QRegularExpression(QStringLiteral("Subtotal:\\s{10,}1,234\\.50"))), qPrintable(layout));
+        QVERIFY2(
+            layout.contains(QRegularExpression(QStringLiteral("Subtotal:\\s{10,}1,234\\.50"))), qPrintable(layout));
     }
 
     // A label longer than the line keeps all the width the value leaves,
@@ -393,8 +393,8 @@ private slots:
         doc.add(text(QStringLiteral("Helvetica normal"), TextStyle::helvetica(10)));
         doc.add(text(QStringLiteral("Helvetica negrita"), TextStyle::helvetica(10, true)));
         doc.add(text(QStringLiteral("Courier 10"), TextStyle::courier(10)));
-        doc.add(rich({ Span { QStringLiteral("Total: ") }, Span { QStringLiteral("L. 100.00"), true } },
-            TextStyle::noto(10)));
+        doc.add(rich(
+            { Span { QStringLiteral("Total: ") }, Span { QStringLiteral("L. 100.00"), true } }, TextStyle::noto(10)));
         const RenderedPdf out = doc.render();
         QVERIFY(inOrder(pdfPlainText(out.bytes), { QStringLiteral("Total: L. 100.00") }));
 
@@ -407,8 +407,9 @@ private slots:
         }
         const QString joined = names.join(QLatin1Char(' '));
         // Names as written, with or without a subset tag ("ABCDEF+").
-        for (const QString &expected : { QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"),
-                 QStringLiteral("LiberationMono"), QStringLiteral("NotoSans-Regular"), QStringLiteral("NotoSans-Bold") })
+        for (const QString &expected :
+            { QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"), QStringLiteral("LiberationMono"),
+                QStringLiteral("NotoSans-Regular"), QStringLiteral("NotoSans-Bold") })
             QVERIFY2(names.indexOf(QRegularExpression(QStringLiteral("^([A-Z]{6}\\+)?%1$").arg(expected))) >= 0,
                 qPrintable(joined));
     }
