@@ -7,7 +7,7 @@
 #define MARVA_WEB_PORTAL_URL ""
 #endif
 
-std::optional<QUrl> WebPortal::address(const Preferences *prefs)
+std::optional<QUrl> web_portal::address(const Preferences *prefs)
 {
     QString text;
     if (prefs)

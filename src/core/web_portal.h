@@ -14,7 +14,7 @@
 class Preferences;
 class UrlOpener;
 
-namespace WebPortal {
+namespace web_portal {
 inline const QString preferenceKey = QStringLiteral("web_portal_url");
 // The configured address; none when nothing is configured or it is not an https address.
 std::optional<QUrl> address(const Preferences *prefs);

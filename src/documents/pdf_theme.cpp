@@ -18,30 +18,30 @@ QColor pdfColorFromArgb(quint32 argb)
 
 QColor loadPrimaryPdfColor(const Preferences &prefs)
 {
-    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::primaryColor, PdfThemeDefaults::primary));
+    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::primaryColor, pdf_theme_defaults::primary));
 }
 
 QColor loadSecondaryPdfColor(const Preferences &prefs)
 {
-    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::secondaryColor, PdfThemeDefaults::secondary));
+    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::secondaryColor, pdf_theme_defaults::secondary));
 }
 
 QColor loadTertiaryPdfColor(const Preferences &prefs)
 {
-    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::tertiaryColor, PdfThemeDefaults::tertiary));
+    return pdfColorFromArgb(storedArgb(&prefs, theme_keys::tertiaryColor, pdf_theme_defaults::tertiary));
 }
 
 QColor loadPrimaryPdfColor(const std::shared_ptr<Preferences> &prefs)
 {
-    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::primaryColor, PdfThemeDefaults::primary));
+    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::primaryColor, pdf_theme_defaults::primary));
 }
 
 QColor loadSecondaryPdfColor(const std::shared_ptr<Preferences> &prefs)
 {
-    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::secondaryColor, PdfThemeDefaults::secondary));
+    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::secondaryColor, pdf_theme_defaults::secondary));
 }
 
 QColor loadTertiaryPdfColor(const std::shared_ptr<Preferences> &prefs)
 {
-    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::tertiaryColor, PdfThemeDefaults::tertiary));
+    return pdfColorFromArgb(storedArgb(prefs.get(), theme_keys::tertiaryColor, pdf_theme_defaults::tertiary));
 }

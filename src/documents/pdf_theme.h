@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace PdfThemeDefaults {
+namespace pdf_theme_defaults {
 constexpr quint32 primary = 0xFF4B0082; // indigo
 constexpr quint32 secondary = 0xFF800080; // purple
 constexpr quint32 tertiary = 0xFF4CAF50; // green

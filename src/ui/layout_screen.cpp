@@ -46,7 +46,7 @@ QToolButton *barButton(const QString &glyph, const QString &tooltip, QWidget *pa
     b->setAutoRaise(true);
     b->setFixedSize(barButtonSize, barButtonSize);
     b->setIconSize(QSize(barIconSize, barIconSize));
-    b->setIcon(MaterialIcons::icon(glyph, Qt::white, barIconSize));
+    b->setIcon(material_icons::icon(glyph, Qt::white, barIconSize));
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
@@ -259,7 +259,7 @@ QString NotificationBell::badgeText(int unread)
 void NotificationBell::refresh()
 {
     const bool disabled = !m_inbox || m_inbox->status() == NtfyConnectionStatus::Disabled;
-    m_button->setIcon(MaterialIcons::icon(
+    m_button->setIcon(material_icons::icon(
         disabled ? QStringLiteral("notifications_off_outlined") : QStringLiteral("notifications_none"), Qt::white,
         barIconSize));
     m_button->setProperty(
@@ -366,7 +366,7 @@ void LayoutScreen::applyTheme()
     theme::styleAppBar(m_titleBar, primaryOf(m_shared.theme));
     const bool dark = m_shared.theme && m_shared.theme->isDark();
     const QString glyph = dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode");
-    m_themeButton->setIcon(MaterialIcons::icon(glyph, Qt::white, barIconSize));
+    m_themeButton->setIcon(material_icons::icon(glyph, Qt::white, barIconSize));
     m_themeButton->setProperty("glyph", glyph);
 }
 
@@ -480,7 +480,7 @@ QWidget *LayoutScreen::buildDrawerContents()
     ctx.restaurant = isRestaurant();
     ctx.isOperator = m_session && m_session->isMasterTenantAdmin();
     const std::shared_ptr<Preferences> prefs = m_session ? m_session->preferences() : nullptr;
-    auto *menu = new NavigationMenu(visibleMenu(ctx), m_shared.urlOpener, WebPortal::address(prefs.get()), content);
+    auto *menu = new NavigationMenu(visibleMenu(ctx), m_shared.urlOpener, web_portal::address(prefs.get()), content);
     connect(menu, &NavigationMenu::routeChosen, this, &LayoutScreen::navigate);
     column->addWidget(menu);
 

@@ -99,7 +99,7 @@ QString loadFamily()
     if (QFontDatabase::hasFamily(wanted))
         return wanted;
     const int id = QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/material_icons-Regular.ttf"));
     if (id < 0)
         return QString();
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -128,13 +128,13 @@ QIcon standIn(const QString &name)
 
 }
 
-QString MaterialIcons::family()
+QString material_icons::family()
 {
     static const QString loaded = loadFamily();
     return loaded;
 }
 
-QString MaterialIcons::glyph(const QString &name)
+QString material_icons::glyph(const QString &name)
 {
     const auto it = codePoints().constFind(name);
     if (it == codePoints().constEnd())
@@ -142,12 +142,12 @@ QString MaterialIcons::glyph(const QString &name)
     return QString(QChar(it.value()));
 }
 
-QStringList MaterialIcons::knownNames()
+QStringList material_icons::knownNames()
 {
     return codePoints().keys();
 }
 
-QFont MaterialIcons::font(int pixelSize)
+QFont material_icons::font(int pixelSize)
 {
     QFont f(family());
     f.setPixelSize(pixelSize);
@@ -155,7 +155,7 @@ QFont MaterialIcons::font(int pixelSize)
     return f;
 }
 
-QIcon MaterialIcons::icon(const QString &name, const QColor &color, int pixelSize)
+QIcon material_icons::icon(const QString &name, const QColor &color, int pixelSize)
 {
     if (family().isEmpty())
         return standIn(name);

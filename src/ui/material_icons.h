@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace MaterialIcons {
+namespace material_icons {
 
 // The font's family, loaded from the system or from the packaged file on
 // first use; empty when the font is not installed.

@@ -235,7 +235,7 @@ MenuRow::MenuRow(const QString &glyph, const QString &label, QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("menuRowGlyph"));
     icon->setFixedSize(24, 24);
-    icon->setPixmap(MaterialIcons::icon(glyph, palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+    icon->setPixmap(material_icons::icon(glyph, palette().color(QPalette::WindowText), 24).pixmap(24, 24));
     auto *text = new QLabel(label, this);
     text->setObjectName(QStringLiteral("menuRowLabel"));
     layout->addWidget(icon);
@@ -323,7 +323,7 @@ QWidget *NavigationMenu::makeSection(const MenuSection &section)
     auto *arrow = new QLabel(header);
     arrow->setFixedSize(24, 24);
     const QColor fg = palette().color(QPalette::WindowText);
-    arrow->setPixmap(MaterialIcons::icon(QStringLiteral("expand_more"), fg, 24).pixmap(24, 24));
+    arrow->setPixmap(material_icons::icon(QStringLiteral("expand_more"), fg, 24).pixmap(24, 24));
     header->layout()->addWidget(arrow);
 
     auto *children = new QWidget(box);
@@ -340,7 +340,7 @@ QWidget *NavigationMenu::makeSection(const MenuSection &section)
         const bool open = !children->isVisibleTo(children->parentWidget());
         children->setVisible(open);
         arrow->setPixmap(
-            MaterialIcons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), fg, 24)
+            material_icons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), fg, 24)
                 .pixmap(24, 24));
     });
 

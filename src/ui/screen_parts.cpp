@@ -18,7 +18,7 @@ QToolButton *appBarButton(
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setToolTip(tooltip);
-    button->setIcon(MaterialIcons::icon(icon, color.isValid() ? color : theme::appBarForeground(), 24));
+    button->setIcon(material_icons::icon(icon, color.isValid() ? color : theme::appBarForeground(), 24));
     return button;
 }
 

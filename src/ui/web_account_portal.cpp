@@ -65,7 +65,7 @@ WebAccountPortalListTile::WebAccountPortalListTile(
     m_glyph = new QLabel(this);
     m_glyph->setFixedSize(24, 24);
     m_glyph->setPixmap(
-        MaterialIcons::icon(QStringLiteral("open_in_new"), palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+        material_icons::icon(QStringLiteral("open_in_new"), palette().color(QPalette::WindowText), 24).pixmap(24, 24));
     m_progress = new ProgressCircle(this);
     m_progress->setObjectName(QStringLiteral("portalProgress"));
     m_progress->hide();

@@ -623,7 +623,7 @@ void TestLayoutScreen::titleAnimatesOnlyWhileShown()
 void TestLayoutScreen::portalOpensOnceAtATime()
 {
     Shell s({});
-    s.prefs->setString(WebPortal::preferenceKey, QStringLiteral("https://portal.test/cuenta"));
+    s.prefs->setString(web_portal::preferenceKey, QStringLiteral("https://portal.test/cuenta"));
     s.opener->setHolding(true);
     s.shell->show();
     s.shell->openDrawer();
@@ -675,10 +675,10 @@ void TestLayoutScreen::portalNeedsAnHttpsAddress()
     QFETCH(QString, setting);
     QFETCH(QString, opened);
     MemoryPreferences prefs;
-    prefs.setString(WebPortal::preferenceKey, setting);
+    prefs.setString(web_portal::preferenceKey, setting);
     qunsetenv("MARVA_WEB_PORTAL_URL");
     RecordingUrlOpener opener;
-    const bool accepted = runTask(openVeltoOxaWebPortal(opener, WebPortal::address(&prefs)));
+    const bool accepted = runTask(openVeltoOxaWebPortal(opener, web_portal::address(&prefs)));
     QCOMPARE(accepted, !opened.isEmpty());
     QCOMPARE(opener.opened().isEmpty() ? QString() : opener.opened().first().toString(), opened);
 }
@@ -689,7 +689,7 @@ QImage drawn(const QString &text)
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setFont(MaterialIcons::font(24));
+    p.setFont(material_icons::font(24));
     p.setPen(Qt::black);
     p.drawText(image.rect(), Qt::AlignCenter, text);
     return image;
@@ -698,14 +698,14 @@ QImage drawn(const QString &text)
 
 void TestLayoutScreen::drawsGlyphsByNameAndByLigature()
 {
-    QVERIFY2(!MaterialIcons::family().isEmpty(), "the Material Icons font is not installed");
-    const QFontMetrics metrics(MaterialIcons::font(24));
-    for (const QString &name : MaterialIcons::knownNames())
-        QVERIFY2(metrics.inFontUcs4(MaterialIcons::glyph(name).at(0).unicode()), qPrintable(name));
+    QVERIFY2(!material_icons::family().isEmpty(), "the Material Icons font is not installed");
+    const QFontMetrics metrics(material_icons::font(24));
+    for (const QString &name : material_icons::knownNames())
+        QVERIFY2(metrics.inFontUcs4(material_icons::glyph(name).at(0).unicode()), qPrintable(name));
     // A name outside the table reaches the same glyph through the font's ligature.
-    QCOMPARE(drawn(QStringLiteral("dashboard")), drawn(MaterialIcons::glyph(QStringLiteral("dashboard"))));
-    QVERIFY(!MaterialIcons::icon(QStringLiteral("business"), Qt::black).isNull());
-    QVERIFY(MaterialIcons::icon(QStringLiteral("no_such_glyph_anywhere"), Qt::black).isNull());
+    QCOMPARE(drawn(QStringLiteral("dashboard")), drawn(material_icons::glyph(QStringLiteral("dashboard"))));
+    QVERIFY(!material_icons::icon(QStringLiteral("business"), Qt::black).isNull());
+    QVERIFY(material_icons::icon(QStringLiteral("no_such_glyph_anywhere"), Qt::black).isNull());
 }
 
 #include "runner/test_registry.h"

@@ -339,7 +339,7 @@ LoginScreen::LoginScreen(
     form->addWidget(m_tenantLine);
 
     auto *registerButton
-        = new QPushButton(MaterialIcons::icon(QStringLiteral("app_registration"), QColor(0xA6, 0x6B, 0xFF), 20),
+        = new QPushButton(material_icons::icon(QStringLiteral("app_registration"), QColor(0xA6, 0x6B, 0xFF), 20),
             QStringLiteral("Registrar nueva empresa"), card);
     registerButton->setObjectName(QStringLiteral("registrarButton"));
     registerButton->setFlat(true);
@@ -354,7 +354,7 @@ LoginScreen::LoginScreen(
     form->addSpacing(8);
     form->addWidget(footer);
 
-    m_tenantButton = new QPushButton(MaterialIcons::icon(QStringLiteral("business"), Qt::white, 20),
+    m_tenantButton = new QPushButton(material_icons::icon(QStringLiteral("business"), Qt::white, 20),
         QStringLiteral("Configurar ID Empresarial"), this);
     m_tenantButton->setObjectName(QStringLiteral("tenantButton"));
     m_tenantButton->setCursor(Qt::PointingHandCursor);

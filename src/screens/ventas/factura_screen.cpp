@@ -389,7 +389,7 @@ QWidget *FacturaScreen::titleBar(const QString &title)
     layout->setContentsMargins(4, 0, 8, 0);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), theme::appBarForeground()));
+    back->setIcon(material_icons::icon(QStringLiteral("arrow_back"), theme::appBarForeground()));
     back->setToolTip(QStringLiteral("Volver a ventas"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { goBackToVentas(); });
@@ -456,7 +456,7 @@ void FacturaScreen::relayout()
             m_actionArea->setMaximumWidth(260);
             for (const FacturaActionItem &item : items) {
                 auto *button
-                    = new QPushButton(MaterialIcons::icon(item.icon, palette().color(QPalette::ButtonText), 20),
+                    = new QPushButton(material_icons::icon(item.icon, palette().color(QPalette::ButtonText), 20),
                         item.label, m_actionArea);
                 button->setObjectName(QStringLiteral("action:") + item.label);
                 const auto run = item.run;
@@ -475,14 +475,14 @@ void FacturaScreen::relayout()
             auto *menuButton = new QToolButton(m_actionArea);
             menuButton->setObjectName(QStringLiteral("optionsMenuButton"));
             menuButton->setText(QStringLiteral("Opciones de factura"));
-            menuButton->setIcon(MaterialIcons::icon(QStringLiteral("tune"), palette().color(QPalette::ButtonText), 20));
+            menuButton->setIcon(material_icons::icon(QStringLiteral("tune"), palette().color(QPalette::ButtonText), 20));
             menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(menuButton);
             menu->setObjectName(QStringLiteral("optionsMenu"));
             for (const FacturaActionItem &item : items) {
                 QAction *action = menu->addAction(
-                    MaterialIcons::icon(item.icon, palette().color(QPalette::WindowText), 20), item.label);
+                    material_icons::icon(item.icon, palette().color(QPalette::WindowText), 20), item.label);
                 const auto run = item.run;
                 connect(action, &QAction::triggered, this, [run] { run(); });
             }
