@@ -475,7 +475,8 @@ void FacturaScreen::relayout()
             auto *menuButton = new QToolButton(m_actionArea);
             menuButton->setObjectName(QStringLiteral("optionsMenuButton"));
             menuButton->setText(QStringLiteral("Opciones de factura"));
-            menuButton->setIcon(material_icons::icon(QStringLiteral("tune"), palette().color(QPalette::ButtonText), 20));
+            menuButton->setIcon(
+                material_icons::icon(QStringLiteral("tune"), palette().color(QPalette::ButtonText), 20));
             menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(menuButton);
