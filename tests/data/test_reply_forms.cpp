@@ -1,3 +1,4 @@
+#include "core/run_task.h"
 #include "data/reply_forms.h"
 
 #include <QTest>
@@ -168,11 +169,10 @@ private slots:
 
     void guardedCallNeverFails()
     {
-        QCOMPARE_JSON(QCoro::waitFor(guardedPageCall(failingCall())), emptyGuardedPage());
-        QCOMPARE_JSON(
-            QCoro::waitFor(guardedPageCall(replyAfterAWhile(j("[3]")))), j(R"({"data":[3],"meta":{},"links":{}})"));
+        QCOMPARE_JSON(runTask(guardedPageCall(failingCall())), emptyGuardedPage());
+        QCOMPARE_JSON(runTask(guardedPageCall(replyAfterAWhile(j("[3]")))), j(R"({"data":[3],"meta":{},"links":{}})"));
         auto throwsWhileCalling = []() -> QCoro::Task<Json> { throw std::runtime_error("sin cliente"); };
-        QCOMPARE_JSON(QCoro::waitFor(guardedPageCall([&] { return throwsWhileCalling(); })), emptyGuardedPage());
+        QCOMPARE_JSON(runTask(guardedPageCall([&] { return throwsWhileCalling(); })), emptyGuardedPage());
     }
 
     void recordUnwrap_data()
@@ -229,17 +229,16 @@ private slots:
 
     void emptyOnFailureGivesTheFallback()
     {
-        QCOMPARE_JSON(QCoro::waitFor(emptyOnFailure(failingCall(), Json::array())), Json::array());
-        QCOMPARE_JSON(QCoro::waitFor(emptyOnFailure(replyAfterAWhile(j("[1]")), Json::array())), j("[1]"));
+        QCOMPARE_JSON(runTask(emptyOnFailure(failingCall(), Json::array())), Json::array());
+        QCOMPARE_JSON(runTask(emptyOnFailure(replyAfterAWhile(j("[1]")), Json::array())), j("[1]"));
 
         // A reply form failing after the await is caught too.
         auto shaped
             = [](QCoro::Task<Json> call) -> QCoro::Task<Json> { co_return objectBody(co_await std::move(call)); };
-        QCOMPARE_JSON(
-            QCoro::waitFor(emptyOnFailure(shaped(replyAfterAWhile(j("[1]"))), Json::object())), Json::object());
+        QCOMPARE_JSON(runTask(emptyOnFailure(shaped(replyAfterAWhile(j("[1]"))), Json::object())), Json::object());
 
         auto fallback = Json { { "total", 0 } };
-        QCOMPARE_JSON(QCoro::waitFor(emptyOnFailure([] { return failingCall(); }, fallback)), fallback);
+        QCOMPARE_JSON(runTask(emptyOnFailure([] { return failingCall(); }, fallback)), fallback);
     }
 
     void emptyOnFailureKeepsTheCallableAlive()
@@ -253,7 +252,7 @@ private slots:
             },
             QString());
         label.reset();
-        QCOMPARE(QCoro::waitFor(std::move(task)), QStringLiteral("combos listos"));
+        QCOMPARE(runTask(std::move(task)), QStringLiteral("combos listos"));
     }
 };
 
