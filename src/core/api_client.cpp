@@ -1,6 +1,7 @@
 #include "core/api_client.h"
 
 #include "core/auth_interceptor.h"
+#include "core/reply_reading.h"
 #include "core/request_log.h"
 #include "core/trusted_root.h"
 
@@ -22,6 +23,9 @@
 
 namespace {
 
+// Enough for a moved resource; more is a loop.
+constexpr int maxRedirects = 5;
+
 QString secondsText(std::chrono::milliseconds ms)
 {
     const double s = double(ms.count()) / 1000.0;
@@ -32,18 +36,26 @@ QString secondsText(std::chrono::milliseconds ms)
 
 // Follows one reply through its three phases. Qt has a single transfer
 // time-out; the backend's rules tell connecting, sending and waiting for the
-// answer apart, so each phase gets its own timer, restarted on progress.
-class PhaseWatch : public QObject {
+// answer apart, so each phase gets its own timer, restarted on progress, and
+// the whole exchange has a deadline that no trickle of bytes can push back.
+// It also reads the body as it arrives, so that a reply past the size limit
+// (a gzip bomb counts by what it unpacks to) is stopped, not held whole.
+class ReplyWatch : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving, Done };
 
-    PhaseWatch(QNetworkReply *reply, const ClientSettings &settings, bool hasBody)
+    ReplyWatch(QNetworkReply *reply, const ClientSettings &settings, bool hasBody, qint64 maxBytes)
         : m_reply(reply)
         , m_settings(settings)
         , m_hasBody(hasBody)
+        , m_maxBytes(maxBytes)
     {
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &PhaseWatch::expired);
+        connect(&m_timer, &QTimer::timeout, this, [this] { expired(false); });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { expired(true); });
+        if (m_settings.overallTimeout.count() > 0)
+            m_deadline.start(m_settings.overallTimeout);
         connect(reply, &QNetworkReply::encrypted, this, [this] { connected(); });
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
             if (done <= 0)
@@ -63,17 +75,30 @@ public:
             if (!m_hasBody)
                 sent();
         });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receivedSomething(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            receivedSomething();
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && m_maxBytes > 0 && length.toLongLong() > m_maxBytes)
+                tooLarge();
+        });
         connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { receivedSomething(); });
-        connect(reply, &QNetworkReply::readyRead, this, [this] { receivedSomething(); });
+        connect(reply, &QNetworkReply::readyRead, this, [this] {
+            receivedSomething();
+            take();
+        });
         connect(reply, &QNetworkReply::finished, this, [this] {
+            take();
             m_phase = Phase::Done;
             m_timer.stop();
+            m_deadline.stop();
         });
         arm(m_settings.connectTimeout);
     }
 
     std::optional<HttpErrorKind> expiredKind() const { return m_expired; }
+    bool deadlinePassed() const { return m_deadlinePassed; }
+    bool exceededSize() const { return m_tooLarge; }
+    const QByteArray &body() const { return m_body; }
 
 private:
     void arm(std::chrono::milliseconds ms)
@@ -82,6 +107,26 @@ private:
             m_timer.start(ms);
         else
             m_timer.stop();
+    }
+
+    void take()
+    {
+        if (!m_reply || m_tooLarge || !m_reply->isOpen())
+            return;
+        m_body += m_reply->readAll();
+        if (m_maxBytes > 0 && m_body.size() > m_maxBytes)
+            tooLarge();
+    }
+
+    void tooLarge()
+    {
+        if (m_tooLarge || m_phase == Phase::Done)
+            return;
+        m_tooLarge = true;
+        m_body.clear();
+        m_body.squeeze();
+        if (m_reply)
+            m_reply->abort();
     }
 
     void connected()
@@ -109,7 +154,7 @@ private:
             arm(m_settings.receiveTimeout);
     }
 
-    void expired()
+    void expired(bool deadline)
     {
         switch (m_phase) {
         case Phase::Connecting:
@@ -124,6 +169,9 @@ private:
         case Phase::Done:
             return;
         }
+        m_deadlinePassed = deadline;
+        m_timer.stop();
+        m_deadline.stop();
         if (m_reply)
             m_reply->abort();
     }
@@ -131,19 +179,15 @@ private:
     QPointer<QNetworkReply> m_reply;
     ClientSettings m_settings;
     bool m_hasBody;
+    qint64 m_maxBytes;
     Phase m_phase = Phase::Connecting;
     QTimer m_timer;
+    QTimer m_deadline;
     std::optional<HttpErrorKind> m_expired;
+    bool m_deadlinePassed = false;
+    bool m_tooLarge = false;
+    QByteArray m_body;
 };
-
-Json decodeBody(const QByteArray &raw)
-{
-    if (raw.isEmpty())
-        return Json();
-    if (auto parsed = parseJson(raw))
-        return std::move(*parsed);
-    return Json(std::string(raw.constData(), size_t(raw.size())));
-}
 
 QString timeoutMessage(HttpErrorKind kind, const ClientSettings &s)
 {
@@ -159,27 +203,18 @@ QString timeoutMessage(HttpErrorKind kind, const ClientSettings &s)
     }
 }
 
-bool isConnectionFailure(QNetworkReply::NetworkError e)
+QString megabytesText(qint64 bytes)
 {
-    switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
-        return true;
-    default:
-        return false;
-    }
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes % (1024 * 1024) == 0 ? 0 : 1);
+}
+
+// Scheme, host and port, with the scheme's own port when none is written.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort
+        = [](const QUrl &u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 // The backend speaks bearer tokens; a cookie it sets would otherwise be kept
@@ -353,13 +388,25 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
                 std::nullopt, QStringLiteral("No host specified in URI ") + url));
     }
 
+    // A header is one line: a value that holds a line break (a token or a
+    // tenant from outside) would add headers of its sender's choosing.
+    for (const auto &h : request.headers) {
+        if (h.first.isEmpty() || unsafeHeaderValue(h.first) || unsafeHeaderValue(h.second))
+            throw fail(HttpError(HttpErrorKind::Unknown, method, url,
+                QStringLiteral("La solicitud lleva un encabezado no válido (%1).")
+                    .arg(QString::fromLatin1(h.first).left(40).simplified())));
+    }
+
     QNetworkRequest req(qurl);
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
     if (m_ssl)
         req.setSslConfiguration(*m_ssl);
+    // Redirects are decided here, one by one (see below); a lenient call
+    // gets the redirect itself as its answer.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        request.lenient ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.lenient ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setMaximumRedirectsAllowed(maxRedirects);
 
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
@@ -371,12 +418,24 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         reply = m_nam->sendCustomRequest(req, request.method, data);
     } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
         auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        // Names go inside a quoted header parameter: a quote would close it
+        // and a line break would start a header of its own.
+        const auto quoted = [](const QString &text) {
+            QByteArray bytes = text.toUtf8();
+            bytes.replace('"', "%22");
+            bytes.replace('\r', "");
+            bytes.replace('\n', "");
+            return bytes;
+        };
         for (const auto &p : form->parts()) {
             QHttpPart part;
-            QByteArray disposition = "form-data; name=\"" + p.name.toUtf8().replace('"', "%22") + '"';
+            QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
             if (p.isFile()) {
-                disposition += "; filename=\"" + p.fileName.toUtf8().replace('"', "%22") + '"';
-                part.setHeader(QNetworkRequest::ContentTypeHeader, p.contentType);
+                disposition += "; filename=\"" + quoted(p.fileName) + '"';
+                QByteArray type = p.contentType;
+                if (unsafeHeaderValue(type))
+                    type = QByteArrayLiteral("application/octet-stream");
+                part.setHeader(QNetworkRequest::ContentTypeHeader, type);
             }
             part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
             part.setBody(p.value);
@@ -401,48 +460,62 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         for (const auto &e : errors)
             sslErrors << e.errorString();
     });
-    PhaseWatch watch(reply, m_settings, hasBody);
+    // Only a reading follows a redirect, and only on the same origin: the
+    // session's headers must never reach another host, and a write is never
+    // sent a second time, wherever the server points.
+    std::optional<QUrl> refusedRedirect;
+    const bool mayFollow = request.method == "GET" || request.method == "HEAD";
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply, [&refusedRedirect, reply, qurl, mayFollow](const QUrl &to) {
+            const QUrl target = qurl.resolved(to);
+            if (mayFollow && sameOrigin(qurl, target)) {
+                emit reply->redirectAllowed();
+                return;
+            }
+            refusedRedirect = target;
+            reply->abort();
+        });
+    const qint64 maxBytes = request.maxReplyBytes.value_or(m_settings.maxReplyBytes);
+    ReplyWatch watch(reply, m_settings, hasBody, maxBytes);
 
     co_await reply;
 
-    const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (auto kind = watch.expiredKind()) {
+        const QString text = watch.deadlinePassed()
+            ? QStringLiteral("La solicitud al servidor no terminó en %1 segundos.")
+                  .arg(secondsText(m_settings.overallTimeout))
+            : timeoutMessage(*kind, m_settings);
+        throw fail(HttpError(*kind, method, url, text));
+    }
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    const QNetworkReply::NetworkError netError = reply->error();
+    if (refusedRedirect)
+        throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
+            QStringLiteral("El servidor desvió la solicitud a otra dirección y, por seguridad, no se siguió."),
+            std::nullopt, QStringLiteral("Redirect to ") + refusedRedirect->toString(QUrl::RemoveUserInfo)));
+    if (watch.exceededSize())
+        throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
+            QStringLiteral("La respuesta del servidor supera el tamaño máximo de %1 MB.")
+                .arg(megabytesText(maxBytes))));
 
-    if (auto kind = watch.expiredKind())
-        throw fail(HttpError(*kind, method, url, timeoutMessage(*kind, m_settings)));
-
-    if (status <= 0) {
-        const QString detail = sslErrors.isEmpty() ? reply->errorString() : sslErrors.join(QStringLiteral("; "));
-        if (netError == QNetworkReply::OperationCanceledError)
-            throw fail(HttpError(
-                HttpErrorKind::Cancel, method, url, QStringLiteral("Solicitud cancelada."), std::nullopt, detail));
-        if (netError == QNetworkReply::SslHandshakeFailedError || !sslErrors.isEmpty())
-            throw fail(HttpError(HttpErrorKind::BadCertificate, method, url,
-                QStringLiteral("Certificado del servidor rechazado: ") + detail, std::nullopt,
-                QStringLiteral("HandshakeException: ") + detail));
-        if (netError == QNetworkReply::NoError)
-            throw fail(
-                HttpError(HttpErrorKind::BadResponse, method, url, QStringLiteral("Respuesta inválida del servidor.")));
-        if (isConnectionFailure(netError))
-            throw fail(HttpError(HttpErrorKind::ConnectionError, method, url,
-                QStringLiteral("SocketException: ") + detail, std::nullopt, detail));
-        throw fail(HttpError(HttpErrorKind::Unknown, method, url, detail, std::nullopt, detail));
-    }
+    ReplyFacts facts;
+    facts.status = status;
+    facts.error = reply->error();
+    facts.errorText = reply->errorString();
+    facts.sslErrors = sslErrors;
+    for (const auto &pair : reply->rawHeaderPairs())
+        facts.headers.append(pair);
+    facts.body = watch.body();
+    ReplyRules rules;
+    rules.lenient = request.lenient;
+    const QByteArray accept = request.header("Accept").value_or(QByteArray()).trimmed().toLower();
+    rules.expectsJson = accept.startsWith("application/json");
 
     ApiResponse response;
-    response.status = status;
-    response.raw = raw;
-    response.body = decodeBody(raw);
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append(pair);
-
-    const bool accepted = request.lenient ? status < 500 : response.isSuccess();
-    if (!accepted) {
-        HttpResponseData data { status, response.body, raw, response.headers };
-        throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
-            QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(status), std::move(data)));
+    try {
+        response = readReply(facts, rules, method, url);
+    } catch (const HttpError &e) {
+        throw fail(e);
     }
     for (auto &interceptor : m_interceptors)
         interceptor->onResponse(request, url, response);

@@ -61,6 +61,8 @@ struct ApiRequest {
     std::variant<std::monostate, Json, MultipartForm, QByteArray> body;
     // Lenient call: any status present and below 500 is an answer, redirects are not followed.
     bool lenient = false;
+    // The most bytes the reply may bring (after decompression); none: the client's setting.
+    std::optional<qint64> maxReplyBytes;
 
     std::optional<QByteArray> header(const QByteArray &name) const; // case-insensitive
     bool hasHeader(const QByteArray &name) const { return header(name).has_value(); }

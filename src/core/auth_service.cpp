@@ -137,9 +137,9 @@ QCoro::Task<void> revoke(std::shared_ptr<ApiClient> client, QString token, std::
         co_await client->post(
             AuthInterceptor::prefixedPath(QStringLiteral("/logout")), Json(), {}, bearer(token, tenant));
     } catch (const std::exception &e) {
-        qCWarning(lcSession).noquote() << "Revoking a late sign-in failed:" << e.what();
+        qCWarning(lcSession).noquote() << "Ending the session at the backend failed:" << e.what();
     } catch (...) {
-        qCWarning(lcSession, "Revoking a late sign-in failed.");
+        qCWarning(lcSession, "Ending the session at the backend failed.");
     }
 }
 
@@ -163,6 +163,10 @@ SignedIn readSignIn(const Json &body)
     const QString token = toQString(tokenIt->get_ref<const std::string &>());
     if (token.isEmpty())
         throw DataError(QStringLiteral("Login reply: \"token\" is empty"));
+    // The token goes into a header of every request: a line break in it
+    // would let the reply write headers of its own.
+    if (hasControlCharacters(token))
+        throw DataError(QStringLiteral("Login reply: \"token\" holds control characters"));
     const auto userIt = body.find("user");
     if (userIt == body.end() || !userIt->is_object())
         throw DataError(QStringLiteral("Login reply: \"user\" must be an object, got ")
@@ -225,6 +229,28 @@ QCoro::Task<void> runSignIn(std::shared_ptr<ApiClient> client, Json body, Header
 
 } // namespace
 
+bool hasControlCharacters(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> storedTenantId(Preferences &prefs)
+{
+    const QString raw = prefs.getString(session_keys::tenantId).value_or(QString());
+    if (hasControlCharacters(raw.trimmed())) {
+        // It is sent as a header: a stored value that could split it is no tenant.
+        qCWarning(lcSession, "The stored tenant id holds control characters; it was cleared.");
+        prefs.remove(session_keys::tenantId);
+        return std::nullopt;
+    }
+    return normalizeTenantId(raw);
+}
+
 std::optional<QString> normalizeTenantId(const QString &raw)
 {
     QString value = raw.trimmed();
@@ -263,11 +289,16 @@ QCoro::Task<void> AuthService::init()
         }
         prefs->remove(session_keys::token);
     }
+    if (token && hasControlCharacters(*token)) {
+        qCWarning(lcSession, "The stored token holds control characters; starting signed out.");
+        co_await secure->remove(session_keys::token);
+        token.reset();
+    }
     if (!self)
         co_return;
     m_token = token;
 
-    m_tenantId = normalizeTenantId(prefs->getString(session_keys::tenantId).value_or(QString()));
+    m_tenantId = storedTenantId(*prefs);
     m_isSuperTenant = prefs->getBool(session_keys::isSuperTenant).value_or(false);
 
     if (prefs->contains(session_keys::user)) {
@@ -295,6 +326,14 @@ QCoro::Task<void> AuthService::init()
         }
         m_user = std::move(restored);
     }
+    // The user's record (name, ID number, e-mail) is kept only beside a
+    // session: without a token there is nobody signed in to show it for.
+    if (!isSignedIn() && prefs->contains(session_keys::user)) {
+        m_user.reset();
+        m_isSuperTenant = false;
+        prefs->remove(session_keys::user);
+        prefs->remove(session_keys::isSuperTenant);
+    }
 
     if (isSignedIn() && m_tenantId)
         co_await loadAuthContext();
@@ -316,7 +355,7 @@ QCoro::Task<void> AuthService::loadAuthContext()
 
 QCoro::Task<void> AuthService::login(const QString &login, const QString &password, std::chrono::milliseconds limit)
 {
-    m_tenantId = normalizeTenantId(m_prefs->getString(session_keys::tenantId).value_or(QString()));
+    m_tenantId = storedTenantId(*m_prefs);
 
     Json body = Json::object();
     body["login"] = toStd(login);
@@ -366,33 +405,27 @@ QCoro::Task<void> AuthService::login(const QString &login, const QString &passwo
 
 QCoro::Task<void> AuthService::logout()
 {
-    const QPointer<AuthService> self(this);
     const std::shared_ptr<SecureStore> secure = m_secure;
-    const std::shared_ptr<Preferences> prefs = m_prefs;
-    const std::shared_ptr<ApiClient> client = m_client;
-    co_await secure->remove(session_keys::token);
-    prefs->remove(session_keys::token);
-    prefs->remove(session_keys::user);
-    prefs->remove(session_keys::isSuperTenant);
+    const std::optional<QString> token = m_token;
+    const std::optional<QString> tenant = m_tenantId;
+    const std::shared_ptr<ApiClient> client = m_client ? sessionless(*m_client) : nullptr;
 
-    // Telling the backend is a courtesy: the user asked to leave, so an
-    // unreachable or failing backend must not keep the session alive here.
-    if (client) {
-        try {
-            co_await client->post(QStringLiteral("/logout"));
-        } catch (const std::exception &e) {
-            qCWarning(lcSession).noquote() << "Sign-out request failed:" << e.what();
-        } catch (...) {
-            qCWarning(lcSession, "Sign-out request failed.");
-        }
-    }
-    if (!self)
-        co_return;
-
+    // The user asked to leave: the session ends here and now, whatever the
+    // backend says or however long it takes to say it.
+    QCoro::Task<void> removal = secure->remove(session_keys::token);
+    m_prefs->remove(session_keys::token);
+    m_prefs->remove(session_keys::user);
+    m_prefs->remove(session_keys::isSuperTenant);
     m_token.reset();
     m_user.reset();
     m_isSuperTenant = false;
     emit sessionChanged();
+
+    // Telling the backend runs on its own with copies of the old token; a
+    // failure there only means the backend ends the session by itself later.
+    if (client && token && !token->isEmpty())
+        revoke(client, *token, tenant);
+    co_await std::move(removal);
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getTenant()
@@ -400,7 +433,7 @@ QCoro::Task<std::optional<QString>> AuthService::getTenant()
     // Returned as copies: QCoro's promise moves from an lvalue handed to co_return.
     if (m_tenantId && !m_tenantId->isEmpty())
         co_return std::optional<QString>(m_tenantId);
-    m_tenantId = normalizeTenantId(m_prefs->getString(session_keys::tenantId).value_or(QString()));
+    m_tenantId = storedTenantId(*m_prefs);
     co_return std::optional<QString>(m_tenantId);
 }
 

@@ -36,6 +36,11 @@ public:
 
 // Trims, drops a leading "tenant_" in any letter case, trims again; empty is none.
 std::optional<QString> normalizeTenantId(const QString &raw);
+// The stored "tenant_id", normalised; a stored value with control characters
+// (it travels as a header) is removed and counts as none.
+std::optional<QString> storedTenantId(Preferences &prefs);
+// C0 and C1 controls and DEL: never part of a header value.
+bool hasControlCharacters(const QString &text);
 
 class AuthService : public QObject {
     Q_OBJECT

@@ -12,6 +12,10 @@ struct ClientSettings {
     std::chrono::milliseconds connectTimeout { 12000 };
     std::chrono::milliseconds sendTimeout { 12000 };
     std::chrono::milliseconds receiveTimeout { 25000 };
+    // The whole exchange, however steadily the bytes trickle in.
+    std::chrono::milliseconds overallTimeout { 90000 };
+    // The largest reply body read (after decompression); 0: no limit.
+    qint64 maxReplyBytes = 32 * 1024 * 1024;
 
     // The values used by ApiClient::create and ApiClient::createPublic.
     static ClientSettings &configured();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <coroutine>
 
@@ -138,9 +139,27 @@ QCoro::Task<void> MacosRawPrinterService::printUsbBytes(
     process.setArguments({ QStringLiteral("-d"), printerName, QStringLiteral("-o"), QStringLiteral("raw"),
         QStringLiteral("-t"), jobTitle, filePath });
     process.setStandardInputFile(QProcess::nullDevice());
+    bool stopped = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &process, [&process, &stopped] {
+        stopped = true;
+        process.kill();
+    });
     process.start();
+    if (command.timeLimit.count() > 0)
+        limit.start(command.timeLimit);
     while (process.state() != QProcess::NotRunning)
         co_await ProcessEnd(process);
+    limit.stop();
+
+    if (stopped)
+        // It may have queued the job before it hung: say so rather than
+        // invite a second copy.
+        throw RawQueueSystemError(QStringLiteral("\"") + command.program
+            + QStringLiteral("\" no terminó en %1 segundos y se detuvo; revise la cola de la impresora antes de "
+                             "volver a imprimir.")
+                  .arg(command.timeLimit.count() / 1000.0, 0, 'g', 3));
 
     if (process.error() == QProcess::FailedToStart)
         throw RawQueueSystemError(QStringLiteral("No se pudo ejecutar \"") + command.program + QStringLiteral("\": ")

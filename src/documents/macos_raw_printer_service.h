@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 // "lp" refused the job. The text form is the message, followed by the detail
@@ -40,6 +41,8 @@ struct RawQueueCommand {
     QString program = QStringLiteral("lp");
     std::optional<QProcessEnvironment> environment;
     QString temporaryRoot;
+    // A spooler that hangs must not hold the sale: "lp" is stopped after this.
+    std::chrono::milliseconds timeLimit { 30000 };
 };
 
 class MacosRawPrinterService {

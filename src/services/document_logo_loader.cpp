@@ -121,6 +121,8 @@ QCoro::Task<std::optional<QImage>> DocumentLogoLoader::load(QString baseUrl, QUr
     request.method = "GET";
     request.path = key;
     request.lenient = true;
+    // A logo is small; anything past this is not one.
+    request.maxReplyBytes = 10 * 1024 * 1024;
     QImage image;
     try {
         const ApiResponse response = co_await client->send(request);

@@ -168,9 +168,13 @@ private slots:
     void startsSignedOutWhenTheStoredUserCannotBeRead_data();
     void startsSignedOutWhenTheStoredUserCannotBeRead();
     void keepsASessionAcrossRunsInASettingsFile();
+    void dropsTheStoredUserWhenNoTokenIsLeft();
+    void refusesStoredValuesThatWouldSplitAHeader_data();
+    void refusesStoredValuesThatWouldSplitAHeader();
 
     void signsOutWhateverTheBackendAnswers_data();
     void signsOutWhateverTheBackendAnswers();
+    void signsOutAtOnceWhenTheBackendIsSilent();
 
     void answersPermissionAndRoleQuestions_data();
     void answersPermissionAndRoleQuestions();
@@ -303,24 +307,32 @@ void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue()
 void TestAuthService::rejectsASignInReplyWithoutTokenOrUser_data()
 {
     QTest::addColumn<QByteArray>("body");
+    // Empty: a data error; else the text of the refused sign-in.
+    QTest::addColumn<QString>("refusal");
 
     const std::string user = userRecord().dump();
-    QTest::newRow("no token") << QByteArray::fromStdString(R"({"user": )" + user + "}");
-    QTest::newRow("null token") << QByteArray::fromStdString(R"({"token": null, "user": )" + user + "}");
-    QTest::newRow("token a number") << QByteArray::fromStdString(R"({"token": 5, "user": )" + user + "}");
-    QTest::newRow("empty token") << QByteArray::fromStdString(R"({"token": "", "user": )" + user + "}");
-    QTest::newRow("no user") << QByteArray(R"({"token": "tok-1"})");
-    QTest::newRow("null user") << QByteArray(R"({"token": "tok-1", "user": null})");
-    QTest::newRow("user a text") << QByteArray(R"({"token": "tok-1", "user": "ana"})");
-    QTest::newRow("user a list") << QByteArray::fromStdString(R"({"token": "tok-1", "user": [)" + user + "]}");
-    QTest::newRow("user with unreadable roles") << QByteArray(R"({"token": "tok-1", "user": {"roles": "Admin"}})");
-    QTest::newRow("body a list") << QByteArray(R"([])");
-    QTest::newRow("body not JSON") << QByteArray("ok");
+    QTest::newRow("no token") << QByteArray::fromStdString(R"({"user": )" + user + "}") << QString();
+    QTest::newRow("null token") << QByteArray::fromStdString(R"({"token": null, "user": )" + user + "}") << QString();
+    QTest::newRow("token a number") << QByteArray::fromStdString(R"({"token": 5, "user": )" + user + "}") << QString();
+    QTest::newRow("empty token") << QByteArray::fromStdString(R"({"token": "", "user": )" + user + "}") << QString();
+    QTest::newRow("token with a line break")
+        << QByteArray::fromStdString(R"({"token": "tok\r\nX-Injected: yes", "user": )" + user + "}") << QString();
+    QTest::newRow("no user") << QByteArray(R"({"token": "tok-1"})") << QString();
+    QTest::newRow("null user") << QByteArray(R"({"token": "tok-1", "user": null})") << QString();
+    QTest::newRow("user a text") << QByteArray(R"({"token": "tok-1", "user": "ana"})") << QString();
+    QTest::newRow("user a list") << QByteArray::fromStdString(R"({"token": "tok-1", "user": [)" + user + "]}")
+                                 << QString();
+    QTest::newRow("user with unreadable roles")
+        << QByteArray(R"({"token": "tok-1", "user": {"roles": "Admin"}})") << QString();
+    QTest::newRow("body a list") << QByteArray(R"([])") << QString();
+    // A body that does not parse never reaches the reader: the client refuses it.
+    QTest::newRow("body not JSON") << QByteArray("ok") << QStringLiteral("Respuesta inválida del servidor.");
 }
 
 void TestAuthService::rejectsASignInReplyWithoutTokenOrUser()
 {
     QFETCH(QByteArray, body);
+    QFETCH(QString, refusal);
     Harness h;
     QVERIFY(h.started);
     h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
@@ -329,8 +341,12 @@ void TestAuthService::rejectsASignInReplyWithoutTokenOrUser()
 
     const std::exception_ptr failure = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto")));
     QVERIFY(failure);
-    const std::optional<QString> message = messageOf<DataError>(failure);
-    QVERIFY2(message && !message->startsWith(QLatin1String("<another")), qPrintable(message.value_or(QString())));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(messageOf<PlainError>(failure), refusal);
+    } else {
+        const std::optional<QString> message = messageOf<DataError>(failure);
+        QVERIFY2(message && !message->startsWith(QLatin1String("<another")), qPrintable(message.value_or(QString())));
+    }
 
     QVERIFY(!h.secure->peek(session_keys::token));
     QVERIFY(!h.prefs->contains(session_keys::user));
@@ -600,6 +616,61 @@ void TestAuthService::dropsASignInThatEndsAfterItsLimit()
     QVERIFY(!h.auth->isSuperTenant());
 }
 
+void TestAuthService::dropsTheStoredUserWhenNoTokenIsLeft()
+{
+    // A keychain that lost the token (or was never there): the user's
+    // record must not stay behind in the settings on its own.
+    Harness h;
+    QVERIFY(h.started);
+    h.prefs->setString(session_keys::user, QString::fromStdString(userRecord().dump()));
+    h.prefs->setBool(session_keys::isSuperTenant, true);
+    QCOMPARE(failureText(h.auth->init()), QString());
+    QVERIFY(!h.auth->isSignedIn());
+    QVERIFY(!h.auth->user());
+    QVERIFY(!h.auth->isSuperTenant());
+    QVERIFY(!h.prefs->contains(session_keys::user));
+    QVERIFY(!h.prefs->contains(session_keys::isSuperTenant));
+}
+
+void TestAuthService::refusesStoredValuesThatWouldSplitAHeader_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("tenant");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("tenantKept");
+    QTest::newRow("token with CR LF") << QStringLiteral("tok\r\nX-Injected: yes") << QStringLiteral("acme") << false
+                                      << true;
+    QTest::newRow("tenant with LF") << QStringLiteral("tok-1") << QStringLiteral("acme\nX-Injected: yes") << true
+                                    << false;
+    QTest::newRow("tenant with a C1 control")
+        << QStringLiteral("tok-1") << QStringLiteral("acme\u0085x") << true << false;
+    QTest::newRow("clean") << QStringLiteral("tok-1") << QStringLiteral(" acme ") << true << true;
+}
+
+void TestAuthService::refusesStoredValuesThatWouldSplitAHeader()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, tenant);
+    QFETCH(bool, signedIn);
+    QFETCH(bool, tenantKept);
+    Harness h;
+    QVERIFY(h.started);
+    runTask(h.secure->write(session_keys::token, token));
+    h.prefs->setString(session_keys::user, QString::fromStdString(userRecord().dump()));
+    h.prefs->setString(session_keys::tenantId, tenant);
+    h.backend.script("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QCOMPARE(h.auth->isSignedIn(), signedIn);
+    QCOMPARE(h.secure->peek(session_keys::token).has_value(), signedIn);
+    QCOMPARE(h.prefs->contains(session_keys::tenantId), tenantKept);
+    QCOMPARE(runTask(h.auth->getTenant()).has_value(), tenantKept);
+    for (const FakeBackend::RecordedRequest &r : h.backend.requests()) {
+        for (const auto &header : r.headers)
+            QVERIFY(header.first != "X-Injected");
+    }
+}
+
 void TestAuthService::signsOutWhateverTheBackendAnswers_data()
 {
     QTest::addColumn<int>("status");
@@ -625,8 +696,9 @@ void TestAuthService::signsOutWhateverTheBackendAnswers()
 
     QCOMPARE(failureText(h.auth->logout()), QString());
 
+    // The backend is told after the session ended, not before.
+    QTRY_VERIFY_WITH_TIMEOUT(findRequest(h.backend, "POST", "/api/logout"), 5000);
     const auto logout = findRequest(h.backend, "POST", "/api/logout");
-    QVERIFY(logout);
     QCOMPARE(headerValue(*logout, "Authorization"), QVariant(QStringLiteral("Bearer tok-1")));
     QVERIFY(logout->body.empty());
     QVERIFY(!h.auth->isSignedIn());
@@ -638,6 +710,31 @@ void TestAuthService::signsOutWhateverTheBackendAnswers()
     QVERIFY(!h.prefs->contains(session_keys::isSuperTenant));
     QCOMPARE(h.prefs->getString(session_keys::tenantId), std::optional<QString>(QStringLiteral(" Tenant_Acme ")));
     QCOMPARE(changed.count(), 1);
+}
+
+void TestAuthService::signsOutAtOnceWhenTheBackendIsSilent()
+{
+    Harness h;
+    QVERIFY(h.started);
+    QVERIFY(h.signIn());
+    FakeBackend::ScriptedReply silent = reply(200, "{}");
+    silent.delay = std::chrono::milliseconds(3000);
+    h.backend.script("POST", "/api/logout", silent);
+    QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(failureText(h.auth->logout()), QString());
+    QVERIFY2(clock.elapsed() < 1000, "signing out waited for the backend");
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!h.auth->isSignedIn());
+    QVERIFY(!h.auth->user());
+    QVERIFY(!h.secure->peek(session_keys::token));
+    QVERIFY(!h.prefs->contains(session_keys::user));
+    // The backend still hears of it, with the token that ended.
+    QTRY_VERIFY_WITH_TIMEOUT(findRequest(h.backend, "POST", "/api/logout"), 5000);
+    QCOMPARE(headerValue(*findRequest(h.backend, "POST", "/api/logout"), "Authorization"),
+        QVariant(QStringLiteral("Bearer tok-1")));
 }
 
 void TestAuthService::answersPermissionAndRoleQuestions_data()
@@ -660,7 +757,7 @@ void TestAuthService::answersPermissionAndRoleQuestions()
     QFETCH(bool, held);
     Harness h;
     QVERIFY(h.started);
-    h.prefs->setString(session_keys::user, QString::fromStdString(userRecord().dump()));
+    h.storeSession(QString::fromStdString(userRecord().dump()));
     QCOMPARE(failureText(h.auth->init()), QString());
     QVERIFY(h.auth->user());
 
@@ -679,8 +776,7 @@ void TestAuthService::answersFalseWithoutUserOrRoles()
     QVERIFY(!h.auth->hasRole(QStringLiteral("Admin")));
     QVERIFY(!h.auth->isMasterTenantAdmin());
 
-    h.prefs->setString(session_keys::user, QStringLiteral(R"({"id": 2, "nombre": "Luis"})"));
-    h.prefs->setBool(session_keys::isSuperTenant, true);
+    h.storeSession(QStringLiteral(R"({"id": 2, "nombre": "Luis"})"), true);
     QCOMPARE(failureText(h.auth->init()), QString());
     QVERIFY(h.auth->user());
     QVERIFY(h.auth->user()->roles.isEmpty());
@@ -710,8 +806,7 @@ void TestAuthService::treatsOnlyAnAdminOfThePlatformTenantAsOperator()
     QVERIFY(h.started);
     Json user = Json::parse(R"({"id": 3, "nombre": "Op", "roles": [{"nombre": "", "permisos": []}]})");
     user["roles"][0]["nombre"] = role.toStdString();
-    h.prefs->setString(session_keys::user, QString::fromStdString(user.dump()));
-    h.prefs->setBool(session_keys::isSuperTenant, superTenant);
+    h.storeSession(QString::fromStdString(user.dump()), superTenant);
     QCOMPARE(failureText(h.auth->init()), QString());
 
     QCOMPARE(h.auth->isMasterTenantAdmin(), operatorAdmin);

@@ -142,6 +142,7 @@ private slots:
     void reportsLpRefusalAndCleansUp_data();
     void reportsLpRefusalAndCleansUp();
     void reportsAnLpThatCannotStart();
+    void stopsAnLpThatHangs();
 
 private:
     RawQueueCommand fakeLp(const QString &behaviour);
@@ -400,6 +401,26 @@ void TestRawPrinterTransports::reportsAnLpThatCannotStart()
         QVERIFY2(error.printed().startsWith(QStringLiteral("No se pudo ejecutar \"") + command.program),
             qPrintable(error.printed()));
     }
+    QCOMPARE(folderEntries(m_spool), QStringList());
+}
+
+void TestRawPrinterTransports::stopsAnLpThatHangs()
+{
+    RawQueueCommand command = fakeLp(QStringLiteral("exec sleep 30"));
+    command.timeLimit = std::chrono::milliseconds(500);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        runTask(MacosRawPrinterService::printUsbBytes(
+            sampleTicket(), QStringLiteral("t"), QStringLiteral("POS80"), command));
+        QFAIL("a hanging lp should fail");
+    } catch (const RawQueueSystemError &error) {
+        QCOMPARE(error.printed(),
+            QStringLiteral("\"") + command.program
+                + QStringLiteral("\" no terminó en 0.5 segundos y se detuvo; revise la cola de la impresora antes "
+                                 "de volver a imprimir."));
+    }
+    QVERIFY2(clock.elapsed() < 5000, "the hanging lp was waited for");
     QCOMPARE(folderEntries(m_spool), QStringList());
 }
 

@@ -1,0 +1,330 @@
+// The client against servers that misbehave on purpose: redirects off the
+// backend, cut-off and corrupted bodies, line breaks in header values,
+// malformed JSON, bodies that drip or never end, and a sign-out nobody
+// answers. None of them may read as a success or leak the session.
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "core/client_settings.h"
+#include "core/run_task.h"
+#include "data/app_error.h"
+#include "support/hostile_server.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+ClientSettings quickSettings(const QString &base)
+{
+    ClientSettings s;
+    s.baseUrl = base;
+    s.connectTimeout = 1000ms;
+    s.sendTimeout = 1000ms;
+    s.receiveTimeout = 1000ms;
+    s.overallTimeout = 5000ms;
+    return s;
+}
+
+std::optional<HttpError> failure(QCoro::Task<ApiResponse> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const HttpError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+QByteArray twoRecords()
+{
+    return R"({"data":[{"id":1,"nombre":"Uno"},{"id":2,"nombre":"Dos"}]})";
+}
+
+// A body that unpacks to `size` zero bytes, sent as "deflate" (qCompress
+// writes a zlib stream after a four-byte length).
+QByteArray deflateBomb(qsizetype size)
+{
+    return qCompress(QByteArray(size, '0'), 9).mid(4);
+}
+
+} // namespace
+
+class TestHostileNetwork : public QObject {
+    Q_OBJECT
+
+private slots:
+    void redirectsStayOnTheOrigin_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("toOtherPort");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("GET 302 to another port") << QByteArray("GET") << 302 << true << false;
+        QTest::newRow("GET 301 to another port") << QByteArray("GET") << 301 << true << false;
+        QTest::newRow("GET 307 on the same origin") << QByteArray("GET") << 307 << false << true;
+        QTest::newRow("GET 302 on the same origin") << QByteArray("GET") << 302 << false << true;
+        QTest::newRow("POST 307 on the same origin") << QByteArray("POST") << 307 << false << false;
+        QTest::newRow("POST 308 to another port") << QByteArray("POST") << 308 << true << false;
+        QTest::newRow("POST 302 on the same origin") << QByteArray("POST") << 302 << false << false;
+    }
+    void redirectsStayOnTheOrigin()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, toOtherPort);
+        QFETCH(bool, followed);
+
+        HostileServer elsewhere(HostileServer::answer(HostileServer::reply(200, R"({"ok":true})")));
+        HostileServer backend;
+        const QString target = toOtherPort ? elsewhere.base() + QStringLiteral("/robado") : QStringLiteral("/destino");
+        backend.setHandler([&](QTcpSocket *socket, const HostileServer::Request &request) {
+            if (request.requestLine().contains("/destino"))
+                HostileServer::answer(HostileServer::reply(200, R"({"ok":true})"))(socket, request);
+            else
+                HostileServer::answer(HostileServer::reply(status, {}, "Location: " + target.toUtf8() + "\r\n"))(
+                    socket, request);
+        });
+
+        ApiClient client(quickSettings(backend.base()), true);
+        ApiRequest request;
+        request.method = method;
+        request.path = QStringLiteral("/origen");
+        request.headers = { { "Authorization", "Bearer secreto" }, { "X-Tenant", "acme" } };
+        if (method == "POST")
+            request.body = Json { { "password", "clave" } };
+
+        const std::optional<HttpError> error = failure(client.send(request));
+        if (followed) {
+            QVERIFY2(!error, error ? qPrintable(error->printed()) : "");
+            QCOMPARE(backend.requests().size(), 2);
+            QVERIFY(backend.requests().at(1).requestLine().contains("/destino"));
+        } else {
+            QVERIFY(error);
+            QCOMPARE(error->message(),
+                QStringLiteral("El servidor desvió la solicitud a otra dirección y, por seguridad, no se siguió."));
+            QCOMPARE(backend.requests().size(), 1);
+        }
+        // Nothing of the session, and no body, ever reaches the other host.
+        QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
+    void cutOffOrCorruptedBodiesFail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("resetAfter");
+        const QByteArray full = twoRecords();
+        QTest::newRow("shorter than its Content-Length") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(full.size())
+            + "\r\n\r\n" + full.left(full.size() / 2)) << false;
+        QTest::newRow("chunked without its last chunk")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   + QByteArray::number(30, 16) + "\r\n" + full.left(30) + "\r\n")
+            << false;
+        QTest::newRow("reset in the middle of the body") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(full.size())
+            + "\r\n\r\n" + full.left(full.size() / 2)) << true;
+        QTest::newRow("corrupted deflate body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+                          "Content-Length: 12\r\nConnection: close\r\n\r\nnot-deflated")
+            << false;
+        const QByteArray bomb = deflateBomb(64 * 1024 * 1024);
+        QTest::newRow("deflate bomb") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+            "Content-Length: "
+            + QByteArray::number(bomb.size()) + "\r\nConnection: close\r\n\r\n" + bomb)
+                                      << false;
+    }
+    void cutOffOrCorruptedBodiesFail()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, resetAfter);
+        HostileServer backend([bytes, resetAfter](QTcpSocket *socket, const HostileServer::Request &) {
+            socket->write(bytes);
+            socket->flush();
+            socket->waitForBytesWritten(1000);
+            if (resetAfter)
+                HostileServer::reset(socket);
+            else
+                socket->disconnectFromHost();
+        });
+        ApiClient client(quickSettings(backend.base()), true);
+        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/clientes")));
+        QVERIFY2(error, "a partial or corrupted reply came back as a success");
+        QVERIFY(error->kind() == HttpErrorKind::ConnectionError || error->kind() == HttpErrorKind::BadResponse);
+        QVERIFY(!error->message().isEmpty());
+    }
+
+    void lenientCallsStillFailOnACutOffBody()
+    {
+        const QByteArray body = R"({"message":"La contraseña es incorrecta."})";
+        HostileServer backend([body](QTcpSocket *socket, const HostileServer::Request &) {
+            socket->write("HTTP/1.1 422 X\r\nContent-Type: application/json\r\nContent-Length: 200\r\n\r\n" + body);
+            socket->flush();
+            socket->waitForBytesWritten(1000);
+            HostileServer::reset(socket);
+        });
+        ApiClient client(quickSettings(backend.base()), true);
+        QVERIFY(failure(client.postLenient(QStringLiteral("/api/ventas/1/revertir"), Json::object())));
+    }
+
+    void headerValuesWithLineBreaksAreNeverSent_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("token with CR LF") << QByteArray("Authorization") << QByteArray("Bearer tok\r\nX-Injected: yes");
+        QTest::newRow("tenant with LF") << QByteArray("X-Tenant") << QByteArray("acme\nX-Injected: yes");
+        QTest::newRow("NUL") << QByteArray("X-Tenant") << QByteArray("acme\0x", 6);
+        QTest::newRow("name with a colon line") << QByteArray("X-A\r\nX-Injected") << QByteArray("yes");
+    }
+    void headerValuesWithLineBreaksAreNeverSent()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        HostileServer backend(HostileServer::answer(HostileServer::reply(200, "{}")));
+        ApiClient client(quickSettings(backend.base()), true);
+        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/x"), {}, { { name, value } }));
+        QVERIFY(error);
+        QVERIFY(error->message().startsWith(QStringLiteral("La solicitud lleva un encabezado no válido")));
+        QCOMPARE(backend.requests().size(), 0);
+    }
+
+    void multipartNamesCannotAddHeaders()
+    {
+        HostileServer backend(HostileServer::answer(HostileServer::reply(200, "{}")));
+        ApiClient client(quickSettings(backend.base()), true);
+        MultipartForm form;
+        form.addFile(QStringLiteral("comprobante"), QStringLiteral("foto\r\nX-Injected: yes\".png"), "PNG",
+            "image/png\r\nX-Other: 1");
+        runTask(client.postForm(QStringLiteral("/api/pagos"), form));
+        QCOMPARE(backend.requests().size(), 1);
+        const QByteArray body = backend.requests().constFirst().body;
+        QVERIFY(!body.contains("\r\nX-Injected"));
+        QVERIFY(!body.contains("\r\nX-Other"));
+        QVERIFY(body.contains("filename=\"fotoX-Injected: yes%22.png\""));
+    }
+
+    void malformedJsonIsAFailure_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"nombre\":\"\xC3\x28\"}") << QByteArray("application/json");
+        QTest::newRow("lone surrogate") << QByteArray(R"({"nombre":"\ud800"})") << QByteArray("application/json");
+        QTest::newRow("trailing garbage") << QByteArray(R"({"data":[]} x)") << QByteArray("application/json");
+        QTest::newRow("trailing comma") << QByteArray(R"({"data":[1,2,]})") << QByteArray("application/json");
+        QTest::newRow("half a list") << twoRecords().left(30) << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("html where JSON was asked for") << QByteArray("<html>Portal</html>") << QByteArray("text/html");
+        QTest::newRow("problem+json") << QByteArray("{oops") << QByteArray("application/problem+json");
+    }
+    void malformedJsonIsAFailure()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        HostileServer backend(HostileServer::answer(HostileServer::reply(200, body, {}, contentType)));
+        ApiClient client(quickSettings(backend.base()), true);
+        ApiRequest request;
+        request.path = QStringLiteral("/api/clientes");
+        request.setHeader("Accept", "application/json");
+        const std::optional<HttpError> error = failure(client.send(request));
+        QVERIFY2(error, "an unreadable reply came back as a success");
+        QCOMPARE(error->kind(), HttpErrorKind::BadResponse);
+        QCOMPARE(error->status(), std::optional<int>(200));
+        QCOMPARE(error->message(), QStringLiteral("El servidor envió una respuesta que no se puede leer (HTTP 200)."));
+    }
+
+    void validJsonEdgesStillRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << QByteArray(R"({"a":1})");
+        QTest::newRow("negative zero") << QByteArray("-0.0") << QByteArray("-0.0");
+        QTest::newRow("2^53+1") << QByteArray("9007199254740993") << QByteArray("9007199254740993");
+        QTest::newRow("512 levels") << QByteArray(QByteArray(511, '[') + "1" + QByteArray(511, ']'))
+                                    << QByteArray(QByteArray(511, '[') + "1" + QByteArray(511, ']'));
+        QTest::newRow("empty body") << QByteArray() << QByteArray("null");
+    }
+    void validJsonEdgesStillRead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, printed);
+        HostileServer backend(HostileServer::answer(HostileServer::reply(200, body)));
+        ApiClient client(quickSettings(backend.base()), true);
+        const ApiResponse response = runTask(client.get(QStringLiteral("/api/x")));
+        QCOMPARE(dumpJson(response.body), printed);
+    }
+
+    void aTextReplyToAPlainCallIsKept()
+    {
+        HostileServer backend(HostileServer::answer(HostileServer::reply(200, "hola", {}, "text/plain")));
+        ApiClient client(quickSettings(backend.base()), false);
+        const ApiResponse response = runTask(client.get(backend.base() + QStringLiteral("/archivo.txt")));
+        QCOMPARE(response.raw, QByteArray("hola"));
+    }
+
+    void aDrippingBodyMeetsTheDeadline()
+    {
+        // One byte every 200 ms: each restarts the 1 s receive timer, but the
+        // whole exchange has 1.5 s.
+        QList<QPointer<QTimer>> drips;
+        HostileServer backend([&drips](QTcpSocket *socket, const HostileServer::Request &) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n[");
+            auto *drip = new QTimer(socket);
+            drip->setInterval(200);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("0,"); });
+            drip->start();
+            drips.append(drip);
+        });
+        ClientSettings settings = quickSettings(backend.base());
+        settings.overallTimeout = 1500ms;
+        ApiClient client(settings, true);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/x")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::ReceiveTimeout);
+        QCOMPARE(error->message(), QStringLiteral("La solicitud al servidor no terminó en 1.5 segundos."));
+        QVERIFY2(clock.elapsed() < 4000, "the deadline was pushed back by the trickle");
+    }
+
+    void oversizedRepliesAreRefused_data()
+    {
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("Content-Length above the limit") << true;
+        QTest::newRow("chunked body growing past it") << false;
+    }
+    void oversizedRepliesAreRefused()
+    {
+        QFETCH(bool, declared);
+        const QByteArray big = "[" + QByteArray("0,").repeated(768 * 1024) + "0]";
+        HostileServer backend([&](QTcpSocket *socket, const HostileServer::Request &) {
+            if (declared) {
+                HostileServer::answer(HostileServer::reply(200, big))(socket, {});
+                return;
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (qsizetype at = 0; at < big.size(); at += 4096) {
+                const QByteArray piece = big.mid(at, 4096);
+                socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            }
+            socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+        });
+        ClientSettings settings = quickSettings(backend.base());
+        settings.maxReplyBytes = 1024 * 1024;
+        ApiClient client(settings, true);
+        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/x")));
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("La respuesta del servidor supera el tamaño máximo de 1 MB."));
+
+        // A call may set its own, higher limit.
+        ApiRequest request;
+        request.path = QStringLiteral("/api/x");
+        request.maxReplyBytes = 4 * 1024 * 1024;
+        QCOMPARE(runTask(client.send(request)).raw.size(), big.size());
+    }
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_GUILESS_MAIN(TestHostileNetwork)
+#include "test_hostile_network.moc"
