@@ -132,6 +132,19 @@ ApiResponse readReply(const ReplyFacts &facts, const ReplyRules &rules, const QS
         throw HttpError(HttpErrorKind::Unknown, method, url, detail, std::nullopt, detail);
     }
 
+    // Qt keeps the first error of a reply: one that failed by its status
+    // (a 422) and was then cut off still reads as that status alone. What
+    // arrived is checked against what the server announced.
+    const QByteArray encoding = headerValue(facts.headers, "content-encoding").trimmed().toLower();
+    const QByteArray declared = headerValue(facts.headers, "content-length").trimmed();
+    bool lengthKnown = false;
+    const qint64 length = declared.toLongLong(&lengthKnown);
+    const bool mayHaveBody = method != QLatin1String("HEAD") && facts.status != 204 && facts.status != 304;
+    if (lengthKnown && mayHaveBody && (encoding.isEmpty() || encoding == "identity") && length != facts.body.size())
+        throw HttpError(HttpErrorKind::ConnectionError, method, url,
+            QStringLiteral("La respuesta del servidor llegó incompleta."), std::nullopt,
+            QStringLiteral("%1 of %2 bytes").arg(facts.body.size()).arg(length));
+
     ApiResponse response;
     response.status = facts.status;
     response.raw = facts.body;

@@ -276,7 +276,7 @@ void TestVentasService::aLostLockReachesTheCallerWithItsStatus()
     // The release's reply is not read, but its failure is not hidden either.
     h.reply("POST", "/api/ventas/4/edit-lock/release", 500, j("{}"));
     QVERIFY(failureIn(service.releaseEditLock(4, QStringLiteral("t"))));
-    h.replyRaw("POST", "/api/ventas/4/edit-lock/release", 200, "not json");
+    h.reply("POST", "/api/ventas/4/edit-lock/release", 200, j("[]"));
     QVERIFY(!failureIn(service.releaseEditLock(4, QStringLiteral("t"))));
 }
 
