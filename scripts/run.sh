@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the program. Without
-# MARVA_API_URL it starts the bundled demo backend on loopback and points the
-# program at it (company id "demo"; sign in as "admin" / "admin123" or
-# "cajero" / "cajero123").
+# MARVA_API_URL or --api-url it starts the bundled demo backend on loopback
+# and points the program at it (company id "demo"; sign in as "admin" /
+# "admin123" or "cajero" / "cajero123").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 BUILD=build/run
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVA_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" --target marva marva-demo-backend -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
+
+# The packages are checked again only when the list of them changed, and
+# CMake is configured only once: Ninja re-runs it when a CMakeLists changes.
+setup_stamp="$BUILD/.setup-$(sha256sum scripts/setup.sh | cut -c1-16)"
+if [ ! -e "$setup_stamp" ]; then
+  bash scripts/setup.sh
+  mkdir -p "$BUILD" && rm -f "$BUILD"/.setup-* && touch "$setup_stamp"
+fi
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVA_BUILD_TESTS=ON >/dev/null
+fi
+cmake --build "$BUILD" --target marva marva-demo-backend -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\]|^ninja: no work to do' || true
 cmake --build "$BUILD" --target marva marva-demo-backend >/dev/null
+
+# "--api-url URL" (or "--api-url=URL") names a real backend, as MARVA_API_URL does.
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[$i]}" in
+    --api-url=*) export MARVA_API_URL="${args[$i]#--api-url=}" ;;
+    --api-url) [ $((i + 1)) -lt ${#args[@]} ] && export MARVA_API_URL="${args[$((i + 1))]}" ;;
+  esac
+done
 
 demo_pid=""
 cleanup() { [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true; }
