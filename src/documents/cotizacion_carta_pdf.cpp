@@ -147,7 +147,9 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const QList<Json> lineas = carta::lineasImpresas(venta);
     const double ahorro = carta::ahorroLineas(lineas) * factor;
 
-    const FacturaTotals totals = calculateFacturaTotals(venta, activo, false);
+    // The same tax mode as the invoice: a quotation must ask for what the
+    // sale will charge, not add the tax again to prices that hold it.
+    const FacturaTotals totals = calculateFacturaTotals(venta, activo, venta_doc::isvInclusivo(empresa));
     const double envio = totals.envio * factor;
     const double subtotal = totals.subtotal * factor;
     const double isv = esFactura ? totals.isv * factor : 0.0;

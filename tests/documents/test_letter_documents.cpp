@@ -140,6 +140,8 @@ private slots:
     void quotationCurrency_data();
     void quotationCurrency();
     void quotationLinesAndRows();
+    void quotationTotalsFollowTheTaxMode_data();
+    void quotationTotalsFollowTheTaxMode();
     void quotationOmitsEmptyParts();
     void quotationAddressLine_data();
     void quotationAddressLine();
@@ -700,6 +702,42 @@ void TestLetterDocuments::quotationCurrency()
     const QString text = plain(renderCotizacionCarta(content).bytes);
     const QString missing = missingInOrder(text, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
+}
+
+void TestLetterDocuments::quotationTotalsFollowTheTaxMode_data()
+{
+    QTest::addColumn<QString>("modoIsv");
+    QTest::addColumn<QString>("subtotal");
+    QTest::addColumn<QString>("isv");
+    QTest::addColumn<QString>("total");
+    // One taxed line of L. 115.00 at 15 %.
+    QTest::newRow("tax added on top") << "exclusivo"
+                                      << "L. 115.00"
+                                      << "L. 17.25"
+                                      << "L. 132.25";
+    QTest::newRow("tax already included") << "inclusivo"
+                                          << "L. 100.00"
+                                          << "L. 15.00"
+                                          << "L. 115.00";
+}
+
+void TestLetterDocuments::quotationTotalsFollowTheTaxMode()
+{
+    QFETCH(QString, modoIsv);
+    QFETCH(QString, subtotal);
+    QFETCH(QString, isv);
+    QFETCH(QString, total);
+    Json venta = ventaSimple(115, "Factura");
+    venta["detalles"] = Json::array({ linea("Camisa", 1, 115) });
+
+    CotizacionCartaContent quote = cotizacionContent(venta);
+    quote.empresa["modo_isv"] = modoIsv.toStdString();
+    EXPECT_IN_ORDER(plain(renderCotizacionCarta(quote).bytes), "Subtotal:", subtotal, "ISV:", isv, "Total:", total);
+
+    // The quotation asks for what the invoice of the same sale charges.
+    FacturaCartaContent invoice = facturaContent(venta);
+    invoice.empresa["modo_isv"] = modoIsv.toStdString();
+    EXPECT_IN_ORDER(plain(factura(invoice)), "Total:", total);
 }
 
 void TestLetterDocuments::quotationLinesAndRows()
