@@ -342,6 +342,12 @@ void TestLetterDocuments::invoiceConvertsEveryAmount_data()
         << usd << 1.0 << 50.0 << QStringList { "$ 2.00", "Total:", "$ 2.00", "dos dólares con 00 centavos" };
     QTest::newRow("a default rate of 0 leaves the amounts")
         << usd << 0.0 << -1.0 << QStringList { "Moneda: Dólar (USD)", "$ 100.00", "Total:", "$ 287.50" };
+    // A rate above the default's multiplies: 20.5 colones to the lempira.
+    const QString colon = QString::fromStdString(Json { { "id", 3 }, { "nombre", "Colón" },
+        { "nombre_plural", "Colones" }, { "simbolo", "₡" }, { "codigo", "CRC" }, { "tasa_cambio", 20.5 },
+        { "es_predeterminada", false } }.dump());
+    QTest::newRow("a rate above the default's multiplies")
+        << colon << 1.0 << -1.0 << QStringList { "Moneda: Colón (CRC)", "₡ 2,050.00", "Total:", "₡ 5,893.75" };
     QTest::newRow("no currency selected prints lempiras at factor 1")
         << QString() << 24.7 << -1.0 << QStringList { "Moneda: Lempira (HNL)", "L. 100.00", "Total:", "L. 287.50" };
 }
