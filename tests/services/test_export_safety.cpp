@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,13 +26,25 @@ struct DebugCapture {
         return collected;
     }
     static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { lines() << message; }
+    // The test run switches debug output off; the export's lines are wanted here.
+    static void enableDefault(QLoggingCategory *category)
+    {
+        if (QLatin1String(category->categoryName()) == QLatin1String("default"))
+            category->setEnabled(QtDebugMsg, true);
+    }
     QtMessageHandler previous;
+    QLoggingCategory::CategoryFilter previousFilter;
     DebugCapture()
     {
         lines().clear();
         previous = qInstallMessageHandler(handler);
+        previousFilter = QLoggingCategory::installFilter(enableDefault);
     }
-    ~DebugCapture() { qInstallMessageHandler(previous); }
+    ~DebugCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::installFilter(previousFilter);
+    }
     QString text() const { return lines().join(QLatin1Char('\n')); }
 };
 
