@@ -29,13 +29,6 @@ QString headersText(const HeaderList &headers)
     return parts.join(QStringLiteral(", "));
 }
 
-QString bodyText(const Json &body)
-{
-    if (body.is_null())
-        return QString();
-    return QString::fromUtf8(dumpJson(RequestLog::redact(body)));
-}
-
 // The words of a name, lower-cased: split at every character that is not a
 // letter or digit, and where a lower-case letter meets an upper-case one.
 QStringList wordsOf(const QString &name)
@@ -78,6 +71,19 @@ QString redactParameters(const QString &text)
             param = param.left(eq + 1) + masked;
     }
     return params.join(QLatin1Char('&'));
+}
+
+// A reply that is no JSON arrives as its text; "access_token=..." in a
+// form-encoded or plain text reply is masked like a query parameter.
+QString bodyText(const Json &body)
+{
+    if (body.is_null())
+        return QString();
+    if (body.is_string()) {
+        const QString text = QString::fromUtf8(dumpJson(body));
+        return text.contains(QLatin1Char('=')) ? redactParameters(text) : text;
+    }
+    return QString::fromUtf8(dumpJson(RequestLog::redact(body)));
 }
 
 } // namespace

@@ -195,6 +195,19 @@ private slots:
         QVERIFY2(text.contains(value), qPrintable(text));
     }
 
+    void aTextReplyHidesItsParameters()
+    {
+        ApiResponse reply;
+        reply.status = 200;
+        reply.body = Json("access_token=tx-1&token_type=bearer&expires_in=3600");
+        const QString text = RequestLog::describeResponse(QStringLiteral("https://h/oauth"), reply);
+        QVERIFY2(!text.contains(QStringLiteral("tx-1")) && !text.contains(QStringLiteral("bearer")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("expires_in=3600")), qPrintable(text));
+        reply.body = Json("<html>Servicio no disponible</html>");
+        QVERIFY(RequestLog::describeResponse(QStringLiteral("https://h/x"), reply)
+                    .contains(QStringLiteral("Servicio no disponible")));
+    }
+
     void aYesOrNoUnderASecretNameStaysReadable()
     {
         ApiResponse reply;
