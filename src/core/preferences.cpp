@@ -1,5 +1,9 @@
 #include "core/preferences.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaType>
 
 #include <limits>
@@ -9,6 +13,19 @@ std::shared_ptr<Preferences> &sharedSlot()
 {
     static std::shared_ptr<Preferences> prefs;
     return prefs;
+}
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A settings store kept in a file of its own (not the registry, not the
+// system's preferences daemon), whose permissions are ours to set.
+bool isPlainFile(const QSettings &settings)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    return settings.format() == QSettings::IniFormat;
+#else
+    return settings.format() == QSettings::IniFormat || settings.format() == QSettings::NativeFormat;
+#endif
 }
 }
 
@@ -115,11 +132,40 @@ void MemoryPreferences::remove(const QString &key)
 SettingsPreferences::SettingsPreferences()
     : m_settings(std::make_unique<QSettings>())
 {
+    restrictFile();
 }
 
 SettingsPreferences::SettingsPreferences(const QString &fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
+    restrictFile();
+}
+
+void SettingsPreferences::restrictFile() const
+{
+    if (!isPlainFile(*m_settings))
+        return;
+    const QString path = m_settings->fileName();
+    if (QFile::exists(path) && !QFile::setPermissions(path, ownerOnly))
+        qWarning().noquote() << QStringLiteral("No se pudieron restringir los permisos de ") + path;
+}
+
+void SettingsPreferences::syncPrivately()
+{
+    // The file is made owner-only before the first write: the settings are
+    // saved through a temporary file that takes the existing file's
+    // permissions, and a new one would otherwise follow the umask (0644).
+    if (isPlainFile(*m_settings)) {
+        const QString path = m_settings->fileName();
+        if (!QFile::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly))
+                file.close();
+        }
+    }
+    restrictFile();
+    m_settings->sync();
+    restrictFile();
 }
 
 std::optional<QVariant> SettingsPreferences::value(const QString &key) const
@@ -133,13 +179,13 @@ void SettingsPreferences::setValue(const QString &key, const QVariant &value)
 {
     m_settings->setValue(key, value);
     // Written at once so that a crash right after sign-in keeps the session.
-    m_settings->sync();
+    syncPrivately();
 }
 
 void SettingsPreferences::remove(const QString &key)
 {
     m_settings->remove(key);
-    m_settings->sync();
+    syncPrivately();
 }
 
 int Preferences::getIntOr(const QString &key, int fallback) const

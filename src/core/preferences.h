@@ -43,6 +43,9 @@ private:
     QHash<QString, QVariant> m_values;
 };
 
+// The settings file holds the signed-in user's record (ID number, e-mail,
+// phone): it is kept readable and writable by its owner alone (0600), a file
+// left with wider permissions by an earlier version included.
 class SettingsPreferences : public Preferences {
 public:
     // Default: the application's own settings file (organisation and app name).
@@ -53,5 +56,9 @@ public:
     void remove(const QString &key) override;
 
 private:
+    // Writes the pending changes to a file that only its owner can read.
+    void syncPrivately();
+    void restrictFile() const;
+
     std::unique_ptr<QSettings> m_settings;
 };

@@ -29,7 +29,7 @@ QByteArray encodeEscPosText(const QString &text)
             out.append(' ');
         else if (cp == 0x2026)
             out.append("...");
-        else if (cp < 0x20 || cp == 0x7F)
+        else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
             out.append('?');
         else if (cp <= 0xFF)
             out.append(static_cast<char>(cp));

@@ -11,9 +11,10 @@
 
 // The bytes of one line's text for code table 16: normalised first, then
 // one byte per code point of U+0000..U+00FF, three points for the ellipsis,
-// "?" for anything the table cannot print. Control characters also become
-// "?", so a text from the backend can never smuggle printer commands
-// (a drawer pulse, a cut) into the stream.
+// "?" for anything the table cannot print. Control characters (C0, DEL and
+// the C1 range U+0080..U+009F, which the printer takes as raw command bytes)
+// also become "?", so a text from the backend can never smuggle printer
+// commands (a drawer pulse, a cut) into the stream.
 QByteArray encodeEscPosText(const QString &text);
 
 // The feed-line count as sent: clamped to 2..255.

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -146,12 +147,32 @@ template<typename RowFn> Sheet listSheet(const QStringList &headers, const QList
     return sheet;
 }
 
+// A cell that a spreadsheet program would read as a formula ("=", "+", "-",
+// "@", or a tab or carriage return before one) gets a leading "'", so an
+// exported name such as "=HYPERLINK(...)" shows as text and never runs.
+// A text that is a plain decimal number ("-5", "+2.5", "-1e3") is left as it
+// is: it cannot hold a formula, and the stock and prices stay numbers. So is
+// a lone "-" or "+", the columns' own mark for a missing value.
+QString neutralized(const QString &text)
+{
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
+    if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+"))
+        return text;
+    const QChar first = text.front();
+    const bool risky = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
+        || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+    if (!risky || number.match(text).hasMatch())
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
 template<typename RowFn> QByteArray listCsv(const QStringList &headers, const QList<Json> &rows, RowFn rowOf)
 {
     const auto line = [](const QStringList &fields) {
         QStringList escaped;
         for (const QString &field : fields)
-            escaped.append(ExportService::escapeCsv(field));
+            escaped.append(ExportService::escapeCsv(neutralized(field)));
         return escaped.join(QLatin1Char(',')) + QLatin1Char('\n');
     };
     QString text = line(headers);
@@ -199,7 +220,7 @@ void writeXlsx(const QString &path, const Sheet &sheet)
         for (const Sheet::Cell &cell : sheet.cells) {
             if (cell.text.isEmpty() && !cell.bold)
                 continue;
-            const QByteArray text = cell.text.toUtf8();
+            const QByteArray text = neutralized(cell.text).toUtf8();
             written = written
                 && worksheet_write_string(worksheet, lxw_row_t(cell.row), lxw_col_t(cell.column), text.constData(),
                        cell.bold ? bold : nullptr)
@@ -227,6 +248,20 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         throw PlainError(QStringLiteral("No se pudo guardar ") + path + QStringLiteral(": ") + file.errorString());
 }
 
+// Only a plain name: no folder part ("/", "\\"), no step up (".."), no
+// drive or stream (":"), no control character, nothing blank.
+bool isPlainFileName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') || c == QLatin1Char('\\')
+            || c == QLatin1Char(':'))
+            return false;
+    }
+    return !QDir::isAbsolutePath(name);
+}
+
 // Builds the file's content first, so a bad row fails before anything is
 // written, then writes it; any failure is logged and gives none.
 template<typename Build>
@@ -234,6 +269,9 @@ std::optional<QString> exportFile(const QString &fileName, const Folders &folder
     const QString &successLine, const QString &failureLine)
 {
     try {
+        if (!isPlainFileName(fileName))
+            throw PlainError(QStringLiteral("El nombre del archivo no es válido: use un nombre sin carpetas ni "
+                                            "caracteres especiales."));
         auto content = build();
         const QString path = downloadDirectory(folders) + QLatin1Char('/') + fileName;
         if constexpr (std::is_same_v<decltype(content), Sheet>)

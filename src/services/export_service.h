@@ -2,8 +2,11 @@
 // program opens: the product list and the ingredient stock list (XLSX or
 // CSV) and the damaged-stock report (XLSX). Files go into the downloads
 // folder, or the temporary folder when there is none; an existing file of
-// the same name is replaced. Every operation completes with the written
-// file's full path, or with none when anything failed; none raises.
+// the same name is replaced. The file name must be a plain name (no folder,
+// no "..", no drive); anything else fails. Cells that a spreadsheet program
+// would take for a formula are written with a leading "'". Every operation
+// completes with the written file's full path, or with none when anything
+// failed (the reason goes to the debug log); none raises.
 #pragma once
 
 #include "core/folders.h"

@@ -130,6 +130,10 @@ void TestEscPosStream::encodesForCodeTable16_data()
     // A name read from the backend must not carry printer commands.
     QTest::newRow("escape and group separator") << QStringLiteral("A\x1Bp\x1DV") << QByteArray("A?p?V");
     QTest::newRow("nul and delete") << QString::fromUtf16(u"a\u0000b\u007Fc", 5) << QByteArray("a?b?c");
+    // 0x9B is the one-byte CSI and 0x85 the next-line control: raw bytes a
+    // printer may act on. The range ends on both sides at printable letters.
+    QTest::newRow("c1 controls") << QStringLiteral("a\u0080b\u0085c\u009Bd\u009F") << QByteArray("a?b?c?d?");
+    QTest::newRow("around the c1 range") << QStringLiteral("\u007E\u00A1\u00BF") << hex("7E A1 BF");
     QTest::newRow("empty") << QString() << QByteArray();
 }
 
