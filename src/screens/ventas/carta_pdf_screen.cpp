@@ -8,6 +8,7 @@
 #include "screens/ventas/factura_print.h"
 #include "services/monedas_service.h"
 #include "ui/pdf_preview_widget.h"
+#include "ui/router.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -90,12 +91,17 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
     title->setObjectName(QStringLiteral("cartaTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(theme::appBarTitleFont());
+    m_backButton = screen_parts::appBarButton(QStringLiteral("arrow_back"), QStringLiteral("Volver"),
+        QStringLiteral("cartaBack"), bar, theme::appBarForeground());
+    m_backButton->setVisible(m_deps.router != nullptr);
     m_optionsButton = screen_parts::appBarButton(QStringLiteral("tune"), QStringLiteral("Opciones"),
         QStringLiteral("cartaOptions"), bar, theme::appBarForeground());
     m_printButton = screen_parts::appBarButton(QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"),
         QStringLiteral("cartaPrint"), bar, theme::appBarForeground());
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 0, 8, 0);
+    barLayout->setContentsMargins(4, 0, 8, 0);
+    barLayout->addWidget(m_backButton);
+    barLayout->addSpacing(m_deps.router ? 4 : 12);
     barLayout->addWidget(title, 1);
     barLayout->addWidget(m_optionsButton);
     barLayout->addWidget(m_printButton);
@@ -155,6 +161,7 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 
+    connect(m_backButton, &QToolButton::clicked, this, [this] { goBack(); });
     connect(m_optionsButton, &QToolButton::clicked, this, [this] { openOptionsSheet(); });
     connect(m_printButton, &QToolButton::clicked, this, [this] { print(); });
     connect(m_previewPrint, &QToolButton::clicked, this, [this] { printFromPreview(); });
@@ -164,6 +171,13 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
 }
 
 CartaPdfScreen::~CartaPdfScreen() = default;
+
+void CartaPdfScreen::goBack()
+{
+    // Opened on its own, the letter document leads back to its sale.
+    if (m_deps.router)
+        m_deps.router->back(QStringLiteral("/ventas/factura/") + QString::number(m_ventaId));
+}
 
 void CartaPdfScreen::start()
 {

@@ -35,10 +35,13 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class Router;
 class VentasService;
 
 struct CartaScreenDeps {
     std::shared_ptr<VentasService> ventas;
+    // The back arrow returns through it: to the page below, else to the sale's invoice view.
+    Router *router = nullptr;
     std::shared_ptr<MonedasService> monedas; // none: no currency choice
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<PrintPlatform> platform;
@@ -74,6 +77,7 @@ public:
     bool showCodigo() const { return m_showCodigo; }
     bool showDescripcion() const { return m_showDescripcion; }
 
+    QToolButton *backButton() const { return m_backButton; }
     QToolButton *optionsButton() const { return m_optionsButton; }
     QToolButton *printButton() const { return m_printButton; }
     QToolButton *previewPrintButton() const { return m_previewPrint; }
@@ -140,6 +144,7 @@ private:
     QCoro::Task<void> refreshPreview();
     void tellShareFailure(const std::exception_ptr &error);
     void showLoaded();
+    void goBack();
     QString jobName() const;
 
     qint64 m_ventaId;
@@ -157,6 +162,7 @@ private:
     LatestRequest m_previewRequest;
 
     QStackedWidget *m_stack = nullptr;
+    QToolButton *m_backButton = nullptr;
     QToolButton *m_optionsButton = nullptr;
     QToolButton *m_printButton = nullptr;
     QToolButton *m_previewPrint = nullptr;

@@ -544,9 +544,10 @@ QList<FacturaActionItem> FacturaScreen::actionItems()
 
 void FacturaScreen::goBackToVentas()
 {
-    // Not awaited, as the navigation closes this view.
+    // Back to the page it was opened from, kept as it was; opened on its
+    // own, to the list of sales. Not awaited, as the navigation closes this view.
     if (m_deps.router)
-        m_deps.router->go(QStringLiteral("/ventas"));
+        m_deps.router->back(QStringLiteral("/ventas"));
 }
 
 // ---------------------------------------------------------------------------
