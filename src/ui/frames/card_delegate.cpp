@@ -1,0 +1,206 @@
+#include "ui/frames/card_delegate.h"
+
+#include "ui/material_icons.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int cardMarginX = 8;
+constexpr int cardMarginY = 4;
+constexpr int cardPadding = 10;
+constexpr int lineGap = 2;
+
+QFont titleFontOf(const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return bold;
+}
+
+QList<QPixmap> pixmapsOf(const QList<RowAction> &actions)
+{
+    const QColor color = QApplication::palette().color(QPalette::ButtonText);
+    QList<QPixmap> pixmaps;
+    for (const RowAction &action : actions)
+        pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
+    return pixmaps;
+}
+
+int hitAction(const QPoint &pos, int count, const std::function<QRect(int)> &rectOf)
+{
+    for (int i = 0; i < count; ++i) {
+        if (rectOf(i).contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace row_actions {
+QIcon iconOf(const RowAction &action, const QColor &color)
+{
+    return material_icons::icon(action.icon, color, iconSize);
+}
+}
+
+CardDelegate::CardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void CardDelegate::setRowActions(QList<RowAction> actions)
+{
+    m_actions = std::move(actions);
+    m_pixmaps = pixmapsOf(m_actions);
+}
+
+QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
+{
+    QList<int> columns;
+    for (int c = 1; c < model->columnCount(); ++c) {
+        if (!m_hidden.contains(c))
+            columns.append(c);
+    }
+    return columns;
+}
+
+QRect CardDelegate::actionRect(const QRect &rowRect, int i) const
+{
+    const QRect card = rowRect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
+    const int count = int(m_actions.size());
+    const int left = card.right() - cardPadding - count * row_actions::cellSize + 1;
+    return QRect(
+        left + i * row_actions::cellSize, card.top() + cardPadding / 2, row_actions::cellSize, row_actions::cellSize);
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QFontMetrics plain(option.font);
+    const QFontMetrics bold(titleFontOf(option.font));
+    const int lines = int(lineColumns(index.model()).size());
+    const int title = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
+    const int height = 2 * cardMarginY + 2 * cardPadding + title + lines * (plain.height() + lineGap);
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 300, height);
+}
+
+void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QAbstractItemModel *model = index.model();
+    const QPalette &pal = option.palette;
+    const QRect card = option.rect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
+    const bool selected = option.state & QStyle::State_Selected;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(pal.color(selected ? QPalette::Highlight : QPalette::Mid), selected ? 2 : 1));
+    painter->setBrush(pal.color(QPalette::Base));
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+
+    const QFontMetrics plain(option.font);
+    const QFont boldFont = titleFontOf(option.font);
+    const QFontMetrics bold(boldFont);
+    const int actionsWidth = int(m_actions.size()) * row_actions::cellSize;
+    const int titleHeight = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
+    QRect titleRect(card.left() + cardPadding, card.top() + cardPadding, card.width() - 2 * cardPadding - actionsWidth,
+        titleHeight);
+    painter->setPen(pal.color(QPalette::Text));
+    painter->setFont(boldFont);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+        bold.elidedText(model->index(index.row(), 0).data().toString(), Qt::ElideRight, titleRect.width()));
+
+    painter->setFont(option.font);
+    int y = titleRect.bottom() + 1;
+    const int lineWidth = card.width() - 2 * cardPadding;
+    for (int column : lineColumns(model)) {
+        const QString header = model->headerData(column, Qt::Horizontal).toString();
+        const QString value = model->index(index.row(), column).data().toString();
+        const QRect line(card.left() + cardPadding, y + lineGap, lineWidth, plain.height());
+        const QString label = header + QStringLiteral(": ");
+        painter->setPen(pal.color(QPalette::PlaceholderText));
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, label);
+        const int labelWidth = plain.horizontalAdvance(label);
+        painter->setPen(pal.color(QPalette::Text));
+        painter->drawText(line.adjusted(labelWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            plain.elidedText(value, Qt::ElideRight, std::max(0, lineWidth - labelWidth)));
+        y += plain.height() + lineGap;
+    }
+
+    for (int i = 0; i < m_pixmaps.size(); ++i) {
+        const QRect cell = actionRect(option.rect, i);
+        painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), m_pixmaps[i]);
+    }
+    painter->restore();
+}
+
+bool CardDelegate::editorEvent(
+    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && !m_actions.isEmpty()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int hit = hitAction(
+            mouse->position().toPoint(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+        if (hit >= 0) {
+            emit actionClicked(hit, index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+RowActionsDelegate::RowActionsDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void RowActionsDelegate::setRowActions(QList<RowAction> actions)
+{
+    m_actions = std::move(actions);
+    m_pixmaps = pixmapsOf(m_actions);
+}
+
+QRect RowActionsDelegate::actionRect(const QRect &cellRect, int i) const
+{
+    const int top = cellRect.top() + (cellRect.height() - row_actions::cellSize) / 2;
+    return QRect(cellRect.left() + 4 + i * row_actions::cellSize, top, row_actions::cellSize, row_actions::cellSize);
+}
+
+void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    for (int i = 0; i < m_pixmaps.size(); ++i) {
+        const QRect cell = actionRect(option.rect, i);
+        painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), m_pixmaps[i]);
+    }
+}
+
+QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(8 + int(m_actions.size()) * row_actions::cellSize, row_actions::cellSize + 4);
+}
+
+bool RowActionsDelegate::editorEvent(
+    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int hit = hitAction(
+            mouse->position().toPoint(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+        if (hit >= 0) {
+            emit actionClicked(hit, index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

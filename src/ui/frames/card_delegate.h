@@ -1,0 +1,63 @@
+// Draws each row of a JsonTableModel as a card on narrow windows: the first
+// column's text as the card's title, then one "Header: text" line per other
+// column, and the row's action icons at the card's top right. One delegate
+// paints every card; no widget is made per row.
+#pragma once
+
+#include "ui/frames/row_actions.h"
+
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+class CardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CardDelegate(QObject *parent = nullptr);
+
+    // Columns left out of the card's lines (an actions column, say).
+    void setHiddenColumns(QList<int> columns) { m_hidden = std::move(columns); }
+    void setRowActions(QList<RowAction> actions);
+
+    // Where a card of `rowRect` draws action `i` (for hit tests and tests).
+    QRect actionRect(const QRect &rowRect, int i) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+signals:
+    void actionClicked(int action, const QModelIndex &index);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+private:
+    QList<int> lineColumns(const QAbstractItemModel *model) const;
+
+    QList<int> m_hidden;
+    QList<RowAction> m_actions;
+    QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
+};
+
+// Paints the action icons in a table's actions column and reports clicks.
+class RowActionsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit RowActionsDelegate(QObject *parent = nullptr);
+    void setRowActions(QList<RowAction> actions);
+    QRect actionRect(const QRect &cellRect, int i) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+signals:
+    void actionClicked(int action, const QModelIndex &index);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+private:
+    QList<RowAction> m_actions;
+    QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
+};

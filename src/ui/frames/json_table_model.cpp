@@ -1,0 +1,119 @@
+#include "ui/frames/json_table_model.h"
+
+#include "data/json_cast.h"
+
+JsonTableModel::JsonTableModel(QList<JsonColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columns(std::move(columns))
+{
+}
+
+void JsonTableModel::setColumns(QList<JsonColumn> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    fillTexts();
+    endResetModel();
+}
+
+void JsonTableModel::setRows(const Json &list)
+{
+    std::vector<Json> rows;
+    if (list.is_array()) {
+        rows.reserve(list.size());
+        for (const Json &element : list)
+            rows.push_back(element);
+    }
+    setRows(std::move(rows));
+}
+
+void JsonTableModel::setRows(std::vector<Json> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    fillTexts();
+    endResetModel();
+}
+
+const Json &JsonTableModel::record(int row) const
+{
+    static const Json none;
+    return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)] : none;
+}
+
+QString JsonTableModel::text(int row, int column) const
+{
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return QString();
+    return m_texts[row * m_columns.size() + column];
+}
+
+int JsonTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int JsonTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant JsonTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_texts[index.row() * m_columns.size() + index.column()];
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_columns[index.column()].alignment);
+    case RecordRole:
+        return QVariant::fromValue(static_cast<const void *>(&m_rows[size_t(index.row())]));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[section].header;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(m_columns[section].alignment);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void JsonTableModel::fillTexts()
+{
+    m_texts.clear();
+    m_texts.reserve(qsizetype(m_rows.size()) * m_columns.size());
+    for (const Json &row : m_rows) {
+        for (const JsonColumn &column : m_columns)
+            m_texts.append(column.display ? column.display(row) : QString());
+    }
+}
+
+namespace json_columns {
+
+std::function<QString(const Json &)> nested(std::vector<std::string> path, QString missing)
+{
+    return [path = std::move(path), missing = std::move(missing)](const Json &record) {
+        const Json *value = &record;
+        for (const std::string &key : path) {
+            value = &valueAt(*value, key);
+            if (value->is_null())
+                return missing;
+        }
+        return readString(*value);
+    };
+}
+
+std::function<QString(const Json &)> text(std::string key, QString missing)
+{
+    return nested({ std::move(key) }, std::move(missing));
+}
+
+} // namespace json_columns

@@ -1,0 +1,58 @@
+// The rows of a reply as a table: one row per JSON record, one column per
+// JsonColumn (its header, the text a record shows in it, its alignment). The
+// texts are worked out once when the rows are set, so painting a page never
+// reads JSON.
+#pragma once
+
+#include "data/json.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+struct JsonColumn {
+    QString header;
+    std::function<QString(const Json &record)> display;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+class JsonTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The record of a row, as the view's own role (a const Json *).
+    static constexpr int RecordRole = Qt::UserRole + 1;
+
+    explicit JsonTableModel(QList<JsonColumn> columns = {}, QObject *parent = nullptr);
+
+    void setColumns(QList<JsonColumn> columns);
+    const QList<JsonColumn> &columns() const { return m_columns; }
+    // The elements of a JSON list (anything else gives no rows).
+    void setRows(const Json &list);
+    void setRows(std::vector<Json> rows);
+    const Json &record(int row) const;
+    const std::vector<Json> &records() const { return m_rows; }
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void fillTexts();
+
+    QList<JsonColumn> m_columns;
+    std::vector<Json> m_rows;
+    QVector<QString> m_texts; // row-major, rows x columns
+};
+
+// The usual display functions: the text form of a key's value (of a nested
+// key with a path such as {"cliente", "nombre"}), or `missing` when absent.
+namespace json_columns {
+std::function<QString(const Json &)> text(std::string key, QString missing = QStringLiteral("-"));
+std::function<QString(const Json &)> nested(std::vector<std::string> path, QString missing = QStringLiteral("-"));
+}

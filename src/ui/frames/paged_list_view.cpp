@@ -1,0 +1,337 @@
+#include "ui/frames/paged_list_view.h"
+
+#include "ui/frames/card_delegate.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/filters_panel.h"
+#include "ui/frames/latest_loader.h"
+#include "ui/frames/width_switch.h"
+#include "ui/material_icons.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A veil over the rows while a page loads: the rows stay in sight, dimmed,
+// and take no clicks.
+class BusyVeil : public QWidget {
+public:
+    explicit BusyVeil(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("busyOverlay"));
+        auto *bar = new QProgressBar(this);
+        bar->setObjectName(QStringLiteral("listSpinner"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumWidth(160);
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch();
+        layout->addWidget(bar, 0, Qt::AlignCenter);
+        layout->addStretch();
+        parent->installEventFilter(this);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor veil = palette().color(QPalette::Window);
+        veil.setAlpha(150);
+        painter.fillRect(rect(), veil);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(static_cast<QWidget *>(watched)->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+};
+
+QCoro::Task<Json> failedFetch()
+{
+    throw std::logic_error("no fetch");
+    co_return Json();
+}
+
+} // namespace
+
+PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch fetch, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_state(m_options.state)
+    , m_fetch(std::move(fetch))
+{
+    setObjectName(QStringLiteral("pagedList"));
+    m_model = new JsonTableModel(std::move(columns), this);
+    m_loader = new LatestLoader(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+
+    m_filters = new FiltersPanel(this, m_options.filtersWideWidth);
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(m_options.searchDelayMs);
+    connect(m_debounce, &QTimer::timeout, this, [this] { load(1); });
+    if (!m_options.texts.searchHint.isEmpty()) {
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("searchField"));
+        m_search->setPlaceholderText(m_options.texts.searchHint);
+        m_search->setClearButtonEnabled(true);
+        m_search->addAction(
+            material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
+            QLineEdit::LeadingPosition);
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_state.setSearch(text);
+            if (m_options.search == SearchTrigger::EachChange)
+                load(1);
+            else if (m_options.search == SearchTrigger::Debounced)
+                m_debounce->start();
+        });
+        connect(m_search, &QLineEdit::returnPressed, this, [this] {
+            if (m_options.search == SearchTrigger::EachChange)
+                return;
+            m_debounce->stop();
+            load(1);
+        });
+        m_filters->addFilter(m_search, 300);
+    }
+    layout->addWidget(m_filters);
+
+    auto *area = new QWidget(this);
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(area);
+    areaLayout->addWidget(m_pages);
+
+    m_table = new QTableView(m_pages);
+    m_table->setObjectName(QStringLiteral("listTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QTableView::activated, this,
+        [this](const QModelIndex &index) { emit rowActivated(index.row(), m_model->record(index.row())); });
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { openContextMenu(m_table, pos); });
+    m_actionsDelegate = new RowActionsDelegate(this);
+    connect(m_actionsDelegate, &RowActionsDelegate::actionClicked, this,
+        [this](int action, const QModelIndex &index) { runAction(action, index.row()); });
+    m_pages->addWidget(m_table);
+
+    m_cards = new QListView(m_pages);
+    m_cards->setObjectName(QStringLiteral("listCards"));
+    m_cards->setModel(m_model);
+    m_cards->setUniformItemSizes(true);
+    m_cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cards->setFrameShape(QFrame::NoFrame);
+    m_cards->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_cardDelegate = new CardDelegate(this);
+    if (m_options.actionsColumn >= 0)
+        m_cardDelegate->setHiddenColumns({ m_options.actionsColumn });
+    m_cards->setItemDelegate(m_cardDelegate);
+    connect(m_cardDelegate, &CardDelegate::actionClicked, this,
+        [this](int action, const QModelIndex &index) { runAction(action, index.row()); });
+    connect(m_cards, &QListView::clicked, this,
+        [this](const QModelIndex &index) { emit rowActivated(index.row(), m_model->record(index.row())); });
+    connect(m_cards, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { openContextMenu(m_cards, pos); });
+    m_pages->addWidget(m_cards);
+
+    m_empty = new QLabel(m_options.texts.emptyText, m_pages);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(m_empty);
+
+    m_overlay = new BusyVeil(area);
+    layout->addWidget(area, 1);
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("listFooter"));
+    auto *footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    m_totalLabel = new QLabel(footer);
+    m_totalLabel->setObjectName(QStringLiteral("pagingTotal"));
+    footerLayout->addWidget(m_totalLabel);
+    footerLayout->addStretch();
+    const QColor iconColor = palette().color(QPalette::ButtonText);
+    m_previous = new QToolButton(footer);
+    m_previous->setObjectName(QStringLiteral("previousPage"));
+    m_previous->setToolTip(QStringLiteral("Página anterior"));
+    m_previous->setIcon(material_icons::icon(QStringLiteral("chevron_left"), iconColor));
+    connect(m_previous, &QToolButton::clicked, this, [this] { load(m_state.page() - 1); });
+    footerLayout->addWidget(m_previous);
+    m_pageLabel = new QLabel(footer);
+    m_pageLabel->setObjectName(QStringLiteral("pagingPage"));
+    footerLayout->addWidget(m_pageLabel);
+    m_next = new QToolButton(footer);
+    m_next->setObjectName(QStringLiteral("nextPage"));
+    m_next->setToolTip(QStringLiteral("Página siguiente"));
+    m_next->setIcon(material_icons::icon(QStringLiteral("chevron_right"), iconColor));
+    connect(m_next, &QToolButton::clicked, this, [this] { load(m_state.page() + 1); });
+    footerLayout->addWidget(m_next);
+    layout->addWidget(footer);
+
+    connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
+        m_overlay->setVisible(busy);
+        if (busy)
+            m_overlay->raise();
+    });
+
+    m_widths = new WidthSwitch(this, { m_options.wideWidth });
+    connect(m_widths, &WidthSwitch::wideChanged, this, [this] { applyWidth(); });
+    showPage();
+}
+
+PagedListView::~PagedListView() = default;
+
+bool PagedListView::isBusy() const
+{
+    return m_loader->isBusy();
+}
+
+bool PagedListView::showsCards() const
+{
+    return !m_widths->isWide();
+}
+
+void PagedListView::setRowActions(QList<RowAction> actions)
+{
+    m_rowActions = std::move(actions);
+    m_cardDelegate->setRowActions(m_rowActions);
+    m_actionsDelegate->setRowActions(m_rowActions);
+    if (m_options.actionsColumn >= 0) {
+        m_table->setItemDelegateForColumn(m_options.actionsColumn, m_actionsDelegate);
+        m_table->setColumnWidth(m_options.actionsColumn, 8 + int(m_rowActions.size()) * row_actions::cellSize + 8);
+    }
+    m_cards->doItemsLayout();
+}
+
+void PagedListView::setFilter(const QString &key, const QString &value)
+{
+    m_state.setFilter(key, value);
+    load(1);
+}
+
+QCoro::Task<void> PagedListView::load(int page)
+{
+    page = std::max(1, page);
+    m_debounce->stop();
+    QCoro::Task<Json> fetch = m_fetch ? m_fetch(m_state.query(page)) : failedFetch();
+    return m_loader->run(std::move(fetch), [this, page](Outcome<Json> outcome) {
+        std::exception_ptr failure = outcome.error();
+        if (!failure) {
+            try {
+                m_state.apply(outcome.get(), page);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure)
+            failure_report::toastPrefixed(this, m_options.texts.failurePrefix, failure);
+        else
+            showPage();
+        emit pageShown();
+    });
+}
+
+void PagedListView::showPage()
+{
+    m_model->setRows(m_state.rows());
+    m_totalLabel->setText(m_state.totalText(m_options.texts.totalNoun));
+    m_pageLabel->setText(m_state.pageText());
+    m_previous->setEnabled(m_state.canGoBack());
+    m_next->setEnabled(m_state.canGoForward());
+    applyWidth();
+}
+
+int PagedListView::firstVisibleRow() const
+{
+    const QAbstractItemView *view = m_pages->currentWidget() == m_table ? static_cast<QAbstractItemView *>(m_table)
+        : m_pages->currentWidget() == m_cards                           ? static_cast<QAbstractItemView *>(m_cards)
+                                                                        : nullptr;
+    if (!view)
+        return -1;
+    return view->indexAt(QPoint(2, 2)).row();
+}
+
+void PagedListView::applyWidth()
+{
+    if (m_state.isEmpty()) {
+        m_pages->setCurrentWidget(m_empty);
+        return;
+    }
+    QAbstractItemView *target = showsCards() ? static_cast<QAbstractItemView *>(m_cards) : m_table;
+    if (m_pages->currentWidget() == target)
+        return;
+    const int top = firstVisibleRow();
+    m_pages->setCurrentWidget(target);
+    if (top <= 0)
+        return;
+    // The row the user was looking at stays at the top; the view lays its
+    // rows out on its next pass, so the scroll is done again then.
+    const QModelIndex index = m_model->index(top, 0);
+    target->scrollTo(index, QAbstractItemView::PositionAtTop);
+    QPointer<QAbstractItemView> guard(target);
+    QTimer::singleShot(0, target, [guard, index] {
+        if (guard && index.isValid())
+            guard->scrollTo(index, QAbstractItemView::PositionAtTop);
+    });
+}
+
+void PagedListView::runAction(int action, int row)
+{
+    if (action < 0 || action >= m_rowActions.size() || row < 0 || row >= m_model->rowCount())
+        return;
+    // Later and with a copy: the action may open a page or close this one,
+    // which must not happen inside the view's own mouse event.
+    const auto run = m_rowActions[action].run;
+    const Json record = m_model->record(row);
+    QTimer::singleShot(0, this, [run, record] {
+        if (run)
+            run(record);
+    });
+}
+
+void PagedListView::openContextMenu(QWidget *view, const QPoint &pos)
+{
+    auto *itemView = static_cast<QAbstractItemView *>(view);
+    const QModelIndex index = itemView->indexAt(pos);
+    if (!index.isValid() || m_rowActions.isEmpty())
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int row = index.row();
+    for (int i = 0; i < m_rowActions.size(); ++i) {
+        QAction *entry = menu->addAction(
+            row_actions::iconOf(m_rowActions[i], palette().color(QPalette::WindowText)), m_rowActions[i].text);
+        connect(entry, &QAction::triggered, this, [this, i, row] { runAction(i, row); });
+    }
+    menu->popup(itemView->viewport()->mapToGlobal(pos));
+}

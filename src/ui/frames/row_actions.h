@@ -1,0 +1,23 @@
+// A command offered on every row of a list ("Ver", "Editar", "Imprimir"):
+// drawn as an icon in the table's actions column and on each card, and in
+// the row's context menu.
+#pragma once
+
+#include "data/json.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+
+struct RowAction {
+    QString icon; // a Material icon name
+    QString text; // the tooltip and the menu entry
+    std::function<void(const Json &record)> run;
+};
+
+namespace row_actions {
+constexpr int iconSize = 20;
+constexpr int cellSize = 28; // the square each icon is clicked in
+QIcon iconOf(const RowAction &action, const QColor &color);
+}

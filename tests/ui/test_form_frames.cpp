@@ -1,0 +1,370 @@
+// The form and detail frames: the pure checks of a value, the field messages
+// of a rejected save, and an example form over the fake backend (its own
+// validation, a 422 reply mapped onto the fields, the first bad field
+// focused, one request per press), and a detail card.
+#include "data/field_errors.h"
+#include "support/testbed.h"
+#include "ui/frames/detail_card.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/validators.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestValidators : public QObject {
+    Q_OBJECT
+private slots:
+    void decidesEachValue_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("passes");
+        const QList<std::tuple<const char *, const char *, const char *, bool>> cases = {
+            { "required", "filled", "Ana", true },
+            { "required", "empty", "", false },
+            { "required", "blanks", "   ", false },
+            { "maxLength", "at the limit", "12345", true },
+            { "maxLength", "over", "123456", false },
+            { "maxLength", "blanks around ignored", "  12345  ", true },
+            { "minLength", "empty passes", "", true },
+            { "minLength", "short", "ab", false },
+            { "minLength", "enough", "abc", true },
+            { "integer", "signed", "-12", true },
+            { "integer", "decimal", "1.5", false },
+            { "integer", "text", "doce", false },
+            { "integer", "empty", "", true },
+            { "decimal", "whole", "12", true },
+            { "decimal", "point", "12.50", true },
+            { "decimal", "leading point", ".5", true },
+            { "decimal", "comma", "12,5", false },
+            { "decimal", "grouping", "1,234.50", false },
+            { "decimal", "exponent", "1e3", false },
+            { "decimal", "two points", "1.2.3", false },
+            { "atLeast", "zero", "0", true },
+            { "atLeast", "negative", "-0.01", false },
+            { "atLeast", "not a number is left to decimal", "abc", true },
+            { "atMost", "at the bound", "100", true },
+            { "atMost", "over", "100.5", false },
+            { "email", "plain", "ana@tienda.hn", true },
+            { "email", "subdomain", "ana.lopez@correo.tienda.hn", true },
+            { "email", "no domain dot", "ana@tienda", false },
+            { "email", "blank inside", "ana lopez@tienda.hn", false },
+            { "email", "two ats", "ana@@tienda.hn", false },
+            { "email", "empty", "", true },
+        };
+        for (const auto &[check, name, value, passes] : cases)
+            QTest::addRow("%s: %s", check, name) << QString::fromLatin1(check) << QString::fromUtf8(value) << passes;
+    }
+    void decidesEachValue()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, value);
+        QFETCH(bool, passes);
+        const QString message = QStringLiteral("mal");
+        const QHash<QString, Validator> checks = {
+            { QStringLiteral("required"), validators::required(message) },
+            { QStringLiteral("maxLength"), validators::maxLength(5, message) },
+            { QStringLiteral("minLength"), validators::minLength(3, message) },
+            { QStringLiteral("integer"), validators::integer(message) },
+            { QStringLiteral("decimal"), validators::decimal(message) },
+            { QStringLiteral("atLeast"), validators::atLeast(0, message) },
+            { QStringLiteral("atMost"), validators::atMost(100, message) },
+            { QStringLiteral("email"), validators::email(message) },
+        };
+        QCOMPARE(checks.value(check)(value), passes ? QString() : message);
+    }
+
+    void givesTheFirstFailingMessage()
+    {
+        const QList<Validator> checks = { validators::required(QStringLiteral("El precio es obligatorio")),
+            validators::decimal(QStringLiteral("El precio debe ser un número")),
+            validators::atLeast(0, QStringLiteral("El precio no puede ser negativo")) };
+        QCOMPARE(validators::firstError(QString(), checks), QStringLiteral("El precio es obligatorio"));
+        QCOMPARE(validators::firstError(QStringLiteral("x"), checks), QStringLiteral("El precio debe ser un número"));
+        QCOMPARE(
+            validators::firstError(QStringLiteral("-1"), checks), QStringLiteral("El precio no puede ser negativo"));
+        QCOMPARE(validators::firstError(QStringLiteral("10"), checks), QString());
+    }
+};
+
+class TestFieldErrors : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheErrorsObjectInTheBackendsOrder()
+    {
+        const Json body = j(R"({"message": "Datos inválidos", "errors": {
+            "precio": ["El precio es obligatorio", "Otro"], "nombre": "Ya existe",
+            "vacio": [], "nulo": null, "blancos": ["  ", "Segundo"], "codigo": [null, "Repetido"]}})");
+        const FieldErrors errors = fieldErrors(body);
+        const FieldErrors expected = { { QStringLiteral("precio"), QStringLiteral("El precio es obligatorio") },
+            { QStringLiteral("nombre"), QStringLiteral("Ya existe") },
+            { QStringLiteral("blancos"), QStringLiteral("Segundo") },
+            { QStringLiteral("codigo"), QStringLiteral("Repetido") } };
+        QCOMPARE(errors, expected);
+        QCOMPARE(fieldErrorOf(errors, QStringLiteral("nombre")), QStringLiteral("Ya existe"));
+        QCOMPARE(fieldErrorOf(errors, QStringLiteral("otro")), QString());
+        QVERIFY(fieldErrors(j(R"({"errors": ["no es un objeto"]})")).isEmpty());
+        QVERIFY(fieldErrors(j(R"([1, 2])")).isEmpty());
+    }
+
+    void onlyAnHttp422HasFieldErrors()
+    {
+        const auto failure = [](int status) {
+            HttpResponseData response;
+            response.status = status;
+            response.body = j(R"({"errors": {"nombre": ["Ya existe"]}})");
+            return std::make_exception_ptr(HttpError(HttpErrorKind::BadResponse, QStringLiteral("POST"),
+                QStringLiteral("/api/x"), QStringLiteral("Error HTTP"), response));
+        };
+        QCOMPARE(fieldErrors(failure(422)).size(), 1);
+        QVERIFY(fieldErrors(failure(500)).isEmpty());
+        QVERIFY(fieldErrors(std::make_exception_ptr(PlainError(QStringLiteral("x")))).isEmpty());
+        QVERIFY(fieldErrors(std::exception_ptr()).isEmpty());
+    }
+};
+
+namespace {
+
+QCoro::Task<Json> saveArticulo(std::shared_ptr<ApiClient> client, Json body)
+{
+    const ApiResponse response = co_await client->post(QStringLiteral("/articulos/store"), body);
+    co_return response.body;
+}
+
+// An example create form as a screen would build it: its checks, its body,
+// the save through the form's submit, and the outcome's toast.
+class ArticuloForm : public QWidget {
+public:
+    explicit ArticuloForm(std::shared_ptr<ApiClient> client)
+        : m_client(std::move(client))
+    {
+        auto *layout = new QVBoxLayout(this);
+        form = new FormView(this);
+        nombre = new QLineEdit;
+        correo = new QLineEdit;
+        precio = new QLineEdit;
+        form->addSection(QStringLiteral("Datos"));
+        form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), nombre);
+        form->addField(QStringLiteral("correo"), QStringLiteral("Correo del proveedor"), correo);
+        form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), precio);
+        layout->addWidget(form);
+        connect(form, &FormView::saveRequested, this, [this] { save(); });
+    }
+
+    FieldErrors validate() const
+    {
+        FieldErrors errors;
+        const auto check = [&errors](const QString &key, const QString &value, const QList<Validator> &checks) {
+            const QString message = validators::firstError(value, checks);
+            if (!message.isEmpty())
+                errors.append({ key, message });
+        };
+        check(QStringLiteral("nombre"), nombre->text(),
+            { validators::required(QStringLiteral("El nombre es obligatorio")) });
+        check(
+            QStringLiteral("correo"), correo->text(), { validators::email(QStringLiteral("El correo no es válido")) });
+        check(QStringLiteral("precio"), precio->text(),
+            { validators::required(QStringLiteral("El precio es obligatorio")),
+                validators::decimal(QStringLiteral("El precio debe ser un número")) });
+        return errors;
+    }
+
+    void save()
+    {
+        const FieldErrors errors = validate();
+        form->showErrors(errors);
+        if (!errors.isEmpty())
+            return;
+        const Json body { { "nombre", toStd(nombre->text().trimmed()) }, { "correo", toStd(correo->text().trimmed()) },
+            { "precio", toStd(precio->text().trimmed()) } };
+        form->submit(saveArticulo(m_client, body), [this](Outcome<Json> outcome) {
+            if (outcome.ok()) {
+                ++saved;
+                ToastService::show(this, QStringLiteral("Artículo guardado"), ToastKind::Success);
+            } else {
+                failure_report::toastSentence(this, outcome.error(), QStringLiteral("No se pudo guardar el artículo"));
+            }
+        });
+    }
+
+    FormView *form;
+    QLineEdit *nombre;
+    QLineEdit *correo;
+    QLineEdit *precio;
+    int saved = 0;
+
+private:
+    std::shared_ptr<ApiClient> m_client;
+};
+
+} // namespace
+
+class TestFormFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_bed.signInAs("admin")); }
+    void init()
+    {
+        m_bed.reset();
+        m_screen = std::make_unique<ArticuloForm>(m_bed.client);
+        m_screen->resize(600, 400);
+        ToastService::setMessengerHost(m_screen.get());
+        m_screen->show();
+        QApplication::setActiveWindow(m_screen.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+    }
+    void cleanup()
+    {
+        ToastService::setMessengerHost(nullptr);
+        m_screen.reset();
+    }
+
+    void ownChecksShowUnderTheFieldsAndFocusTheFirst()
+    {
+        m_screen->correo->setText(QStringLiteral("no-es-correo"));
+        m_screen->precio->setText(QStringLiteral("doce"));
+        m_screen->nombre->setFocus();
+        pressSave();
+        FormView *form = m_screen->form;
+        QCOMPARE(form->errorOf(QStringLiteral("nombre")), QStringLiteral("El nombre es obligatorio"));
+        QCOMPARE(form->errorOf(QStringLiteral("correo")), QStringLiteral("El correo no es válido"));
+        QCOMPARE(form->errorOf(QStringLiteral("precio")), QStringLiteral("El precio debe ser un número"));
+        QVERIFY(form->errorLabel(QStringLiteral("nombre"))->isVisible());
+        QCOMPARE(QApplication::focusWidget(), m_screen->nombre);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/articulos/store"), 0);
+        QVERIFY2(form->saveAction()->isEnabled(), "a press that sent nothing gives the action back");
+
+        // Mending the first leaves the focus on the next bad field.
+        m_screen->nombre->setText(QStringLiteral("Café"));
+        pressSave();
+        QCOMPARE(form->errorOf(QStringLiteral("nombre")), QString());
+        QVERIFY(!form->errorLabel(QStringLiteral("nombre"))->isVisible());
+        QCOMPARE(QApplication::focusWidget(), m_screen->correo);
+
+        // Typing into a field takes its message away.
+        QTest::keyClick(m_screen->correo, Qt::Key_A);
+        QCOMPARE(form->errorOf(QStringLiteral("correo")), QString());
+    }
+
+    void aRejectedSaveShowsTheBackendsMessagesOnTheFields()
+    {
+        m_bed.reply("POST", "/api/articulos/store", 422, j(R"({"message": "El correo ya está registrado",
+            "errors": {"correo": ["El correo ya está registrado"], "precio": ["El precio excede el límite"],
+                       "sucursal_id": ["La sucursal es obligatoria"]}})"));
+        fillValid();
+        pressSave();
+        FormView *form = m_screen->form;
+        QTRY_VERIFY(!form->isSubmitting());
+        QCOMPARE(form->errorOf(QStringLiteral("correo")), QStringLiteral("El correo ya está registrado"));
+        QCOMPARE(form->errorOf(QStringLiteral("precio")), QStringLiteral("El precio excede el límite"));
+        QCOMPARE(form->errorOf(QStringLiteral("nombre")), QString());
+        QCOMPARE(QApplication::focusWidget(), m_screen->correo);
+        QCOMPARE(ToastService::current(m_screen.get())->text, QStringLiteral("El correo ya está registrado"));
+        // What the user typed stays for the next try.
+        QCOMPARE(m_screen->nombre->text(), QStringLiteral("Café molido"));
+        QCOMPARE(m_screen->precio->text(), QStringLiteral("120.50"));
+        QVERIFY(form->saveAction()->isEnabled());
+        QCOMPARE(m_screen->saved, 0);
+        const FieldErrors left = form->showErrors(fieldErrors(j(R"({"errors": {"sucursal_id": ["x"]}})")));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.front().field, QStringLiteral("sucursal_id"));
+    }
+
+    void onePressSendsOneRequest()
+    {
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, Json { { "id", 77 } });
+        slow.delay = 200ms;
+        m_bed.backend.script("POST", "/api/articulos/store", slow);
+        fillValid();
+        auto *button = m_screen->form->findChild<QPushButton *>(QStringLiteral("saveButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!m_screen->form->saveAction()->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        m_screen->form->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QTRY_COMPARE(m_screen->saved, 1);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(m_bed.requestsTo("POST", "/api/articulos/store"), 1);
+        QCOMPARE(m_bed.lastBody(),
+            QStringLiteral(R"({"nombre":"Café molido","correo":"compras@tienda.hn","precio":"120.50"})"));
+        QCOMPARE(ToastService::current(m_screen.get())->text, QStringLiteral("Artículo guardado"));
+
+        // The next press is a new request.
+        pressSave();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store", 2));
+        QTRY_COMPARE(m_screen->saved, 2);
+    }
+
+    void aFormClosedDuringTheSaveIsNotTouched()
+    {
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, Json { { "id", 1 } });
+        slow.delay = 150ms;
+        m_bed.backend.script("POST", "/api/articulos/store", slow);
+        fillValid();
+        pressSave();
+        QVERIFY(m_bed.waitForRequests("POST", "/api/articulos/store"));
+        ToastService::setMessengerHost(nullptr);
+        m_screen.reset();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    void fillValid()
+    {
+        m_screen->nombre->setText(QStringLiteral("Café molido"));
+        m_screen->correo->setText(QStringLiteral("compras@tienda.hn"));
+        m_screen->precio->setText(QStringLiteral("120.50"));
+    }
+    void pressSave() { m_screen->form->saveAction()->trigger(); }
+
+    Testbed m_bed;
+    std::unique_ptr<ArticuloForm> m_screen;
+};
+
+class TestDetailCard : public QObject {
+    Q_OBJECT
+private slots:
+    void showsLabelledValuesInSections()
+    {
+        DetailCard card(QStringLiteral("Cotización #12"));
+        card.addSection(QStringLiteral("Cliente"));
+        card.addRow(QStringLiteral("Nombre"), QStringLiteral("Ana López"));
+        card.addRow(QStringLiteral("Teléfono"), QString());
+        card.addSection(QStringLiteral("Montos"));
+        QLabel *total = card.addRow(QStringLiteral("Total"), QStringLiteral("L. 1,250.00"));
+        card.show();
+        QCOMPARE(card.findChild<QLabel *>(QStringLiteral("detailTitle"))->text(), QStringLiteral("Cotización #12"));
+        QCOMPARE(card.valueOf(QStringLiteral("Nombre")), QStringLiteral("Ana López"));
+        QCOMPARE(card.valueOf(QStringLiteral("Teléfono")), QStringLiteral("-"));
+        QCOMPARE(card.valueOf(QStringLiteral("Total")), QStringLiteral("L. 1,250.00"));
+        QCOMPARE(card.findChildren<QLabel *>(QStringLiteral("detailSection")).size(), 2);
+        total->setText(QStringLiteral("L. 0.00"));
+        QCOMPARE(card.valueOf(QStringLiteral("Total")), QStringLiteral("L. 0.00"));
+
+        card.clear();
+        QCOMPARE(card.valueOf(QStringLiteral("Nombre")), QString());
+        card.addRow(QStringLiteral("Nombre"), QStringLiteral("Luis"));
+        QCOMPARE(card.valueOf(QStringLiteral("Nombre")), QStringLiteral("Luis"));
+        QCOMPARE(card.findChild<QLabel *>(QStringLiteral("detailTitle"))->text(), QStringLiteral("Cotización #12"));
+    }
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestValidators)
+MARVA_TEST_MAIN(TestFieldErrors)
+MARVA_TEST_MAIN(TestFormFrame)
+MARVA_TEST_MAIN(TestDetailCard)
+#include "test_form_frames.moc"

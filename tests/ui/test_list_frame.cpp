@@ -1,0 +1,493 @@
+// The paged list: its state read from replies of every shape, and an example
+// page of 5,000 records over the fake backend with search, a filter, paging,
+// row actions, failures, stale replies and the switch between table and cards.
+#include "data/app_error.h"
+#include "data/json_cast.h"
+#include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
+#include "ui/frames/filters_panel.h"
+#include "ui/frames/json_table_model.h"
+#include "ui/frames/paged_list_state.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/toast_service.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString queryText(const Query &query)
+{
+    QStringList parts;
+    for (const QueryParam &param : query)
+        parts << param.key + QLatin1Char('=') + param.value.value_or(QString());
+    return parts.join(QLatin1Char('&'));
+}
+
+Json articulos(int count)
+{
+    Json rows = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        rows.push_back(Json { { "id", i }, { "nombre", "Artículo " + std::to_string(i) },
+            { "estado", i % 4 == 0 ? "inactivo" : "activo" }, { "precio", i * 10 } });
+    }
+    return rows;
+}
+
+// The articles' list endpoint: "q" on the name, "estado", 50 a page; a
+// search for "lento" answers late.
+void serveArticulos(FakeBackend &backend, std::shared_ptr<const Json> all)
+{
+    backend.addRoute("GET", "api/articulos",
+        [all](const FakeBackend::RecordedRequest &request, const std::smatch &,
+            FakeBackend::Store &) -> std::optional<FakeBackend::ScriptedReply> {
+            std::string q, estado;
+            long long page = 1;
+            for (const auto &[key, value] : request.queryItems()) {
+                if (key == "q")
+                    q = value.value_or("");
+                else if (key == "estado")
+                    estado = value.value_or("");
+                else if (key == "page")
+                    page = std::stoll(value.value_or("1"));
+            }
+            std::vector<Json> matching;
+            for (const Json &row : *all) {
+                if (!q.empty() && row["nombre"].get<std::string>().find(q) == std::string::npos)
+                    continue;
+                if (!estado.empty() && row["estado"] != estado)
+                    continue;
+                matching.push_back(row);
+            }
+            const long long perPage = 50;
+            const long long total = static_cast<long long>(matching.size());
+            const long long last = std::max(1LL, (total + perPage - 1) / perPage);
+            Json data = Json::array();
+            for (long long i = (page - 1) * perPage; i >= 0 && i < total && i < page * perPage; ++i)
+                data.push_back(matching[size_t(i)]);
+            auto reply = FakeBackend::json(200,
+                Json { { "data", data },
+                    { "meta", { { "current_page", page }, { "last_page", last }, { "total", total } } } });
+            if (q == "lento")
+                reply.delay = 300ms;
+            return reply;
+        });
+}
+
+QCoro::Task<Json> fetchArticulos(std::shared_ptr<ApiClient> client, Query query)
+{
+    const ApiResponse response = co_await client->get(QStringLiteral("/articulos"), query);
+    co_return response.body;
+}
+
+QList<JsonColumn> articuloColumns()
+{
+    return {
+        { QStringLiteral("#"), json_columns::text("id") },
+        { QStringLiteral("Nombre"), json_columns::text("nombre") },
+        { QStringLiteral("Estado"), json_columns::text("estado") },
+        { QStringLiteral("Precio"),
+            [](const Json &r) { return QStringLiteral("L. ") + readString(valueAt(r, "precio")); },
+            Qt::AlignRight | Qt::AlignVCenter },
+        { QStringLiteral("Acciones"), nullptr },
+    };
+}
+
+} // namespace
+
+class TestPagedListState : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsTheQueryOfAPage_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("nothing chosen") << ""
+                                        << "all" << 0 << 1 << "page=1";
+        QTest::newRow("blanks only send no search") << "   "
+                                                    << "" << 0 << 2 << "page=2";
+        QTest::newRow("search trimmed, filter sent") << " ana "
+                                                     << "activo" << 0 << 3 << "q=ana&estado=activo&page=3";
+        QTest::newRow("page size when given") << ""
+                                              << "all" << 25 << 1 << "page=1&per_page=25";
+        QTest::newRow("page below one") << ""
+                                        << "all" << 0 << 0 << "page=1";
+    }
+    void buildsTheQueryOfAPage()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, estado);
+        QFETCH(int, perPage);
+        QFETCH(int, page);
+        QFETCH(QString, query);
+        PagedListState::Options options;
+        if (perPage)
+            options.perPage = perPage;
+        PagedListState state(options);
+        state.setSearch(search);
+        state.setFilter(QStringLiteral("estado"), estado);
+        QCOMPARE(queryText(state.query(page)), query);
+        QCOMPARE(state.search(), search);
+    }
+
+    void readsEveryShapeOfReply_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("page with meta") << R"({"data": [{"id": 1}, {"id": 2}],
+            "meta": {"current_page": 2, "last_page": 5, "total": "42"}})"
+                                        << 2 << 2 << 5 << qint64(42);
+        QTest::newRow("paging at the top")
+            << R"({"data": [{"id": 1}], "current_page": 3, "last_page": 3, "total": 31})" << 1 << 3 << 3 << qint64(31);
+        QTest::newRow("bare list is one page") << R"([{"id": 1}, {"id": 2}, {"id": 3}])" << 3 << 1 << 1 << qint64(3);
+        QTest::newRow("neither list nor page") << R"("nada")" << 0 << 1 << 1 << qint64(0);
+        QTest::newRow("object without data") << R"({"mensaje": "ok"})" << 0 << 1 << 1 << qint64(0);
+    }
+    void readsEveryShapeOfReply()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, rows);
+        QFETCH(int, page);
+        QFETCH(int, lastPage);
+        QFETCH(qint64, total);
+        PagedListState state;
+        state.apply(*parseJson(body.toUtf8()), page);
+        QCOMPARE(int(state.rows().size()), rows);
+        QCOMPARE(state.page(), page);
+        QCOMPARE(state.lastPage(), lastPage);
+        QCOMPARE(state.total(), total);
+    }
+
+    void anUnreadablePageChangesNothing()
+    {
+        PagedListState state;
+        state.apply(j(R"({"data": [{"id": 9}], "meta": {"current_page": 2, "last_page": 4, "total": 40}})"), 2);
+        for (const char *bad : { R"({"data": [], "meta": {"current_page": 1, "last_page": 1}})",
+                 R"({"data": [], "meta": {"current_page": 1.5, "last_page": 2, "total": 3}})",
+                 R"({"data": [], "meta": {"current_page": "uno", "last_page": 2, "total": 3}})" }) {
+            QVERIFY_THROWS_EXCEPTION(DataError, state.apply(j(bad), 1));
+            QCOMPARE(state.page(), 2);
+            QCOMPARE(state.lastPage(), 4);
+            QCOMPARE(int(state.rows().size()), 1);
+        }
+
+        PagedListState::Options lenient;
+        lenient.strictPaging = false;
+        PagedListState loose(lenient);
+        loose.apply(j(R"({"data": [{"id": 1}, {"id": 2}]})"), 3);
+        QCOMPARE(loose.page(), 3);
+        QCOMPARE(loose.lastPage(), 3);
+        QCOMPARE(loose.total(), qint64(2));
+    }
+
+    void pagingArrowsAndTexts_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("first") << 1 << 5 << false << true;
+        QTest::newRow("middle") << 3 << 5 << true << true;
+        QTest::newRow("last") << 5 << 5 << true << false;
+        QTest::newRow("only page") << 1 << 1 << false << false;
+    }
+    void pagingArrowsAndTexts()
+    {
+        QFETCH(int, page);
+        QFETCH(int, lastPage);
+        QFETCH(bool, back);
+        QFETCH(bool, forward);
+        PagedListState state;
+        state.apply(Json { { "data", Json::array() },
+                        { "meta", { { "current_page", page }, { "last_page", lastPage }, { "total", 12 } } } },
+            page);
+        QCOMPARE(state.canGoBack(), back);
+        QCOMPARE(state.canGoForward(), forward);
+        QCOMPARE(state.pageText(), QString::number(page) + QStringLiteral(" / ") + QString::number(lastPage));
+        QCOMPARE(state.totalText(QStringLiteral("cotizaciones")), QStringLiteral("Total: 12 cotizaciones"));
+    }
+};
+
+class TestJsonTableModel : public QObject {
+    Q_OBJECT
+private slots:
+    void showsEachColumnsTextOfEachRecord()
+    {
+        JsonTableModel model({ { QStringLiteral("Cliente"), json_columns::nested({ "cliente", "nombre" }) },
+            { QStringLiteral("Total"), json_columns::text("total", QStringLiteral("0.00")), Qt::AlignRight } });
+        model.setRows(j(R"([{"cliente": {"nombre": "Ana"}, "total": 12.5}, {"cliente": null}, {"total": ""}])"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Cliente"));
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Ana"));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("12.5"));
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("-"));
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("0.00"));
+        QCOMPARE(model.index(2, 1).data().toString(), QString());
+        QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight);
+        QCOMPARE(readDouble(valueAt(model.record(0), "total")), std::optional<double>(12.5));
+        QVERIFY(model.record(7).is_null());
+
+        model.setRows(j(R"({"data": []})"));
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+class TestListFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_all = std::make_shared<const Json>(articulos(5000));
+        serveArticulos(m_bed.backend, m_all);
+        QVERIFY(m_bed.signInAs("admin"));
+    }
+    void init()
+    {
+        m_bed.reset();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 700);
+        ToastService::setMessengerHost(m_window.get());
+    }
+    void cleanup()
+    {
+        ToastService::setMessengerHost(nullptr);
+        m_window.reset();
+    }
+
+    void pagesThroughFirstMiddleAndLast()
+    {
+        PagedListView *list = open();
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 50);
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 5000 artículos"));
+        QCOMPARE(list->pageLabel()->text(), QStringLiteral("1 / 100"));
+        QVERIFY(!list->previousButton()->isEnabled());
+        QVERIFY(list->nextButton()->isEnabled());
+
+        QTest::mouseClick(list->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->pageLabel()->text(), QStringLiteral("2 / 100"));
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Artículo 51"));
+        QVERIFY(list->previousButton()->isEnabled());
+        QVERIFY(list->nextButton()->isEnabled());
+
+        runTask(list->load(100));
+        QCOMPARE(list->pageLabel()->text(), QStringLiteral("100 / 100"));
+        QCOMPARE(list->model()->index(49, 1).data().toString(), QStringLiteral("Artículo 5000"));
+        QVERIFY(!list->nextButton()->isEnabled());
+        QTest::mouseClick(list->previousButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->pageLabel()->text(), QStringLiteral("99 / 100"));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/articulos"), 4);
+    }
+
+    void searchWaitsForTheTypingToRest()
+    {
+        PagedListView *list = open(PagedListView::SearchTrigger::Debounced);
+        runTask(list->load(1));
+        m_bed.reset();
+        QTest::keyClicks(list->searchField(), QStringLiteral("o 4999"));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos"));
+        QTRY_COMPARE(list->state().total(), qint64(1));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/articulos"), 1);
+        const auto items = m_bed.last().queryItems();
+        QCOMPARE(items.front().first, std::string("q"));
+        QCOMPARE(*items.front().second, std::string("o 4999"));
+        QCOMPARE(list->pageLabel()->text(), QStringLiteral("1 / 1"));
+    }
+
+    void enterSearchesAtOnce()
+    {
+        PagedListView *list = open(PagedListView::SearchTrigger::Enter);
+        runTask(list->load(1));
+        m_bed.reset();
+        QTest::keyClicks(list->searchField(), QStringLiteral("o 4998"));
+        QTest::qWait(30);
+        QCOMPARE(m_bed.requestsTo("GET", "/api/articulos"), 0);
+        QTest::keyClick(list->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(list->state().total(), qint64(1));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/articulos"), 1);
+    }
+
+    void aFilterReloadsTheFirstPage()
+    {
+        PagedListView *list = open();
+        runTask(list->load(3));
+        auto *estado = new QComboBox;
+        estado->addItem(QStringLiteral("Todos"), QStringLiteral("all"));
+        estado->addItem(QStringLiteral("Inactivos"), QStringLiteral("inactivo"));
+        list->filtersPanel()->addFilter(estado, 220);
+        connect(estado, &QComboBox::currentIndexChanged, list,
+            [list, estado] { list->setFilter(QStringLiteral("estado"), estado->currentData().toString()); });
+        estado->setCurrentIndex(1);
+        QTRY_COMPARE(list->state().total(), qint64(1250));
+        QCOMPARE(list->state().page(), 1);
+        QCOMPARE(QString::fromStdString(m_bed.last().rawQuery), QStringLiteral("estado=inactivo&page=1"));
+        QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("inactivo"));
+    }
+
+    void aSlowEarlierSearchNeverOverwritesALaterOne()
+    {
+        PagedListView *list = open();
+        list->searchField()->setText(QStringLiteral("lento"));
+        list->searchField()->setText(QStringLiteral("Artículo 4321"));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", 2, 3s));
+        QCoreApplication::processEvents();
+        QCOMPARE(list->state().total(), qint64(1));
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Artículo 4321"));
+        QVERIFY(!list->isBusy());
+        QVERIFY(list->busyOverlay()->isHidden());
+    }
+
+    void aFailedLoadKeepsThePageAndSaysWhy()
+    {
+        PagedListView *list = open();
+        runTask(list->load(2));
+        m_bed.reply("GET", "/api/articulos", 500, j(R"({"message": "Servidor caído"})"));
+        runTask(list->load(3));
+        QCOMPARE(list->state().page(), 2);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Artículo 51"));
+        auto shown = ToastService::current(m_window.get());
+        QVERIFY(shown);
+        QVERIFY2(
+            shown->text.startsWith(QStringLiteral("Error al obtener artículos: HttpError")), qPrintable(shown->text));
+        QCOMPARE(shown->kind, ToastKind::Error);
+
+        // A reply whose paging cannot be read is a failure too.
+        m_bed.reply("GET", "/api/articulos", 200, j(R"({"data": [{"id": 1}], "meta": {"current_page": 1}})"));
+        ToastService::dismiss(m_window.get());
+        runTask(list->load(1));
+        QCOMPARE(list->state().page(), 2);
+        QVERIFY(ToastService::current(m_window.get()));
+    }
+
+    void showsTheEmptyText()
+    {
+        PagedListView *list = open();
+        list->searchField()->setText(QStringLiteral("no existe"));
+        QTRY_VERIFY(!list->isBusy());
+        QCOMPARE(list->state().total(), qint64(0));
+        QVERIFY(list->emptyLabel()->isVisible());
+        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("No hay artículos"));
+    }
+
+    void switchingToCardsKeepsPageFiltersAndPlace()
+    {
+        PagedListView *list = open();
+        list->searchField()->setText(QStringLiteral("Artículo 1"));
+        QTRY_VERIFY(!list->isBusy() && list->state().total() > 0);
+        runTask(list->load(3));
+        QVERIFY(list->table()->isVisible());
+        list->table()->scrollTo(list->model()->index(30, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(list->table()->indexAt(QPoint(2, 2)).row(), 30);
+        const int requests = m_bed.requestsTo("GET", "/api/articulos");
+
+        m_window->resize(500, 700);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QVERIFY(list->showsCards());
+        QCOMPARE(list->state().page(), 3);
+        QCOMPARE(list->searchField()->text(), QStringLiteral("Artículo 1"));
+        QTRY_COMPARE(list->cards()->indexAt(QPoint(2, 2)).row(), 30);
+        // Narrow filters sit in the closed "Filtros" card; opening it shows the search.
+        QVERIFY(!list->filtersPanel()->isWide());
+        QVERIFY(!list->filtersPanel()->isExpanded());
+        QTest::mouseClick(list->filtersPanel()->toggleButton(), Qt::LeftButton);
+        QVERIFY(list->searchField()->isVisible());
+
+        m_window->resize(1000, 700);
+        QTRY_VERIFY(list->table()->isVisible());
+        QTRY_COMPARE(list->table()->indexAt(QPoint(2, 2)).row(), 30);
+        QCOMPARE(list->pageLabel()->text(), list->state().pageText());
+        QCOMPARE(m_bed.requestsTo("GET", "/api/articulos"), requests);
+
+        // The card panel stays as the user left it across the switches.
+        m_window->resize(500, 700);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QVERIFY(list->filtersPanel()->isExpanded());
+    }
+
+    void rowActionsRunWithTheirRecordInTableAndCards()
+    {
+        PagedListView *list = open();
+        QList<qint64> seen;
+        list->setRowActions({ { QStringLiteral("visibility"), QStringLiteral("Ver"),
+                                  [&seen](const Json &r) { seen << readInt(valueAt(r, "id")).value_or(-1); } },
+            { QStringLiteral("edit"), QStringLiteral("Editar"),
+                [&seen](const Json &r) { seen << -readInt(valueAt(r, "id")).value_or(-1); } } });
+        runTask(list->load(1));
+        QTableView *table = list->table();
+        const QRect cell = table->visualRect(list->model()->index(2, 4));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, list->actionsDelegate()->actionRect(cell, 1).center());
+        QTRY_COMPARE(seen, QList<qint64>({ -3 }));
+
+        m_window->resize(500, 700);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QListView *cards = list->cards();
+        const QRect card = cards->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, list->cardDelegate()->actionRect(card, 0).center());
+        QTRY_COMPARE(seen, QList<qint64>({ -3, 1 }));
+    }
+
+    void closingDuringALoadTouchesNothing()
+    {
+        PagedListView *list = open();
+        QPointer<PagedListView> watch(list);
+        list->searchField()->setText(QStringLiteral("lento"));
+        QVERIFY(m_bed.waitForRequests("GET", "/api/articulos"));
+        QVERIFY(list->isBusy());
+        delete list;
+        QVERIFY(!watch);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", 1, 3s));
+        QCoreApplication::processEvents();
+        QVERIFY(!ToastService::current(m_window.get()));
+    }
+
+private:
+    PagedListView *open(PagedListView::SearchTrigger trigger = PagedListView::SearchTrigger::EachChange)
+    {
+        PagedListView::Options options;
+        options.texts.searchHint = QStringLiteral("Buscar por nombre...");
+        options.texts.totalNoun = QStringLiteral("artículos");
+        options.texts.emptyText = QStringLiteral("No hay artículos");
+        options.texts.failurePrefix = QStringLiteral("Error al obtener artículos: ");
+        options.search = trigger;
+        options.searchDelayMs = 60;
+        options.actionsColumn = 4;
+        auto client = m_bed.client;
+        auto *list = new PagedListView(
+            articuloColumns(), options, [client](Query query) { return fetchArticulos(client, std::move(query)); },
+            m_window.get());
+        auto *layout = m_window->layout() ? m_window->layout() : new QVBoxLayout(m_window.get());
+        layout->addWidget(list);
+        m_window->show();
+        QCoreApplication::processEvents();
+        return list;
+    }
+
+    Testbed m_bed;
+    std::shared_ptr<const Json> m_all;
+    std::unique_ptr<QWidget> m_window;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestPagedListState)
+MARVA_TEST_MAIN(TestJsonTableModel)
+MARVA_TEST_MAIN(TestListFrame)
+#include "test_list_frame.moc"
