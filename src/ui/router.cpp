@@ -1,6 +1,7 @@
 #include "ui/router.h"
 
 #include "data/app_error.h"
+#include "ui/frames/app_bar.h"
 #include "ui/route_pages.h"
 
 #include <QApplication>
@@ -148,6 +149,8 @@ void Router::show(const Resolution &resolution, bool onTop)
     }
     // On the stack before it shows, so that it can tell whether it lies over another page.
     m_pages.append(Page { page, resolution.state });
+    if (onTop && m_pages.size() > 1)
+        offerBack(page);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     focusPage(page);
@@ -277,6 +280,19 @@ bool Router::hasPageBelow(const QWidget *widget) const
         below = true;
     }
     return false;
+}
+
+void Router::offerBack(QWidget *page)
+{
+    // The page's own bar is its first; a page that chose its own way back keeps it.
+    AppBar *bar = page->findChild<AppBar *>();
+    if (!bar || bar->backAction()->isVisible())
+        return;
+    QPointer<Router> self(this);
+    bar->setBackAction([self] {
+        if (self)
+            self->back();
+    });
 }
 
 void Router::focusPage(QWidget *page)

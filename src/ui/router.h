@@ -1,8 +1,9 @@
 // The program's router: resolves locations through RouteResolver and keeps
 // the page stack that the main window shows. go replaces the stack, push adds
 // a page on top and pop returns to the page below, which kept its state.
-// Escape, Alt+Left and the mouse's back button, when nothing on the page took
-// them, go back too.
+// A pushed page's app bar (its first AppBar, unless the page set a way back
+// of its own) shows the arrow that goes back; Escape, Alt+Left and the
+// mouse's back button, when nothing on the page took them, go back too.
 #pragma once
 
 #include "core/guarded_launch.h"
@@ -85,6 +86,8 @@ private:
     // Closes every page above the one at `index`, which is shown again.
     void popTo(qsizetype index);
     void focusPage(QWidget *page);
+    // A page pushed over another: its app bar's arrow goes back.
+    void offerBack(QWidget *page);
 
     std::shared_ptr<RouteResolver> m_resolver;
     QPointer<QStackedWidget> m_stack;
