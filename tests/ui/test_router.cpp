@@ -5,6 +5,7 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/test_session.h"
+#include "ui/frames/app_bar.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -164,6 +166,7 @@ private slots:
     void backKeysAPageUsesStayWithIt();
     void backWithoutAPageBelowTakesTheFallback();
     void openingAPlaceInTheStackShowsItAsItWas();
+    void aPushedPagesAppBarGoesBack();
 };
 
 void RouterTest::readsWholeIntegersOnly_data()
@@ -1061,6 +1064,45 @@ void RouterTest::openingAPlaceInTheStackShowsItAsItWas()
     runTask(std::move(leaving));
     QCOMPARE(r.router->currentLocation(), QStringLiteral("/session"));
     QCOMPARE(r.builds, 4);
+}
+
+void RouterTest::aPushedPagesAppBarGoesBack()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver", "items.crear" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    int ownBack = 0;
+    for (Route &r : table) {
+        r.builder = [&ownBack](const RouteState &state, PageContext &) {
+            QWidget *page = editorPage(state);
+            auto *bar = new AppBar(state.location, page);
+            if (state.path == "/items/nuevo")
+                bar->setBackAction([&ownBack] { ++ownBack; });
+            page->layout()->addWidget(bar);
+            return page;
+        };
+    }
+    router.setRoutes(table);
+    router.view()->show();
+    const auto bar = [&router] { return router.currentPage()->findChild<AppBar *>(); };
+
+    runTask(router.go("/items"));
+    QVERIFY(!bar()->backAction()->isVisible()); // nothing below
+
+    runTask(router.push("/items/ver/3"));
+    QVERIFY(bar()->backAction()->isVisible());
+    auto *arrow = bar()->findChild<QToolButton *>("backButton");
+    QVERIFY(arrow && arrow->isVisible());
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(router.depth(), 1);
+
+    // A page that set its own way back keeps it.
+    runTask(router.push("/items/nuevo"));
+    bar()->backAction()->trigger();
+    QCOMPARE(ownBack, 1);
+    QCOMPARE(router.depth(), 2);
 }
 
 #include "runner/test_registry.h"
