@@ -127,8 +127,10 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (m_options.alwaysShowScrollBars) {
+        m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -57,6 +57,7 @@ public:
         int wideWidth = 800; // table from here on, cards below
         int filtersWideWidth = 800;
         int actionsColumn = -1; // the model column that shows the row actions
+        bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
     };
 
     // Gets the query of a page and gives its reply body. It must hold what it
