@@ -1,5 +1,6 @@
 #include "app/app_launch.h"
 
+#include "app/app_language.h"
 #include "app/my_app.h"
 #include "app/routes/program_routes.h"
 #include "core/auth_service.h"
@@ -108,6 +109,9 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     QApplication &app, AuthService *session, std::shared_ptr<Preferences> prefs, LaunchOptions options)
 {
     const auto console = options.console ? options.console : std::function<void(const QString &)>(writeStderr);
+    // Before any widget exists: the toolkit's texts are read when a widget is made.
+    if (!app_language::install(app).contains(QStringLiteral("qtbase")))
+        console(QStringLiteral("No se pudieron cargar las traducciones al español de Qt."));
     auto launched = std::make_unique<LaunchedApplication>();
 
     launched->m_theme = std::make_unique<ThemeNotifier>(prefs);

@@ -1,3 +1,4 @@
+#include "app/app_language.h"
 #include "app/app_launch.h"
 #include "app/startup.h"
 #include "core/client_settings.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
 
     if (const auto titleBar = parseTitleBarArguments(arguments)) {
         QApplication app(argc, argv);
+        app_language::install(app);
         return runWebViewTitleBar(*titleBar);
     }
 

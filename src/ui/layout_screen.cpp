@@ -424,8 +424,9 @@ void LayoutScreen::navigate(const QString &location)
     Router *router = m_router;
     if (!router)
         return;
-    // Navigation replaces this shell; let the click that asked for it finish first.
-    QTimer::singleShot(0, router, [router, location] { router->go(location); });
+    // Navigation may close this shell; let the click that asked for it finish
+    // first. A place already open is shown again as it was, never rebuilt.
+    QTimer::singleShot(0, router, [router, location] { router->open(location); });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ui/route_pages.h"
 
+#include "core/auth_service.h"
 #include "ui/router.h"
 
 #include <QHBoxLayout>
@@ -76,31 +77,49 @@ QString RouteFailurePage::message() const
     return findChild<QLabel *>(QStringLiteral("routeMessage"))->text();
 }
 
-UnavailablePage::UnavailablePage(const QString &pattern, const QString &location, QWidget *parent)
+UnavailablePage::UnavailablePage(Router *router, QWidget *parent)
     : QWidget(parent)
+    , m_router(router)
 {
+    setObjectName(QStringLiteral("unavailablePage"));
     auto *notice = new QLabel(UnavailablePage::notice(), this);
     notice->setObjectName(QStringLiteral("unavailableNotice"));
     notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
     QFont font = notice->font();
     font.setBold(true);
     notice->setFont(font);
 
-    auto *patternLabel = new QLabel(QStringLiteral("Ruta: %1").arg(pattern), this);
-    patternLabel->setObjectName(QStringLiteral("unavailablePattern"));
-    patternLabel->setAlignment(Qt::AlignCenter);
-    patternLabel->setTextFormat(Qt::PlainText);
+    m_back = new QPushButton(QStringLiteral("Volver"), this);
+    m_back->setObjectName(QStringLiteral("unavailableBackButton"));
+    m_back->hide();
+    const bool signedIn = router && router->session() && router->session()->isSignedIn();
+    auto *home
+        = new QPushButton(signedIn ? QStringLiteral("Ir al inicio") : QStringLiteral("Ir al inicio de sesión"), this);
+    home->setObjectName(QStringLiteral("unavailableHomeButton"));
+    if (router) {
+        connect(m_back, &QPushButton::clicked, router, [router] { router->back(); });
+        const QString start = signedIn ? route_locations::home : route_locations::login;
+        connect(home, &QPushButton::clicked, router, [router, start] { router->go(start); });
+    }
 
-    auto *locationLabel = new QLabel(QStringLiteral("Dirección: %1").arg(location), this);
-    locationLabel->setObjectName(QStringLiteral("unavailableLocation"));
-    locationLabel->setAlignment(Qt::AlignCenter);
-    locationLabel->setTextFormat(Qt::PlainText);
-    locationLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_back);
+    buttons->addWidget(home);
+    buttons->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(notice);
-    layout->addWidget(patternLabel);
-    layout->addWidget(locationLabel);
+    layout->addSpacing(16);
+    layout->addLayout(buttons);
     layout->addStretch(1);
+}
+
+void UnavailablePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Known once the page is on the stack.
+    m_back->setVisible(m_router && m_router->hasPageBelow(this));
 }

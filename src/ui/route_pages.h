@@ -3,9 +3,11 @@
 // module has not registered its page builder yet.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
 class Router;
 
 // A bar with the title, the message in the middle and a button that goes to
@@ -25,10 +27,20 @@ public:
     QString message() const;
 };
 
+// The stand-in of a screen not built yet: the notice in plain words, "Volver"
+// while a page lies below it, and a way to the start: the home page when
+// signed in, the login page when not.
 class UnavailablePage : public QWidget {
     Q_OBJECT
 public:
     static QString notice() { return QStringLiteral("Esta pantalla aún no está disponible."); }
 
-    UnavailablePage(const QString &pattern, const QString &location, QWidget *parent = nullptr);
+    explicit UnavailablePage(Router *router, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<Router> m_router;
+    QPushButton *m_back = nullptr;
 };

@@ -1,9 +1,13 @@
 #include "ui/router.h"
 
 #include "data/app_error.h"
+#include "ui/frames/app_bar.h"
 #include "ui/route_pages.h"
 
+#include <QApplication>
 #include <QFuture>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPromise>
 #include <QStackedWidget>
 
@@ -47,6 +51,16 @@ QCoro::Task<void> awaitEnd(QFuture<void> end)
     co_await end;
 }
 
+bool isBackKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Escape)
+        return modifiers == Qt::NoModifier;
+    if (key->key() == Qt::Key_Left)
+        return modifiers == Qt::AltModifier;
+    return key->key() == Qt::Key_Back || key->matches(QKeySequence::Back);
+}
+
 } // namespace
 
 Router::Router(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent)
@@ -55,6 +69,11 @@ Router::Router(AuthService *session, std::shared_ptr<Preferences> prefs, QObject
     , m_stack(new QStackedWidget)
 {
     m_stack->setObjectName(QStringLiteral("routerPageStack"));
+    // Keys a page leaves alone rise to the stack; the mouse's back button is
+    // taken before any widget, as many of them accept every button.
+    m_stack->installEventFilter(this);
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 Router::~Router()
@@ -128,9 +147,13 @@ void Router::show(const Resolution &resolution, bool onTop)
             discard(old.widget);
         m_pages.clear();
     }
+    // On the stack before it shows, so that it can tell whether it lies over another page.
+    m_pages.append(Page { page, resolution.state });
+    if (onTop && m_pages.size() > 1)
+        offerBack(page);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
-    m_pages.append(Page { page, resolution.state });
+    focusPage(page);
     emit locationChanged(resolution.state.location);
 }
 
@@ -161,7 +184,7 @@ QWidget *Router::buildPage(const Resolution &resolution)
                     this, QStringLiteral("No se pudo construir la página de %1.").arg(resolution.state.location));
             }
         } else {
-            screen = new UnavailablePage(route.pattern, resolution.state.location);
+            screen = new UnavailablePage(this);
         }
         if (route.shell && m_shell) {
             if (QWidget *framed = m_shell(screen, resolution.state))
@@ -195,15 +218,128 @@ void Router::prune()
 void Router::pop()
 {
     prune();
-    if (m_pages.size() <= 1)
+    popTo(m_pages.size() - 2);
+}
+
+void Router::popTo(qsizetype index)
+{
+    if (index < 0 || index >= m_pages.size() - 1)
         return;
     m_latest.drop();
     ++m_requests;
-    discard(m_pages.takeLast().widget);
+    while (m_pages.size() > index + 1)
+        discard(m_pages.takeLast().widget);
     QWidget *below = m_pages.last().widget;
-    if (m_stack)
+    if (m_stack) {
         m_stack->setCurrentWidget(below);
+        focusPage(below);
+    }
     emit locationChanged(m_pages.last().state.location);
+}
+
+bool Router::back(const QString &fallback)
+{
+    if (canPop()) {
+        pop();
+        return true;
+    }
+    if (fallback.isEmpty() || fallback == currentLocation())
+        return false;
+    go(fallback);
+    return true;
+}
+
+void Router::open(const QString &location, const QVariant &extra)
+{
+    prune();
+    for (qsizetype i = m_pages.size() - 1; i >= 0; --i) {
+        if (m_pages.at(i).state.location != location)
+            continue;
+        if (i == m_pages.size() - 1) {
+            // The page shown: a navigation still under way gives way to it.
+            m_latest.drop();
+            ++m_requests;
+        } else {
+            popTo(i);
+        }
+        return;
+    }
+    go(location, extra);
+}
+
+bool Router::hasPageBelow(const QWidget *widget) const
+{
+    if (!widget)
+        return false;
+    bool below = false;
+    for (const Page &p : m_pages) {
+        if (!p.widget)
+            continue;
+        if (p.widget == widget || p.widget->isAncestorOf(widget))
+            return below;
+        below = true;
+    }
+    return false;
+}
+
+void Router::offerBack(QWidget *page)
+{
+    // The page's own bar is its first; a page that chose its own way back keeps it.
+    AppBar *bar = page->findChild<AppBar *>();
+    if (!bar || bar->backAction()->isVisible())
+        return;
+    QPointer<Router> self(this);
+    bar->setBackAction([self] {
+        if (self)
+            self->back();
+    });
+}
+
+void Router::focusPage(QWidget *page)
+{
+    // Keys reach the stack only from a widget inside it: a page whose
+    // earlier focus went with a closed page takes the focus itself.
+    QWidget *focus = QApplication::focusWidget();
+    if (!page || (focus && (focus == page || page->isAncestorOf(focus))))
+        return;
+    if (QWidget *remembered = page->focusWidget())
+        remembered->setFocus(Qt::OtherFocusReason);
+    else
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+bool Router::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Only what rose to the stack unhandled: a field or a list that
+        // used the key keeps it.
+        if (watched == m_stack && isBackKey(static_cast<QKeyEvent *>(event)) && canPop()) {
+            pop();
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::BackButton || !m_stack || !watched->isWidgetType())
+            break;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != m_stack && !m_stack->isAncestorOf(widget))
+            break;
+        if (event->type() != QEvent::MouseButtonPress)
+            return true; // the rest of a gesture whose press went back
+        if (!canPop())
+            break;
+        pop();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool Router::canPop() const

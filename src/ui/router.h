@@ -1,6 +1,9 @@
 // The program's router: resolves locations through RouteResolver and keeps
 // the page stack that the main window shows. go replaces the stack, push adds
 // a page on top and pop returns to the page below, which kept its state.
+// A pushed page's app bar (its first AppBar, unless the page set a way back
+// of its own) shows the arrow that goes back; Escape, Alt+Left and the
+// mouse's back button, when nothing on the page took them, go back too.
 #pragma once
 
 #include "core/guarded_launch.h"
@@ -33,6 +36,16 @@ public:
     QCoro::Task<void> push(const QString &location, const QVariant &extra = {}); // on top
     void pop(); // close the top page, back to the one below
     bool canPop() const;
+    // Back to the page below when there is one; otherwise `fallback`, when
+    // given and not the page shown, replaces the stack. False when neither.
+    bool back(const QString &fallback = QString());
+    // A place chosen from a menu: nothing when it is the page shown, back to
+    // its page as it was when it lies lower in the stack, otherwise it
+    // replaces the stack.
+    void open(const QString &location, const QVariant &extra = {});
+    // Whether the page holding `widget` (the page itself or anything inside
+    // it) lies over another page.
+    bool hasPageBelow(const QWidget *widget) const;
     QString currentLocation() const;
     // The route state of the page on top; none while the stack is empty.
     const RouteState *currentState() const;
@@ -56,6 +69,9 @@ public:
 signals:
     void locationChanged(const QString &location);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Page {
         QPointer<QWidget> widget;
@@ -67,6 +83,11 @@ private:
     QWidget *buildPage(const Resolution &resolution);
     void discard(QWidget *page);
     void prune();
+    // Closes every page above the one at `index`, which is shown again.
+    void popTo(qsizetype index);
+    void focusPage(QWidget *page);
+    // A page pushed over another: its app bar's arrow goes back.
+    void offerBack(QWidget *page);
 
     std::shared_ptr<RouteResolver> m_resolver;
     QPointer<QStackedWidget> m_stack;

@@ -8,9 +8,12 @@
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "core/url_opener.h"
+#include "screens/ventas/carta_pdf_screen.h"
+#include "screens/ventas/factura_screen.h"
 #include "support/testbed.h"
 #include "ui/layout_screen.h"
 #include "ui/navigation_menu.h"
+#include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
@@ -81,6 +84,8 @@ private slots:
     void administratorSignsInToTheShell();
     void administratorMeetsTheTourFirst();
     void opensTheAskedPageOnceSignedIn();
+    void lettersPushedFromTheInvoiceGoBackToItAsItWas();
+    void registrationLeadsBackToTheLogin();
 };
 
 void TestAppLaunch::initTestCase()
@@ -170,6 +175,84 @@ void TestAppLaunch::opensTheAskedPageOnceSignedIn()
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().first().toString(), QStringLiteral("/"));
     QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
+}
+
+void TestAppLaunch::lettersPushedFromTheInvoiceGoBackToItAsItWas()
+{
+    Program program(true, QStringLiteral("/ventas/factura/1"));
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/ventas/factura/1"), 10000);
+    QWidget *invoicePage = program.router()->currentPage();
+    auto *factura = qobject_cast<FacturaScreen *>(program.shell()->screen());
+    QVERIFY(factura);
+    QTRY_VERIFY_WITH_TIMEOUT(factura->isLoaded(), 10000);
+    QTRY_VERIFY(!factura->pdfPreview()->pdf().isEmpty());
+    // The letter documents read the sale themselves; the view itself loads
+    // and redraws only when it is built or told to reload.
+    QSignalSpy redrawn(factura, &FacturaScreen::previewsUpdated);
+
+    const auto runAction = [factura](const QString &label) {
+        for (const FacturaActionItem &item : factura->actionItems()) {
+            if (item.label == label) {
+                item.run();
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto letterOnTop = [&program]() -> CartaPdfScreen * {
+        LayoutScreen *shell = program.shell();
+        return shell ? qobject_cast<CartaPdfScreen *>(shell->screen()) : nullptr;
+    };
+
+    struct Case {
+        QString action;
+        QString location;
+        bool byArrow; // the app bar's arrow, else Escape
+    };
+    const QList<Case> cases {
+        { QStringLiteral("Cotización (PDF carta)"), QStringLiteral("/ventas/cotizacion/pdf/1"), false },
+        { QStringLiteral("Imprimir carta (PDF carta)"), QStringLiteral("/ventas/factura/carta/1"), true },
+    };
+    for (const Case &c : cases) {
+        QVERIFY2(runAction(c.action), qPrintable(c.action));
+        QTRY_COMPARE(program.router()->currentLocation(), c.location);
+        QCOMPARE(program.router()->depth(), 2);
+        CartaPdfScreen *letter = letterOnTop();
+        QVERIFY(letter);
+        QVERIFY(letter->backButton()->isVisible());
+        if (c.byArrow)
+            QTest::mouseClick(letter->backButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(letter, Qt::Key_Escape);
+        QCOMPARE(program.router()->currentLocation(), QStringLiteral("/ventas/factura/1"));
+        QCOMPARE(program.router()->currentPage(), invoicePage);
+        QCOMPARE(program.shell()->screen(), factura);
+        QVERIFY(factura->isVisible());
+        QVERIFY(factura->isLoaded());
+    }
+    // Shown again, never loaded again.
+    QTest::qWait(50);
+    QCOMPARE(redrawn.count(), 0);
+}
+
+void TestAppLaunch::registrationLeadsBackToTheLogin()
+{
+    Program program(true);
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    QWidget *login = program.router()->currentPage();
+    auto *user = login->findChild<QLineEdit *>(QStringLiteral("usuarioField"));
+    QTest::keyClicks(user, QStringLiteral("maria"));
+    login->findChild<QPushButton *>(QStringLiteral("registrarButton"))->click();
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/registro-empresa"));
+
+    QWidget *registration = program.router()->currentPage();
+    auto *back = registration->findChild<QPushButton *>(QStringLiteral("unavailableBackButton"));
+    QVERIFY(back && back->isVisible());
+    QTest::keyClick(registration, Qt::Key_Escape);
+    QCOMPARE(program.router()->currentPage(), login);
+    QCOMPARE(user->text(), QStringLiteral("maria"));
 }
 
 #include "runner/test_registry.h"

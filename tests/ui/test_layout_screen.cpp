@@ -142,6 +142,7 @@ private slots:
     void bellFollowsTheConnection();
     void drawerListsTheRestaurantEntriesOnceTheCompanyIsKnown();
     void menuEntryGoesToItsRoute();
+    void escapeClosesTheDrawerBeforeGoingBack();
     void signOutEndsOnTheLoginPage_data();
     void signOutEndsOnTheLoginPage();
     void themeSwitchTogglesTheTheme();
@@ -549,6 +550,46 @@ void TestLayoutScreen::menuEntryGoesToItsRoute()
     QTest::mouseClick(s.row(QStringLiteral("Ventas")), Qt::LeftButton);
     QVERIFY(!s.shell->isDrawerOpen());
     QTRY_COMPARE(s.router->currentLocation(), QStringLiteral("/ventas"));
+}
+
+void TestLayoutScreen::escapeClosesTheDrawerBeforeGoingBack()
+{
+    Shell s({ "ventas.ver" });
+    QList<Route> routes = Shell::routes();
+    for (Route &r : routes)
+        r.shell = true;
+    s.router->setRoutes(routes);
+    s.router->setShellFactory([&s](QWidget *screen, const RouteState &) {
+        return new LayoutScreen(s.session.get(), s.company.get(), screen, s.router.get(), s.shared());
+    });
+    s.router->view()->resize(900, 600);
+    s.router->view()->show();
+    runTask(s.router->go(QStringLiteral("/ventas")));
+    QWidget *list = s.router->currentPage();
+    runTask(s.router->push(QStringLiteral("/ventas/pos")));
+    auto *pushed = qobject_cast<LayoutScreen *>(s.router->currentPage());
+    QVERIFY(pushed);
+
+    pushed->openDrawer();
+    QTest::keyClick(pushed->drawer(), Qt::Key_Escape);
+    QVERIFY(!pushed->isDrawerOpen());
+    QCOMPARE(s.router->depth(), 2);
+
+    // The drawer's entry of a page lower in the stack shows it again, as it was.
+    pushed->openDrawer();
+    MenuRow *ventas = nullptr;
+    for (MenuRow *r : pushed->drawer()->findChildren<MenuRow *>()) {
+        if (r->label() == QStringLiteral("Punto de Venta"))
+            QTest::mouseClick(r, Qt::LeftButton);
+    }
+    for (MenuRow *r : pushed->drawer()->findChildren<MenuRow *>()) {
+        if (r->label() == QStringLiteral("Ventas"))
+            ventas = r;
+    }
+    QVERIFY(ventas);
+    QTest::mouseClick(ventas, Qt::LeftButton);
+    QTRY_COMPARE(s.router->depth(), 1);
+    QCOMPARE(s.router->currentPage(), list);
 }
 
 void TestLayoutScreen::signOutEndsOnTheLoginPage_data()

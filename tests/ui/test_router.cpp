@@ -5,15 +5,18 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/test_session.h"
+#include "ui/frames/app_bar.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -80,6 +83,50 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Takes Escape itself, as a field with a popup or an editor would.
+class EscapeTaker : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int taken = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            ++taken;
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+// A router over the small table whose every page is an editorPage, counting
+// the pages it builds; its view is shown so that input reaches it.
+struct EditorRouter {
+    Session session;
+    std::unique_ptr<Router> router;
+    int builds = 0;
+
+    EditorRouter()
+    {
+        session.signIn("Cajero", { "items.ver", "items.crear" });
+        router = std::make_unique<Router>(session.auth.get(), session.prefs);
+        QList<Route> table = smallTable();
+        for (Route &r : table) {
+            r.builder = [this](const RouteState &state, PageContext &) {
+                ++builds;
+                return editorPage(state);
+            };
+        }
+        router->setRoutes(table);
+        router->view()->resize(400, 300);
+        router->view()->show();
+    }
+
+    QLineEdit *editor() const { return router->currentPage()->findChild<QLineEdit *>("editor"); }
+};
+
 } // namespace
 
 class RouterTest : public QObject {
@@ -113,6 +160,13 @@ private slots:
     void builderAskingForAnotherLocationGivesWayToIt();
     void failingRedirectFailsTheNavigationAndKeepsThePage();
     void routerDeletedMidNavigationEndsItsTask();
+
+    void backGesturesReturnToTheKeptPage_data();
+    void backGesturesReturnToTheKeptPage();
+    void backKeysAPageUsesStayWithIt();
+    void backWithoutAPageBelowTakesTheFallback();
+    void openingAPlaceInTheStackShowsItAsItWas();
+    void aPushedPagesAppBarGoesBack();
 };
 
 void RouterTest::readsWholeIntegersOnly_data()
@@ -552,25 +606,60 @@ void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
         screen->setParent(frame);
         return frame;
     });
+    router.view()->show();
 
     runTask(router.go("/items/ver/42?tab=2"));
     auto *unavailable = router.currentPage()->findChild<UnavailablePage *>();
     QVERIFY(unavailable);
-    const auto texts = [unavailable] {
+    const auto texts = [](QWidget *page) {
         QStringList out;
-        for (QLabel *l : unavailable->findChildren<QLabel *>())
+        for (QLabel *l : page->findChildren<QLabel *>())
             out << l->text();
         return out.join('\n');
-    }();
-    QVERIFY(texts.contains(QStringLiteral("Esta pantalla aún no está disponible.")));
-    QVERIFY2(texts.contains("/items/ver/:id"), qPrintable(texts));
-    QVERIFY2(texts.contains("/items/ver/42?tab=2"), qPrintable(texts));
+    };
+    // A plain sentence: no pattern, no location, no internal labels.
+    QCOMPARE(texts(unavailable), QStringLiteral("Esta pantalla aún no está disponible."));
     QCOMPARE(framedPatterns, QList<QString> { "/items/ver/:id" });
+
+    // Nothing below: home only. Pushed over another page: "Volver" too.
+    auto *back = unavailable->findChild<QPushButton *>("unavailableBackButton");
+    auto *home = unavailable->findChild<QPushButton *>("unavailableHomeButton");
+    QVERIFY(back && home);
+    QVERIFY(!back->isVisible());
+    QCOMPARE(home->text(), QStringLiteral("Ir al inicio"));
+    QWidget *first = router.currentPage();
+    runTask(router.push("/items/ver/43"));
+    unavailable = router.currentPage()->findChild<UnavailablePage *>();
+    back = unavailable->findChild<QPushButton *>("unavailableBackButton");
+    QVERIFY(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(router.currentPage(), first);
+    QCOMPARE(router.depth(), 1);
+
+    QSignalSpy changes(&router, &Router::locationChanged);
+    QTest::mouseClick(first->findChild<QPushButton *>("unavailableHomeButton"), Qt::LeftButton);
+    QVERIFY(changes.wait(2000));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/"));
 
     // Pages outside the shell stay outside also as stand-ins.
     runTask(router.go("/login"));
     QVERIFY(qobject_cast<UnavailablePage *>(router.currentPage()));
-    QCOMPARE(framedPatterns.size(), 1);
+    QCOMPARE(framedPatterns.size(), 3); // the two stand-ins and the home page
+
+    // Signed out, the way home is the login page itself (home would only
+    // send there with a "session ended" reason).
+    {
+        Session signedOut;
+        Router outside(signedOut.auth.get(), signedOut.prefs);
+        outside.setRoutes(smallTable());
+        runTask(outside.go("/login?desde=registro"));
+        home = outside.currentPage()->findChild<QPushButton *>("unavailableHomeButton");
+        QCOMPARE(home->text(), QStringLiteral("Ir al inicio de sesión"));
+        QSignalSpy moved(&outside, &Router::locationChanged);
+        QTest::mouseClick(home, Qt::LeftButton);
+        QVERIFY(moved.wait(2000));
+        QCOMPARE(outside.currentLocation(), QStringLiteral("/login"));
+    }
 
     // Beside a route with its builder, the stand-in gives way to the real page.
     QList<Route> table = smallTable();
@@ -834,6 +923,186 @@ void RouterTest::routerDeletedMidNavigationEndsItsTask()
     router.reset();
     runTask(std::move(underway));
     QVERIFY(!built);
+}
+
+void RouterTest::backGesturesReturnToTheKeptPage_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Alt+Left") << "alt-left";
+    QTest::newRow("the keyboard's back key") << "back-key";
+    QTest::newRow("the mouse's back button") << "mouse";
+    QTest::newRow("Escape on the page itself") << "escape-page";
+}
+
+void RouterTest::backGesturesReturnToTheKeptPage()
+{
+    QFETCH(QString, gesture);
+    EditorRouter r;
+    runTask(r.router->go("/items"));
+    QWidget *list = r.router->currentPage();
+    r.editor()->setText("filtro escrito");
+    runTask(r.router->push("/items/ver/3"));
+    QPointer<QWidget> detail = r.router->currentPage();
+    QLineEdit *field = r.editor();
+    QSignalSpy changes(r.router.get(), &Router::locationChanged);
+
+    const auto send = [&] {
+        if (gesture == "escape")
+            QTest::keyClick(field, Qt::Key_Escape);
+        else if (gesture == "alt-left")
+            QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        else if (gesture == "back-key")
+            QTest::keyClick(field, Qt::Key_Back);
+        else if (gesture == "mouse")
+            QTest::mouseClick(field, Qt::BackButton);
+        else
+            QTest::keyClick(detail.data(), Qt::Key_Escape);
+    };
+    send();
+    QCOMPARE(r.router->depth(), 1);
+    QCOMPARE(r.router->currentPage(), list);
+    QCOMPARE(r.editor()->text(), QStringLiteral("filtro escrito"));
+    QCOMPARE(r.builds, 2); // shown again, not built again
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().first().toString(), QStringLiteral("/items"));
+    flushDeletes();
+    QVERIFY(detail.isNull());
+
+    // On the last page the same gesture changes nothing.
+    field = r.editor();
+    send();
+    QCOMPARE(r.router->currentPage(), list);
+    QCOMPARE(changes.count(), 1);
+}
+
+void RouterTest::backKeysAPageUsesStayWithIt()
+{
+    EditorRouter r;
+    runTask(r.router->go("/items"));
+    runTask(r.router->push("/items/ver/3"));
+    auto *taker = new EscapeTaker(r.router->currentPage());
+    taker->show();
+
+    QTest::keyClick(taker, Qt::Key_Escape);
+    QCOMPARE(taker->taken, 1);
+    QCOMPARE(r.router->depth(), 2);
+    // A modified Escape and a plain Left arrow are not back gestures.
+    QTest::keyClick(r.editor(), Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(r.editor(), Qt::Key_Left);
+    QCOMPARE(r.router->depth(), 2);
+    // Input outside the page stack (another window) leaves it alone.
+    QWidget other;
+    auto *outside = new QLineEdit(&other);
+    other.show();
+    QTest::keyClick(outside, Qt::Key_Escape);
+    QTest::mouseClick(outside, Qt::BackButton);
+    QCOMPARE(r.router->depth(), 2);
+}
+
+void RouterTest::backWithoutAPageBelowTakesTheFallback()
+{
+    EditorRouter r;
+    runTask(r.router->go("/items/ver/3"));
+    QVERIFY(!r.router->back()); // nowhere to go
+    QCOMPARE(r.router->currentLocation(), QStringLiteral("/items/ver/3"));
+    QVERIFY(!r.router->back("/items/ver/3")); // the fallback is the page shown
+
+    QSignalSpy changes(r.router.get(), &Router::locationChanged);
+    QVERIFY(r.router->back("/items"));
+    QVERIFY(changes.wait(2000));
+    QCOMPARE(r.router->currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(r.router->depth(), 1);
+
+    // With a page below, the fallback is not used.
+    runTask(r.router->push("/items/ver/4"));
+    QVERIFY(r.router->back("/session"));
+    QCOMPARE(r.router->currentLocation(), QStringLiteral("/items"));
+    QVERIFY(!r.router->hasPageBelow(r.router->currentPage()));
+}
+
+void RouterTest::openingAPlaceInTheStackShowsItAsItWas()
+{
+    EditorRouter r;
+    runTask(r.router->go("/items"));
+    QWidget *list = r.router->currentPage();
+    r.editor()->setText("filtro escrito");
+    runTask(r.router->push("/items/ver/3"));
+    QWidget *detail = r.router->currentPage();
+    runTask(r.router->push("/items/nuevo"));
+    QVERIFY(r.router->hasPageBelow(r.editor()));
+    QVERIFY(r.router->hasPageBelow(detail));
+    QVERIFY(!r.router->hasPageBelow(list));
+    QCOMPARE(r.builds, 3);
+
+    // The page shown: nothing happens.
+    QWidget *form = r.router->currentPage();
+    r.router->open("/items/nuevo");
+    QCoreApplication::processEvents();
+    QCOMPARE(r.router->currentPage(), form);
+    QCOMPARE(r.router->depth(), 3);
+
+    // A page lower down: every page above it closes, it is shown as it was.
+    QSignalSpy changes(r.router.get(), &Router::locationChanged);
+    r.router->open("/items");
+    QCOMPARE(r.router->depth(), 1);
+    QCOMPARE(r.router->currentPage(), list);
+    QCOMPARE(r.editor()->text(), QStringLiteral("filtro escrito"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(r.builds, 3);
+
+    // A place not in the stack replaces it.
+    r.router->open("/session");
+    QVERIFY(changes.wait(2000));
+    QCOMPARE(r.router->currentLocation(), QStringLiteral("/session"));
+    QCOMPARE(r.router->depth(), 1);
+    QCOMPARE(r.builds, 4);
+
+    // A navigation under way gives way to the page shown when that is chosen.
+    QCoro::Task<void> leaving = r.router->go("/items");
+    r.router->open("/session");
+    runTask(std::move(leaving));
+    QCOMPARE(r.router->currentLocation(), QStringLiteral("/session"));
+    QCOMPARE(r.builds, 4);
+}
+
+void RouterTest::aPushedPagesAppBarGoesBack()
+{
+    Session session;
+    session.signIn("Cajero", { "items.ver", "items.crear" });
+    Router router(session.auth.get(), session.prefs);
+    QList<Route> table = smallTable();
+    int ownBack = 0;
+    for (Route &r : table) {
+        r.builder = [&ownBack](const RouteState &state, PageContext &) {
+            QWidget *page = editorPage(state);
+            auto *bar = new AppBar(state.location, page);
+            if (state.path == "/items/nuevo")
+                bar->setBackAction([&ownBack] { ++ownBack; });
+            page->layout()->addWidget(bar);
+            return page;
+        };
+    }
+    router.setRoutes(table);
+    router.view()->show();
+    const auto bar = [&router] { return router.currentPage()->findChild<AppBar *>(); };
+
+    runTask(router.go("/items"));
+    QVERIFY(!bar()->backAction()->isVisible()); // nothing below
+
+    runTask(router.push("/items/ver/3"));
+    QVERIFY(bar()->backAction()->isVisible());
+    auto *arrow = bar()->findChild<QToolButton *>("backButton");
+    QVERIFY(arrow && arrow->isVisible());
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(router.depth(), 1);
+
+    // A page that set its own way back keeps it.
+    runTask(router.push("/items/nuevo"));
+    bar()->backAction()->trigger();
+    QCOMPARE(ownBack, 1);
+    QCOMPARE(router.depth(), 2);
 }
 
 #include "runner/test_registry.h"

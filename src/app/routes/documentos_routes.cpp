@@ -33,6 +33,7 @@ CartaScreenDeps cartaDeps(const RouteServices &services, PageContext &context)
 {
     CartaScreenDeps deps;
     deps.ventas = services.ventas;
+    deps.router = context.router;
     deps.monedas = std::make_shared<MonedasService>(context.client());
     deps.prefs = context.prefs;
     deps.platform = services.printPlatform;

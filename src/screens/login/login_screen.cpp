@@ -368,7 +368,7 @@ LoginScreen::LoginScreen(
     connect(m_tenantButton, &QPushButton::clicked, this, &LoginScreen::openTenantDialog);
     connect(registerButton, &QPushButton::clicked, this, [this] {
         if (m_router)
-            m_router->go(QStringLiteral("/registro-empresa"));
+            m_router->push(QStringLiteral("/registro-empresa"));
     });
 
     checkTenant();

@@ -1,14 +1,13 @@
 #include "screens/printing/pdf_ticket_screen.h"
 
 #include "core/guarded_launch.h"
+#include "ui/frames/app_bar.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
-#include "ui/screen_parts.h"
-#include "ui/theme.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,19 +33,13 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
     , m_title(title)
     , m_platform(std::move(platform))
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ticketAppBar"));
-    theme::followTheme(bar);
-    auto *titleLabel = new QLabel(title, bar);
-    titleLabel->setObjectName(QStringLiteral("ticketTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(theme::appBarTitleFont());
-    m_printButton = screen_parts::appBarButton(
-        QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("ticketPrint"), bar);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 0, 8, 0);
-    barLayout->addWidget(titleLabel, 1);
-    barLayout->addWidget(m_printButton);
+    m_bar = new AppBar(title, this);
+    m_bar->setObjectName(QStringLiteral("ticketAppBar"));
+    // One command: always a button, however narrow the window.
+    m_bar->setWideWidth(0);
+    QAction *printAction
+        = m_bar->addCommand(QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("ticketPrint"));
+    m_printButton = m_bar->buttonFor(printAction);
 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("ticketCard"));
@@ -66,10 +59,10 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar);
+    layout->addWidget(m_bar);
     layout->addLayout(body, 1);
 
-    connect(m_printButton, &QToolButton::clicked, this, [this] { print(); });
+    connect(printAction, &QAction::triggered, this, [this] { print(); });
 }
 
 void PdfTicketScreen::refreshPreview()

@@ -1,5 +1,5 @@
 // What the cash ticket previews share: an app bar with the title and a print
-// action, and the ticket's PDF in a narrow card; printing goes through the
+// command (and the way back when the page was pushed), and the ticket's PDF in a narrow card; printing goes through the
 // system print dialog with the same PDF built again.
 #pragma once
 
@@ -11,8 +11,8 @@
 
 #include <memory>
 
+class AppBar;
 class PdfPreviewWidget;
-class QLabel;
 class QToolButton;
 
 class PdfTicketScreen : public QWidget {
@@ -21,6 +21,7 @@ public:
     PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlatform> platform, QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
+    AppBar *appBar() const { return m_bar; }
     QToolButton *printButton() const { return m_printButton; }
     PdfPreviewWidget *preview() const { return m_preview; }
 
@@ -41,6 +42,7 @@ protected:
 private:
     QString m_title;
     std::shared_ptr<PrintPlatform> m_platform;
+    AppBar *m_bar = nullptr;
     PdfPreviewWidget *m_preview = nullptr;
     QToolButton *m_printButton = nullptr;
 };

@@ -1,23 +1,26 @@
 #include "screens/ventas/carta_pdf_screen.h"
 
 #include "core/print_platform.h"
-#include "data/api_error.h"
 #include "data/json_cast.h"
 #include "documents/carta_moneda.h"
 #include "screens/ventas/action_steps.h"
 #include "screens/ventas/factura_print.h"
 #include "services/monedas_service.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/latest_loader.h"
+#include "ui/frames/load_state_stack.h"
 #include "ui/pdf_preview_widget.h"
+#include "ui/router.h"
 #include "ui/screen_parts.h"
-#include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,9 +37,11 @@ QString privatePreviewFolder()
     return dir.isValid() ? dir.path() : QString();
 }
 
-QString failureText(std::exception_ptr error)
+const QString documentFallback = QStringLiteral("No se pudo generar el documento");
+
+QString failureText(const std::exception_ptr &error)
 {
-    return apiErrorMessage(error, QStringLiteral("No se pudo generar el documento"));
+    return failure_report::sentence(error, documentFallback);
 }
 
 // What the screen starts from: the stored options and, with a currency
@@ -82,30 +87,25 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
     , m_titlePrefix(std::move(titlePrefix))
     , m_filePrefix(std::move(filePrefix))
     , m_sheetSubtitle(std::move(sheetSubtitle))
+    , m_loadLoader(new LatestLoader(this))
+    , m_previewLoader(new LatestLoader(this))
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("cartaAppBar"));
-    theme::followTheme(bar);
-    auto *title = new QLabel(titleText(), bar);
-    title->setObjectName(QStringLiteral("cartaTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(theme::appBarTitleFont());
-    m_optionsButton = screen_parts::appBarButton(QStringLiteral("tune"), QStringLiteral("Opciones"),
-        QStringLiteral("cartaOptions"), bar, theme::appBarForeground());
-    m_printButton = screen_parts::appBarButton(QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"),
-        QStringLiteral("cartaPrint"), bar, theme::appBarForeground());
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 0, 8, 0);
-    barLayout->addWidget(title, 1);
-    barLayout->addWidget(m_optionsButton);
-    barLayout->addWidget(m_printButton);
+    m_bar = new AppBar(titleText(), this);
+    m_bar->setObjectName(QStringLiteral("cartaAppBar"));
+    // Two commands: buttons however narrow the window, as the bar always had.
+    m_bar->setWideWidth(0);
+    QAction *options
+        = m_bar->addCommand(QStringLiteral("tune"), QStringLiteral("Opciones"), QStringLiteral("cartaOptions"));
+    QAction *printAction = m_bar->addCommand(
+        QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"), QStringLiteral("cartaPrint"));
+    m_optionsButton = m_bar->buttonFor(options);
+    m_printButton = m_bar->buttonFor(printAction);
+    if (m_deps.router)
+        m_bar->setBackAction([this] { goBack(); });
 
-    m_stack = new QStackedWidget(this);
+    m_stack = new LoadStateStack(this);
 
-    QWidget *loadingPage = screen_parts::loadingPage(QStringLiteral("cartaLoading"), 200, m_stack);
-    m_stack->addWidget(loadingPage);
-
-    auto *content = new QWidget(m_stack);
+    auto *content = new QWidget;
     auto *column = new QWidget(content);
     column->setMaximumWidth(900);
     m_monedaRow = new QWidget(column);
@@ -147,16 +147,17 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
     contentLayout->addStretch(1);
     contentLayout->addWidget(column, 100);
     contentLayout->addStretch(1);
-    m_stack->addWidget(content);
+    m_stack->setContent(content);
+    m_stack->showLoading();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar);
+    layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
 
-    connect(m_optionsButton, &QToolButton::clicked, this, [this] { openOptionsSheet(); });
-    connect(m_printButton, &QToolButton::clicked, this, [this] { print(); });
+    connect(options, &QAction::triggered, this, [this] { openOptionsSheet(); });
+    connect(printAction, &QAction::triggered, this, [this] { print(); });
     connect(m_previewPrint, &QToolButton::clicked, this, [this] { printFromPreview(); });
     connect(m_previewShare, &QToolButton::clicked, this, [this] { shareFromPreview(); });
     connect(m_combo, &QComboBox::activated, this,
@@ -164,6 +165,18 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
 }
 
 CartaPdfScreen::~CartaPdfScreen() = default;
+
+QToolButton *CartaPdfScreen::backButton() const
+{
+    return m_bar->findChild<QToolButton *>(QStringLiteral("backButton"));
+}
+
+void CartaPdfScreen::goBack()
+{
+    // Opened on its own, the letter document leads back to its sale.
+    if (m_deps.router)
+        m_deps.router->back(QStringLiteral("/ventas/factura/") + QString::number(m_ventaId));
+}
 
 void CartaPdfScreen::start()
 {
@@ -203,23 +216,22 @@ std::optional<Json> CartaPdfScreen::monedaActual() const
 
 QCoro::Task<void> CartaPdfScreen::loadOptions()
 {
-    return launchLatest(
-        this, m_loadRequest, loadStart(m_deps.prefs, m_deps.monedas), [this](Outcome<CartaStart> outcome) {
-            const CartaStart &start = outcome.get();
-            if (start.monedas && start.monedas->is_array()) {
-                m_monedas = *start.monedas;
-                if (const std::optional<Json> porDefecto = carta::monedaPorDefecto(m_monedas)) {
-                    m_selectedId = carta::monedaId(*porDefecto);
-                    m_tasaBase = carta::parseTasa(valueAt(*porDefecto, "tasa_cambio"));
-                    m_tasaSeleccionada = m_tasaBase;
-                }
+    return m_loadLoader->run(loadStart(m_deps.prefs, m_deps.monedas), [this](Outcome<CartaStart> outcome) {
+        const CartaStart &start = outcome.get();
+        if (start.monedas && start.monedas->is_array()) {
+            m_monedas = *start.monedas;
+            if (const std::optional<Json> porDefecto = carta::monedaPorDefecto(m_monedas)) {
+                m_selectedId = carta::monedaId(*porDefecto);
+                m_tasaBase = carta::parseTasa(valueAt(*porDefecto, "tasa_cambio"));
+                m_tasaSeleccionada = m_tasaBase;
             }
-            copyOptions(start.options);
-            m_loading = false;
-            showLoaded();
-            emit loaded();
-            refreshPreview();
-        });
+        }
+        copyOptions(start.options);
+        m_loading = false;
+        showLoaded();
+        emit loaded();
+        refreshPreview();
+    });
 }
 
 void CartaPdfScreen::showLoaded()
@@ -229,7 +241,7 @@ void CartaPdfScreen::showLoaded()
         m_combo->addItem(carta::monedaLabel(moneda), carta::monedaId(moneda));
     m_combo->setCurrentIndex(m_combo->findData(m_selectedId));
     m_monedaRow->setVisible(!m_monedas.empty());
-    m_stack->setCurrentIndex(1);
+    m_stack->showContent();
 }
 
 void CartaPdfScreen::cambiarMoneda(const QString &id)
@@ -249,7 +261,7 @@ QCoro::Task<void> CartaPdfScreen::refreshPreview()
 {
     // Only the latest build is shown: an earlier one that ends later is dropped.
     m_preview->showLoading();
-    return launchLatest(this, m_previewRequest, buildDocument(), [this](Outcome<QByteArray> outcome) {
+    return m_previewLoader->run(buildDocument(), [this](Outcome<QByteArray> outcome) {
         if (outcome.ok()) {
             const QString path = previewFilePath();
             try {

@@ -27,18 +27,23 @@
 #include <memory>
 #include <optional>
 
+class AppBar;
+class LatestLoader;
+class LoadStateStack;
 class MonedasService;
 class PdfPreviewWidget;
 class PrintPlatform;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
+class Router;
 class VentasService;
 
 struct CartaScreenDeps {
     std::shared_ptr<VentasService> ventas;
+    // The back arrow returns through it: to the page below, else to the sale's invoice view.
+    Router *router = nullptr;
     std::shared_ptr<MonedasService> monedas; // none: no currency choice
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<PrintPlatform> platform;
@@ -74,6 +79,9 @@ public:
     bool showCodigo() const { return m_showCodigo; }
     bool showDescripcion() const { return m_showDescripcion; }
 
+    AppBar *appBar() const { return m_bar; }
+    // The app bar's arrow: shown with a router, to go back (or to the sale's invoice view).
+    QToolButton *backButton() const;
     QToolButton *optionsButton() const { return m_optionsButton; }
     QToolButton *printButton() const { return m_printButton; }
     QToolButton *previewPrintButton() const { return m_previewPrint; }
@@ -140,6 +148,7 @@ private:
     QCoro::Task<void> refreshPreview();
     void tellShareFailure(const std::exception_ptr &error);
     void showLoaded();
+    void goBack();
     QString jobName() const;
 
     qint64 m_ventaId;
@@ -153,10 +162,11 @@ private:
     QString m_selectedId;
     double m_tasaSeleccionada = 1;
     double m_tasaBase = 1;
-    LatestRequest m_loadRequest;
-    LatestRequest m_previewRequest;
+    LatestLoader *m_loadLoader;
+    LatestLoader *m_previewLoader;
 
-    QStackedWidget *m_stack = nullptr;
+    AppBar *m_bar = nullptr;
+    LoadStateStack *m_stack = nullptr;
     QToolButton *m_optionsButton = nullptr;
     QToolButton *m_printButton = nullptr;
     QToolButton *m_previewPrint = nullptr;

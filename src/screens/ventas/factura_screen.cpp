@@ -11,11 +11,13 @@
 #include "screens/ventas/network_printer_dialog.h"
 #include "screens/ventas/revertir_venta_dialog.h"
 #include "services/ventas_service.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/latest_loader.h"
+#include "ui/frames/load_state_stack.h"
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
-#include "ui/screen_parts.h"
-#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QDir>
@@ -25,7 +27,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -249,20 +250,23 @@ FacturaScreen::FacturaScreen(qint64 ventaId, FacturaScreenDeps deps, QWidget *pa
     : QWidget(parent)
     , m_ventaId(ventaId)
     , m_deps(std::move(deps))
+    , m_loadLoader(new LatestLoader(this))
+    , m_optionsLoader(new LatestLoader(this))
+    , m_previewLoader(new LatestLoader(this))
 {
     setObjectName(QStringLiteral("facturaScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    root->addWidget(m_stack);
-
-    m_loadingPage = screen_parts::loadingPage(QStringLiteral("loadingSpinner"), 120);
-    QWidget *failureBar = titleBar(QStringLiteral("Factura"));
-    failureBar->findChild<QLabel *>(QStringLiteral("facturaTitle"))->setObjectName(QStringLiteral("failureTitle"));
-    m_failedPage = screen_parts::retryPage(
-        failureBar, QStringLiteral("No se pudo cargar la factura"), [this] { loadFactura(); });
-    m_stack->addWidget(m_loadingPage);
-    m_stack->addWidget(m_failedPage);
+    root->setSpacing(0);
+    m_bar = new AppBar(QStringLiteral("Factura"), this);
+    // Always a way back: to the page below, or to the list of sales.
+    m_bar->setBackAction([this] { goBackToVentas(); });
+    if (auto *back = m_bar->findChild<QToolButton *>(QStringLiteral("backButton")))
+        back->setToolTip(QStringLiteral("Volver a ventas"));
+    root->addWidget(m_bar);
+    m_stack = new LoadStateStack(this);
+    m_stack->setRetry([this] { loadFactura(); });
+    root->addWidget(m_stack, 1);
 
     m_printPreview = new PdfPreviewWidget;
     m_printPreview->setObjectName(QStringLiteral("printPreview"));
@@ -328,8 +332,8 @@ QCoro::Task<void> FacturaScreen::loadFactura()
     m_failed = false;
     showState();
     const action_steps::Next next = action_steps::makeNext();
-    auto load = launchLatest(this, m_loadRequest, fetchFactura(m_deps.ventas, m_ventaId),
-        [this, next](Outcome<std::optional<FacturaReply>> outcome) {
+    auto load = m_loadLoader->run(
+        fetchFactura(m_deps.ventas, m_ventaId), [this, next](Outcome<std::optional<FacturaReply>> outcome) {
             // A failed request and a reply of the wrong shape both end in the
             // failure page with its "Reintentar".
             if (outcome.ok() && outcome.get()) {
@@ -350,8 +354,8 @@ QCoro::Task<void> FacturaScreen::loadFactura()
 QCoro::Task<void> FacturaScreen::loadPrintOptions()
 {
     const action_steps::Next next = action_steps::makeNext();
-    auto load = launchLatest(this, m_optionsRequest, factura_print::loadPrintOptions(m_deps.prefs),
-        [this, next](Outcome<DocumentPrintOptions> outcome) {
+    auto load = m_optionsLoader->run(
+        factura_print::loadPrintOptions(m_deps.prefs), [this, next](Outcome<DocumentPrintOptions> outcome) {
             // Unreadable options leave the defaults in force.
             if (!outcome.ok())
                 return;
@@ -367,42 +371,19 @@ QCoro::Task<void> FacturaScreen::loadPrintOptions()
 void FacturaScreen::showState()
 {
     if (m_loading) {
-        m_stack->setCurrentWidget(m_loadingPage);
+        m_stack->showLoading();
         return;
     }
     if (m_failed || !m_venta) {
-        m_stack->setCurrentWidget(m_failedPage);
+        m_bar->setTitle(QStringLiteral("Factura"));
+        m_stack->showFailed(QStringLiteral("No se pudo cargar la factura"));
         return;
     }
     if (!m_loadedPage)
         buildLoadedPage();
-    m_title->setText(titleText());
-    m_stack->setCurrentWidget(m_loadedPage);
+    m_bar->setTitle(titleText());
+    m_stack->showContent();
     relayout();
-}
-
-QWidget *FacturaScreen::titleBar(const QString &title)
-{
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("titleBar"));
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 0, 8, 0);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(material_icons::icon(QStringLiteral("arrow_back"), theme::appBarForeground()));
-    back->setToolTip(QStringLiteral("Volver a ventas"));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] { goBackToVentas(); });
-    layout->addWidget(back);
-    auto *label = new QLabel(title, bar);
-    label->setObjectName(QStringLiteral("facturaTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(theme::appBarTitleFont());
-    layout->addWidget(label, 1);
-    // Balances the back button so that the title stays centred.
-    layout->addSpacing(back->sizeHint().width());
-    theme::followTheme(bar);
-    return bar;
 }
 
 void FacturaScreen::buildLoadedPage()
@@ -410,8 +391,6 @@ void FacturaScreen::buildLoadedPage()
     m_loadedPage = new QWidget;
     auto *layout = new QVBoxLayout(m_loadedPage);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(titleBar(titleText()));
-    m_title = m_loadedPage->findChild<QLabel *>(QStringLiteral("facturaTitle"));
 
     auto *scroll = new QScrollArea(m_loadedPage);
     scroll->setObjectName(QStringLiteral("facturaScroll"));
@@ -431,7 +410,7 @@ void FacturaScreen::buildLoadedPage()
     m_pdfCard = previewCard(QStringLiteral("Vista PDF"), m_pdfPreview, QStringLiteral("pdfCard"));
     m_previewsPanel = new PreviewsPanel(m_printCard, m_pdfCard, body);
     m_previewsPanel->setObjectName(QStringLiteral("previewsPanel"));
-    m_stack->addWidget(m_loadedPage);
+    m_stack->setContent(m_loadedPage);
 }
 
 void FacturaScreen::relayout()
@@ -544,9 +523,10 @@ QList<FacturaActionItem> FacturaScreen::actionItems()
 
 void FacturaScreen::goBackToVentas()
 {
-    // Not awaited, as the navigation closes this view.
+    // Back to the page it was opened from, kept as it was; opened on its
+    // own, to the list of sales. Not awaited, as the navigation closes this view.
     if (m_deps.router)
-        m_deps.router->go(QStringLiteral("/ventas"));
+        m_deps.router->back(QStringLiteral("/ventas"));
 }
 
 // ---------------------------------------------------------------------------
@@ -602,7 +582,7 @@ QCoro::Task<void> FacturaScreen::refreshPreviews()
         m_printPreview->setError(printedText(std::current_exception()));
     }
     m_pdfPreview->showLoading();
-    return launchLatest(this, m_previewRequest, buildPdf(), [this](Outcome<QByteArray> outcome) {
+    return m_previewLoader->run(buildPdf(), [this](Outcome<QByteArray> outcome) {
         if (outcome.ok())
             m_pdfPreview->setPdf(outcome.get());
         else
@@ -697,14 +677,14 @@ QCoro::Task<void> FacturaScreen::sharePdf()
     auto write = launchGuarded(this, factura_print::writeSharedPdf(printJob(), m_deps.loadLogo, documentsFolder()),
         [this, next, failurePrefix](Outcome<QString> written) {
             if (!written.ok()) {
-                toast(failurePrefix + printedText(written.error()), true);
+                failure_report::toastPrefixed(this, failurePrefix, written.error());
                 return;
             }
             const QString path = written.get();
             *next = launchGuarded(this, factura_print::openFile(m_deps.platform, path),
                 [this, path, failurePrefix](Outcome<bool> opened) {
                     if (!opened.ok())
-                        toast(failurePrefix + printedText(opened.error()), true);
+                        failure_report::toastPrefixed(this, failurePrefix, opened.error());
                     else if (!opened.get())
                         toast(QStringLiteral("PDF generado en: ") + path, false, true);
                 });
@@ -832,7 +812,7 @@ QCoro::Task<void> FacturaScreen::revertirVenta()
     auto confirm = launchGuarded(this, confirmReversal(this, m_deps.ventas),
         [this, next, failurePrefix](Outcome<std::optional<QString>> confirmed) {
             if (!confirmed.ok()) {
-                toast(failurePrefix + printedText(confirmed.error()), true);
+                failure_report::toastPrefixed(this, failurePrefix, confirmed.error());
                 return;
             }
             if (!confirmed.get())
@@ -841,7 +821,7 @@ QCoro::Task<void> FacturaScreen::revertirVenta()
             *next = launchGuarded(this, cancelSale(m_deps.ventas, m_ventaId, *confirmed.get()),
                 [this, cart, failurePrefix](Outcome<void> cancelled) {
                     if (!cancelled.ok()) {
-                        toast(failurePrefix + printedText(cancelled.error()), true);
+                        failure_report::toastPrefixed(this, failurePrefix, cancelled.error());
                         return;
                     }
                     toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
@@ -868,7 +848,7 @@ QCoro::Task<void> FacturaScreen::openAjustePagosDialog()
         = launchGuarded(this, adjustPayments(this, m_deps.ventas, m_ventaId, factura_corrections::ajusteRows(pagos)),
             [this, next](Outcome<AjusteOutcome> outcome) {
                 if (!outcome.ok()) {
-                    toast(QStringLiteral("Error al ajustar pagos: ") + printedText(outcome.error()), true);
+                    failure_report::toastErrorAl(this, QStringLiteral("ajustar pagos"), outcome.error());
                     return;
                 }
                 if (!outcome.get().refusal.isEmpty()) {

@@ -29,11 +29,13 @@
 #include <memory>
 #include <optional>
 
+class AppBar;
 class AuthService;
+class LatestLoader;
+class LoadStateStack;
 class PdfPreviewWidget;
 class PrintPlatform;
 class QDialog;
-class QStackedWidget;
 class Router;
 class VentasService;
 
@@ -95,6 +97,8 @@ public:
     factura_print::Documents documents() const;
     // The title of the loaded page ("Factura #412", "Comprobante #9").
     QString titleText() const;
+    // The bar over every state: the way back and the title shown.
+    AppBar *appBar() const { return m_bar; }
 
     bool canAjustar() const;
     bool isAdmin() const;
@@ -169,7 +173,6 @@ private:
     void showState();
     void buildLoadedPage();
     void relayout();
-    QWidget *titleBar(const QString &title);
     QString documentsFolder() const;
     QString ventaIdText() const;
     void toast(const QString &text, bool error = false, bool success = false);
@@ -182,15 +185,13 @@ private:
     bool m_loading = true;
     bool m_failed = false;
     DocumentPrintOptions m_options;
-    LatestRequest m_loadRequest;
-    LatestRequest m_optionsRequest;
-    LatestRequest m_previewRequest;
+    LatestLoader *m_loadLoader;
+    LatestLoader *m_optionsLoader;
+    LatestLoader *m_previewLoader;
 
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_failedPage = nullptr;
+    AppBar *m_bar = nullptr;
+    LoadStateStack *m_stack = nullptr;
     QWidget *m_loadedPage = nullptr;
-    QLabel *m_title = nullptr;
     QWidget *m_actionArea = nullptr;
     QWidget *m_previewsPanel = nullptr;
     QWidget *m_printCard = nullptr;

@@ -7,10 +7,13 @@
 #include "screens/ventas/action_steps.h"
 #include "services/document_logo_loader.h"
 #include "services/ventas_service.h"
-#include "ui/screen_parts.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/latest_loader.h"
+#include "ui/frames/load_state_stack.h"
 #include "ui/theme.h"
-#include "ui/toast_service.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,7 +21,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,15 +79,19 @@ RutaDeliveryScreen::RutaDeliveryScreen(qint64 ventaId, RutaDeliveryScreenDeps de
     : QWidget(parent)
     , m_ventaId(ventaId)
     , m_deps(std::move(deps))
+    , m_loadLoader(new LatestLoader(this))
+    , m_logoLoader(new LatestLoader(this))
 {
-    m_stack = new QStackedWidget(this);
+    m_bar = new AppBar(QStringLiteral("Hoja de ruta"), this);
+    // Its two commands stay buttons however narrow the window.
+    m_bar->setWideWidth(0);
+    m_stack = new LoadStateStack(this);
+    m_stack->setRetry([this] { loadVenta(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
-
-    m_loadingPage = screen_parts::loadingPage(QStringLiteral("loadingIndicator"), 160);
-    m_stack->addWidget(m_loadingPage);
-    buildFailurePage();
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_stack, 1);
 
     showState();
     loadVenta();
@@ -95,7 +101,7 @@ RutaDeliveryScreen::~RutaDeliveryScreen() = default;
 
 QString RutaDeliveryScreen::titleText() const
 {
-    return m_title ? m_title->text() : QString();
+    return m_bar->title();
 }
 
 QString RutaDeliveryScreen::shareFileName() const
@@ -107,74 +113,44 @@ QString RutaDeliveryScreen::shareFileName() const
 
 void RutaDeliveryScreen::actionFailed(const QString &prefix, const std::exception_ptr &error)
 {
-    ToastService::show(this, prefix + printedText(error), ToastFlags { .error = true });
+    failure_report::toastPrefixed(this, prefix, error);
     emit actionFinished();
 }
 
-QWidget *RutaDeliveryScreen::titleBar(const QString &title, bool withActions)
+void RutaDeliveryScreen::addCommands()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("titleBar"));
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(8, 0, 8, 0);
-    m_title = new QLabel(title, bar);
-    m_title->setObjectName(QStringLiteral("rutaTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(theme::appBarTitleFont());
-    auto action = [bar](const QString &name, const QString &icon, const QString &tip) {
-        QToolButton *button = screen_parts::appBarButton(icon, tip, name, bar);
-        button->setAccessibleName(tip);
-        return button;
-    };
-    if (withActions) {
-        m_printButton
-            = action(QStringLiteral("printButton"), QStringLiteral("print"), QStringLiteral("Imprimir hoja de ruta"));
-        m_shareButton
-            = action(QStringLiteral("shareButton"), QStringLiteral("share"), QStringLiteral("Compartir imagen"));
-        connect(m_printButton, &QToolButton::clicked, this, [this] { print(); });
-        connect(m_shareButton, &QToolButton::clicked, this, [this] { shareImage(); });
-        // Balances the two actions so that the title stays centred.
-        layout->addSpacing(m_printButton->sizeHint().width() + m_shareButton->sizeHint().width());
-        layout->addWidget(m_title, 1);
-        layout->addWidget(m_printButton);
-        layout->addWidget(m_shareButton);
-    } else {
-        layout->addWidget(m_title, 1);
-    }
-    theme::followTheme(bar);
-    return bar;
-}
-
-void RutaDeliveryScreen::buildFailurePage()
-{
-    m_failurePage = screen_parts::retryPage(titleBar(QStringLiteral("Hoja de ruta"), false),
-        QStringLiteral("No se pudo cargar la venta"), [this] { loadVenta(); });
-    m_stack->addWidget(m_failurePage);
+    // Made with the first loaded sheet: a sale never loaded offers nothing to print.
+    if (m_printAction)
+        return;
+    m_printAction
+        = m_bar->addCommand(QStringLiteral("print"), QStringLiteral("Imprimir hoja de ruta"), QStringLiteral("print"));
+    m_shareAction
+        = m_bar->addCommand(QStringLiteral("share"), QStringLiteral("Compartir imagen"), QStringLiteral("share"));
+    m_printButton = m_bar->buttonFor(m_printAction);
+    m_shareButton = m_bar->buttonFor(m_shareAction);
+    m_printButton->setAccessibleName(m_printAction->text());
+    m_shareButton->setAccessibleName(m_shareAction->text());
+    connect(m_printAction, &QAction::triggered, this, [this] { print(); });
+    connect(m_shareAction, &QAction::triggered, this, [this] { shareImage(); });
 }
 
 void RutaDeliveryScreen::buildLoadedPage()
 {
-    if (m_loadedPage) {
-        m_stack->removeWidget(m_loadedPage);
-        m_loadedPage->deleteLater();
-        m_loadedPage = nullptr;
-        m_sheet = nullptr;
-        m_logo = nullptr;
-        m_printButton = nullptr;
-        m_shareButton = nullptr;
-    }
+    // A new load's sheet replaces the earlier one.
+    m_sheet = nullptr;
+    m_logo = nullptr;
+    addCommands();
     const Json venta = m_venta.value_or(Json::object());
     const Json empresa = m_empresa.value_or(Json::object());
     const Json &cliente = valueAt(venta, "cliente");
 
-    m_loadedPage = new QWidget;
-    auto *pageLayout = new QVBoxLayout(m_loadedPage);
+    m_loadedTitle = QStringLiteral("Ruta delivery #") + readString(valueAt(venta, "id"));
+    auto *loadedPage = new QWidget;
+    auto *pageLayout = new QVBoxLayout(loadedPage);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
-    pageLayout->addWidget(titleBar(QStringLiteral("Ruta delivery #") + readString(valueAt(venta, "id")), true));
 
-    auto *scroll = new QScrollArea(m_loadedPage);
+    auto *scroll = new QScrollArea(loadedPage);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -251,54 +227,57 @@ void RutaDeliveryScreen::buildLoadedPage()
     centring->addStretch(1);
     scroll->setWidget(scrolled);
     pageLayout->addWidget(scroll, 1);
-    m_stack->addWidget(m_loadedPage);
+    m_stack->setContent(loadedPage);
 }
 
 void RutaDeliveryScreen::showState()
 {
+    const bool loaded = !m_error && m_venta && m_stack->content();
     if (m_loading)
-        m_stack->setCurrentWidget(m_loadingPage);
-    else if (!m_error && m_venta && m_loadedPage)
-        m_stack->setCurrentWidget(m_loadedPage);
+        m_stack->showLoading();
+    else if (loaded)
+        m_stack->showContent();
     else
-        m_stack->setCurrentWidget(m_failurePage);
-    // The title read by titleText() is the one of the page on show.
-    if (QLabel *title = m_stack->currentWidget()->findChild<QLabel *>(QStringLiteral("rutaTitle")))
-        m_title = title;
+        m_stack->showFailed(QStringLiteral("No se pudo cargar la venta"));
+    // A reload keeps the title of the sheet it replaces.
+    m_bar->setTitle(loaded ? m_loadedTitle : QStringLiteral("Hoja de ruta"));
+    if (m_printAction) {
+        m_printAction->setVisible(loaded && !m_loading);
+        m_shareAction->setVisible(loaded && !m_loading);
+    }
 }
 
 QCoro::Task<void> RutaDeliveryScreen::loadVenta()
 {
     m_loading = true;
     m_error = false;
-    m_logoRequest.drop();
+    m_logoLoader->drop();
     showState();
     const action_steps::Next next = action_steps::makeNext();
-    auto load = launchLatest(
-        this, m_loadRequest, fetchReply(m_deps.sources.ventas, m_ventaId), [this, next](Outcome<Json> outcome) {
-            const Json reply = outcome.ok() ? outcome.get() : Json();
-            const Json &venta = valueAt(reply, "venta");
-            if (!venta.is_object()) {
-                m_error = true;
-                m_loading = false;
-                showState();
-                emit loadFinished();
-                emit actionFinished();
-                return;
-            }
-            const Json &empresa = valueAt(reply, "empresa");
-            m_empresa = empresa.is_object() ? std::optional<Json>(empresa) : std::nullopt;
-            m_venta = venta;
-            const DocumentLogoLoader loader
-                = m_deps.logoBaseUrl.isEmpty() ? DocumentLogoLoader() : DocumentLogoLoader(m_deps.logoBaseUrl);
-            m_logoUrl = m_empresa ? loader.logoUrl(*m_empresa) : std::nullopt;
+    auto load = m_loadLoader->run(fetchReply(m_deps.sources.ventas, m_ventaId), [this, next](Outcome<Json> outcome) {
+        const Json reply = outcome.ok() ? outcome.get() : Json();
+        const Json &venta = valueAt(reply, "venta");
+        if (!venta.is_object()) {
+            m_error = true;
             m_loading = false;
-            buildLoadedPage();
             showState();
             emit loadFinished();
             emit actionFinished();
-            *next = loadLogo();
-        });
+            return;
+        }
+        const Json &empresa = valueAt(reply, "empresa");
+        m_empresa = empresa.is_object() ? std::optional<Json>(empresa) : std::nullopt;
+        m_venta = venta;
+        const DocumentLogoLoader loader
+            = m_deps.logoBaseUrl.isEmpty() ? DocumentLogoLoader() : DocumentLogoLoader(m_deps.logoBaseUrl);
+        m_logoUrl = m_empresa ? loader.logoUrl(*m_empresa) : std::nullopt;
+        m_loading = false;
+        buildLoadedPage();
+        showState();
+        emit loadFinished();
+        emit actionFinished();
+        *next = loadLogo();
+    });
     return action_steps::thenNext(std::move(load), next);
 }
 
@@ -307,7 +286,7 @@ QCoro::Task<void> RutaDeliveryScreen::loadLogo()
     QCoro::Task<std::optional<QImage>> logo = m_logoUrl && m_deps.sources.loadLogo
         ? fetchLogo(m_deps.sources.loadLogo, m_empresa.value_or(Json::object()))
         : []() -> QCoro::Task<std::optional<QImage>> { co_return std::nullopt; }();
-    return launchLatest(this, m_logoRequest, std::move(logo), [this](Outcome<std::optional<QImage>> outcome) {
+    return m_logoLoader->run(std::move(logo), [this](Outcome<std::optional<QImage>> outcome) {
         const std::optional<QImage> &picture = outcome.get();
         if (m_logo && picture && !picture->isNull()) {
             const qreal ratio = devicePixelRatioF();

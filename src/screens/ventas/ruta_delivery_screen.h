@@ -21,9 +21,12 @@
 #include <memory>
 #include <optional>
 
+class AppBar;
+class LatestLoader;
+class LoadStateStack;
 class PrintPlatform;
+class QAction;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 
 struct RutaDeliveryScreenDeps {
@@ -53,6 +56,7 @@ public:
     QString titleText() const;
     // The sheet inside the card (logo to address box): what is shared.
     QWidget *sheet() const { return m_sheet; }
+    AppBar *appBar() const { return m_bar; }
     QToolButton *printButton() const { return m_printButton; }
     QToolButton *shareButton() const { return m_shareButton; }
     // The file name of the shared picture; always from the route's id.
@@ -81,9 +85,8 @@ signals:
 
 private:
     void showState();
-    void buildFailurePage();
     void buildLoadedPage();
-    QWidget *titleBar(const QString &title, bool withActions);
+    void addCommands();
     QCoro::Task<void> loadLogo();
     // Tells the failure of an action, then that the action ended.
     void actionFailed(const QString &prefix, const std::exception_ptr &error);
@@ -95,17 +98,17 @@ private:
     std::optional<Json> m_venta;
     std::optional<Json> m_empresa;
     std::optional<QUrl> m_logoUrl;
-    LatestRequest m_loadRequest;
+    LatestLoader *m_loadLoader;
     // A new load makes the logo of the earlier one stale as well.
-    LatestRequest m_logoRequest;
+    LatestLoader *m_logoLoader;
 
-    QStackedWidget *m_stack = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_failurePage = nullptr;
-    QWidget *m_loadedPage = nullptr;
+    AppBar *m_bar = nullptr;
+    LoadStateStack *m_stack = nullptr;
+    QString m_loadedTitle;
     QWidget *m_sheet = nullptr;
     QLabel *m_logo = nullptr;
-    QLabel *m_title = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_shareAction = nullptr;
     QToolButton *m_printButton = nullptr;
     QToolButton *m_shareButton = nullptr;
 };

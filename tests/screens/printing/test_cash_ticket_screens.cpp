@@ -9,6 +9,7 @@
 #include "support/recording_print_platform.h"
 #include "support/test_session.h"
 #include "ui/app_shared.h"
+#include "ui/frames/app_bar.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
 #include "ui/theme.h"
@@ -102,7 +103,7 @@ private slots:
         const QStringList lines = { "Ticket apertura", "Caja 1", "Monto: L. 500.00" };
         auto *screen = new TicketPreviewScreen(QStringLiteral("Ticket apertura"), lines, m_platform, m_window.get());
         m_window->show();
-        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("ticketTitle"))->text(), QStringLiteral("Ticket apertura"));
+        QCOMPARE(screen->appBar()->title(), QStringLiteral("Ticket apertura"));
         QCOMPARE(screen->printButton()->toolTip(), QStringLiteral("Imprimir"));
         QCOMPARE(screen->preview()->state(), PdfPreviewWidget::State::Ready);
         QCOMPARE(screen->preview()->pageCount(), 1);

@@ -13,6 +13,7 @@
 #include "services/ventas_service.h"
 #include "support/recording_print_platform.h"
 #include "support/testbed.h"
+#include "ui/frames/app_bar.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -392,9 +393,8 @@ private slots:
         Harness h;
         FacturaScreen *screen = h.openLoaded(id);
         QVERIFY(screen);
-        auto *label = screen->findChild<QLabel *>(QStringLiteral("facturaTitle"));
-        QVERIFY(label && label->isVisible());
-        QCOMPARE(label->text(), title);
+        QVERIFY(screen->appBar()->isVisible());
+        QCOMPARE(screen->appBar()->title(), title);
         QCOMPARE(h.requestsTo("GET", "/api/ventas/factura/" + std::to_string(id)), 1);
         QCOMPARE(screen->printPreview()->pageCount(), 1);
         QCOMPARE(screen->pdfPreview()->pageCount(), 1);
