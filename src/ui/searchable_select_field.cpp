@@ -90,12 +90,23 @@ void SearchableSelectFieldBase::setErrorText(const QString &text)
 
 void SearchableSelectFieldBase::openPicker()
 {
+    // A second click while the dialog is up opens no second one.
+    if (m_pickerOpen)
+        return;
+    m_pickerOpen = true;
     SearchableListDialog::Spec spec { m_texts.label, pickerItems(), m_texts.searchHint, m_texts.emptyText };
     launchGuarded(this, SearchableListDialog::choose(this, std::move(spec)),
-        [take = takeOption()](Outcome<std::optional<int>> outcome) {
+        [this, take = takeOption()](Outcome<std::optional<int>> outcome) {
+            m_pickerOpen = false;
             if (outcome.ok() && outcome.get())
                 take(*outcome.get());
         });
+}
+
+void SearchableSelectFieldBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setDisplayText(m_display);
 }
 
 void SearchableSelectFieldBase::mouseReleaseEvent(QMouseEvent *event)

@@ -72,6 +72,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Texts m_texts;
@@ -82,6 +83,7 @@ private:
     QLabel *m_floatingLabel = nullptr;
     QLabel *m_text = nullptr;
     QLabel *m_errorLine = nullptr;
+    bool m_pickerOpen = false;
 };
 
 namespace searchable_select_detail {
