@@ -20,6 +20,9 @@
 #include <vector>
 
 class AuthService;
+
+// The detail of the failure of a reply past its size limit.
+inline const QString replyTooLargeDetail = QStringLiteral("reply too large");
 class QNetworkAccessManager;
 
 class RequestInterceptor {

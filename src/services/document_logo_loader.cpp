@@ -1,10 +1,9 @@
 #include "services/document_logo_loader.h"
 
-#include "core/api_client.h"
 #include "core/api_request.h"
 #include "core/client_settings.h"
-#include "core/trusted_root.h"
 #include "data/json_cast.h"
+#include "services/backend_image_fetch.h"
 
 #include <QHash>
 
@@ -15,24 +14,6 @@ QHash<QString, QImage> &cache()
 {
     static QHash<QString, QImage> images;
     return images;
-}
-
-// "https://host[:port]" of an address; empty when it has no host.
-QString originOf(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return QString();
-    QUrl origin;
-    origin.setScheme(url.scheme().toLower());
-    origin.setHost(url.host().toLower());
-    origin.setPort(url.port());
-    return origin.toString(QUrl::FullyEncoded);
-}
-
-int effectivePort(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
 }
 
 } // namespace
@@ -71,7 +52,7 @@ std::optional<QUrl> logoUnder(const QString &prefix, const Json &empresa)
 
 std::optional<QUrl> DocumentLogoLoader::logoUrl(const QString &baseUrl, const Json &empresa)
 {
-    return logoUnder(originOf(QUrl(baseUrl.trimmed())), empresa);
+    return logoUnder(backend_image::originOf(QUrl(baseUrl.trimmed())), empresa);
 }
 
 std::optional<QUrl> DocumentLogoLoader::shellLogoUrl(const QString &baseUrl, const Json &empresa)
@@ -79,24 +60,14 @@ std::optional<QUrl> DocumentLogoLoader::shellLogoUrl(const QString &baseUrl, con
     QString base = baseUrl.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    if (originOf(QUrl(base)).isEmpty())
+    if (backend_image::originOf(QUrl(base)).isEmpty())
         return std::nullopt;
     return logoUnder(base, empresa);
 }
 
 bool DocumentLogoLoader::isBackendHost(const QString &baseUrl, const QUrl &url)
 {
-    const QUrl base(baseUrl.trimmed());
-    if (!url.isValid() || !base.isValid() || url.host().isEmpty() || base.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
-    // Credentials in the address would be sent along; a logo needs none.
-    if (!url.userInfo().isEmpty())
-        return false;
-    return scheme == base.scheme().toLower() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
-        && effectivePort(url) == effectivePort(base);
+    return backend_image::isBackendHost(baseUrl, url);
 }
 
 QCoro::Task<std::optional<QImage>> DocumentLogoLoader::load(QString baseUrl, QUrl url)
@@ -109,29 +80,11 @@ QCoro::Task<std::optional<QImage>> DocumentLogoLoader::load(QString baseUrl, QUr
         co_return image;
     }
 
-    // Not the session's client: no token, no tenant, no default "Accept".
-    // The configured time-outs and the shipped root still apply, and a
-    // redirect is not followed (it could lead off the backend's host).
-    ClientSettings settings = ClientSettings::configured();
-    settings.baseUrl.clear();
-    auto client = std::make_shared<ApiClient>(settings, false);
-    applyBundledRootCa(*client);
-
-    ApiRequest request;
-    request.method = "GET";
-    request.path = key;
-    request.lenient = true;
-    // A logo is small; anything past this is not one.
-    request.maxReplyBytes = 10 * 1024 * 1024;
+    // No logo, nothing to tell: any failure builds the document without it.
+    const backend_image::Fetched fetched = co_await backend_image::fetch(url);
     QImage image;
-    try {
-        const ApiResponse response = co_await client->send(request);
-        if (response.status == 200)
-            image.loadFromData(response.raw);
-    } catch (...) {
-        // No logo, nothing to tell: the document is built without it.
-        image = QImage();
-    }
+    if (fetched.result == backend_image::Fetched::Result::Ok)
+        image = co_await backend_image::decode(fetched.bytes);
     if (image.isNull())
         co_return std::nullopt;
     cache().insert(key, image);

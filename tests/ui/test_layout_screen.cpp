@@ -596,21 +596,25 @@ void TestLayoutScreen::signOutEndsOnTheLoginPage_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("drop");
-    QTest::newRow("backend agrees") << 200 << false;
-    QTest::newRow("backend fails") << 500 << false;
-    QTest::newRow("connection dropped") << 0 << true;
+    QTest::addColumn<int>("delay"); // ms before the backend answers
+    QTest::newRow("backend agrees") << 200 << false << 0;
+    QTest::newRow("backend fails") << 500 << false << 0;
+    QTest::newRow("connection dropped") << 0 << true << 0;
+    QTest::newRow("backend silent") << 200 << false << 4000;
 }
 
 void TestLayoutScreen::signOutEndsOnTheLoginPage()
 {
     QFETCH(int, status);
     QFETCH(bool, drop);
+    QFETCH(int, delay);
     Shell s({ "ventas.ver" });
-    if (status != 200) {
+    if (status != 200 || delay > 0) {
         FakeBackend::ScriptedReply r;
         r.status = status ? status : 200;
         r.body = R"({"message": "Error"})";
         r.dropConnection = drop;
+        r.delay = std::chrono::milliseconds(delay);
         s.backend.script("POST", "/api/logout", r);
     }
     s.shell->show();
@@ -619,12 +623,18 @@ void TestLayoutScreen::signOutEndsOnTheLoginPage()
     MenuRow *signOut = s.row(QStringLiteral("Cerrar sesión"));
     QVERIFY(signOut);
     QTest::mouseClick(signOut, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(s.router->currentLocation(), QStringLiteral("/login"), 15000);
+    // The login page comes at once, whatever the backend does with the sign-out.
+    QTRY_COMPARE_WITH_TIMEOUT(s.router->currentLocation(), QStringLiteral("/login"), 3000);
     QVERIFY(!s.session->isSignedIn());
-    bool asked = false;
-    for (const auto &r : s.backend.requests())
-        asked = asked || (r.method == "POST" && r.path == "/api/logout");
-    QVERIFY(asked);
+    // The backend is told all the same, afterwards.
+    const auto asked = [&s] {
+        for (const auto &r : s.backend.requests()) {
+            if (r.method == "POST" && r.path == "/api/logout")
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asked(), 5000);
 }
 
 void TestLayoutScreen::themeSwitchTogglesTheTheme()

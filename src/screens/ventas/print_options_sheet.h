@@ -5,7 +5,8 @@
 // the template choice report to the opener, which applies and stores them.
 #pragma once
 
-#include <QDialog>
+#include "ui/bottom_sheet.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,7 +14,7 @@
 
 class QLabel;
 
-class PrintOptionsSheet : public QDialog {
+class PrintOptionsSheet : public BottomSheet {
     Q_OBJECT
 public:
     struct Switch {
@@ -44,9 +45,6 @@ public:
     PrintOptionsSheet(Spec spec, QWidget *parent);
 
     void setSubtitle(const QString &text);
-    // Shows the sheet at the bottom of its parent's window, at most 560 wide
-    // and 88 % of the window high.
-    void rise();
 
 private:
     QLabel *m_subtitle = nullptr;

@@ -1,0 +1,122 @@
+#include "ui/confirm_dialog.h"
+
+#include "ui/dialog_wait.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog::ConfirmDialog(const ConfirmTexts &texts, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("confirmDialog"));
+    build(texts.title, texts.text, texts.confirmLabel, texts.cancelLabel, texts.destructive, std::nullopt);
+}
+
+ConfirmDialog::ConfirmDialog(const PasswordTexts &texts, QWidget *parent)
+    : QDialog(parent)
+    , m_emptyError(texts.emptyError)
+    , m_trim(texts.trim)
+{
+    setObjectName(QStringLiteral("passwordDialog"));
+    build(texts.title, texts.text, texts.confirmLabel, texts.cancelLabel, texts.destructive, texts.fieldLabel);
+}
+
+void ConfirmDialog::build(const QString &title, const QString &text, const QString &confirmLabel,
+    const QString &cancelLabel, bool destructive, const std::optional<QString> &passwordLabel)
+{
+    const bool asksPassword = passwordLabel.has_value();
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(360);
+    auto *layout = new QVBoxLayout(this);
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("confirmText"));
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setVisible(!text.isEmpty());
+    layout->addWidget(m_text);
+
+    m_cancel = new QPushButton(cancelLabel, this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_confirm = new QPushButton(confirmLabel, this);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    if (destructive)
+        m_confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: #F44336; color: white; }"));
+
+    if (asksPassword) {
+        if (!passwordLabel->isEmpty())
+            layout->addWidget(new QLabel(*passwordLabel, this));
+        m_password = new QLineEdit(this);
+        m_password->setObjectName(QStringLiteral("passwordField"));
+        m_password->setEchoMode(QLineEdit::Password);
+        layout->addWidget(m_password);
+        // Shown in the dialog itself: a message of the window would sit behind it.
+        m_passwordError = new QLabel(this);
+        m_passwordError->setObjectName(QStringLiteral("passwordError"));
+        m_passwordError->setStyleSheet(QStringLiteral("color: #F44336;"));
+        m_passwordError->hide();
+        layout->addWidget(m_passwordError);
+        connect(m_password, &QLineEdit::textEdited, m_passwordError, &QWidget::hide);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &ConfirmDialog::tryAccept);
+
+    // Enter answers yes unless that would destroy something; the typed
+    // password is the one exception, as the user asked for that action.
+    m_cancel->setAutoDefault(false);
+    m_confirm->setAutoDefault(false);
+    if (destructive && !asksPassword) {
+        m_cancel->setDefault(true);
+        m_cancel->setFocus();
+    } else {
+        m_confirm->setDefault(true);
+    }
+    if (m_password)
+        m_password->setFocus();
+}
+
+void ConfirmDialog::tryAccept()
+{
+    if (m_password && m_password->text().trimmed().isEmpty()) {
+        m_passwordError->setText(m_emptyError);
+        m_passwordError->show();
+        m_password->setFocus();
+        return;
+    }
+    accept();
+}
+
+void ConfirmDialog::done(int result)
+{
+    if (result == QDialog::Accepted)
+        *m_answer = m_password ? (m_trim ? m_password->text().trimmed() : m_password->text()) : QString();
+    // The password stays nowhere but in the answer.
+    if (m_password)
+        m_password->clear();
+    QDialog::done(result);
+}
+
+QCoro::Task<bool> confirm(QWidget *parent, ConfirmTexts texts)
+{
+    auto *dialog = new ConfirmDialog(texts, parent);
+    const std::shared_ptr<std::optional<QString>> answer = dialog->m_answer;
+    co_await openAndWait(dialog);
+    co_return answer->has_value();
+}
+
+QCoro::Task<std::optional<QString>> askPassword(QWidget *parent, PasswordTexts texts)
+{
+    auto *dialog = new ConfirmDialog(texts, parent);
+    const std::shared_ptr<std::optional<QString>> answer = dialog->m_answer;
+    co_await openAndWait(dialog);
+    co_return *answer;
+}
