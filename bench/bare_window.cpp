@@ -1,7 +1,9 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets window that
-// prints the same marker as the program when it is first exposed.
+// prints the same marker as the program when it is first exposed and, with
+// MARVA_STARTUP_QUIT=1, ends after that paint as the program does.
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +20,8 @@ protected:
             std::printf("MARVA_WINDOW_SHOWN\n");
             std::fflush(stdout);
             window->removeEventFilter(this);
+            if (qEnvironmentVariable("MARVA_STARTUP_QUIT") == QLatin1String("1"))
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         }
         return false;
     }

@@ -7,6 +7,7 @@
 #include "core/client_settings.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "core/trusted_root.h"
 #include "core/url_opener.h"
 #include "support/testbed.h"
 #include "ui/layout_screen.h"
@@ -81,6 +82,7 @@ private slots:
     void administratorSignsInToTheShell();
     void administratorMeetsTheTourFirst();
     void opensTheAskedPageOnceSignedIn();
+    void loadsTheTrustedRootsOnceTheWindowIsPainted();
 };
 
 void TestAppLaunch::initTestCase()
@@ -170,6 +172,18 @@ void TestAppLaunch::opensTheAskedPageOnceSignedIn()
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().first().toString(), QStringLiteral("/"));
     QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
+}
+
+void TestAppLaunch::loadsTheTrustedRootsOnceTheWindowIsPainted()
+{
+    resetBundledRootCaForTests();
+    runTask(initBundledRootCa());
+    Program program(true);
+    QVERIFY(!bundledRootLoadStarted());
+    QTRY_VERIFY(bundledRootLoadStarted());
+    QVERIFY(runTask(bundledRootContext()));
+    program.launched.reset();
+    resetBundledRootCaForTests();
 }
 
 #include "runner/test_registry.h"
