@@ -5,7 +5,9 @@
 // paint. Timed: process start to the marker (the first paint, no teardown)
 // and to the process's end (shown and closed, the whole process), and the
 // peak resident memory of the process. Prints the median, min and max of
-// each and the ratios of the medians.
+// each and the ratios of the medians. A third process, the bare window with
+// a line of text and a text field, shows how much of the difference is the
+// font set-up that any window with text pays.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -105,11 +107,14 @@ Spread spread(std::vector<double> v)
     return { v[v.size() / 2], v.front(), v.back() };
 }
 
-void printRow(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &bare)
+void printRow(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &bare,
+    const std::vector<double> &text)
 {
-    const Spread a = spread(ours), b = spread(bare);
-    std::printf("%-34s %7.1f %s (%.1f-%.1f)   bare %7.1f %s (%.1f-%.1f)   ratio %.2f\n", what, a.median, unit, a.min,
-        a.max, b.median, unit, b.min, b.max, a.median / b.median);
+    const Spread a = spread(ours), b = spread(bare), c = spread(text);
+    std::printf("%s\n  program      %7.1f %s (%.1f-%.1f)\n  bare window  %7.1f %s (%.1f-%.1f)   ratio %.2f\n"
+                "  bare + text  %7.1f %s (%.1f-%.1f)   ratio %.2f\n",
+        what, a.median, unit, a.min, a.max, b.median, unit, b.min, b.max, a.median / b.median, c.median, unit, c.min,
+        c.max, a.median / c.median);
 }
 
 } // namespace
@@ -140,25 +145,25 @@ int main(int argc, char **argv)
     // One untimed start of each first, so that both find their files in the page cache.
     runOnce(ourPath, envList);
     runOnce(barePath, envList);
-    std::vector<double> ourPaint, barePaint, ourEnd, bareEnd, ourPeak, barePeak;
+    std::vector<std::string> textEnvList = envList;
+    textEnvList.push_back("MARVA_BARE_TEXT=1");
+    std::vector<double> paint[3], end[3], peak[3];
     for (int i = 0; i < runs; ++i) {
-        const Run a = runOnce(ourPath, envList);
-        const Run b = runOnce(barePath, envList);
-        if (a.paintMs < 0 || a.endMs < 0 || b.paintMs < 0 || b.endMs < 0) {
-            std::fprintf(stderr, "a window never showed or its process did not end cleanly\n");
-            return 1;
+        const Run r[3] = { runOnce(ourPath, envList), runOnce(barePath, envList), runOnce(barePath, textEnvList) };
+        for (int k = 0; k < 3; ++k) {
+            if (r[k].paintMs < 0 || r[k].endMs < 0) {
+                std::fprintf(stderr, "a window never showed or its process did not end cleanly\n");
+                return 1;
+            }
+            paint[k].push_back(r[k].paintMs);
+            end[k].push_back(r[k].endMs);
+            peak[k].push_back(r[k].peakMiB);
         }
-        ourPaint.push_back(a.paintMs);
-        barePaint.push_back(b.paintMs);
-        ourEnd.push_back(a.endMs);
-        bareEnd.push_back(b.endMs);
-        ourPeak.push_back(a.peakMiB);
-        barePeak.push_back(b.peakMiB);
     }
     std::printf("platform %s, median (min-max) of %d runs, taking turns (target: ratios at most 1.50)\n",
         qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))), runs);
-    printRow("start to window shown and closed", "ms", ourEnd, bareEnd);
-    printRow("start to first paint", "ms", ourPaint, barePaint);
-    printRow("peak resident memory", "MiB", ourPeak, barePeak);
+    printRow("start to window shown and closed", "ms", end[0], end[1], end[2]);
+    printRow("start to first paint (no teardown)", "ms", paint[0], paint[1], paint[2]);
+    printRow("peak resident memory", "MiB", peak[0], peak[1], peak[2]);
     return 0;
 }
