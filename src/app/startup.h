@@ -39,6 +39,7 @@ struct StartupEnvironment {
 // event loop, after the paint.
 void afterFirstPaint();
 
-// Names the trusted root (loaded after the first paint), runs the push project, the session restore and the
-// switch to the configured client. Never waits for the network.
+// Names the trusted root (loaded after the first paint), runs the push
+// project, the session restore and the switch to the configured client.
+// Never waits for the network.
 QCoro::Task<std::unique_ptr<AuthService>> runStartup(StartupEnvironment env);
