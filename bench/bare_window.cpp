@@ -1,7 +1,14 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets window that
-// prints the same marker as the program when it is first exposed.
+// prints the same marker as the program when it is first exposed and, with
+// MARVA_STARTUP_QUIT=1, ends after that paint as the program does. With
+// MARVA_BARE_TEXT=1 it shows a line of text and a text field, so that it
+// pays for the font set-up a window with text needs.
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +25,8 @@ protected:
             std::printf("MARVA_WINDOW_SHOWN\n");
             std::fflush(stdout);
             window->removeEventFilter(this);
+            if (qEnvironmentVariable("MARVA_STARTUP_QUIT") == QLatin1String("1"))
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         }
         return false;
     }
@@ -31,6 +40,11 @@ int main(int argc, char **argv)
     QWidget window;
     window.resize(1280, 720);
     window.setWindowTitle(QStringLiteral("bare"));
+    if (qEnvironmentVariable("MARVA_BARE_TEXT") == QLatin1String("1")) {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Iniciar sesión"), &window));
+        layout->addWidget(new QLineEdit(&window));
+    }
     window.winId();
     Marker marker;
     window.windowHandle()->installEventFilter(&marker);

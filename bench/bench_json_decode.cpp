@@ -1,7 +1,9 @@
-// How long a large list reply takes to decode and read with our Json value
-// against QJsonDocument on the same bytes, in the same run. The reply is a
-// product list of 5,000 records (about 2 MB) with the loose value types the
-// backend really sends (prices as "12.50" or 12.5, flags as 0/1).
+// How long large replies take to decode (and, for the list, to read) with
+// our Json value against QJsonDocument on the same bytes, in the same run,
+// taking turns. Three shapes: a product list of 5,000 records (about 2 MB)
+// with the loose value types the backend really sends (prices as "12.50" or
+// 12.5, flags as 0/1); one object of 64,000 keys (about 1.4 MB); and a tree
+// of nested objects and lists nine levels deep.
 #include "data/json.h"
 #include "data/json_cast.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,9 +153,51 @@ Totals readQt(const QByteArray &bytes)
     return t;
 }
 
-// The median time of each piece of work; the pieces take turns within every
-// run so that a busy machine slows them alike.
-std::vector<double> medianMs(int runs, const std::vector<std::function<void()>> &work)
+QByteArray makeManyKeys(int keys)
+{
+    std::string out = "{";
+    out.reserve(size_t(keys) * 24);
+    for (int i = 0; i < keys; ++i) {
+        if (i)
+            out += ',';
+        out += "\"clave_" + std::to_string(100000 + i) + "\":\"valor " + std::to_string(i) + "\"";
+    }
+    out += '}';
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// An account catalogue: every node has an id, a name, a flag and its
+// children, three per node, `depth` levels down.
+void appendNode(std::string &out, int depth, int &next)
+{
+    const int id = next++;
+    out += "{\"id\":" + std::to_string(id) + ",\"nombre\":\"Cuenta " + std::to_string(id)
+        + "\",\"saldo\":" + std::to_string(id % 997) + ".25,\"activa\":true,\"hijos\":[";
+    if (depth > 1) {
+        for (int k = 0; k < 3; ++k) {
+            if (k)
+                out += ',';
+            appendNode(out, depth - 1, next);
+        }
+    }
+    out += "]}";
+}
+
+QByteArray makeNested(int depth)
+{
+    std::string out;
+    int next = 1;
+    appendNode(out, depth, next);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+// The spread of times of each piece of work; the pieces take turns within
+// every run so that a busy machine slows them alike.
+std::vector<Spread> spreadMs(int runs, const std::vector<std::function<void()>> &work)
 {
     std::vector<std::vector<double>> times(work.size());
     for (int i = 0; i < runs; ++i) {
@@ -163,20 +208,28 @@ std::vector<double> medianMs(int runs, const std::vector<std::function<void()>> 
             times[w].push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
     }
-    std::vector<double> medians;
+    std::vector<Spread> spreads;
     for (auto &t : times) {
         std::sort(t.begin(), t.end());
-        medians.push_back(t[t.size() / 2]);
+        spreads.push_back({ t.front(), t[t.size() / 2], t.back() });
     }
-    return medians;
+    return spreads;
+}
+
+void printLine(const char *what, const Spread &ours, const Spread &qt)
+{
+    std::printf("%-28s Json %7.2f ms (%.2f-%.2f)   QJsonDocument %7.2f ms (%.2f-%.2f)   ratio %.2f\n", what,
+        ours.median, ours.min, ours.max, qt.median, qt.min, qt.max, ours.median / qt.median);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const QByteArray reply = makeReply(5000);
+    const QByteArray manyKeys = makeManyKeys(64000);
+    const QByteArray nested = makeNested(9);
 
     const Totals ours = readOurs(reply);
     const Totals qt = readQt(reply);
@@ -184,26 +237,44 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the two readers disagree on the reply\n");
         return 1;
     }
+    for (const QByteArray *bytes : { &reply, &manyKeys, &nested }) {
+        const std::optional<Json> value = parseJson(*bytes);
+        const Json reference = Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
+        if (!value || dumpJson(*value) != dumpJson(reference)) {
+            std::fprintf(stderr, "parseJson and nlohmann's parser disagree on a reply\n");
+            return 1;
+        }
+    }
 
     volatile qint64 sink = 0;
-    const std::vector<double> ms = medianMs(runs,
+    const auto oursOn = [&](const QByteArray &bytes) { return [&] { sink = sink + (parseJson(bytes) ? 1 : 0); }; };
+    const auto qtOn
+        = [&](const QByteArray &bytes) { return [&] { sink = sink + QJsonDocument::fromJson(bytes).isNull(); }; };
+    const std::vector<Spread> ms = spreadMs(runs,
         {
-            [&] { sink = sink + (parseJson(reply) ? 1 : 0); },
+            oursOn(reply),
+            qtOn(reply),
             [&] {
                 const Json value = Json::parse(reply.constBegin(), reply.constEnd(), nullptr, false);
                 sink = sink + (value.is_discarded() ? 0 : 1);
             },
-            [&] { sink = sink + QJsonDocument::fromJson(reply).isObject(); },
             [&] { sink = sink + readOurs(reply).ids; },
             [&] { sink = sink + readQt(reply).ids; },
+            oursOn(manyKeys),
+            qtOn(manyKeys),
+            oursOn(nested),
+            qtOn(nested),
         });
-    const double oursParse = ms[0], plainParse = ms[1], qtParse = ms[2], oursAll = ms[3], qtAll = ms[4];
 
-    std::printf("reply: %lld bytes, 5000 records, median of %d runs\n", static_cast<long long>(reply.size()), runs);
-    std::printf("decode only     Json %8.2f ms   QJsonDocument %8.2f ms   ratio %.2f\n", oursParse, qtParse,
-        oursParse / qtParse);
-    std::printf("  nlohmann's own DOM parse, unbounded: %.2f ms, ratio %.2f\n", plainParse, plainParse / qtParse);
-    std::printf(
-        "decode and read Json %8.2f ms   QJsonDocument %8.2f ms   ratio %.2f\n", oursAll, qtAll, oursAll / qtAll);
+    std::printf("median (min-max) of %d runs, taking turns\n", runs);
+    std::printf("list: %lld bytes, 5000 records\n", static_cast<long long>(reply.size()));
+    printLine("  decode", ms[0], ms[1]);
+    std::printf("  nlohmann's own DOM parse: %.2f ms (%.2f-%.2f), ratio %.2f\n", ms[2].median, ms[2].min, ms[2].max,
+        ms[2].median / ms[1].median);
+    printLine("  decode and read", ms[3], ms[4]);
+    std::printf("one object: %lld bytes, 64000 keys\n", static_cast<long long>(manyKeys.size()));
+    printLine("  decode", ms[5], ms[6]);
+    std::printf("nested: %lld bytes, 9 levels, 3 children a node\n", static_cast<long long>(nested.size()));
+    printLine("  decode", ms[7], ms[8]);
     return 0;
 }

@@ -1,49 +1,120 @@
-// Time from process start to the first window being exposed, for the
-// program (its login window) and for a bare Qt Widgets window started the
-// same way, taking turns; prints the medians and their ratio.
+// Start-up of the program (its login window, no backend needed) against a
+// bare Qt Widgets window started the same way, taking turns. Each run starts
+// the process with MARVA_STARTUP_MARKER=1 and MARVA_STARTUP_QUIT=1: it prints
+// its marker at the first exposure of its window and ends right after that
+// paint. Timed: process start to the marker (the first paint, no teardown)
+// and to the process's end (shown and closed, the whole process), and the
+// peak resident memory of the process. Prints the median, min and max of
+// each and the ratios of the medians. A third process, the bare window with
+// a line of text and a text field, shows how much of the difference is the
+// font set-up that any window with text pays.
+#include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-// Milliseconds until the marker line appears on the child's stdout; -1 on failure.
-double timeToWindow(const QString &program, const QProcessEnvironment &env)
+struct Run {
+    double paintMs = -1; // process start to the marker
+    double endMs = -1; // process start to its end
+    double peakMiB = -1;
+};
+
+// Starts program with env, reads its stdout for the marker and waits for its end.
+Run runOnce(const std::string &program, const std::vector<std::string> &env)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, {});
-    if (!process.waitForStarted(5000))
-        return -1;
-    QByteArray out;
-    double ms = -1;
-    while (timer.elapsed() < 20000) {
-        if (!process.waitForReadyRead(20000))
-            break;
-        out += process.readAllStandardOutput();
-        if (out.contains("MARVA_WINDOW_SHOWN")) {
-            ms = double(timer.nsecsElapsed()) / 1e6;
+    Run run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::vector<char *> argv { const_cast<char *>(program.c_str()), nullptr };
+    std::vector<char *> envp;
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto msSinceStart
+        = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return run;
+    }
+
+    std::string text;
+    for (;;) {
+        pollfd fd { out[0], POLLIN, 0 };
+        const int ready = poll(&fd, 1, 20000);
+        if (ready <= 0) {
+            kill(pid, SIGKILL); // hung: counted as a failure below
             break;
         }
+        char buffer[512];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the process closed its output: it is ending
+        text.append(buffer, size_t(n));
+        if (run.paintMs < 0 && text.find("MARVA_WINDOW_SHOWN") != std::string::npos)
+            run.paintMs = msSinceStart();
     }
-    process.kill();
-    process.waitForFinished(5000);
-    return ms;
+    close(out[0]);
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.endMs = msSinceStart();
+        run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    }
+    return run;
 }
 
-double median(std::vector<double> v)
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return { v[v.size() / 2], v.front(), v.back() };
+}
+
+void printRow(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &bare,
+    const std::vector<double> &text)
+{
+    const Spread a = spread(ours), b = spread(bare), c = spread(text);
+    std::printf("%s\n  program      %7.1f %s (%.1f-%.1f)\n  bare window  %7.1f %s (%.1f-%.1f)   ratio %.2f\n"
+                "  bare + text  %7.1f %s (%.1f-%.1f)   ratio %.2f\n",
+        what, a.median, unit, a.min, a.max, b.median, unit, b.min, b.max, a.median / b.median, c.median, unit, c.min,
+        c.max, a.median / c.median);
 }
 
 } // namespace
@@ -54,29 +125,45 @@ int main(int argc, char **argv)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString program = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir + QStringLiteral("/../src/app/marva");
     const QString bare = dir + QStringLiteral("/bench_bare_window");
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 11;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 21;
 
     QTemporaryDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MARVA_STARTUP_MARKER"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MARVA_STARTUP_QUIT"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     // No backend is needed to show the login window; nothing answers here.
     env.insert(QStringLiteral("MARVA_API_URL"), QStringLiteral("http://127.0.0.1:9"));
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+            env.contains(QStringLiteral("DISPLAY")) ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    std::vector<std::string> envList;
+    for (const QString &entry : env.toStringList())
+        envList.push_back(entry.toStdString());
 
-    std::vector<double> ours, theirs;
+    const std::string ourPath = program.toStdString(), barePath = bare.toStdString();
+    // One untimed start of each first, so that both find their files in the page cache.
+    runOnce(ourPath, envList);
+    runOnce(barePath, envList);
+    std::vector<std::string> textEnvList = envList;
+    textEnvList.push_back("MARVA_BARE_TEXT=1");
+    std::vector<double> paint[3], end[3], peak[3];
     for (int i = 0; i < runs; ++i) {
-        const double a = timeToWindow(program, env);
-        const double b = timeToWindow(bare, env);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "a window never showed (program %.1f ms, bare %.1f ms)\n", a, b);
-            return 1;
+        const Run r[3] = { runOnce(ourPath, envList), runOnce(barePath, envList), runOnce(barePath, textEnvList) };
+        for (int k = 0; k < 3; ++k) {
+            if (r[k].paintMs < 0 || r[k].endMs < 0) {
+                std::fprintf(stderr, "a window never showed or its process did not end cleanly\n");
+                return 1;
+            }
+            paint[k].push_back(r[k].paintMs);
+            end[k].push_back(r[k].endMs);
+            peak[k].push_back(r[k].peakMiB);
         }
-        ours.push_back(a);
-        theirs.push_back(b);
     }
-    const double m1 = median(ours), m2 = median(theirs);
-    std::printf("login window: %.1f ms   bare window: %.1f ms   ratio: %.2f (target <= 1.50)\n", m1, m2, m1 / m2);
+    std::printf("platform %s, median (min-max) of %d runs, taking turns (target: ratios at most 1.50)\n",
+        qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))), runs);
+    printRow("start to window shown and closed", "ms", end[0], end[1], end[2]);
+    printRow("start to first paint (no teardown)", "ms", paint[0], paint[1], paint[2]);
+    printRow("peak resident memory", "MiB", peak[0], peak[1], peak[2]);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/app_language.h"
 #include "app/my_app.h"
 #include "app/routes/program_routes.h"
+#include "app/startup.h"
 #include "core/auth_service.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
@@ -64,11 +65,13 @@ qint64 msSinceProcessStart()
     return nowMs - startTicks * 1000 / ticksPerSecond;
 }
 
-// Prints the start-up benchmark's marker once, when the window is first exposed.
+// Once, when the window is first exposed: the start-up benchmark's marker
+// (when asked for) and what waits for the first paint.
 class FirstExposeMarker : public QObject {
 public:
-    explicit FirstExposeMarker(QWindow *window)
+    FirstExposeMarker(QWindow *window, bool printMarker)
         : QObject(window)
+        , m_printMarker(printMarker)
     {
         window->installEventFilter(this);
     }
@@ -78,13 +81,19 @@ protected:
     {
         auto *window = qobject_cast<QWindow *>(watched);
         if (event->type() == QEvent::Expose && window && window->isExposed()) {
-            std::printf("MARVA_WINDOW_SHOWN %lld\n", static_cast<long long>(msSinceProcessStart()));
-            std::fflush(stdout);
+            if (m_printMarker) {
+                std::printf("MARVA_WINDOW_SHOWN %lld\n", static_cast<long long>(msSinceProcessStart()));
+                std::fflush(stdout);
+            }
+            afterFirstPaint();
             window->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
+
+private:
+    bool m_printMarker;
 };
 
 } // namespace
@@ -162,10 +171,8 @@ std::unique_ptr<LaunchedApplication> buildApplication(
 
     if (options.showWindow) {
         QMainWindow *w = launched->m_window.get();
-        if (qEnvironmentVariable("MARVA_STARTUP_MARKER") == QLatin1String("1")) {
-            w->winId(); // creates the native window so that its first exposure can be watched
-            new FirstExposeMarker(w->windowHandle());
-        }
+        w->winId(); // creates the native window so that its first exposure can be watched
+        new FirstExposeMarker(w->windowHandle(), qEnvironmentVariable("MARVA_STARTUP_MARKER") == QLatin1String("1"));
         w->show();
     }
     if (!options.openWhenSignedIn.isEmpty()) {

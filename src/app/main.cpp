@@ -3,11 +3,13 @@
 #include "app/startup.h"
 #include "core/client_settings.h"
 #include "core/run_task.h"
+#include "core/trusted_root.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -60,5 +62,15 @@ int main(int argc, char **argv)
     std::unique_ptr<AuthService> session = runTask(runStartup(std::move(env)));
     LaunchOptions options;
     options.openWhenSignedIn = parser.value(abrir).trimmed();
-    return launchApplication(app, session.get(), prefs, std::move(options));
+    const int code = launchApplication(app, session.get(), prefs, std::move(options));
+    session.reset();
+    if (bundledRootLoadRunning()) {
+        // Closed while the trusted roots were still loading: the load can be
+        // neither stopped nor left running under the libraries' teardown, and
+        // waiting for it is what made closing slow. Everything of ours has
+        // been saved by now (preferences are written as they change).
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,6 +36,15 @@ int runWebViewTitleBar(const TitleBarRequest &request)
     bar.resize(480, 32 + request.topMargin);
     bar.show();
     return QApplication::exec();
+}
+
+void afterFirstPaint()
+{
+    QTimer::singleShot(0, qApp, [] {
+        startBundledRootLoad();
+        if (qEnvironmentVariable("MARVA_STARTUP_QUIT") == QLatin1String("1"))
+            QCoreApplication::quit();
+    });
 }
 
 QCoro::Task<std::unique_ptr<AuthService>> runStartup(StartupEnvironment env)

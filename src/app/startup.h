@@ -33,6 +33,13 @@ struct StartupEnvironment {
     QString rootCertificatePath;
 };
 
-// Runs the trusted-root load, the push project, the session restore and the
-// switch to the configured client. Never waits for the network.
+// What follows the first paint of the main window: the trusted roots start
+// loading in the background; with MARVA_STARTUP_QUIT=1 (the start-up
+// benchmark) the run ends there. Returns at once; the work runs from the
+// event loop, after the paint.
+void afterFirstPaint();
+
+// Names the trusted root (loaded after the first paint), runs the push
+// project, the session restore and the switch to the configured client.
+// Never waits for the network.
 QCoro::Task<std::unique_ptr<AuthService>> runStartup(StartupEnvironment env);

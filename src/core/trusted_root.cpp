@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QSslCertificate>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -13,8 +14,9 @@
 namespace {
 
 struct RootState {
-    bool attempted = false;
+    bool attempted = false; // a root was named
     bool done = false;
+    QString pemPath;
     QFuture<std::optional<QSslConfiguration>> pending;
     std::optional<QSslConfiguration> context;
 };
@@ -23,6 +25,20 @@ RootState &state()
 {
     static RootState s;
     return s;
+}
+
+// A pool of its own, made once and never destroyed: QCoreApplication waits
+// for the global pool as it ends, and closing the window must not wait for
+// the roots of a connection nobody made.
+QThreadPool *loadPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(0); // the thread ends with its one load
+        return p;
+    }();
+    return pool;
 }
 
 } // namespace
@@ -50,23 +66,44 @@ QCoro::Task<void> initBundledRootCa()
 QCoro::Task<void> initBundledRootCa(const QString &pemPath)
 {
     RootState &s = state();
-    if (s.attempted)
-        co_return;
-    s.attempted = true;
-    s.pending = QtConcurrent::run([pemPath]() -> std::optional<QSslConfiguration> {
-        try {
-            return loadTrustedRoots(pemPath);
-        } catch (...) {
-            return std::nullopt;
-        }
-    });
+    if (!s.attempted) {
+        s.attempted = true;
+        s.pemPath = pemPath;
+    }
     co_return;
+}
+
+void startBundledRootLoad()
+{
+    RootState &s = state();
+    if (!s.attempted || s.done || s.pending.isValid())
+        return;
+    s.pending = QtConcurrent::run(loadPool(), [pemPath = s.pemPath]() -> std::optional<QSslConfiguration> {
+        std::optional<QSslConfiguration> context;
+        try {
+            context = loadTrustedRoots(pemPath);
+        } catch (...) {
+        }
+        return context;
+    });
+}
+
+bool bundledRootLoadStarted()
+{
+    return state().pending.isValid() || state().done;
+}
+
+bool bundledRootLoadRunning()
+{
+    const RootState &s = state();
+    return s.pending.isValid() && !s.pending.isFinished();
 }
 
 QCoro::Task<std::optional<QSslConfiguration>> bundledRootContext()
 {
+    startBundledRootLoad();
     RootState &s = state();
-    if (!s.done && s.attempted) {
+    if (!s.done && s.pending.isValid()) {
         QFuture<std::optional<QSslConfiguration>> pending = s.pending;
         co_await pending;
         if (!state().done) {

@@ -7,6 +7,7 @@
 #include "core/client_settings.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "core/trusted_root.h"
 #include "core/url_opener.h"
 #include "screens/ventas/carta_pdf_screen.h"
 #include "screens/ventas/factura_screen.h"
@@ -86,6 +87,7 @@ private slots:
     void opensTheAskedPageOnceSignedIn();
     void lettersPushedFromTheInvoiceGoBackToItAsItWas();
     void registrationLeadsBackToTheLogin();
+    void loadsTheTrustedRootsOnceTheWindowIsPainted();
 };
 
 void TestAppLaunch::initTestCase()
@@ -253,6 +255,16 @@ void TestAppLaunch::registrationLeadsBackToTheLogin()
     QTest::keyClick(registration, Qt::Key_Escape);
     QCOMPARE(program.router()->currentPage(), login);
     QCOMPARE(user->text(), QStringLiteral("maria"));
+void TestAppLaunch::loadsTheTrustedRootsOnceTheWindowIsPainted()
+{
+    resetBundledRootCaForTests();
+    runTask(initBundledRootCa());
+    Program program(true);
+    QVERIFY(!bundledRootLoadStarted());
+    QTRY_VERIFY(bundledRootLoadStarted());
+    QVERIFY(runTask(bundledRootContext()));
+    program.launched.reset();
+    resetBundledRootCaForTests();
 }
 
 #include "runner/test_registry.h"

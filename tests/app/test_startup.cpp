@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -79,6 +80,55 @@ private slots:
         PushProjectOptions options { "k", "a", "1", "p", "b", "id" };
         QVERIFY(options.isComplete());
         QVERIFY_THROWS_EXCEPTION(PlainError, runTask(initializePushProject(options)));
+    }
+
+    // Nothing needs the system's roots before the window is up: start-up
+    // only names the file, the first paint starts the load.
+    void trustedRootsLoadAfterTheFirstPaint()
+    {
+        resetBundledRootCaForTests();
+        StartupEnvironment env { std::make_shared<MemoryPreferences>(), std::make_shared<MemorySecureStore>(),
+            PushProjectOptions {}, nullptr, QString() };
+        auto session = runTask(runStartup(std::move(env)));
+        QVERIFY(!bundledRootLoadStarted());
+        QCoreApplication::processEvents();
+        QVERIFY(!bundledRootLoadStarted());
+
+        afterFirstPaint();
+        QTRY_VERIFY(bundledRootLoadStarted());
+        const auto context = runTask(bundledRootContext());
+        QVERIFY(context);
+        QVERIFY(context->caCertificates().size() > 1);
+        resetBundledRootCaForTests();
+    }
+
+    // A request made before any paint (a restored session's first page)
+    // starts the load itself and gets the context.
+    void firstRequestStartsTheLoad()
+    {
+        resetBundledRootCaForTests();
+        runTask(initBundledRootCa());
+        QVERIFY(!bundledRootLoadStarted());
+        ApiClient client(ClientSettings { QStringLiteral("http://127.0.0.1:9") }, true);
+        applyBundledRootCa(client);
+        QVERIFY(!bundledRootLoadStarted());
+        QVERIFY(runTask(bundledRootContext()));
+        QVERIFY(bundledRootLoadStarted());
+        QVERIFY(!bundledRootLoadRunning());
+        resetBundledRootCaForTests();
+    }
+
+    // The application waits for Qt's global thread pool as it ends; the load
+    // must not be in it, or closing the window waits for the roots.
+    void closingDoesNotWaitForTheLoad()
+    {
+        resetBundledRootCaForTests();
+        runTask(initBundledRootCa());
+        startBundledRootLoad();
+        QVERIFY(bundledRootLoadStarted());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(0));
+        QTRY_VERIFY(!bundledRootLoadRunning());
+        resetBundledRootCaForTests();
     }
 
     void missingCertificateDoesNotStopStartup()

@@ -182,10 +182,15 @@ void exercise(const Json &value, int status, const QString &message)
 
 // parseJson builds its value itself; it must give what nlohmann's own parser
 // gives for the same bytes, key order included (nesting here stays shallow).
+// nlohmann's parser takes a NUL byte outside a string for the end of the
+// text, which lets whatever follows through ("1\0garbage"); ours refuses it
+// like any other stray byte, so the reference reads it as one.
 bool parsesLikeTheLibrary(const QByteArray &bytes)
 {
     const std::optional<Json> ours = parseJson(bytes);
-    const Json reference = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    QByteArray strayForNul = bytes;
+    strayForNul.replace('\0', '\x01');
+    const Json reference = Json::parse(strayForNul.constBegin(), strayForNul.constEnd(), nullptr, false);
     if (!ours)
         return reference.is_discarded();
     return !reference.is_discarded() && dumpJson(*ours) == dumpJson(reference);
