@@ -70,7 +70,8 @@ AmountInput parseAmount(const QString &text, Comma comma)
     input.status = AmountInput::Status::Invalid;
     if (value.contains(u',')) {
         if (comma == Comma::Refused) {
-            input.error = QStringLiteral("Use el punto como separador decimal, sin separador de miles (por ejemplo 1234.50).");
+            input.error
+                = QStringLiteral("Use el punto como separador decimal, sin separador de miles (por ejemplo 1234.50).");
             return input;
         }
         value.replace(u',', u'.');

@@ -99,8 +99,9 @@ private slots:
         QTest::newRow("unknown method refused, not renamed")
             << R"([{"metodo":"Efectivo"},{"metodo":"Cheque"}])"
             << "El pago #2 tiene un método de pago desconocido y no se puede ajustar";
-        QTest::newRow("payment without a method refused") << R"([{"monto":5}])"
-                                                          << "El pago #1 tiene un método de pago desconocido y no se puede ajustar";
+        QTest::newRow("payment without a method refused")
+            << R"([{"monto":5}])"
+            << "El pago #1 tiene un método de pago desconocido y no se puede ajustar";
         QTest::newRow("known methods in any case") << R"([{"metodo":"efectivo"},{"metodo":"TARJETA "}])"
                                                    << "";
     }

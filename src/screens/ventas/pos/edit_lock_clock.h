@@ -32,7 +32,13 @@ public:
 
 class QtHeartbeatTimer : public HeartbeatTimer {
 public:
-    QtHeartbeatTimer() { QObject::connect(&m_timer, &QTimer::timeout, [this] { if (m_tick) m_tick(); }); }
+    QtHeartbeatTimer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_tick)
+                m_tick();
+        });
+    }
     void start(std::chrono::milliseconds interval, std::function<void()> tick) override
     {
         m_tick = std::move(tick);

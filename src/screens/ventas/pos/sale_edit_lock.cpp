@@ -98,7 +98,8 @@ QCoro::Task<bool> SaleEditLock::acquireFlow(
         co_return true;
     }
     self->stopHeartbeat();
-    co_await self->handleLost(apiErrorMessage(failure, QStringLiteral("No se pudo reservar la edición de esta venta.")));
+    co_await self->handleLost(
+        apiErrorMessage(failure, QStringLiteral("No se pudo reservar la edición de esta venta.")));
     if (self)
         self->m_busy = false;
     co_return false;

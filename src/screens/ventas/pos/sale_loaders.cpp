@@ -27,7 +27,8 @@ CompanySettings readCompanySettings(const Json &body)
     const Json record = Empresa::recordFromReply(body);
     settings.actividadEconomica = readString(valueAt(record, "actividad_economica")).trimmed();
     settings.propinasHabilitadas = empresa_settings::propinasHabilitadas(record);
-    settings.modoIsv = empresa_settings::isvInclusivo(record) ? QStringLiteral("inclusivo") : QStringLiteral("exclusivo");
+    settings.modoIsv
+        = empresa_settings::isvInclusivo(record) ? QStringLiteral("inclusivo") : QStringLiteral("exclusivo");
     return settings;
 }
 
@@ -131,7 +132,8 @@ Json readInsumosEntregados(const Json &body)
         if (!cantidad)
             cantidad = readText(valueAt(entry, "cantidad"));
         out.push_back(Json { { "id_insumo_venta", valueAt(entry, "id_insumo_venta") },
-            { "id_insumo", valueAt(entry, "id_insumo") }, { "nombre", toStd(nombre.value_or(QStringLiteral("Insumo"))) },
+            { "id_insumo", valueAt(entry, "id_insumo") },
+            { "nombre", toStd(nombre.value_or(QStringLiteral("Insumo"))) },
             { "unidad_medida", toStd(readString(valueAt(unidad, "nombre"))) },
             { "cantidad", toStd(cantidad.value_or(QStringLiteral("0"))) } });
     }
@@ -177,7 +179,8 @@ std::variant<StoredSale, QString> readStoredSale(const Json &venta)
     }
     // A table that is no whole number is left out: the sale is still whole without it.
     sale.mesaId = readInt(valueAt(venta, "mesa_id"));
-    const Json &vendedor = isPresent(venta, "vendedor_id") ? valueAt(venta, "vendedor_id") : valueAt(venta, "usuario_id");
+    const Json &vendedor
+        = isPresent(venta, "vendedor_id") ? valueAt(venta, "vendedor_id") : valueAt(venta, "usuario_id");
     sale.vendedorId = readInt(vendedor);
     if (isPresent(venta, "tipo_documento"))
         sale.tipoDocumento = readString(valueAt(venta, "tipo_documento"));

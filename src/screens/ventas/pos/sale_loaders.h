@@ -64,8 +64,7 @@ std::optional<QList<Categoria>> readCategorias(const Json &body);
 Json readInsumosEntregados(const Json &body);
 
 // The message of a stored sale that cannot be read completely.
-inline const QString incompleteSale
-    = QStringLiteral("La venta guardada no se pudo leer completa; no se puede editar.");
+inline const QString incompleteSale = QStringLiteral("La venta guardada no se pudo leer completa; no se puede editar.");
 // The stored sale of GET "/ventas/<id>", or incompleteSale when a line has
 // no product, a quantity that is no whole number or a price that is no
 // number, or the payments are not a list of payments: editing such a sale

@@ -196,13 +196,14 @@ QCoro::Task<void> SaleModel::refreshCombos()
         m_comboCheck.drop();
         return nothingToDo();
     }
-    return launchLatest(this, m_comboCheck, checkCombosTask(m_ventas, comboCheckItems()), [this](Outcome<Json> outcome) {
-        if (!outcome.ok()) {
-            setCombos(0, Json::array());
-            return;
-        }
-        applyComboReply(outcome.get());
-    });
+    return launchLatest(
+        this, m_comboCheck, checkCombosTask(m_ventas, comboCheckItems()), [this](Outcome<Json> outcome) {
+            if (!outcome.ok()) {
+                setCombos(0, Json::array());
+                return;
+            }
+            applyComboReply(outcome.get());
+        });
 }
 
 void SaleModel::applyComboReply(const Json &reply)
@@ -308,8 +309,8 @@ void SaleModel::seleccionarCliente(const Cliente &cliente)
 {
     m_keptCliente = cliente;
     m_clienteId = cliente.id;
-    const bool listed
-        = std::any_of(m_clientes.cbegin(), m_clientes.cend(), [&cliente](const Cliente &c) { return c.id == cliente.id; });
+    const bool listed = std::any_of(
+        m_clientes.cbegin(), m_clientes.cend(), [&cliente](const Cliente &c) { return c.id == cliente.id; });
     if (!listed)
         m_clientes.prepend(cliente);
     emit customerChanged();
@@ -640,7 +641,7 @@ Json SaleModel::requestItems() const
     // Each line's share of the discount, by its part of the lines' subtotal;
     // the cents left by the division go to the largest remainders.
     const qsizetype n = m_items.size();
-    std::vector<qint64> share(size_t(n), 0);
+    std::vector<qint64> share(static_cast<size_t>(n), 0);
     std::vector<std::pair<qint64, qsizetype>> remainders;
     qint64 given = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -650,50 +651,102 @@ Json SaleModel::requestItems() const
         remainders.emplace_back(static_cast<qint64>(part % base), i);
         given += share[size_t(i)];
     }
-    std::stable_sort(remainders.begin(), remainders.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(
+        remainders.begin(), remainders.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (qsizetype k = 0; given < discount && k < qsizetype(remainders.size()); ++k, ++given)
         ++share[size_t(remainders[size_t(k)].second)];
 
-    // Every line must come to what the cashier sees for it (its amount and
-    // the tax added on top, less its share); what one line cannot reach by
-    // whole cents is carried to the next.
-    qint64 carry = 0;
+    // Every line should come to what the cashier sees for it (its amount and
+    // the tax added on top, less its share). With the tax added on top a cent
+    // more on a price may add two cents to the total, so each line offers the
+    // splits that come within a few cents of its own figure, and the lines
+    // are chosen together so that their differences cancel out.
+    constexpr qint64 slack = 3;
+    struct Option {
+        qint64 offset;
+        qint64 low, lowUnits, high, highUnits; // highUnits at `high`, the rest at `low`
+        qint64 distance = 0; // how far the prices move from the plain share
+    };
+    std::vector<std::vector<Option>> options(static_cast<size_t>(n));
     for (qsizetype i = 0; i < n; ++i) {
         const CartItem &line = m_items[i];
         const qint64 q = line.cantidad;
         const qint64 c = toCents(line.precio);
-        const auto amount = [&](qint64 units, qint64 unit) { return units * unit + taxOnTopCents(line.producto, unit, units); };
         if (q < 1) {
-            emit_(Piece { &line, q, c });
+            options[size_t(i)].push_back(Option { 0, c, q, c, 0 });
             continue;
         }
-        const qint64 target = amount(q, c) - share[size_t(i)] + carry;
-        // The highest unit price whose q units do not pass the target.
+        const auto amount
+            = [&](qint64 units, qint64 unit) { return units * unit + taxOnTopCents(line.producto, unit, units); };
+        const qint64 target = amount(q, c) - share[size_t(i)];
         qint64 a = std::max<qint64>(0, std::min(c, target / q));
         while (a > 0 && amount(q, a) > target)
             --a;
         while (amount(q, a + 1) <= target)
             ++a;
-        qint64 reached = amount(q, a);
-        qint64 k = 0; // units at a + 1 cent
-        if (reached != target && q > 1) {
-            for (qint64 units = 1; units < q; ++units) {
-                const qint64 split = amount(q - units, a) + amount(units, a + 1);
-                if (split > target)
-                    break;
-                reached = split;
-                k = units;
-                if (split == target)
-                    break;
+        for (qint64 low = std::max<qint64>(0, a - 2); low <= a + 2; ++low) {
+            for (qint64 step = 1; step <= 2; ++step) {
+                for (qint64 k = step == 1 ? 0 : 1; k < q; ++k) {
+                    const qint64 offset = amount(q - k, low) + (k ? amount(k, low + step) : 0) - target;
+                    if (offset > slack)
+                        break;
+                    if (offset >= -slack)
+                        options[size_t(i)].push_back(
+                            Option { offset, low, q - k, low + step, k, (step - 1) * 10 + std::abs(low - a) });
+                }
             }
         }
-        carry = target - reached;
-        if (k == 0) {
-            emit_(Piece { &line, q, a });
-        } else {
-            emit_(Piece { &line, q - k, a });
-            emit_(Piece { &line, k, a + 1 });
+        if (options[size_t(i)].empty()) // cannot happen for a price of a cent or more; keep the line whole
+            options[size_t(i)].push_back(Option { amount(q, a) - target, a, q, a + 1, 0 });
+        // The exact splits first, so that a line is only moved off its own figure when it must.
+        std::stable_sort(options[size_t(i)].begin(), options[size_t(i)].end(), [](const Option &x, const Option &y) {
+            return std::pair(std::abs(x.offset), x.distance) < std::pair(std::abs(y.offset), y.distance);
+        });
+    }
+    // Running sums of the offsets, kept within the slack, with the option
+    // that reached each; the first sum of 0 at the end wins.
+    const qint64 width = 2 * slack + 1;
+    std::vector<std::vector<int>> choice(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(width), -1));
+    std::vector<std::vector<qint64>> from(static_cast<size_t>(n), std::vector<qint64>(static_cast<size_t>(width), 0));
+    std::vector<bool> reachable(static_cast<size_t>(width), false);
+    reachable[size_t(slack)] = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        std::vector<bool> next(static_cast<size_t>(width), false);
+        for (qint64 d = 0; d < width; ++d) {
+            const qint64 sum = (d % 2) ? (d + 1) / 2 : -(d / 2); // 0, 1, -1, 2, -2...
+            if (!reachable[size_t(sum + slack)])
+                continue;
+            const auto &lineOptions = options[size_t(i)];
+            for (int o = 0; o < int(lineOptions.size()); ++o) {
+                const qint64 to = sum + lineOptions[size_t(o)].offset;
+                if (to < -slack || to > slack || next[size_t(to + slack)])
+                    continue;
+                next[size_t(to + slack)] = true;
+                choice[size_t(i)][size_t(to + slack)] = o;
+                from[size_t(i)][size_t(to + slack)] = sum;
+            }
         }
+        reachable = std::move(next);
+    }
+    qint64 end = 0;
+    for (qint64 d = 0; d <= slack && !reachable[size_t(end + slack)]; ++d) {
+        if (reachable[size_t(d + slack)])
+            end = d;
+        else if (reachable[size_t(-d + slack)])
+            end = -d;
+    }
+    std::vector<const Option *> picked(static_cast<size_t>(n), nullptr);
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const int o = choice[size_t(i)][size_t(end + slack)];
+        picked[size_t(i)] = &options[size_t(i)][size_t(std::max(o, 0))];
+        end = from[size_t(i)][size_t(end + slack)];
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const Option &option = *picked[size_t(i)];
+        if (option.lowUnits > 0 || option.highUnits == 0)
+            emit_(Piece { &m_items[i], option.lowUnits, option.low });
+        if (option.highUnits > 0)
+            emit_(Piece { &m_items[i], option.highUnits, option.high });
     }
     return out;
 }

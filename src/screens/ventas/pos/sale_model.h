@@ -85,8 +85,8 @@ public:
     const QList<Pago> &pagos() const { return m_pagos; }
     const QList<std::optional<QByteArray>> &comprobantesBytes() const { return m_comprobantesBytes; }
     const QList<std::optional<QString>> &comprobantesNombres() const { return m_comprobantesNombres; }
-    void addPago(Pago pago, std::optional<QByteArray> bytes = std::nullopt,
-        std::optional<QString> nombre = std::nullopt);
+    void addPago(
+        Pago pago, std::optional<QByteArray> bytes = std::nullopt, std::optional<QString> nombre = std::nullopt);
     void removePago(int index);
     // The payments of a stored sale: no receipt picked for any of them.
     void setPagos(QList<Pago> pagos);
