@@ -166,8 +166,12 @@ namespace {
 
 } // namespace
 
-std::variant<StoredSale, QString> readStoredSale(const Json &venta)
+std::variant<StoredSale, QString> readStoredSale(const Json &reply)
 {
+    // The backend answers the record itself; a record wrapped under "data"
+    // is read the same rather than taken for a sale without lines.
+    const Json &wrapped = valueAt(reply, "data");
+    const Json &venta = wrapped.is_object() && !isPresent(reply, "detalles") ? wrapped : reply;
     if (!venta.is_object())
         return incompleteSale;
     StoredSale sale;

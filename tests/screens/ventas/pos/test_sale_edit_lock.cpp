@@ -54,11 +54,15 @@ private slots:
         QTest::addColumn<QDateTime>("expires");
         QTest::newRow("top level") << R"({"token": "t-1", "expires_at": "2024-03-05T14:31:00.000000Z"})"
                                    << "t-1" << start.addSecs(60);
-        QTest::newRow("under lock") << R"({"message": "ok", "lock": {"token": 77, "expires_at": "2024-03-05T14:31:00Z"}})"
-                                    << "77" << start.addSecs(60);
-        QTest::newRow("no token") << R"({"expires_at": "2024-03-05T14:31:00Z"})" << "" << start.addSecs(60);
-        QTest::newRow("unreadable expiry") << R"({"token": "t-2", "expires_at": "mañana"})" << "t-2" << QDateTime();
-        QTest::newRow("expiry not a text") << R"({"token": "t-3", "expires_at": 12})" << "t-3" << QDateTime();
+        QTest::newRow("under lock")
+            << R"({"message": "ok", "lock": {"token": 77, "expires_at": "2024-03-05T14:31:00Z"}})"
+            << "77" << start.addSecs(60);
+        QTest::newRow("no token") << R"({"expires_at": "2024-03-05T14:31:00Z"})"
+                                  << "" << start.addSecs(60);
+        QTest::newRow("unreadable expiry") << R"({"token": "t-2", "expires_at": "mañana"})"
+                                           << "t-2" << QDateTime();
+        QTest::newRow("expiry not a text") << R"({"token": "t-3", "expires_at": 12})"
+                                           << "t-3" << QDateTime();
     }
     void readsTheLockNestedOrAtTheTop()
     {
@@ -148,7 +152,8 @@ private slots:
     {
         Bench b;
         b.make(bed, 3);
-        bed.reply("POST", lockPath(3, "acquire"), 409, j(R"({"message": "La venta está siendo editada por otro usuario."})"));
+        bed.reply(
+            "POST", lockPath(3, "acquire"), 409, j(R"({"message": "La venta está siendo editada por otro usuario."})"));
         QVERIFY(!runTask(b.lock->acquire()));
         bed.reset();
         bed.replyText("POST", lockPath(3, "acquire"), 500, "");
@@ -208,7 +213,8 @@ private slots:
     {
         Bench b;
         b.make(bed, 3);
-        FakeBackend::ScriptedReply slow = FakeBackend::json(200, j(R"({"token": "t-9", "expires_at": "2024-03-05T14:31:00Z"})"));
+        FakeBackend::ScriptedReply slow
+            = FakeBackend::json(200, j(R"({"token": "t-9", "expires_at": "2024-03-05T14:31:00Z"})"));
         slow.delay = 200ms;
         bed.backend.script("POST", lockPath(3, "acquire"), slow);
         auto pending = b.lock->acquire();
