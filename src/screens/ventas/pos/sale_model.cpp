@@ -2,6 +2,7 @@
 
 #include "data/json_cast.h"
 #include "documents/pos_money.h"
+#include "screens/ventas/pos/pago_rules.h"
 #include "services/ventas_service.h"
 
 #include <QSignalBlocker>
@@ -327,6 +328,39 @@ std::optional<Cliente> SaleModel::clienteSeleccionadoObj() const
             return cliente;
     }
     return std::nullopt;
+}
+
+double SaleModel::puntosClienteBase() const
+{
+    const std::optional<Cliente> cliente = clienteSeleccionadoObj();
+    return cliente ? cliente->puntos.value_or(0) : 0;
+}
+
+double SaleModel::saldoClienteBase() const
+{
+    const std::optional<Cliente> cliente = clienteSeleccionadoObj();
+    return cliente ? cliente->saldo.value_or(0) : 0;
+}
+
+double SaleModel::puntosDisponibles() const
+{
+    // In hundredths of a point, so that the subtraction is exact.
+    qint64 left = toCents(puntosClienteBase());
+    for (const Pago &pago : m_pagos) {
+        if (pos_pago::isPuntos(pago.metodo))
+            left -= toCents(pago.puntos.value_or(0));
+    }
+    return static_cast<double>(left) / 100.0;
+}
+
+double SaleModel::saldoDisponible() const
+{
+    qint64 left = toCents(saldoClienteBase());
+    for (const Pago &pago : m_pagos) {
+        if (pos_pago::isSaldo(pago.metodo))
+            left -= toCents(pago.monto);
+    }
+    return static_cast<double>(left) / 100.0;
 }
 
 double SaleModel::precioBaseProducto(const Producto &producto) const

@@ -148,6 +148,14 @@ public:
     void seleccionarCliente(const Cliente &cliente);
     // The loaded customer whose id is the selected one; none otherwise.
     std::optional<Cliente> clienteSeleccionadoObj() const;
+    // The selected customer's points and balance in favour, 0 without one.
+    double puntosClienteBase() const;
+    double saldoClienteBase() const;
+    // What is left of them after the payments already recorded in points or
+    // in balance (those read with a stored sale too), to two decimals. A
+    // method is recognised trimmed and in any case.
+    double puntosDisponibles() const;
+    double saldoDisponible() const;
     // The wholesale price for a wholesale customer when above 0, else the list price.
     double precioBaseProducto(const Producto &producto) const;
     // Reprices the lines without a manual price to their base price (through
