@@ -255,6 +255,8 @@ void TestAppLaunch::registrationLeadsBackToTheLogin()
     QTest::keyClick(registration, Qt::Key_Escape);
     QCOMPARE(program.router()->currentPage(), login);
     QCOMPARE(user->text(), QStringLiteral("maria"));
+}
+
 void TestAppLaunch::loadsTheTrustedRootsOnceTheWindowIsPainted()
 {
     resetBundledRootCaForTests();

@@ -387,6 +387,14 @@ void installSaleEndpoints(FakeRouteTable &routes)
         return std::optional(ok(Json { { "message", "Factura generada" }, { "venta", invoiced } }));
     });
 
+    // One sale is answered as the record itself, not under "data".
+    routes.add("GET", R"(api/ventas/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        const Json *sale = store.find("ventas", std::stoll(m[1]));
+        if (!sale)
+            return std::optional(failure(404, "Venta no encontrada."));
+        return std::optional(ok(*sale));
+    });
+
     routes.add("GET", R"(api/ventas/factura/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const Json *sale = store.find("ventas", std::stoll(m[1]));
         if (!sale)

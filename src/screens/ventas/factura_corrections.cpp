@@ -98,16 +98,34 @@ Json pagoObjects(const Json &venta)
     return out;
 }
 
+std::optional<QString> metodoChoice(const QString &metodo)
+{
+    const QString wanted = metodo.trimmed();
+    for (const QString &choice : metodoChoices()) {
+        if (choice.compare(wanted, Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> ajusteRefusal(const Json &pagosObjects)
 {
     if (!pagosObjects.is_array() || pagosObjects.empty())
         return QStringLiteral("No hay pagos para ajustar");
+    // Balance and points payments are settled by the backend against the
+    // customer's account, however the method was written.
     for (const Json &pago : pagosObjects) {
-        const QString metodo = readString(valueAt(pago, "metodo"));
-        // Only the exact names block: balance and points payments are settled
-        // by the backend against the customer's account.
-        if (metodo == QLatin1String("Saldo") || metodo == QLatin1String("Puntos"))
+        const QString metodo = readString(valueAt(pago, "metodo")).trimmed();
+        if (metodo.compare(QLatin1String("Saldo"), Qt::CaseInsensitive) == 0
+            || metodo.compare(QLatin1String("Puntos"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("El ajuste no está disponible para pagos con Saldo/Puntos");
+    }
+    qsizetype number = 0;
+    for (const Json &pago : pagosObjects) {
+        ++number;
+        if (!metodoChoice(readString(valueAt(pago, "metodo"))))
+            return QStringLiteral("El pago #") + QString::number(number)
+                + QStringLiteral(" tiene un método de pago desconocido y no se puede ajustar");
     }
     return std::nullopt;
 }
@@ -115,12 +133,11 @@ std::optional<QString> ajusteRefusal(const Json &pagosObjects)
 QList<AjusteRow> ajusteRows(const Json &pagosObjects)
 {
     QList<AjusteRow> rows;
-    const QStringList choices = metodoChoices();
     for (const Json &pago : pagosObjects) {
         AjusteRow row;
         row.id = valueAt(pago, "id");
         const QString metodo = readString(valueAt(pago, "metodo"));
-        row.metodo = choices.contains(metodo) ? metodo : QStringLiteral("Efectivo");
+        row.metodo = metodoChoice(metodo).value_or(metodo);
         row.monto = twoDecimals(venta_doc::toDouble(valueAt(pago, "monto")));
         row.montoEntregado = twoDecimals(venta_doc::toDouble(valueAt(pago, "monto_entregado")));
         row.referencia = readString(valueAt(pago, "referencia"));

@@ -41,16 +41,23 @@ struct AjusteRow {
     QString referencia;
 };
 
+// The choice a stored method names, compared trimmed and in any case
+// ("tarjeta " is "Tarjeta"); none for a method outside the choices.
+std::optional<QString> metodoChoice(const QString &metodo);
+
 // Why the adjustment cannot start; none when the rows can be edited.
-// Payments are the objects of the sale's "pagos".
+// Payments are the objects of the sale's "pagos". A balance or points
+// payment ("Saldo", "puntos", in any case) blocks it, and so does a payment
+// whose method is none of the choices: saving would rename it.
 std::optional<QString> ajusteRefusal(const Json &pagosObjects);
 
 // The objects of the sale's "pagos" list, copied; an empty list when the
 // value is absent or not a list.
 Json pagoObjects(const Json &venta);
 
-// The initial rows: the method when it is one of the choices, else
-// "Efectivo"; amounts with two decimals.
+// The initial rows: the method as its choice (metodoChoice), or as stored
+// when it is none (ajusteRefusal keeps such rows from being edited);
+// amounts with two decimals.
 QList<AjusteRow> ajusteRows(const Json &pagosObjects);
 
 // A decimal typed with "," or "." as the mark; none when it does not read

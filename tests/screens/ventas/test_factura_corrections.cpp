@@ -64,8 +64,9 @@ private slots:
         const Json pagos = Json::parse(R"([
             {"id": 1, "metodo": "Efectivo", "monto": 100},
             {"id": 2, "metodo": "Tarjeta", "monto": "80,5", "referencia": "R-9", "monto_entregado": 0},
-            {"id": 3, "metodo": "saldo", "monto": 5},
-            {"id": 4, "monto": 5}])");
+            {"id": 3, "metodo": " transferencia ", "monto": 5},
+            {"id": 4, "metodo": "RARERAZO", "monto": 5}])");
+        QVERIFY(!ajusteRefusal(pagos));
         const QList<AjusteRow> rows = ajusteRows(pagos);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].montoEntregado, QStringLiteral("0.00"));
@@ -73,8 +74,9 @@ private slots:
         QCOMPARE(rows[1].metodo, QStringLiteral("Tarjeta"));
         QCOMPARE(rows[1].monto, QStringLiteral("80.50"));
         QCOMPARE(rows[1].referencia, QStringLiteral("R-9"));
-        QCOMPARE(rows[2].metodo, QStringLiteral("Efectivo")); // outside the choices
-        QCOMPARE(rows[3].metodo, QStringLiteral("Efectivo")); // no method
+        // Written another way, a method keeps its own choice rather than becoming "Efectivo".
+        QCOMPARE(rows[2].metodo, QStringLiteral("Transferencia"));
+        QCOMPARE(rows[3].metodo, QStringLiteral("RarerAzo"));
         QCOMPARE(rows[3].id, Json(4));
     }
 
@@ -90,8 +92,18 @@ private slots:
                                                 << "El ajuste no está disponible para pagos con Saldo/Puntos";
         QTest::newRow("Puntos") << R"([{"metodo":"Puntos"}])"
                                 << "El ajuste no está disponible para pagos con Saldo/Puntos";
-        QTest::newRow("saldo in lower case does not block") << R"([{"metodo":"saldo"}])"
-                                                            << "";
+        QTest::newRow("saldo in lower case blocks") << R"([{"metodo":"saldo"}])"
+                                                    << "El ajuste no está disponible para pagos con Saldo/Puntos";
+        QTest::newRow("puntos with blanks blocks") << R"([{"metodo":"Efectivo"},{"metodo":" PUNTOS "}])"
+                                                   << "El ajuste no está disponible para pagos con Saldo/Puntos";
+        QTest::newRow("unknown method refused, not renamed")
+            << R"([{"metodo":"Efectivo"},{"metodo":"Cheque"}])"
+            << "El pago #2 tiene un método de pago desconocido y no se puede ajustar";
+        QTest::newRow("payment without a method refused")
+            << R"([{"monto":5}])"
+            << "El pago #1 tiene un método de pago desconocido y no se puede ajustar";
+        QTest::newRow("known methods in any case") << R"([{"metodo":"efectivo"},{"metodo":"TARJETA "}])"
+                                                   << "";
     }
     void adjustmentRefusals()
     {
