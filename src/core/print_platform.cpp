@@ -9,11 +9,7 @@
 QString suggestedSharePath(const Folders &folders, const QString &fileName)
 {
     const QString name = fileName.section(QLatin1Char('/'), -1);
-    QString folder;
-    if (folders.downloads && !folders.downloads->isEmpty())
-        folder = *folders.downloads;
-    else
-        folder = folders.temporary;
+    const QString folder = folders.keptDocuments();
     if (folder.isEmpty())
         return name;
     return QDir(folder).filePath(name);

@@ -4,6 +4,7 @@
 #include "data/app_error.h"
 #include "ui/desktop_url_opener.h"
 #include "ui/dialog_wait.h"
+#include "ui/toast_service.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -116,6 +117,14 @@ QtPrintPlatform::QtPrintPlatform(QWidget *parent, std::shared_ptr<UrlOpener> ope
 
 QtPrintPlatform::~QtPrintPlatform() = default;
 
+const QString QtPrintPlatform::noPrinterNotice = QStringLiteral(
+    "No hay impresoras instaladas. Para guardar el documento elija \"Imprimir en archivo (PDF)\" en el diálogo.");
+
+QString QtPrintPlatform::savedToFileNotice(const QString &path)
+{
+    return QStringLiteral("Documento guardado en: ") + path;
+}
+
 QCoro::Task<QList<SystemPrinter>> QtPrintPlatform::listPrinters()
 {
     QList<SystemPrinter> printers;
@@ -158,6 +167,11 @@ QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobNa
     if (hasParent && !parent)
         co_return false;
     const int pages = loaded.document.pageCount();
+    const bool hasPrinters = m_hasPrinters ? m_hasPrinters() : !QPrinterInfo::availablePrinters().isEmpty();
+    // Without a printer the dialog offers only a file: say so, rather than
+    // show an empty list of printers.
+    if (!hasPrinters)
+        ToastService::show(dialogParent(parent), noPrinterNotice);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
@@ -182,6 +196,9 @@ QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobNa
         to = std::clamp(printer.toPage() > 0 ? printer.toPage() : pages, from + 1, pages) - 1;
     }
     const bool printed = renderPages(loaded.document, printer, from, to);
+    if (printed && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        ToastService::show(
+            dialogParent(parent), savedToFileNotice(printer.outputFileName()), ToastFlags { false, true });
     co_return printed;
 }
 

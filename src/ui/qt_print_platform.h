@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -35,9 +36,18 @@ public:
     // document cannot be read or the printer did not take every page.
     static bool printPdfTo(QPrinter &printer, const QByteArray &pdf, int from = 0, int to = -1);
 
+    // Whether the system has a printer at all (Qt's list, by default).
+    void setPrinterCheck(std::function<bool()> hasPrinters) { m_hasPrinters = std::move(hasPrinters); }
+
+    // What the print dialog says around itself: without a printer, how to
+    // print to a file; after a print to a file, where it went.
+    static const QString noPrinterNotice;
+    static QString savedToFileNotice(const QString &path);
+
 private:
     QPointer<QWidget> m_parent;
     bool m_hasParent = false;
     std::shared_ptr<UrlOpener> m_opener;
     Folders m_folders;
+    std::function<bool()> m_hasPrinters;
 };

@@ -8,12 +8,14 @@
 #include "ui/file_dialog_picker.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/qt_print_platform.h"
+#include "ui/toast_service.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -411,6 +413,29 @@ private slots:
             QVERIFY2(qAbs(job.pagePointSize(page).width() - widths[page]) < 1.5, qPrintable(QString::number(page)));
     }
 
+    void saysWhenNoPrinterIsInstalledAndWhereTheFileWent()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("sin_impresora.pdf"));
+        QWidget screen;
+        screen.resize(400, 300);
+        screen.show();
+        QtPrintPlatform platform(&screen);
+        platform.setPrinterCheck([] { return false; });
+        const DialogGuard guard;
+        auto task = platform.showPrintDialog(makePdf({ kTicket }), QStringLiteral("Factura 5"));
+        auto *dialog = shownDialog<QPrintDialog>();
+        QVERIFY(dialog);
+        QVERIFY(ToastService::current(&screen));
+        QCOMPARE(ToastService::current(&screen)->text, QtPrintPlatform::noPrinterNotice);
+        dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(out);
+        accept(dialog);
+        QVERIFY(runTask(std::move(task)));
+        QVERIFY(QFileInfo::exists(out));
+        QVERIFY(ToastService::current(&screen));
+        QCOMPARE(ToastService::current(&screen)->text, QStringLiteral("Documento guardado en: ") + out);
+    }
+
     void picksAFileThroughTheDialog_data() { addDialogEnds(); }
     void picksAFileThroughTheDialog()
     {
@@ -489,43 +514,65 @@ private slots:
     // ---- saving ---------------------------------------------------------
     void suggestsTheDownloadsFolder_data()
     {
-        QTest::addColumn<QString>("downloads"); // "-" for none
-        QTest::addColumn<QString>("temporary");
+        // Folders under the test's own root; "-" for none, "file/x" for a
+        // folder that cannot be made (a file stands in its way).
+        QTest::addColumn<QString>("downloads");
+        QTest::addColumn<QString>("documents");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("downloads") << "/home/u/Descargas"
-                                   << "/tmp"
+        QTest::addColumn<QString>("expected"); // "" for the name alone
+        QTest::newRow("downloads") << "Descargas"
+                                   << "Documentos"
                                    << "factura_5.pdf"
-                                   << "/home/u/Descargas/factura_5.pdf";
-        QTest::newRow("no downloads") << "-"
-                                      << "/tmp"
-                                      << "factura_5.pdf"
-                                      << "/tmp/factura_5.pdf";
-        QTest::newRow("empty downloads") << ""
-                                         << "/tmp"
-                                         << "factura_5.pdf"
-                                         << "/tmp/factura_5.pdf";
-        QTest::newRow("no folder at all") << "-"
-                                          << ""
-                                          << "factura_5.pdf"
-                                          << "factura_5.pdf";
-        QTest::newRow("a path keeps only its name") << "/d"
-                                                    << "/tmp"
+                                   << "Descargas/factura_5.pdf";
+        QTest::newRow("downloads not made yet") << "nuevo/Descargas"
+                                                << "-"
+                                                << "factura_5.pdf"
+                                                << "nuevo/Descargas/factura_5.pdf";
+        QTest::newRow("no downloads: documents") << "-"
+                                                 << "Documentos"
+                                                 << "factura_5.pdf"
+                                                 << "Documentos/factura_5.pdf";
+        QTest::newRow("downloads cannot be made") << "file/x"
+                                                  << "Documentos"
+                                                  << "factura_5.pdf"
+                                                  << "Documentos/factura_5.pdf";
+        QTest::newRow("empty downloads, no documents: temporary") << ""
+                                                                  << "-"
+                                                                  << "factura_5.pdf"
+                                                                  << "tmp/factura_5.pdf";
+        QTest::newRow("a path keeps only its name") << "d"
+                                                    << "-"
                                                     << "../../etc/x.png"
-                                                    << "/d/x.png";
+                                                    << "d/x.png";
     }
 
     void suggestsTheDownloadsFolder()
     {
         QFETCH(QString, downloads);
-        QFETCH(QString, temporary);
+        QFETCH(QString, documents);
         QFETCH(QString, name);
         QFETCH(QString, expected);
+        QTemporaryDir root;
+        QFile blocker(root.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto under
+            = [&root](const QString &relative) { return relative.isEmpty() ? QString() : root.filePath(relative); };
         Folders folders;
         if (downloads != QLatin1String("-"))
-            folders.downloads = downloads;
-        folders.temporary = temporary;
-        QCOMPARE(suggestedSharePath(folders, name), expected);
+            folders.downloads = under(downloads);
+        if (documents != QLatin1String("-"))
+            folders.documents = under(documents);
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("tmp")));
+        folders.temporary = root.filePath(QStringLiteral("tmp"));
+        QCOMPARE(suggestedSharePath(folders, name), under(expected));
+        QVERIFY(QFileInfo(under(expected)).dir().exists());
+    }
+
+    void suggestsTheNameAloneWithoutAnyFolder()
+    {
+        Folders folders;
+        QCOMPARE(suggestedSharePath(folders, QStringLiteral("factura_5.pdf")), QStringLiteral("factura_5.pdf"));
     }
 
     void writesWholeFilesAndReportsFailures()

@@ -1,6 +1,7 @@
 #include "screens/ventas/factura_screen.h"
 
 #include "core/auth_service.h"
+#include "core/folders.h"
 #include "core/print_platform.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,14 +64,6 @@ PreviewArrangement arrangePreviews(bool desktop, int panelWidth)
 } // namespace factura_layout
 
 namespace {
-
-// The folder of this run's shared files: made once, readable by this user
-// only, removed when the program ends.
-QString privateDocumentsFolder()
-{
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/marva-documentos-XXXXXX"));
-    return dir.isValid() ? dir.path() : QString();
-}
 
 // The two preview cards, placed side by side or stacked for the width the
 // panel gets.
@@ -177,15 +169,20 @@ QCoro::Task<std::optional<FacturaReply>> fetchFactura(std::shared_ptr<VentasServ
     co_return FacturaReply { venta, empresa };
 }
 
-// The first part of the administrator's reversal: the dialog, then the
+QCoro::Task<void> verifyAdminPassword(std::shared_ptr<VentasService> ventas, QString password)
+{
+    co_await ventas->verificarPassword(password);
+}
+
+// The first part of the administrator's reversal: the dialog with its
 // password check. None when the dialog was cancelled; else the reason to
 // send with the cancellation.
 QCoro::Task<std::optional<QString>> confirmReversal(QWidget *dialogParent, std::shared_ptr<VentasService> ventas)
 {
-    const std::optional<RevertirVentaDialog::Answer> answer = co_await RevertirVentaDialog::ask(dialogParent);
+    const std::optional<RevertirVentaDialog::Answer> answer = co_await RevertirVentaDialog::ask(
+        dialogParent, [ventas](QString password) { return verifyAdminPassword(ventas, std::move(password)); });
     if (!answer)
         co_return std::nullopt;
-    co_await ventas->verificarPassword(answer->password);
     co_return factura_corrections::reversalNotas(answer->motivo);
 }
 
@@ -320,7 +317,8 @@ void FacturaScreen::toast(const QString &text, bool error, bool success)
 
 QString FacturaScreen::documentsFolder() const
 {
-    return m_deps.documentsFolder.isEmpty() ? privateDocumentsFolder() : m_deps.documentsFolder;
+    // A shared document stays where the user finds it after closing.
+    return m_deps.documentsFolder.isEmpty() ? Folders::system().keptDocuments() : m_deps.documentsFolder;
 }
 
 // ---------------------------------------------------------------------------
@@ -687,6 +685,8 @@ QCoro::Task<void> FacturaScreen::sharePdf()
                         failure_report::toastPrefixed(this, failurePrefix, opened.error());
                     else if (!opened.get())
                         toast(QStringLiteral("PDF generado en: ") + path, false, true);
+                    else
+                        toast(QStringLiteral("PDF guardado en: ") + path, false, true);
                 });
         });
     return action_steps::thenNext(std::move(write), next);

@@ -29,12 +29,27 @@ NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
     m_port->setObjectName(QStringLiteral("portField"));
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addWidget(m_port);
+    // Said in the dialog itself: closing it without a word would look like a
+    // print that went nowhere.
+    auto *error = new QLabel(this);
+    error->setObjectName(QStringLiteral("ipError"));
+    error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    error->hide();
+    layout->addWidget(error);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     auto *print = new QPushButton(QStringLiteral("Imprimir"), this);
     print->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(print, &QPushButton::clicked, this, &QDialog::accept);
+    connect(print, &QPushButton::clicked, this, [this, error] {
+        if (m_ip->text().trimmed().isEmpty()) {
+            error->setText(QStringLiteral("Ingrese la IP de la impresora."));
+            error->show();
+            m_ip->setFocus();
+            return;
+        }
+        accept();
+    });
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(print);

@@ -1,6 +1,8 @@
 #include "screens/ventas/revertir_venta_dialog.h"
 
+#include "core/guarded_launch.h"
 #include "ui/dialog_wait.h"
+#include "ui/frames/failure_report.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RevertirVentaDialog::RevertirVentaDialog(QWidget *parent)
+RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
     : QDialog(parent)
+    , m_verify(std::move(verify))
 {
     setObjectName(QStringLiteral("revertirDialog"));
     setWindowTitle(QStringLiteral("Revertir venta"));
@@ -37,6 +40,7 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent)
     m_passwordError = new QLabel(this);
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
     m_passwordError->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_passwordError->setWordWrap(true);
     m_passwordError->hide();
     layout->addWidget(m_passwordError);
     auto *buttons = new QHBoxLayout;
@@ -44,13 +48,35 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent)
     auto *revert = new QPushButton(QStringLiteral("Revertir"), this);
     revert->setStyleSheet(QStringLiteral("QPushButton { background-color: #F44336; color: white; }"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_inputs = { m_motivo, m_password, cancel, revert };
     connect(revert, &QPushButton::clicked, this, [this] {
-        if (m_password->text().trimmed().isEmpty()) {
+        const QString password = m_password->text().trimmed();
+        if (password.isEmpty()) {
             m_passwordError->setText(QStringLiteral("Ingrese su contraseña"));
             m_passwordError->show();
             return;
         }
-        accept();
+        if (!m_verify) {
+            accept();
+            return;
+        }
+        // One check per press: the dialog waits for its answer.
+        for (QWidget *input : m_inputs)
+            input->setEnabled(false);
+        m_passwordError->hide();
+        launchGuarded(this, m_verify(password), [this](Outcome<void> checked) {
+            for (QWidget *input : m_inputs)
+                input->setEnabled(true);
+            if (checked.ok()) {
+                accept();
+                return;
+            }
+            m_passwordError->setText(
+                failure_report::sentence(checked.error(), QStringLiteral("No se pudo verificar la contraseña.")));
+            m_passwordError->show();
+            m_password->selectAll();
+            m_password->setFocus();
+        });
     });
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -67,9 +93,9 @@ void RevertirVentaDialog::done(int result)
     QDialog::done(result);
 }
 
-QCoro::Task<std::optional<RevertirVentaDialog::Answer>> RevertirVentaDialog::ask(QWidget *parent)
+QCoro::Task<std::optional<RevertirVentaDialog::Answer>> RevertirVentaDialog::ask(QWidget *parent, Verify verify)
 {
-    auto *dialog = new RevertirVentaDialog(parent);
+    auto *dialog = new RevertirVentaDialog(parent, std::move(verify));
     const std::shared_ptr<std::optional<Answer>> answer = dialog->m_answer;
     co_await openAndWait(dialog);
     co_return *answer;

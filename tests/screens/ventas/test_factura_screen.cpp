@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -701,6 +702,12 @@ private slots:
         auto printed = screen->printEscPos();
         QTRY_VERIFY(
             (dialog = screen->findChild<QDialog *>(QStringLiteral("networkPrinterDialog"))) && dialog->isVisible());
+        // Without an address the dialog stays and says what is missing.
+        dialogChild<QLineEdit>(dialog, QStringLiteral("ipField"))->setText(QStringLiteral("   "));
+        QTest::mouseClick(buttonIn(dialog, QStringLiteral("Imprimir")), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialogChild<QLabel>(dialog, QStringLiteral("ipError"))->text(),
+            QStringLiteral("Ingrese la IP de la impresora."));
         dialogChild<QLineEdit>(dialog, QStringLiteral("ipField"))->setText(QStringLiteral(" 127.0.0.1 "));
         dialogChild<QLineEdit>(dialog, QStringLiteral("portField"))->setText(QString::number(printer.port()));
         QTest::mouseClick(buttonIn(dialog, QStringLiteral("Imprimir")), Qt::LeftButton);
@@ -736,8 +743,19 @@ private slots:
         QCOMPARE(toastKind(), ToastKind::Error);
     }
 
-    void sharedPdfGoesToAPrivateFolderByDefault()
+    void sharedPdfGoesToTheDownloadsFolderByDefault()
     {
+        // A fresh account: no downloads folder yet. The file must outlive
+        // the program, so it is made there rather than in a temporary folder.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
         Harness h;
         FacturaScreenDeps deps;
         deps.ventas = h.ventas;
@@ -747,13 +765,10 @@ private slots:
         auto *screen = new FacturaScreen(412, std::move(deps), h.window.get());
         QTRY_VERIFY(screen->isLoaded());
         runTask(screen->sharePdf());
-        QCOMPARE(h.platform->openedFiles().size(), 1);
-        const QFileInfo file(h.platform->openedFiles().first());
-        QCOMPARE(file.fileName(), QStringLiteral("factura_412.pdf"));
-        QVERIFY(file.absolutePath() != QDir::tempPath());
-        const QFileInfo folder(file.absolutePath());
-        QCOMPARE(
-            folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), QFile::Permissions());
+        const QString expected = QDir(home.path()).filePath(QStringLiteral("Downloads/factura_412.pdf"));
+        QCOMPARE(h.platform->openedFiles(), QStringList { expected });
+        QVERIFY(QFileInfo::exists(expected));
+        QCOMPARE(toastText(), QStringLiteral("PDF guardado en: ") + expected);
         delete screen;
     }
 
@@ -778,26 +793,29 @@ private slots:
         QCOMPARE(passwordError->text(), QStringLiteral("Ingrese su contraseña"));
         QVERIFY(dialog->isVisible());
 
-        // A refused password cancels nothing.
+        // A refused password cancels nothing and says why in the dialog,
+        // which keeps what was typed.
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("motivoField"))->setPlainText(QStringLiteral("Cobro doble"));
         dialogChild<QLineEdit>(dialog, QStringLiteral("passwordField"))->setText(QStringLiteral("otra"));
         QTest::mouseClick(buttonIn(dialog, QStringLiteral("Revertir")), Qt::LeftButton);
-        runTask(std::move(first));
-        QVERIFY2(toastText().startsWith(QStringLiteral("Error al anular la venta: ")), qPrintable(toastText()));
+        QTRY_COMPARE(passwordError->text(), QStringLiteral("La contraseña es incorrecta."));
+        QVERIFY(passwordError->isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("motivoField"))->toPlainText(),
+            QStringLiteral("Cobro doble"));
         QCOMPARE(h.requestsTo("POST", "/api/ventas/412/anular"), 0);
 
         h.backend.clearRequests();
-        auto second = screen->revertirVenta();
-        QTRY_VERIFY((dialog = screen->findChild<QDialog *>(QStringLiteral("revertirDialog"))) && dialog->isVisible());
         dialogChild<QLineEdit>(dialog, QStringLiteral("passwordField"))->setText(QStringLiteral(" admin123 "));
         QTest::mouseClick(buttonIn(dialog, QStringLiteral("Revertir")), Qt::LeftButton);
-        runTask(std::move(second));
+        runTask(std::move(first));
 
         const auto requests = h.backend.requests();
         QCOMPARE(requests.size(), size_t(2));
         QCOMPARE(requests[0].path, std::string("/api/auth/verify-password"));
         QCOMPARE(requests[0].json().value_or(Json()), Json({ { "password", "admin123" } }));
         QCOMPARE(requests[1].path, std::string("/api/ventas/412/anular"));
-        QCOMPARE(requests[1].json().value_or(Json()), Json({ { "notas", "Reversión de venta por administrador" } }));
+        QCOMPARE(requests[1].json().value_or(Json()), Json({ { "notas", "Cobro doble" } }));
         QCOMPARE(toastText(), QStringLiteral("Venta anulada. Abriendo POS..."));
         QTRY_COMPARE(h.router->currentLocation(), QStringLiteral("/ventas/pos"));
         const QVariantMap extra = h.router->currentState()->extraMap();
