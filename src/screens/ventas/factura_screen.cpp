@@ -179,8 +179,11 @@ QCoro::Task<void> verifyAdminPassword(std::shared_ptr<VentasService> ventas, QSt
 // send with the cancellation.
 QCoro::Task<std::optional<QString>> confirmReversal(QWidget *dialogParent, std::shared_ptr<VentasService> ventas)
 {
-    const std::optional<RevertirVentaDialog::Answer> answer = co_await RevertirVentaDialog::ask(
-        dialogParent, [ventas](QString password) { return verifyAdminPassword(ventas, std::move(password)); });
+    // A named local: g++ 12 destroys a temporary of an awaited call twice.
+    RevertirVentaDialog::Verify verify
+        = [ventas](QString password) { return verifyAdminPassword(ventas, std::move(password)); };
+    const std::optional<RevertirVentaDialog::Answer> answer
+        = co_await RevertirVentaDialog::ask(dialogParent, std::move(verify));
     if (!answer)
         co_return std::nullopt;
     co_return factura_corrections::reversalNotas(answer->motivo);
