@@ -47,6 +47,8 @@ public:
     // A heading between rows.
     void addSection(const QString &title);
     QWidget *field(const QString &key) const;
+    // The form's error line of a field (a select field never shows it: its
+    // messages go to its own line); errorOf reads either.
     QLabel *errorLabel(const QString &key) const;
     QString errorOf(const QString &key) const;
     QStringList keys() const;
