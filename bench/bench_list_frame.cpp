@@ -1,7 +1,10 @@
 // A page of 100 rows shown by the list frame, as a table and as cards,
 // against a bare QTableView over the same model, in the same run, taking
-// turns: each turn sets the page's rows and paints the widget once (grab).
-// Prints the median of each and the ratios to the bare view.
+// turns: each turn sets the page's rows, lets the event loop do what that
+// asked for (the relayout and repaint of the shown window) and paints the
+// widget once more (grab). Each piece pays for its own pending events only:
+// what the others left is handled before its clock starts. Prints the
+// median, min and max of each and the ratios of the medians to the bare view.
 #include "core/run_task.h"
 #include "data/json_cast.h"
 #include "ui/frames/json_table_model.h"
@@ -45,10 +48,21 @@ QCoro::Task<Json> ready(Json body)
     co_return body;
 }
 
-double median(std::vector<double> values)
+struct Spread {
+    double median, min, max;
+};
+
+Spread spreadOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return { values[values.size() / 2], values.front(), values.back() };
+}
+
+// Runs what the event loop holds: posted relayouts and the window's repaint.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -83,18 +97,24 @@ int main(int argc, char **argv)
     std::vector<double> bareTimes, tableTimes, cardTimes;
     QElapsedTimer clock;
     for (int run = 0; run < runs + 2; ++run, ++turn) {
+        settle();
         clock.start();
         bareModel.setRows(valueAt(pages[size_t(turn % 2)], "data"));
+        settle();
         bare.grab();
         const double b = clock.nsecsElapsed() / 1e6;
 
+        settle();
         clock.start();
         runTask(table.load(1));
+        settle();
         table.grab();
         const double t = clock.nsecsElapsed() / 1e6;
 
+        settle();
         clock.start();
         runTask(cards.load(1));
+        settle();
         cards.grab();
         const double c = clock.nsecsElapsed() / 1e6;
         if (run >= 2) { // the first turns warm the caches
@@ -107,10 +127,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the list frame did not show the page as expected\n");
         return 1;
     }
-    const double b = median(bareTimes), t = median(tableTimes), c = median(cardTimes);
-    std::printf("runs: %d, 100 rows x %d columns\n", runs, int(columns().size()));
-    std::printf("bare QTableView      %8.3f ms\n", b);
-    std::printf("list frame, table    %8.3f ms  (%.2fx)\n", t, t / b);
-    std::printf("list frame, cards    %8.3f ms  (%.2fx)\n", c, c / b);
+    const Spread b = spreadOf(bareTimes), t = spreadOf(tableTimes), c = spreadOf(cardTimes);
+    std::printf("runs: %d, 100 rows x %d columns; median (min-max)\n", runs, int(columns().size()));
+    std::printf("bare QTableView      %8.3f ms (%.3f-%.3f)\n", b.median, b.min, b.max);
+    std::printf("list frame, table    %8.3f ms (%.3f-%.3f)  %.2fx\n", t.median, t.min, t.max, t.median / b.median);
+    std::printf("list frame, cards    %8.3f ms (%.3f-%.3f)  %.2fx\n", c.median, c.min, c.max, c.median / b.median);
     return 0;
 }

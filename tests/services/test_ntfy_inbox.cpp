@@ -174,6 +174,11 @@ void TestNtfyInbox::takesOnlyTheLatestConfiguration()
     NtfyNotificationService inbox(f.session.get());
     runTask(inbox.refresh());
     QCOMPARE(inbox.brandName(), QStringLiteral("Inicial"));
+    // The inbox asked once on its own when it was made, and that request may
+    // reach the backend after the refresh's own was answered: it must have
+    // taken its reply before the replies below are scripted.
+    QTRY_COMPARE(configRequests(f.backend), size_t(2));
+    waitForRepliesHeldBackFor(f.backend, f.session.get(), 0ms);
     const size_t before = configRequests(f.backend);
 
     f.backend.scriptOnce("GET", configPath, configReply("Viejo", 300ms));

@@ -1,13 +1,16 @@
 // The form and detail frames: the pure checks of a value, the field messages
 // of a rejected save, and an example form over the fake backend (its own
 // validation, a 422 reply mapped onto the fields, the first bad field
-// focused, one request per press), and a detail card.
+// focused, one request per press), a select field inside a form, and a
+// detail card.
 #include "data/field_errors.h"
 #include "support/testbed.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/validators.h"
+#include "ui/searchable_list_dialog.h"
+#include "ui/searchable_select_field.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -334,6 +338,124 @@ private:
     std::unique_ptr<ArticuloForm> m_screen;
 };
 
+// A form with a select field between two text fields: its validator, the
+// screen's own checks and a rejected save all reach the select's own line.
+class TestFormSelectField : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { m_window.reset(); }
+
+    void validateJoinsTheFieldsCheckWithTheScreensAndFocusesTheFirst()
+    {
+        build(std::nullopt);
+        const FieldErrors screen { { QStringLiteral("precio"), QStringLiteral("El precio es obligatorio") },
+            { QStringLiteral("bodega_id"), QStringLiteral("La bodega es obligatoria") } };
+        const FieldErrors shown = m_form->validate(screen);
+        QCOMPARE(shown,
+            FieldErrors({ { QStringLiteral("sucursal_id"), QStringLiteral("La sucursal es obligatoria") },
+                { QStringLiteral("precio"), QStringLiteral("El precio es obligatorio") },
+                { QStringLiteral("bodega_id"), QStringLiteral("La bodega es obligatoria") } }));
+        QCOMPARE(focused(), m_sucursal);
+        // One line under the select: its own, not a second one from the form.
+        QCOMPARE(selectLine()->text(), QStringLiteral("La sucursal es obligatoria"));
+        QVERIFY(selectLine()->isVisible());
+        QVERIFY(!m_form->errorLabel(QStringLiteral("sucursal_id"))->isVisible());
+        QCOMPARE(m_form->errorOf(QStringLiteral("sucursal_id")), QStringLiteral("La sucursal es obligatoria"));
+        QCOMPARE(m_form->errorOf(QStringLiteral("precio")), QStringLiteral("El precio es obligatorio"));
+
+        // The screen's message for the select wins over the field's own.
+        m_form->validate({ { QStringLiteral("sucursal_id"), QStringLiteral("La sucursal está cerrada") } });
+        QCOMPARE(m_form->errorOf(QStringLiteral("sucursal_id")), QStringLiteral("La sucursal está cerrada"));
+
+        // Taking an option clears the line at once; the next check passes it.
+        pick(1);
+        QCOMPARE(m_sucursal->value(), std::optional(2));
+        QVERIFY(!selectLine()->isVisible());
+        QCOMPARE(m_form->errorOf(QStringLiteral("sucursal_id")), QString());
+        QCOMPARE(m_form->validate({ screen.front() }), FieldErrors({ screen.front() }));
+        QCOMPARE(focused(), m_precio);
+        QVERIFY(m_form->validate().isEmpty());
+        QCOMPARE(m_form->errorOf(QStringLiteral("precio")), QString());
+    }
+
+    void aRejectedSaveReachesTheSelectAndResetTakesItBack()
+    {
+        build(3);
+        QCOMPARE(m_sucursal->displayText(), QStringLiteral("Sur"));
+        pick(0);
+        QCOMPARE(m_sucursal->value(), std::optional(1));
+
+        const FieldErrors left = m_form->showErrors(fieldErrors(j(R"({"errors": {
+            "sucursal_id": ["La sucursal no admite ventas"], "nombre": ["Ya existe"], "otro": ["x"]}})")));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(selectLine()->text(), QStringLiteral("La sucursal no admite ventas"));
+        QCOMPARE(m_form->errorOf(QStringLiteral("nombre")), QStringLiteral("Ya existe"));
+        QCOMPARE(focused(), m_nombre);
+
+        m_form->reset();
+        QCOMPARE(m_sucursal->value(), std::optional(3));
+        QCOMPARE(m_sucursal->displayText(), QStringLiteral("Sur"));
+        QVERIFY(!selectLine()->isVisible());
+        QCOMPARE(m_form->errorOf(QStringLiteral("nombre")), QString());
+        QVERIFY(m_form->validate().isEmpty());
+    }
+
+private:
+    void build(std::optional<int> initial)
+    {
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_form = new FormView(m_window.get());
+        m_nombre = new QLineEdit;
+        SearchableSelectField<int>::Config c;
+        c.hint = QStringLiteral("Selecciona una sucursal");
+        c.emptyText = QStringLiteral("No hay sucursales");
+        c.searchHint = QStringLiteral("Buscar sucursal...");
+        c.options = { { 1, QStringLiteral("Centro"), std::nullopt }, { 2, QStringLiteral("Norte"), std::nullopt },
+            { 3, QStringLiteral("Sur"), std::nullopt } };
+        c.initialValue = initial;
+        c.validator = [](const std::optional<int> &v) -> std::optional<QString> {
+            if (!v)
+                return QStringLiteral("La sucursal es obligatoria");
+            return std::nullopt;
+        };
+        m_sucursal = new SearchableSelectField<int>(c);
+        m_precio = new QLineEdit;
+        m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
+        m_form->addField(QStringLiteral("sucursal_id"), QStringLiteral("Sucursal"), m_sucursal);
+        m_form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), m_precio);
+        layout->addWidget(m_form);
+        m_window->resize(600, 400);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_nombre->setFocus();
+    }
+
+    // The window's focus field: the one that has the focus whenever the
+    // window is active (the picker takes the activation while it is open).
+    QWidget *focused() const { return m_window->focusWidget(); }
+
+    QLabel *selectLine() const { return m_sucursal->findChild<QLabel *>(QStringLiteral("selectError")); }
+
+    // Takes the option at this row of the picker, as a user would.
+    void pick(int row)
+    {
+        QSignalSpy changed(m_sucursal, &SearchableSelectFieldBase::changed);
+        QTest::mouseClick(m_sucursal, Qt::LeftButton);
+        auto *dialog = m_sucursal->findChild<SearchableListDialog *>();
+        QVERIFY(dialog);
+        dialog->pickListedRow(row);
+        QTRY_COMPARE(changed.count(), 1);
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    FormView *m_form = nullptr;
+    QLineEdit *m_nombre = nullptr;
+    SearchableSelectField<int> *m_sucursal = nullptr;
+    QLineEdit *m_precio = nullptr;
+};
+
 class TestDetailCard : public QObject {
     Q_OBJECT
 private slots:
@@ -366,5 +488,6 @@ private slots:
 MARVA_TEST_MAIN(TestValidators)
 MARVA_TEST_MAIN(TestFieldErrors)
 MARVA_TEST_MAIN(TestFormFrame)
+MARVA_TEST_MAIN(TestFormSelectField)
 MARVA_TEST_MAIN(TestDetailCard)
 #include "test_form_frames.moc"

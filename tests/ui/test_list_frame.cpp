@@ -450,10 +450,12 @@ private slots:
         PagedListView *list = open();
         QPointer<PagedListView> watch(list);
         list->searchField()->setText(QStringLiteral("lento"));
-        QVERIFY(m_bed.waitForRequests("GET", "/api/articulos"));
+        // Closed before the event loop runs again: the load is surely under
+        // way, however slowly a loaded machine gets to the reply.
         QVERIFY(list->isBusy());
         delete list;
         QVERIFY(!watch);
+        QVERIFY(m_bed.waitForRequests("GET", "/api/articulos"));
         QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", 1, 3s));
         QCoreApplication::processEvents();
         QVERIFY(!ToastService::current(m_window.get()));

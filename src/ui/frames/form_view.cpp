@@ -1,5 +1,7 @@
 #include "ui/frames/form_view.h"
 
+#include "ui/searchable_select_field.h"
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
@@ -45,6 +47,11 @@ FormView::FormView(QWidget *parent, const QString &saveText)
 
 void FormView::addField(const QString &key, const QString &label, QWidget *field)
 {
+    addRow(key, label, field, {});
+}
+
+void FormView::addRow(const QString &key, const QString &label, QWidget *field, Hooks hooks)
+{
     const int row = m_grid->rowCount();
     auto *name = new QLabel(label, this);
     name->setObjectName(QStringLiteral("label:") + key);
@@ -61,14 +68,17 @@ void FormView::addField(const QString &key, const QString &label, QWidget *field
     error->setPalette(pal);
     error->hide();
     m_grid->addWidget(error, row + 1, 1);
-    m_rows.append({ key, field, error });
+    auto *select = qobject_cast<SearchableSelectFieldBase *>(field);
+    m_rows.append({ key, field, error, select, std::move(hooks) });
 
     // Typing into a field takes its message away: it may no longer hold.
     const auto clear = [error] {
         error->clear();
         error->hide();
     };
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
+    if (select)
+        connect(select, &SearchableSelectFieldBase::changed, select, [select] { select->setErrorText(QString()); });
+    else if (auto *edit = qobject_cast<QLineEdit *>(field))
         connect(edit, &QLineEdit::textEdited, error, clear);
     else if (auto *combo = qobject_cast<QComboBox *>(field))
         connect(combo, &QComboBox::activated, error, clear);
@@ -114,6 +124,8 @@ QLabel *FormView::errorLabel(const QString &key) const
 QString FormView::errorOf(const QString &key) const
 {
     const Row *row = rowOf(key);
+    if (row && row->select)
+        return row->select->errorText();
     return row && !row->error->isHidden() ? row->error->text() : QString();
 }
 
@@ -135,14 +147,53 @@ FieldErrors FormView::showErrors(const FieldErrors &errors)
     QWidget *first = nullptr;
     for (const Row &row : m_rows) {
         const QString message = fieldErrorOf(errors, row.key);
-        row.error->setText(message);
-        row.error->setVisible(!message.isEmpty());
+        setMessage(row, message);
         if (!message.isEmpty() && !first)
             first = row.field;
     }
     if (first)
         first->setFocus(Qt::OtherFocusReason);
     return unmatched;
+}
+
+void FormView::setMessage(const Row &row, const QString &message)
+{
+    if (row.select) {
+        row.select->setErrorText(message);
+        return;
+    }
+    row.error->setText(message);
+    row.error->setVisible(!message.isEmpty());
+}
+
+FieldErrors FormView::validate(const FieldErrors &errors)
+{
+    FieldErrors all;
+    for (const Row &row : m_rows) {
+        QString message = fieldErrorOf(errors, row.key);
+        if (row.hooks.check) {
+            const QString own = row.hooks.check();
+            if (message.isEmpty())
+                message = own;
+        }
+        if (!message.isEmpty())
+            all.append({ row.key, message });
+    }
+    for (const FieldError &error : errors) {
+        if (!rowOf(error.field))
+            all.append(error);
+    }
+    showErrors(all);
+    return all;
+}
+
+void FormView::reset()
+{
+    clearErrors();
+    for (const Row &row : m_rows) {
+        if (row.hooks.reset)
+            row.hooks.reset();
+    }
 }
 
 void FormView::pressSave()

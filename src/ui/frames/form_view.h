@@ -2,7 +2,9 @@
 // error line under it; a save action that is disabled from the press until
 // the request it started has ended, so one press sends one request; and the
 // messages of a rejected save (a 422 reply's "errors", or the screen's own
-// validation) shown under their fields with the first one focused.
+// validation) shown under their fields with the first one focused. A
+// searchable select field takes part with its own validator, its own error
+// line and its initial value (validate(), reset()).
 #pragma once
 
 #include "core/guarded_launch.h"
@@ -14,9 +16,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 class QAction;
 class QGridLayout;
 class QLabel;
+class SearchableSelectFieldBase;
+template<typename T> class SearchableSelectField;
 
 class FormView : public QWidget {
     Q_OBJECT
@@ -26,9 +32,23 @@ public:
     // Adds a row; the form takes the field over. `key` is the field's name
     // in the backend's "errors" and in the screen's validation.
     void addField(const QString &key, const QString &label, QWidget *field);
+    // A select field: the form's messages show in its own error line (under
+    // its box), taking an option clears the message, validate() runs the
+    // field's validator and reset() takes it back to its initial value.
+    template<typename T> void addField(const QString &key, const QString &label, SearchableSelectField<T> *field)
+    {
+        addRow(key, label, field,
+            { [field] {
+                 field->validate();
+                 return field->errorText();
+             },
+                [field] { field->reset(); } });
+    }
     // A heading between rows.
     void addSection(const QString &title);
     QWidget *field(const QString &key) const;
+    // The form's error line of a field (a select field never shows it: its
+    // messages go to its own line); errorOf reads either.
     QLabel *errorLabel(const QString &key) const;
     QString errorOf(const QString &key) const;
     QStringList keys() const;
@@ -39,6 +59,17 @@ public:
     // otherwise. An empty list clears every error line.
     FieldErrors showErrors(const FieldErrors &errors);
     void clearErrors() { showErrors({}); }
+
+    // Runs the fields' own validators (a select field's) together with the
+    // screen's `errors` (its state's validate(), which wins for its field),
+    // shows all of them and focuses the first invalid field in the form's
+    // order. Gives every message, in the form's order and then those that
+    // match no field: empty when the form may be sent.
+    FieldErrors validate(const FieldErrors &errors = {});
+    // The form starts again: no message, and every field that knows its
+    // initial value (a select field) back to it. Other fields are the
+    // screen's to refill.
+    void reset();
 
     // The save command: a button under the form, or an app bar's command.
     // Triggering it emits saveRequested with the action already disabled;
@@ -63,11 +94,21 @@ signals:
     void saveRequested();
 
 private:
+    // What a field does on its own: its validator's message (empty when
+    // valid) and going back to its initial value.
+    struct Hooks {
+        std::function<QString()> check;
+        std::function<void()> reset;
+    };
     struct Row {
         QString key;
         QWidget *field;
         QLabel *error;
+        SearchableSelectFieldBase *select; // shows its messages in its own line
+        Hooks hooks;
     };
+    void addRow(const QString &key, const QString &label, QWidget *field, Hooks hooks);
+    void setMessage(const Row &row, const QString &message);
     void beginSubmit();
     void endSubmit(const std::exception_ptr &error);
     void pressSave();
