@@ -28,9 +28,10 @@ qint64 idOf(const RouteState &state)
 }
 
 // The list, create and edit routes of one master module, each screen with a
-// service of its own on the page's client.
+// service of its own on the page's client; `beforeEdit` adds what stands
+// between the create and the edit route in table order.
 template<typename Service, typename List, typename Crear, typename Editar>
-void masterRoutes(RouteTable &t, const QString &base)
+void masterRoutes(RouteTable &t, const QString &base, void (*beforeEdit)(RouteTable &) = nullptr)
 {
     const auto service = [](PageContext &context) { return std::make_shared<Service>(context.client()); };
     t.add(base, route_modules::perm(base.mid(1) + QStringLiteral(".ver")))
@@ -41,6 +42,8 @@ void masterRoutes(RouteTable &t, const QString &base)
         .page([service](const RouteState &, PageContext &context) -> QWidget * {
             return new Crear(service(context), replacing(context));
         });
+    if (beforeEdit)
+        beforeEdit(t);
     t.add(base + QStringLiteral("/editar/:id"), route_modules::perm(base.mid(1) + QStringLiteral(".editar")))
         .page([service](const RouteState &state, PageContext &context) -> QWidget * {
             return new Editar(service(context), idOf(state), replacing(context));
@@ -60,11 +63,12 @@ void catalogo(RouteTable &t, const RouteServices &)
     masterRoutes<CategoriasService, CategoriasScreen, CrearCategoriaScreen, EditarCategoriaScreen>(
         t, QStringLiteral("/categorias"));
     masterRoutes<UnidadesService, UnidadesScreen, CrearUnidadScreen, EditarUnidadScreen>(
-        t, QStringLiteral("/unidades"));
-    t.add("/unidades/ver/:id", perm("unidades.ver"))
-        .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new VerUnidadScreen(
-                std::make_shared<UnidadesService>(context.client()), idOf(state), replacing(context));
+        t, QStringLiteral("/unidades"), [](RouteTable &table) {
+            table.add("/unidades/ver/:id", perm("unidades.ver"))
+                .page([](const RouteState &state, PageContext &context) -> QWidget * {
+                    return new VerUnidadScreen(
+                        std::make_shared<UnidadesService>(context.client()), idOf(state), replacing(context));
+                });
         });
     t.add("/atributos", perm("atributos.ver"));
 }
