@@ -6,6 +6,8 @@
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+#include <QString>
+
 using namespace fakekit;
 using Store = FakeBackend::Store;
 
@@ -72,6 +74,14 @@ void sortProducts(std::vector<Json> &products, const std::string &orden)
             products.begin(), products.end(), [&](const Json &a, const Json &b) { return created(a) > created(b); });
 }
 
+// The master lists' search, blind to case.
+bool mentionsFolded(const Json &value, const std::string &needle)
+{
+    if (needle.empty())
+        return true;
+    return QString::fromStdString(text(value)).contains(QString::fromStdString(needle), Qt::CaseInsensitive);
+}
+
 Json names(const Json &list, const char *key)
 {
     Json out = Json::array();
@@ -91,11 +101,30 @@ void installProductRoutes(FakeRouteTable &routes)
             const std::string q = query(request, "q").value_or(std::string());
             std::vector<Json> matching;
             for (const Json &record : store.list(name)) {
-                if (mentions(field(record, "nombre"), q))
+                if (mentionsFolded(field(record, "nombre"), q))
                     matching.push_back(record);
             }
             return std::optional(ok(flatPage(matching, request)));
         });
+    }
+
+    // Categories, brands and units: one record is the object itself, and a
+    // record without a name is refused as the backend does; every other
+    // write falls through to the generic resource.
+    for (const char *resource : { "categorias", "marcas", "unidad" }) {
+        const std::string name = resource;
+        routes.add("GET", "api/" + name + R"(/(\d+))", [name](const Request &, const std::smatch &m, Store &store) {
+            const Json *record = store.find(name, matchId(m));
+            return std::optional(record ? ok(*record) : notFound());
+        });
+        const auto requireName = [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            const auto fields = store.fields(request);
+            if (fields && text(field(*fields, "nombre")).find_first_not_of(" \t\r\n") == std::string::npos)
+                return invalid("nombre", "El campo nombre es obligatorio.");
+            return std::nullopt;
+        };
+        routes.add("POST", "api/" + name + "/store", requireName);
+        routes.add("POST", "api/" + name + R"(/update/(\d+))", requireName);
     }
 
     routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {

@@ -63,8 +63,8 @@ void CardDelegate::setRowActions(QList<RowAction> actions)
 QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
 {
     QList<int> columns;
-    for (int c = 1; c < model->columnCount(); ++c) {
-        if (!m_hidden.contains(c))
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (c != m_titleColumn && !m_hidden.contains(c))
             columns.append(c);
     }
     return columns;
@@ -113,7 +113,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setPen(pal.color(QPalette::Text));
     painter->setFont(boldFont);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        bold.elidedText(model->index(index.row(), 0).data().toString(), Qt::ElideRight, titleRect.width()));
+        bold.elidedText(model->index(index.row(), m_titleColumn).data().toString(), Qt::ElideRight, titleRect.width()));
 
     painter->setFont(option.font);
     int y = titleRect.bottom() + 1;

@@ -16,6 +16,9 @@ public:
 
     // Columns left out of the card's lines (an actions column, say).
     void setHiddenColumns(QList<int> columns) { m_hidden = std::move(columns); }
+    // The column whose text is the card's title (the first by default); it
+    // has no line of its own.
+    void setTitleColumn(int column) { m_titleColumn = column; }
     void setRowActions(QList<RowAction> actions);
 
     // Where a card of `rowRect` draws action `i` (for hit tests and tests).
@@ -35,6 +38,7 @@ private:
     QList<int> lineColumns(const QAbstractItemModel *model) const;
 
     QList<int> m_hidden;
+    int m_titleColumn = 0;
     QList<RowAction> m_actions;
     QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
 };

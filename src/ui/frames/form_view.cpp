@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,8 +42,17 @@ FormView::FormView(QWidget *parent, const QString &saveText)
         button->setVisible(m_save->isVisible());
         button->setText(m_save->text());
     });
-    layout->addWidget(button, 0, Qt::AlignRight);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    m_buttons->addWidget(button);
+    layout->addLayout(m_buttons);
     layout->addStretch();
+}
+
+void FormView::addButton(QWidget *button)
+{
+    button->setParent(this);
+    m_buttons->addWidget(button);
 }
 
 void FormView::addField(const QString &key, const QString &label, QWidget *field)

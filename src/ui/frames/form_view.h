@@ -20,6 +20,7 @@
 
 class QAction;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class SearchableSelectFieldBase;
 template<typename T> class SearchableSelectField;
@@ -75,6 +76,8 @@ public:
     // Triggering it emits saveRequested with the action already disabled;
     // it comes back enabled at once unless submit() started a request.
     QAction *saveAction() const { return m_save; }
+    // Another button beside the save button ("Cancelar"); the form takes it over.
+    void addButton(QWidget *button);
     bool isSubmitting() const { return m_submitting; }
 
     // Sends the save: the save action stays disabled until `task` ends. A
@@ -115,6 +118,7 @@ private:
     const Row *rowOf(const QString &key) const;
 
     QGridLayout *m_grid;
+    QHBoxLayout *m_buttons;
     QList<Row> m_rows;
     QAction *m_save;
     bool m_pressing = false;
