@@ -25,8 +25,10 @@ struct HeldReply {
     }
 };
 
+// Holds a plain pointer: the fetch's frame keeps the reply alive, and an
+// awaiter that owns nothing stays correct however the compiler keeps it.
 struct HeldAwait {
-    std::shared_ptr<HeldReply> reply;
+    HeldReply *reply;
     bool await_ready() const { return reply->released; }
     void await_suspend(std::coroutine_handle<> h) { reply->waiter = h; }
     void await_resume() const { }
@@ -46,7 +48,8 @@ struct FrameCount {
 inline QCoro::Task<Json> heldFetch(std::shared_ptr<HeldReply> reply, int *alive)
 {
     FrameCount frame(alive);
-    co_await HeldAwait { reply };
+    HeldAwait wait { reply.get() };
+    co_await wait;
     if (reply->fails)
         throw std::runtime_error("sin conexión");
     co_return reply->body;

@@ -189,9 +189,10 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("mesas.ver") }));
+        bed.reply("GET", "/api/mesas", 200, j(R"([{"id": 1, "nombre": "Barra"}])"));
         MesasScreen screen(std::make_shared<MesasService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(!screen.newAction()->isVisible());
-        QTRY_VERIFY(screen.list()->model()->rowCount() > 0);
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
     }
 
     void createsATableWithOnePress()
