@@ -43,20 +43,27 @@ QString hex(QRgb color)
     return QColor::fromRgba(color).name();
 }
 
-QLabel *pill(const QString &icon, const QString &text)
+QWidget *pill(const QString &icon, const QString &text)
 {
-    auto *label = new QLabel(QStringLiteral("<span style=\"font-family:'%1'\">%2</span> %3")
-                                 .arg(material_icons::family(), material_icons::glyph(icon), text.toHtmlEscaped()));
-    label->setObjectName(QStringLiteral("cardPill"));
-    label->setStyleSheet(QStringLiteral("background: rgba(0,0,0,12); border-radius: 10px; padding: 2px 8px;"));
-    return label;
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("cardPill"));
+    box->setStyleSheet(QStringLiteral("QFrame#cardPill { background: rgba(0,0,0,12); border-radius: 10px; }"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(4);
+    auto *glyph = new QLabel;
+    glyph->setPixmap(material_icons::icon(icon, QColor(0xFF616161), 14).pixmap(14, 14));
+    row->addWidget(glyph);
+    row->addWidget(new QLabel(text));
+    return box;
 }
 
 // One counter box: a small grey label over a large number in the box's colour.
 QLabel *statBox(QHBoxLayout *row, const QString &label, QRgb color)
 {
     auto *box = new QFrame;
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(tint(color, 30)));
+    box->setObjectName(QStringLiteral("statBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#statBox { background: %1; border-radius: 8px; }").arg(tint(color, 30)));
     auto *layout = new QVBoxLayout(box);
     auto *title = new QLabel(label);
     title->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
