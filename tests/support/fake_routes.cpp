@@ -27,4 +27,5 @@ void installDomainRoutes(FakeRouteTable &routes)
     installReportRoutes(routes);
     installAdminRoutes(routes);
     installDocumentRoutes(routes);
+    installKitchenRoutes(routes);
 }

@@ -22,3 +22,4 @@ void installRelationsRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);
+void installKitchenRoutes(FakeRouteTable &routes);
