@@ -4,6 +4,8 @@
 #include "screens/mesas/mesa_form_screen.h"
 #include "screens/mesas/mesas_screen.h"
 #include "screens/mesas/ver_mesa_screen.h"
+#include "screens/ventas/ventas_list_screen.h"
+#include "ui/file_dialog_picker.h"
 #include "services/mesas_service.h"
 
 namespace {
@@ -25,8 +27,20 @@ namespace route_modules {
 
 void ventas(RouteTable &t, const RouteServices &services)
 {
-    t.add("/ventas", perm("ventas.ver"));
-    t.add("/apartados", perm("ventas.ver"));
+    // The sales and layaway lists: one screen on the shared sales service.
+    const auto list = [services](VentasScreen::Config config) {
+        return [services, config](const RouteState &, PageContext &context) -> QWidget * {
+            VentasScreen::Deps deps { services.ventas, context.session, context.router,
+                std::make_shared<FileDialogPicker>(), nullptr };
+            return new VentasScreen(config, std::move(deps));
+        };
+    };
+    t.add("/ventas", perm("ventas.ver"))
+        .page(list({ QStringLiteral("Venta"), QStringLiteral("Ventas"), QStringLiteral("/ventas/pos"),
+            QStringLiteral("/ventas/pos/editar") }));
+    t.add("/apartados", perm("ventas.ver"))
+        .page(list({ QStringLiteral("Apartado"), QStringLiteral("Apartados"), QStringLiteral("/apartados/nuevo"),
+            QStringLiteral("/apartados/editar") }));
     t.add("/ventas/cocina", any({ "cocina.ver", "cocina.actualizar" }))
         .page([services](const RouteState &, PageContext &context) -> QWidget * {
             CocinaScreenDeps deps;

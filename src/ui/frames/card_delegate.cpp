@@ -1,5 +1,6 @@
 #include "ui/frames/card_delegate.h"
 
+#include "ui/frames/json_table_model.h"
 #include "ui/material_icons.h"
 
 #include <QAbstractItemModel>
@@ -46,6 +47,11 @@ namespace row_actions {
 QIcon iconOf(const RowAction &action, const QColor &color)
 {
     return material_icons::icon(action.icon, color, iconSize);
+}
+
+bool offeredOn(const RowAction &action, const Json &record)
+{
+    return !action.offered || action.offered(record);
 }
 }
 
@@ -134,6 +140,10 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     for (int i = 0; i < m_pixmaps.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
+        if (const auto *record
+            = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
+            record && !row_actions::offeredOn(m_actions[i], *record))
+            continue;
         painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), m_pixmaps[i]);
     }
     painter->restore();
@@ -181,6 +191,10 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
     for (int i = 0; i < m_pixmaps.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
+        if (const auto *record
+            = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
+            record && !row_actions::offeredOn(m_actions[i], *record))
+            continue;
         painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), m_pixmaps[i]);
     }
 }

@@ -315,6 +315,8 @@ void PagedListView::runAction(int action, int row)
     // which must not happen inside the view's own mouse event.
     const auto run = m_rowActions[action].run;
     const Json record = m_model->record(row);
+    if (!row_actions::offeredOn(m_rowActions[action], record))
+        return;
     QTimer::singleShot(0, this, [run, record] {
         if (run)
             run(record);
@@ -333,6 +335,7 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos)
     for (int i = 0; i < m_rowActions.size(); ++i) {
         QAction *entry = menu->addAction(
             row_actions::iconOf(m_rowActions[i], palette().color(QPalette::WindowText)), m_rowActions[i].text);
+        entry->setEnabled(row_actions::offeredOn(m_rowActions[i], m_model->record(row)));
         connect(entry, &QAction::triggered, this, [this, i, row] { runAction(i, row); });
     }
     menu->popup(itemView->viewport()->mapToGlobal(pos));

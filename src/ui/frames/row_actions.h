@@ -14,10 +14,14 @@ struct RowAction {
     QString icon; // a Material icon name
     QString text; // the tooltip and the menu entry
     std::function<void(const Json &record)> run;
+    // When set, the action is offered only on the records it accepts: not
+    // drawn, not clickable and greyed in the menu on the others.
+    std::function<bool(const Json &record)> offered = {};
 };
 
 namespace row_actions {
 constexpr int iconSize = 20;
 constexpr int cellSize = 28; // the square each icon is clicked in
 QIcon iconOf(const RowAction &action, const QColor &color);
+bool offeredOn(const RowAction &action, const Json &record);
 }

@@ -1,0 +1,274 @@
+#include "screens/common/abonar_venta_dialog.h"
+
+#include "core/guarded_launch.h"
+#include "data/app_error.h"
+#include "screens/common/agregar_pago_dialog.h"
+#include "screens/common/write_outcome.h"
+#include "services/ventas_service.h"
+#include "ui/dialog_wait.h"
+#include "ui/frames/failure_report.h"
+#include "ui/toast_service.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<Json> leerVenta(std::shared_ptr<VentasService> service, qint64 id)
+{
+    co_return co_await service->obtenerVenta(id);
+}
+
+QCoro::Task<Json> enviarAbono(std::shared_ptr<VentasService> service, qint64 id, std::variant<Json, MultipartForm> body)
+{
+    if (const auto *json = std::get_if<Json>(&body))
+        co_return co_await service->abonar(id, *json);
+    co_return co_await service->abonar(id, std::get<MultipartForm>(body));
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+AbonarVentaDialog::AbonarVentaDialog(
+    std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker, QWidget *parent)
+    : QDialog(parent)
+    , m_service(std::move(service))
+    , m_ventaId(ventaId)
+    , m_picker(std::move(picker))
+{
+    setObjectName(QStringLiteral("abonarVentaDialog"));
+    setWindowTitle(QStringLiteral("Cobrar / Abonar venta #") + QString::number(ventaId));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(560);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(heading(windowTitle(), this));
+
+    m_stack = new QStackedWidget(this);
+    auto *busy = new QProgressBar(m_stack);
+    busy->setRange(0, 0);
+    busy->setObjectName(QStringLiteral("loading"));
+    m_stack->addWidget(busy);
+
+    auto *body = new QWidget(m_stack);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_resumen = new QLabel(body);
+    m_resumen->setObjectName(QStringLiteral("resumen"));
+    m_resumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_resumen);
+
+    layout->addWidget(heading(QStringLiteral("Pagos registrados"), body));
+    m_sinRegistrados = new QLabel(QStringLiteral("Sin pagos registrados"), body);
+    layout->addWidget(m_sinRegistrados);
+    m_registrados = new QListWidget(body);
+    m_registrados->setObjectName(QStringLiteral("registrados"));
+    m_registrados->setFixedHeight(160);
+    layout->addWidget(m_registrados);
+
+    layout->addWidget(heading(QStringLiteral("Nuevo abono"), body));
+    m_sinNuevos = new QLabel(QStringLiteral("Aún no has agregado pagos"), body);
+    layout->addWidget(m_sinNuevos);
+    m_nuevosBox = new QWidget(body);
+    m_nuevosLayout = new QVBoxLayout(m_nuevosBox);
+    m_nuevosLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_nuevosBox);
+
+    m_agregar = new QPushButton(QStringLiteral("Agregar pago"), body);
+    m_agregar->setObjectName(QStringLiteral("agregarPago"));
+    layout->addWidget(m_agregar, 0, Qt::AlignLeft);
+    m_abono = new QLabel(body);
+    m_abono->setObjectName(QStringLiteral("abono"));
+    m_saldoLuego = new QLabel(body);
+    m_saldoLuego->setObjectName(QStringLiteral("saldoLuego"));
+    m_excede = new QLabel(QStringLiteral("El abono excede el saldo pendiente."), body);
+    m_excede->setObjectName(QStringLiteral("excede"));
+    m_excede->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    layout->addWidget(m_abono);
+    layout->addWidget(m_saldoLuego);
+    layout->addWidget(m_excede);
+    m_stack->addWidget(body);
+    outer->addWidget(m_stack);
+
+    auto *buttons = new QHBoxLayout;
+    m_cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    m_cerrar->setObjectName(QStringLiteral("cerrar"));
+    m_guardar = new QPushButton(QStringLiteral("Guardar abono"), this);
+    m_guardar->setObjectName(QStringLiteral("guardarAbono"));
+    buttons->addStretch();
+    buttons->addWidget(m_cerrar);
+    buttons->addWidget(m_guardar);
+    outer->addLayout(buttons);
+
+    connect(m_cerrar, &QPushButton::clicked, this, [this] {
+        *m_answer = false;
+        done(QDialog::Rejected);
+    });
+    connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
+    connect(m_agregar, &QPushButton::clicked, this, [this] { abrirAgregarPago(); });
+    refresh();
+    load();
+}
+
+void AbonarVentaDialog::load()
+{
+    m_loading = true;
+    refresh();
+    launchGuarded(this, leerVenta(m_service, m_ventaId), [this](Outcome<Json> outcome) {
+        m_loading = false;
+        if (outcome.ok())
+            m_state.setVenta(outcome.get());
+        else
+            failure_report::toastPrefixed(this, QStringLiteral("Error cargando venta: "), outcome.error());
+        refresh();
+    });
+}
+
+void AbonarVentaDialog::refresh()
+{
+    m_stack->setCurrentIndex(m_loading ? 0 : 1);
+    const QString money = QStringLiteral("L. ");
+    m_resumen->setText(QStringList {
+        QStringLiteral("Documento: ") + m_state.documento(),
+        QStringLiteral("Cliente: ") + m_state.cliente(),
+        QStringLiteral("Condición: ") + m_state.condicion(),
+        QStringLiteral("Cobro: ") + m_state.cobro(),
+        QStringLiteral("Total: L. ") + abono::money(m_state.totalCents()),
+        QStringLiteral("Saldo pendiente: L. ") + abono::money(m_state.saldoPendienteCents()),
+    }
+                           .join(QLatin1Char('\n')));
+
+    m_registrados->clear();
+    for (const Json &pago : m_state.pagosRegistrados()) {
+        QString text = abono::registradoTitulo(pago);
+        const QString sub = abono::registradoSubtitulo(pago);
+        if (!sub.isEmpty())
+            text += QLatin1Char('\n') + sub;
+        m_registrados->addItem(text);
+    }
+    const bool anyRecorded = !m_state.pagosRegistrados().empty();
+    m_sinRegistrados->setVisible(!anyRecorded);
+    m_registrados->setVisible(anyRecorded);
+
+    while (QLayoutItem *item = m_nuevosLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_state.nuevos().size(); ++i) {
+        const abono::NuevoPago &p = m_state.nuevos().at(i);
+        auto *card = new QFrame(m_nuevosBox);
+        card->setFrameShape(QFrame::StyledPanel);
+        card->setObjectName(QStringLiteral("nuevo_%1").arg(i));
+        auto *row = new QHBoxLayout(card);
+        auto *texts
+            = new QLabel(p.metodo + QStringLiteral("  •  ") + money + abono::money(p.montoCents) + QLatin1Char('\n')
+                    + (p.referencia ? QStringLiteral("Ref: ") + *p.referencia : QStringLiteral("Sin referencia")),
+                card);
+        row->addWidget(texts, 1);
+        auto *quitar = new QToolButton(card);
+        quitar->setText(QStringLiteral("✕"));
+        quitar->setToolTip(QStringLiteral("Quitar pago"));
+        quitar->setObjectName(QStringLiteral("quitar_%1").arg(i));
+        quitar->setEnabled(!m_saving);
+        connect(quitar, &QToolButton::clicked, this, [this, i] { removeComposed(i); });
+        row->addWidget(quitar);
+        m_nuevosLayout->addWidget(card);
+    }
+    m_sinNuevos->setVisible(m_state.nuevos().isEmpty());
+
+    m_abono->setText(QStringLiteral("Abono: L. ") + abono::money(m_state.totalNuevoAbonoCents()));
+    m_saldoLuego->setText(QStringLiteral("Saldo luego: L. ") + abono::money(m_state.saldoLuegoCents()));
+    m_excede->setVisible(m_state.excede());
+
+    m_agregar->setEnabled(!m_saving && !m_loading);
+    m_cerrar->setEnabled(!m_saving);
+    m_guardar->setEnabled(!m_saving && !m_loading && m_state.puedeGuardar());
+    m_guardar->setText(m_saving ? QStringLiteral("Guardando…") : QStringLiteral("Guardar abono"));
+}
+
+void AbonarVentaDialog::addComposed(abono::NuevoPago pago)
+{
+    if (pago.montoCents > m_state.saldoPendienteCents()) {
+        ToastService::show(this, QStringLiteral("El monto excede el saldo pendiente"), { .error = true });
+        return;
+    }
+    m_state.agregar(std::move(pago));
+    refresh();
+}
+
+void AbonarVentaDialog::removeComposed(int index)
+{
+    if (m_saving)
+        return;
+    m_state.quitar(index);
+    refresh();
+}
+
+void AbonarVentaDialog::abrirAgregarPago()
+{
+    if (m_saving || m_loading)
+        return;
+    if (m_state.saldoPendienteCents() <= 0) {
+        ToastService::show(this, QStringLiteral("La venta no tiene saldo pendiente"), { .error = true });
+        return;
+    }
+    const double maximo = static_cast<double>(m_state.saldoPendienteCents()) / 100.0;
+    launchGuarded(
+        this, AgregarPagoDialog::ask(this, maximo, m_picker), [this](Outcome<std::optional<abono::NuevoPago>> outcome) {
+            if (outcome.ok() && outcome.get())
+                addComposed(std::move(*outcome.get()));
+        });
+}
+
+void AbonarVentaDialog::guardar()
+{
+    // One press, one request: a press while the first is under way sends nothing.
+    if (m_saving || m_loading || !m_state.puedeGuardar())
+        return;
+    std::variant<Json, MultipartForm> body;
+    try {
+        body = m_state.body();
+    } catch (...) {
+        failure_report::toastPrefixed(this, QStringLiteral("Error al abonar: "), std::current_exception());
+        return;
+    }
+    m_saving = true;
+    refresh();
+    launchGuarded(this, enviarAbono(m_service, m_ventaId, std::move(body)), [this](Outcome<Json> outcome) {
+        m_saving = false;
+        if (outcome.ok()) {
+            ToastService::show(this, QStringLiteral("Abono aplicado"), { .success = true });
+            *m_answer = true;
+            done(QDialog::Accepted);
+            return;
+        }
+        // The payments stay composed; an unknown outcome is told as such and not resent.
+        ToastService::show(
+            this, write_outcome::message(QStringLiteral("Error al abonar: "), outcome.error()), { .error = true });
+        refresh();
+    });
+}
+
+QCoro::Task<std::optional<bool>> AbonarVentaDialog::ask(
+    QWidget *parent, std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker)
+{
+    auto *dialog = new AbonarVentaDialog(std::move(service), ventaId, std::move(picker), parent);
+    const auto answer = dialog->m_answer;
+    co_await openAndWait(dialog);
+    co_return *answer;
+}

@@ -1,0 +1,59 @@
+#include "screens/ventas/venta_accion_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+VentaAccionDialog::VentaAccionDialog(const Texts &texts, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ventaAccionDialog"));
+    setWindowTitle(texts.title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(texts.width);
+    auto *outer = new QVBoxLayout(this);
+    for (int i = 0; i < texts.paragraphs.size(); ++i) {
+        auto *label = new QLabel(texts.paragraphs.at(i), this);
+        label->setWordWrap(true);
+        label->setObjectName(QStringLiteral("parrafo_%1").arg(i));
+        outer->addWidget(label);
+    }
+    if (!texts.fieldLabel.isEmpty()) {
+        outer->addWidget(new QLabel(texts.fieldLabel, this));
+        m_field = new QPlainTextEdit(texts.fieldText, this);
+        m_field->setObjectName(QStringLiteral("texto"));
+        m_field->setPlaceholderText(texts.fieldHint);
+        m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * 6 + 12);
+        outer->addWidget(m_field);
+    }
+    auto *buttons = new QHBoxLayout;
+    m_close = new QPushButton(texts.closeText, this);
+    m_close->setObjectName(QStringLiteral("cerrar"));
+    m_confirm = new QPushButton(texts.confirmText, this);
+    m_confirm->setObjectName(QStringLiteral("confirmar"));
+    if (texts.destructive)
+        m_confirm->setStyleSheet(QStringLiteral("color: white; background: #d32f2f;"));
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    buttons->addWidget(m_confirm);
+    outer->addLayout(buttons);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            emit confirmed(text());
+    });
+}
+
+QString VentaAccionDialog::text() const
+{
+    return m_field ? m_field->toPlainText().trimmed() : QString();
+}
+
+void VentaAccionDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_close->setEnabled(!busy);
+    m_confirm->setEnabled(!busy);
+}

@@ -1,0 +1,79 @@
+// VentasScreen: the paged list of stored sales or of stored layaways, with
+// its filters (text, branch, seller, state, dates), the table on wide windows
+// and cards on narrow ones, and the actions on each record.
+#pragma once
+
+#include "screens/ventas/ventas_list_state.h"
+
+#include "data/json.h"
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class AuthService;
+class Clock;
+class FilePicker;
+class PagedListView;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class Router;
+class VentasService;
+
+class VentasScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Config {
+        QString tipoRegistro; // "Venta" or "Apartado"
+        QString title; // "Ventas" or "Apartados"
+        QString nuevaRuta; // "/ventas/pos" or "/apartados/nuevo"
+        QString editPrefix; // "/ventas/pos/editar" or "/apartados/editar"
+    };
+    struct Deps {
+        std::shared_ptr<VentasService> ventas;
+        AuthService *session = nullptr;
+        Router *router = nullptr;
+        std::shared_ptr<FilePicker> picker;
+        std::shared_ptr<Clock> clock;
+    };
+    VentasScreen(Config config, Deps deps, QWidget *parent = nullptr);
+
+    PagedListView *list() const { return m_list; }
+    const ventas_list::VentasListState &state() const { return *m_state; }
+    QLineEdit *searchField() const { return m_search; }
+    QComboBox *sucursalBox() const { return m_sucursal; }
+    QComboBox *vendedorBox() const { return m_vendedor; }
+    QComboBox *estadoBox() const { return m_estado; }
+    QPushButton *agregarButton() const { return m_agregar; }
+    ventas_list::Rights rights() const;
+
+    // The actions of a record, as the list runs them.
+    void abonar(const Venta &venta);
+    void notas(const Venta &venta);
+    void anular(const Venta &venta);
+    void eliminar(const Venta &venta);
+    void historial(const Venta &venta);
+
+private:
+    void reload();
+    void loadSucursales();
+    void loadVendedores();
+    void rebuildSucursales();
+    // The write behind a dialog: busy while it runs, the list reloaded and
+    // `done` told on success, the failure (or an unknown outcome) told with `prefix`.
+    void runWrite(class VentaAccionDialog *dialog, QCoro::Task<Json> write, QString prefix, QString done, bool success);
+
+    Config m_config;
+    Deps m_deps;
+    std::shared_ptr<ventas_list::VentasListState> m_state;
+    Json m_sucursales = Json::array();
+    PagedListView *m_list;
+    QLineEdit *m_search;
+    QComboBox *m_sucursal = nullptr;
+    QComboBox *m_vendedor = nullptr;
+    QComboBox *m_estado;
+    QPushButton *m_agregar;
+};

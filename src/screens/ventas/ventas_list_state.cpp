@@ -1,0 +1,101 @@
+#include "screens/ventas/ventas_list_state.h"
+
+#include "data/app_error.h"
+#include "data/json_cast.h"
+
+namespace ventas_list {
+
+VentasListState::VentasListState(QString tipoRegistro, bool admin, std::optional<qint64> userSucursal)
+    : m_tipoRegistro(std::move(tipoRegistro))
+    , m_admin(admin)
+    , m_userSucursal(userSucursal)
+{
+}
+
+QString VentasListState::estadoEditable() const
+{
+    return esApartados() ? QStringLiteral("Apartado") : QStringLiteral("Pendiente");
+}
+
+bool VentasListState::aplicarSucursalRestringida(const Json &sucursales)
+{
+    QString branch = m_userSucursal ? QString::number(*m_userSucursal) : QString();
+    if (branch.isEmpty() && !m_admin && sucursales.is_array() && !sucursales.empty())
+        branch = readString(valueAt(sucursales.front(), "id"));
+    if (branch.isEmpty())
+        return false;
+    const bool changed = sucursal != branch;
+    sucursal = branch;
+    if (!m_admin)
+        vendedor = QStringLiteral("all");
+    return changed;
+}
+
+VentasFiltros VentasListState::filtros() const
+{
+    VentasFiltros f;
+    f.sucursal = sucursal.isEmpty() ? QStringLiteral("all") : sucursal;
+    f.vendedor = vendedor.isEmpty() ? QStringLiteral("all") : vendedor;
+    if (estado != QLatin1String("all"))
+        f.estado = estado;
+    if (desde && hasta) {
+        f.fechaDesde = desde->toString(QStringLiteral("yyyy-MM-dd"));
+        f.fechaHasta = hasta->toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    f.tipoSaldo = QStringLiteral("all");
+    f.tipoRegistro = m_tipoRegistro;
+    return f;
+}
+
+bool puedeAbonar(const Venta &venta)
+{
+    return (venta.estado == QLatin1String("Facturada") || venta.estado == QLatin1String("Apartado"))
+        && venta.condicionPago.value_or(QString()) == QLatin1String("Credito") && venta.saldoPendiente > 0;
+}
+
+QList<Accion> VentasListState::acciones(const Venta &venta, const Rights &rights) const
+{
+    QList<Accion> out;
+    if (venta.estado == estadoEditable() && rights.editar)
+        out << Accion::Editar;
+    if (puedeAbonar(venta) && rights.abonar)
+        out << Accion::Abonar;
+    out << Accion::Notas;
+    if (venta.estado != QLatin1String("Anulada") && rights.anular)
+        out << Accion::Anular;
+    if (rights.eliminar)
+        out << Accion::Eliminar;
+    if (venta.id > 0)
+        out << Accion::Imprimir;
+    if (rights.admin)
+        out << Accion::Historial;
+    return out;
+}
+
+QString loadFailure(const std::exception_ptr &error)
+{
+    return QStringLiteral("Error al obtener ventas: ")
+        + printedText(error).remove(QStringLiteral("Exception:")).trimmed();
+}
+
+QStringList eliminarParrafos(const Venta &venta)
+{
+    QStringList out { QStringLiteral("Esta acción eliminará permanentemente la venta y no se puede deshacer."),
+        QStringLiteral("También se borrarán los pagos registrados y el detalle de productos o servicios vinculados.") };
+    if (venta.estado == QLatin1String("Facturada"))
+        out << QStringLiteral("Como la venta ya está facturada, el sistema revertirá inventario y movimientos "
+                              "relacionados antes de eliminarla.");
+    if (venta.condicionPago.value_or(QString()) == QLatin1String("Credito"))
+        out << QStringLiteral("La cuenta por cobrar asociada también se eliminará o desvinculará según corresponda.");
+    out << QStringLiteral("Verifica bien que realmente quieres eliminarla por completo.");
+    return out;
+}
+
+QString fechaLocal(const Venta &venta)
+{
+    if (!venta.updatedAt || !venta.updatedAt->isValid())
+        return QStringLiteral("-");
+    return venta.updatedAt->toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm AP"));
+}
+
+} // namespace ventas_list
