@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
+#include "data/json_cast.h"
 #include "screens/clientes/foto_cliente_dialog.h"
 #include "screens/clientes/saldo_historial_dialog.h"
 #include "services/clientes_service.h"

@@ -20,7 +20,7 @@ QString queryValue(const Query &query, const QString &key)
 {
     for (const auto &[k, v] : query) {
         if (k == key)
-            return v;
+            return v.value_or(QString());
     }
     return QString();
 }

@@ -39,8 +39,8 @@ std::exception_ptr httpFailure(int status, const Json &body)
     HttpResponseData response;
     response.status = status;
     response.body = body;
-    return std::make_exception_ptr(HttpError(
-        HttpErrorKind::BadResponse, QStringLiteral("POST"), QStringLiteral("/api/clientes/store"), QStringLiteral("Error HTTP"), response));
+    return std::make_exception_ptr(HttpError(HttpErrorKind::BadResponse, QStringLiteral("POST"),
+        QStringLiteral("/api/clientes/store"), QStringLiteral("Error HTTP"), response));
 }
 
 std::exception_ptr transportFailure(HttpErrorKind kind)
@@ -60,14 +60,31 @@ private slots:
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("ciudad");
         QTest::addColumn<QString>("puntos");
-        QTest::newRow("text balance") << R"({"saldo": "150.5"})" << "L. 150.50" << "-" << "0";
-        QTest::newRow("unreadable balance") << R"({"saldo": "abc"})" << "L. 0.00" << "-" << "0";
-        QTest::newRow("no balance") << R"({})" << "L. 0.00" << "-" << "0";
-        QTest::newRow("whole number, no grouping") << R"({"saldo": 2500})" << "L. 2500.00" << "-" << "0";
-        QTest::newRow("negative") << R"({"saldo": -12})" << "L. -12.00" << "-" << "0";
+        QTest::newRow("text balance") << R"({"saldo": "150.5"})"
+                                      << "L. 150.50"
+                                      << "-"
+                                      << "0";
+        QTest::newRow("unreadable balance") << R"({"saldo": "abc"})"
+                                            << "L. 0.00"
+                                            << "-"
+                                            << "0";
+        QTest::newRow("no balance") << R"({})"
+                                    << "L. 0.00"
+                                    << "-"
+                                    << "0";
+        QTest::newRow("whole number, no grouping") << R"({"saldo": 2500})"
+                                                   << "L. 2500.00"
+                                                   << "-"
+                                                   << "0";
+        QTest::newRow("negative") << R"({"saldo": -12})"
+                                  << "L. -12.00"
+                                  << "-"
+                                  << "0";
         QTest::newRow("city under name, not nombre")
-            << R"({"puntos": 7, "direccion_predeterminada": {"ciudad": {"name": "Tela", "nombre": "x"}}})" << "L. 0.00"
-            << "Tela" << "7";
+            << R"({"puntos": 7, "direccion_predeterminada": {"ciudad": {"name": "Tela", "nombre": "x"}}})"
+            << "L. 0.00"
+            << "Tela"
+            << "7";
     }
     void showsBalancesAndMissingValues()
     {
@@ -82,18 +99,18 @@ private slots:
     {
         // Rows without meta: the asked page stands in and the total is 0.
         Json page = listReply(j(R"({"data": [{"id": 1}, {"id": 2}]})"));
-        QCOMPARE(page["data"].size(), 2u);
-        QCOMPARE(page["total"], Json(0));
+        QCOMPARE(int(page["data"].size()), 2);
+        QVERIFY(page["total"] == Json(0));
         QVERIFY(!page["meta"].contains("current_page"));
         // Paging read through its text form.
         page = listReply(j(R"({"data": [], "meta": {"current_page": "2", "last_page": 5, "total": "41"}})"));
-        QCOMPARE(page["meta"]["current_page"], Json(2));
-        QCOMPARE(page["meta"]["last_page"], Json(5));
-        QCOMPARE(page["total"], Json(41));
+        QVERIFY(page["meta"]["current_page"] == Json(2));
+        QVERIFY(page["meta"]["last_page"] == Json(5));
+        QVERIFY(page["total"] == Json(41));
         // A bare list is one page; anything else no rows; null data no rows.
-        QCOMPARE(listReply(j(R"([{"id": 9}])"))["data"].size(), 1u);
-        QCOMPARE(listReply(j(R"("texto")"))["data"].size(), 0u);
-        QCOMPARE(listReply(j(R"({"data": null})"))["data"].size(), 0u);
+        QCOMPARE(int(listReply(j(R"([{"id": 9}])"))["data"].size()), 1);
+        QCOMPARE(int(listReply(j(R"("texto")"))["data"].size()), 0);
+        QCOMPARE(int(listReply(j(R"({"data": null})"))["data"].size()), 0);
         // Unreadable shapes fail, so the page shown stays.
         QVERIFY_THROWS_EXCEPTION(DataError, listReply(j(R"({"data": {"id": 1}})")));
         QVERIFY_THROWS_EXCEPTION(DataError, listReply(j(R"({"data": [], "meta": [1]})")));
@@ -107,16 +124,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed"); // nombre, dni, email, telefono, rtn, puntos
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("only the required")
-            << QStringList { "  Ana  ", "", "", "", "", "0" }
-            << QStringList { "nombre", "tipo_dni", "tipo_cliente", "mayorista", "puntos", "direccion" };
-        QTest::newRow("blanks count as empty")
-            << QStringList { "Ana", "   ", " ", "\t", "  ", "0" }
-            << QStringList { "nombre", "tipo_dni", "tipo_cliente", "mayorista", "puntos", "direccion" };
-        QTest::newRow("every field")
-            << QStringList { "José Ñúñez 😀", "0801", "a@b.hn", "9999", "08011990", " -5 " }
-            << QStringList { "nombre", "dni", "tipo_dni", "email", "telefono", "tipo_cliente", "mayorista", "rtn",
-                   "puntos", "direccion" };
+        QTest::newRow("only the required") << QStringList { "  Ana  ", "", "", "", "",
+            "0" } << QStringList { "nombre", "tipo_dni", "tipo_cliente", "mayorista", "puntos", "direccion" };
+        QTest::newRow("blanks count as empty") << QStringList { "Ana", "   ", " ", "\t", "  ",
+            "0" } << QStringList { "nombre", "tipo_dni", "tipo_cliente", "mayorista", "puntos", "direccion" };
+        QTest::newRow("every field") << QStringList { "José Ñúñez 😀", "0801", "a@b.hn", "9999", "08011990", " -5 " }
+                                     << QStringList { "nombre", "dni", "tipo_dni", "email", "telefono", "tipo_cliente",
+                                            "mayorista", "rtn", "puntos", "direccion" };
     }
     void sendsTheCreateFields()
     {
@@ -144,8 +158,10 @@ private slots:
     {
         ClienteForm f;
         f.direccion = QStringLiteral(" Barrio \"El Centro\" ");
-        QCOMPARE(*f.direccionJson(chosen("1", "8", "801")),
-            QStringLiteral(R"({"direccion":"Barrio \"El Centro\"","pais":1,"departamento":8,"ciudad":801,"predeterminada":true})"));
+        const QString expected
+            = QString::fromUtf8("{\"direccion\":\"Barrio \\\"El "
+                                "Centro\\\"\",\"pais\":1,\"departamento\":8,\"ciudad\":801,\"predeterminada\":true}");
+        QCOMPARE(*f.direccionJson(chosen("1", "8", "801")), expected);
         QVERIFY(!f.direccionJson(AddressCascade()));
         QVERIFY2(!f.direccionJson(chosen("1", "8", "x")), "an id that is no whole number is not chosen");
     }
@@ -157,14 +173,38 @@ private slots:
         QTest::addColumn<QString>("credito");
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("negative and half points pass") << false << "-5" << "" << "" << "";
-        QTest::newRow("two and a half") << false << " 2.5 " << "" << "" << "";
-        QTest::newRow("letters") << false << "cinco" << "" << "" << "puntos=Inválido";
-        QTest::newRow("empty points") << false << "" << "" << "" << "puntos=Inválido";
-        QTest::newRow("negative credit passes") << true << "0" << "-100" << "0" << "";
-        QTest::newRow("credit not a number") << true << "0" << "mucho" << "0" << "credito=Inválido";
-        QTest::newRow("negative balance") << true << "0" << "0" << "-1" << "saldo=No puede ser negativo";
-        QTest::newRow("balance text") << true << "0" << "0" << "abc" << "saldo=Inválido";
+        QTest::newRow("negative and half points pass") << false << "-5"
+                                                       << ""
+                                                       << ""
+                                                       << "";
+        QTest::newRow("two and a half") << false << " 2.5 "
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("letters") << false << "cinco"
+                                 << ""
+                                 << ""
+                                 << "puntos=Inválido";
+        QTest::newRow("empty points") << false << ""
+                                      << ""
+                                      << ""
+                                      << "puntos=Inválido";
+        QTest::newRow("negative credit passes") << true << "0"
+                                                << "-100"
+                                                << "0"
+                                                << "";
+        QTest::newRow("credit not a number") << true << "0"
+                                             << "mucho"
+                                             << "0"
+                                             << "credito=Inválido";
+        QTest::newRow("negative balance") << true << "0"
+                                          << "0"
+                                          << "-1"
+                                          << "saldo=No puede ser negativo";
+        QTest::newRow("balance text") << true << "0"
+                                      << "0"
+                                      << "abc"
+                                      << "saldo=Inválido";
     }
     void checksTheFields()
     {
@@ -248,8 +288,8 @@ private slots:
     {
         ClienteForm f = ClienteForm::fromRecord(j(R"({"nombre": "Ana", "credito": 200, "saldo": 35.5})"));
         MultipartForm form = f.toForm(QStringLiteral("{}"));
-        QCOMPARE(fieldNames(form),
-            (QStringList { "nombre", "tipo_dni", "mayorista", "credito", "puntos", "direccion" }));
+        QCOMPARE(
+            fieldNames(form), (QStringList { "nombre", "tipo_dni", "mayorista", "credito", "puntos", "direccion" }));
         QCOMPARE(fieldValue(form, "credito"), QStringLiteral("200.00"));
         QVERIFY2(!form.contains("saldo"), "an untouched balance may have moved on the backend");
 
@@ -331,9 +371,9 @@ private slots:
         const quint64 first = c.choosePais(QStringLiteral("1"));
         const quint64 second = c.choosePais(QStringLiteral("2"));
         QVERIFY(!c.acceptDepartamentos(first, j(R"([{"id": 8, "name": "Francisco Morazán"}])")));
-        QCOMPARE(c.departamentos.size(), 0u);
+        QCOMPARE(int(c.departamentos.size()), 0);
         QVERIFY(c.acceptDepartamentos(second, j(R"([{"id": 20, "name": "Otro"}])")));
-        QCOMPARE(c.departamentos.size(), 1u);
+        QCOMPARE(int(c.departamentos.size()), 1);
 
         // A city list still on its way for a department of the former country is dropped too.
         const quint64 depto = c.chooseDepartamento(QStringLiteral("20"));
@@ -355,10 +395,14 @@ private slots:
     {
         QTest::addColumn<QString>("paises");
         QTest::addColumn<QString>("id");
-        QTest::newRow("capitals") << R"([{"id": 3, "name": "Guatemala"}, {"id": 1, "name": "HONDURAS"}])" << "1";
-        QTest::newRow("trailing space") << R"([{"id": 1, "name": "Honduras "}])" << "";
-        QTest::newRow("under nombre") << R"([{"id": 1, "nombre": "Honduras"}])" << "";
-        QTest::newRow("none") << R"([])" << "";
+        QTest::newRow("capitals") << R"([{"id": 3, "name": "Guatemala"}, {"id": 1, "name": "HONDURAS"}])"
+                                  << "1";
+        QTest::newRow("trailing space") << R"([{"id": 1, "name": "Honduras "}])"
+                                        << "";
+        QTest::newRow("under nombre") << R"([{"id": 1, "nombre": "Honduras"}])"
+                                      << "";
+        QTest::newRow("none") << R"([])"
+                              << "";
     }
     void preselectsHondurasOnlyByExactName()
     {
@@ -378,10 +422,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("url");
-        QTest::newRow("storage") << "storage/clientes/1.jpg" << "https://h.hn/storage/clientes/1.jpg";
-        QTest::newRow("bare") << "1.jpg" << "https://h.hn/imagenes/1.jpg";
-        QTest::newRow("imagenes inside") << "x/imagenes/1.jpg" << "https://h.hn/x/imagenes/1.jpg";
-        QTest::newRow("absolute") << "http://cdn.hn/1.jpg" << "http://cdn.hn/1.jpg";
+        QTest::newRow("storage") << "storage/clientes/1.jpg"
+                                 << "https://h.hn/storage/clientes/1.jpg";
+        QTest::newRow("bare") << "1.jpg"
+                              << "https://h.hn/imagenes/1.jpg";
+        QTest::newRow("imagenes inside") << "x/imagenes/1.jpg"
+                                         << "https://h.hn/x/imagenes/1.jpg";
+        QTest::newRow("absolute") << "http://cdn.hn/1.jpg"
+                                  << "http://cdn.hn/1.jpg";
     }
     void buildsThePhotoAddress()
     {
@@ -397,7 +445,7 @@ private slots:
     {
         const auto list = pickerList(j(R"({"clientes": [{"nombre": "Zoe"}, "x", {"nombre": "Ángel"},
             {"nombre": " mariana ", "telefono": "9988-7766"}, {"id": 5}]})"));
-        QCOMPARE(list.size(), 4u);
+        QCOMPARE(int(list.size()), 4);
         QCOMPARE(list[0].value("id", 0), 5); // no name sorts as empty
         QCOMPARE(QString::fromStdString(list[1]["nombre"]), QStringLiteral(" mariana "));
         QCOMPARE(QString::fromStdString(list[2]["nombre"]), QStringLiteral("Zoe"));
@@ -423,7 +471,8 @@ class TestPuntosRules : public QObject {
 private slots:
     void worksTheExample()
     {
-        const puntos::Example e = puntos::example(QStringLiteral("0.10"), QStringLiteral("0.01"), QStringLiteral("500"));
+        const puntos::Example e
+            = puntos::example(QStringLiteral("0.10"), QStringLiteral("0.01"), QStringLiteral("500"));
         QVERIFY(e.complete());
         QCOMPARE(e.factorText(), QStringLiteral("0.01"));
         QCOMPARE(e.valorText(), QStringLiteral("L. 0.10"));
@@ -431,10 +480,11 @@ private slots:
         QCOMPARE(e.puntosText(), QStringLiteral("5.0 puntos"));
         QCOMPARE(e.descuentoText(), QStringLiteral("L. 0.50"));
         QCOMPARE(e.calculo(),
-            (QStringList { "Cálculo:", "• L. 500.00 × 0.01 = 5.0 puntos",
-                "• 5.0 puntos × L. 0.10 = L. 0.50 de descuento" }));
+            (QStringList {
+                "Cálculo:", "• L. 500.00 × 0.01 = 5.0 puntos", "• 5.0 puntos × L. 0.10 = L. 0.50 de descuento" }));
 
-        const puntos::Example fine = puntos::example(QStringLiteral("0,10"), QStringLiteral("0.005"), QStringLiteral("500"));
+        const puntos::Example fine
+            = puntos::example(QStringLiteral("0,10"), QStringLiteral("0.005"), QStringLiteral("500"));
         QCOMPARE(fine.factorText(), QStringLiteral("0.01"));
         QCOMPARE(fine.puntosText(), QStringLiteral("2.5 puntos"));
         QCOMPARE(puntos::example("0.1", "0,05", "1500").montoText(), QStringLiteral("L. 1500.00"));
@@ -449,12 +499,18 @@ private slots:
         QTest::addColumn<QString>("factor");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("bad");
-        QTest::newRow("comma") << " 0,10 " << "0,05" << R"({"valor_punto":"0.10","factor_acumulacion":"0.05"})"
-                               << QStringList {};
-        QTest::newRow("zero allowed") << "0" << "0" << R"({"valor_punto":"0","factor_acumulacion":"0"})"
-                                      << QStringList {};
-        QTest::newRow("negative") << "-1" << "0.01" << "" << QStringList { "valor_punto" };
-        QTest::newRow("letters and empty") << "" << "mucho" << "" << QStringList { "factor_acumulacion", "valor_punto" };
+        QTest::newRow("comma") << " 0,10 "
+                               << "0,05"
+                               << R"({"valor_punto":"0.10","factor_acumulacion":"0.05"})" << QStringList {};
+        QTest::newRow("zero allowed") << "0"
+                                      << "0"
+                                      << R"({"valor_punto":"0","factor_acumulacion":"0"})" << QStringList {};
+        QTest::newRow("negative") << "-1"
+                                  << "0.01"
+                                  << "" << QStringList { "valor_punto" };
+        QTest::newRow("letters and empty") << ""
+                                           << "mucho"
+                                           << "" << QStringList { "factor_acumulacion", "valor_punto" };
     }
     void checksAndNormalisesTheSave()
     {
