@@ -331,8 +331,9 @@ namespace {
         if (errors.is_object()) {
             for (const auto &entry : errors.items()) {
                 Json message = entry.value();
-                if (message.is_array() && !message.empty())
-                    message = message.front();
+                // An empty list carries no message.
+                if (message.is_array())
+                    message = message.empty() ? Json() : message.front();
                 const QString text = readString(message);
                 if (text.trimmed().isEmpty())
                     continue;
