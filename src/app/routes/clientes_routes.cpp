@@ -1,15 +1,50 @@
 #include "app/routes/modules.h"
 
+#include "screens/clientes/cliente_form_screen.h"
+#include "screens/clientes/clientes_screen.h"
+#include "screens/clientes/puntos_screen.h"
+#include "screens/clientes/ver_cliente_screen.h"
+#include "services/clientes_service.h"
+#include "services/puntos_service.h"
+
+namespace {
+
+// The customer's id; the router builds these pages only when ":id" reads as an integer.
+qint64 idOf(const RouteState &state)
+{
+    return state.intParam(QStringLiteral("id")).value_or(0);
+}
+
+std::shared_ptr<ClientesService> clientesOf(PageContext &context)
+{
+    return std::make_shared<ClientesService>(context.client());
+}
+
+} // namespace
+
 namespace route_modules {
 
 void clientes(RouteTable &t, const RouteServices &)
 {
-    t.add("/clientes", perm("clientes.ver"));
-    t.add("/clientes/nuevo", perm("clientes.crear"));
-    t.add("/clientes/ver/:id", perm("clientes.ver"));
-    t.add("/clientes/editar/:id", perm("clientes.editar"));
+    t.add("/clientes", perm("clientes.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new ClientesScreen(clientesOf(context), context.session, context.router);
+    });
+    t.add("/clientes/nuevo", perm("clientes.crear")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new CrearClienteScreen(clientesOf(context), nullptr, context.router);
+    });
+    t.add("/clientes/ver/:id", perm("clientes.ver"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new VerClienteScreen(clientesOf(context), context.session, idOf(state), context.router);
+        });
+    t.add("/clientes/editar/:id", perm("clientes.editar"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new EditarClienteScreen(clientesOf(context), idOf(state), nullptr, context.router);
+        });
     t.add("/clientes/:id/ventas", perm("ventas.ver"));
-    t.add("/configuracion/puntos", any({ "configuracion_puntos.ver", "configuracion_puntos.editar" }));
+    t.add("/configuracion/puntos", any({ "configuracion_puntos.ver", "configuracion_puntos.editar" }))
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new PuntosScreen(std::make_shared<PuntosService>(context.client()), context.session);
+        });
     t.add("/devoluciones", perm("devoluciones.ver"));
     t.add("/devoluciones/nuevo", perm("devoluciones.crear"));
     t.add("/devoluciones/editar/:id", perm("devoluciones.editar"));

@@ -1,0 +1,111 @@
+// The customer create and edit forms: identity, contact, type, wholesale
+// flag, points, the default address through the country, department and
+// city cascade, and a photo; the edit form adds the credit limit, the
+// balance in favour with its log, and the stored photo. One multipart save
+// per press.
+#pragma once
+
+#include "screens/clientes/clientes_state.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class ClientesService;
+class FilePicker;
+class FormView;
+class LoadStateStack;
+class NetworkImage;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class Router;
+
+class ClienteFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    // No id: the create form; an id: the edit form of that customer.
+    ClienteFormScreen(std::shared_ptr<ClientesService> service, std::optional<qint64> id,
+        std::shared_ptr<FilePicker> picker, Router *router, QWidget *parent = nullptr);
+
+    bool isEdit() const { return m_id.has_value(); }
+    FormView *form() const { return m_form; }
+    LoadStateStack *stack() const { return m_stack; }
+    QLineEdit *field(const QString &key) const;
+    QComboBox *tipoDniBox() const { return m_tipoDni; }
+    QComboBox *tipoClienteBox() const { return m_tipoCliente; }
+    QCheckBox *mayoristaBox() const { return m_mayorista; }
+    QPlainTextEdit *direccionField() const { return m_direccion; }
+    QComboBox *paisBox() const { return m_pais; }
+    QComboBox *departamentoBox() const { return m_depto; }
+    QComboBox *ciudadBox() const { return m_ciudad; }
+    QPushButton *fotoButton() const { return m_fotoButton; }
+    QPushButton *historialButton() const { return m_historial; }
+    QAction *verFotoAction() const { return m_verFoto; }
+    const clientes::AddressCascade &cascade() const { return m_cascade; }
+
+    // The cascade's steps, as the menus run them.
+    void choosePais(const std::optional<QString> &id);
+    void chooseDepartamento(const std::optional<QString> &id);
+
+private:
+    void build();
+    void cargarPaises();
+    void cargarTodo();
+    void applyRecord(const clientes::ClienteForm &values);
+    void fillMenu(QComboBox *box, const Json &list, const QString &fallback, const std::optional<QString> &chosen);
+    void pickFoto();
+    void showFoto();
+    void abrirHistorialSaldo();
+    void verFoto();
+    void guardar();
+    clientes::ClienteForm readForm() const;
+
+    std::shared_ptr<ClientesService> m_service;
+    std::optional<qint64> m_id;
+    std::shared_ptr<FilePicker> m_picker;
+    Router *m_router;
+    clientes::ClienteForm m_values;
+    clientes::AddressCascade m_cascade;
+    bool m_filling = false;
+
+    LoadStateStack *m_stack = nullptr;
+    FormView *m_form = nullptr;
+    QAction *m_verFoto = nullptr;
+    QHash<QString, QLineEdit *> m_lines;
+    QComboBox *m_tipoDni = nullptr;
+    QComboBox *m_tipoCliente = nullptr;
+    QCheckBox *m_mayorista = nullptr;
+    QPlainTextEdit *m_direccion = nullptr;
+    QComboBox *m_pais = nullptr;
+    QComboBox *m_depto = nullptr;
+    QComboBox *m_ciudad = nullptr;
+    QPushButton *m_fotoButton = nullptr;
+    QPushButton *m_historial = nullptr;
+    NetworkImage *m_preview = nullptr;
+};
+
+class CrearClienteScreen : public ClienteFormScreen {
+    Q_OBJECT
+public:
+    CrearClienteScreen(std::shared_ptr<ClientesService> service, std::shared_ptr<FilePicker> picker, Router *router,
+        QWidget *parent = nullptr)
+        : ClienteFormScreen(std::move(service), std::nullopt, std::move(picker), router, parent)
+    {
+    }
+};
+
+class EditarClienteScreen : public ClienteFormScreen {
+    Q_OBJECT
+public:
+    EditarClienteScreen(std::shared_ptr<ClientesService> service, qint64 id, std::shared_ptr<FilePicker> picker,
+        Router *router, QWidget *parent = nullptr)
+        : ClienteFormScreen(std::move(service), id, std::move(picker), router, parent)
+    {
+    }
+};

@@ -1,0 +1,144 @@
+#include "screens/clientes/clientes_screen.h"
+
+#include "core/auth_service.h"
+#include "screens/clientes/clientes_state.h"
+#include "services/clientes_service.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/filters_panel.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/router.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString queryValue(const Query &query, const QString &key)
+{
+    for (const auto &[k, v] : query) {
+        if (k == key)
+            return v.value_or(QString());
+    }
+    return QString();
+}
+
+QCoro::Task<Json> fetchClientes(std::shared_ptr<ClientesService> service, Query query)
+{
+    const int page = queryValue(query, QStringLiteral("page")).toInt();
+    co_return co_await service->obtenerClientes(queryValue(query, QStringLiteral("busqueda")),
+        queryValue(query, QStringLiteral("orden")), page > 0 ? page : 1,
+        queryValue(query, QStringLiteral("tipo_cliente")));
+}
+
+QComboBox *choiceBox(const QList<clientes::Choice> &choices, const QString &name)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    for (const clientes::Choice &c : choices)
+        box->addItem(c.label, c.value);
+    return box;
+}
+
+} // namespace
+
+ClientesScreen::ClientesScreen(
+    std::shared_ptr<ClientesService> service, AuthService *session, Router *router, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_router(router)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new AppBar(QStringLiteral("Clientes"), this);
+    m_refresh = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
+    layout->addWidget(bar);
+
+    PagedListView::Options options;
+    options.state.searchKey = QStringLiteral("busqueda");
+    options.state.form = [](const Json &body) { return clientes::listReply(body); };
+    options.state.strictPaging = false;
+    options.texts.searchHint = QStringLiteral("Buscar (nombre, DNI...)");
+    options.texts.emptyText = QStringLiteral("Sin clientes");
+    options.texts.totalNoun = QStringLiteral("clientes");
+    options.texts.failurePrefix = QStringLiteral("Error cargando clientes: ");
+    options.search = PagedListView::SearchTrigger::Enter;
+    options.actionsColumn = 10;
+    options.alwaysShowScrollBars = true;
+    using namespace clientes;
+    const QList<JsonColumn> columns = {
+        { QStringLiteral("#"), [](const Json &r) { return cellText(r, "id"); } },
+        { QStringLiteral("Nombre"), [](const Json &r) { return cellText(r, "nombre"); } },
+        { QStringLiteral("DNI"), [](const Json &r) { return cellText(r, "dni"); } },
+        { QStringLiteral("Tipo DNI"), [](const Json &r) { return cellText(r, "tipo_dni"); } },
+        { QStringLiteral("Email"), [](const Json &r) { return cellText(r, "email"); } },
+        { QStringLiteral("Teléfono"), [](const Json &r) { return cellText(r, "telefono"); } },
+        { QStringLiteral("Tipo"), [](const Json &r) { return cellText(r, "tipo_cliente"); } },
+        { QStringLiteral("Puntos"), [](const Json &r) { return cellText(r, "puntos", QStringLiteral("0")); } },
+        { QStringLiteral("Saldo"), [](const Json &r) { return saldoText(r); } },
+        { QStringLiteral("Ciudad"), [](const Json &r) { return ciudadOf(r); } },
+        { QStringLiteral("Acciones"), nullptr },
+    };
+    m_list = new PagedListView(
+        columns, options, [service](Query query) { return fetchClientes(service, std::move(query)); }, this);
+
+    m_tipo = choiceBox(tiposFiltro(), QStringLiteral("tipoCliente"));
+    m_orden = choiceBox(ordenes(), QStringLiteral("orden"));
+    m_list->state().setFilter(QStringLiteral("orden"), ordenes().front().value);
+    m_list->filtersPanel()->addFilter(m_tipo, 220);
+    m_list->filtersPanel()->addFilter(m_orden, 220);
+    m_nuevo = new QPushButton(QStringLiteral("Nuevo Cliente"));
+    m_nuevo->setObjectName(QStringLiteral("nuevoCliente"));
+    m_nuevo->setVisible(holds(QStringLiteral("clientes.crear")));
+    m_list->filtersPanel()->addFilter(m_nuevo);
+    layout->addWidget(m_list, 1);
+
+    // Every load takes what the search field holds, submitted or not.
+    const auto reload = [this](const QString &key, const QString &value) {
+        m_list->state().setSearch(m_list->searchField() ? m_list->searchField()->text() : QString());
+        m_list->setFilter(key, value);
+    };
+    connect(m_tipo, &QComboBox::activated, this,
+        [this, reload] { reload(QStringLiteral("tipo_cliente"), m_tipo->currentData().toString()); });
+    connect(m_orden, &QComboBox::activated, this,
+        [this, reload] { reload(QStringLiteral("orden"), m_orden->currentData().toString()); });
+    connect(m_refresh, &QAction::triggered, this, [this] {
+        if (m_list->searchField())
+            m_list->state().setSearch(m_list->searchField()->text());
+        m_list->reload();
+    });
+    connect(m_nuevo, &QPushButton::clicked, this, [this] { open(QStringLiteral("/clientes/nuevo"), false); });
+    connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
+
+    QList<RowAction> actions;
+    const auto idOf = [](const Json &record) { return cellText(record, "id", QString()); };
+    if (holds(QStringLiteral("clientes.ver")))
+        actions.append({ QStringLiteral("visibility"), QStringLiteral("Ver"),
+            [this, idOf](const Json &r) { open(QStringLiteral("/clientes/ver/") + idOf(r), false); } });
+    if (holds(QStringLiteral("clientes.editar")))
+        actions.append({ QStringLiteral("edit"), QStringLiteral("Editar"),
+            [this, idOf](const Json &r) { open(QStringLiteral("/clientes/editar/") + idOf(r), false); } });
+    if (holds(QStringLiteral("ventas.ver")))
+        actions.append({ QStringLiteral("receipt_long"), QStringLiteral("Ver Ventas"), [this, idOf](const Json &r) {
+                            open(QStringLiteral("/clientes/") + idOf(r) + QStringLiteral("/ventas"), true);
+                        } });
+    m_list->setRowActions(actions);
+    m_list->load(1);
+}
+
+bool ClientesScreen::holds(const QString &permission) const
+{
+    return m_session && m_session->hasPermission(permission);
+}
+
+void ClientesScreen::open(const QString &location, bool onTop)
+{
+    if (!m_router)
+        return;
+    if (onTop)
+        m_router->push(location);
+    else
+        m_router->go(location);
+}

@@ -1,0 +1,41 @@
+// The customer list: paged, searched on Enter, filtered by type and put in
+// one of four orders; rows open the detail, the edit form and the sales of a
+// customer as far as the user's permissions allow.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class AuthService;
+class ClientesService;
+class PagedListView;
+class QAction;
+class QComboBox;
+class QPushButton;
+class Router;
+
+class ClientesScreen : public QWidget {
+    Q_OBJECT
+public:
+    ClientesScreen(
+        std::shared_ptr<ClientesService> service, AuthService *session, Router *router, QWidget *parent = nullptr);
+
+    PagedListView *list() const { return m_list; }
+    QComboBox *tipoBox() const { return m_tipo; }
+    QComboBox *ordenBox() const { return m_orden; }
+    QPushButton *nuevoButton() const { return m_nuevo; }
+    QAction *refreshAction() const { return m_refresh; }
+
+private:
+    bool holds(const QString &permission) const;
+    void open(const QString &location, bool onTop);
+
+    AuthService *m_session;
+    Router *m_router;
+    PagedListView *m_list;
+    QComboBox *m_tipo;
+    QComboBox *m_orden;
+    QPushButton *m_nuevo;
+    QAction *m_refresh;
+};

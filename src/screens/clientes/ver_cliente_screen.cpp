@@ -1,0 +1,153 @@
+#include "screens/clientes/ver_cliente_screen.h"
+
+#include "core/auth_service.h"
+#include "core/guarded_launch.h"
+#include "data/json_cast.h"
+#include "screens/clientes/clientes_state.h"
+#include "screens/clientes/foto_cliente_dialog.h"
+#include "screens/clientes/saldo_historial_dialog.h"
+#include "services/clientes_service.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/detail_card.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/network_image.h"
+#include "ui/router.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace clientes;
+
+VerClienteScreen::VerClienteScreen(
+    std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Router *router, QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::move(service))
+    , m_session(session)
+    , m_id(id)
+    , m_router(router)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new AppBar(QStringLiteral("Detalle del Cliente"), this);
+    bar->setBackAction([router] {
+        if (router)
+            router->go(QStringLiteral("/clientes"));
+    });
+    m_bitacora
+        = bar->addCommand(QStringLiteral("history"), QStringLiteral("Bitácora de saldo"), QStringLiteral("bitacora"));
+    m_editar = bar->addCommand(QStringLiteral("edit"), QStringLiteral("Editar"), QStringLiteral("editar"));
+    m_bitacora->setVisible(false);
+    m_editar->setVisible(false);
+    layout->addWidget(bar);
+
+    m_stack = new LoadStateStack(this);
+    auto *pages = new QStackedWidget;
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    m_foto = new NetworkImage(ImageLoader());
+    m_foto->setFixedBox(QSize(160, 160));
+    m_foto->setCornerRadius(8);
+    column->addWidget(m_foto, 0, Qt::AlignHCenter);
+    m_heading = new QLabel;
+    m_heading->setObjectName(QStringLiteral("clienteHeading"));
+    m_heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    column->addWidget(m_heading);
+    auto *verFoto = new QPushButton(QStringLiteral("Ver foto"));
+    verFoto->setObjectName(QStringLiteral("verFotoButton"));
+    m_verFoto = new QAction(QStringLiteral("Ver foto"), this);
+    connect(verFoto, &QPushButton::clicked, m_verFoto, &QAction::trigger);
+    connect(m_verFoto, &QAction::changed, verFoto, [this, verFoto] { verFoto->setVisible(m_verFoto->isVisible()); });
+    column->addWidget(verFoto, 0, Qt::AlignRight);
+    m_card = new DetailCard(QString());
+    column->addWidget(m_card);
+    auto *volver = new QPushButton(QStringLiteral("Volver"));
+    connect(volver, &QPushButton::clicked, this, [router] {
+        if (router)
+            router->go(QStringLiteral("/clientes"));
+    });
+    column->addWidget(volver, 0, Qt::AlignLeft);
+    column->addStretch();
+    scroll->setWidget(body);
+    pages->addWidget(scroll);
+    m_notFound = new QLabel(QStringLiteral("Cliente no encontrado"));
+    m_notFound->setAlignment(Qt::AlignCenter);
+    pages->addWidget(m_notFound);
+    m_stack->setContent(pages);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_bitacora, &QAction::triggered, this, [this] {
+        showSaldoHistorial(
+            this, m_service->listarHistorial(QString::number(m_id)), QStringLiteral("Bitácora de saldo del cliente"));
+    });
+    connect(m_editar, &QAction::triggered, this, [this] {
+        if (m_router)
+            m_router->go(QStringLiteral("/clientes/editar/") + QString::number(m_id));
+    });
+    connect(m_verFoto, &QAction::triggered, this,
+        [this] { showFotoCliente(this, readString(valueAt(m_cliente, "foto")), QStringLiteral("Foto del cliente")); });
+    load();
+}
+
+void VerClienteScreen::load()
+{
+    m_stack->showLoading();
+    launchGuarded(this, m_service->obtenerCliente(m_id), [this](Outcome<Json> outcome) {
+        if (!outcome.ok()) {
+            failure_report::toastPrefixed(this, QStringLiteral("Error al cargar cliente: "), outcome.error());
+            display(Json());
+        } else {
+            display(asStringKeyedMap(outcome.get()));
+        }
+        m_stack->showContent();
+    });
+}
+
+void VerClienteScreen::display(const Json &cliente)
+{
+    m_cliente = cliente.is_object() ? cliente : Json();
+    auto *pages = static_cast<QStackedWidget *>(m_notFound->parentWidget());
+    const bool found = m_cliente.is_object();
+    pages->setCurrentIndex(found ? 0 : 1);
+    const bool hasId = found && !valueAt(m_cliente, "id").is_null();
+    m_bitacora->setVisible(hasId);
+    m_editar->setVisible(hasId && m_session && m_session->hasPermission(QStringLiteral("clientes.editar")));
+    if (!found) {
+        m_verFoto->setVisible(false);
+        return;
+    }
+    const QString foto = readString(valueAt(m_cliente, "foto"));
+    m_foto->setStoredName(foto);
+    m_verFoto->setVisible(!foto.isEmpty());
+
+    m_card->clear();
+    m_heading->setText(QStringLiteral("Cliente #") + readString(valueAt(m_cliente, "id")));
+    const auto row = [this](const QString &label, const char *key) { m_card->addRow(label, cellText(m_cliente, key)); };
+    row(QStringLiteral("Nombre"), "nombre");
+    row(QStringLiteral("DNI"), "dni");
+    row(QStringLiteral("Tipo DNI"), "tipo_dni");
+    row(QStringLiteral("Email"), "email");
+    row(QStringLiteral("Teléfono"), "telefono");
+    row(QStringLiteral("Tipo Cliente"), "tipo_cliente");
+    row(QStringLiteral("RTN"), "rtn");
+    m_card->addRow(QStringLiteral("Puntos"), cellText(m_cliente, "puntos", QStringLiteral("0")));
+    const Json &saldo = valueAt(m_cliente, "saldo");
+    QString saldoText = money(0);
+    if (!saldo.is_null()) {
+        const auto n = saldo.is_number() ? std::optional(saldo.get<double>()) : parseDoubleText(readString(saldo));
+        saldoText = n ? money(*n) : readString(saldo);
+    }
+    m_card->addRow(QStringLiteral("Saldo a favor"), saldoText);
+    m_card->addSection(QStringLiteral("Dirección Predeterminada"));
+    const Json &dir = valueAt(m_cliente, "direccion_predeterminada");
+    m_card->addRow(QStringLiteral("Dirección"), cellText(dir, "direccion"));
+    m_card->addRow(QStringLiteral("País"), cellText(valueAt(dir, "pais"), "name"));
+    m_card->addRow(QStringLiteral("Departamento"), cellText(valueAt(dir, "departamento"), "name"));
+    m_card->addRow(QStringLiteral("Ciudad"), cellText(valueAt(dir, "ciudad"), "name"));
+}
