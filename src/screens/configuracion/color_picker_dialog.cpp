@@ -146,8 +146,7 @@ ColorPickerDialog::ColorPickerDialog(const QString &title, Argb initial, QWidget
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_use, &QPushButton::clicked, this, &QDialog::accept);
 
-    connect(m_area, &SaturationValueArea::picked, this,
-        [this](double s, double v) { setHsv(m_hueValue, s, v); });
+    connect(m_area, &SaturationValueArea::picked, this, [this](double s, double v) { setHsv(m_hueValue, s, v); });
     connect(m_hue, &QSlider::valueChanged, this, [this](int hue) { setHsv(hue, m_saturation, m_value); });
 
     setColor(initial);

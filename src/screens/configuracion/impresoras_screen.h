@@ -23,8 +23,8 @@ class QLineEdit;
 class ImpresorasScreen : public QWidget {
     Q_OBJECT
 public:
-    ImpresorasScreen(std::shared_ptr<Preferences> prefs, std::shared_ptr<PrintPlatform> platform,
-        QWidget *parent = nullptr);
+    ImpresorasScreen(
+        std::shared_ptr<Preferences> prefs, std::shared_ptr<PrintPlatform> platform, QWidget *parent = nullptr);
 
     AppBar *appBar() const { return m_bar; }
     LoadStateStack *stack() const { return m_stack; }

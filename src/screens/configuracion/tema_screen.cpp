@@ -71,8 +71,8 @@ TemaScreen::TemaScreen(ThemeNotifier *theme, std::shared_ptr<ApiClient> client, 
     layout->setSpacing(0);
 
     m_bar = new AppBar(QStringLiteral("Colores del sistema"), this, theme);
-    m_saveCommand = m_bar->addCommand(QStringLiteral("save"), QStringLiteral("Guardar en servidor"),
-        QStringLiteral("guardarServidor"));
+    m_saveCommand = m_bar->addCommand(
+        QStringLiteral("save"), QStringLiteral("Guardar en servidor"), QStringLiteral("guardarServidor"));
     m_saveCommand->setToolTip(QStringLiteral("Guardar en servidor"));
     connect(m_saveCommand, &QAction::triggered, this, [this] { saveToServer(); });
     layout->addWidget(m_bar);
@@ -82,11 +82,11 @@ TemaScreen::TemaScreen(ThemeNotifier *theme, std::shared_ptr<ApiClient> client, 
     bodyLayout->setContentsMargins(16, 16, 16, 16);
     for (const ThemeSlot slot : themeSlots)
         bodyLayout->addWidget(buildSection(slot));
-    bodyLayout->addWidget(smallLabel(
-        QStringLiteral("Guardar: almacena esta configuración en la base de datos (API /colores) y en este dispositivo.\n"
-                       "Al iniciar sesión en cualquier equipo, se vuelve a descargar y aplicar en preferencias.\n"
-                       "Nota: las pantallas antiguas dibujadas con un color fijo (por ejemplo 0xFF4B0082) no "
-                       "cambian hasta que pasen a usar el color primario del tema.")));
+    bodyLayout->addWidget(smallLabel(QStringLiteral(
+        "Guardar: almacena esta configuración en la base de datos (API /colores) y en este dispositivo.\n"
+        "Al iniciar sesión en cualquier equipo, se vuelve a descargar y aplicar en preferencias.\n"
+        "Nota: las pantallas antiguas dibujadas con un color fijo (por ejemplo 0xFF4B0082) no "
+        "cambian hasta que pasen a usar el color primario del tema.")));
     bodyLayout->addStretch();
 
     auto *scroll = new QScrollArea;
@@ -195,9 +195,8 @@ void TemaScreen::saveToServer()
 {
     if (!m_theme)
         return;
-    const tema::HexApplyPlan plan = tema::planHexApply(
-        { hexField(ThemeSlot::Primary)->text(), hexField(ThemeSlot::Secondary)->text(),
-            hexField(ThemeSlot::Tertiary)->text() });
+    const tema::HexApplyPlan plan = tema::planHexApply({ hexField(ThemeSlot::Primary)->text(),
+        hexField(ThemeSlot::Secondary)->text(), hexField(ThemeSlot::Tertiary)->text() });
     // What was valid before an invalid field stays applied here.
     for (const auto &[slot, color] : plan.apply)
         tema::setColor(*m_theme, slot, color);

@@ -13,8 +13,8 @@
 
 enum class ThemeSlot { Primary, Secondary, Tertiary };
 
-inline constexpr std::array<ThemeSlot, 3> themeSlots = { ThemeSlot::Primary, ThemeSlot::Secondary,
-    ThemeSlot::Tertiary };
+inline constexpr std::array<ThemeSlot, 3> themeSlots
+    = { ThemeSlot::Primary, ThemeSlot::Secondary, ThemeSlot::Tertiary };
 
 namespace tema {
 
