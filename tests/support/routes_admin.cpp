@@ -172,4 +172,25 @@ void installAdminRoutes(FakeRouteTable &routes)
             return std::optional(FakeBackend::json(
                 200, Json { { "sync", Json { { "success", true }, { "message", "Catálogo reenviado" } } } }));
         });
+    // The theme's colours record answers with the record itself, its "id" at
+    // the top, as the theme reads it after a save.
+    routes.add("POST", R"(api/colores/store)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto fields = store.fields(request);
+        if (!fields || !fields->is_object())
+            return std::optional(failure(422, "Datos de colores inválidos."));
+        return std::optional(ok(store.insert("colores", *fields), 201));
+    });
+    routes.add("POST", R"(api/colores/update/(\d+))",
+        [](const Request &request, const std::smatch &match, Store &store) -> std::optional<Reply> {
+            Json *record = store.find("colores", matchId(match));
+            const auto fields = store.fields(request);
+            if (!record)
+                return notFound();
+            if (!fields || !fields->is_object())
+                return failure(422, "Datos de colores inválidos.");
+            for (const auto &[key, value] : fields->items())
+                (*record)[key] = value;
+            (*record)["updated_at"] = Store::now();
+            return ok(*record);
+        });
 }

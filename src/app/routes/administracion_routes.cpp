@@ -1,8 +1,11 @@
 #include "app/routes/modules.h"
 
+#include "screens/configuracion/impresoras_screen.h"
+#include "screens/configuracion/tema_screen.h"
+
 namespace route_modules {
 
-void administracion(RouteTable &t, const RouteServices &)
+void administracion(RouteTable &t, const RouteServices &services)
 {
     t.add("/empresa", perm("empresa.editar"));
     t.add("/sucursales", perm("sucursales.ver"));
@@ -16,8 +19,14 @@ void administracion(RouteTable &t, const RouteServices &)
     t.add("/roles/nuevo", perm("roles.crear"));
     t.add("/roles/editar/:id", perm("roles.editar"));
     t.add("/permisos", perm("permisos.ver"));
-    t.add("/configuracion/impresoras", RouteGuard::session());
-    t.add("/configuracion/tema", RouteGuard::session());
+    t.add("/configuracion/impresoras", RouteGuard::session())
+        .page([services](const RouteState &, PageContext &context) -> QWidget * {
+            return new ImpresorasScreen(context.prefs, services.printPlatform);
+        });
+    t.add("/configuracion/tema", RouteGuard::session())
+        .page([services](const RouteState &, PageContext &context) -> QWidget * {
+            return new TemaScreen(services.theme, context.client());
+        });
     t.add("/configuracion/catalogo", any({ "catalogo.ver", "catalogo.configurar" }));
     t.add("/configuracion/actualizaciones", RouteGuard::session());
     t.add("/configuracion/tour-marva", RouteGuard::session());
