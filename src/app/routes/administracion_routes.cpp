@@ -20,7 +20,6 @@ void administracion(RouteTable &t, const RouteServices &)
     t.add("/configuracion/tema", RouteGuard::session());
     t.add("/configuracion/catalogo", any({ "catalogo.ver", "catalogo.configurar" }));
     t.add("/configuracion/actualizaciones", RouteGuard::session());
-    t.add("/configuracion/tour-marva", RouteGuard::session());
 }
 
 } // namespace route_modules

@@ -1,18 +1,27 @@
 #include "app/routes/modules.h"
 
+#include "screens/inicio/inicio_screen.h"
+#include "screens/inicio/tour_marva_screen.h"
 #include "screens/login/login_screen.h"
 
 namespace route_modules {
 
 void inicio(RouteTable &t, const RouteServices &services)
 {
-    t.add("/", RouteGuard::home());
+    t.add("/", RouteGuard::home())
+        .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {
+            return new InicioScreen(context.session, context.router, context.prefs, theme, context.client());
+        });
     t.add("/login", RouteGuard::none())
         .outsideShell()
         .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {
             return new LoginScreen(context.session, context.router, theme, context.prefs);
         });
     t.add("/registro-empresa", RouteGuard::none()).outsideShell();
+    t.add("/configuracion/tour-marva", RouteGuard::session())
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new TourMarvaScreen(context.router, context.prefs);
+        });
 }
 
 } // namespace route_modules
