@@ -349,7 +349,8 @@ CajaCard cajaCard(const std::optional<User> &user, bool isAdmin, const CajaData 
     card.estado = textOr(valueAt(flow, "estado"), QStringLiteral("Cerrada"));
     card.abierta = card.estado == QStringLiteral("Abierta");
 
-    card.canOpen = data.shownFlow.is_null() && (isAdmin || usuarioPuedeOperarCaja(user, data.caja));
+    card.canOpen
+        = data.shownFlow.is_null() && data.userFlow.is_null() && (isAdmin || usuarioPuedeOperarCaja(user, data.caja));
     const std::optional<QString> userFlowId
         = data.userFlow.is_object() ? idText(valueAt(data.userFlow, "id")) : std::nullopt;
     card.countRoute = userFlowId ? QStringLiteral("/flujo-caja/conteo/") + *userFlowId
