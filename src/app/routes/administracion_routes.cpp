@@ -1,5 +1,7 @@
 #include "app/routes/modules.h"
 
+#include "screens/inicio/tour_marva_screen.h"
+
 namespace route_modules {
 
 void administracion(RouteTable &t, const RouteServices &)
@@ -20,6 +22,10 @@ void administracion(RouteTable &t, const RouteServices &)
     t.add("/configuracion/tema", RouteGuard::session());
     t.add("/configuracion/catalogo", any({ "catalogo.ver", "catalogo.configurar" }));
     t.add("/configuracion/actualizaciones", RouteGuard::session());
+    t.add("/configuracion/tour-marva", RouteGuard::session())
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new TourMarvaScreen(context.router, context.prefs);
+        });
 }
 
 } // namespace route_modules

@@ -1,7 +1,6 @@
 #include "app/routes/modules.h"
 
 #include "screens/inicio/inicio_screen.h"
-#include "screens/inicio/tour_marva_screen.h"
 #include "screens/login/login_screen.h"
 
 namespace route_modules {
@@ -18,10 +17,6 @@ void inicio(RouteTable &t, const RouteServices &services)
             return new LoginScreen(context.session, context.router, theme, context.prefs);
         });
     t.add("/registro-empresa", RouteGuard::none()).outsideShell();
-    t.add("/configuracion/tour-marva", RouteGuard::session())
-        .page([](const RouteState &, PageContext &context) -> QWidget * {
-            return new TourMarvaScreen(context.router, context.prefs);
-        });
 }
 
 } // namespace route_modules
