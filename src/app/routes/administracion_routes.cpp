@@ -2,6 +2,7 @@
 
 #include "screens/configuracion/impresoras_screen.h"
 #include "screens/configuracion/tema_screen.h"
+#include "screens/inicio/tour_marva_screen.h"
 
 namespace route_modules {
 
@@ -29,7 +30,10 @@ void administracion(RouteTable &t, const RouteServices &services)
         });
     t.add("/configuracion/catalogo", any({ "catalogo.ver", "catalogo.configurar" }));
     t.add("/configuracion/actualizaciones", RouteGuard::session());
-    t.add("/configuracion/tour-marva", RouteGuard::session());
+    t.add("/configuracion/tour-marva", RouteGuard::session())
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new TourMarvaScreen(context.router, context.prefs);
+        });
 }
 
 } // namespace route_modules

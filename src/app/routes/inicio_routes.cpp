@@ -1,12 +1,16 @@
 #include "app/routes/modules.h"
 
+#include "screens/inicio/inicio_screen.h"
 #include "screens/login/login_screen.h"
 
 namespace route_modules {
 
 void inicio(RouteTable &t, const RouteServices &services)
 {
-    t.add("/", RouteGuard::home());
+    t.add("/", RouteGuard::home())
+        .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {
+            return new InicioScreen(context.session, context.router, context.prefs, theme, context.client());
+        });
     t.add("/login", RouteGuard::none())
         .outsideShell()
         .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {

@@ -1,0 +1,630 @@
+#include "screens/inicio/inicio_screen.h"
+
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "core/preferences.h"
+#include "screens/inicio/inicio_cards.h"
+#include "screens/inicio/inicio_charts.h"
+#include "services/colores_service.h"
+#include "ui/confirm_dialog.h"
+#include "ui/date_fields.h"
+#include "ui/material_icons.h"
+#include "ui/router.h"
+#include "ui/theme.h"
+#include "ui/toast_service.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <vector>
+
+using namespace inicio;
+
+namespace {
+
+const QString cardStyle = QStringLiteral("#%1 { background: white; border: 1px solid #E4DDF0; border-radius: 18px; }");
+
+QFrame *card(const QString &name, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(cardStyle.arg(name));
+    return frame;
+}
+
+QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, const QString &color = "#1F1B2E")
+{
+    auto *label = new QLabel(value);
+    label->setFont(theme::appFont(size, weight));
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
+    return label;
+}
+
+QWidget *busy(const QString &caption)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setFixedSize(60, 6);
+    bar->setTextVisible(false);
+    row->addWidget(bar);
+    if (!caption.isEmpty())
+        row->addWidget(text(caption, 13, QFont::Normal, "#555555"), 1);
+    return box;
+}
+
+// `widgets` in rows of `perRow`, each of equal width, 12 apart.
+QWidget *grid(const QList<QWidget *> &widgets, int perRow)
+{
+    auto *box = new QWidget;
+    auto *layout = new QGridLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (int i = 0; i < widgets.size(); ++i)
+        layout->addWidget(widgets[i], i / perRow, i % perRow);
+    for (int c = 0; c < perRow; ++c)
+        layout->setColumnStretch(c, 1);
+    return box;
+}
+
+QPushButton *button(const QString &label, const QString &icon, const QString &name)
+{
+    auto *b = new QPushButton(label);
+    b->setObjectName(name);
+    if (!icon.isEmpty())
+        b->setIcon(material_icons::icon(icon, QColor(0x4B, 0x00, 0x82), 18));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Waits for loads already started; each handles its own failure.
+QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
+{
+    for (auto &task : tasks)
+        co_await std::move(task);
+}
+
+QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &rows, int minWidth)
+{
+    auto *table = new QTableWidget(int(rows.size()), 3);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: #4B0082; color: white; font-weight: bold; border: none; "
+                       "padding: 6px; }"));
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->setMinimumWidth(std::min(minWidth, 640));
+    for (int r = 0; r < rows.size(); ++r) {
+        table->setItem(r, 0, new QTableWidgetItem(rows[r].name));
+        table->setItem(r, 1, new QTableWidgetItem(rows[r].count));
+        table->setItem(r, 2, new QTableWidgetItem(rows[r].amount));
+    }
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + 32 * int(rows.size()) + 4);
+    table->verticalHeader()->setDefaultSectionSize(32);
+    return table;
+}
+
+} // namespace
+
+InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs,
+    ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_router(router)
+    , m_prefs(std::move(prefs))
+    , m_theme(theme)
+    , m_client(std::move(client))
+    , m_range(defaultRange(hondurasToday(QDateTime::currentDateTimeUtc())))
+{
+    setObjectName(QStringLiteral("inicioScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #F6F3FA; }"));
+    layout->addWidget(m_scroll);
+    rebuild();
+    // After the first frame: the frame shows before anything is asked for.
+    QTimer::singleShot(0, this, [this] { startUp(); });
+}
+
+InicioScreen::~InicioScreen() = default;
+
+bool InicioScreen::isAdmin() const
+{
+    return m_session && m_session->hasRole(QStringLiteral("Admin"));
+}
+
+bool InicioScreen::hasPermission(const QString &name) const
+{
+    return m_session && m_session->hasPermission(name);
+}
+
+void InicioScreen::startUp()
+{
+    if (!m_session || !m_session->isSignedIn()) {
+        if (m_router)
+            m_router->go(QStringLiteral("/login"));
+        return;
+    }
+    // The colours were synchronised at sign-in; this refresh runs beside the
+    // loads rather than before them, and its failure changes nothing.
+    if (m_theme)
+        launchGuarded(this, syncThemeFromApi(m_theme, m_client), [](Outcome<void>) {});
+    cargarActividad();
+    cargarFlujo();
+    if (isAdmin())
+        cargarDashboard();
+    mostrarPromptTour();
+}
+
+QCoro::Task<void> InicioScreen::refrescarInicio()
+{
+    std::vector<QCoro::Task<void>> tasks;
+    tasks.push_back(cargarActividad());
+    tasks.push_back(cargarFlujo());
+    if (isAdmin())
+        tasks.push_back(cargarDashboard());
+    return awaitAll(std::move(tasks));
+}
+
+QCoro::Task<void> InicioScreen::cargarActividad()
+{
+    return launchLatest(this, m_actividadLatest, cargarActividadEconomica(m_client), [this](Outcome<QString> done) {
+        if (!done.ok())
+            return; // the activity stays as it was
+        m_actividad = done.get();
+        rebuild();
+    });
+}
+
+QCoro::Task<void> InicioScreen::cargarFlujo()
+{
+    if (!m_session || !m_session->user())
+        return awaitAll({});
+    m_cajaLoading = true;
+    rebuild();
+    return launchLatest(
+        this, m_cajaLatest, cargarFlujoUsuario(m_client, m_session->user(), isAdmin()), [this](Outcome<CajaData> done) {
+            if (done.ok())
+                m_caja = done.get();
+            m_cajaLoading = false;
+            rebuild();
+        });
+}
+
+QCoro::Task<void> InicioScreen::cargarDashboard()
+{
+    m_resumenLoading = true;
+    m_resumenError.reset();
+    rebuild();
+    // Only the reply for the range asked last is kept: a slower answer for an
+    // earlier range never replaces it.
+    return launchLatest(
+        this, m_resumenLatest, cargarResumen(m_client, m_range), [this](Outcome<DashboardResumen> done) {
+            if (done.ok()) {
+                m_resumen = done.get();
+            } else {
+                m_resumen.reset();
+                m_resumenError = dashboardErrorText(done.error());
+            }
+            m_resumenLoading = false;
+            rebuild();
+        });
+}
+
+void InicioScreen::applyRange(const inicio::DateRange &range)
+{
+    m_range = range;
+    cargarDashboard();
+}
+
+void InicioScreen::selectRange()
+{
+    DateRangePickerSpec spec;
+    spec.helpText = QStringLiteral("Rango de fechas (dashboard)");
+    spec.confirmLabel = QStringLiteral("Aplicar");
+    const QDate today = hondurasToday(QDateTime::currentDateTimeUtc());
+    spec.first = QDate(2020, 1, 1);
+    spec.last = QDate(today.year() + 1, 12, 31);
+    const inicio::DateRange fallback = defaultRange(today);
+    spec.initial = ::DateRange { m_range.desde.isValid() ? m_range.desde : fallback.desde,
+        m_range.hasta.isValid() ? m_range.hasta : fallback.hasta };
+    launchGuarded(
+        this, DateRangePickerDialog::pick(this, spec, today), [this](Outcome<std::optional<::DateRange>> done) {
+            if (!done.ok() || !done.get())
+                return;
+            applyRange({ done.get()->start, done.get()->end });
+        });
+}
+
+void InicioScreen::mostrarPromptTour()
+{
+    if (m_promptAsked || !m_prefs)
+        return;
+    m_promptAsked = true;
+    if (m_prefs->getBool(tourPromptKey).value_or(false))
+        return;
+    // Stored before asking: the invitation shows once on this computer, whatever the answer.
+    m_prefs->setBool(tourPromptKey, true);
+    ConfirmTexts texts;
+    texts.title = QStringLiteral("Conoce OXA en 1 minuto");
+    texts.text = QStringLiteral("Quieres ver un recorrido rapido para ubicar las funciones principales?");
+    texts.confirmLabel = QStringLiteral("Ver tour");
+    texts.cancelLabel = QStringLiteral("Ahora no");
+    launchGuarded(this, confirm(this, texts), [this](Outcome<bool> done) {
+        if (done.ok() && done.get() && m_router)
+            m_router->go(QStringLiteral("/configuracion/tour-marva"));
+    });
+}
+
+void InicioScreen::abrirCaja()
+{
+    if (!hasPermission(QStringLiteral("cajas.flujo.abrir"))) {
+        ToastService::show(this, QStringLiteral("No tienes permiso para abrir caja"), ToastKind::Plain);
+        return;
+    }
+    const CajaCard view = cajaCard(m_session->user(), isAdmin(), m_caja);
+    if (view.pendingCajaId && m_prefs)
+        m_prefs->setString(pendingCajaKey, *view.pendingCajaId);
+    if (m_router)
+        m_router->go(QStringLiteral("/flujo-caja/abrir"));
+}
+
+void InicioScreen::cerrarSesion()
+{
+    QPointer<Router> router = m_router;
+    launchGuarded(this, m_session->logout(), [router](Outcome<void> done) {
+        // A failed sign-out leaves the user here, as the shell's own does.
+        if (done.ok() && router)
+            router->go(QStringLiteral("/login"));
+    });
+}
+
+QString InicioScreen::bandKey() const
+{
+    const int w = width();
+    QString key;
+    for (int limit : { 520, 680, 720, 760, 860, 980, 1020, 1080, 1100 })
+        key += w >= limit ? QLatin1Char('1') : QLatin1Char('0');
+    return key;
+}
+
+void InicioScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (bandKey() != m_builtBand)
+        rebuild();
+}
+
+void InicioScreen::rebuild()
+{
+    m_builtBand = bandKey();
+    const int windowWidth = width();
+    const WidthClass cls = widthClass(windowWidth);
+    const int margin = cls == WidthClass::Compact ? 14 : (cls == WidthClass::Medium ? 18 : 24);
+    const int inner = std::min(1180, windowWidth - 2 * margin);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("inicioContent"));
+    content->setStyleSheet(QStringLiteral("#inicioContent { background: #F6F3FA; }"));
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(margin, margin, margin, 28);
+    auto *column = new QWidget;
+    column->setMaximumWidth(1180);
+    auto *list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(16);
+    outer->addStretch(0);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+
+    list->addWidget(heroCard(inner));
+    list->addWidget(quickActionsSection(inner));
+    if (isAdmin()) {
+        list->addWidget(summaryStrip(inner));
+        list->addWidget(cajaCardWidget());
+        list->addWidget(dashboardHeader(inner));
+        if (m_resumenLoading) {
+            list->addWidget(busy(QString()), 0, Qt::AlignHCenter);
+        } else if (m_resumenError) {
+            auto *box = card(QStringLiteral("dashboardError"), column);
+            box->setStyleSheet(QStringLiteral("#dashboardError { background: #FFF5F5; border: 1px solid #C62828; "
+                                              "border-radius: 14px; }"));
+            auto *l = new QVBoxLayout(box);
+            auto *message = text(*m_resumenError, 14, QFont::DemiBold, "#8E1B1B");
+            message->setObjectName(QStringLiteral("dashboardErrorText"));
+            l->addWidget(message);
+            auto *retry = button(
+                QStringLiteral("Reintentar dashboard"), QStringLiteral("refresh"), QStringLiteral("retryDashboard"));
+            connect(retry, &QPushButton::clicked, this, [this] { cargarDashboard(); });
+            l->addWidget(retry, 0, Qt::AlignLeft);
+            list->addWidget(box);
+        } else {
+            list->addWidget(analyticsGrid(inner));
+            list->addWidget(leaderboardGrid(inner));
+        }
+    }
+    list->addStretch(1);
+
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_content = content;
+    delete old;
+}
+
+QWidget *InicioScreen::heroCard(int width)
+{
+    const bool admin = isAdmin();
+    const bool compact = widthClass(this->width()) == WidthClass::Compact;
+    auto *hero = card(QStringLiteral("heroCard"), nullptr);
+    auto *left = new QWidget;
+    auto *l = new QVBoxLayout(left);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *chips = new QHBoxLayout;
+    const auto chip = [](const QString &value, const QString &name) {
+        auto *c = text(value, 12, QFont::Bold, "#4B0082");
+        c->setObjectName(name);
+        c->setWordWrap(false);
+        c->setStyleSheet(
+            QStringLiteral("color: #4B0082; background: #EDE4F7; border-radius: 10px; padding: 4px 10px;"));
+        return c;
+    };
+    chips->addWidget(chip(admin ? QStringLiteral("Dashboard Operativo") : QStringLiteral("Bienvenido a OXA"),
+        QStringLiteral("roleChip")));
+    if (canOpenKitchen([this](const QString &p) { return hasPermission(p); }, m_actividad))
+        chips->addWidget(chip(QStringLiteral("Restaurante con Cocina activa"), QStringLiteral("kitchenChip")));
+    chips->addStretch(1);
+    l->addLayout(chips);
+    const std::optional<User> user = m_session ? m_session->user() : std::nullopt;
+    auto *greeting = text(user ? QStringLiteral("Hola, ") + user->name : QStringLiteral("Usuario autenticado"),
+        compact ? 24 : 34, QFont::ExtraBold);
+    greeting->setObjectName(QStringLiteral("greeting"));
+    l->addWidget(greeting);
+    l->addWidget(
+        text(admin ? QStringLiteral("Un inicio pensado para móvil y escritorio: accesos rápidos, caja, cocina y "
+                                    "métricas sin ruido visual.")
+                   : QStringLiteral("Aquí tienes tu mensaje de bienvenida y los accesos rápidos para entrar "
+                                    "directo a las tareas habilitadas para tu cuenta."),
+            compact ? 14 : 17, QFont::Normal, "#4A4A4A"));
+    l->addStretch(1);
+
+    QBoxLayout *arrangement = nullptr;
+    if (admin && width - 40 >= 860)
+        arrangement = new QHBoxLayout(hero);
+    else
+        arrangement = new QVBoxLayout(hero);
+    arrangement->setContentsMargins(20, 20, 20, 20);
+    arrangement->setSpacing(16);
+    arrangement->addWidget(left, 7);
+    if (admin) {
+        auto *panel = new QWidget;
+        auto *p = new QVBoxLayout(panel);
+        p->setContentsMargins(0, 0, 0, 0);
+        p->addWidget(text(QStringLiteral("Contexto actual"), 15, QFont::Bold));
+        const Metric caja = cajaContext(m_caja);
+        auto *cajaMetric = new InicioMetricCard(caja.title, caja.value, caja.caption, caja.accent, true);
+        cajaMetric->setObjectName(QStringLiteral("cajaContext"));
+        p->addWidget(cajaMetric);
+        p->addWidget(new InicioMetricCard(QStringLiteral("Periodo dashboard"), rangeLabel(m_range),
+            QStringLiteral("Desliza hacia abajo para refrescar todo"), colors::blue, true));
+        auto *logout
+            = button(QStringLiteral("Cerrar sesión"), QStringLiteral("logout"), QStringLiteral("logoutButton"));
+        connect(logout, &QPushButton::clicked, this, [this] { cerrarSesion(); });
+        p->addWidget(logout);
+        arrangement->addWidget(panel, 4);
+    }
+    return hero;
+}
+
+QWidget *InicioScreen::quickActionsSection(int width)
+{
+    const bool compact = widthClass(this->width()) == WidthClass::Compact;
+    auto *section = new QWidget;
+    auto *l = new QVBoxLayout(section);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(text(QStringLiteral("Accesos rápidos"), compact ? 16 : 19, QFont::Bold));
+    l->addWidget(
+        text(QStringLiteral("Atajos pensados para móvil: una sola fila de decisiones y menos pasos para operar."), 13,
+            QFont::Normal, "#555555"));
+    QList<QWidget *> cards;
+    for (const QuickAction &action :
+        quickActions([this](const QString &p) { return hasPermission(p); }, m_actividad, isAdmin())) {
+        InicioQuickActionSpec spec { action.icon, action.title, action.subtitle, action.accent, {} };
+        if (action.route.isEmpty()) {
+            spec.action = [this] { refrescarInicio(); };
+        } else {
+            QPointer<Router> router = m_router;
+            spec.action = [router, route = action.route] {
+                if (router)
+                    router->go(route);
+            };
+        }
+        cards.append(new InicioQuickActionCard(std::move(spec)));
+    }
+    l->addWidget(grid(cards, quickActionsPerRow(width)));
+    return section;
+}
+
+QWidget *InicioScreen::summaryStrip(int width)
+{
+    if (m_resumenLoading && !m_resumen) {
+        auto *box = card(QStringLiteral("summaryLoading"), nullptr);
+        auto *l = new QVBoxLayout(box);
+        l->addWidget(busy(QStringLiteral("Cargando resumen ejecutivo del dashboard...")));
+        return box;
+    }
+    QList<QWidget *> cards;
+    for (const Metric &metric : summaryMetrics(m_resumen))
+        cards.append(new InicioMetricCard(metric.title, metric.value, metric.caption, metric.accent, false));
+    auto *strip = grid(cards, summaryPerRow(width));
+    strip->setObjectName(QStringLiteral("summaryStrip"));
+    return strip;
+}
+
+QWidget *InicioScreen::cajaCardWidget()
+{
+    const CajaCard view = cajaCard(m_session->user(), isAdmin(), m_caja);
+    auto *box = card(QStringLiteral("cajaCard"), nullptr);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(18, 16, 18, 16);
+    auto *head = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(material_icons::icon(QStringLiteral("point_of_sale"), colors::indigo, 22).pixmap(22, 22));
+    head->addWidget(icon);
+    head->addWidget(text(QStringLiteral("Flujo de caja de hoy"), 16, QFont::Bold), 1);
+    if (m_cajaLoading)
+        head->addWidget(busy(QString()));
+    l->addLayout(head);
+    const auto line = [&](const QString &label, const QString &value, const QString &name, const QString &color) {
+        auto *t = text(label + value, 14, QFont::Normal, color);
+        t->setObjectName(name);
+        l->addWidget(t);
+    };
+    line(QStringLiteral("Usuario: "), view.usuario, QStringLiteral("cajaUsuario"), "#1F1B2E");
+    line(QStringLiteral("Caja asignada: "), view.caja, QStringLiteral("cajaNombre"), "#1F1B2E");
+    line(QStringLiteral("Responsable: "), view.responsable, QStringLiteral("cajaResponsable"), "#1F1B2E");
+    line(QStringLiteral("Estado: "), view.estado, QStringLiteral("cajaEstado"), view.abierta ? "#2E7D32" : "#C62828");
+    auto *buttons = new QHBoxLayout;
+    auto *abrir = button(QStringLiteral("Abrir caja"), QStringLiteral("lock_open"), QStringLiteral("abrirCaja"));
+    abrir->setEnabled(view.canOpen);
+    connect(abrir, &QPushButton::clicked, this, [this] { abrirCaja(); });
+    auto *contar
+        = button(QStringLiteral("Contar / Cuadrar"), QStringLiteral("calculate"), QStringLiteral("contarCaja"));
+    QPointer<Router> router = m_router;
+    connect(contar, &QPushButton::clicked, this, [router, route = view.countRoute] {
+        if (router)
+            router->push(route);
+    });
+    auto *cerrar = button(QStringLiteral("Cerrar caja"), QStringLiteral("lock"), QStringLiteral("cerrarCaja"));
+    cerrar->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #C62828; }"));
+    cerrar->setEnabled(view.canClose);
+    connect(cerrar, &QPushButton::clicked, this, [router, route = view.closeRoute] {
+        if (router && !route.isEmpty())
+            router->go(route);
+    });
+    buttons->addWidget(abrir);
+    buttons->addWidget(contar);
+    buttons->addWidget(cerrar);
+    buttons->addStretch(1);
+    l->addLayout(buttons);
+    return box;
+}
+
+QWidget *InicioScreen::dashboardHeader(int width)
+{
+    const bool compact = widthClass(this->width()) == WidthClass::Compact;
+    auto *header = new QWidget;
+    auto *heading = new QWidget;
+    auto *h = new QVBoxLayout(heading);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(text(QStringLiteral("Rendimiento del negocio"), compact ? 16 : 19, QFont::Bold));
+    h->addWidget(
+        text(QStringLiteral("Filtra el rango y actualiza las gráficas cuando quieras."), 13, QFont::Normal, "#555555"));
+    auto *rangeButton = button(rangeLabel(m_range), QStringLiteral("date_range"), QStringLiteral("rangeButton"));
+    connect(rangeButton, &QPushButton::clicked, this, [this] { selectRange(); });
+    auto *refresh = button(QStringLiteral("Actualizar"), QStringLiteral("refresh"), QStringLiteral("refreshDashboard"));
+    connect(refresh, &QPushButton::clicked, this, [this] { cargarDashboard(); });
+    if (width >= 760) {
+        auto *row = new QHBoxLayout(header);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(heading, 1);
+        row->addWidget(rangeButton);
+        row->addWidget(refresh);
+    } else {
+        auto *col = new QVBoxLayout(header);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(heading);
+        col->addWidget(rangeButton);
+        col->addWidget(refresh);
+    }
+    return header;
+}
+
+QWidget *InicioScreen::analyticsGrid(int width)
+{
+    const bool compact = widthClass(this->width()) == WidthClass::Compact;
+    auto *ventas = card(QStringLiteral("ventasCard"), nullptr);
+    auto *v = new QVBoxLayout(ventas);
+    v->addWidget(text(QStringLiteral("Ventas"), compact ? 16 : 19, QFont::Bold));
+    v->addWidget(text(QStringLiteral("Serie diaria del rango seleccionado."), 13, QFont::Normal, "#555555"));
+    if (!m_resumen || m_resumen->series.isEmpty())
+        v->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, "#777777"));
+    else
+        v->addWidget(inicio_charts::ventasBarChart(ventasChart(*m_resumen, compact), compact, ventas));
+
+    auto *ring = card(QStringLiteral("ringCard"), nullptr);
+    auto *r = new QVBoxLayout(ring);
+    r->addWidget(text(QStringLiteral("Ingresos vs Egresos"), compact ? 16 : 19, QFont::Bold));
+    r->addWidget(text(QStringLiteral("Comparativo financiero del período visible."), 13, QFont::Normal, "#555555"));
+    const RingData data = ringChart(m_resumen);
+    if (data.empty) {
+        r->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, "#777777"));
+    } else {
+        const int cardWidth = width >= 980 ? (width - 12) / 2 : width;
+        QBoxLayout *body = cardWidth - 40 < 520 ? static_cast<QBoxLayout *>(new QVBoxLayout)
+                                                : static_cast<QBoxLayout *>(new QHBoxLayout);
+        body->addWidget(
+            inicio_charts::ingresosEgresosRing(m_resumen->ingresos, m_resumen->egresos, data, compact, ring), 1);
+        auto *legend = new QVBoxLayout;
+        const auto entry = [legend](const QColor &color, const QString &label) {
+            auto *row = new QHBoxLayout;
+            auto *square = new QLabel;
+            square->setFixedSize(12, 12);
+            square->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(color.name()));
+            row->addWidget(square);
+            row->addWidget(text(label, 13, QFont::DemiBold), 1);
+            legend->addLayout(row);
+        };
+        entry(colors::green, data.ingresosLegend);
+        entry(colors::redAccent, data.egresosLegend);
+        legend->addStretch(1);
+        body->addLayout(legend);
+        r->addLayout(body);
+    }
+    return grid({ ventas, ring }, width >= 980 ? 2 : 1);
+}
+
+QWidget *InicioScreen::leaderboardGrid(int width)
+{
+    const bool compact = widthClass(this->width()) == WidthClass::Compact;
+    const auto board
+        = [&](const QString &name, const QString &title, const QString &caption, const QList<RankingRow> &rows,
+              const QStringList &headers, int minWidth, const QColor &accent) {
+              auto *box = card(name, nullptr);
+              auto *l = new QVBoxLayout(box);
+              l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
+              l->addWidget(text(caption, 13, QFont::Normal, "#555555"));
+              if (rows.isEmpty()) {
+                  l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, "#777777"));
+              } else if (compact) {
+                  for (const RankingRow &row : rows)
+                      l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));
+              } else {
+                  l->addWidget(rankingTable(headers, rows, minWidth));
+              }
+              return box;
+          };
+    QWidget *clientes = board(QStringLiteral("topClientes"), QStringLiteral("Top clientes"),
+        QStringLiteral("Los clientes con mayor facturación en el período."), topClientes(m_resumen),
+        { QStringLiteral("Cliente"), QStringLiteral("Ventas"), QStringLiteral("Total") }, 640, colors::indigo);
+    QWidget *productos = board(QStringLiteral("topProductos"), QStringLiteral("Top productos"),
+        QStringLiteral("Productos con mejor desempeño en ventas."), topProductos(m_resumen),
+        { QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Total") }, 740, colors::blue);
+    return grid({ clientes, productos }, width >= 980 ? 2 : 1);
+}

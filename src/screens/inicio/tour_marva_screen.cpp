@@ -1,0 +1,237 @@
+#include "screens/inicio/tour_marva_screen.h"
+
+#include "core/preferences.h"
+#include "ui/material_icons.h"
+#include "ui/route_resolver.h"
+#include "ui/router.h"
+#include "ui/theme.h"
+
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+const QList<TourStep> &tourSteps()
+{
+    static const QList<TourStep> steps = {
+        { QStringLiteral("dashboard_customize"), QStringLiteral("Bienvenido a OXA"),
+            QStringLiteral("Tu negocio en un solo lugar"),
+            QStringLiteral("Administra ventas, inventario, empleados, reportes y mucho más desde una plataforma "
+                           "unificada y fácil de usar."),
+            QColor(0xFF6366F1) },
+        { QStringLiteral("point_of_sale"), QStringLiteral("Ventas Rápidas con POS"),
+            QStringLiteral("Caja inteligente al alcance"),
+            QStringLiteral("Registra ventas, emite comprobantes, gestiona descuentos y controla tu caja en tiempo real "
+                           "sin complicaciones."),
+            QColor(0xFF10B981) },
+        { QStringLiteral("trending_up"), QStringLiteral("Datos que Transforman"),
+            QStringLiteral("Reportes y análisis inteligentes"),
+            QStringLiteral("Visualiza ganancias, inventario, vendedores top y tendencias. Toma decisiones con datos "
+                           "reales de tu negocio."),
+            QColor(0xFF8B5CF6) },
+        { QStringLiteral("shield"), QStringLiteral("Seguridad y Control"), QStringLiteral("Tu información protegida"),
+            QStringLiteral("Roles, permisos granulares y respaldos automáticos. Controla quién accede a qué en tu "
+                           "empresa."),
+            QColor(0xFFF59E0B) },
+    };
+    return steps;
+}
+
+namespace {
+
+QWidget *pageWidget(const TourStep &step)
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    l->addStretch(1);
+    auto *circle = new QLabel;
+    circle->setFixedSize(120, 120);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setPixmap(material_icons::icon(step.icon, step.color, 56).pixmap(56, 56));
+    QColor soft = step.color;
+    soft.setAlphaF(0.1);
+    circle->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 26); border-radius: 60px;")
+                              .arg(soft.red())
+                              .arg(soft.green())
+                              .arg(soft.blue()));
+    l->addWidget(circle, 0, Qt::AlignHCenter);
+    const auto centred = [l](const QString &text, const QFont &font, const QString &color, const QString &name) {
+        auto *label = new QLabel(text);
+        label->setObjectName(name);
+        label->setFont(font);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+        label->setMaximumWidth(560);
+        l->addWidget(label, 0, Qt::AlignHCenter);
+        return label;
+    };
+    centred(step.title, theme::appFont(26, QFont::Bold), QStringLiteral("#1F1B2E"), QStringLiteral("tourTitle"));
+    centred(step.subtitle, theme::appFont(17, QFont::DemiBold), step.color.name(), QStringLiteral("tourSubtitle"));
+    QLabel *description = centred(QString(), theme::appFont(15), QStringLiteral("#4A4A4A"), QStringLiteral("tourText"));
+    description->setTextFormat(Qt::RichText);
+    description->setText(
+        QStringLiteral("<div style=\"line-height: 160%;\">%1</div>").arg(step.description.toHtmlEscaped()));
+    l->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> prefs, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_prefs(std::move(prefs))
+{
+    setObjectName(QStringLiteral("tourMarva"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 24);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Conoce OXA"));
+    title->setFont(theme::appFont(24, QFont::Bold));
+    header->addWidget(title, 1);
+    m_counter = new QLabel;
+    m_counter->setObjectName(QStringLiteral("tourCounter"));
+    m_counter->setStyleSheet(QStringLiteral("color: #888888;"));
+    header->addWidget(m_counter);
+    layout->addLayout(header);
+
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, int(tourSteps().size()));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    layout->addWidget(m_progress);
+
+    m_pages = new QStackedWidget;
+    for (const TourStep &step : tourSteps())
+        m_pages->addWidget(pageWidget(step));
+    m_fade = new QGraphicsOpacityEffect(m_pages);
+    m_pages->setGraphicsEffect(m_fade);
+    m_fadeIn = new QPropertyAnimation(m_fade, "opacity", this);
+    m_fadeIn->setDuration(800);
+    m_fadeIn->setStartValue(0.0);
+    m_fadeIn->setEndValue(1.0);
+    layout->addWidget(m_pages, 1);
+
+    auto *dots = new QHBoxLayout;
+    dots->addStretch(1);
+    for (int i = 0; i < tourSteps().size(); ++i) {
+        auto *dot = new QPushButton;
+        dot->setObjectName(QStringLiteral("tourDot%1").arg(i + 1));
+        dot->setCursor(Qt::PointingHandCursor);
+        dot->setFlat(true);
+        connect(dot, &QPushButton::clicked, this, [this, i] { goToPage(i); });
+        m_dots.append(dot);
+        dots->addWidget(dot);
+    }
+    dots->addStretch(1);
+    layout->addLayout(dots);
+
+    auto *buttons = new QHBoxLayout;
+    m_skip = new QPushButton(QStringLiteral("Saltar"));
+    m_skip->setObjectName(QStringLiteral("tourSkip"));
+    m_main = new QPushButton;
+    m_main->setObjectName(QStringLiteral("tourNext"));
+    for (QPushButton *b : { m_skip, m_main }) {
+        b->setMinimumHeight(44);
+        b->setFont(theme::appFont(15, QFont::DemiBold));
+        b->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(b, 1);
+    }
+    connect(m_skip, &QPushButton::clicked, this, [this] { leave(); });
+    connect(m_main, &QPushButton::clicked, this, [this] { next(); });
+    layout->addLayout(buttons);
+
+    // Merely opening the tour counts as having seen it.
+    saveTourViewed();
+    showPage();
+}
+
+TourMarvaScreen::~TourMarvaScreen() = default;
+
+QString TourMarvaScreen::counterText() const
+{
+    return QStringLiteral("%1 / %2").arg(m_page + 1).arg(tourSteps().size());
+}
+
+void TourMarvaScreen::saveTourViewed()
+{
+    try {
+        if (m_prefs)
+            m_prefs->setBool(route_locations::tourViewedKey, true);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Error saving tour viewed status: ") + QString::fromUtf8(error.what());
+    }
+}
+
+void TourMarvaScreen::leave()
+{
+    saveTourViewed();
+    if (m_router)
+        m_router->go(route_locations::home);
+}
+
+void TourMarvaScreen::goToPage(int index)
+{
+    if (index < 0 || index >= tourSteps().size() || index == m_page)
+        return;
+    m_page = index;
+    showPage();
+}
+
+void TourMarvaScreen::next()
+{
+    if (m_page + 1 < tourSteps().size())
+        goToPage(m_page + 1);
+    else
+        leave();
+}
+
+void TourMarvaScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Right)
+        return goToPage(m_page + 1);
+    if (event->key() == Qt::Key_Left)
+        return goToPage(m_page - 1);
+    QWidget::keyPressEvent(event);
+}
+
+void TourMarvaScreen::showPage()
+{
+    const TourStep &step = tourSteps()[m_page];
+    const QString color = step.color.name();
+    m_pages->setCurrentIndex(m_page);
+    m_counter->setText(counterText());
+    m_progress->setValue(m_page + 1);
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E5E5; border: none; border-radius: 2px; }"
+                                             "QProgressBar::chunk { background: %1; border-radius: 2px; }")
+                                  .arg(color));
+    for (int i = 0; i < m_dots.size(); ++i) {
+        const bool current = i == m_page;
+        m_dots[i]->setFixedSize(current ? 28 : 10, 10);
+        m_dots[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 5px; }")
+                                     .arg(current ? color : QStringLiteral("#D9D9D9")));
+    }
+    const bool last = m_page + 1 == tourSteps().size();
+    m_main->setText(last ? QStringLiteral("Comenzar") : QStringLiteral("Siguiente"));
+    m_main->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; }").arg(color));
+    m_skip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #333333; border: 1px solid #BDBDBD; "
+                                         "border-radius: 10px; }"));
+    m_fadeIn->stop();
+    m_fadeIn->start();
+}

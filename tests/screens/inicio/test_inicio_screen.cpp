@@ -1,0 +1,160 @@
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "screens/inicio/inicio_screen.h"
+#include "screens/inicio/tour_marva_screen.h"
+#include "support/testbed.h"
+#include "ui/route_resolver.h"
+
+#include "runner/test_registry.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList labelTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+class TestInicioScreen : public QObject {
+    Q_OBJECT
+
+    Testbed bed;
+
+private slots:
+    void init() { bed.reset(); }
+
+    void administratorSeesTheSummaryAndCashierDoesNot_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("admin") << "admin" << true;
+        QTest::newRow("cajero") << "cajero" << false;
+    }
+    void administratorSeesTheSummaryAndCashierDoesNot()
+    {
+        QFETCH(QString, login);
+        QFETCH(bool, admin);
+        QVERIFY(bed.signInAs(login.toStdString(), QStringLiteral("demo")));
+        bed.reset();
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.resize(1366, 768);
+        QVERIFY(bed.waitForSettled("GET", "/api/cajas"));
+        QTRY_VERIFY(!screen.cajaLoading());
+        if (admin)
+            QTRY_VERIFY(screen.resumen().has_value());
+        QTest::qWait(50);
+        QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), admin ? 1 : 0);
+        const QStringList texts = labelTexts(&screen);
+        QCOMPARE(texts.contains(QStringLiteral("Bienvenido a OXA")), !admin);
+        QCOMPARE(texts.contains(QStringLiteral("Flujo de caja de hoy")), admin);
+        QCOMPARE(texts.contains(QStringLiteral("Rendimiento del negocio")), admin);
+        QVERIFY(texts.contains(QStringLiteral("Actualizar panel")));
+    }
+
+    void olderRangeReplyIsDropped()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        QTRY_VERIFY(screen.resumen().has_value());
+        bed.reset();
+        FakeBackend::ScriptedReply slow;
+        slow.body = R"({"finanzas": {"ingresos": 111, "egresos": 0}})";
+        slow.delay = 400ms;
+        bed.backend.scriptOnce("GET", "/api/dashboard/resumen", slow);
+        FakeBackend::ScriptedReply quick;
+        quick.body = R"({"finanzas": {"ingresos": 222, "egresos": 0}})";
+        screen.applyRange({ QDate(2024, 1, 1), QDate(2024, 1, 31) });
+        QVERIFY(bed.waitForRequests("GET", "/api/dashboard/resumen", 1));
+        bed.backend.scriptOnce("GET", "/api/dashboard/resumen", quick);
+        screen.applyRange({ QDate(2024, 2, 1), QDate(2024, 2, 29) });
+        QVERIFY(bed.waitForSettled("GET", "/api/dashboard/resumen", 2));
+        QTest::qWait(50);
+        QVERIFY(screen.resumen().has_value());
+        QCOMPARE(screen.resumen()->ingresos, 222.0);
+        QVERIFY(!screen.resumenLoading());
+    }
+
+    void failedSummaryShowsItsErrorAndRetries()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.reset();
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        bed.reply("GET", "/api/dashboard/resumen", 500, j(R"({"message": "caído"})"));
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.resize(1200, 800);
+        QTRY_VERIFY(screen.resumenError().has_value());
+        QVERIFY(screen.resumenError()->startsWith(QStringLiteral("No se pudo cargar el dashboard (HTTP 500).")));
+        auto *retry = screen.findChild<QPushButton *>(QStringLiteral("retryDashboard"));
+        QVERIFY(retry);
+        // The rest of the page stays usable: quick actions and the cash card.
+        QVERIFY(labelTexts(&screen).contains(QStringLiteral("Flujo de caja de hoy")));
+        bed.reset();
+        retry->click();
+        QTRY_VERIFY(screen.resumen().has_value());
+        QVERIFY(!screen.resumenError());
+        QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 1);
+    }
+
+    void tourPromptShowsOncePerComputer()
+    {
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        bed.prefs->remove(inicio::tourPromptKey);
+        {
+            InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+            QTRY_VERIFY(bed.prefs->getBool(inicio::tourPromptKey).value_or(false));
+            QTRY_VERIFY(screen.findChild<QDialog *>());
+        }
+        InicioScreen again(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        QTest::qWait(100);
+        QVERIFY(!again.findChild<QDialog *>());
+    }
+
+    void refreshOfACashierMakesTwoLoads()
+    {
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        QTRY_VERIFY(!screen.cajaLoading());
+        QVERIFY(bed.waitForSettled("GET", "/api/empresa"));
+        bed.reset();
+        runTask(screen.refrescarInicio());
+        QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 1);
+        QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
+        QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 0);
+    }
+
+    void tourStoresItsFlagAndWalksThePages()
+    {
+        auto prefs = std::make_shared<MemoryPreferences>();
+        TourMarvaScreen tour(nullptr, prefs);
+        // Opening is enough.
+        QCOMPARE(prefs->getBool(route_locations::tourViewedKey), std::optional(true));
+        QCOMPARE(tour.counterText(), QStringLiteral("1 / 4"));
+        tour.dots()[0]->click();
+        QCOMPARE(tour.currentPage(), 0);
+        QCOMPARE(tour.mainButton()->text(), QStringLiteral("Siguiente"));
+        tour.dots()[3]->click();
+        QCOMPARE(tour.counterText(), QStringLiteral("4 / 4"));
+        QCOMPARE(tour.mainButton()->text(), QStringLiteral("Comenzar"));
+        tour.goToPage(2);
+        QCOMPARE(tour.mainButton()->text(), QStringLiteral("Siguiente"));
+        tour.mainButton()->click();
+        QCOMPARE(tour.currentPage(), 3);
+    }
+};
+
+MARVA_TEST_MAIN(TestInicioScreen)
+#include "test_inicio_screen.moc"
