@@ -452,53 +452,83 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
-    QByteArray payload;
-    if (const auto *json = std::get_if<Json>(&request.body)) {
-        if (!request.hasHeader("Content-Type"))
-            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        payload = dumpJson(*json);
-    } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
-        // Names go inside a quoted header parameter: a quote would close it
-        // and a line break would start a header of its own.
-        const auto quoted = [](const QString &text) {
-            QByteArray bytes = text.toUtf8();
-            bytes.replace('"', "%22");
-            bytes.replace('\r', "");
-            bytes.replace('\n', "");
-            return bytes;
-        };
-        const QByteArray boundary
-            = "marva-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-boundary";
-        for (const auto &p : form->parts()) {
-            payload += "--" + boundary + "\r\n";
-            QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
-            if (p.isFile()) {
-                disposition += "; filename=\"" + quoted(p.fileName) + '"';
-                QByteArray type = p.contentType;
-                if (unsafeHeaderValue(type))
-                    type = QByteArrayLiteral("application/octet-stream");
-                payload += "Content-Type: " + type + "\r\n";
+    // Names go inside a quoted header parameter: a quote would close it
+    // and a line break would start a header of its own.
+    const auto quoted = [](const QString &text) {
+        QByteArray bytes = text.toUtf8();
+        bytes.replace('"', "%22");
+        bytes.replace('\r', "");
+        bytes.replace('\n', "");
+        return bytes;
+    };
+    if (request.sendOnce) {
+        QByteArray payload;
+        if (const auto *json = std::get_if<Json>(&request.body)) {
+            if (!request.hasHeader("Content-Type"))
+                req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            payload = dumpJson(*json);
+        } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+            const QByteArray boundary
+                = "marva-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-boundary";
+            for (const auto &p : form->parts()) {
+                payload += "--" + boundary + "\r\n";
+                QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
+                if (p.isFile()) {
+                    disposition += "; filename=\"" + quoted(p.fileName) + '"';
+                    QByteArray type = p.contentType;
+                    if (unsafeHeaderValue(type))
+                        type = QByteArrayLiteral("application/octet-stream");
+                    payload += "Content-Type: " + type + "\r\n";
+                }
+                payload += "Content-Disposition: " + disposition + "\r\n\r\n" + p.value + "\r\n";
             }
-            payload += "Content-Disposition: " + disposition + "\r\n\r\n" + p.value + "\r\n";
+            payload += "--" + boundary + "--\r\n";
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+        } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
+            payload = *bytes;
         }
-        payload += "--" + boundary + "--\r\n";
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
-    } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
-        payload = *bytes;
-    }
-    hasBody = !payload.isEmpty() || std::holds_alternative<MultipartForm>(request.body);
-    if (request.method != "GET" && request.method != "HEAD") {
-        // A write goes once (see OneShotBody); a write without a body still
-        // says so, otherwise servers wait for one.
+        hasBody = !payload.isEmpty() || std::holds_alternative<MultipartForm>(request.body);
+        // The body goes once (see OneShotBody); an empty one still says so.
         req.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
         req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         auto *device = new OneShotBody(payload);
         reply = m_nam->sendCustomRequest(req, request.method, device);
         device->setParent(reply);
-    } else if (!std::holds_alternative<std::monostate>(request.body)) {
-        reply = m_nam->sendCustomRequest(req, request.method, payload);
     } else {
-        reply = m_nam->sendCustomRequest(req, request.method);
+        if (const auto *json = std::get_if<Json>(&request.body)) {
+            if (!request.hasHeader("Content-Type"))
+                req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            const QByteArray data = dumpJson(*json);
+            hasBody = !data.isEmpty();
+            reply = m_nam->sendCustomRequest(req, request.method, data);
+        } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+            auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            for (const auto &p : form->parts()) {
+                QHttpPart part;
+                QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
+                if (p.isFile()) {
+                    disposition += "; filename=\"" + quoted(p.fileName) + '"';
+                    QByteArray type = p.contentType;
+                    if (unsafeHeaderValue(type))
+                        type = QByteArrayLiteral("application/octet-stream");
+                    part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+                }
+                part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+                part.setBody(p.value);
+                multi->append(part);
+            }
+            hasBody = true;
+            reply = m_nam->sendCustomRequest(req, request.method, multi);
+            multi->setParent(reply);
+        } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
+            hasBody = !bytes->isEmpty();
+            reply = m_nam->sendCustomRequest(req, request.method, *bytes);
+        } else {
+            // A POST without a body still says so; otherwise servers wait for one.
+            if (request.method != "GET" && request.method != "HEAD")
+                req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+            reply = m_nam->sendCustomRequest(req, request.method);
+        }
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });

@@ -297,14 +297,15 @@ bool outcomeUnknown(const std::exception_ptr &error)
         if (e.response())
             return false;
         switch (e.kind()) {
-        case HttpErrorKind::ConnectionTimeout:
         case HttpErrorKind::BadCertificate:
-            return false; // never connected: nothing was sent
+            return false; // the handshake failed: nothing was sent
         case HttpErrorKind::ConnectionError: {
             const QString detail = e.detail().toLower();
             return !(detail.contains(QLatin1String("refused")) || detail.contains(QLatin1String("not found")));
         }
         default:
+            // A connection time-out included: a body sent in one piece may
+            // be on its way before the client sees the connection as made.
             return true;
         }
     } catch (...) {

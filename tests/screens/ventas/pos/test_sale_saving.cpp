@@ -407,7 +407,8 @@ private slots:
         QVERIFY(outcomeUnknown(err(HttpErrorKind::ConnectionError, std::nullopt, "Remote host closed")));
         QVERIFY(outcomeUnknown(err(HttpErrorKind::SendTimeout)));
         QVERIFY(!outcomeUnknown(err(HttpErrorKind::ConnectionError, std::nullopt, "Connection refused")));
-        QVERIFY(!outcomeUnknown(err(HttpErrorKind::ConnectionTimeout)));
+        QVERIFY(outcomeUnknown(err(HttpErrorKind::ConnectionTimeout)));
+        QVERIFY(!outcomeUnknown(err(HttpErrorKind::BadCertificate)));
         QVERIFY(!outcomeUnknown(err(HttpErrorKind::BadResponse, r)));
         QVERIFY(!outcomeUnknown(std::make_exception_ptr(PlainError(QStringLiteral("x")))));
     }

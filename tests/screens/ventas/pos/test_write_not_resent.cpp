@@ -24,6 +24,7 @@ private slots:
         ApiRequest request;
         request.method = method;
         request.path = server.base() + QStringLiteral("/api/ventas/store");
+        request.sendOnce = true;
         if (form) {
             MultipartForm f;
             f.addField(QStringLiteral("a"), QStringLiteral("1"));
