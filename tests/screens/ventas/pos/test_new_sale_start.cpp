@@ -1,8 +1,14 @@
 #include "core/run_task.h"
 #include "screens/ventas/pos/new_sale_start.h"
+#include "screens/ventas/pos/sale_edit_lock.h"
+#include "screens/ventas/pos/sale_loaders.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/supplies_actions.h"
+#include "services/clientes_service.h"
 #include "services/insumos_service.h"
+#include "services/productos_service.h"
+#include "services/puntos_service.h"
+#include "services/ventas_service.h"
 #include "support/testbed.h"
 
 #include <QtTest>
@@ -86,6 +92,42 @@ private slots:
     }
 };
 
+class NewSaleLoadingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(bed.signInAs("admin")); }
+    void init() { bed.reset(); }
+
+    void loadsTheReversedCartWithoutLockOrSaleAndTellsABadTableList()
+    {
+        auto ventas = std::make_shared<VentasService>(bed.client);
+        SaleModel model(SalePolicy::newSale(), ventas);
+        PosServices services { bed.client, ventas, std::make_shared<ProductosService>(bed.client),
+            std::make_shared<ClientesService>(bed.client), std::make_shared<PuntosService>(bed.client),
+            std::make_shared<InsumosService>(bed.client) };
+        SaleEditorLoader loader(&model, nullptr, services, std::nullopt);
+        loader.setStartingCart(Json::parse(R"([{"producto_id": 1, "cantidad": 2, "precio": "20"}, {"id": 2}])"), 2);
+        QStringList errors, successes;
+        connect(&loader, &SaleEditorLoader::errorMessage, this, [&errors](const QString &t) { errors << t; });
+        connect(&loader, &SaleEditorLoader::successMessage, this, [&successes](const QString &t) { successes << t; });
+        bed.reply("GET", "/api/mesas", 200, j(R"({"data": [{"id": "x"}]})"));
+        runTask(loader.start());
+        QCOMPARE(model.items().size(), 2);
+        QCOMPARE(model.items()[0].precio, 20.0);
+        QVERIFY(model.items()[0].precioManual);
+        QCOMPARE(successes, QStringList({ new_sale::revertedToast }));
+        QCOMPARE(errors, QStringList({ QStringLiteral("Error al obtener mesas") }));
+        QCOMPARE(bed.requestsTo("GET", "/api/puntos/configuracion"), 0);
+        for (const auto &r : bed.backend.requests()) {
+            QVERIFY2(r.path.find("edit-lock") == std::string::npos, r.path.c_str());
+            QVERIFY2(r.path.rfind("/api/insumos", 0) != 0, r.path.c_str());
+        }
+    }
+
+private:
+    Testbed bed;
+};
+
 class SuppliesActionsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -124,5 +166,6 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(NewSaleStartTest)
+MARVA_TEST_MAIN(NewSaleLoadingTest)
 MARVA_TEST_MAIN(SuppliesActionsTest)
 #include "test_new_sale_start.moc"
