@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
@@ -22,6 +23,47 @@
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
+
+// The body of a write, readable once. Qt's HTTP layer sends a request again
+// when its connection closes before any byte of the reply (a kept-alive
+// connection the server had closed, or a server that read the request and
+// dropped): for a write that may already have been carried out, a second
+// copy could store a sale twice. A body that cannot be rewound once read
+// makes that second send fail (ContentReSendError) instead, so the caller
+// learns that the outcome is unknown.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return m_data.size(); }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_pos >= m_data.size() && QIODevice::bytesAvailable() == 0; }
+    // Rewinding is allowed only before anything was handed out; an empty
+    // body is never read, so it never rewinds.
+    bool reset() override { return !m_touched && !m_data.isEmpty(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        m_touched = true;
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        if (n <= 0)
+            return m_pos >= m_data.size() ? -1 : 0;
+        memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+    bool m_touched = false;
+};
 
 // Enough for a moved resource; more is a loop.
 constexpr int maxRedirects = 5;
@@ -410,48 +452,83 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
-    if (const auto *json = std::get_if<Json>(&request.body)) {
-        if (!request.hasHeader("Content-Type"))
-            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const QByteArray data = dumpJson(*json);
-        hasBody = !data.isEmpty();
-        reply = m_nam->sendCustomRequest(req, request.method, data);
-    } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        // Names go inside a quoted header parameter: a quote would close it
-        // and a line break would start a header of its own.
-        const auto quoted = [](const QString &text) {
-            QByteArray bytes = text.toUtf8();
-            bytes.replace('"', "%22");
-            bytes.replace('\r', "");
-            bytes.replace('\n', "");
-            return bytes;
-        };
-        for (const auto &p : form->parts()) {
-            QHttpPart part;
-            QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
-            if (p.isFile()) {
-                disposition += "; filename=\"" + quoted(p.fileName) + '"';
-                QByteArray type = p.contentType;
-                if (unsafeHeaderValue(type))
-                    type = QByteArrayLiteral("application/octet-stream");
-                part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    // Names go inside a quoted header parameter: a quote would close it
+    // and a line break would start a header of its own.
+    const auto quoted = [](const QString &text) {
+        QByteArray bytes = text.toUtf8();
+        bytes.replace('"', "%22");
+        bytes.replace('\r', "");
+        bytes.replace('\n', "");
+        return bytes;
+    };
+    if (request.sendOnce) {
+        QByteArray payload;
+        if (const auto *json = std::get_if<Json>(&request.body)) {
+            if (!request.hasHeader("Content-Type"))
+                req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            payload = dumpJson(*json);
+        } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+            const QByteArray boundary
+                = "marva-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-boundary";
+            for (const auto &p : form->parts()) {
+                payload += "--" + boundary + "\r\n";
+                QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
+                if (p.isFile()) {
+                    disposition += "; filename=\"" + quoted(p.fileName) + '"';
+                    QByteArray type = p.contentType;
+                    if (unsafeHeaderValue(type))
+                        type = QByteArrayLiteral("application/octet-stream");
+                    payload += "Content-Type: " + type + "\r\n";
+                }
+                payload += "Content-Disposition: " + disposition + "\r\n\r\n" + p.value + "\r\n";
             }
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-            part.setBody(p.value);
-            multi->append(part);
+            payload += "--" + boundary + "--\r\n";
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+        } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
+            payload = *bytes;
         }
-        hasBody = true;
-        reply = m_nam->sendCustomRequest(req, request.method, multi);
-        multi->setParent(reply);
-    } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
-        hasBody = !bytes->isEmpty();
-        reply = m_nam->sendCustomRequest(req, request.method, *bytes);
+        hasBody = !payload.isEmpty() || std::holds_alternative<MultipartForm>(request.body);
+        // The body goes once (see OneShotBody); an empty one still says so.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OneShotBody(payload);
+        reply = m_nam->sendCustomRequest(req, request.method, device);
+        device->setParent(reply);
     } else {
-        // A POST without a body still says so; otherwise servers wait for one.
-        if (request.method != "GET" && request.method != "HEAD")
-            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        reply = m_nam->sendCustomRequest(req, request.method);
+        if (const auto *json = std::get_if<Json>(&request.body)) {
+            if (!request.hasHeader("Content-Type"))
+                req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            const QByteArray data = dumpJson(*json);
+            hasBody = !data.isEmpty();
+            reply = m_nam->sendCustomRequest(req, request.method, data);
+        } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+            auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            for (const auto &p : form->parts()) {
+                QHttpPart part;
+                QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
+                if (p.isFile()) {
+                    disposition += "; filename=\"" + quoted(p.fileName) + '"';
+                    QByteArray type = p.contentType;
+                    if (unsafeHeaderValue(type))
+                        type = QByteArrayLiteral("application/octet-stream");
+                    part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+                }
+                part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+                part.setBody(p.value);
+                multi->append(part);
+            }
+            hasBody = true;
+            reply = m_nam->sendCustomRequest(req, request.method, multi);
+            multi->setParent(reply);
+        } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
+            hasBody = !bytes->isEmpty();
+            reply = m_nam->sendCustomRequest(req, request.method, *bytes);
+        } else {
+            // A POST without a body still says so; otherwise servers wait for one.
+            if (request.method != "GET" && request.method != "HEAD")
+                req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+            reply = m_nam->sendCustomRequest(req, request.method);
+        }
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });

@@ -61,6 +61,11 @@ struct ApiRequest {
     std::variant<std::monostate, Json, MultipartForm, QByteArray> body;
     // Lenient call: any status present and below 500 is an answer, redirects are not followed.
     bool lenient = false;
+    // A write that must never reach the backend twice (a sale stored,
+    // changed or invoiced): its body can be read only once, so the network
+    // layer cannot send it again on a new connection by itself; such a
+    // second send fails as a closed connection instead.
+    bool sendOnce = false;
     // The most bytes the reply may bring (after decompression); none: the client's setting.
     std::optional<qint64> maxReplyBytes;
 

@@ -59,30 +59,45 @@ QCoro::Task<Json> VentasService::obtenerVenta(qint64 id)
     return record_resource::one(m_client, QStringLiteral("/ventas"), id, rawBody);
 }
 
+namespace {
+
+// A write that stores, changes or invoices a sale: sent once (ApiRequest::sendOnce).
+template<typename Body> QCoro::Task<Json> writeOnce(std::shared_ptr<ApiClient> client, QString path, Body body)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.sendOnce = true;
+    const ApiResponse reply = co_await client->send(std::move(request));
+    co_return rawBody(reply.body);
+}
+
+} // namespace
+
 QCoro::Task<Json> VentasService::agregarVenta(const Json &data)
 {
-    return record_resource::create(m_client, QStringLiteral("/ventas"), data, rawBody);
+    return writeOnce(m_client, QStringLiteral("/ventas/store"), data);
 }
 
 QCoro::Task<Json> VentasService::agregarVenta(const MultipartForm &data)
 {
-    return record_resource::create(m_client, QStringLiteral("/ventas"), data, rawBody);
+    return writeOnce(m_client, QStringLiteral("/ventas/store"), data);
 }
 
 QCoro::Task<Json> VentasService::editarVenta(qint64 id, const Json &data)
 {
-    return record_resource::update(m_client, QStringLiteral("/ventas"), id, data, rawBody);
+    return writeOnce(m_client, idPath("/ventas/update/", id), data);
 }
 
 QCoro::Task<Json> VentasService::editarVenta(qint64 id, const MultipartForm &data)
 {
-    return record_resource::update(m_client, QStringLiteral("/ventas"), id, data, rawBody);
+    return writeOnce(m_client, idPath("/ventas/update/", id), data);
 }
 
 QCoro::Task<Json> VentasService::facturar(qint64 id, const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(idPath("/ventas/facturar/", id), data);
-    co_return rawBody(reply.body);
+    return writeOnce(m_client, idPath("/ventas/facturar/", id), data);
 }
 
 QCoro::Task<Json> VentasService::obtenerFactura(qint64 id)

@@ -371,6 +371,10 @@ struct FakeBackend::Impl {
 
 namespace {
 
+// The delay or dropped connection a route's answer asked for, applied by the
+// thread that served it once the store is unlocked.
+thread_local std::optional<FakeBackend::ScriptedReply> routeFault;
+
 void answer(httplib::Response &res, int status, const Json &body)
 {
     res.status = status;
@@ -456,8 +460,18 @@ void FakeBackend::Impl::serve(const httplib::Request &req, httplib::Response &re
         sendScripted(req, res, *scripted);
         return;
     }
-    std::lock_guard lock(mutex);
-    builtIn(recorded, res);
+    {
+        std::lock_guard lock(mutex);
+        builtIn(recorded, res);
+    }
+    // A route that did its work and asked for a late or lost answer: the
+    // store has changed, the caller learns it late or never.
+    if (auto after = std::exchange(routeFault, std::nullopt)) {
+        after->status = res.status;
+        after->body = res.body;
+        after->contentType = res.get_header_value("Content-Type");
+        sendScripted(req, res, *after);
+    }
 }
 
 std::optional<FakeBackend::ScriptedReply> FakeBackend::Impl::pickScript(const RecordedRequest &recorded)
@@ -624,6 +638,8 @@ void FakeBackend::Impl::builtInApi(
                 continue;
             Store store(this);
             if (auto answer = r.handler(request, match, store)) {
+                if (answer->delay.count() > 0 || answer->dropConnection)
+                    routeFault = answer;
                 res.status = answer->status;
                 for (const auto &[name, value] : answer->headers)
                     res.set_header(name, value);

@@ -127,7 +127,9 @@ public:
     // leading "/". Routes run after the token check and before the generic resources; this
     // backend's own routes come before the shared domain endpoints (fake_routes.h), which
     // every backend of the process serves so that tests and the demo agree; the first that
-    // answers wins.
+    // answers wins. A route's answer that carries a delay or dropConnection is
+    // applied after the route's work: the change is stored, the answer comes
+    // late or never.
     void addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler);
     // Off: the shared domain endpoints (and the business state they keep)
     // are not served, so only scripted replies, this backend's own routes and

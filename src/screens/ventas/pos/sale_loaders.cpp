@@ -1,5 +1,8 @@
 #include "screens/ventas/pos/sale_loaders.h"
 
+#include "screens/ventas/pos/new_sale_start.h"
+#include "screens/ventas/pos/pos_lists.h"
+
 #include "core/api_client.h"
 #include "core/guarded_launch.h"
 #include "data/api_error.h"
@@ -335,9 +338,24 @@ qint64 SaleEditorLoader::ventaId() const
     return m_lock ? m_lock->ventaIdOperativo() : 0;
 }
 
+void SaleEditorLoader::setStartingCart(Json items, std::optional<qint64> clienteId)
+{
+    m_startingItems = std::move(items);
+    m_startingClienteId = clienteId;
+}
+
 QCoro::Task<void> SaleEditorLoader::start()
 {
     std::vector<QCoro::Task<void>> tasks;
+    if (m_model && m_model->policy().screen == SalePolicy::Screen::NewSale) {
+        tasks.push_back(obtenerProductos());
+        tasks.push_back(obtenerCategorias());
+        tasks.push_back(obtenerMesas());
+        tasks.push_back(obtenerClientes());
+        tasks.push_back(obtenerVendedores());
+        tasks.push_back(cargarActividadEconomica());
+        return all(std::move(tasks));
+    }
     tasks.push_back(obtenerProductos());
     tasks.push_back(obtenerCategorias());
     tasks.push_back(obtenerMesas());
@@ -407,6 +425,17 @@ QCoro::Task<void> SaleEditorLoader::obtenerVendedores()
 QCoro::Task<void> SaleEditorLoader::obtenerMesas()
 {
     return launchGuarded(this, fetchMesas(m_services.ventas), [this](Outcome<Json> outcome) {
+        if (m_model && m_model->policy().screen == SalePolicy::Screen::NewSale) {
+            // The new-sale screen keeps its tables and says so when the list cannot be read.
+            auto mesas = outcome.ok() ? pos_lists::readNewSaleMesas(outcome.get()) : std::nullopt;
+            if (!mesas) {
+                emit errorMessage(pos_lists::mesasError);
+                return;
+            }
+            m_mesas = std::move(*mesas);
+            emit listsChanged();
+            return;
+        }
         m_mesas = outcome.ok() ? pos_loaders::readMesas(outcome.get()) : QList<mesa_model::Mesa>();
         emit listsChanged();
     });
@@ -432,6 +461,12 @@ QCoro::Task<void> SaleEditorLoader::obtenerProductos()
         if (auto productos = Producto::fromPosReply(outcome.get())) {
             m_productos = std::move(*productos);
             emit listsChanged();
+            if (m_model && !m_startingItems.is_null()) {
+                const auto toast
+                    = new_sale::applyInitialItems(*m_model, m_startingItems, m_productos, m_startingClienteId);
+                if (toast)
+                    emit successMessage(*toast);
+            }
         }
     });
 }

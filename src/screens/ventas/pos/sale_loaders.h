@@ -90,7 +90,13 @@ public:
     SaleEditorLoader(SaleModel *model, SaleEditLock *lock, PosServices services, std::optional<qint64> userId,
         QObject *parent = nullptr);
 
-    // Starts every loader at once; the task ends when all have ended.
+    // The new-sale screen's starting cart (a reversed sale's lines and
+    // customer), built when the products arrive.
+    void setStartingCart(Json items, std::optional<qint64> clienteId);
+
+    // Starts every loader at once; the task ends when all have ended. The
+    // new-sale screen (its model's policy) loads no stored sale, lock,
+    // supplies or points, and reads its tables strictly.
     QCoro::Task<void> start();
 
     // Each loader alone; each catches its own failures.
@@ -116,6 +122,8 @@ public:
 signals:
     // An error toast ("Error al obtener clientes", "Error al obtener vendedores").
     void errorMessage(const QString &text);
+    // A success toast ("Venta revertida. Revisa el carrito y cobra de nuevo.").
+    void successMessage(const QString &text);
     // The stored sale could not be loaded: the editor shows the text with "Reintentar".
     void saleLoadFailed(const QString &text);
     void listsChanged();
@@ -133,4 +141,6 @@ private:
     QList<mesa_model::Mesa> m_mesas;
     Json m_vendedores = Json::array();
     Json m_insumosEntregados = Json::array();
+    Json m_startingItems;
+    std::optional<qint64> m_startingClienteId;
 };

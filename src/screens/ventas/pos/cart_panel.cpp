@@ -1,0 +1,189 @@
+#include "screens/ventas/pos/cart_panel.h"
+
+#include "core/guarded_launch.h"
+#include "screens/ventas/pos/sale_edit_lock.h"
+#include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos/sale_saver.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, cart_panel::Flags flags, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_lock(lock)
+    , m_saver(saver)
+    , m_flags(flags)
+{
+    auto *column = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Carrito"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px"));
+    auto *vaciar = new QPushButton(QStringLiteral("Vaciar"));
+    vaciar->setFlat(true);
+    vaciar->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(vaciar);
+    column->addLayout(header);
+    m_empty = new QLabel(QStringLiteral("No hay productos. Agrega artículos."));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: grey"));
+    column->addWidget(m_empty);
+    m_rows = new QVBoxLayout;
+    column->addLayout(m_rows);
+
+    m_save = new QPushButton(cart_panel::saveLabel(flags));
+    m_save->setObjectName(QStringLiteral("guardar"));
+    m_save->setMinimumHeight(48);
+    m_save->setStyleSheet(QStringLiteral("background: #2e7d32; color: white"));
+    m_invoice = new QPushButton(cart_panel::invoiceLabel(flags));
+    m_invoice->setObjectName(QStringLiteral("facturar"));
+    m_invoice->setMinimumHeight(48);
+    m_invoice->setStyleSheet(QStringLiteral("background: #512da8; color: white"));
+    column->addWidget(m_save);
+    column->addWidget(m_invoice);
+
+    auto *condicionRow = new QHBoxLayout;
+    auto *condicionLabel = new QLabel(QStringLiteral("Condición de pago"));
+    condicionLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    m_condicion = new QComboBox;
+    m_condicion->setFixedWidth(200);
+    m_condicion->addItem(QStringLiteral("Contado"), QStringLiteral("Contado"));
+    m_condicion->addItem(QStringLiteral("Crédito"), QStringLiteral("Credito"));
+    condicionRow->addWidget(condicionLabel);
+    condicionRow->addStretch();
+    condicionRow->addWidget(m_condicion);
+    column->addLayout(condicionRow);
+
+    auto *pagosRow = new QHBoxLayout;
+    auto *pagosLabel = new QLabel(QStringLiteral("Pagos"));
+    pagosLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    m_addPago = new QPushButton(QStringLiteral("Agregar forma de pago"));
+    m_addPago->setFlat(true);
+    pagosRow->addWidget(pagosLabel);
+    pagosRow->addStretch();
+    pagosRow->addWidget(m_addPago);
+    column->addLayout(pagosRow);
+    m_pagos = new QLabel;
+    column->addWidget(m_pagos);
+    auto *totalsRow = new QHBoxLayout;
+    m_pagado = new QLabel;
+    m_faltante = new QLabel;
+    m_faltante->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    totalsRow->addWidget(m_pagado);
+    totalsRow->addStretch();
+    totalsRow->addWidget(m_faltante);
+    column->addLayout(totalsRow);
+    m_supplies = new QPushButton(QStringLiteral("Agregar Insumos a la Venta"));
+    column->addWidget(m_supplies);
+    m_summary = new QLabel;
+    column->addWidget(m_summary);
+    column->addStretch();
+
+    connect(vaciar, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->clearCart();
+    });
+    connect(m_condicion, &QComboBox::activated, this, [this](int index) {
+        if (!m_model)
+            return;
+        QString value = m_condicion->itemData(index).toString();
+        if (value.isEmpty())
+            value = QStringLiteral("Contado");
+        m_model->setCondicionPago(value);
+        if (value == QLatin1String("Contado"))
+            m_model->setFechaVencimiento(std::nullopt);
+    });
+    // The saver ignores a press while it is busy; the buttons go grey at once too.
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_saver && m_save->isEnabled())
+            launchGuarded(this, m_saver->actualizarVenta(), [](Outcome<std::optional<qint64>>) {});
+    });
+    connect(m_invoice, &QPushButton::clicked, this, [this] {
+        if (m_saver && m_invoice->isEnabled())
+            launchGuarded(this, m_saver->facturar(), [](Outcome<void>) {});
+    });
+    connect(m_addPago, &QPushButton::clicked, this, &CartPanel::addPagoRequested);
+    connect(m_supplies, &QPushButton::clicked, this, &CartPanel::suppliesRequested);
+
+    if (m_model)
+        connect(m_model, &SaleModel::changed, this, &CartPanel::refresh);
+    if (m_lock)
+        connect(m_lock, &SaleEditLock::changed, this, &CartPanel::refresh);
+    if (m_saver)
+        connect(m_saver, &SaleSaver::busyChanged, this, &CartPanel::refresh);
+    refresh();
+}
+
+QStringList CartPanel::shownRows() const
+{
+    QStringList out;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        auto *row = m_rows->itemAt(i)->widget();
+        if (!row)
+            continue;
+        const auto labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        if (labels.size() >= 2)
+            out << labels[0]->text() + QStringLiteral(": ") + labels[1]->text();
+    }
+    return out;
+}
+
+void CartPanel::refresh()
+{
+    if (!m_model || !m_lock)
+        return;
+    cart_panel::Flags flags = m_flags;
+    flags.busy = m_saver && m_saver->busy();
+    const SaleModel &model = *m_model;
+    m_empty->setVisible(model.items().isEmpty());
+
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &r : cart_panel::totalRows(model, flags)) {
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 2, 0, 2);
+        auto *label = new QLabel(r.label, row);
+        auto *value = new QLabel(r.value, row);
+        QString style = QStringLiteral("font-size: %1px;").arg(r.size);
+        if (r.bold)
+            style += QStringLiteral(" font-weight: bold;");
+        if (r.strike)
+            style += QStringLiteral(" text-decoration: line-through;");
+        label->setStyleSheet(QStringLiteral("color: grey; ") + style);
+        value->setStyleSheet(style);
+        h->addWidget(label);
+        h->addStretch();
+        h->addWidget(value);
+        m_rows->addWidget(row);
+    }
+    for (const QString &combo : cart_panel::comboLines(model)) {
+        auto *line = new QLabel(combo);
+        line->setAlignment(Qt::AlignRight);
+        line->setStyleSheet(QStringLiteral("color: #2e7d32; font-size: 12px"));
+        m_rows->addWidget(line);
+    }
+
+    m_save->setEnabled(cart_panel::saveEnabled(model, *m_lock, flags));
+    m_invoice->setEnabled(cart_panel::invoiceEnabled(model, *m_lock, flags));
+    m_condicion->setCurrentIndex(model.condicionPago() == QLatin1String("Credito") ? 1 : 0);
+    m_addPago->setEnabled(cart_panel::addPagoEnabled(model));
+    QStringList pagos;
+    for (const auto &p : cart_panel::pagoRows(model))
+        pagos << (p.subtitle.isEmpty() ? p.title : p.title + QStringLiteral("\n  ") + p.subtitle);
+    m_pagos->setText(pagos.isEmpty() ? QStringLiteral("Sin pagos registrados") : pagos.join(QLatin1Char('\n')));
+    m_pagado->setText(cart_panel::totalPagadoText(model));
+    m_faltante->setText(cart_panel::faltanteText(model));
+    m_supplies->setEnabled(cart_panel::suppliesEnabled(*m_lock));
+    QStringList boxes;
+    for (const auto &b : cart_panel::summary(model))
+        boxes << b.label + QStringLiteral(": ") + b.value;
+    m_summary->setText(QStringLiteral("Resumen rápido — ") + boxes.join(QStringLiteral(" · ")));
+}

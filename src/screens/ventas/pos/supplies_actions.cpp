@@ -1,0 +1,61 @@
+#include "screens/ventas/pos/supplies_actions.h"
+
+#include "core/api_request.h"
+#include "data/api_error.h"
+#include "data/app_error.h"
+#include "services/insumos_service.h"
+
+namespace supplies_actions {
+
+namespace {
+
+    // A lenient reply outside 2xx as the client's failure, so that its message
+    // is read as every other failure's.
+    std::exception_ptr refusal(const ApiResponse &reply, const char *method)
+    {
+        HttpResponseData data { reply.status, reply.body, reply.raw, reply.headers };
+        return std::make_exception_ptr(HttpError(HttpErrorKind::BadResponse, QString::fromLatin1(method), QString(),
+            QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(reply.status), data));
+    }
+
+} // namespace
+
+QCoro::Task<Result> registrar(std::shared_ptr<InsumosService> insumos, qint64 ventaId, Json chosen)
+{
+    if (ventaId <= 0)
+        co_return Result { false, notStored };
+    const QString prefix = QStringLiteral("Error al registrar insumos: ");
+    std::exception_ptr failure;
+    try {
+        const ApiResponse reply = co_await insumos->registrarUsoInsumos(ventaId, chosen);
+        if (!reply.isSuccess())
+            failure = refusal(reply, "POST");
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return Result { false, prefix + apiErrorMessage(failure, QStringLiteral("Error al registrar insumos")) };
+    co_return Result { true, QStringLiteral("Insumos registrados exitosamente") };
+}
+
+QCoro::Task<Result> eliminar(std::shared_ptr<InsumosService> insumos, Json entry)
+{
+    const QString prefix = QStringLiteral("Error al eliminar insumo: ");
+    if (!entry.is_object() || !entry.contains("id_insumo_venta") || entry["id_insumo_venta"].is_null())
+        co_return Result { false, QString() }; // nothing to remove: no message
+    if (!entry["id_insumo_venta"].is_number_integer())
+        co_return Result { false, prefix + QStringLiteral("el insumo no tiene un número válido.") };
+    std::exception_ptr failure;
+    try {
+        const ApiResponse reply = co_await insumos->eliminarUsoVenta(entry["id_insumo_venta"].get<qint64>());
+        if (!reply.isSuccess())
+            failure = refusal(reply, "DELETE");
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return Result { false, prefix + apiErrorMessage(failure, QStringLiteral("Error al eliminar insumo")) };
+    co_return Result { true, QStringLiteral("Insumo eliminado de la venta") };
+}
+
+} // namespace supplies_actions

@@ -1,0 +1,678 @@
+#include "core/run_task.h"
+#include "screens/ventas/pos/sale_edit_lock.h"
+#include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos/sale_requests.h"
+#include "screens/ventas/pos/sale_saver.h"
+#include "services/ventas_service.h"
+#include "support/fake_backend.h"
+#include "support/fake_routes.h"
+#include "support/testbed.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <random>
+
+using namespace sale_requests;
+using namespace std::chrono_literals;
+
+namespace {
+
+Producto product(qint64 id, double precio, std::optional<double> rate = std::nullopt)
+{
+    Producto p;
+    p.id = id;
+    p.nombre = QStringLiteral("P%1").arg(id);
+    p.precio = precio;
+    p.precioMayorista = precio;
+    if (rate) {
+        Impuesto tax;
+        tax.id = 1;
+        tax.nombre = QStringLiteral("ISV");
+        tax.porcentaje = *rate;
+        tax.activo = true;
+        p.impuestos = tax;
+    }
+    return p;
+}
+
+Pago pago(const char *metodo, double monto, double entregado = 0, std::optional<double> puntos = std::nullopt,
+    std::optional<QString> referencia = std::nullopt)
+{
+    Pago p;
+    p.metodo = QString::fromLatin1(metodo);
+    p.monto = monto;
+    p.montoEntregado = entregado;
+    p.puntos = puntos;
+    p.referencia = referencia;
+    return p;
+}
+
+Cliente cliente(qint64 id)
+{
+    Cliente c;
+    c.id = id;
+    return c;
+}
+
+// Two lines of the demo's products 1 (25.00) and 2 (45.50), untaxed.
+void demoCart(SaleModel &model)
+{
+    model.setItems({ CartItem { product(1, 25), 2, 25, false }, CartItem { product(2, 45.5), 1, 45.5, false } });
+}
+
+QStringList formFields(const MultipartForm &form)
+{
+    QStringList out;
+    for (const auto &p : form.parts())
+        out << (p.isFile() ? p.name + QStringLiteral(" <file ") + p.fileName + QStringLiteral(">")
+                           : p.name + QLatin1Char('=') + QString::fromUtf8(p.value));
+    return out;
+}
+
+// The messages a saver told, in order, with their tone.
+struct Told {
+    QList<std::pair<QString, SaleSaver::Tone>> messages;
+    QStringList routes;
+    void watch(SaleSaver &saver)
+    {
+        QObject::connect(&saver, &SaleSaver::message, &saver, [this](const QString &text, SaleSaver::Tone tone) {
+            messages.append({ text, tone });
+        });
+        QObject::connect(&saver, &SaleSaver::navigate, &saver, [this](const QString &route) { routes << route; });
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &m : messages)
+            out << m.first;
+        return out;
+    }
+    bool has(SaleSaver::Tone tone) const
+    {
+        return std::any_of(messages.begin(), messages.end(), [tone](const auto &m) { return m.second == tone; });
+    }
+};
+
+QCoro::Task<bool> yes(QString, QString, QString, QString)
+{
+    co_return true;
+}
+
+// The editor's pieces against the bed's backend.
+struct Editor {
+    std::shared_ptr<VentasService> ventas;
+    SaleModel model { SalePolicy::editor() };
+    std::unique_ptr<SaleEditLock> lock;
+    std::unique_ptr<SaleSaver> saver;
+    QStringList lostLock;
+    Told told;
+
+    Editor(std::shared_ptr<ApiClient> client, qint64 id = 0, bool apartado = false)
+        : ventas(std::make_shared<VentasService>(std::move(client)))
+    {
+        lock = std::make_unique<SaleEditLock>(ventas, id,
+            std::make_shared<ManualLockClock>(QDateTime::currentDateTimeUtc()),
+            std::make_unique<ManualHeartbeatTimer>());
+        lock->setLostLockPresenter([this](const QString &m) -> QCoro::Task<void> {
+            lostLock << m;
+            co_return;
+        });
+        saver = std::make_unique<SaleSaver>(&model, lock.get(), ventas, apartado);
+        saver->setConfirmer(yes);
+        told.watch(*saver);
+    }
+};
+
+// Wraps the backend's own handler of an endpoint with a fault.
+enum class Fault { None, Refuse500, DropBeforeStoring, DropAfterStoring, LateAfterStoring, Slow };
+
+FakeBackend::RouteHandler faulty(std::string method, std::shared_ptr<Fault> fault, std::chrono::milliseconds late)
+{
+    return [method, fault, late](const FakeBackend::RecordedRequest &request, const std::smatch &match,
+               FakeBackend::Store &store) -> std::optional<FakeBackend::ScriptedReply> {
+        const Fault f = *fault;
+        if (f == Fault::Refuse500)
+            return FakeBackend::json(500, Json { { "message", "Falla interna." } });
+        if (f == Fault::DropBeforeStoring) {
+            FakeBackend::ScriptedReply drop;
+            drop.dropConnection = true;
+            return drop;
+        }
+        const std::string path = request.path.substr(1);
+        for (const auto &route : domainRoutes().routes()) {
+            std::smatch m;
+            if (route.method != method || !std::regex_match(path, m, route.pattern))
+                continue;
+            auto reply = route.handler(request, m, store);
+            if (!reply)
+                continue;
+            if (f == Fault::DropAfterStoring)
+                reply->dropConnection = true;
+            if (f == Fault::LateAfterStoring)
+                reply->delay = late;
+            if (f == Fault::Slow)
+                reply->delay = late / 4;
+            return reply;
+        }
+        Q_UNUSED(match);
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+class SaleRequestsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsTheSaveMapInItsKeyOrder_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new sale, nothing optional")
+            << false
+            << R"({"mesa_id":null,"cliente_id":null,"tipo_documento":"Recibo","tipo_registro":"Venta",)"
+               R"("condicion_pago":"Contado","costo_envio":0.0,"propina":0.0,"items":[{"producto_id":1,"cantidad":2,)"
+               R"("precio":25.0},{"producto_id":2,"cantidad":1,"precio":45.5}],"pagos":[]})";
+        QTest::newRow("stored layaway with everything")
+            << true
+            << R"({"edit_lock_token":"tok","solo_actualizar":true,"mesa_id":4,"cliente_id":2,"vendedor_id":9,)"
+               R"("tipo_documento":"Factura","tipo_registro":"Apartado","condicion_pago":"Credito",)"
+               R"("fecha_vencimiento":"2027-01-31","costo_envio":12.5,"propina":3.33,"items":[{"producto_id":1,)"
+               R"("cantidad":2,"precio":25.0},{"producto_id":2,"cantidad":1,"precio":45.5}],"pagos":[{"metodo":)"
+               R"("Efectivo","monto":10.0,"monto_entregado":20.0,"referencia":null,"recibo":null},{"metodo":"Puntos",)"
+               R"("monto":5.0,"monto_entregado":0.0,"puntos":50.0,"referencia":"R-1","recibo":null}]})";
+    }
+    void buildsTheSaveMapInItsKeyOrder()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, expected);
+        SaleModel model(SalePolicy::editor());
+        demoCart(model);
+        SaveOptions options;
+        if (stored) {
+            model.setMesaId(4);
+            model.seleccionarCliente(cliente(2));
+            model.setVendedorId(9);
+            model.setTipoDocumento(QStringLiteral("Factura"));
+            model.setCondicionPago(QStringLiteral("Credito"));
+            model.setFechaVencimiento(QDate(2027, 1, 31));
+            model.setCostoEnvio(12.5);
+            model.setPropina(3.333);
+            model.addPago(pago("Efectivo", 10, 20));
+            model.addPago(pago("Puntos", 5, 0, 50, QStringLiteral("R-1")));
+            options = SaveOptions { QStringLiteral("tok"), true, true };
+        }
+        QCOMPARE(compact(saveMap(model, options)), expected);
+    }
+
+    void buildsTheMultipartFormWithEveryReceipt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("foto pago.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+        file.close();
+
+        SaleModel model(SalePolicy::editor());
+        demoCart(model);
+        model.setCostoEnvio(12.5);
+        model.addPago(pago("Efectivo", 10, 0), QByteArray("png-bytes"), std::nullopt);
+        model.addPago(pago("Puntos", 5, 0, 50), QByteArray("pdf"), QStringLiteral("voucher.pdf"));
+        Pago transfer = pago("Transferencia", 55.5, 0, std::nullopt, QStringLiteral("T-9"));
+        transfer.rutaRecibo = path;
+        model.addPago(transfer);
+        model.addPago(pago("Efectivo", 1, 2));
+        QVERIFY(hayComprobantes(model));
+
+        const MultipartForm form = saveForm(model, SaveOptions { QStringLiteral("tok"), true, false });
+        QCOMPARE(formFields(form),
+            QStringList({ "edit_lock_token=tok", "solo_actualizar=1",
+                "mesa_id=", "cliente_id=", "tipo_documento=Recibo", "tipo_registro=Venta", "condicion_pago=Contado",
+                "costo_envio=12.50", "propina=0.00", "items[0][producto_id]=1", "items[0][cantidad]=2",
+                "items[0][precio]=25.00", "items[1][producto_id]=2", "items[1][cantidad]=1", "items[1][precio]=45.50",
+                "pagos[0][metodo]=Efectivo", "pagos[0][monto]=10.00", "pagos[1][metodo]=Puntos", "pagos[1][monto]=5.00",
+                "pagos[1][puntos]=50.00", "pagos[2][metodo]=Transferencia", "pagos[2][monto]=55.50",
+                "pagos[2][referencia]=T-9", "pagos[3][metodo]=Efectivo", "pagos[3][monto]=1.00",
+                "pagos[3][monto_entregado]=2.00", "pagos[0][recibo] <file recibo_0.bin>",
+                "pagos[1][recibo] <file voucher.pdf>", "pagos[2][recibo] <file foto pago.jpg>" }));
+        QCOMPARE(form.parts().last().value, QByteArray("jpeg"));
+    }
+
+    void aReceiptThatCannotBeReadStopsTheFormBeforeSending()
+    {
+        SaleModel model(SalePolicy::editor());
+        demoCart(model);
+        Pago p = pago("Tarjeta", 10);
+        p.rutaRecibo = QStringLiteral("/no/such/dir/recibo.png");
+        model.addPago(p);
+        QVERIFY_THROWS_EXCEPTION(PlainError, saveForm(model, {}));
+    }
+
+    void buildsTheInvoiceMap_data()
+    {
+        QTest::addColumn<bool>("credito");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("credit without payments has no pagos")
+            << true
+            << R"({"edit_lock_token":"tok","cliente_id":2,"condicion_pago":"Credito","fecha_vencimiento":"2027-01-31"})";
+        QTest::newRow("cash: delivered 0 is the amount; card without delivered; blank reference left out")
+            << false
+            << R"({"edit_lock_token":"tok","cliente_id":2,"condicion_pago":"Contado","pagos":[{"metodo":"Efectivo",)"
+               R"("monto":40.0,"monto_entregado":40.0},{"metodo":"Tarjeta","monto":30.5,"referencia":"AB 1"},)"
+               R"({"metodo":"Puntos","monto":5.0,"puntos":50.0}]})";
+    }
+    void buildsTheInvoiceMap()
+    {
+        QFETCH(bool, credito);
+        QFETCH(QString, expected);
+        SaleModel model(SalePolicy::editor());
+        demoCart(model);
+        model.seleccionarCliente(cliente(2));
+        if (credito) {
+            model.setCondicionPago(QStringLiteral("Credito"));
+            model.setFechaVencimiento(QDate(2027, 1, 31));
+        } else {
+            model.addPago(pago("Efectivo", 40, 0, std::nullopt, QStringLiteral("   ")));
+            model.addPago(pago("Tarjeta", 30.5, 100, std::nullopt, QStringLiteral(" AB 1 ")));
+            model.addPago(pago("Puntos", 5, 0, 50));
+        }
+        QCOMPARE(compact(invoiceMap(model, QStringLiteral("tok"))), expected);
+    }
+
+    void buildsTheNewSaleMap()
+    {
+        SaleModel model(SalePolicy::newSale());
+        demoCart(model);
+        model.setPropina(5);
+        QCOMPARE(compact(newSaleMap(model)),
+            QStringLiteral(R"({"mesa_id":null,"cliente_id":null,"notas":null,"tipo_documento":"Recibo","propina":5.0,)"
+                           R"("items":[{"producto_id":1,"cantidad":2,"precio":25.0},{"producto_id":2,"cantidad":1,)"
+                           R"("precio":45.5}]})"));
+        model.setVendedorId(3);
+        model.setMesaId(7);
+        const Json map = newSaleMap(model);
+        QCOMPARE(map["vendedor_id"], Json(3));
+        QCOMPARE(map["mesa_id"], Json(7));
+    }
+
+    void readsTheStoredId_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<qint64>("id"); // -1: none
+        QTest::newRow("top level") << R"({"id": 56, "venta": {"id": 1}})" << qint64(56);
+        QTest::newRow("venta as text") << R"({"message": "ok", "venta": {"id": "57"}})" << qint64(57);
+        QTest::newRow("data number") << R"({"data": {"id": 58}})" << qint64(58);
+        QTest::newRow("null top falls to venta") << R"({"id": null, "venta": {"id": 59}})" << qint64(59);
+        QTest::newRow("a list") << R"([{"id": 60}])" << qint64(-1);
+        QTest::newRow("unreadable text") << R"({"id": "sesenta"})" << qint64(-1);
+        QTest::newRow("no id anywhere") << R"({"message": "Venta creada"})" << qint64(-1);
+    }
+    void readsTheStoredId()
+    {
+        QFETCH(QString, reply);
+        QFETCH(qint64, id);
+        QCOMPARE(extractVentaId(Json::parse(reply.toStdString())).value_or(-1), id);
+    }
+
+    void shortensReceiptNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("long base") << "comprobante_pago.pdf"
+                                   << "comp.....pdf";
+        QTest::newRow("short") << "recibo.pdf"
+                               << "recibo.pdf";
+        QTest::newRow("no dot") << "comprobantepago"
+                                << "comp....";
+        QTest::newRow("leading dot") << ".comprobantes"
+                                     << ".com....";
+        QTest::newRow("trailing dot") << "comprobantes."
+                                      << "comp....";
+    }
+    void shortensReceiptNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(shortenFilename(name), shown);
+        QCOMPARE(basename(QStringLiteral("C:\\fotos/a\\") + name), name);
+    }
+
+    void checksTheInvoiceInItsOrder_data()
+    {
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<QString>("condicion");
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        // The cart collects 95.50.
+        QTest::newRow("empty cart first") << false << "Credito" << false << 0.0 << carritoVacio << "";
+        QTest::newRow("credit needs a customer") << true << "Credito" << false << 0.0 << clienteRequerido << "";
+        QTest::newRow("cash needs a payment") << true << "Contado" << true << 0.0 << pagoRequerido << "";
+        QTest::newRow("cash short by 12.34")
+            << true << "Contado" << true << 83.16 << "" << faltaCubrir + QStringLiteral("L. 12.34");
+        QTest::newRow("cash covered") << true << "Contado" << true << 95.5 << ""
+                                      << "";
+        QTest::newRow("credit a cent over") << true << "Credito" << true << 95.51 << "" << pagosExceden;
+        QTest::newRow("credit equal") << true << "Credito" << true << 95.5 << ""
+                                      << "";
+        QTest::newRow("credit below") << true << "Credito" << true << 10.0 << ""
+                                      << "";
+    }
+    void checksTheInvoiceInItsOrder()
+    {
+        QFETCH(bool, lines);
+        QFETCH(QString, condicion);
+        QFETCH(bool, customer);
+        QFETCH(double, paid);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        SaleModel model(SalePolicy::editor());
+        if (lines)
+            demoCart(model);
+        model.setCondicionPago(condicion);
+        if (customer)
+            model.seleccionarCliente(cliente(2));
+        if (paid > 0)
+            model.addPago(pago("Tarjeta", paid));
+        QCOMPARE(checkBeforeConfirm(model).value_or(QString()), before);
+        if (before.isEmpty())
+            QCOMPARE(checkAfterConfirm(model).value_or(QString()), after);
+    }
+
+    void theCashCheckCountsTheGlobalDiscount()
+    {
+        // Payments that cover the total after a 10 % discount pass: the
+        // discount travels inside the prices sent.
+        SaleModel model(SalePolicy::editor());
+        demoCart(model);
+        model.setDescuentoGlobal(0.1);
+        model.addPago(pago("Tarjeta", double(model.totalCobroCents()) / 100.0));
+        QVERIFY(!checkAfterConfirm(model));
+    }
+
+    void tellsAnUnknownOutcomeFromARefusal()
+    {
+        const auto err = [](HttpErrorKind kind, std::optional<HttpResponseData> response = std::nullopt,
+                             QString detail = QString()) {
+            return std::make_exception_ptr(
+                HttpError(kind, QStringLiteral("POST"), QStringLiteral("u"), QStringLiteral("m"), response, detail));
+        };
+        HttpResponseData r;
+        r.status = 500;
+        QVERIFY(outcomeUnknown(err(HttpErrorKind::ReceiveTimeout)));
+        QVERIFY(outcomeUnknown(err(HttpErrorKind::ConnectionError, std::nullopt, "Remote host closed")));
+        QVERIFY(outcomeUnknown(err(HttpErrorKind::SendTimeout)));
+        QVERIFY(!outcomeUnknown(err(HttpErrorKind::ConnectionError, std::nullopt, "Connection refused")));
+        QVERIFY(outcomeUnknown(err(HttpErrorKind::ConnectionTimeout)));
+        QVERIFY(!outcomeUnknown(err(HttpErrorKind::BadCertificate)));
+        QVERIFY(!outcomeUnknown(err(HttpErrorKind::BadResponse, r)));
+        QVERIFY(!outcomeUnknown(std::make_exception_ptr(PlainError(QStringLiteral("x")))));
+    }
+};
+
+class SaleSavingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(bed.signInAs("admin")); }
+    void init() { bed.reset(); }
+
+    void invoicesANewQuickSaleAndOpensItsInvoice()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        e.model.addPago(pago("Efectivo", 95.5, 100));
+        const auto before = bed.backend.records("ventas").size();
+        runTask(e.saver->facturar());
+        QCOMPARE(e.told.texts(), QStringList({ "Venta creada", "Factura generada" }));
+        const Json ventas = bed.backend.records("ventas");
+        QCOMPARE(ventas.size(), before + 1);
+        const Json &sale = ventas.back();
+        const qint64 id = sale["id"].get<qint64>();
+        QCOMPARE(sale["estado"], Json("Facturada"));
+        QCOMPARE(e.told.routes, QStringList({ QStringLiteral("/ventas/factura/%1").arg(id) }));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/" + std::to_string(id) + "/edit-lock/acquire"), 1);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/" + std::to_string(id) + "/edit-lock/release"), 1);
+        QVERIFY(bed.last().json().has_value());
+        QVERIFY(!e.lock->token());
+        QCOMPARE(e.model.items().size(), 2); // the editor stays underneath with its cart
+    }
+
+    void aFirstSaveTakesTheLockOfTheNewSale()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        const auto id = runTask(e.saver->actualizarVenta());
+        QVERIFY(id && *id > 0);
+        QCOMPARE(e.lock->ventaIdOperativo(), *id);
+        QVERIFY(e.lock->token().has_value());
+        QVERIFY(e.lock->tieneLockEdicion());
+        // The next save is an update of the same sale, under the lock.
+        QCOMPARE(runTask(e.saver->actualizarVenta()), id);
+        QCOMPARE(e.told.texts(), QStringList({ "Venta creada", "Venta actualizada" }));
+        const Json body = *bed.backend.requestsTo("POST", "/api/ventas/update/" + std::to_string(*id)).back().json();
+        QCOMPARE(body["edit_lock_token"], Json(e.lock->token()->toStdString()));
+    }
+
+    void receiptsPickedBeforeTheFirstSaveAreStored()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        e.model.addPago(pago("Transferencia", 95.5), QByteArray("img"), QStringLiteral("voucher.png"));
+        QVERIFY(runTask(e.saver->actualizarVenta()));
+        const auto stores = bed.backend.requestsTo("POST", "/api/ventas/store");
+        QCOMPARE(stores.size(), size_t(1));
+        const auto &parts = stores[0].parts;
+        QVERIFY(std::any_of(parts.begin(), parts.end(), [](const auto &p) {
+            return p.name == "pagos[0][recibo]" && p.filename == "voucher.png" && p.content == "img";
+        }));
+    }
+
+    void aConflictOnTheInvoiceShowsTheLostLock()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        e.model.addPago(pago("Efectivo", 95.5));
+        bed.backend.setHandler([](const FakeBackend::RecordedRequest &r) -> std::optional<FakeBackend::ScriptedReply> {
+            if (r.path.rfind("/api/ventas/facturar/", 0) == 0)
+                return FakeBackend::json(409, Json { { "message", "La venta está siendo editada por Ana." } });
+            return std::nullopt;
+        });
+        runTask(e.saver->facturar());
+        bed.backend.setHandler({});
+        QCOMPARE(e.lostLock, QStringList({ "La venta está siendo editada por Ana." }));
+        QCOMPARE(e.told.texts(), QStringList({ "Venta creada" }));
+        QVERIFY(e.told.routes.isEmpty());
+    }
+
+    void aShortCashSaleSendsNothing()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        e.model.addPago(pago("Efectivo", 83.16));
+        runTask(e.saver->facturar());
+        QCOMPARE(e.told.texts(), QStringList({ faltaCubrir + QStringLiteral("L. 12.34") }));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 0);
+    }
+
+    void aStoreReplyWithoutAnIdStopsAndNeverStoresAgain()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        e.model.addPago(pago("Efectivo", 95.5));
+        bed.reply("POST", "/api/ventas/store", 201, j(R"([{"ok": true}])"));
+        runTask(e.saver->facturar());
+        QCOMPARE(e.told.texts(), QStringList({ "Venta creada" }));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        runTask(e.saver->actualizarVenta());
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        QCOMPARE(e.told.messages.last().second, SaleSaver::Tone::Error);
+    }
+
+    void aPressWhileSavingSendsNothingMore()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        e.model.addPago(pago("Efectivo", 95.5));
+        FakeBackend::ScriptedReply slow = FakeBackend::json(201, Json { { "id", 900 } });
+        slow.delay = 300ms;
+        bed.backend.script("POST", "/api/ventas/store", slow);
+        QSignalSpy busy(e.saver.get(), &SaleSaver::busyChanged);
+        auto first = e.saver->actualizarVenta();
+        QVERIFY(e.saver->busy());
+        runTask(e.saver->facturar());
+        runTask(e.saver->actualizarVenta());
+        QCOMPARE(runTask(std::move(first)), std::optional<qint64>(900));
+        QVERIFY(!e.saver->busy());
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        QCOMPARE(busy.size(), 2);
+    }
+
+    void anUnknownOutcomeIsToldAndTheCartStays()
+    {
+        auto client = ApiClient::create(bed.session.get());
+        auto settings = client->settings();
+        settings.receiveTimeout = 300ms;
+        client->setSettings(settings);
+        Editor e(client);
+        demoCart(e.model);
+        FakeBackend::ScriptedReply late = FakeBackend::json(201, Json { { "id", 901 } });
+        late.delay = 800ms;
+        bed.backend.script("POST", "/api/ventas/store", late);
+        QVERIFY(!runTask(e.saver->actualizarVenta()));
+        QCOMPARE(e.told.messages.size(), 1);
+        QCOMPARE(e.told.messages[0].first, saveUnknown);
+        QCOMPARE(e.told.messages[0].second, SaleSaver::Tone::Unknown);
+        QCOMPARE(e.model.items().size(), 2);
+        QTest::qWait(900);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+    }
+
+    void theNewSaleIsStoredOnceAndOnlyThenTheCartEmpties_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer in time
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("stored") << 201 << "Venta guardada" << true;
+        QTest::newRow("refused") << 422 << "La venta debe tener productos." << false;
+        QTest::newRow("no answer") << 0 << saveUnknown << false;
+    }
+    void theNewSaleIsStoredOnceAndOnlyThenTheCartEmpties()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        QFETCH(bool, emptied);
+        auto client = ApiClient::create(bed.session.get());
+        auto settings = client->settings();
+        settings.receiveTimeout = 300ms;
+        client->setSettings(settings);
+        auto ventas = std::make_shared<VentasService>(client);
+        SaleModel model(SalePolicy::newSale());
+        demoCart(model);
+        model.setPropina(5);
+        SaleSaver saver(&model, nullptr, ventas, false);
+        Told t;
+        t.watch(saver);
+        FakeBackend::ScriptedReply reply
+            = FakeBackend::json(status ? status : 201, Json { { "message", "La venta debe tener productos." } });
+        if (!status)
+            reply.delay = 800ms;
+        bed.backend.script("POST", "/api/ventas/store", reply);
+        runTask(saver.crearVenta());
+        QCOMPARE(t.texts(), QStringList({ told }));
+        QCOMPARE(model.items().isEmpty(), emptied);
+        QCOMPARE(model.propina(), 5.0);
+        QCOMPARE(t.routes, emptied ? QStringList({ "/ventas" }) : QStringList());
+        QTest::qWait(status ? 0 : 900);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+    }
+
+    // Many store-and-invoice runs through random faults and double presses:
+    // the sales the backend holds are exactly those the cashier was told
+    // were stored, plus at most one for each run told as unknown.
+    void faultsNeverLoseOrDoubleASale()
+    {
+        auto client = ApiClient::create(bed.session.get());
+        auto settings = client->settings();
+        settings.receiveTimeout = 250ms;
+        client->setSettings(settings);
+        auto storeFault = std::make_shared<Fault>(Fault::None);
+        auto invoiceFault = std::make_shared<Fault>(Fault::None);
+        bed.backend.addRoute("POST", R"(api/ventas/store)", faulty("POST", storeFault, 600ms));
+        bed.backend.addRoute("POST", R"(api/ventas/facturar/(\d+))", faulty("POST", invoiceFault, 600ms));
+
+        std::mt19937 random(20240305);
+        const auto pick = [&random]() {
+            static const Fault all[] = { Fault::None, Fault::None, Fault::Refuse500, Fault::DropBeforeStoring,
+                Fault::DropAfterStoring, Fault::LateAfterStoring, Fault::Slow };
+            return all[std::uniform_int_distribution<int>(0, 6)(random)];
+        };
+        int toldStored = 0, toldUnknown = 0;
+        const size_t start = bed.backend.records("ventas").size();
+        for (int run = 0; run < 24; ++run) {
+            *storeFault = pick();
+            *invoiceFault = pick();
+            const bool editor = run % 2 == 0;
+            const size_t before = bed.backend.records("ventas").size();
+            Told told;
+            std::unique_ptr<Editor> e;
+            std::unique_ptr<SaleModel> newSale;
+            std::unique_ptr<SaleSaver> saver;
+            SaleModel *model = nullptr;
+            if (editor) {
+                e = std::make_unique<Editor>(client);
+                model = &e->model;
+                saver.reset();
+            } else {
+                newSale = std::make_unique<SaleModel>(SalePolicy::newSale());
+                model = newSale.get();
+                saver = std::make_unique<SaleSaver>(model, nullptr, std::make_shared<VentasService>(client), false);
+                told.watch(*saver);
+            }
+            demoCart(*model);
+            model->addPago(pago("Efectivo", 95.5));
+            SaleSaver *s = editor ? e->saver.get() : saver.get();
+            const bool doublePress = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+            auto first = editor ? s->facturar() : s->crearVenta();
+            if (doublePress)
+                runTask(editor ? s->facturar() : s->crearVenta());
+            runTask(std::move(first));
+            QTest::qWait(650); // let a late reply land in the backend
+            const Told &t = editor ? e->told : told;
+            const bool stored = t.texts().contains(QStringLiteral("Venta creada"))
+                || t.texts().contains(QStringLiteral("Venta guardada"));
+            const bool unknown = t.has(SaleSaver::Tone::Unknown);
+            const size_t added = bed.backend.records("ventas").size() - before;
+            const QByteArray where = QByteArray("run ") + QByteArray::number(run) + " faults "
+                + QByteArray::number(int(*storeFault)) + "/" + QByteArray::number(int(*invoiceFault)) + " added "
+                + QByteArray::number(qulonglong(added)) + " told " + t.texts().join(QStringLiteral(" | ")).toUtf8();
+            QVERIFY2(added <= 1, where);
+            if (stored)
+                QVERIFY2(added == 1, where);
+            if (added == 1 && !stored)
+                QVERIFY2(unknown, where + " stored a sale without telling");
+            if (!stored && !unknown)
+                QVERIFY2(added == 0, where);
+            // A failed store never empties the cart.
+            if (!stored)
+                QCOMPARE(model->items().size(), 2);
+            toldStored += stored;
+            toldUnknown += unknown && !stored;
+        }
+        const size_t total = bed.backend.records("ventas").size() - start;
+        QVERIFY(total >= size_t(toldStored));
+        QVERIFY(total <= size_t(toldStored + toldUnknown));
+        QVERIFY(toldUnknown > 0); // the seed drives some runs into unknown outcomes
+    }
+
+private:
+    Testbed bed;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(SaleRequestsTest)
+MARVA_TEST_MAIN(SaleSavingTest)
+#include "test_sale_saving.moc"
