@@ -245,8 +245,12 @@ private slots:
         const double smallMs = bestParseMs(small, 7);
         const double largeMs = bestParseMs(large, 3);
         QVERIFY(smallMs > 0 && largeMs > 0);
+        // Eight times the keys: about 8 when linear, about 64 when each key
+        // is compared with the earlier ones. 32 leaves a loaded machine (and
+        // the caches a larger object misses) room without letting a
+        // quadratic builder pass.
         const double ratio = largeMs / smallMs;
-        QVERIFY2(ratio < 16,
+        QVERIFY2(ratio < 32,
             qPrintable(QStringLiteral("8,000 keys: %1 ms, 64,000 keys: %2 ms, ratio %3")
                            .arg(smallMs)
                            .arg(largeMs)

@@ -5,8 +5,8 @@
 #include "screens/mesas/mesas_screen.h"
 #include "screens/mesas/ver_mesa_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
-#include "ui/file_dialog_picker.h"
 #include "services/mesas_service.h"
+#include "ui/file_dialog_picker.h"
 
 namespace {
 
