@@ -3,6 +3,7 @@
 //   marva-demo-backend [--port N] [--port-file PATH]
 #include "fake_backend.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,27 @@ bool writePortFile(const std::string &path, int port)
 
 } // namespace
 
+// More brands than a page holds, so that the demo's brand list pages. Only
+// the demo gets them: the tests' fixtures stay small.
+static void addDemoBrands(FakeBackend &backend)
+{
+    static const char *const names[] = { "Aguas del Norte", "Arrocera Olancho", "Bocadillos Lempa", "Café Copán",
+        "Café Marcala", "Cerámica Valle", "Chocolates Roatán", "Cremería Danlí", "Dulces Comayagua", "Empaques Sula",
+        "Especias Yojoa", "Frijoles Catacamas", "Galletas Tela", "Harinas Choluteca", "Helados Ceibeños",
+        "Jugos Tropicales", "Lácteos Sula", "Maíz Dorado", "Mariscos Trujillo", "Miel de Intibucá", "Panadería Central",
+        "Pastas Siguatepeque", "Quesos Juticalpa", "Salsas Gracias", "Snacks Pinares", "Té de Montaña",
+        "Tortillería Lenca", "Velas del Lago" };
+    Json records = backend.records("marcas");
+    long long id = 0;
+    for (const Json &r : records)
+        id = std::max(id, r.value("id", 0LL));
+    for (const char *name : names) {
+        records.push_back(Json { { "id", ++id }, { "nombre", name }, { "descripcion", nullptr },
+            { "created_at", "2024-02-01T14:00:00.000000Z" }, { "updated_at", "2024-02-01T14:00:00.000000Z" } });
+    }
+    backend.seedResource("marcas", records);
+}
+
 int main(int argc, char **argv)
 {
     int port = 0;
@@ -76,6 +98,7 @@ int main(int argc, char **argv)
     FakeBackend backend;
     try {
         backend.seedDemo();
+        addDemoBrands(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;
