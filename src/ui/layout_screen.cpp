@@ -26,8 +26,10 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
+
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -132,7 +134,13 @@ AnimatedGradientTitle::AnimatedGradientTitle(const QString &text, QWidget *paren
     m_animation.setLoopCount(-1);
     m_animation.setEasingCurve(QEasingCurve::Linear);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_value = v.toReal();
+        // The animation ticks at the screen's rate, but a turn takes 18 s:
+        // repainting only once the gradient has moved a visible step keeps
+        // an idle window at about a dozen frames a second, not sixty.
+        const qreal value = v.toReal();
+        if (std::abs(value - m_value) < minVisibleStep)
+            return;
+        m_value = value;
         update();
     });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -163,9 +171,13 @@ void AnimatedGradientTitle::paintEvent(QPaintEvent *)
     turn.translate(-box.center().x(), -box.center().y());
     brush.setTransform(turn);
 
-    QPainterPath path;
-    path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
-    p.fillPath(path, brush);
+    // The outline of the letters only changes with the size.
+    if (m_pathHeight != height()) {
+        m_path = QPainterPath();
+        m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
+        m_pathHeight = height();
+    }
+    p.fillPath(m_path, brush);
 }
 
 void AnimatedGradientTitle::showEvent(QShowEvent *event)

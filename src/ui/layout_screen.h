@@ -9,6 +9,7 @@
 #include "data/json.h"
 #include "ui/app_shared.h"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantAnimation>
@@ -37,6 +38,8 @@ public:
     qreal value() const { return m_value; }
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
     QSize sizeHint() const override;
+    // The least change of value that is repainted (1/120 of the way: 3°).
+    static constexpr qreal minVisibleStep = 1.0 / 120.0;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +54,8 @@ private:
     QString m_text;
     QFont m_font;
     qreal m_value = 0;
+    QPainterPath m_path;
+    int m_pathHeight = -1;
     QVariantAnimation m_animation;
     QPointer<QWidget> m_watchedWindow;
 };

@@ -669,6 +669,24 @@ void TestLayoutScreen::titleAnimatesOnlyWhileShown()
     QVERIFY(title->isAnimating());
     s.shell->showMinimized();
     QTRY_VERIFY(!title->isAnimating());
+
+    // Shown again, it repaints only when the gradient moved a visible step:
+    // about a dozen times a second, not at the screen's rate.
+    s.shell->showNormal();
+    QTRY_VERIFY(title->isAnimating());
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    title->installEventFilter(&counter);
+    QTest::qWait(1000);
+    title->removeEventFilter(&counter);
+    QVERIFY2(counter.paints <= 20, qPrintable(QString::number(counter.paints)));
 }
 
 void TestLayoutScreen::portalOpensOnceAtATime()
