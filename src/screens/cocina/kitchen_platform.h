@@ -4,19 +4,15 @@
 // sounds.
 #pragma once
 
-#include <QTimer>
+#include "core/repeating_timer.h"
 
 #include <chrono>
 #include <functional>
 
-class PollTimer {
-public:
-    virtual ~PollTimer() = default;
-    // Starts (or restarts) a periodic tick; stopping, or destroying the
-    // timer, ends it.
-    virtual void start(std::chrono::milliseconds interval, std::function<void()> tick) = 0;
-    virtual void stop() = 0;
-};
+// The periodic reload.
+using PollTimer = RepeatingTimer;
+using QtPollTimer = QtRepeatingTimer;
+using ManualPollTimer = ManualRepeatingTimer;
 
 class AlertSound {
 public:
@@ -24,57 +20,10 @@ public:
     virtual void play() = 0;
 };
 
-class QtPollTimer : public PollTimer {
-public:
-    QtPollTimer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_tick)
-                m_tick();
-        });
-    }
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
-    {
-        m_tick = std::move(tick);
-        m_timer.start(interval);
-    }
-    void stop() override
-    {
-        m_timer.stop();
-        m_tick = nullptr;
-    }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_tick;
-};
-
 // The desktop's alert: the system bell.
 class SystemAlertSound : public AlertSound {
 public:
     void play() override;
-};
-
-// A timer that ticks only when told to.
-class ManualPollTimer : public PollTimer {
-public:
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
-    {
-        m_interval = interval;
-        m_tick = std::move(tick);
-    }
-    void stop() override { m_tick = nullptr; }
-    bool isActive() const { return bool(m_tick); }
-    std::chrono::milliseconds interval() const { return m_interval; }
-    void fire()
-    {
-        if (m_tick)
-            m_tick();
-    }
-
-private:
-    std::function<void()> m_tick;
-    std::chrono::milliseconds m_interval { 0 };
 };
 
 class RecordingAlertSound : public AlertSound {

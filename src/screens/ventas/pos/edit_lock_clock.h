@@ -4,8 +4,9 @@
 // beat and the 10-second margin are proved without waiting.
 #pragma once
 
+#include "core/repeating_timer.h"
+
 #include <QDateTime>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -16,44 +17,14 @@ public:
     virtual QDateTime now() const = 0;
 };
 
-class HeartbeatTimer {
-public:
-    virtual ~HeartbeatTimer() = default;
-    // Starts (or restarts) a periodic tick.
-    virtual void start(std::chrono::milliseconds interval, std::function<void()> tick) = 0;
-    virtual void stop() = 0;
-    virtual bool isActive() const = 0;
-};
+// The heartbeat that renews the lock.
+using HeartbeatTimer = RepeatingTimer;
+using QtHeartbeatTimer = QtRepeatingTimer;
+using ManualHeartbeatTimer = ManualRepeatingTimer;
 
 class SystemLockClock : public LockClock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-};
-
-class QtHeartbeatTimer : public HeartbeatTimer {
-public:
-    QtHeartbeatTimer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_tick)
-                m_tick();
-        });
-    }
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
-    {
-        m_tick = std::move(tick);
-        m_timer.start(interval);
-    }
-    void stop() override
-    {
-        m_timer.stop();
-        m_tick = nullptr;
-    }
-    bool isActive() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_tick;
 };
 
 class ManualLockClock : public LockClock {
@@ -68,29 +39,4 @@ public:
 
 private:
     QDateTime m_now;
-};
-
-class ManualHeartbeatTimer : public HeartbeatTimer {
-public:
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
-    {
-        m_interval = interval;
-        m_tick = std::move(tick);
-        ++m_starts;
-    }
-    void stop() override { m_tick = nullptr; }
-    bool isActive() const override { return bool(m_tick); }
-    // One tick, as the timer would give it once its interval has passed.
-    void fire()
-    {
-        if (m_tick)
-            m_tick();
-    }
-    std::chrono::milliseconds interval() const { return m_interval; }
-    int starts() const { return m_starts; }
-
-private:
-    std::function<void()> m_tick;
-    std::chrono::milliseconds m_interval { 0 };
-    int m_starts = 0;
 };
