@@ -180,22 +180,42 @@ QCoro::Task<std::optional<DateRange>> DateRangePickerDialog::pick(
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The field's row: the button that opens the picker and the one that clears.
+struct PickerRow {
+    QPushButton *button;
+    QToolButton *clear;
+};
+
+PickerRow pickerRow(QWidget *owner, const QString &buttonName, const QString &icon, const QString &clearName)
+{
+    auto *row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QColor ink = owner->palette().color(QPalette::ButtonText);
+    auto *button = new QPushButton(owner);
+    button->setObjectName(buttonName);
+    button->setIcon(material_icons::icon(icon, ink));
+    row->addWidget(button, 1);
+    auto *clear = new QToolButton(owner);
+    clear->setObjectName(clearName);
+    clear->setIcon(material_icons::icon(QStringLiteral("close"), ink, 16));
+    clear->setAutoRaise(true);
+    row->addWidget(clear);
+    return { button, clear };
+}
+
+} // namespace
+
 DateField::DateField(std::shared_ptr<Clock> clock, TodayIn today, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock ? std::move(clock) : Clock::system())
     , m_today(today)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_button = new QPushButton(this);
-    m_button->setObjectName(QStringLiteral("dateButton"));
-    m_button->setIcon(material_icons::icon(QStringLiteral("calendar_today"), palette().color(QPalette::ButtonText)));
-    row->addWidget(m_button, 1);
-    m_clear = new QToolButton(this);
-    m_clear->setObjectName(QStringLiteral("clearDate"));
-    m_clear->setIcon(material_icons::icon(QStringLiteral("close"), palette().color(QPalette::ButtonText), 16));
-    m_clear->setAutoRaise(true);
-    row->addWidget(m_clear);
+    const PickerRow row
+        = pickerRow(this, QStringLiteral("dateButton"), QStringLiteral("calendar_today"), QStringLiteral("clearDate"));
+    m_button = row.button;
+    m_clear = row.clear;
     connect(m_button, &QPushButton::clicked, this, &DateField::openPicker);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_date.reset();
@@ -280,18 +300,11 @@ DateRangeField::DateRangeField(std::shared_ptr<Clock> clock, TodayIn today, QWid
     , m_clock(clock ? std::move(clock) : Clock::system())
     , m_today(today)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_button = new QPushButton(this);
-    m_button->setObjectName(QStringLiteral("dateRangeButton"));
-    m_button->setIcon(material_icons::icon(QStringLiteral("date_range"), palette().color(QPalette::ButtonText)));
-    row->addWidget(m_button, 1);
-    m_clear = new QToolButton(this);
-    m_clear->setObjectName(QStringLiteral("clearDates"));
+    const PickerRow row = pickerRow(
+        this, QStringLiteral("dateRangeButton"), QStringLiteral("date_range"), QStringLiteral("clearDates"));
+    m_button = row.button;
+    m_clear = row.clear;
     m_clear->setToolTip(QStringLiteral("Limpiar fechas"));
-    m_clear->setIcon(material_icons::icon(QStringLiteral("close"), palette().color(QPalette::ButtonText), 16));
-    m_clear->setAutoRaise(true);
-    row->addWidget(m_clear);
     connect(m_button, &QPushButton::clicked, this, &DateRangeField::openPicker);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_range.reset();

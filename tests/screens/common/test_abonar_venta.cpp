@@ -208,10 +208,12 @@ private slots:
         std::optional<bool> answer { false };
         bool done = false;
         QPointer<AbonarVentaDialog> dialog;
-        auto task = [&]() -> QCoro::Task<void> {
+        // A named lambda: its captures must outlive the coroutine it starts.
+        const auto ask = [&]() -> QCoro::Task<void> {
             answer = co_await AbonarVentaDialog::ask(m_window.get(), service, 9, bed.files);
             done = true;
-        }();
+        };
+        auto task = ask();
         QTRY_VERIFY((dialog = m_window->findChild<AbonarVentaDialog *>()));
         QTRY_VERIFY(!dialog->isLoading());
         QVERIFY(!dialog->guardarButton()->isEnabled());
@@ -307,10 +309,11 @@ private slots:
         for (const bool viaCerrar : { true, false }) {
             std::optional<bool> answer { true };
             bool done = false;
-            auto task = [&]() -> QCoro::Task<void> {
+            const auto ask = [&]() -> QCoro::Task<void> {
                 answer = co_await AbonarVentaDialog::ask(m_window.get(), service, 9, bed.files);
                 done = true;
-            }();
+            };
+            auto task = ask();
             AbonarVentaDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = m_window->findChild<AbonarVentaDialog *>()));
             QTRY_VERIFY(!dialog->isLoading());
