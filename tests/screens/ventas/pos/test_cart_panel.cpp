@@ -1,4 +1,5 @@
 #include "core/run_task.h"
+#include "pos_products.h"
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -10,16 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-Producto product(qint64 id, double precio)
-{
-    Producto p;
-    p.id = id;
-    p.nombre = QStringLiteral("P%1").arg(id);
-    p.precio = precio;
-    p.precioMayorista = precio;
-    return p;
-}
 
 QCoro::Task<bool> confirmed(QString, QString, QString, QString)
 {

@@ -1,4 +1,5 @@
 #include "core/api_client.h"
+#include "pos_products.h"
 #include "screens/ventas/pos/cart_panel_state.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -9,24 +10,6 @@
 using namespace cart_panel;
 
 namespace {
-
-Producto product(qint64 id, double precio, std::optional<double> rate = std::nullopt)
-{
-    Producto p;
-    p.id = id;
-    p.nombre = QStringLiteral("P%1").arg(id);
-    p.precio = precio;
-    p.precioMayorista = precio;
-    if (rate) {
-        Impuesto tax;
-        tax.id = 1;
-        tax.nombre = QStringLiteral("ISV 15%");
-        tax.porcentaje = *rate;
-        tax.activo = true;
-        p.impuestos = tax;
-    }
-    return p;
-}
 
 std::unique_ptr<SaleEditLock> lockFor(qint64 id, bool held)
 {

@@ -1,4 +1,5 @@
 #include "documents/pos_money.h"
+#include "pos_products.h"
 #include "screens/ventas/pos/sale_model.h"
 
 #include <QtTest>
@@ -10,25 +11,6 @@
 using namespace pos_money;
 
 namespace {
-
-Producto product(qint64 id, double precio, std::optional<double> rate = std::nullopt, std::optional<bool> activo = true,
-    qint64 taxId = 1)
-{
-    Producto p;
-    p.id = id;
-    p.nombre = QStringLiteral("P%1").arg(id);
-    p.precio = precio;
-    p.precioMayorista = precio;
-    if (rate) {
-        Impuesto tax;
-        tax.id = taxId;
-        tax.nombre = QStringLiteral("ISV %1%").arg(*rate);
-        tax.porcentaje = *rate;
-        tax.activo = activo;
-        p.impuestos = tax;
-    }
-    return p;
-}
 
 CartItem line(const Producto &p, int cantidad, std::optional<double> precio = std::nullopt)
 {

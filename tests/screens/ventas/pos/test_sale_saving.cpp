@@ -1,4 +1,5 @@
 #include "core/run_task.h"
+#include "pos_products.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_requests.h"
@@ -18,24 +19,6 @@ using namespace sale_requests;
 using namespace std::chrono_literals;
 
 namespace {
-
-Producto product(qint64 id, double precio, std::optional<double> rate = std::nullopt)
-{
-    Producto p;
-    p.id = id;
-    p.nombre = QStringLiteral("P%1").arg(id);
-    p.precio = precio;
-    p.precioMayorista = precio;
-    if (rate) {
-        Impuesto tax;
-        tax.id = 1;
-        tax.nombre = QStringLiteral("ISV");
-        tax.porcentaje = *rate;
-        tax.activo = true;
-        p.impuestos = tax;
-    }
-    return p;
-}
 
 Pago pago(const char *metodo, double monto, double entregado = 0, std::optional<double> puntos = std::nullopt,
     std::optional<QString> referencia = std::nullopt)
