@@ -738,17 +738,17 @@ void RouteTableTest::reachesTheBuilderOfEachRegisteredPage()
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
 {
     Program program;
-    program.signIn({ "devoluciones.editar" });
+    program.signIn({ "usuarios.editar" });
 
-    runTask(program.router->go("/devoluciones/editar/8"));
-    QCOMPARE(program.router->currentLocation(), QStringLiteral("/devoluciones/editar/8"));
+    runTask(program.router->go("/usuarios/editar/8"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/usuarios/editar/8"));
     QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
-    QCOMPARE(program.framed, QStringList { "/devoluciones/editar/:id" });
+    QCOMPARE(program.framed, QStringList { "/usuarios/editar/:id" });
     // The guard applies to a stand-in as it will to the real screen.
-    runTask(program.router->go("/devoluciones/nuevo"));
+    runTask(program.router->go("/usuarios/nuevo"));
     QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));
     // A non-numeric id does not build even the stand-in.
-    runTask(program.router->go("/devoluciones/editar/ocho"));
+    runTask(program.router->go("/usuarios/editar/ocho"));
     QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.

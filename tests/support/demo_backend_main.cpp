@@ -64,6 +64,28 @@ static void addDemoBrands(FakeBackend &backend)
     backend.seedResource("marcas", records);
 }
 
+// Two returns of the demo's invoiced sales, one of them annulled; the
+// standing one is credited to its customer's balance as the backend does.
+static void addDemoReturns(FakeBackend &backend)
+{
+    backend.seedResource("devoluciones", Json::parse(R"([
+        {"id": 1, "sucursal_id": 1, "cliente_id": 6, "fecha": "2024-03-06", "motivo": "Producto dañado",
+         "notas": "Envase roto", "estado": "Registrada", "monto_total": 35.0,
+         "detalle": [{"producto_id": 3, "cantidad": 1.0, "monto_saldo": 35.0, "observacion": "Derramado"}],
+         "created_at": "2024-03-06T16:00:00.000000Z", "updated_at": "2024-03-06T16:00:00.000000Z"},
+        {"id": 2, "sucursal_id": 1, "cliente_id": 2, "fecha": "2024-03-07", "motivo": "Cambio de opinión",
+         "notas": null, "estado": "Anulada", "monto_total": 25.0,
+         "detalle": [{"producto_id": 1, "cantidad": 1.0, "monto_saldo": 25.0, "observacion": null}],
+         "created_at": "2024-03-07T15:00:00.000000Z", "updated_at": "2024-03-07T15:30:00.000000Z"}
+    ])"));
+    Json clientes = backend.records("clientes");
+    for (Json &c : clientes) {
+        if (c.value("id", 0LL) == 6)
+            c["saldo"] = c.value("saldo", 0.0) + 35.0;
+    }
+    backend.seedResource("clientes", clientes);
+}
+
 int main(int argc, char **argv)
 {
     int port = 0;
@@ -99,6 +121,7 @@ int main(int argc, char **argv)
     try {
         backend.seedDemo();
         addDemoBrands(backend);
+        addDemoReturns(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;

@@ -718,47 +718,161 @@ void installCustomerEndpoints(FakeRouteTable &routes)
     });
 }
 
+// A return as the backend shows it: its branch and customer, and each
+// returned line with its product.
+Json shownReturn(Store &store, const Json &record)
+{
+    Json shown = record;
+    shown["sucursal"] = branchSummary(store, field(record, "sucursal_id"));
+    shown["cliente"] = customerSummary(store, field(record, "cliente_id"));
+    Json lines = Json::array();
+    for (Json line : field(record, "detalle").is_array() ? field(record, "detalle") : Json::array()) {
+        const auto productId = idOf(field(line, "producto_id"));
+        const Json *product = productId ? store.find("productos", *productId) : nullptr;
+        line["producto"]
+            = product ? Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") } } : Json(nullptr);
+        lines.push_back(std::move(line));
+    }
+    shown["detalle"] = lines;
+    return shown;
+}
+
+// The fields of a stored or updated return, or the refusal: a known
+// customer, at least one line, and no product returned beyond what the
+// customer's invoiced sales at the branch sold of it.
+std::optional<Reply> returnFields(Store &store, const Json &fields, Json &record)
+{
+    const auto clienteId = idOf(field(fields, "cliente_id"));
+    if (!clienteId || !store.find("clientes", *clienteId))
+        return invalid("cliente_id", "El cliente es obligatorio.");
+    const Json &detalles = field(fields, "detalles");
+    if (!detalles.is_array() || detalles.empty())
+        return invalid("detalles", "Debe agregar al menos un producto a devolver.");
+    std::map<long long, double> sold;
+    for (const Json &sale : store.list("ventas")) {
+        if (text(field(sale, "estado")) != "Facturada" || idOf(field(sale, "cliente_id")) != clienteId
+            || idOf(field(sale, "sucursal_id")) != idOf(field(fields, "sucursal_id")))
+            continue;
+        for (const Json &line : field(sale, "detalles")) {
+            if (const auto product = idOf(field(line, "producto_id")))
+                sold[*product] += num(field(line, "cantidad"));
+        }
+    }
+    std::map<long long, double> returned;
+    double monto = 0;
+    Json lines = Json::array();
+    for (const Json &line : detalles) {
+        const auto product = idOf(field(line, "producto_id"));
+        if (!product)
+            return invalid("detalles", "Cada producto devuelto debe indicar su producto.");
+        returned[*product] += num(field(line, "cantidad"));
+        monto += num(field(line, "monto_saldo"));
+        lines.push_back(Json { { "producto_id", *product }, { "cantidad", num(field(line, "cantidad")) },
+            { "monto_saldo", num(field(line, "monto_saldo")) }, { "observacion", field(line, "observacion") } });
+    }
+    for (const auto &[product, quantity] : returned) {
+        if (quantity > sold[product] + 1e-9)
+            return invalid("detalles", "La cantidad devuelta supera lo vendido al cliente.");
+    }
+    for (const char *key : { "sucursal_id", "cliente_id", "fecha", "motivo" })
+        record[key] = field(fields, key);
+    record["notas"] = field(fields, "notas");
+    record["detalle"] = lines;
+    record["monto_total"] = round2(monto);
+    return std::nullopt;
+}
+
+void creditCustomer(Store &store, const Json &clienteId, double amount)
+{
+    const auto id = idOf(clienteId);
+    if (Json *cliente = id ? store.find("clientes", *id) : nullptr)
+        (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + amount);
+}
+
 void installReturnEndpoints(FakeRouteTable &routes)
 {
+    routes.add("GET", R"(api/devoluciones)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto sucursal = query(request, "sucursal");
+        const auto estado = query(request, "estado");
+        const std::string busqueda = query(request, "busqueda").value_or(std::string());
+        std::vector<Json> matching;
+        for (const Json &record : store.list("devoluciones")) {
+            if (sucursal && *sucursal != "all" && !matchesId(sucursal, field(record, "sucursal_id")))
+                continue;
+            if (estado && *estado != "all" && text(field(record, "estado")) != *estado)
+                continue;
+            Json shown = shownReturn(store, record);
+            if (!mentions(Json { shown["motivo"], shown["fecha"], shown["detalle"] }, busqueda))
+                continue;
+            matching.push_back(std::move(shown));
+        }
+        const bool asc = query(request, "orden").value_or(std::string()) == "Fecha creado Asc";
+        std::stable_sort(matching.begin(), matching.end(), [asc](const Json &a, const Json &b) {
+            const std::string x = text(field(a, "created_at")), y = text(field(b, "created_at"));
+            if (x != y)
+                return asc ? x < y : x > y;
+            return asc ? num(field(a, "id")) < num(field(b, "id")) : num(field(a, "id")) > num(field(b, "id"));
+        });
+        return std::optional(ok(page(matching, request, 20)));
+    });
+
+    routes.add("GET", R"(api/devoluciones/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        const Json *record = store.find("devoluciones", matchId(m));
+        if (!record)
+            return std::optional(failure(404, "Devolución no encontrada."));
+        return std::optional(ok(shownReturn(store, *record)));
+    });
+
     // A return credits the customer's balance with the amounts returned.
     routes.add("POST", R"(api/devoluciones/store)", [](const Request &request, const std::smatch &, Store &store) {
         const auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
-        const auto clienteId = idOf(field(*fields, "cliente_id"));
-        Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
-        if (!cliente)
-            return std::optional(invalid("cliente_id", "El cliente es obligatorio."));
-        const Json &detalles = field(*fields, "detalles");
-        if (!detalles.is_array() || detalles.empty())
-            return std::optional(invalid("detalles", "Debe agregar al menos un producto a devolver."));
-        double monto = 0;
-        for (const Json &line : detalles)
-            monto += num(field(line, "monto_saldo"));
-        Json record = *fields;
-        record["estado"] = "Activa";
-        record["monto_total"] = round2(monto);
-        record["cliente"] = customerSummary(store, field(*fields, "cliente_id"));
-        (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + monto);
+        Json record = Json::object();
+        if (auto refused = returnFields(store, *fields, record))
+            return refused;
+        record["estado"] = "Registrada";
+        creditCustomer(store, record["cliente_id"], num(record["monto_total"]));
         const Json stored = store.insert("devoluciones", std::move(record));
-        addHistory(store, "clientes_historial", "cliente_id", *clienteId,
-            Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", round2(monto) } } } });
-        return std::optional(ok(Json { { "message", "Devolución registrada" }, { "data", stored } }, 201));
+        addHistory(store, "clientes_historial", "cliente_id", *idOf(stored["cliente_id"]),
+            Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", stored["monto_total"] } } } });
+        return std::optional(
+            ok(Json { { "message", "Devolución registrada" }, { "data", shownReturn(store, stored) } }, 201));
     });
 
+    // An update takes back what the return credited and credits it anew.
+    routes.add(
+        "POST", R"(api/devoluciones/update/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            Json *record = store.find("devoluciones", matchId(m));
+            if (!record)
+                return std::optional(failure(404, "Devolución no encontrada."));
+            if (text(field(*record, "estado")) == "Anulada")
+                return std::optional(
+                    Reply(FakeBackend::json(422, Json { { "error", "La devolución está anulada." } })));
+            const auto fields = store.fields(request);
+            if (!fields)
+                return std::optional(failure(422, "Datos inválidos."));
+            Json updated = *record;
+            if (auto refused = returnFields(store, *fields, updated))
+                return refused;
+            creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
+            creditCustomer(store, updated["cliente_id"], num(updated["monto_total"]));
+            updated["updated_at"] = Store::now();
+            *record = updated;
+            return std::optional(
+                ok(Json { { "message", "Devolución actualizada" }, { "data", shownReturn(store, *record) } }));
+        });
+
     routes.add("POST", R"(api/devoluciones/anular/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
-        Json *record = store.find("devoluciones", std::stoll(m[1]));
+        Json *record = store.find("devoluciones", matchId(m));
         if (!record)
             return std::optional(failure(404, "Devolución no encontrada."));
         if (text(field(*record, "estado")) == "Anulada")
             return std::optional(Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
         (*record)["estado"] = "Anulada";
         (*record)["updated_at"] = Store::now();
-        if (const auto clienteId = idOf(field(*record, "cliente_id"))) {
-            if (Json *cliente = store.find("clientes", *clienteId))
-                (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) - num(field(*record, "monto_total")));
-        }
-        return std::optional(ok(Json { { "message", "Devolución anulada" }, { "data", *record } }));
+        creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
+        return std::optional(ok(Json { { "message", "Devolución anulada" }, { "data", shownReturn(store, *record) } }));
     });
 
     // The customer's invoiced sales of a branch, from which products can be returned.

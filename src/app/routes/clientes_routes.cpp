@@ -4,7 +4,10 @@
 #include "screens/clientes/clientes_screen.h"
 #include "screens/clientes/puntos_screen.h"
 #include "screens/clientes/ver_cliente_screen.h"
+#include "screens/devoluciones/devolucion_form_screen.h"
+#include "screens/devoluciones/devoluciones_screen.h"
 #include "services/clientes_service.h"
+#include "services/devoluciones_service.h"
 #include "services/puntos_service.h"
 
 namespace {
@@ -45,9 +48,22 @@ void clientes(RouteTable &t, const RouteServices &)
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             return new PuntosScreen(std::make_shared<PuntosService>(context.client()), context.session);
         });
-    t.add("/devoluciones", perm("devoluciones.ver"));
-    t.add("/devoluciones/nuevo", perm("devoluciones.crear"));
-    t.add("/devoluciones/editar/:id", perm("devoluciones.editar"));
+    t.add("/devoluciones", perm("devoluciones.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new DevolucionesScreen(
+            std::make_shared<DevolucionesService>(context.client()), context.session, context.router);
+    });
+    t.add("/devoluciones/nuevo", perm("devoluciones.crear"))
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            const auto client = context.client();
+            return new CrearDevolucionScreen(std::make_shared<DevolucionesService>(client),
+                std::make_shared<ClientesService>(client), context.router);
+        });
+    t.add("/devoluciones/editar/:id", perm("devoluciones.editar"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            const auto client = context.client();
+            return new EditarDevolucionScreen(std::make_shared<DevolucionesService>(client),
+                std::make_shared<ClientesService>(client), idOf(state), context.router);
+        });
 }
 
 } // namespace route_modules

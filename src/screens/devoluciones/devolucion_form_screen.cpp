@@ -1,0 +1,444 @@
+#include "screens/devoluciones/devolucion_form_screen.h"
+
+#include "core/guarded_launch.h"
+#include "data/json_cast.h"
+#include "screens/devoluciones/cliente_devolucion_dialog.h"
+#include "screens/devoluciones/venta_linea_dialog.h"
+#include "services/clientes_service.h"
+#include "services/devoluciones_service.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/router.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace devoluciones;
+
+namespace {
+
+QCoro::Task<Json> fetchSucursales(std::shared_ptr<DevolucionesService> service)
+{
+    co_return co_await service->obtenerSucursales();
+}
+
+QCoro::Task<Json> fetchClientes(std::shared_ptr<ClientesService> service)
+{
+    const Json reply = co_await service->obtenerClientesPOS();
+    const Json &list = valueAt(reply, "clientes");
+    co_return list.is_array() ? list : Json::array();
+}
+
+// The edit form's opening: branches, customers and the stored return one
+// after the other, then what the customer was sold at the return's branch.
+struct Carga {
+    Json sucursales;
+    Json clientes;
+    DevolucionForm form;
+    std::optional<Json> ventas;
+};
+
+QCoro::Task<Carga> cargar(
+    std::shared_ptr<DevolucionesService> devoluciones, std::shared_ptr<ClientesService> clientes, qint64 id)
+{
+    Carga carga;
+    carga.sucursales = co_await devoluciones->obtenerSucursales();
+    const Json reply = co_await clientes->obtenerClientesPOS();
+    const Json &list = valueAt(reply, "clientes");
+    carga.clientes = list.is_array() ? list : Json::array();
+    carga.form = DevolucionForm::fromStored(id, co_await devoluciones->obtenerDevolucion(id));
+    const auto sucursal = carga.form.sucursalId ? parseIntText(*carga.form.sucursalId) : std::nullopt;
+    const auto cliente = carga.form.clienteId ? parseIntText(*carga.form.clienteId) : std::nullopt;
+    if (sucursal && cliente) {
+        // Only a bound for the check before saving: without it the backend alone decides.
+        try {
+            carga.ventas = co_await devoluciones->obtenerVentasCliente(*cliente, QString(), *sucursal);
+        } catch (...) {
+        }
+    }
+    co_return carga;
+}
+
+QCoro::Task<Json> enviar(std::shared_ptr<DevolucionesService> service, std::optional<qint64> id, Json body)
+{
+    if (id)
+        co_return co_await service->editarDevolucion(*id, body);
+    co_return co_await service->crearDevolucion(body);
+}
+
+QLabel *errorLine()
+{
+    auto *label = new QLabel;
+    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    label->setVisible(false);
+    return label;
+}
+
+void setError(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+} // namespace
+
+DevolucionFormScreen::DevolucionFormScreen(std::shared_ptr<DevolucionesService> devoluciones,
+    std::shared_ptr<ClientesService> clientes, std::optional<qint64> id, Router *router, QWidget *parent)
+    : QWidget(parent)
+    , m_devoluciones(std::move(devoluciones))
+    , m_clientes(std::move(clientes))
+    , m_id(id)
+    , m_router(router)
+{
+    setObjectName(isEdit() ? QStringLiteral("editarDevolucionScreen") : QStringLiteral("crearDevolucionScreen"));
+    build();
+    if (isEdit()) {
+        m_values = DevolucionForm::fromStored(*m_id, Json::object());
+        applyValues();
+        cargarDevolucion();
+    } else {
+        m_values = DevolucionForm::nuevo(QDate::currentDate());
+        applyValues();
+        cargarSucursales();
+        cargarClientes();
+    }
+}
+
+void DevolucionFormScreen::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new AppBar(
+        isEdit() ? QStringLiteral("Editar devolución #") + QString::number(*m_id) : QStringLiteral("Crear devolución"),
+        this);
+    bar->setBackAction([this] { volver(); });
+    layout->addWidget(bar);
+
+    m_stack = new LoadStateStack(this);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    m_form = new FormView(body, isEdit() ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar"));
+
+    m_sucursal = new QComboBox;
+    m_sucursal->setObjectName(QStringLiteral("sucursal"));
+    m_form->addField(QStringLiteral("sucursal_id"), QStringLiteral("Sucursal"), m_sucursal);
+    m_fecha = new QLineEdit;
+    m_fecha->setObjectName(QStringLiteral("fecha"));
+    m_form->addField(QStringLiteral("fecha"), QStringLiteral("Fecha"), m_fecha);
+    m_cliente = new QPushButton(QStringLiteral("Seleccionar cliente"));
+    m_cliente->setObjectName(QStringLiteral("cliente"));
+    m_form->addField(QStringLiteral("cliente_id"), QStringLiteral("Cliente"), m_cliente);
+    m_motivo = new QLineEdit;
+    m_motivo->setObjectName(QStringLiteral("motivo"));
+    m_form->addField(QStringLiteral("motivo"), QStringLiteral("Motivo"), m_motivo);
+    m_notas = new QPlainTextEdit;
+    m_notas->setObjectName(QStringLiteral("notas"));
+    m_notas->setFixedHeight(m_notas->fontMetrics().lineSpacing() * 3 + 12);
+    m_form->addField(QStringLiteral("notas"), QStringLiteral("Notas (opcional)"), m_notas);
+
+    m_lineasBox = new QWidget;
+    auto *lineas = new QVBoxLayout(m_lineasBox);
+    lineas->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QHBoxLayout;
+    auto *titulo = new QLabel(QStringLiteral("Detalles"));
+    QFont bold = titulo->font();
+    bold.setBold(true);
+    titulo->setFont(bold);
+    m_agregar = new QPushButton(QStringLiteral("Agregar"));
+    m_agregar->setObjectName(QStringLiteral("agregar"));
+    header->addWidget(titulo);
+    header->addStretch();
+    header->addWidget(m_agregar);
+    lineas->addLayout(header);
+    auto *cards = new QWidget;
+    m_lineasLayout = new QVBoxLayout(cards);
+    m_lineasLayout->setContentsMargins(0, 0, 0, 0);
+    lineas->addWidget(cards);
+    m_form->addField(QStringLiteral("detalles"), QString(), m_lineasBox);
+    m_total = new QLabel;
+    m_total->setObjectName(QStringLiteral("total"));
+    m_total->setFont(bold);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_form->addField(QStringLiteral("total"), QString(), m_total);
+
+    auto *volverButton = new QPushButton(QStringLiteral("Volver"));
+    volverButton->setObjectName(QStringLiteral("volver"));
+    m_form->addButton(volverButton);
+    column->addWidget(m_form);
+    column->addStretch();
+    scroll->setWidget(body);
+    m_stack->setContent(scroll);
+    m_stack->showContent();
+    layout->addWidget(m_stack, 1);
+
+    connect(m_agregar, &QPushButton::clicked, this, [this] {
+        m_values.agregarDetalle();
+        rebuildLines();
+    });
+    connect(m_cliente, &QPushButton::clicked, this, [this] { buscarCliente(); });
+    connect(m_sucursal, &QComboBox::activated, this, [this] {
+        m_values.elegirSucursal(
+            m_sucursal->currentIndex() >= 0 ? std::optional(m_sucursal->currentData().toString()) : std::nullopt);
+    });
+    connect(volverButton, &QPushButton::clicked, this, [this] { volver(); });
+    connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
+}
+
+void DevolucionFormScreen::volver()
+{
+    if (m_router)
+        m_router->go(QStringLiteral("/devoluciones"));
+}
+
+void DevolucionFormScreen::applyValues()
+{
+    m_fecha->setText(m_values.fecha);
+    m_motivo->setText(m_values.motivo);
+    m_notas->setPlainText(m_values.notas);
+    m_cliente->setText(m_values.clienteNombre.value_or(QStringLiteral("Seleccionar cliente")));
+    rebuildSucursales();
+    rebuildLines();
+}
+
+void DevolucionFormScreen::rebuildSucursales()
+{
+    m_sucursal->clear();
+    const QList<Choice> options = sucursalOptions(m_values.sucursales);
+    for (int i = 1; i < options.size(); ++i)
+        m_sucursal->addItem(options.at(i).label, options.at(i).value);
+    m_sucursal->setCurrentIndex(m_values.sucursalId ? m_sucursal->findData(*m_values.sucursalId) : -1);
+}
+
+void DevolucionFormScreen::rebuildLines()
+{
+    while (QLayoutItem *item = m_lineasLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_lines.clear();
+    for (int i = 0; i < int(m_values.lineas.size()); ++i) {
+        const DetalleRow &row = m_values.lineas[size_t(i)];
+        auto *card = new QFrame;
+        card->setObjectName(QStringLiteral("linea_%1").arg(i));
+        card->setFrameShape(QFrame::StyledPanel);
+        auto *grid = new QGridLayout(card);
+        LineWidgets w;
+        w.producto = new QPushButton(row.productoNombre.value_or(QStringLiteral("Seleccionar producto")));
+        w.producto->setObjectName(QStringLiteral("producto"));
+        w.eliminar = new QToolButton;
+        w.eliminar->setObjectName(QStringLiteral("eliminar"));
+        w.eliminar->setText(QStringLiteral("✕"));
+        w.eliminar->setToolTip(QStringLiteral("Eliminar"));
+        w.eliminar->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        w.cantidad = new QLineEdit(row.cantidad);
+        w.cantidad->setObjectName(QStringLiteral("cantidad"));
+        w.cantidad->setPlaceholderText(QStringLiteral("Cantidad"));
+        w.monto = new QLineEdit(row.monto);
+        w.monto->setObjectName(QStringLiteral("monto"));
+        w.monto->setPlaceholderText(QStringLiteral("Saldo a favor (L.)"));
+        w.monto->setReadOnly(true);
+        w.observacion = new QLineEdit(row.observacion);
+        w.observacion->setObjectName(QStringLiteral("observacion"));
+        w.observacion->setPlaceholderText(QStringLiteral("Observación (opcional)"));
+        w.cantidadError = errorLine();
+        w.montoError = errorLine();
+        grid->addWidget(w.producto, 0, 0, 1, 3);
+        grid->addWidget(w.eliminar, 0, 3);
+        grid->addWidget(new QLabel(QStringLiteral("Cantidad")), 1, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Saldo a favor (L.)")), 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Observación (opcional)")), 1, 2, 1, 2);
+        grid->addWidget(w.cantidad, 2, 0);
+        grid->addWidget(w.monto, 2, 1);
+        grid->addWidget(w.observacion, 2, 2, 1, 2);
+        grid->addWidget(w.cantidadError, 3, 0);
+        grid->addWidget(w.montoError, 3, 1);
+        m_lineasLayout->addWidget(card);
+        connect(w.producto, &QPushButton::clicked, this, [this, i] { buscarProducto(i); });
+        connect(w.eliminar, &QToolButton::clicked, this, [this, i] {
+            m_values.eliminarDetalle(i);
+            // Later: the button that was pressed goes with its line.
+            QMetaObject::invokeMethod(
+                this, [this] { rebuildLines(); }, Qt::QueuedConnection);
+        });
+        connect(w.cantidad, &QLineEdit::textEdited, this, [this, i](const QString &text) {
+            const Rewrite rewrite = m_values.cambiarCantidad(i, text);
+            if (rewrite.cantidad) {
+                m_lines[i].cantidad->setText(*rewrite.cantidad);
+                m_lines[i].cantidad->setCursorPosition(int(rewrite.cantidad->size()));
+            }
+            if (rewrite.monto)
+                m_lines[i].monto->setText(*rewrite.monto);
+            updateTotal();
+        });
+        connect(w.observacion, &QLineEdit::textEdited, this,
+            [this, i](const QString &text) { m_values.lineas[size_t(i)].observacion = text; });
+        m_lines.append(w);
+    }
+    setSaving(m_saving);
+    updateTotal();
+}
+
+void DevolucionFormScreen::updateTotal()
+{
+    m_total->setText(QStringLiteral("Saldo a favor total: L. ") + twoDecimals(m_values.total()));
+}
+
+void DevolucionFormScreen::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_agregar->setEnabled(!saving);
+    m_cliente->setEnabled(!saving);
+    for (const LineWidgets &w : m_lines) {
+        w.producto->setEnabled(!saving);
+        w.eliminar->setEnabled(!saving);
+    }
+}
+
+void DevolucionFormScreen::cargarSucursales()
+{
+    launchGuarded(this, fetchSucursales(m_devoluciones), [this](Outcome<Json> outcome) {
+        if (!outcome.ok()) {
+            ToastService::show(
+                this, friendlyError(outcome.error(), QStringLiteral("Error cargando sucursales")), { .error = true });
+            return;
+        }
+        m_values.setSucursales(outcome.get());
+        rebuildSucursales();
+    });
+}
+
+void DevolucionFormScreen::cargarClientes()
+{
+    launchGuarded(this, fetchClientes(m_clientes),
+        [this](Outcome<Json> outcome) { m_values.clientes = outcome.ok() ? outcome.get() : Json::array(); });
+}
+
+void DevolucionFormScreen::cargarDevolucion()
+{
+    m_stack->showLoading();
+    launchGuarded(this, cargar(m_devoluciones, m_clientes, *m_id), [this](Outcome<Carga> outcome) {
+        m_stack->showContent();
+        if (!outcome.ok()) {
+            ToastService::show(
+                this, friendlyError(outcome.error(), QStringLiteral("Error cargando devolución")), { .error = true });
+            return;
+        }
+        Carga &carga = outcome.get();
+        m_values = std::move(carga.form);
+        m_values.sucursales = carga.sucursales.is_array() ? carga.sucursales : Json::array();
+        m_values.clientes = carga.clientes;
+        if (carga.ventas)
+            m_values.setVentas(*carga.ventas);
+        applyValues();
+    });
+}
+
+void DevolucionFormScreen::elegirCliente(const Json &cliente)
+{
+    m_values.elegirCliente(readString(valueAt(cliente, "id")), clienteNombre(cliente));
+    m_cliente->setText(*m_values.clienteNombre);
+}
+
+void DevolucionFormScreen::buscarCliente()
+{
+    auto *dialog = new ClienteDevolucionDialog(m_values.clientes, this);
+    connect(dialog, &ClienteDevolucionDialog::chosen, this, [this](const Json &cliente) { elegirCliente(cliente); });
+    dialog->open();
+}
+
+void DevolucionFormScreen::elegirLineaVendida(int line, const Json &venta, int index)
+{
+    m_values.elegirLineaVendida(line, venta, index);
+    rebuildLines();
+}
+
+void DevolucionFormScreen::buscarProducto(int line)
+{
+    const auto sucursal = m_values.sucursalId ? parseIntText(*m_values.sucursalId) : std::nullopt;
+    if (!m_values.sucursalId) {
+        ToastService::show(this, QStringLiteral("Seleccione primero la sucursal"), { .error = true });
+        return;
+    }
+    if (!m_values.clienteId || m_values.clienteId->trimmed().isEmpty()) {
+        m_form->showErrors({ { QStringLiteral("cliente_id"), QStringLiteral("Seleccione un cliente") } });
+        ToastService::show(this, QStringLiteral("Seleccione un cliente para listar sus ventas"), { .error = true });
+        return;
+    }
+    const auto cliente = parseIntText(m_values.clienteId->trimmed());
+    if (!sucursal || !cliente) {
+        ToastService::show(this, QStringLiteral("La sucursal o el cliente elegido no tiene un identificador válido."),
+            { .error = true });
+        return;
+    }
+    auto *dialog = new VentaLineaDialog(m_devoluciones, *cliente, *sucursal, this);
+    connect(dialog, &VentaLineaDialog::chosen, this,
+        [this, line](const Json &venta, int index) { elegirLineaVendida(line, venta, index); });
+    dialog->open();
+}
+
+void DevolucionFormScreen::readForm()
+{
+    m_values.fecha = m_fecha->text();
+    m_values.motivo = m_motivo->text();
+    m_values.notas = m_notas->toPlainText();
+    for (int i = 0; i < m_lines.size() && i < int(m_values.lineas.size()); ++i) {
+        m_values.lineas[size_t(i)].cantidad = m_lines[i].cantidad->text();
+        m_values.lineas[size_t(i)].observacion = m_lines[i].observacion->text();
+    }
+}
+
+void DevolucionFormScreen::guardar()
+{
+    readForm();
+    const SavePlan plan = planGuardar(m_values);
+    FieldErrors errors = plan.fields;
+    if (!plan.sucursalError.isEmpty())
+        errors.prepend({ QStringLiteral("sucursal_id"), plan.sucursalError });
+    if (!plan.clienteError.isEmpty())
+        errors.append({ QStringLiteral("cliente_id"), plan.clienteError });
+    const FieldErrors unmatched = m_form->showErrors(errors);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        setError(m_lines[i].cantidadError, fieldErrorOf(unmatched, QStringLiteral("cantidad_%1").arg(i)));
+        setError(m_lines[i].montoError, fieldErrorOf(unmatched, QStringLiteral("monto_%1").arg(i)));
+    }
+    if (!plan.toast.isEmpty())
+        ToastService::show(this, plan.toast, { .error = true });
+    if (!plan.body)
+        return;
+
+    setSaving(true);
+    if (isEdit())
+        m_stack->showLoading();
+    const bool edit = isEdit();
+    m_form->submit(enviar(m_devoluciones, m_id, *plan.body), [this, edit](Outcome<Json> outcome) {
+        setSaving(false);
+        m_stack->showContent();
+        if (!outcome.ok()) {
+            // The form keeps what the user entered: nothing is resent on its own.
+            ToastService::show(this, saveFailure(outcome.error()), { .error = true });
+            return;
+        }
+        if (const auto error = replyError(outcome.get())) {
+            ToastService::show(this, *error, { .error = true });
+            return;
+        }
+        ToastService::show(this, edit ? QStringLiteral("Devolución actualizada") : QStringLiteral("Devolución creada"),
+            { .success = true });
+        volver();
+    });
+}

@@ -1,0 +1,220 @@
+// What the returns screens decide without a window: the list's filters and
+// the administrator's branch, how a return row is read and which of its
+// buttons a user gets, the words of an annul's outcome; the create and edit
+// form's values, lines, quantity clamp, credited amounts, checks and body,
+// with the check that no sold line is credited beyond what was sold.
+#pragma once
+
+#include "data/field_errors.h"
+#include "data/json.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace devoluciones {
+
+// ---------------------------------------------------------------- list --
+
+struct Choice {
+    QString value;
+    QString label;
+};
+// "Todos los Estados" ("all"), "Registrada", "Anulada".
+const QList<Choice> &estados();
+// "Fecha creado Desc" (the default) and "Fecha creado Asc".
+const QList<Choice> &ordenes();
+// "Todas las Sucursales" ("all") and one entry per branch: a map gives its
+// "id" and "nombre" in text form, any other entry its text form for both.
+QList<Choice> sucursalOptions(const Json &sucursales);
+
+// The arguments of one page's request.
+struct ListaArgs {
+    QString busqueda; // trimmed
+    QString estado;
+    QString orden;
+    int page = 1;
+    QString sucursal;
+    bool operator==(const ListaArgs &) const = default;
+};
+
+class ListaState {
+public:
+    QString search;
+    QString sucursal = QStringLiteral("all");
+    QString estado = QStringLiteral("all");
+    QString orden = QStringLiteral("Fecha creado Desc");
+
+    // The branch an administrator starts on: the user's branch id as text,
+    // none for anyone else or an administrator without a branch.
+    static std::optional<QString> adminSucursalId(bool admin, std::optional<qint64> userSucursal);
+    // Takes that branch when the filter still says "all".
+    void aplicarSucursalAdminPorDefecto(bool admin, std::optional<qint64> userSucursal);
+    // A choice of nothing stores "all" (branch, state) or the default order.
+    void elegirSucursal(const std::optional<QString> &value);
+    void elegirEstado(const std::optional<QString> &value);
+    void elegirOrden(const std::optional<QString> &value);
+
+    ListaArgs args(int page) const;
+};
+
+// What a row shows.
+QString idText(const Json &row);
+QString fechaText(const Json &row); // the part before the first "T"; "" when missing
+QString sucursalText(const Json &row); // "-" when missing
+QString clienteText(const Json &row);
+QString motivoText(const Json &row);
+QString estadoText(const Json &row);
+int itemsOf(const Json &row); // entries of "detalle"; 0 when none
+bool anulada(const Json &row); // "estado" lower-cased is "anulada"
+
+// A row's button as a user with or without the right sees it.
+struct RowButton {
+    bool shown = false;
+    bool enabled = false;
+    QString tooltip;
+    bool operator==(const RowButton &) const = default;
+};
+RowButton editarButton(const Json &row, bool mayEditar);
+RowButton anularButton(const Json &row, bool mayAnular);
+
+// How an annul ended, and what the list does about it.
+struct AnularOutcome {
+    bool done = false; // close the dialog and reload the page
+    QString message; // the toast
+    bool operator==(const AnularOutcome &) const = default;
+};
+AnularOutcome anularOk(const Json &reply);
+// A failure; a request that left without an answer is told as unknown.
+AnularOutcome anularFailed(const std::exception_ptr &error);
+
+// ---------------------------------------------------------------- form --
+
+// A typed or stored decimal: trimmed, every "," read as "."; none when it
+// does not parse.
+std::optional<double> parseDecimal(const QString &text);
+// A JSON number as it is, else its text parsed as parseDecimal does; none
+// when missing or not a number.
+std::optional<double> numberOf(const Json &value);
+// "1.0", "2.5", "3.0": the shortest form with at least one decimal.
+QString shortDecimal(double value);
+// Two decimals, the double's exact value rounded to the nearest hundredth.
+QString twoDecimals(double value);
+
+struct DetalleRow {
+    std::optional<QString> productoId;
+    std::optional<QString> productoNombre;
+    std::optional<double> precioUnitario;
+    std::optional<double> cantidadMaxima;
+    // The sold line it was picked from ("venta id/position"), none for a
+    // stored line or an empty one.
+    std::optional<QString> origen;
+    QString cantidad = QStringLiteral("1");
+    QString monto = QStringLiteral("0.00");
+    QString observacion;
+
+    // The edit form's line built from named values: quantity and amount
+    // written with two decimals, no maximum.
+    static DetalleRow stored(std::optional<QString> productoId, std::optional<QString> productoNombre,
+        double cantidad = 1, double montoSaldo = 0, std::optional<double> precioUnitario = std::nullopt,
+        QString observacion = QString());
+};
+
+// What the quantity rule wrote back into a line's fields.
+struct Rewrite {
+    std::optional<QString> cantidad; // the quantity text, when it was replaced
+    std::optional<QString> monto; // the amount text, when it was computed
+};
+
+// "Factura: …" or "Venta #…"; the "fecha  •  Total: …" line; a sold line's
+// product name ("Producto" when none) and its "Cantidad: …".
+QString ventaTitulo(const Json &venta);
+QString ventaSubtitulo(const Json &venta);
+QString lineaVendidaNombre(const Json &linea);
+QString lineaVendidaCantidad(const Json &linea);
+// A customer of the picker matches the filter (trimmed, lower-cased) by
+// "nombre", "rtn" or "telefono"; an empty filter keeps everyone.
+bool clienteMatches(const Json &cliente, const QString &filter);
+QString clienteNombre(const Json &cliente); // "Cliente" when missing
+
+// The text of a save or load failure: a 422's "message", else the failure's
+// own message, else `fallback`.
+QString friendlyError(const std::exception_ptr &error, const QString &fallback);
+
+class DevolucionForm {
+public:
+    bool edit = false;
+    qint64 id = 0;
+    Json sucursales = Json::array();
+    std::optional<QString> sucursalId;
+    Json clientes = Json::array();
+    std::optional<QString> clienteId;
+    std::optional<QString> clienteNombre;
+    QString fecha;
+    QString motivo;
+    QString notas;
+    std::vector<DetalleRow> lineas;
+    // What the customer was sold of each product at the return's branch, by
+    // product id, when the form knows it (the edit form learns it on opening).
+    std::map<QString, double> vendido;
+
+    // Today's date, "Producto dañado", one empty line.
+    static DevolucionForm nuevo(const QDate &today);
+    // The edit form of a stored return. DataError for a "detalle" that is
+    // neither a list nor absent.
+    static DevolucionForm fromStored(qint64 id, const Json &stored);
+
+    // The branch list arrived: the create form takes its first entry when
+    // none is chosen.
+    void setSucursales(const Json &list);
+    // Another branch or customer: what is known of the quantities sold no
+    // longer applies.
+    void elegirSucursal(const std::optional<QString> &id);
+    void elegirCliente(const QString &id, const QString &nombre);
+    // Learns the quantities sold from the customer's sales at the branch
+    // (the sales' "detalles"). A product that the stored return already
+    // credits beyond them keeps what it credits, so that a return left as
+    // it came is never refused here.
+    void setVentas(const Json &ventas);
+    void agregarDetalle();
+    void eliminarDetalle(int index);
+    // Fills a line from a sold line of `venta` (position `index` in its
+    // "detalles"): quantity "1", amount one unit's price.
+    void elegirLineaVendida(int line, const Json &venta, int index);
+    // The quantity rule: at least 1, at most the sold line's quantity, the
+    // amount the quantity times the unit price. `text` is what the user typed.
+    Rewrite cambiarCantidad(int line, const QString &text);
+    double total() const;
+
+    // The field checks, keyed "fecha", "motivo", "cantidad_<n>" and "monto_<n>".
+    FieldErrors validate() const;
+    // The lines that are sent ("detalles").
+    Json detalles() const;
+    // The one sentence refusing lines that credit more than was sold of a
+    // sold line (or of a product, where the form knows the quantity sold);
+    // none when every sum stays within it.
+    std::optional<QString> excesoVendido() const;
+    Json toBody(const Json &detalles) const;
+};
+
+// The outcome of pressing "Guardar" before anything is sent.
+struct SavePlan {
+    QString sucursalError; // "Seleccione una sucursal"
+    QString clienteError; // "Seleccione un cliente"
+    FieldErrors fields;
+    QString toast; // a refusal told as a toast
+    std::optional<Json> body; // set when the request may go
+};
+SavePlan planGuardar(const DevolucionForm &form);
+
+// A 2xx reply that holds a non-null "error": its text, else none.
+std::optional<QString> replyError(const Json &reply);
+// The words of a failed save: an unknown outcome as such, else friendlyError.
+QString saveFailure(const std::exception_ptr &error);
+
+} // namespace devoluciones

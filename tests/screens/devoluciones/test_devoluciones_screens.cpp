@@ -1,0 +1,394 @@
+// The returns list and the create and edit forms over the fake backend: what
+// the list asks for, the annul dialog's outcomes, a return made from an
+// invoiced sale of the demo, the picker's stale replies, the refusals before
+// sending, one request per press, an unknown outcome, and the edit form's
+// round trip.
+#include "screens/devoluciones/cliente_devolucion_dialog.h"
+#include "screens/devoluciones/devolucion_form_screen.h"
+#include "screens/devoluciones/devoluciones_screen.h"
+#include "screens/devoluciones/venta_linea_dialog.h"
+#include "screens/ventas/venta_accion_dialog.h"
+#include "services/clientes_service.h"
+#include "services/devoluciones_service.h"
+#include "support/testbed.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/json_table_model.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using Items = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+Items queryOf(const FakeBackend::RecordedRequest &request)
+{
+    return request.queryItems();
+}
+
+QString toastText()
+{
+    const auto toast = ToastService::current();
+    return toast ? toast->text : QString();
+}
+
+// A standing return of the demo's sale 2 (customer 6, branch 1).
+Json storedReturn(long long id)
+{
+    Json r = j(R"({"sucursal_id": 1, "cliente_id": 6, "fecha": "2024-03-06", "motivo": "Producto dañado",
+        "notas": "Envase roto", "estado": "Registrada", "monto_total": 35.0,
+        "detalle": [{"producto_id": 3, "cantidad": 1.0, "monto_saldo": 35.0, "observacion": "Derramado"}],
+        "created_at": "2024-03-06T16:00:00.000000Z"})");
+    r["id"] = id;
+    return r;
+}
+
+} // namespace
+
+class TestDevolucionesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_host = std::make_unique<QWidget>();
+        ToastService::setMessengerHost(m_host.get());
+    }
+    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void init() { ToastService::dismiss(); }
+
+    void asksForEveryFilterAtOpening()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("devoluciones.ver") }));
+        bed.backend.seedResource("devoluciones", Json::array({ storedReturn(1) }));
+        DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
+        QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
+        QCOMPARE(queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").front()),
+            (Items { { "page", "1" }, { "per_page", "20" }, { "sucursal", "all" }, { "orden", "Fecha creado Desc" },
+                { "estado", "all" } }));
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
+        QCOMPARE(screen.list()->model()->text(0, 2), QStringLiteral("Casa Matriz"));
+        QCOMPARE(screen.list()->model()->text(0, 6), QStringLiteral("1"));
+        QVERIFY2(!screen.nuevoButton()->isVisibleTo(&screen), "no right to create returns");
+
+        // A choice takes whatever the search field holds, submitted or not.
+        screen.searchField()->setText(QStringLiteral("  Envase "));
+        screen.estadoBox()->setCurrentIndex(2);
+        emit screen.estadoBox()->activated(2);
+        QVERIFY(bed.waitForSettled("GET", "/api/devoluciones", 2));
+        QCOMPARE(queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").back()),
+            (Items { { "page", "1" }, { "per_page", "20" }, { "busqueda", "Envase" }, { "sucursal", "all" },
+                { "orden", "Fecha creado Desc" }, { "estado", "Anulada" } }));
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 0);
+        QCOMPARE(screen.list()->emptyLabel()->text(), QStringLiteral("Sin devoluciones"));
+    }
+
+    void startsAnAdministratorOnTheirBranch()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin")); // the demo's administrator works at branch 1
+        DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
+        QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
+        QCOMPARE(*queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").front())[2].second, std::string("1"));
+        QTRY_COMPARE(screen.sucursalBox()->count(), 3);
+        QCOMPARE(screen.sucursalBox()->currentText(), QStringLiteral("Casa Matriz"));
+        screen.sucursalBox()->setCurrentIndex(0);
+        emit screen.sucursalBox()->activated(0);
+        QVERIFY(bed.waitForSettled("GET", "/api/devoluciones", 2));
+        QCOMPARE(*queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").back())[2].second, std::string("all"));
+        QVERIFY(screen.nuevoButton()->isVisibleTo(&screen));
+    }
+
+    void tellsEachAnnulOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("closes"); // and the page is loaded again
+        QTest::newRow("2xx") << 200 << R"({"message": "ok"})"
+                             << "Devolución anulada" << true;
+        QTest::newRow("2xx carrying an error") << 200 << R"({"error": "Tiene movimientos posteriores"})"
+                                               << "Tiene movimientos posteriores" << false;
+        QTest::newRow("4xx with a message")
+            << 422 << R"({"message": "Ya fue anulada"})"
+            << "Error anulando devolución: HttpError [bad response]: Ya fue anulada" << false;
+    }
+    void tellsEachAnnulOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4) }));
+        DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
+        QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
+        bed.reply("POST", "/api/devoluciones/anular/4", status, Json::parse(body.toStdString()));
+
+        QPointer<VentaAccionDialog> dialog = screen.showAnularModal(4);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Anular devolución #4"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(!dialog->confirmButton()->isEnabled() && !dialog->closeButton()->isEnabled());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(bed.waitForSettled("POST", "/api/devoluciones/anular/4"));
+        QTRY_VERIFY(!toastText().isEmpty());
+        QTEST(toastText(), "toast");
+        QCOMPARE(bed.requestsTo("POST", "/api/devoluciones/anular/4"), 1);
+        QFETCH(bool, closes);
+        QCOMPARE(dialog && dialog->isVisible(), !closes);
+        if (closes) {
+            QVERIFY(bed.waitForSettled("GET", "/api/devoluciones", 2));
+        } else {
+            QVERIFY(dialog->confirmButton()->isEnabled());
+            QTest::qWait(50);
+            QCOMPARE(bed.requestsTo("GET", "/api/devoluciones"), 1);
+        }
+    }
+
+private:
+    std::unique_ptr<QWidget> m_host;
+};
+
+class TestDevolucionForms : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_bed.signInAs("admin"));
+        m_host = std::make_unique<QWidget>();
+        ToastService::setMessengerHost(m_host.get());
+    }
+    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void init()
+    {
+        m_bed.reset();
+        m_bed.backend.setHandler({});
+        ToastService::dismiss();
+    }
+
+    void createsAReturnFromAnInvoicedSale()
+    {
+        auto screen = createForm(m_bed);
+        fill(*screen, "maría");
+        QCOMPARE(screen->lines()[0].producto->text(), QStringLiteral("Café americano"));
+        QCOMPARE(screen->lines()[0].monto->text(), QStringLiteral("25.00"));
+        typeQuantity(*screen, 0, QStringLiteral("5"));
+        QCOMPARE(screen->lines()[0].cantidad->text(), QStringLiteral("2.0"));
+        QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Saldo a favor total: L. 50.00"));
+        screen->lines()[0].observacion->setText(QStringLiteral("Frío"));
+
+        // A double press sends one request.
+        screen->form()->saveAction()->trigger();
+        screen->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/devoluciones/store"));
+        QTRY_COMPARE(toastText(), QStringLiteral("Devolución creada"));
+        QCOMPARE(m_bed.requestsTo("POST", "/api/devoluciones/store"), 1);
+        const Json sent = *m_bed.backend.requestsTo("POST", "/api/devoluciones/store").front().json();
+        QCOMPARE(compact(sent),
+            QStringLiteral(R"({"sucursal_id":1,"cliente_id":2,"fecha":"%1","motivo":"Producto dañado",)"
+                           R"("detalles":[{"producto_id":1,"cantidad":2.0,"monto_saldo":50.0,"observacion":"Frío"}]})")
+                .arg(QDate::currentDate().toString(Qt::ISODate)));
+    }
+
+    void refusesCreditingOneSoldLineTwice()
+    {
+        auto screen = createForm(m_bed);
+        fill(*screen, "maría");
+        typeQuantity(*screen, 0, QStringLiteral("2"));
+        screen->agregarButton()->click();
+        pick(*screen, 1, 0);
+        screen->form()->saveAction()->trigger();
+        QCOMPARE(toastText(), QStringLiteral("Se devuelven 3 de Café americano, pero solo se vendieron 2."));
+        QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/devoluciones/store"), 0);
+        QVERIFY(screen->form()->saveAction()->isEnabled());
+    }
+
+    void asksForBranchAndCustomerFirst()
+    {
+        auto screen = createForm(m_bed);
+        screen->buscarProducto(0);
+        QCOMPARE(toastText(), QStringLiteral("Seleccione un cliente para listar sus ventas"));
+        QCOMPARE(screen->form()->errorOf(QStringLiteral("cliente_id")), QStringLiteral("Seleccione un cliente"));
+        QVERIFY(!screen->findChild<VentaLineaDialog *>());
+        screen->form()->saveAction()->trigger();
+        QCOMPARE(screen->form()->errorOf(QStringLiteral("cliente_id")), QStringLiteral("Seleccione un cliente"));
+        QCOMPARE(m_bed.requestsTo("POST", "/api/devoluciones/store"), 0);
+    }
+
+    void showsOnlyTheLatestSearchOfSoldLines()
+    {
+        m_bed.backend.setHandler(
+            [](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (request.path != "/api/devoluciones/ventas")
+                    return std::nullopt;
+                const bool slow = request.rawQuery.find("q=lento") != std::string::npos;
+                const bool fast = request.rawQuery.find("q=rapido") != std::string::npos;
+                if (!slow && !fast)
+                    return std::nullopt;
+                FakeBackend::ScriptedReply reply = FakeBackend::json(200,
+                    Json::array({ Json { { "id", slow ? 91 : 92 }, { "numero_factura", slow ? "LENTA" : "RAPIDA" },
+                        { "detalles", Json::array() } } }));
+                if (slow)
+                    reply.delay = std::chrono::milliseconds(600);
+                return reply;
+            });
+        auto screen = createForm(m_bed);
+        fill(*screen, "maría", false);
+        screen->buscarProducto(0);
+        auto *picker = screen->findChild<VentaLineaDialog *>();
+        QVERIFY(picker);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/devoluciones/ventas"));
+        picker->searchField()->setText(QStringLiteral("lento"));
+        picker->searchField()->setText(QStringLiteral("rapido"));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/devoluciones/ventas", 3));
+        QTRY_VERIFY(!picker->isLoading());
+        QCOMPARE(picker->tree()->topLevelItemCount(), 1);
+        QCOMPARE(picker->tree()->topLevelItem(0)->text(0), QStringLiteral("Factura: RAPIDA"));
+    }
+
+    void tellsATimeOutAsUnknownAndKeepsTheForm()
+    {
+        Testbed bed;
+        QVERIFY(bed.start(Testbed::Data::Demo, std::chrono::milliseconds(400)));
+        QVERIFY(bed.signInAs("admin"));
+        FakeBackend::ScriptedReply late = FakeBackend::json(201, j(R"({"message": "ok"})"));
+        late.delay = std::chrono::milliseconds(1500);
+        bed.backend.script("POST", "/api/devoluciones/store", late);
+        auto screen = createForm(bed);
+        fill(*screen, "maría");
+        screen->motivoField()->setText(QStringLiteral("Frío"));
+        screen->form()->saveAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!toastText().isEmpty(), 5000);
+        QCOMPARE(toastText(),
+            QStringLiteral("El servidor no respondió a tiempo y no se sabe si la devolución se guardó; revise la lista "
+                           "de devoluciones antes de guardar de nuevo."));
+        QCOMPARE(ToastService::current()->kind, ToastKind::Error);
+        QCOMPARE(bed.requestsTo("POST", "/api/devoluciones/store"), 1);
+        QCOMPARE(screen->motivoField()->text(), QStringLiteral("Frío"));
+        QCOMPARE(screen->lines()[0].producto->text(), QStringLiteral("Café americano"));
+        QCOMPARE(screen->clienteButton()->text(), QStringLiteral("María López"));
+        QVERIFY(screen->form()->saveAction()->isEnabled());
+    }
+
+    void sendsAStoredReturnBackAsItCame()
+    {
+        m_bed.backend.seedResource("devoluciones", Json::array({ storedReturn(50) }));
+        EditarDevolucionScreen screen(std::make_shared<DevolucionesService>(m_bed.client),
+            std::make_shared<ClientesService>(m_bed.client), 50, nullptr);
+        QCOMPARE(screen.stack()->state(), LoadStateStack::State::Loading);
+        QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
+        QCOMPARE(screen.sucursalBox()->currentText(), QStringLiteral("Casa Matriz"));
+        QCOMPARE(screen.clienteButton()->text(), QStringLiteral("Hotel Plaza Morazán"));
+        QCOMPARE(screen.lines()[0].producto->text(), QStringLiteral("Jugo de naranja"));
+        QCOMPARE(
+            screen.lines()[0].cantidad->text() + ' ' + screen.lines()[0].monto->text(), QStringLiteral("1.00 35.00"));
+        QCOMPARE(queryOf(m_bed.backend.requestsTo("GET", "/api/devoluciones/ventas").front()),
+            (Items { { "sucursal_id", "1" }, { "cliente_id", "6" } }));
+
+        screen.form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/devoluciones/update/50"));
+        QTRY_COMPARE(toastText(), QStringLiteral("Devolución actualizada"));
+        QCOMPARE(m_bed.lastBody(),
+            QStringLiteral(R"({"sucursal_id":1,"cliente_id":6,"fecha":"2024-03-06","motivo":"Producto dañado",)"
+                           R"("notas":"Envase roto","detalles":[{"producto_id":3,"cantidad":1.0,"monto_saldo":35.0,)"
+                           R"("observacion":"Derramado"}]})"));
+
+        // Beyond what the sale sold of it (3), the stored line is refused before sending.
+        typeQuantity(screen, 0, QStringLiteral("4"));
+        QCOMPARE(screen.lines()[0].monto->text(), QStringLiteral("140.00"));
+        screen.form()->saveAction()->trigger();
+        QCOMPARE(toastText(), QStringLiteral("Se devuelven 4 de Jugo de naranja, pero solo se vendieron 3."));
+        QCOMPARE(m_bed.requestsTo("POST", "/api/devoluciones/update/50"), 1);
+    }
+
+    void walksAReturnThroughTheDemo()
+    {
+        // Made from the invoiced sale, listed, edited and annulled.
+        auto form = createForm(m_bed);
+        fill(*form, "hotel");
+        form->form()->saveAction()->trigger();
+        QTRY_COMPARE(toastText(), QStringLiteral("Devolución creada"));
+        const Json created = m_bed.backend.records("devoluciones").back();
+        const qint64 id = created["id"].get<qint64>();
+
+        DevolucionesScreen list(std::make_shared<DevolucionesService>(m_bed.client), m_bed.session.get(), nullptr);
+        QTRY_VERIFY(list.list()->model()->rowCount() >= 1);
+        QCOMPARE(list.list()->model()->text(0, 0), QString::number(id));
+        QCOMPARE(list.list()->model()->text(0, 5), QStringLiteral("Registrada"));
+
+        EditarDevolucionScreen edit(std::make_shared<DevolucionesService>(m_bed.client),
+            std::make_shared<ClientesService>(m_bed.client), id, nullptr);
+        QTRY_COMPARE(edit.stack()->state(), LoadStateStack::State::Content);
+        typeQuantity(edit, 0, QStringLiteral("3"));
+        ToastService::dismiss();
+        edit.form()->saveAction()->trigger();
+        QTRY_COMPARE(toastText(), QStringLiteral("Devolución actualizada"));
+        QCOMPARE(m_bed.backend.records("devoluciones").back()["monto_total"].get<double>(), 480.0);
+
+        ToastService::dismiss();
+        VentaAccionDialog *dialog = list.showAnularModal(id);
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(toastText(), QStringLiteral("Devolución anulada"));
+        QTRY_COMPARE(list.list()->model()->text(0, 5), QStringLiteral("Anulada"));
+    }
+
+private:
+    std::unique_ptr<CrearDevolucionScreen> createForm(Testbed &bed)
+    {
+        auto screen = std::make_unique<CrearDevolucionScreen>(
+            std::make_shared<DevolucionesService>(bed.client), std::make_shared<ClientesService>(bed.client), nullptr);
+        [&] { QTRY_COMPARE(screen->sucursalBox()->currentText(), QStringLiteral("Casa Matriz")); }();
+        [&] { QTRY_VERIFY(!screen->values().clientes.empty()); }();
+        return screen;
+    }
+
+    // The customer whose name holds `who`, then (unless told not to) the
+    // first sold line of that customer's invoiced sale on the first line.
+    void fill(DevolucionFormScreen &screen, const char *who, bool line = true)
+    {
+        screen.buscarCliente();
+        auto *dialog = screen.findChild<ClienteDevolucionDialog *>();
+        QVERIFY(dialog);
+        dialog->searchField()->setText(QString::fromUtf8(who));
+        QCOMPARE(dialog->list()->count(), 1);
+        dialog->choose(0);
+        if (line)
+            pick(screen, 0, 0);
+    }
+
+    void pick(DevolucionFormScreen &screen, int line, int soldLine)
+    {
+        screen.buscarProducto(line);
+        QPointer<VentaLineaDialog> picker = screen.findChild<VentaLineaDialog *>();
+        QVERIFY(picker);
+        QTRY_COMPARE(picker->tree()->topLevelItemCount(), 1);
+        picker->choose(0, soldLine);
+        QTRY_VERIFY(!picker);
+    }
+
+    void typeQuantity(DevolucionFormScreen &screen, int line, const QString &text)
+    {
+        QLineEdit *field = screen.lines()[line].cantidad;
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    Testbed m_bed;
+    std::unique_ptr<QWidget> m_host;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestDevolucionesScreen)
+MARVA_TEST_MAIN(TestDevolucionForms)
+#include "test_devoluciones_screens.moc"
