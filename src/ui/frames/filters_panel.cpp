@@ -101,6 +101,8 @@ void FiltersPanel::arrange()
     // (their text, choice and focus) are kept.
     for (int i = 0; i < m_filters.size(); ++i) {
         QWidget *filter = m_filters[i];
+        // A filter the screen hid (a command the user may not use) stays hidden.
+        const bool hidden = filter->isHidden() && filter->testAttribute(Qt::WA_WState_ExplicitShowHide);
         if (wide) {
             m_rowLayout->insertWidget(i, filter);
             if (m_rowWidths[i] > 0)
@@ -110,7 +112,7 @@ void FiltersPanel::arrange()
             filter->setMinimumWidth(0);
             filter->setMaximumWidth(QWIDGETSIZE_MAX);
         }
-        filter->show();
+        filter->setVisible(!hidden);
     }
     m_row->setVisible(wide);
     m_card->setVisible(!wide);

@@ -11,6 +11,7 @@
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
 #include "support/testbed.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
@@ -71,6 +72,7 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("devoluciones.ver") }));
+        bed.backend.seedResource("sucursales", j(R"([{"id": 1, "nombre": "Casa Matriz"}])"));
         bed.backend.seedResource("devoluciones", Json::array({ storedReturn(1) }));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
@@ -80,7 +82,11 @@ private slots:
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         QCOMPARE(screen.list()->model()->text(0, 2), QStringLiteral("Casa Matriz"));
         QCOMPARE(screen.list()->model()->text(0, 6), QStringLiteral("1"));
-        QVERIFY2(!screen.nuevoButton()->isVisibleTo(&screen), "no right to create returns");
+        QVERIFY2(screen.nuevoButton()->isHidden(), "no right to create returns");
+        screen.resize(1000, 600);
+        screen.show();
+        QTRY_VERIFY(screen.list()->filtersPanel()->isWide());
+        QVERIFY2(screen.nuevoButton()->isHidden(), "nor once the filters stand in a row");
 
         // A choice takes whatever the search field holds, submitted or not.
         screen.searchField()->setText(QStringLiteral("  Envase "));
@@ -107,7 +113,15 @@ private slots:
         emit screen.sucursalBox()->activated(0);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones", 2));
         QCOMPARE(*queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").back())[2].second, std::string("all"));
+        // On a narrow window the button waits inside the closed "Filtros" card.
+        QVERIFY(!screen.nuevoButton()->isHidden());
+        QCOMPARE(screen.nuevoButton()->text(), QStringLiteral("Nueva Devolución"));
+        QVERIFY(!screen.nuevoButton()->isVisibleTo(&screen));
+        screen.list()->filtersPanel()->setExpanded(true);
         QVERIFY(screen.nuevoButton()->isVisibleTo(&screen));
+        screen.resize(1000, 600);
+        screen.show();
+        QTRY_COMPARE(screen.nuevoButton()->text(), QStringLiteral("Nueva"));
     }
 
     void tellsEachAnnulOutcome_data()
