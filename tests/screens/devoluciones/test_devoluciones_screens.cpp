@@ -271,6 +271,35 @@ private slots:
         QCOMPARE(picker->tree()->topLevelItem(0)->text(0), QStringLiteral("Factura: RAPIDA"));
     }
 
+    void tellsARefusedSaveAndKeepsTheForm_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("2xx carrying an error") << 200 << R"({"error": "Cliente bloqueado"})"
+                                               << "Cliente bloqueado";
+        QTest::newRow("422 gives its message before its error")
+            << 422 << R"({"message": "Datos inválidos", "error": "Sin saldo"})"
+            << "Datos inválidos";
+        QTest::newRow("4xx in the server's words") << 409 << R"({"error": "Ya existe"})"
+                                                   << "Ya existe";
+    }
+    void tellsARefusedSaveAndKeepsTheForm()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        m_bed.reply("POST", "/api/devoluciones/store", status, Json::parse(body.toStdString()));
+        auto screen = createForm(m_bed);
+        fill(*screen, "maría");
+        screen->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/devoluciones/store"));
+        QTRY_VERIFY(!toastText().isEmpty());
+        QTEST(toastText(), "toast");
+        QCOMPARE(ToastService::current()->kind, ToastKind::Error);
+        QCOMPARE(screen->lines()[0].producto->text(), QStringLiteral("Café americano"));
+        QVERIFY(screen->form()->saveAction()->isEnabled() && screen->agregarButton()->isEnabled());
+    }
+
     void tellsATimeOutAsUnknownAndKeepsTheForm()
     {
         Testbed bed;
