@@ -161,14 +161,16 @@ DevolucionesScreen::DevolucionesScreen(
                 if (m_router)
                     m_router->go(QStringLiteral("/devoluciones/editar/") + idText(r));
             },
-            [](const Json &r) { return editarButton(r, true).enabled; } });
+            [](const Json &r) { return editarButton(r, true).enabled; },
+            [](const Json &r) { return editarButton(r, true).tooltip; } });
     if (anular)
         actions.append({ QStringLiteral("cancel"), QStringLiteral("Anular devolución"),
             [this](const Json &r) {
                 if (const auto id = parseIntText(idText(r)))
                     showAnularModal(*id);
             },
-            [](const Json &r) { return anularButton(r, true).enabled; } });
+            [](const Json &r) { return anularButton(r, true).enabled; },
+            [](const Json &r) { return anularButton(r, true).tooltip; } });
     m_list->setRowActions(actions);
 
     // Opening: the administrator's own branch, then the branches and page 1 side by side.

@@ -4,10 +4,13 @@
 #include "ui/material_icons.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 
@@ -23,9 +26,10 @@ QFont titleFontOf(const QFont &font)
     return bold;
 }
 
-QList<QPixmap> pixmapsOf(const QList<RowAction> &actions)
+QList<QPixmap> pixmapsOf(const QList<RowAction> &actions, bool enabled = true)
 {
-    const QColor color = QApplication::palette().color(QPalette::ButtonText);
+    const QColor color
+        = QApplication::palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     QList<QPixmap> pixmaps;
     for (const RowAction &action : actions)
         pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
@@ -41,6 +45,33 @@ int hitAction(const QPoint &pos, int count, const std::function<QRect(int)> &rec
     return -1;
 }
 
+const Json *recordOf(const QModelIndex &index)
+{
+    return static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
+}
+
+// The pixmap of action `i` on the row, or none when it is not drawn there.
+const QPixmap *pixmapOn(const QList<RowAction> &actions, const QList<QPixmap> &normal, const QList<QPixmap> &grey,
+    int i, const QModelIndex &index)
+{
+    const Json *record = recordOf(index);
+    if (!record || row_actions::offeredOn(actions[i], *record))
+        return &normal[i];
+    return actions[i].notOffered ? &grey[i] : nullptr;
+}
+
+bool showTip(QHelpEvent *event, QAbstractItemView *view, const QModelIndex &index, const QList<RowAction> &actions,
+    const std::function<QRect(int)> &rectOf)
+{
+    const int hit = hitAction(event->pos(), int(actions.size()), rectOf);
+    const Json *record = recordOf(index);
+    const QString tip = hit >= 0 && record ? row_actions::tooltipOn(actions[hit], *record) : QString();
+    if (tip.isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
 } // namespace
 
 namespace row_actions {
@@ -53,6 +84,13 @@ bool offeredOn(const RowAction &action, const Json &record)
 {
     return !action.offered || action.offered(record);
 }
+
+QString tooltipOn(const RowAction &action, const Json &record)
+{
+    if (offeredOn(action, record))
+        return action.text;
+    return action.notOffered ? action.notOffered(record) : QString();
+}
 }
 
 CardDelegate::CardDelegate(QObject *parent)
@@ -64,6 +102,7 @@ void CardDelegate::setRowActions(QList<RowAction> actions)
 {
     m_actions = std::move(actions);
     m_pixmaps = pixmapsOf(m_actions);
+    m_greyPixmaps = pixmapsOf(m_actions, false);
 }
 
 QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
@@ -140,11 +179,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     for (int i = 0; i < m_pixmaps.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const auto *record
-            = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
-            record && !row_actions::offeredOn(m_actions[i], *record))
-            continue;
-        painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), m_pixmaps[i]);
+        if (const QPixmap *pixmap = pixmapOn(m_actions, m_pixmaps, m_greyPixmaps, i, index))
+            painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
     painter->restore();
 }
@@ -173,6 +209,7 @@ void RowActionsDelegate::setRowActions(QList<RowAction> actions)
 {
     m_actions = std::move(actions);
     m_pixmaps = pixmapsOf(m_actions);
+    m_greyPixmaps = pixmapsOf(m_actions, false);
 }
 
 QRect RowActionsDelegate::actionRect(const QRect &cellRect, int i) const
@@ -191,11 +228,8 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
     for (int i = 0; i < m_pixmaps.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const auto *record
-            = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
-            record && !row_actions::offeredOn(m_actions[i], *record))
-            continue;
-        painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), m_pixmaps[i]);
+        if (const QPixmap *pixmap = pixmapOn(m_actions, m_pixmaps, m_greyPixmaps, i, index))
+            painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
 }
 
@@ -217,4 +251,22 @@ bool RowActionsDelegate::editorEvent(
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool CardDelegate::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip
+        && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+bool RowActionsDelegate::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip
+        && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -26,6 +26,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The tooltip of the action under the pointer.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
 
 signals:
     void actionClicked(int action, const QModelIndex &index);
@@ -41,6 +44,7 @@ private:
     int m_titleColumn = 0;
     QList<RowAction> m_actions;
     QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
+    QList<QPixmap> m_greyPixmaps; // the same, for actions not offered on a row
 };
 
 // Paints the action icons in a table's actions column and reports clicks.
@@ -53,6 +57,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The tooltip of the action under the pointer.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
 
 signals:
     void actionClicked(int action, const QModelIndex &index);
@@ -64,4 +71,5 @@ protected:
 private:
     QList<RowAction> m_actions;
     QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
+    QList<QPixmap> m_greyPixmaps; // the same, for actions not offered on a row
 };

@@ -17,6 +17,9 @@ struct RowAction {
     // When set, the action is offered only on the records it accepts: not
     // drawn, not clickable and greyed in the menu on the others.
     std::function<bool(const Json &record)> offered = {};
+    // When set, a record the action is not offered on still shows it, greyed
+    // and not clickable, with this text as its tooltip.
+    std::function<QString(const Json &record)> notOffered = {};
 };
 
 namespace row_actions {
@@ -24,4 +27,7 @@ constexpr int iconSize = 20;
 constexpr int cellSize = 28; // the square each icon is clicked in
 QIcon iconOf(const RowAction &action, const QColor &color);
 bool offeredOn(const RowAction &action, const Json &record);
+// The tooltip of the action on a record: its text, the not-offered text, or
+// empty when it is not drawn there.
+QString tooltipOn(const RowAction &action, const Json &record);
 }

@@ -11,6 +11,7 @@
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -122,6 +125,48 @@ private slots:
         screen.resize(1000, 600);
         screen.show();
         QTRY_COMPARE(screen.nuevoButton()->text(), QStringLiteral("Nueva"));
+    }
+
+    void greysTheButtonsOfAnAnnulledReturn()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("devoluciones.ver"), QStringLiteral("devoluciones.editar"),
+            QStringLiteral("devoluciones.anular") }));
+        Json anulada = storedReturn(3);
+        anulada["estado"] = "ANULADA";
+        bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4), anulada }));
+        DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
+        screen.resize(1200, 500);
+        screen.show();
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
+        QTRY_VERIFY(!screen.list()->showsCards());
+        QTableView *table = screen.list()->table();
+        const auto tipsOf = [&](int row) {
+            const QModelIndex cell = screen.list()->model()->index(row, 7);
+            QStyleOptionViewItem option;
+            option.rect = table->visualRect(cell);
+            QStringList tips;
+            for (int i = 0; i < 2; ++i) {
+                const QPoint at = screen.list()->actionsDelegate()->actionRect(option.rect, i).center();
+                QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+                tips << (screen.list()->actionsDelegate()->helpEvent(&help, table, option, cell) ? QToolTip::text()
+                                                                                                 : QString());
+            }
+            return tips;
+        };
+        QCOMPARE(tipsOf(0), (QStringList { QStringLiteral("Editar"), QStringLiteral("Anular devolución") }));
+        // An annulled return keeps both buttons, greyed, saying why.
+        QCOMPARE(tipsOf(1), (QStringList { QStringLiteral("Devolución anulada"), QStringLiteral("Ya anulada") }));
+        // and a click on them does nothing.
+        const QModelIndex cell = screen.list()->model()->index(1, 7);
+        const QPoint at = screen.list()->actionsDelegate()->actionRect(table->visualRect(cell), 1).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(50);
+        QVERIFY(!screen.findChild<VentaAccionDialog *>());
+        const QModelIndex first = screen.list()->model()->index(0, 7);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+            screen.list()->actionsDelegate()->actionRect(table->visualRect(first), 1).center());
+        QTRY_VERIFY(screen.findChild<VentaAccionDialog *>());
     }
 
     void tellsEachAnnulOutcome_data()
