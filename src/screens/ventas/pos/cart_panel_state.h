@@ -20,9 +20,9 @@ struct Flags {
     bool esApartado = false;
     bool esVentaRapida = false;
     bool puedeDarDescuento = false;
+    bool busy = false; // a save or invoice is on its way
     // Role "Admin": the lines' unit price may be set by hand.
     bool esAdmin = false;
-    bool busy = false; // a save or invoice is on its way
 };
 
 struct TotalRow {

@@ -1,0 +1,260 @@
+#include "cart_pane_fixture.h"
+#include "screens/ventas/pos/cart_lines_cantidad_dialog.h"
+#include "screens/ventas/pos/cart_lines_precio_dialog.h"
+
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+class CartLinesViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(bed.signInAs("admin")); }
+
+    void plusAndMinusStepWithinTheStock()
+    {
+        Pane pane(bed, SalePolicy::newSale(), cashier());
+        pane.model.setItems(
+            { CartItem { stocked(1, 10, 5), 4, 10, false }, CartItem { stocked(2, 20, 9), 1, 20, false } });
+        QVERIFY(pane.lines()->isVisible());
+
+        pane.click(0, CartLinesView::Part::Plus);
+        QCOMPARE(pane.model.items().at(0).cantidad, 5);
+        QVERIFY(toastText().isEmpty());
+        pane.click(0, CartLinesView::Part::Plus);
+        QCOMPARE(pane.model.items().at(0).cantidad, 5);
+        QCOMPARE(toastText(), QStringLiteral("No hay existencias suficientes. Disponible: 5"));
+        QCOMPARE(ToastService::current()->kind, ToastKind::Error);
+        pane.click(0, CartLinesView::Part::Minus);
+        QCOMPARE(pane.model.items().at(0).cantidad, 4);
+        QVERIFY(pane.panel->shownRows().contains(QStringLiteral("Subtotal: L. 60.00")));
+
+        // − on a single unit drops the line; the delete icon drops the other.
+        pane.click(1, CartLinesView::Part::Minus);
+        QCOMPARE(pane.model.items().size(), 1);
+        QCOMPARE(pane.model.items().at(0).producto.id, qint64(1));
+        pane.click(0, CartLinesView::Part::Remove);
+        QVERIFY(pane.model.items().isEmpty());
+        QVERIFY(!pane.lines()->isVisible());
+    }
+
+    void typedQuantityIsCheckedAgainstTheStock()
+    {
+        Pane pane(bed, SalePolicy::editor(), cashier());
+        Producto p = stocked(1, 10, 5);
+        p.nombre = QStringLiteral("Jugo de naranja");
+        pane.model.setItems({ CartItem { p, 2, 10, false } });
+
+        pane.click(0, CartLinesView::Part::Cantidad);
+        auto *dialog = pane.dialog<CantidadItemDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Editar cantidad"));
+        QCOMPARE(labelText(dialog, "nombre"), QStringLiteral("Jugo de naranja"));
+        QCOMPARE(labelText(dialog, "stockLine"), QStringLiteral("Máximo en stock: 5"));
+        QCOMPARE(fieldText(dialog, "cantidad"), QStringLiteral("2"));
+
+        type(dialog, "cantidad", QStringLiteral("6"));
+        press(dialog, "aplicar");
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(labelText(dialog, "errorCampo"), QStringLiteral("No puede superar el stock (5)"));
+        // The field takes digits only: letters, signs and points never get in.
+        type(dialog, "cantidad", QStringLiteral("-a.b"));
+        QCOMPARE(fieldText(dialog, "cantidad"), QString());
+        press(dialog, "aplicar");
+        QCOMPARE(labelText(dialog, "errorCampo"), QStringLiteral("Ingrese un número positivo"));
+        type(dialog, "cantidad", QStringLiteral("0"));
+        press(dialog, "aplicar");
+        QCOMPARE(labelText(dialog, "errorCampo"), QStringLiteral("Ingrese un número positivo"));
+        QCOMPARE(pane.model.items().at(0).cantidad, 2);
+
+        type(dialog, "cantidad", QStringLiteral("5"));
+        press(dialog, "aplicar");
+        QTRY_COMPARE(pane.model.items().at(0).cantidad, 5);
+        QTRY_VERIFY(!pane.dialog<CantidadItemDialog>());
+        QCOMPARE(pane.model.items().at(0).precio, 10.0);
+
+        // Cancelled: the line stays as it was.
+        pane.click(0, CartLinesView::Part::Cantidad);
+        dialog = pane.dialog<CantidadItemDialog>();
+        QVERIFY(dialog);
+        type(dialog, "cantidad", QStringLiteral("1"));
+        press(dialog, "cancelar");
+        QVERIFY(pane.gone<CantidadItemDialog>());
+        QCOMPARE(pane.model.items().at(0).cantidad, 5);
+    }
+
+    void aServiceTakesAnyQuantity()
+    {
+        Pane pane(bed, SalePolicy::newSale(), cashier());
+        Producto servicio = stocked(1, 50, 0);
+        servicio.sinLimite = true;
+        pane.model.setItems({ CartItem { servicio, 1, 50, false } });
+        pane.click(0, CartLinesView::Part::Cantidad);
+        auto *dialog = pane.dialog<CantidadItemDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog, "stockLine"), QStringLiteral("Sin límite de stock"));
+        type(dialog, "cantidad", QStringLiteral("1200"));
+        press(dialog, "aplicar");
+        QTRY_COMPARE(pane.model.items().at(0).cantidad, 1200);
+    }
+
+    void aCashierCannotSetPrices()
+    {
+        Pane pane(bed, SalePolicy::editor(), cashier());
+        pane.model.setItems({ CartItem { stocked(1, 100, 5, 10), 1, 100, false } });
+        QVERIFY(pane.lines()->partRect(0, CartLinesView::Part::Precio).isEmpty());
+        pane.lines()->editarPrecio(0);
+        QTest::qWait(0);
+        QVERIFY(!pane.dialog<PrecioItemDialog>());
+    }
+
+    void theEditorsPriceDialogWorksFromThePercentage()
+    {
+        Pane pane(bed, SalePolicy::editor(), admin());
+        pane.model.setItems({ CartItem { stocked(1, 100, 5, 10), 2, 100, false } });
+        pane.click(0, CartLinesView::Part::Precio);
+        auto *dialog = pane.dialog<PrecioItemDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Editar precio"));
+        QVERIFY(dialog->findChild<QScrollArea *>(QStringLiteral("contenido")));
+        QCOMPARE(labelText(dialog, "precioListaLine"), QStringLiteral("Precio lista: L. 100.00"));
+        QCOMPARE(labelText(dialog, "precioCostoLine"), QStringLiteral("Precio costo: L. 10.00"));
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("100.00"));
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("reset")));
+
+        press(dialog, "chip10");
+        QCOMPARE(fieldText(dialog, "porcentaje"), QStringLiteral("10"));
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("90.00"));
+        paste(dialog, "porcentaje", QStringLiteral("150"));
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("90.00"));
+        paste(dialog, "porcentaje", QStringLiteral("-5"));
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("90.00"));
+        // Each keystroke recalculates: "2" gives 98.00, then "25" gives 75.00.
+        type(dialog, "porcentaje", QStringLiteral("25"));
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("75.00"));
+
+        type(dialog, "precio", QStringLiteral("9.99"));
+        press(dialog, "aplicar");
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(labelText(dialog, "errorCampo"), QStringLiteral("No puede ser menor al costo (L. 10.00)"));
+        // A change of the percentage clears the message.
+        type(dialog, "porcentaje", QStringLiteral("5"));
+        QCOMPARE(labelText(dialog, "errorCampo"), QString());
+        type(dialog, "precio", QStringLiteral("abc"));
+        press(dialog, "aplicar");
+        QCOMPARE(labelText(dialog, "errorCampo"), QStringLiteral("Ingrese un precio válido"));
+        QCOMPARE(pane.model.items().at(0).precio, 100.0);
+
+        type(dialog, "precio", QStringLiteral("12,5"));
+        press(dialog, "aplicar");
+        QTRY_COMPARE(pane.model.items().at(0).precio, 12.5);
+        QVERIFY(pane.model.items().at(0).precioManual);
+        QCOMPARE(pane.model.items().at(0).cantidad, 2);
+        QTRY_VERIFY(!pane.dialog<PrecioItemDialog>());
+
+        // Away from the list price: "Reset" puts it back in the field and empties the percentage.
+        pane.click(0, CartLinesView::Part::Precio);
+        dialog = pane.dialog<PrecioItemDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("12.50"));
+        type(dialog, "porcentaje", QStringLiteral("20"));
+        press(dialog, "reset");
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("100.00"));
+        QCOMPARE(fieldText(dialog, "porcentaje"), QString());
+        press(dialog, "cancelar");
+        QVERIFY(pane.gone<PrecioItemDialog>());
+        QCOMPARE(pane.model.items().at(0).precio, 12.5);
+    }
+
+    void theNewSalePriceDialogHasNoPercentage()
+    {
+        Pane pane(bed, SalePolicy::newSale(), admin());
+        Producto p = stocked(1, 100, 5, 10);
+        p.precioMayorista = 80;
+        Cliente mayorista;
+        mayorista.id = 4;
+        mayorista.nombre = QStringLiteral("Distribuidora");
+        mayorista.mayorista = true;
+        pane.model.applyClientes({ mayorista });
+        pane.model.setItems({ CartItem { p, 1, 80, false } });
+
+        pane.click(0, CartLinesView::Part::Precio);
+        auto *dialog = pane.dialog<PrecioItemDialog>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("porcentaje")));
+        QVERIFY(!dialog->findChild<QScrollArea *>());
+        press(dialog, "precioLista");
+        QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("100.00"));
+        press(dialog, "aplicar");
+        QTRY_COMPARE(pane.model.items().at(0).precio, 100.0);
+        QVERIFY(pane.model.items().at(0).precioManual);
+
+        pane.click(0, CartLinesView::Part::Precio);
+        dialog = pane.dialog<PrecioItemDialog>();
+        QVERIFY(dialog);
+        type(dialog, "precio", QStringLiteral("80"));
+        press(dialog, "aplicar");
+        QTRY_COMPARE(pane.model.items().at(0).precio, 80.0);
+        QVERIFY(!pane.model.items().at(0).precioManual);
+    }
+
+    void vaciarKeepsTheTip_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("editor") << true;
+        QTest::newRow("new sale") << false;
+    }
+    void vaciarKeepsTheTip()
+    {
+        QFETCH(bool, editor);
+        Pane pane(bed, editor ? SalePolicy::editor() : SalePolicy::newSale(), admin());
+        pane.model.setItems({ CartItem { stocked(1, 100, 5), 2, 100, false } });
+        pane.model.setDescuentoGlobal(0.1);
+        pane.model.setPropina(15);
+        pane.model.setCostoEnvio(30);
+        QTest::mouseClick(pane.panel->vaciarButton(), Qt::LeftButton);
+        QVERIFY(pane.model.items().isEmpty());
+        QCOMPARE(pane.model.descuentoGlobal(), 0.0);
+        QCOMPARE(pane.model.costoEnvio(), 0.0);
+        QCOMPARE(pane.model.propina(), 15.0);
+        QVERIFY(!pane.lines()->isVisible());
+    }
+
+    // A tap on a long cart repaints the cards; it does not build them again.
+    void aTapOnALongCartStaysQuick()
+    {
+        Pane pane(bed, SalePolicy::editor(), admin());
+        QList<CartItem> items;
+        for (int i = 1; i <= 200; ++i)
+            items.append(CartItem { stocked(i, 10 + i, 1000), 1, 10.0 + i, false });
+        pane.model.setItems(items);
+        QCoreApplication::processEvents();
+        pane.lines()->scrollTo(pane.lines()->model()->index(150, 0));
+        const int scrolled = pane.lines()->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        QElapsedTimer timer;
+        timer.start();
+        const int taps = 20;
+        for (int i = 0; i < taps; ++i) {
+            pane.click(150, CartLinesView::Part::Plus);
+            pane.lines()->viewport()->repaint();
+        }
+        const double perTap = double(timer.nsecsElapsed()) / 1e6 / taps;
+        qInfo("tap on + with 200 lines: %.2f ms (click, model, totals and repaint)", perTap);
+        QCOMPARE(pane.model.items().at(150).cantidad, 1 + taps);
+        // Removing a line keeps the place in the list.
+        pane.click(149, CartLinesView::Part::Remove);
+        QCOMPARE(pane.model.items().size(), 199);
+        QCOMPARE(pane.model.items().at(149).producto.id, qint64(151));
+        QVERIFY(pane.lines()->verticalScrollBar()->value() > 0);
+    }
+
+private:
+    Testbed bed;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(CartLinesViewTest)
+#include "test_cart_lines_view.moc"
