@@ -2,6 +2,9 @@
 #include "screens/ventas/pos/cart_lines_cantidad_dialog.h"
 #include "screens/ventas/pos/cart_lines_precio_dialog.h"
 
+#include "services/image_loader.h"
+
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -219,6 +222,55 @@ private slots:
         QCOMPARE(pane.model.costoEnvio(), 0.0);
         QCOMPARE(pane.model.propina(), 15.0);
         QVERIFY(!pane.lines()->isVisible());
+    }
+
+    void photosAreAskedOnceAndShownWhenTheyArrive()
+    {
+        bed.reset();
+        ImageLoader::clearCache();
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        FakeBackend::ScriptedReply slow;
+        slow.body = png.toStdString();
+        slow.contentType = "image/png";
+        slow.delay = std::chrono::milliseconds(150);
+        bed.backend.script("GET", "/imagenes/prod.png", slow);
+
+        Pane pane(bed, SalePolicy::newSale(), cashier());
+        pane.panel->setImages(std::make_shared<ImageLoader>(QString::fromStdString(bed.backend.baseUrl())));
+        Producto a = stocked(1, 10, 5);
+        a.imagen = QStringLiteral("prod.png");
+        Producto b = stocked(2, 10, 5);
+        b.imagen = QStringLiteral("prod.png");
+        pane.model.setItems({ CartItem { a, 1, 10, false }, CartItem { b, 1, 10, false },
+            CartItem { stocked(3, 10, 5), 1, 10, false } });
+        for (int i = 0; i < 5; ++i)
+            pane.lines()->viewport()->repaint();
+        // The picture box of the first card: its centre turns red once the photo is in.
+        const QPoint centre = pane.lines()->visualRect(pane.lines()->model()->index(0, 0)).topLeft() + QPoint(36, 35);
+        const auto shown = [&pane, centre] { return pane.lines()->viewport()->grab().toImage().pixelColor(centre); };
+        QVERIFY(shown() != QColor(Qt::red));
+        QTRY_COMPARE(shown(), QColor(Qt::red));
+        QCOMPARE(bed.requestsTo("GET", "/imagenes/prod.png"), 1);
+    }
+
+    void closingThePaneUnderAnOpenDialogChangesNothing()
+    {
+        auto pane = std::make_unique<Pane>(bed, SalePolicy::editor(), admin());
+        pane->model.setItems({ CartItem { stocked(1, 10, 5), 2, 10, false } });
+        pane->click(0, CartLinesView::Part::Cantidad);
+        auto *dialog = pane->dialog<CantidadItemDialog>();
+        QVERIFY(dialog);
+        QPointer<CantidadItemDialog> watch(dialog);
+        type(dialog, "cantidad", QStringLiteral("3"));
+        delete pane->panel;
+        QTRY_VERIFY(!watch);
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->model.items().at(0).cantidad, 2);
     }
 
     // A tap on a long cart repaints the cards; it does not build them again.
