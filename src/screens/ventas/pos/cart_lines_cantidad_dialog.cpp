@@ -56,7 +56,6 @@ CantidadItemDialog::CantidadItemDialog(const Producto &producto, int cantidad, Q
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(aplicar, &QPushButton::clicked, this, &CantidadItemDialog::aplicar);
-    connect(m_cantidad, &QLineEdit::returnPressed, this, &CantidadItemDialog::aplicar);
     m_cantidad->selectAll();
     m_cantidad->setFocus();
 }

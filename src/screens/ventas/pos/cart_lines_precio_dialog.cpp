@@ -104,7 +104,6 @@ PrecioItemDialog::PrecioItemDialog(const Producto &producto, double precio, Opti
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(aplicarButton, &QPushButton::clicked, this, &PrecioItemDialog::aplicar);
-    connect(m_precio, &QLineEdit::returnPressed, this, &PrecioItemDialog::aplicar);
     m_precio->selectAll();
     m_precio->setFocus();
 }

@@ -430,13 +430,26 @@ QSize CartLinesView::minimumSizeHint() const
     return { 320, std::min(std::max(m_lines->rowCount(), 1), 2) * rowHeight + 2 * frameWidth() };
 }
 
+void CartLinesView::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_pressedPart = partAt(event->position().toPoint(), &m_pressedRow);
+}
+
 void CartLinesView::mouseReleaseEvent(QMouseEvent *event)
 {
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     int row = -1;
-    switch (partAt(event->position().toPoint(), &row)) {
+    const Part part = partAt(event->position().toPoint(), &row);
+    const bool same = part == m_pressedPart && row == m_pressedRow;
+    m_pressedPart = Part::None;
+    m_pressedRow = -1;
+    if (!same)
+        return;
+    switch (part) {
     case Part::Minus:
         decrement(row);
         break;

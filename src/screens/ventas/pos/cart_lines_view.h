@@ -52,6 +52,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -66,4 +67,7 @@ private:
     bool m_puedeDarDescuento = false;
     std::shared_ptr<ImageLoader> m_images;
     LatestRequest m_dialog;
+    // Where the left button went down: a release acts only on the same part of the same card.
+    Part m_pressedPart = Part::None;
+    int m_pressedRow = -1;
 };

@@ -146,13 +146,15 @@ QStringList CartPanel::shownRows() const
 
 void CartPanel::refresh()
 {
+    if (m_model) {
+        m_empty->setVisible(m_model->items().isEmpty());
+        m_lines->setVisible(!m_model->items().isEmpty());
+    }
     if (!m_model || !m_lock)
         return;
     cart_panel::Flags flags = m_flags;
     flags.busy = m_saver && m_saver->busy();
     const SaleModel &model = *m_model;
-    m_empty->setVisible(model.items().isEmpty());
-    m_lines->setVisible(!model.items().isEmpty());
 
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         delete item->widget();

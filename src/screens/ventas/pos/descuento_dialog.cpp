@@ -49,7 +49,6 @@ DescuentoDialog::DescuentoDialog(double fraction, const QString &subtotalLine, Q
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(guardarButton, &QPushButton::clicked, this, &DescuentoDialog::guardar);
-    connect(m_porcentaje, &QLineEdit::returnPressed, this, &DescuentoDialog::guardar);
     m_porcentaje->selectAll();
     m_porcentaje->setFocus();
 }

@@ -41,7 +41,6 @@ EnvioDialog::EnvioDialog(double costo, QWidget *parent)
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(guardarButton, &QPushButton::clicked, this, &EnvioDialog::guardar);
-    connect(m_monto, &QLineEdit::returnPressed, this, &EnvioDialog::guardar);
     m_monto->selectAll();
     m_monto->setFocus();
 }

@@ -43,7 +43,6 @@ PropinaVentaDialog::PropinaVentaDialog(double propina, QWidget *parent)
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(guardarButton, &QPushButton::clicked, this, &PropinaVentaDialog::guardar);
-    connect(m_monto, &QLineEdit::returnPressed, this, &PropinaVentaDialog::guardar);
     m_monto->selectAll();
     m_monto->setFocus();
 }

@@ -31,6 +31,13 @@ private slots:
         QCOMPARE(ToastService::current()->kind, ToastKind::Error);
         pane.click(0, CartLinesView::Part::Minus);
         QCOMPARE(pane.model.items().at(0).cantidad, 4);
+        // Pressed on one card and let go on another: no step at all.
+        QTest::mousePress(pane.lines()->viewport(), Qt::LeftButton, {},
+            pane.lines()->partRect(0, CartLinesView::Part::Plus).center());
+        QTest::mouseRelease(pane.lines()->viewport(), Qt::LeftButton, {},
+            pane.lines()->partRect(1, CartLinesView::Part::Plus).center());
+        QCOMPARE(pane.model.items().at(0).cantidad, 4);
+        QCOMPARE(pane.model.items().at(1).cantidad, 1);
         QVERIFY(pane.panel->shownRows().contains(QStringLiteral("Subtotal: L. 60.00")));
 
         // − on a single unit drops the line; the delete icon drops the other.
@@ -71,8 +78,9 @@ private slots:
         QCOMPARE(labelText(dialog, "errorCampo"), QStringLiteral("Ingrese un número positivo"));
         QCOMPARE(pane.model.items().at(0).cantidad, 2);
 
+        // Enter is "Aplicar".
         type(dialog, "cantidad", QStringLiteral("5"));
-        press(dialog, "aplicar");
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("cantidad")), Qt::Key_Return);
         QTRY_COMPARE(pane.model.items().at(0).cantidad, 5);
         QTRY_VERIFY(!pane.dialog<CantidadItemDialog>());
         QCOMPARE(pane.model.items().at(0).precio, 10.0);
