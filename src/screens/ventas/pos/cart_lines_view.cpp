@@ -307,6 +307,9 @@ CartLinesView::CartLinesView(SaleModel *model, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // A line just added comes into sight.
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int) { scrollTo(m_lines->index(first)); });
     if (m_model)
         connect(m_model, &SaleModel::itemsChanged, this, [this] {
             m_lines->sync();

@@ -309,6 +309,14 @@ private slots:
         QCOMPARE(pane.model.items().size(), 199);
         QCOMPARE(pane.model.items().at(149).producto.id, qint64(151));
         QVERIFY(pane.lines()->verticalScrollBar()->value() > 0);
+        // A line added at the end comes into sight.
+        pane.lines()->scrollToTop();
+        QList<CartItem> more = pane.model.items();
+        more.append(CartItem { stocked(999, 5, 10), 1, 5, false });
+        pane.model.setItems(more);
+        QCoreApplication::processEvents();
+        QVERIFY(pane.lines()->viewport()->rect().intersects(
+            pane.lines()->visualRect(pane.lines()->model()->index(199, 0))));
     }
 
 private:
