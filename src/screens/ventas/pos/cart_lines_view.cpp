@@ -71,7 +71,7 @@ CardGeometry geometryOf(const QRect &item, const CartItem &line, bool admin, con
     const int priceRoom = std::max(0, g.minus.left() - 8 - left - (admin ? 28 : 0));
     const int priceWidth = std::min(priceRoom, QFontMetrics(base).horizontalAdvance(pos_money::money(line.precio)) + 2);
     g.price = QRect(left, row, priceWidth, 18);
-    g.listPrice = QRect(left, row + 18, priceRoom, 14);
+    g.listPrice = QRect(left, row + 18, std::max(0, g.minus.left() - 4 - left), 14);
     if (admin)
         g.edit = QRect(g.price.right() + 4, row - 3, 24, 24);
     return g;
@@ -182,7 +182,8 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return { 360, rowHeight }; }
+    // The cards take the view's width; this is only their least.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return { 280, rowHeight }; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -305,6 +306,7 @@ CartLinesView::CartLinesView(SaleModel *model, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     // A line just added comes into sight.
@@ -430,7 +432,7 @@ QSize CartLinesView::sizeHint() const
 
 QSize CartLinesView::minimumSizeHint() const
 {
-    return { 320, std::min(std::max(m_lines->rowCount(), 1), 2) * rowHeight + 2 * frameWidth() };
+    return { 280, std::min(std::max(m_lines->rowCount(), 1), 2) * rowHeight + 2 * frameWidth() };
 }
 
 void CartLinesView::mousePressEvent(QMouseEvent *event)

@@ -93,6 +93,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_supplies = new QPushButton(QStringLiteral("Agregar Insumos a la Venta"));
     column->addWidget(m_supplies);
     m_summary = new QLabel;
+    m_summary->setWordWrap(true);
     column->addWidget(m_summary);
 
     connect(vaciar, &QPushButton::clicked, this, [this] {
