@@ -1,7 +1,8 @@
-// What the sale editor's cart panel shows and allows, worked out from the
-// SaleModel and the edit lock without widgets: the title, which buttons are
-// enabled, the totals rows, the applied combos, the payments list and the
-// supplies rows. The panel widget only draws these.
+// What the cart panel of the POS screens shows and allows, worked out from
+// the SaleModel and the edit lock without widgets: the title, which buttons
+// are enabled, the totals rows, the applied combos, the payments list, the
+// supplies rows, and the readings of the discount, tip and shipping
+// dialogs. The panel widget only draws these.
 #pragma once
 
 #include "data/json.h"

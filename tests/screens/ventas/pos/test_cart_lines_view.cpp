@@ -6,8 +6,10 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QtTest>
 
 class CartLinesViewTest : public QObject {
@@ -31,6 +33,12 @@ private slots:
         QCOMPARE(ToastService::current()->kind, ToastKind::Error);
         pane.click(0, CartLinesView::Part::Minus);
         QCOMPARE(pane.model.items().at(0).cantidad, 4);
+        // The keyboard steps the current card too.
+        pane.lines()->setCurrentIndex(pane.lines()->model()->index(1, 0));
+        QTest::keyClick(pane.lines(), Qt::Key_Plus);
+        QCOMPARE(pane.model.items().at(1).cantidad, 2);
+        QTest::keyClick(pane.lines(), Qt::Key_Minus);
+        QCOMPARE(pane.model.items().at(1).cantidad, 1);
         // Pressed on one card and let go on another: no step at all.
         QTest::mousePress(pane.lines()->viewport(), Qt::LeftButton, {},
             pane.lines()->partRect(0, CartLinesView::Part::Plus).center());
@@ -124,6 +132,12 @@ private slots:
     {
         Pane pane(bed, SalePolicy::editor(), admin());
         pane.model.setItems({ CartItem { stocked(1, 100, 5, 10), 2, 100, false } });
+        const QPoint icon = pane.lines()->partRect(0, CartLinesView::Part::Precio).center();
+        QHelpEvent hover(QEvent::ToolTip, icon, pane.lines()->viewport()->mapToGlobal(icon));
+        QCoreApplication::sendEvent(pane.lines()->viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Editar precio"));
+        QToolTip::hideText();
+
         pane.click(0, CartLinesView::Part::Precio);
         auto *dialog = pane.dialog<PrecioItemDialog>();
         QVERIFY(dialog);
