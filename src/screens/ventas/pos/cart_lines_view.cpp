@@ -263,8 +263,9 @@ private:
         switch (m_view->m_images->known(*url, &image)) {
         case ImageLoader::Known::Ready: {
             // Scaled once; a repaint draws the kept small copy.
-            QPixmap small = QPixmap::fromImage(
-                image.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, 48, 48));
+            const QImage covering = image.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            QPixmap small
+                = QPixmap::fromImage(covering.copy((covering.width() - 48) / 2, (covering.height() - 48) / 2, 48, 48));
             if (m_scaled.size() > 512)
                 m_scaled.clear();
             m_scaled.insert(key, small);
