@@ -1,9 +1,15 @@
 #include "screens/ventas/pos/cart_panel.h"
 
 #include "core/guarded_launch.h"
+#include "screens/ventas/pos/cart_lines_view.h"
+#include "screens/ventas/pos/descuento_dialog.h"
+#include "screens/ventas/pos/envio_dialog.h"
+#include "screens/ventas/pos/propina_dialog.h"
+#include "screens/ventas/pos/propina_venta_dialog.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
+#include "ui/toast_service.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,8 +29,10 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *title = new QLabel(QStringLiteral("Carrito"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px"));
     auto *vaciar = new QPushButton(QStringLiteral("Vaciar"));
+    vaciar->setObjectName(QStringLiteral("vaciar"));
     vaciar->setFlat(true);
     vaciar->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    m_vaciar = vaciar;
     header->addWidget(title);
     header->addStretch();
     header->addWidget(vaciar);
@@ -32,7 +40,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_empty = new QLabel(QStringLiteral("No hay productos. Agrega artículos."));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey"));
-    column->addWidget(m_empty);
+    column->addWidget(m_empty, 1);
+    m_lines = new CartLinesView(model, this);
+    m_lines->setEsAdmin(flags.esAdmin);
+    m_lines->setPuedeDarDescuento(flags.puedeDarDescuento);
+    column->addWidget(m_lines, 1);
     m_rows = new QVBoxLayout;
     column->addLayout(m_rows);
 
@@ -81,8 +93,8 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_supplies = new QPushButton(QStringLiteral("Agregar Insumos a la Venta"));
     column->addWidget(m_supplies);
     m_summary = new QLabel;
+    m_summary->setWordWrap(true);
     column->addWidget(m_summary);
-    column->addStretch();
 
     connect(vaciar, &QPushButton::clicked, this, [this] {
         if (m_model)
@@ -135,12 +147,15 @@ QStringList CartPanel::shownRows() const
 
 void CartPanel::refresh()
 {
+    if (m_model) {
+        m_empty->setVisible(m_model->items().isEmpty());
+        m_lines->setVisible(!m_model->items().isEmpty());
+    }
     if (!m_model || !m_lock)
         return;
     cart_panel::Flags flags = m_flags;
     flags.busy = m_saver && m_saver->busy();
     const SaleModel &model = *m_model;
-    m_empty->setVisible(model.items().isEmpty());
 
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         delete item->widget();
@@ -162,6 +177,8 @@ void CartPanel::refresh()
         h->addWidget(label);
         h->addStretch();
         h->addWidget(value);
+        if (!r.button.isEmpty())
+            h->addWidget(rowButton(r.kind, r.button, row));
         m_rows->addWidget(row);
     }
     for (const QString &combo : cart_panel::comboLines(model)) {
@@ -186,4 +203,90 @@ void CartPanel::refresh()
     for (const auto &b : cart_panel::summary(model))
         boxes << b.label + QStringLiteral(": ") + b.value;
     m_summary->setText(QStringLiteral("Resumen rápido — ") + boxes.join(QStringLiteral(" · ")));
+}
+
+QPushButton *CartPanel::rowButton(const QString &objectName) const
+{
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (!row)
+            continue;
+        if (auto *button = row->findChild<QPushButton *>(objectName, Qt::FindDirectChildrenOnly))
+            return button;
+    }
+    return nullptr;
+}
+
+QPushButton *CartPanel::rowButton(cart_panel::TotalRow::Kind kind, const QString &text, QWidget *row)
+{
+    using K = cart_panel::TotalRow::Kind;
+    auto *button = new QPushButton(text, row);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("color: #1976d2; padding: 0 4px;"));
+    switch (kind) {
+    case K::Descuento:
+        button->setObjectName(QStringLiteral("descuentoButton"));
+        connect(button, &QPushButton::clicked, this, &CartPanel::abrirModalDescuento);
+        break;
+    case K::Propina:
+        button->setObjectName(QStringLiteral("propinaButton"));
+        connect(button, &QPushButton::clicked, this, &CartPanel::abrirModalPropina);
+        break;
+    case K::Envio:
+        button->setObjectName(QStringLiteral("envioButton"));
+        connect(button, &QPushButton::clicked, this, &CartPanel::abrirModalEnvio);
+        break;
+    default:
+        break;
+    }
+    return button;
+}
+
+void CartPanel::setImages(std::shared_ptr<ImageLoader> images)
+{
+    m_lines->setImages(std::move(images));
+}
+
+void CartPanel::abrirModalDescuento()
+{
+    if (!m_model)
+        return;
+    if (!m_flags.puedeDarDescuento) {
+        ToastService::show(this, cart_panel::sinPermisoDescuento, { .error = true });
+        return;
+    }
+    launchLatest(this, m_dialog,
+        DescuentoDialog::ask(this, m_model->descuentoGlobal(), cart_panel::descuentoSubtotalLine(*m_model)),
+        [this](Outcome<std::optional<double>> outcome) {
+            if (outcome.ok() && outcome.get() && m_model)
+                m_model->setDescuentoGlobal(*outcome.get());
+        });
+}
+
+void CartPanel::abrirModalPropina()
+{
+    if (!m_model)
+        return;
+    if (m_model->policy().screen == SalePolicy::Screen::Editor) {
+        // The editor's own tip dialog writes the tip into the sale itself.
+        launchLatest(this, m_dialog, PropinaDialog::ask(this, m_model), [](Outcome<bool>) {});
+        return;
+    }
+    launchLatest(this, m_dialog, PropinaVentaDialog::ask(this, m_model->propina()),
+        [this](Outcome<std::optional<double>> outcome) {
+            if (outcome.ok() && outcome.get() && m_model)
+                m_model->setPropina(*outcome.get());
+        });
+}
+
+void CartPanel::abrirModalEnvio()
+{
+    if (!m_model || !m_model->policy().hasShipping)
+        return;
+    launchLatest(
+        this, m_dialog, EnvioDialog::ask(this, m_model->costoEnvio()), [this](Outcome<std::optional<double>> outcome) {
+            if (outcome.ok() && outcome.get() && m_model)
+                m_model->setCostoEnvio(*outcome.get());
+        });
 }

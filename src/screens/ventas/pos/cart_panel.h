@@ -1,15 +1,23 @@
-// The sale editor's cart panel: the cart's totals rows, the save and invoice
-// buttons, the payment condition, the payments and the supplies, and the
-// quick summary, drawn from cart_panel_state and redrawn on every change of
-// the sale. The buttons start the SaleSaver's actions; while one is on its
-// way both are disabled, so a double click or a second Enter sends nothing.
+// The cart pane of both POS screens: the header "Carrito" with "Vaciar",
+// the line cards (CartLinesView), the totals rows with the discount, tip and
+// shipping buttons, the save and invoice buttons, the payment condition, the
+// payments and the supplies, and the quick summary, drawn from
+// cart_panel_state and redrawn on every change of the sale. The buttons
+// start the SaleSaver's actions; while one is on its way both are disabled,
+// so a double click or a second Enter sends nothing.
 #pragma once
 
 #include "screens/ventas/pos/cart_panel_state.h"
 
+#include "core/guarded_launch.h"
+
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class CartLinesView;
+class ImageLoader;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -24,12 +32,25 @@ public:
     CartPanel(
         SaleModel *model, SaleEditLock *lock, SaleSaver *saver, cart_panel::Flags flags, QWidget *parent = nullptr);
 
+    CartLinesView *linesView() const { return m_lines; }
+    QPushButton *vaciarButton() const { return m_vaciar; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *invoiceButton() const { return m_invoice; }
     QPushButton *addPagoButton() const { return m_addPago; }
     QPushButton *suppliesButton() const { return m_supplies; }
     // The totals rows as drawn, "label: value" each.
     QStringList shownRows() const;
+    // The text button of a totals row ("descuentoButton", "propinaButton",
+    // "envioButton"); none while the row shows none.
+    QPushButton *rowButton(const QString &objectName) const;
+    // The lines' pictures (none: the placeholder only).
+    void setImages(std::shared_ptr<ImageLoader> images);
+
+    // The dialogs behind the totals rows' buttons. The discount asks for the
+    // right to give discounts first; the shipping exists in the editor only.
+    void abrirModalDescuento();
+    void abrirModalPropina();
+    void abrirModalEnvio();
 
 signals:
     void addPagoRequested();
@@ -37,11 +58,15 @@ signals:
 
 private:
     void refresh();
+    QPushButton *rowButton(cart_panel::TotalRow::Kind kind, const QString &text, QWidget *row);
 
     QPointer<SaleModel> m_model;
     QPointer<SaleEditLock> m_lock;
     QPointer<SaleSaver> m_saver;
     cart_panel::Flags m_flags;
+    LatestRequest m_dialog;
+    CartLinesView *m_lines = nullptr;
+    QPushButton *m_vaciar = nullptr;
     QLabel *m_empty = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QPushButton *m_save = nullptr;

@@ -211,3 +211,51 @@ QList<PagoRow> insumoRows(const Json &entregados)
 }
 
 } // namespace cart_panel
+
+namespace cart_panel {
+
+std::variant<double, QString> readDescuento(const QString &text)
+{
+    const pos_money::AmountInput input = pos_money::parseAmount(text, pos_money::Comma::AsPoint);
+    if (!input.ok() || input.value > 100)
+        return porcentajeInvalido;
+    return pos_money::round2(input.value) / 100.0;
+}
+
+QString descuentoText(double fraction)
+{
+    if (!(fraction > 0))
+        return QString();
+    return QString::number(fraction * 100, 'f', 2);
+}
+
+QString descuentoSubtotalLine(const SaleModel &model)
+{
+    if (model.policy().screen == SalePolicy::Screen::NewSale)
+        return QStringLiteral("Subtotal: ") + moneyCents(model.subtotalCents());
+    return QStringLiteral("Subtotal productos: ") + moneyCents(model.subtotalProductosCents());
+}
+
+double readPropinaVenta(const QString &text)
+{
+    const pos_money::AmountInput input = pos_money::parseAmount(text, pos_money::Comma::AsPoint);
+    return input.ok() ? pos_money::round2(input.value) : 0.0;
+}
+
+std::variant<double, QString> readEnvio(const QString &text)
+{
+    const pos_money::AmountInput input = pos_money::parseAmount(text, pos_money::Comma::AsPoint);
+    if (!input.ok())
+        return montoInvalido;
+    return pos_money::round2(input.value);
+}
+
+QString montoText(double amount)
+{
+    const qint64 cents = pos_money::toCents(amount);
+    if (cents <= 0)
+        return QString();
+    return QString::number(static_cast<double>(cents) / 100.0, 'f', 2);
+}
+
+} // namespace cart_panel

@@ -1,0 +1,83 @@
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
+
+#include "screens/ventas/pos/cart_lines_state.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace cart_dialog {
+
+QPushButton *button(QWidget *parent, const QString &text, const char *objectName, Tone tone)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    if (tone == Tone::Red)
+        b->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    return b;
+}
+
+QLabel *errorLine(QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("errorCampo"));
+    line->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+void showError(QLabel *line, const QString &text)
+{
+    line->setText(text);
+    line->show();
+}
+
+void clearError(QLabel *line)
+{
+    line->clear();
+    line->hide();
+}
+
+QLineEdit *amountField(QWidget *parent, QBoxLayout *into, const char *objectName, const QString &label,
+    const QString &text, const QString &prefix, const QString &suffix)
+{
+    auto *field = new QLineEdit(text, parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (!label.isEmpty()) {
+        auto *caption = new QLabel(label, parent);
+        caption->setBuddy(field);
+        into->addWidget(caption);
+    }
+    auto *row = new QHBoxLayout;
+    if (!prefix.isEmpty())
+        row->addWidget(new QLabel(prefix, parent));
+    row->addWidget(field, 1);
+    if (!suffix.isEmpty())
+        row->addWidget(new QLabel(suffix, parent));
+    into->addLayout(row);
+    return field;
+}
+
+QHBoxLayout *chipsRow(QWidget *parent, const QString &objectPrefix, std::function<void(int)> onChip)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (const int value : cart_lines::chips()) {
+        auto *chip = new QPushButton(QString::number(value) + QLatin1Char('%'), parent);
+        chip->setObjectName(objectPrefix + QString::number(value));
+        chip->setAutoDefault(false);
+        chip->setFlat(true);
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid #bdbdbd; border-radius: 12px; padding: 4px 10px; }"));
+        QObject::connect(chip, &QPushButton::clicked, parent, [onChip, value] { onChip(value); });
+        row->addWidget(chip);
+    }
+    row->addStretch();
+    return row;
+}
+
+} // namespace cart_dialog

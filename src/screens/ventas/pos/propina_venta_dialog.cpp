@@ -1,0 +1,62 @@
+#include "screens/ventas/pos/propina_venta_dialog.h"
+
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
+#include "screens/ventas/pos/cart_panel_state.h"
+#include "ui/dialog_wait.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PropinaVentaDialog::PropinaVentaDialog(double propina, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("propinaVentaDialog"));
+    setWindowTitle(QStringLiteral("Propina"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(320);
+
+    auto *layout = new QVBoxLayout(this);
+    m_monto = new QLineEdit(cart_panel::montoText(propina), this);
+    m_monto->setObjectName(QStringLiteral("monto"));
+    m_monto->setPlaceholderText(QStringLiteral("Monto de propina"));
+    m_monto->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(m_monto);
+
+    auto *buttons = new QHBoxLayout;
+    if (propina > 0) {
+        QPushButton *quitar = cart_dialog::button(this, QStringLiteral("Quitar"), "quitar");
+        connect(quitar, &QPushButton::clicked, this, [this] {
+            *m_answer = 0.0;
+            accept();
+        });
+        buttons->addWidget(quitar);
+    }
+    buttons->addStretch();
+    QPushButton *cancelar = cart_dialog::button(this, QStringLiteral("Cancelar"), "cancelar");
+    QPushButton *guardarButton = cart_dialog::button(this, QStringLiteral("Guardar"), "guardar");
+    guardarButton->setDefault(true);
+    buttons->addWidget(cancelar);
+    buttons->addWidget(guardarButton);
+    layout->addLayout(buttons);
+
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(guardarButton, &QPushButton::clicked, this, &PropinaVentaDialog::guardar);
+    m_monto->selectAll();
+    m_monto->setFocus();
+}
+
+void PropinaVentaDialog::guardar()
+{
+    *m_answer = cart_panel::readPropinaVenta(m_monto->text());
+    accept();
+}
+
+QCoro::Task<std::optional<double>> PropinaVentaDialog::ask(QWidget *parent, double propina)
+{
+    auto *dialog = new PropinaVentaDialog(propina, parent);
+    const std::shared_ptr<std::optional<double>> answer = dialog->m_answer;
+    co_await openAndWait(dialog);
+    co_return *answer;
+}
