@@ -63,6 +63,12 @@ void FiltersPanel::addFilter(QWidget *filter, int rowWidth)
     arrange();
 }
 
+void FiltersPanel::addNarrowFilter(QWidget *filter)
+{
+    m_narrowOnly.append(filter);
+    addFilter(filter);
+}
+
 bool FiltersPanel::isWide() const
 {
     return m_widths->isWide();
@@ -110,7 +116,7 @@ void FiltersPanel::arrange()
             filter->setMinimumWidth(0);
             filter->setMaximumWidth(QWIDGETSIZE_MAX);
         }
-        filter->show();
+        filter->setVisible(!wide || !m_narrowOnly.contains(filter));
     }
     m_row->setVisible(wide);
     m_card->setVisible(!wide);
