@@ -94,10 +94,13 @@ ClientesScreen::ClientesScreen(
     // The view mode is chosen in the narrow panel only and holds at any width.
     m_vista = choiceBox(vistas(), QStringLiteral("vista"));
     m_list->filtersPanel()->addNarrowFilter(m_vista);
-    m_nuevo = new QPushButton(QStringLiteral("Nuevo Cliente"));
+    m_nuevo = new QPushButton(QStringLiteral("Nuevo Cliente"), this);
     m_nuevo->setObjectName(QStringLiteral("nuevoCliente"));
-    m_nuevo->setVisible(holds(QStringLiteral("clientes.crear")));
-    m_list->filtersPanel()->addFilter(m_nuevo);
+    // The panel shows every filter it holds: without the right the button stays out of it.
+    if (holds(QStringLiteral("clientes.crear")))
+        m_list->filtersPanel()->addFilter(m_nuevo);
+    else
+        m_nuevo->hide();
     layout->addWidget(m_list, 1);
     // At least 1100 wide: narrower windows scroll across.
     const int widths[] = { 60, 200, 140, 90, 180, 110, 90, 70, 110, 130 };

@@ -9,6 +9,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/failure_report.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
@@ -140,16 +141,19 @@ VentasClienteScreen::VentasClienteScreen(Deps deps, qint64 clienteId, QWidget *p
     const qint64 id = m_id;
     m_list = new PagedListView(
         columns, options, [ventas, id](Query query) { return leerVentas(ventas, id, std::move(query)); }, body);
+    m_list->filtersPanel()->hide(); // the filter stands in the header card
     m_list->cardDelegate()->setTitleColumn(titleColumn);
     m_list->cardDelegate()->setHiddenColumns({ 0, 1, actionsColumn });
     const bool abonar = m_deps.session && m_deps.session->hasPermission(QStringLiteral("ventas.abonar"));
     const auto idOf = [](const Json &row) { return valueAt(row, "id").get<qint64>(); };
-    QList<RowAction> actions = { { QStringLiteral("receipt_long"), QStringLiteral("Ver factura"),
+    QList<RowAction> &actions = m_actions;
+    actions = { { QStringLiteral("receipt_long"), QStringLiteral("Ver factura"),
         [this, idOf](const Json &row) { verFactura(idOf(row)); } } };
     if (abonar)
         actions.append({ QStringLiteral("payments"), QStringLiteral("Cobrar"),
             [this, idOf](const Json &row) { cobrar(idOf(row)); },
-            [](const Json &row) { return valueAt(row, "cobrable") == Json(true); } });
+            [](const Json &row) { return valueAt(row, "cobrable") == Json(true); },
+            [](const Json &row) { return readString(valueAt(row, "cobrar")); } });
     m_list->setRowActions(actions);
     QTableView *table = m_list->table();
     table->setColumnHidden(titleColumn, true);
@@ -181,12 +185,10 @@ QStringList VentasClienteScreen::actionsOffered(int row) const
 {
     QStringList texts;
     const Json &record = m_list->model()->record(row);
-    if (record.is_null())
-        return texts;
-    texts << QStringLiteral("Ver factura");
-    const bool abonar = m_deps.session && m_deps.session->hasPermission(QStringLiteral("ventas.abonar"));
-    if (abonar && valueAt(record, "cobrable") == Json(true))
-        texts << textOf(record, "cobrar");
+    for (const RowAction &action : m_actions) {
+        if (!record.is_null() && row_actions::offeredOn(action, record))
+            texts << action.text;
+    }
     return texts;
 }
 

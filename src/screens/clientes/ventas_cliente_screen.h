@@ -7,6 +7,7 @@
 
 #include "core/guarded_launch.h"
 #include "data/json.h"
+#include "ui/frames/row_actions.h"
 
 #include <QWidget>
 
@@ -62,6 +63,7 @@ private:
     qint64 m_id;
     QString m_tipoSaldo = QStringLiteral("all");
     LatestRequest m_clienteLoad;
+    QList<RowAction> m_actions;
     LoadStateStack *m_stack;
     PagedListView *m_list;
     QWidget *m_block;

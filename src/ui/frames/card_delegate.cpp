@@ -4,10 +4,13 @@
 #include "ui/material_icons.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 
@@ -202,6 +205,18 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return QSize(8 + int(m_actions.size()) * row_actions::cellSize, row_actions::cellSize + 4);
+}
+
+bool RowActionsDelegate::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto *record = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
+    const int hit = hitAction(event->pos(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+    if (event->type() != QEvent::ToolTip || hit < 0 || !record || !row_actions::offeredOn(m_actions[hit], *record))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const RowAction &action = m_actions[hit];
+    QToolTip::showText(event->globalPos(), action.tooltip ? action.tooltip(*record) : action.text, view);
+    return true;
 }
 
 bool RowActionsDelegate::editorEvent(

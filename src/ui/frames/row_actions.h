@@ -17,6 +17,8 @@ struct RowAction {
     // When set, the action is offered only on the records it accepts: not
     // drawn, not clickable and greyed in the menu on the others.
     std::function<bool(const Json &record)> offered = {};
+    // When set, the tooltip a record's icon shows in the table (else `text`).
+    std::function<QString(const Json &record)> tooltip = {};
 };
 
 namespace row_actions {

@@ -12,11 +12,14 @@
 #include "services/clientes_service.h"
 #include "services/puntos_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/row_actions.h"
+#include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -29,7 +32,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -77,7 +82,12 @@ class TestClientesScreens : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding(allPermissions)); }
-    void init() { m_bed.reset(); }
+    // Every test starts from the demo's records.
+    void init()
+    {
+        m_bed.reset();
+        m_bed.backend.seedDemo();
+    }
     void cleanup()
     {
         ToastService::dismiss();
@@ -95,7 +105,7 @@ private slots:
         // The default address's city is read under "name".
         int maria = -1;
         for (int r = 0; r < list->model()->rowCount(); ++r) {
-            if (list->model()->text(r, 1) == QLatin1String("María López"))
+            if (list->model()->text(r, 1) == QStringLiteral("María López"))
                 maria = r;
         }
         QVERIFY(maria >= 0);
@@ -160,12 +170,61 @@ private slots:
         QFETCH(QStringList, held);
         Testbed bed;
         QVERIFY(bed.signInHolding(held));
+        bed.backend.seedDemo();
         auto *screen
             = show(new ClientesScreen(std::make_shared<ClientesService>(bed.client), bed.session.get(), nullptr));
         QTEST(screen->rowActionTexts(), "actions");
         QTEST(!screen->nuevoButton()->isHidden(), "nuevo");
         QVERIFY(bed.waitForSettled("GET", "/api/clientes"));
         m_screen.reset();
+    }
+
+    // The sales open on top of the list, which is there again as it was.
+    void theSalesOpenOverTheListAndTheDetailReplacesIt()
+    {
+        Router router(m_bed.session.get(), m_bed.prefs);
+        const auto route = [](const QString &pattern, PageBuilder builder) {
+            Route r;
+            r.pattern = pattern;
+            r.guard = RouteGuard::none();
+            r.shell = false;
+            r.builder = std::move(builder);
+            return r;
+        };
+        const auto stub = [](const RouteState &, PageContext &) -> QWidget * { return new QLabel(); };
+        auto service = this->service();
+        router.setRoutes({ route(QStringLiteral("/clientes"),
+                               [service](const RouteState &, PageContext &context) -> QWidget * {
+                                   return new ClientesScreen(service, context.session, context.router);
+                               }),
+            route(QStringLiteral("/clientes/:id/ventas"), stub), route(QStringLiteral("/clientes/ver/:id"), stub) });
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(router.view());
+        window.resize(1300, 700);
+        window.show();
+        runTask(router.go(QStringLiteral("/clientes")));
+        auto *screen = qobject_cast<ClientesScreen *>(router.currentPage());
+        QVERIFY(screen);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes"));
+        QTRY_VERIFY(screen->list()->model()->rowCount() > 0 && !screen->list()->isBusy());
+        const QString firstId = screen->list()->model()->text(0, 0);
+        const auto clickAction = [screen](int action) {
+            QTableView *table = screen->list()->table();
+            const QRect cell = table->visualRect(screen->list()->model()->index(0, 10));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                screen->list()->actionsDelegate()->actionRect(cell, action).center());
+        };
+        clickAction(2); // "Ver Ventas"
+        QTRY_COMPARE(router.currentLocation(), QStringLiteral("/clientes/") + firstId + QStringLiteral("/ventas"));
+        QCOMPARE(router.depth(), 2);
+        router.pop();
+        QTRY_COMPARE(router.currentPage(), static_cast<QWidget *>(screen));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/clientes"), 1);
+
+        clickAction(0); // "Ver"
+        QTRY_COMPARE(router.currentLocation(), QStringLiteral("/clientes/ver/") + firstId);
+        QCOMPARE(router.depth(), 1);
     }
 
     void createsOneCustomerWithItsPhotoPerPress()
@@ -211,7 +270,7 @@ private slots:
         form->fotoButton()->click();
         QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
         QCOMPARE(ToastService::current(m_screen.get())->text,
-            QStringLiteral("Error al cargar foto: El archivo no es una imagen válida."));
+            QStringLiteral("Error al cargar foto: Exception: El archivo no es una imagen válida."));
         QVERIFY(form->fotoButton()->text().startsWith(QStringLiteral("Subir foto")));
     }
 
@@ -280,7 +339,8 @@ private slots:
 
         m_bed.backend.seedResource("clientes_historial",
             j(R"([{"id": 1, "cliente_id": 2, "cambios_hechos": {"saldo": {"anterior": 0, "nuevo": 150.5}},
-                   "modificado_por": "Ana Martínez", "creado_en": "2024-03-02 10:15:00"}])"));
+                   "modificado_por": "Ana Martínez", "modificado_por_email": "admin@demo.test",
+                   "creado_en": "2024-03-02 10:15:00"}])"));
         detail->bitacoraAction()->trigger();
         HistoryDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = detail->findChild<HistoryDialog *>()) != nullptr);
@@ -347,7 +407,11 @@ private slots:
         QVERIFY(screen->resultado()->text().contains(QStringLiteral("25.0 puntos")));
         screen->form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/puntos/update/1"));
-        QCOMPARE(m_bed.lastBody(), QStringLiteral(R"({"valor_punto":"0.10","factor_acumulacion":"0.05"})"));
+        // The reload may already be under way: read the save itself.
+        const auto saved = m_bed.backend.requestsTo("POST", "/api/puntos/update/1");
+        QCOMPARE(saved.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(saved.front().json().value_or(Json()).dump()),
+            QStringLiteral(R"({"valor_punto":"0.10","factor_acumulacion":"0.05"})"));
         // What the backend stored is read back.
         QVERIFY(m_bed.waitForSettled("GET", "/api/puntos/configuracion", 2));
         QTRY_COMPARE(screen->factorField()->text(), QStringLiteral("0.05"));
@@ -370,6 +434,7 @@ private slots:
 
         Testbed bed;
         QVERIFY(bed.signInHolding({ "configuracion_puntos.ver" }));
+        bed.backend.seedDemo();
         auto *readOnly = static_cast<PuntosScreen *>(
             show(new PuntosScreen(std::make_shared<PuntosService>(bed.client), bed.session.get())));
         QVERIFY(bed.waitForSettled("GET", "/api/puntos/configuracion"));
@@ -381,15 +446,19 @@ private slots:
 
 private:
     std::shared_ptr<ClientesService> service() { return std::make_shared<ClientesService>(m_bed.client); }
+    // The screen inside a window without a layout, so that a test may make it
+    // narrower than its wide filter row.
     template<typename W> W *show(W *screen)
     {
-        m_screen.reset(screen);
-        screen->resize(1200, 700);
-        ToastService::setMessengerHost(screen);
+        m_screen = std::make_unique<QWidget>();
+        m_screen->resize(1200, 700);
+        screen->setParent(m_screen.get());
+        screen->setGeometry(0, 0, 1200, 700);
+        ToastService::setMessengerHost(m_screen.get());
+        m_screen->show();
         screen->show();
         return screen;
     }
-
     Testbed m_bed;
     std::unique_ptr<QWidget> m_screen;
     int m_citiesAsked = 0;

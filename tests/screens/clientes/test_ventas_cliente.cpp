@@ -10,14 +10,19 @@
 #include "services/clientes_service.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace ventas_cliente;
@@ -192,9 +197,17 @@ private slots:
         QCOMPARE(list->pageLabel()->text(), QStringLiteral("1 / 1"));
         QVERIFY(!list->previousButton()->isEnabled() && !list->nextButton()->isEnabled());
         // Only the invoiced credit sale with a balance can be collected.
-        QCOMPARE(screen->actionsOffered(0), (QStringList { "Ver factura", "Cobrar (saldo: L. 1250.00)" }));
+        QCOMPARE(screen->actionsOffered(0), (QStringList { "Ver factura", "Cobrar" }));
         QCOMPARE(screen->actionsOffered(1), QStringList { "Ver factura" });
         QCOMPARE(screen->actionsOffered(2), QStringList { "Ver factura" });
+        // The collect icon tells the pending balance.
+        QTableView *table = list->table();
+        QVERIFY(table->isVisible());
+        const QRect cell = table->visualRect(list->model()->index(0, 8));
+        const QPoint at = list->actionsDelegate()->actionRect(cell, 1).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Cobrar (saldo: L. 1250.00)"));
     }
 
     void aCustomerWithoutANameSearchesNothing()
