@@ -278,9 +278,10 @@ private slots:
                 nombre = "Pedro Cruz";
             clientes.push_back({ { "id", id }, { "nombre", nombre }, { "puntos", 17 } });
         }
-        backend->seedResource("clientes", clientes);
+        // A resource without endpoints of its own: the customers have theirs.
+        backend->seedResource("contactos", clientes);
 
-        const auto result = client->Get("/api/clientes" + query.toStdString(), bearer(token));
+        const auto result = client->Get("/api/contactos" + query.toStdString(), bearer(token));
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         const Json page = bodyOf(result);

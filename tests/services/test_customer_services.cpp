@@ -245,7 +245,7 @@ void TestCustomerServices::customerListsNeverFail()
     h.reset();
     const Json pos = runTask(service.obtenerClientesPOS());
     QVERIFY(pos["clientes"].is_array() && pos["clientes"].size() >= 8);
-    QCOMPARE(show(runTask(service.ciudades(8))[0]["nombre"]), QStringLiteral("\"Tegucigalpa\""));
+    QCOMPARE(show(runTask(service.ciudades(8))[0]["name"]), QStringLiteral("\"Tegucigalpa\""));
 }
 
 void TestCustomerServices::customerHistoryNeedsAList()
@@ -425,7 +425,7 @@ void TestCustomerServices::returnsCreditTheCustomerInTheDemo()
     h.reset();
     DevolucionesService service(h.client);
     ClientesService clientes(h.client);
-    const auto saldo = [&] { return runTask(clientes.obtenerCliente(2))["data"]["saldo"].get<double>(); };
+    const auto saldo = [&] { return runTask(clientes.obtenerCliente(2))["saldo"].get<double>(); };
     const double before = saldo();
     QCOMPARE(show(runTask(service.obtenerVentasCliente(2, QString(), 1))[0]["numero_factura"]),
         QStringLiteral("\"000-001-01-00000001\""));

@@ -11,6 +11,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include <pthread.h>
@@ -86,6 +87,122 @@ static void addDemoReturns(FakeBackend &backend)
     backend.seedResource("clientes", clientes);
 }
 
+// Customers with a balance in favour, its log and sales of every kind (a
+// credit invoice to collect, one paid with the balance), and more customers
+// than a page holds, so that every customer page of the demo has content.
+static void addDemoCustomers(FakeBackend &backend)
+{
+    Json clientes = backend.records("clientes");
+    const auto customer = [&](long long id) -> Json * {
+        for (Json &c : clientes) {
+            if (c.value("id", 0LL) == id)
+                return &c;
+        }
+        return nullptr;
+    };
+    if (Json *maria = customer(2)) {
+        (*maria)["saldo"] = 150.5;
+        (*maria)["puntos"] = 42;
+    }
+    if (Json *sol = customer(5)) {
+        (*sol)["saldo"] = 1200;
+        (*sol)["puntos"] = 310;
+    }
+    static const struct {
+        const char *nombre, *tipo, *telefono, *ciudad;
+        long long ciudadId, depto;
+    } more[] = {
+        { "Abarrotería La Bendición", "Empresa", "2556-1020", "San Pedro Sula", 501, 5 },
+        { "Carlos Mejía", "Persona", "9988-1122", "Tegucigalpa", 801, 8 },
+        { "Comercial Los Pinos", "Empresa", "2234-5566", "Tegucigalpa", 801, 8 },
+        { "Daniela Castro", "Persona", "3322-4455", "La Ceiba", 101, 1 },
+        { "Ferretería El Martillo", "Empresa", "2557-8899", "Choloma", 503, 5 },
+        { "Gabriela Núñez", "Persona", "9456-7788", "Comayagüela", 802, 8 },
+        { "Jorge Ramírez", "Persona", "8765-4321", "Puerto Cortés", 502, 5 },
+        { "Librería Central", "Empresa", "2238-0011", "Tegucigalpa", 801, 8 },
+        { "Marco Antonio Flores", "Persona", "3190-2233", "Tela", 102, 1 },
+        { "Pulpería Doña Tere", "Empresa", "2442-3344", "La Ceiba", 101, 1 },
+        { "Roberto Aguilar", "Persona", "9812-6677", "Valle de Ángeles", 803, 8 },
+        { "Valeria Mendoza", "Persona", "3345-9900", "San Pedro Sula", 501, 5 },
+    };
+    static const std::map<long long, const char *> departamentos
+        = { { 8, "Francisco Morazán" }, { 5, "Cortés" }, { 1, "Atlántida" } };
+    long long id = 0;
+    for (const Json &c : clientes)
+        id = std::max(id, c.value("id", 0LL));
+    int day = 1;
+    for (const auto &m : more) {
+        const bool empresa = std::string(m.tipo) == "Empresa";
+        char created[40];
+        std::snprintf(created, sizeof created, "2024-02-%02dT15:00:00.000000Z", day++);
+        clientes.push_back(Json { { "id", ++id }, { "nombre", m.nombre }, { "dni", nullptr },
+            { "tipo_dni", empresa ? Json(nullptr) : Json("DNI") }, { "email", nullptr }, { "telefono", m.telefono },
+            { "rtn", nullptr }, { "puntos", 0 }, { "credito", empresa ? 3000 : 0 }, { "saldo", 0 }, { "foto", nullptr },
+            { "tipo_cliente", m.tipo }, { "mayorista", empresa },
+            { "direccion_predeterminada",
+                { { "direccion", "Barrio El Centro" }, { "pais", { { "id", 1 }, { "name", "Honduras" } } },
+                    { "departamento", { { "id", m.depto }, { "name", departamentos.at(m.depto) } } },
+                    { "ciudad", { { "id", m.ciudadId }, { "name", m.ciudad } } } } },
+            { "created_at", created }, { "updated_at", created } });
+    }
+    backend.seedResource("clientes", clientes);
+
+    backend.seedResource("clientes_historial", Json::parse(R"([
+  {"id": 1, "cliente_id": 2, "cambios_hechos": {"saldo": {"anterior": 0, "nuevo": 150.5}},
+   "modificado_por": "Ana Martínez", "modificado_por_email": "admin@demo.test", "creado_en": "2024-03-02 10:15:00"},
+  {"id": 2, "cliente_id": 5, "cambios_hechos": {"saldo": {"anterior": 0, "nuevo": 1500}},
+   "modificado_por": "Ana Martínez", "modificado_por_email": "admin@demo.test", "creado_en": "2024-03-01 09:00:00"},
+  {"id": 3, "cliente_id": 5, "cambios_hechos": {"saldo": {"anterior": 1500, "nuevo": 1200}, "venta_id": 8},
+   "modificado_por": "Carlos Reyes", "modificado_por_email": "carlos@demo.test", "creado_en": "2024-03-08 16:40:00"}
+])"));
+
+    // The sales of Distribuidora El Sol and María López beside the demo's own.
+    Json ventas = backend.records("ventas");
+    long long ventaId = 0;
+    for (const Json &v : ventas)
+        ventaId = std::max(ventaId, v.value("id", 0LL));
+    const Json sucursal = Json::parse(R"({"id": 1, "nombre": "Casa Matriz",
+        "direccion": "Barrio El Centro, Avenida Cervantes, Tegucigalpa", "telefono": "2237-1000"})");
+    const Json vendedor = Json::parse(R"({"id": 2, "name": "Carlos Reyes"})");
+    const auto sale = [&](long long clienteId, const char *numero, const char *condicion, double total, double pagado,
+                          const char *metodo, const char *fecha) {
+        const Json *c = nullptr;
+        for (const Json &r : clientes) {
+            if (r.value("id", 0LL) == clienteId)
+                c = &r;
+        }
+        const long long sid = ++ventaId;
+        const double saldo = std::max(0.0, total - pagado);
+        Json pagos = Json::array();
+        if (pagado > 0)
+            pagos.push_back(
+                Json { { "id", sid * 100 }, { "metodo", metodo }, { "monto", pagado }, { "monto_entregado", pagado },
+                    { "puntos", nullptr }, { "referencia", nullptr }, { "recibo", nullptr }, { "created_at", fecha } });
+        ventas.push_back(Json { { "id", sid }, { "numero_factura", numero }, { "tipo_documento", "Factura" },
+            { "tipo_registro", "Venta" }, { "estado", "Facturada" }, { "condicion_pago", condicion },
+            { "estado_cobro", saldo <= 0 ? "Pagada" : (pagado > 0 ? "Parcial" : "Pendiente") }, { "subtotal", total },
+            { "isv", 0.0 }, { "propina", 0 }, { "costo_envio", 0 }, { "total", total }, { "saldo_pendiente", saldo },
+            { "fecha", fecha }, { "fecha_vencimiento", nullptr }, { "notas", nullptr }, { "moneda", "HNL" },
+            { "cliente_id", clienteId },
+            { "cliente",
+                { { "id", clienteId }, { "nombre", c ? (*c)["nombre"] : Json() }, { "rtn", c ? (*c)["rtn"] : Json() },
+                    { "telefono", c ? (*c)["telefono"] : Json() } } },
+            { "sucursal_id", 1 }, { "sucursal", sucursal }, { "vendedor_id", 2 }, { "vendedor", vendedor },
+            { "usuario", vendedor }, { "mesa_id", nullptr }, { "estado_cocina", nullptr },
+            { "detalles",
+                Json::array({ { { "id", sid * 100 }, { "producto_id", 10 },
+                    { "producto", { { "id", 10 }, { "nombre", "Frijoles rojos 1 lb" }, { "precio", 22 } } },
+                    { "cantidad", total / 22.0 }, { "precio", 22 }, { "subtotal", total } } }) },
+            { "pagos", pagos }, { "created_at", fecha }, { "updated_at", fecha } });
+    };
+    sale(5, "000-001-01-00000101", "Credito", 1650, 400, "Efectivo", "2024-03-07T16:20:00.000000Z");
+    sale(5, "000-001-01-00000102", "Contado", 300, 300, "Saldo", "2024-03-08T16:40:00.000000Z");
+    sale(5, "000-001-01-00000103", "Credito", 880, 880, "Transferencia", "2024-03-09T11:05:00.000000Z");
+    sale(2, "000-001-01-00000104", "Contado", 66, 66, "Saldo", "2024-03-09T13:30:00.000000Z");
+    sale(2, "000-001-01-00000105", "Credito", 440, 0, "Efectivo", "2024-03-10T09:45:00.000000Z");
+    backend.seedResource("ventas", ventas);
+}
+
 int main(int argc, char **argv)
 {
     int port = 0;
@@ -121,6 +238,7 @@ int main(int argc, char **argv)
     try {
         backend.seedDemo();
         addDemoBrands(backend);
+        addDemoCustomers(backend);
         addDemoReturns(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';

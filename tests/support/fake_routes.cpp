@@ -17,6 +17,7 @@ void installDomainRoutes(FakeRouteTable &routes)
 {
     // One line per domain.
     installSalesRoutes(routes);
+    installCustomerRoutes(routes);
     installProductRoutes(routes);
     installStockRoutes(routes);
     installPurchaseRoutes(routes);

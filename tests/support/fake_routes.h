@@ -12,6 +12,7 @@ const FakeRouteTable &domainRoutes();
 
 void installDomainRoutes(FakeRouteTable &routes);
 void installSalesRoutes(FakeRouteTable &routes);
+void installCustomerRoutes(FakeRouteTable &routes);
 void installProductRoutes(FakeRouteTable &routes);
 void installStockRoutes(FakeRouteTable &routes);
 void installPurchaseRoutes(FakeRouteTable &routes);

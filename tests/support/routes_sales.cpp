@@ -1,7 +1,7 @@
 // The sales endpoints of the fake backend: sales and layaways with their
 // invoice, annulment, notes, payments, history and edit lock; the kitchen
 // board; the point of sale's lists (customers, sellers, tables, branches,
-// combos) and combo check; customers' history and the address lookups;
+// combos) and combo check; customers' history;
 // loyalty points; returns; and the supplies handed out with a sale. They keep
 // the demo store consistent: a stored sale is listed, an invoiced one carries
 // its invoice number, a return credits the customer's balance.
@@ -295,6 +295,11 @@ void installSaleEndpoints(FakeRouteTable &routes)
             if (tipoRegistro && !tipoRegistro->empty() && text(field(sale, "tipo_registro")) != *tipoRegistro)
                 continue;
             if (tipoSaldo == std::string("deuda_pendiente") && num(field(sale, "saldo_pendiente")) <= 0)
+                continue;
+            // Paid in part or whole with the customer's balance in favour.
+            if (tipoSaldo == std::string("uso_saldo")
+                && std::none_of(field(sale, "pagos").begin(), field(sale, "pagos").end(),
+                    [](const Json &pago) { return text(field(pago, "metodo")) == "Saldo"; }))
                 continue;
             if (!matchesId(query(request, "sucursal"), field(sale, "sucursal_id"))
                 || !matchesId(query(request, "vendedor"), field(sale, "vendedor_id"))
@@ -683,31 +688,6 @@ void installCustomerEndpoints(FakeRouteTable &routes)
         if (!store.find("clientes", id))
             return std::optional(failure(404, "Cliente no encontrado."));
         return std::optional(ok(historyOf(store, "clientes_historial", "cliente_id", id)));
-    });
-
-    routes.add("GET", R"(api/geo/paises)", [](const Request &, const std::smatch &, Store &) {
-        return std::optional(ok(Json::array({ Json { { "id", 1 }, { "nombre", "Honduras" } } })));
-    });
-    routes.add("GET", R"(api/geo/(\d+)/departamentos)", [](const Request &, const std::smatch &m, Store &) {
-        if (std::stoll(m[1]) != 1)
-            return std::optional(ok(Json::array()));
-        return std::optional(ok(Json::array({ Json { { "id", 8 }, { "nombre", "Francisco Morazán" } },
-            Json { { "id", 5 }, { "nombre", "Cortés" } }, Json { { "id", 1 }, { "nombre", "Atlántida" } } })));
-    });
-    routes.add("GET", R"(api/geo/(\d+)/ciudades)", [](const Request &, const std::smatch &m, Store &) {
-        static const std::map<long long, std::vector<std::string>> cities {
-            { 8, { "Tegucigalpa", "Comayagüela", "Valle de Ángeles" } },
-            { 5, { "San Pedro Sula", "Puerto Cortés", "Choloma" } },
-            { 1, { "La Ceiba", "Tela" } },
-        };
-        Json list = Json::array();
-        const auto found = cities.find(std::stoll(m[1]));
-        long long next = std::stoll(m[1]) * 100;
-        if (found != cities.end()) {
-            for (const auto &name : found->second)
-                list.push_back(Json { { "id", ++next }, { "nombre", name } });
-        }
-        return std::optional(ok(list));
     });
 
     routes.add("GET", R"(api/puntos/configuracion)", [](const Request &, const std::smatch &, Store &store) {

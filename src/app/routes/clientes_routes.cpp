@@ -3,12 +3,15 @@
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/clientes_screen.h"
 #include "screens/clientes/puntos_screen.h"
+#include "screens/clientes/ventas_cliente_screen.h"
 #include "screens/clientes/ver_cliente_screen.h"
 #include "screens/devoluciones/devolucion_form_screen.h"
 #include "screens/devoluciones/devoluciones_screen.h"
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
 #include "services/puntos_service.h"
+#include "services/ventas_service.h"
+#include "ui/file_dialog_picker.h"
 
 namespace {
 
@@ -43,7 +46,13 @@ void clientes(RouteTable &t, const RouteServices &)
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
             return new EditarClienteScreen(clientesOf(context), idOf(state), nullptr, context.router);
         });
-    t.add("/clientes/:id/ventas", perm("ventas.ver"));
+    t.add("/clientes/:id/ventas", perm("ventas.ver"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            // Both services on the page's one client.
+            VentasClienteScreen::Deps deps { std::make_shared<VentasService>(context.client()), clientesOf(context),
+                context.session, context.router, std::make_shared<FileDialogPicker>() };
+            return new VentasClienteScreen(std::move(deps), idOf(state));
+        });
     t.add("/configuracion/puntos", any({ "configuracion_puntos.ver", "configuracion_puntos.editar" }))
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             return new PuntosScreen(std::make_shared<PuntosService>(context.client()), context.session);

@@ -4,7 +4,7 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "screens/clientes/foto_cliente_dialog.h"
-#include "screens/clientes/saldo_historial_dialog.h"
+#include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
 #include "services/image_service.h"
 #include "ui/file_dialog_picker.h"
@@ -380,7 +380,7 @@ void ClienteFormScreen::pickFoto()
 
 void ClienteFormScreen::abrirHistorialSaldo()
 {
-    showSaldoHistorial(
+    HistoryDialog::show(
         this, m_service->listarHistorial(QString::number(*m_id)), QStringLiteral("Historial de saldo del cliente"));
 }
 

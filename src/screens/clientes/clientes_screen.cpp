@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,11 +91,21 @@ ClientesScreen::ClientesScreen(
     m_list->state().setFilter(QStringLiteral("orden"), ordenes().front().value);
     m_list->filtersPanel()->addFilter(m_tipo, 220);
     m_list->filtersPanel()->addFilter(m_orden, 220);
-    m_nuevo = new QPushButton(QStringLiteral("Nuevo Cliente"));
+    // The view mode is chosen in the narrow panel only and holds at any width.
+    m_vista = choiceBox(vistas(), QStringLiteral("vista"));
+    m_list->filtersPanel()->addNarrowFilter(m_vista);
+    m_nuevo = new QPushButton(QStringLiteral("Nuevo Cliente"), this);
     m_nuevo->setObjectName(QStringLiteral("nuevoCliente"));
-    m_nuevo->setVisible(holds(QStringLiteral("clientes.crear")));
-    m_list->filtersPanel()->addFilter(m_nuevo);
+    // The panel shows every filter it holds: without the right the button stays out of it.
+    if (holds(QStringLiteral("clientes.crear")))
+        m_list->filtersPanel()->addFilter(m_nuevo);
+    else
+        m_nuevo->hide();
     layout->addWidget(m_list, 1);
+    // At least 1100 wide: narrower windows scroll across.
+    const int widths[] = { 60, 200, 140, 90, 180, 110, 90, 70, 110, 130 };
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);
 
     // Every load takes what the search field holds, submitted or not.
     const auto reload = [this](const QString &key, const QString &value) {
@@ -104,6 +116,12 @@ ClientesScreen::ClientesScreen(
         [this, reload] { reload(QStringLiteral("tipo_cliente"), m_tipo->currentData().toString()); });
     connect(m_orden, &QComboBox::activated, this,
         [this, reload] { reload(QStringLiteral("orden"), m_orden->currentData().toString()); });
+    connect(m_vista, &QComboBox::activated, this, [this] {
+        const QString mode = m_vista->currentData().toString();
+        m_list->setViewMode(mode == QLatin1String("movil") ? PagedListView::ViewMode::Cards
+                : mode == QLatin1String("tabla")           ? PagedListView::ViewMode::Table
+                                                           : PagedListView::ViewMode::Auto);
+    });
     connect(m_refresh, &QAction::triggered, this, [this] {
         if (m_list->searchField())
             m_list->state().setSearch(m_list->searchField()->text());
@@ -124,6 +142,8 @@ ClientesScreen::ClientesScreen(
         actions.append({ QStringLiteral("receipt_long"), QStringLiteral("Ver Ventas"), [this, idOf](const Json &r) {
                             open(QStringLiteral("/clientes/") + idOf(r) + QStringLiteral("/ventas"), true);
                         } });
+    for (const RowAction &a : actions)
+        m_actionTexts << a.text;
     m_list->setRowActions(actions);
     m_list->load(1);
 }

@@ -3,6 +3,7 @@
 // customer as far as the user's permissions allow.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -24,8 +25,11 @@ public:
     PagedListView *list() const { return m_list; }
     QComboBox *tipoBox() const { return m_tipo; }
     QComboBox *ordenBox() const { return m_orden; }
+    QComboBox *vistaBox() const { return m_vista; }
     QPushButton *nuevoButton() const { return m_nuevo; }
     QAction *refreshAction() const { return m_refresh; }
+    // The actions each row offers, as far as the user's permissions allow.
+    QStringList rowActionTexts() const { return m_actionTexts; }
 
 private:
     bool holds(const QString &permission) const;
@@ -36,6 +40,8 @@ private:
     PagedListView *m_list;
     QComboBox *m_tipo;
     QComboBox *m_orden;
+    QComboBox *m_vista;
     QPushButton *m_nuevo;
     QAction *m_refresh;
+    QStringList m_actionTexts;
 };

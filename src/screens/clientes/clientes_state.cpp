@@ -104,6 +104,16 @@ const QList<Choice> &tiposFiltro()
     return list;
 }
 
+const QList<Choice> &vistas()
+{
+    static const QList<Choice> list = {
+        { QStringLiteral("auto"), QStringLiteral("Vista automatica") },
+        { QStringLiteral("movil"), QStringLiteral("Vista movil (cards)") },
+        { QStringLiteral("tabla"), QStringLiteral("Tabla con scroll horizontal") },
+    };
+    return list;
+}
+
 QList<LookupEntry> lookupEntries(const Json &list, const QString &fallback)
 {
     QList<LookupEntry> out;

@@ -44,6 +44,8 @@ struct Choice {
 };
 const QList<Choice> &ordenes();
 const QList<Choice> &tiposFiltro();
+// The view modes: "auto" (table when wide), "movil" (cards), "tabla".
+const QList<Choice> &vistas();
 
 // One lookup entry as a menu shows it.
 struct LookupEntry {

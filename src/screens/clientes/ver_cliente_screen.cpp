@@ -5,7 +5,7 @@
 #include "data/json_cast.h"
 #include "screens/clientes/clientes_state.h"
 #include "screens/clientes/foto_cliente_dialog.h"
-#include "screens/clientes/saldo_historial_dialog.h"
+#include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
@@ -83,7 +83,7 @@ VerClienteScreen::VerClienteScreen(
     layout->addWidget(m_stack, 1);
 
     connect(m_bitacora, &QAction::triggered, this, [this] {
-        showSaldoHistorial(
+        HistoryDialog::show(
             this, m_service->listarHistorial(QString::number(m_id)), QStringLiteral("Bitácora de saldo del cliente"));
     });
     connect(m_editar, &QAction::triggered, this, [this] {

@@ -88,7 +88,7 @@ bool offeredOn(const RowAction &action, const Json &record)
 QString tooltipOn(const RowAction &action, const Json &record)
 {
     if (offeredOn(action, record))
-        return action.text;
+        return action.tooltip ? action.tooltip(record) : action.text;
     return action.notOffered ? action.notOffered(record) : QString();
 }
 }

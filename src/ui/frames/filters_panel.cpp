@@ -63,6 +63,12 @@ void FiltersPanel::addFilter(QWidget *filter, int rowWidth)
     arrange();
 }
 
+void FiltersPanel::addNarrowFilter(QWidget *filter)
+{
+    m_narrowOnly.append(filter);
+    addFilter(filter);
+}
+
 bool FiltersPanel::isWide() const
 {
     return m_widths->isWide();
@@ -101,8 +107,11 @@ void FiltersPanel::arrange()
     // (their text, choice and focus) are kept.
     for (int i = 0; i < m_filters.size(); ++i) {
         QWidget *filter = m_filters[i];
-        // A filter the screen hid (a command the user may not use) stays hidden.
-        const bool hidden = filter->isHidden() && filter->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        // A filter the screen hid (a command the user may not use) stays
+        // hidden; one hidden here only because it belongs to the narrow card
+        // does not count as hidden by the screen.
+        const bool hidden = filter->isHidden() && filter->testAttribute(Qt::WA_WState_ExplicitShowHide)
+            && !m_hiddenHere.contains(filter);
         if (wide) {
             m_rowLayout->insertWidget(i, filter);
             if (m_rowWidths[i] > 0)
@@ -112,7 +121,12 @@ void FiltersPanel::arrange()
             filter->setMinimumWidth(0);
             filter->setMaximumWidth(QWIDGETSIZE_MAX);
         }
-        filter->setVisible(!hidden);
+        const bool narrowOnlyHere = wide && m_narrowOnly.contains(filter);
+        filter->setVisible(!hidden && !narrowOnlyHere);
+        if (narrowOnlyHere && !hidden)
+            m_hiddenHere.insert(filter);
+        else
+            m_hiddenHere.remove(filter);
     }
     m_row->setVisible(wide);
     m_card->setVisible(!wide);

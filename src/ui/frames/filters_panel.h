@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class QFrame;
@@ -23,6 +24,8 @@ public:
     // Adds a filter at the end; `rowWidth` > 0 fixes its width in the row
     // (in the card every filter takes the whole width).
     void addFilter(QWidget *filter, int rowWidth = 0);
+    // A filter shown only in the narrow card, never in the wide row.
+    void addNarrowFilter(QWidget *filter);
     const QList<QWidget *> &filters() const { return m_filters; }
 
     bool isWide() const;
@@ -46,5 +49,7 @@ private:
     QVBoxLayout *m_cardLayout;
     QList<QWidget *> m_filters;
     QList<int> m_rowWidths;
+    QList<QWidget *> m_narrowOnly;
+    QSet<QWidget *> m_hiddenHere; // narrow-only filters hidden while the row shows
     bool m_expanded = false;
 };

@@ -220,7 +220,13 @@ bool PagedListView::isBusy() const
 
 bool PagedListView::showsCards() const
 {
-    return !m_widths->isWide();
+    return m_viewMode == ViewMode::Cards || (m_viewMode == ViewMode::Auto && !m_widths->isWide());
+}
+
+void PagedListView::setViewMode(ViewMode mode)
+{
+    m_viewMode = mode;
+    applyWidth();
 }
 
 void PagedListView::setRowActions(QList<RowAction> actions)

@@ -85,6 +85,10 @@ public:
     QWidget *busyOverlay() const { return m_overlay; }
     bool isBusy() const;
     bool showsCards() const;
+    // Auto: table from `wideWidth` on, cards below; Cards or Table at any width.
+    enum class ViewMode { Auto, Cards, Table };
+    void setViewMode(ViewMode mode);
+    ViewMode viewMode() const { return m_viewMode; }
 
     void setRowActions(QList<RowAction> actions);
     // Stores the filter and loads page 1.
@@ -108,6 +112,7 @@ private:
     int firstVisibleRow() const;
 
     Options m_options;
+    ViewMode m_viewMode = ViewMode::Auto;
     PagedListState m_state;
     Fetch m_fetch;
     QList<RowAction> m_rowActions;

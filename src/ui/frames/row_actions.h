@@ -20,6 +20,8 @@ struct RowAction {
     // When set, a record the action is not offered on still shows it, greyed
     // and not clickable, with this text as its tooltip.
     std::function<QString(const Json &record)> notOffered = {};
+    // When set, the tooltip a record's icon shows in the table (else `text`).
+    std::function<QString(const Json &record)> tooltip = {};
 };
 
 namespace row_actions {

@@ -1,0 +1,469 @@
+// The customer screens over the fake backend: the list's query keys, view
+// modes and actions by permission; the create form with a photo and its
+// multipart fields, one customer per press; the edit form's load chain and
+// the balance it sends only when changed; the detail with its balance log;
+// the picker; and the points settings loaded and saved.
+#include "screens/clientes/cliente_form_screen.h"
+#include "screens/clientes/cliente_picker_dialog.h"
+#include "screens/clientes/clientes_screen.h"
+#include "screens/clientes/puntos_screen.h"
+#include "screens/clientes/ver_cliente_screen.h"
+#include "screens/common/history_dialog.h"
+#include "services/clientes_service.h"
+#include "services/puntos_service.h"
+#include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
+#include "ui/frames/detail_card.h"
+#include "ui/frames/filters_panel.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/frames/row_actions.h"
+#include "ui/router.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QString queryOf(const FakeBackend::RecordedRequest &request)
+{
+    QStringList parts;
+    for (const auto &[key, value] : request.queryItems())
+        parts << QString::fromStdString(key + "=" + value.value_or(""));
+    return parts.join(QLatin1Char('&'));
+}
+
+// The multipart fields of a request as name=value (a file as name=@filename).
+QStringList partsOf(const FakeBackend::RecordedRequest &request)
+{
+    QStringList out;
+    for (const auto &part : request.parts)
+        out << QString::fromStdString(part.name + "=" + (part.filename.empty() ? part.content : "@" + part.filename));
+    return out;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+const QStringList allPermissions = { "clientes.ver", "clientes.crear", "clientes.editar", "ventas.ver",
+    "configuracion_puntos.ver", "configuracion_puntos.editar" };
+
+} // namespace
+
+class TestClientesScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_bed.signInHolding(allPermissions)); }
+    // Every test starts from the demo's records.
+    void init()
+    {
+        m_bed.reset();
+        m_bed.backend.seedDemo();
+    }
+    void cleanup()
+    {
+        ToastService::dismiss();
+        ToastService::setMessengerHost(nullptr);
+        m_screen.reset();
+    }
+
+    void listAsksWithTheTypeOrderAndWhateverIsTyped()
+    {
+        auto *screen = show(new ClientesScreen(service(), m_bed.session.get(), nullptr));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes"));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&orden=Fecha creado Desc"));
+        PagedListView *list = screen->list();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        // The default address's city is read under "name".
+        int maria = -1;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            if (list->model()->text(r, 1) == QStringLiteral("María López"))
+                maria = r;
+        }
+        QVERIFY(maria >= 0);
+        QCOMPARE(list->model()->text(maria, 9), QStringLiteral("Tegucigalpa"));
+
+        // Typed but not submitted: the type choice takes it along, trimmed.
+        list->searchField()->setText(QStringLiteral("  Sol  "));
+        QTest::qWait(30);
+        QCOMPARE(m_bed.requestsTo("GET", "/api/clientes"), 1);
+        choose(screen->tipoBox(), 2);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes", 2));
+        QCOMPARE(
+            queryOf(m_bed.last()), QStringLiteral("page=1&orden=Fecha creado Desc&tipo_cliente=Empresa&busqueda=Sol"));
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->text(0, 1), QStringLiteral("Distribuidora El Sol"));
+
+        choose(screen->tipoBox(), 0);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes", 3));
+        choose(screen->ordenBox(), 2);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes", 4));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&orden=Nombre Asc&busqueda=Sol"));
+        list->searchField()->setText(QStringLiteral("   "));
+        QTest::keyClick(list->searchField(), Qt::Key_Return);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes", 5));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&orden=Nombre Asc"));
+    }
+
+    void theViewModeHoldsAtAnyWidth()
+    {
+        auto *screen = show(new ClientesScreen(service(), m_bed.session.get(), nullptr));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes"));
+        PagedListView *list = screen->list();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        QVERIFY(!list->showsCards());
+        // The selector stands only in the narrow panel.
+        QVERIFY(screen->vistaBox()->isHidden());
+        screen->resize(600, 600);
+        QTRY_VERIFY(list->showsCards());
+        QVERIFY(!screen->vistaBox()->isHidden());
+        choose(screen->vistaBox(), 2); // "Tabla con scroll horizontal"
+        QVERIFY(!list->showsCards());
+        screen->resize(1200, 600);
+        QTRY_VERIFY(screen->vistaBox()->isHidden());
+        choose(screen->vistaBox(), 1); // "Vista movil (cards)"
+        QVERIFY(list->showsCards());
+        QTest::qWait(20);
+        QCOMPARE(m_bed.requestsTo("GET", "/api/clientes"), 1);
+    }
+
+    void theListOffersWhatThePermissionsAllow_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<bool>("nuevo");
+        QTest::newRow("view only") << QStringList { "clientes.ver" } << QStringList { "Ver" } << false;
+        QTest::newRow("every right") << allPermissions << QStringList { "Ver", "Editar", "Ver Ventas" } << true;
+        QTest::newRow("edit and sales") << QStringList { "clientes.ver", "clientes.editar", "ventas.ver" }
+                                        << QStringList { "Ver", "Editar", "Ver Ventas" } << false;
+    }
+    void theListOffersWhatThePermissionsAllow()
+    {
+        QFETCH(QStringList, held);
+        Testbed bed;
+        QVERIFY(bed.signInHolding(held));
+        bed.backend.seedDemo();
+        auto *screen
+            = show(new ClientesScreen(std::make_shared<ClientesService>(bed.client), bed.session.get(), nullptr));
+        QTEST(screen->rowActionTexts(), "actions");
+        QTEST(!screen->nuevoButton()->isHidden(), "nuevo");
+        QVERIFY(bed.waitForSettled("GET", "/api/clientes"));
+        m_screen.reset();
+    }
+
+    // The sales open on top of the list, which is there again as it was.
+    void theSalesOpenOverTheListAndTheDetailReplacesIt()
+    {
+        Router router(m_bed.session.get(), m_bed.prefs);
+        const auto route = [](const QString &pattern, PageBuilder builder) {
+            Route r;
+            r.pattern = pattern;
+            r.guard = RouteGuard::none();
+            r.shell = false;
+            r.builder = std::move(builder);
+            return r;
+        };
+        const auto stub = [](const RouteState &, PageContext &) -> QWidget * { return new QLabel(); };
+        auto service = this->service();
+        router.setRoutes({ route(QStringLiteral("/clientes"),
+                               [service](const RouteState &, PageContext &context) -> QWidget * {
+                                   return new ClientesScreen(service, context.session, context.router);
+                               }),
+            route(QStringLiteral("/clientes/:id/ventas"), stub), route(QStringLiteral("/clientes/ver/:id"), stub) });
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(router.view());
+        window.resize(1300, 700);
+        window.show();
+        runTask(router.go(QStringLiteral("/clientes")));
+        auto *screen = qobject_cast<ClientesScreen *>(router.currentPage());
+        QVERIFY(screen);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes"));
+        QTRY_VERIFY(screen->list()->model()->rowCount() > 0 && !screen->list()->isBusy());
+        const QString firstId = screen->list()->model()->text(0, 0);
+        const auto clickAction = [screen](int action) {
+            QTableView *table = screen->list()->table();
+            const QRect cell = table->visualRect(screen->list()->model()->index(0, 10));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                screen->list()->actionsDelegate()->actionRect(cell, action).center());
+        };
+        clickAction(2); // "Ver Ventas"
+        QTRY_COMPARE(router.currentLocation(), QStringLiteral("/clientes/") + firstId + QStringLiteral("/ventas"));
+        QCOMPARE(router.depth(), 2);
+        router.pop();
+        QTRY_COMPARE(router.currentPage(), static_cast<QWidget *>(screen));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/clientes"), 1);
+
+        clickAction(0); // "Ver"
+        QTRY_COMPARE(router.currentLocation(), QStringLiteral("/clientes/ver/") + firstId);
+        QCOMPARE(router.depth(), 1);
+    }
+
+    void createsOneCustomerWithItsPhotoPerPress()
+    {
+        auto *form = static_cast<ClienteFormScreen *>(show(new CrearClienteScreen(service(), m_bed.files, nullptr)));
+        // Honduras is chosen at once and its departments asked for.
+        QVERIFY(m_bed.waitForSettled("GET", "/api/geo/1/departamentos"));
+        QTRY_VERIFY(form->departamentoBox()->count() == 3);
+        choose(form->departamentoBox(), form->departamentoBox()->findData(QStringLiteral("8")));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/geo/8/ciudades"));
+        QTRY_COMPARE(form->ciudadBox()->count(), 3);
+        choose(form->ciudadBox(), form->ciudadBox()->findText(QStringLiteral("Comayagüela")));
+
+        m_bed.files->queue(PickedFile { QStringLiteral("/fotos/ana.png"), pngBytes() });
+        form->fotoButton()->click();
+        QTRY_COMPARE(form->fotoButton()->text(), QStringLiteral("ana.png"));
+
+        form->field(QStringLiteral("nombre"))->setText(QStringLiteral("  Ana Ñúñez 😀 "));
+        form->field(QStringLiteral("telefono"))->setText(QStringLiteral("9999-0000"));
+        form->direccionField()->setPlainText(QStringLiteral(" Colonia Miraflores "));
+        form->form()->saveAction()->trigger();
+        form->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/clientes/store"));
+        QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/clientes/store"), 1);
+        QCOMPARE(partsOf(m_bed.last()),
+            (QStringList { QStringLiteral("nombre=Ana Ñúñez 😀"), "tipo_dni=DNI", "telefono=9999-0000",
+                "tipo_cliente=Persona", "mayorista=0", "puntos=0",
+                QStringLiteral(
+                    R"(direccion={"direccion":"Colonia Miraflores","pais":1,"departamento":8,"ciudad":802,"predeterminada":true})"),
+                "foto=@ana.png" }));
+        // The backend keeps the address with its lookups' names.
+        const Json stored = m_bed.backend.records("clientes").back();
+        QCOMPARE(stored["direccion_predeterminada"]["ciudad"]["name"], Json("Comayagüela"));
+        QTRY_COMPARE(ToastService::current(m_screen.get()).value_or(ToastService::Snapshot {}).text,
+            QStringLiteral("Cliente registrado"));
+    }
+
+    void aFileThatIsNoImageIsRefused()
+    {
+        auto *form = static_cast<ClienteFormScreen *>(show(new CrearClienteScreen(service(), m_bed.files, nullptr)));
+        m_bed.files->queue(PickedFile { QStringLiteral("/fotos/nota.png"), QByteArray("no soy una imagen") });
+        form->fotoButton()->click();
+        QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
+        QCOMPARE(ToastService::current(m_screen.get())->text,
+            QStringLiteral("Error al cargar foto: Exception: El archivo no es una imagen válida."));
+        QVERIFY(form->fotoButton()->text().startsWith(QStringLiteral("Subir foto")));
+    }
+
+    void editLoadsTheChainAndSendsTheBalanceOnlyWhenChanged()
+    {
+        Json clientes = m_bed.backend.records("clientes");
+        for (Json &c : clientes) {
+            if (c["id"] == Json(2)) {
+                c["mayorista"] = "true";
+                c["saldo"] = "150.5";
+                c["credito"] = 2000;
+            }
+        }
+        m_bed.backend.seedResource("clientes", clientes);
+        const auto open = [this] {
+            auto *form
+                = static_cast<ClienteFormScreen *>(show(new EditarClienteScreen(service(), 2, m_bed.files, nullptr)));
+            if (!m_bed.waitForSettled("GET", "/api/geo/8/ciudades", ++m_citiesAsked))
+                qWarning("the cities were never asked for");
+            (void)QTest::qWaitFor([form] { return form->stack()->state() == LoadStateStack::State::Content; }, 5000);
+            return form;
+        };
+        m_citiesAsked = 0;
+        auto *form = open();
+        QCOMPARE(form->field(QStringLiteral("nombre"))->text(), QStringLiteral("María López"));
+        QCOMPARE(form->field(QStringLiteral("saldo"))->text(), QStringLiteral("150.50"));
+        QCOMPARE(form->field(QStringLiteral("credito"))->text(), QStringLiteral("2000.00"));
+        QVERIFY(form->mayoristaBox()->isChecked());
+        QCOMPARE(form->paisBox()->currentText(), QStringLiteral("Honduras"));
+        QCOMPARE(form->departamentoBox()->currentText(), QStringLiteral("Francisco Morazán"));
+        QCOMPARE(form->ciudadBox()->currentText(), QStringLiteral("Tegucigalpa"));
+        QCOMPARE(form->direccionField()->toPlainText(), QStringLiteral("Colonia Palmira, calle 3, casa 12"));
+
+        form->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/clientes/update/2"));
+        QStringList sent = partsOf(m_bed.last());
+        QVERIFY2(sent.contains(QStringLiteral("mayorista=1")), qPrintable(sent.join(' ')));
+        QVERIFY(sent.contains(QStringLiteral("credito=2000.00")));
+        QVERIFY(std::none_of(sent.begin(), sent.end(), [](const QString &p) { return p.startsWith("saldo="); }));
+
+        m_bed.reset();
+        m_citiesAsked = 0;
+        form = open();
+        form->field(QStringLiteral("saldo"))->setText(QStringLiteral("90"));
+        form->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/clientes/update/2"));
+        sent = partsOf(m_bed.last());
+        QVERIFY(sent.contains(QStringLiteral("saldo=90")));
+        const Json log = m_bed.backend.records("clientes_historial").back();
+        QCOMPARE(log["cambios_hechos"]["saldo"]["nuevo"], Json(90.0));
+    }
+
+    void detailShowsTheRecordAndItsBalanceLog()
+    {
+        auto *detail
+            = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes/2"));
+        QTRY_COMPARE(detail->stack()->state(), LoadStateStack::State::Content);
+        QCOMPARE(detail->heading()->text(), QStringLiteral("Cliente #2"));
+        QCOMPARE(detail->card()->valueOf(QStringLiteral("Nombre")), QStringLiteral("María López"));
+        QCOMPARE(detail->card()->valueOf(QStringLiteral("Ciudad")), QStringLiteral("Tegucigalpa"));
+        QCOMPARE(detail->card()->valueOf(QStringLiteral("País")), QStringLiteral("Honduras"));
+        QCOMPARE(detail->card()->valueOf(QStringLiteral("Saldo a favor")), QStringLiteral("L. 0.00"));
+        QVERIFY(detail->bitacoraAction()->isVisible() && detail->editarAction()->isVisible());
+        QVERIFY(!detail->verFotoAction()->isVisible());
+
+        m_bed.backend.seedResource("clientes_historial",
+            j(R"([{"id": 1, "cliente_id": 2, "cambios_hechos": {"saldo": {"anterior": 0, "nuevo": 150.5}},
+                   "modificado_por": "Ana Martínez", "modificado_por_email": "admin@demo.test",
+                   "creado_en": "2024-03-02 10:15:00"}])"));
+        detail->bitacoraAction()->trigger();
+        HistoryDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = detail->findChild<HistoryDialog *>()) != nullptr);
+        QTRY_COMPARE(dialog->shownState(), QStringLiteral("table"));
+        QCOMPARE(dialog->table()->rowCount(), 1);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Bitácora de saldo del cliente"));
+        dialog->reject();
+    }
+
+    void aDetailThatCannotBeReadSaysSo()
+    {
+        auto *detail
+            = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 404, nullptr)));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes/404"));
+        QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
+        QVERIFY(ToastService::current(m_screen.get())->text.startsWith(QStringLiteral("Error al cargar cliente: ")));
+        QVERIFY(!detail->notFoundLabel()->isHidden());
+        QVERIFY(!detail->bitacoraAction()->isVisible() && !detail->editarAction()->isVisible());
+    }
+
+    void thePickerFiltersAsTypedAndHandsBackTheWholeMap()
+    {
+        QWidget host;
+        host.show();
+        auto answer = std::make_shared<std::optional<std::optional<Json>>>();
+        launchGuarded(&host, showClientePickerDialog(service(), &host),
+            [answer](Outcome<std::optional<Json>> o) { *answer = o.ok() ? o.get() : std::nullopt; });
+        ClientePickerDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<ClientePickerDialog *>()) != nullptr);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes/clientesPOS"));
+        QTRY_VERIFY(dialog->list()->count() >= 8);
+        dialog->searchField()->setText(QStringLiteral("  9876 "));
+        QCOMPARE(dialog->list()->count(), 1);
+        QCOMPARE(dialog->list()->item(0)->text(), QStringLiteral("María López\nTel: 9876-5432"));
+        dialog->searchField()->setText(QStringLiteral("zzz"));
+        QVERIFY(!dialog->emptyLabel()->isHidden());
+        dialog->searchField()->setText(QStringLiteral("SOL"));
+        QCOMPARE(dialog->list()->item(0)->text(), QStringLiteral("Distribuidora El Sol\nRTN: 08019005001122"));
+        emit dialog->list()->itemClicked(dialog->list()->item(0));
+        QTRY_VERIFY(answer->has_value());
+        QVERIFY(answer->value().has_value());
+        QCOMPARE((*answer->value())["id"], Json(5));
+        QCOMPARE((*answer->value())["telefono"], Json("2234-8899"));
+
+        answer->reset();
+        launchGuarded(&host, showClientePickerDialog(service(), &host),
+            [answer](Outcome<std::optional<Json>> o) { *answer = o.ok() ? o.get() : std::nullopt; });
+        QTRY_VERIFY((dialog = host.findChild<ClientePickerDialog *>()) != nullptr);
+        dialog->findChild<QPushButton *>()->click(); // "Cerrar"
+        QTRY_VERIFY(answer->has_value());
+        QVERIFY(!answer->value().has_value());
+    }
+
+    void pointsLoadAndSaveNormalised()
+    {
+        auto *screen = static_cast<PuntosScreen *>(
+            show(new PuntosScreen(std::make_shared<PuntosService>(m_bed.client), m_bed.session.get())));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/puntos/configuracion"));
+        QTRY_COMPARE(screen->stack()->state(), LoadStateStack::State::Content);
+        QCOMPARE(screen->configuracionId(), qint64(1));
+        QCOMPARE(screen->idLabel()->text(), QStringLiteral("ID de configuración: 1"));
+        screen->factorField()->setText(QStringLiteral(" 0,05 "));
+        screen->valorField()->setText(QStringLiteral("0.10"));
+        QVERIFY(screen->resultado()->text().contains(QStringLiteral("25.0 puntos")));
+        screen->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/puntos/update/1"));
+        // The reload may already be under way: read the save itself.
+        const auto saved = m_bed.backend.requestsTo("POST", "/api/puntos/update/1");
+        QCOMPARE(saved.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(saved.front().json().value_or(Json()).dump()),
+            QStringLiteral(R"({"valor_punto":"0.10","factor_acumulacion":"0.05"})"));
+        // What the backend stored is read back.
+        QVERIFY(m_bed.waitForSettled("GET", "/api/puntos/configuracion", 2));
+        QTRY_COMPARE(screen->factorField()->text(), QStringLiteral("0.05"));
+    }
+
+    void pointsThatFailedToLoadAreNotSaved()
+    {
+        m_bed.reply("GET", "/api/puntos/configuracion", 200, j("[]"));
+        auto *screen = static_cast<PuntosScreen *>(
+            show(new PuntosScreen(std::make_shared<PuntosService>(m_bed.client), m_bed.session.get())));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/puntos/configuracion"));
+        QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
+        QVERIFY(
+            ToastService::current(m_screen.get())->text.startsWith(QStringLiteral("Error cargando configuración: ")));
+        screen->factorField()->setText(QStringLiteral("0.01"));
+        screen->valorField()->setText(QStringLiteral("0.10"));
+        screen->form()->saveAction()->trigger();
+        QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/puntos/update/0"), 0);
+
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ "configuracion_puntos.ver" }));
+        bed.backend.seedDemo();
+        auto *readOnly = static_cast<PuntosScreen *>(
+            show(new PuntosScreen(std::make_shared<PuntosService>(bed.client), bed.session.get())));
+        QVERIFY(bed.waitForSettled("GET", "/api/puntos/configuracion"));
+        QTRY_COMPARE(readOnly->stack()->state(), LoadStateStack::State::Content);
+        QVERIFY(!readOnly->form()->saveAction()->isEnabled());
+        QVERIFY(!readOnly->factorField()->text().isEmpty());
+        m_screen.reset();
+    }
+
+private:
+    std::shared_ptr<ClientesService> service() { return std::make_shared<ClientesService>(m_bed.client); }
+    // The screen inside a window without a layout, so that a test may make it
+    // narrower than its wide filter row.
+    template<typename W> W *show(W *screen)
+    {
+        m_screen = std::make_unique<QWidget>();
+        m_screen->resize(1200, 700);
+        screen->setParent(m_screen.get());
+        screen->setGeometry(0, 0, 1200, 700);
+        ToastService::setMessengerHost(m_screen.get());
+        m_screen->show();
+        screen->show();
+        return screen;
+    }
+    Testbed m_bed;
+    std::unique_ptr<QWidget> m_screen;
+    int m_citiesAsked = 0;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestClientesScreens)
+#include "test_clientes_screens.moc"
