@@ -86,8 +86,12 @@ signals:
     void agregarComboRequested();
     void toast(const QString &text, bool error); // e.g. the stock refusal
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildParametros(QVBoxLayout *content);
+    void fitParametros();
     void arrangeParametros();
     void arrangeCustomerButtons();
     void refilter();
@@ -107,6 +111,7 @@ private:
     bool m_combosLoading = false;
     bool m_wide = false;
 
+    QScrollArea *m_parametrosScroll = nullptr;
     QWidget *m_parametros = nullptr;
     QToolButton *m_toggle = nullptr;
     QLineEdit *m_search = nullptr;
