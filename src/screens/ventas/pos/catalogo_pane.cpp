@@ -502,7 +502,7 @@ void CatalogoPane::fitParametros()
         return;
     m_parametros->adjustSize();
     const int content = m_parametros->sizeHint().height();
-    const int cap = std::max(160, int(height() * 0.6));
+    const int cap = std::max(120, int(height() * 0.5));
     m_parametrosScroll->setFixedHeight(std::min(content, cap));
 }
 
