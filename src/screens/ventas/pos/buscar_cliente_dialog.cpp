@@ -98,10 +98,11 @@ QCoro::Task<void> buscarCliente(QWidget *owner, SaleModel *model)
     if (!owner || !model)
         co_return;
     QPointer<SaleModel> guardedModel(model);
-    co_await launchGuarded(owner, BuscarClienteDialog::choose(owner, model->clientes()),
+    QCoro::Task<void> step = launchGuarded(owner, BuscarClienteDialog::choose(owner, model->clientes()),
         [guardedModel](Outcome<std::optional<Cliente>> outcome) {
             if (!guardedModel || !outcome.ok() || !outcome.get())
                 return;
             guardedModel->seleccionarCliente(*outcome.get());
         });
+    co_await std::move(step);
 }

@@ -37,12 +37,13 @@ void agregar(QWidget *owner, SaleModel *model, const Json &combo, const QList<Pr
 QCoro::Task<void> abrirDialogo(QWidget *owner, SaleModel *model, Json combos, QList<Producto> catalogo)
 {
     QPointer<SaleModel> guardedModel(model);
-    co_await launchGuarded(owner, CombosDialog::choose(owner, std::move(combos)),
+    QCoro::Task<void> step = launchGuarded(owner, CombosDialog::choose(owner, std::move(combos)),
         [owner, guardedModel, catalogo](Outcome<std::optional<Json>> outcome) {
             if (!guardedModel || !outcome.ok() || !outcome.get())
                 return;
             agregar(owner, guardedModel, *outcome.get(), catalogo);
         });
+    co_await std::move(step);
 }
 
 } // namespace
@@ -82,7 +83,8 @@ QCoro::Task<void> abrirSelectorCombos(QWidget *owner, SaleModel *model, CombosCa
     if (!owner || !model || !cache || cache->loading())
         co_return;
     if (!cache->combos().empty()) {
-        co_await abrirDialogo(owner, model, cache->combos(), std::move(catalogo));
+        QCoro::Task<void> opened = abrirDialogo(owner, model, cache->combos(), std::move(catalogo));
+        co_await std::move(opened);
         co_return;
     }
     QPointer<QWidget> guardedOwner(owner);
@@ -91,15 +93,17 @@ QCoro::Task<void> abrirSelectorCombos(QWidget *owner, SaleModel *model, CombosCa
     // The dialog opens from the load's callback; its task is kept here so
     // that awaiting this one also waits for the dialog.
     auto opened = std::make_shared<std::optional<QCoro::Task<void>>>();
-    co_await cache->load([guardedOwner, guardedModel, guardedCache, catalogo, opened](std::optional<QString> error) {
-        if (!guardedOwner || !guardedModel || !guardedCache)
-            return;
-        if (error) {
-            ToastService::show(guardedOwner, *error, ToastKind::Error);
-            return;
-        }
-        opened->emplace(abrirDialogo(guardedOwner, guardedModel, guardedCache->combos(), catalogo));
-    });
+    QCoro::Task<void> loaded
+        = cache->load([guardedOwner, guardedModel, guardedCache, catalogo, opened](std::optional<QString> error) {
+              if (!guardedOwner || !guardedModel || !guardedCache)
+                  return;
+              if (error) {
+                  ToastService::show(guardedOwner, *error, ToastKind::Error);
+                  return;
+              }
+              opened->emplace(abrirDialogo(guardedOwner, guardedModel, guardedCache->combos(), catalogo));
+          });
+    co_await std::move(loaded);
     if (*opened)
         co_await std::move(**opened);
 }

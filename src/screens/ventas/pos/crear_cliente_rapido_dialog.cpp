@@ -200,7 +200,7 @@ QCoro::Task<void> crearClienteRapido(QWidget *owner, SaleModel *model, std::shar
         co_return;
     }
     QPointer<SaleModel> guardedModel(model);
-    co_await launchGuarded(owner, CrearClienteRapidoDialog::ask(owner, std::move(clientes)),
+    QCoro::Task<void> step = launchGuarded(owner, CrearClienteRapidoDialog::ask(owner, std::move(clientes)),
         [guardedModel, reloadClientes](Outcome<CrearClienteRapidoDialog::Result> outcome) {
             if (!guardedModel || !outcome.ok())
                 return;
@@ -210,4 +210,5 @@ QCoro::Task<void> crearClienteRapido(QWidget *owner, SaleModel *model, std::shar
             else if (result.reloadClientes && reloadClientes)
                 reloadClientes();
         });
+    co_await std::move(step);
 }

@@ -71,7 +71,7 @@ namespace {
     QCoro::Task<void> registrarElegidos(QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId,
         std::function<void()> reloadEntregados, Json chosen)
     {
-        co_await launchGuarded(owner, registrar(std::move(insumos), ventaId, std::move(chosen)),
+        QCoro::Task<void> step = launchGuarded(owner, registrar(std::move(insumos), ventaId, std::move(chosen)),
             [owner, reloadEntregados](Outcome<Result> outcome) {
                 const Result result = outcome.ok()
                     ? outcome.get()
@@ -84,6 +84,7 @@ namespace {
                 }
                 ToastService::show(owner, result.text, result.ok ? ToastKind::Success : ToastKind::Error);
             });
+        co_await std::move(step);
     }
 
 } // namespace
@@ -99,12 +100,13 @@ QCoro::Task<void> abrirDialogoInsumos(
     }
     // The recording's task is kept here so that awaiting this one waits for it too.
     auto sent = std::make_shared<std::optional<QCoro::Task<void>>>();
-    co_await launchGuarded(owner, SeleccionarInsumosDialog::ask(owner, insumos),
+    QCoro::Task<void> step = launchGuarded(owner, SeleccionarInsumosDialog::ask(owner, insumos),
         [owner, insumos, ventaId, reloadEntregados, sent](Outcome<std::optional<Json>> outcome) {
             if (!outcome.ok() || !outcome.get() || !outcome.get()->is_array() || outcome.get()->empty())
                 return;
             sent->emplace(registrarElegidos(owner, insumos, ventaId, reloadEntregados, *outcome.get()));
         });
+    co_await std::move(step);
     if (*sent)
         co_await std::move(**sent);
 }

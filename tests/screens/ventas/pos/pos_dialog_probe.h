@@ -52,7 +52,9 @@ inline void type(QLineEdit *edit, const QString &text)
     QVERIFY(edit);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // One key event per character: QTest's own key clicks take ASCII only.
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 // Closes every dialog left over the host and waits until they are gone.

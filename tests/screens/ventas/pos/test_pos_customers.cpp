@@ -130,7 +130,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Seleccionar cliente"));
         QCOMPARE(dialog->searchBox()->placeholderText(), QStringLiteral("Nombre / RTN / teléfono..."));
-        QTest::keyClicks(dialog->searchBox(), query);
+        type(dialog->searchBox(), query);
         QCOMPARE(shownEntries(dialog), shown);
         QCOMPARE(dialog->showsEmptyText(), shown.isEmpty());
         QTest::mouseClick(child<QPushButton>(dialog, "cerrar"), Qt::LeftButton);
@@ -267,7 +267,7 @@ private slots:
         if (touched) {
             child<QComboBox>(dialog, "tipoDni")->setCurrentText(QStringLiteral("Pasaporte"));
             child<QComboBox>(dialog, "tipoCliente")->setCurrentText(QStringLiteral("Empresa"));
-            QTest::mouseClick(child<QCheckBox>(dialog, "mayorista"), Qt::LeftButton);
+            QTest::keyClick(child<QCheckBox>(dialog, "mayorista"), Qt::Key_Space);
         }
         QTest::mouseClick(child<QPushButton>(dialog, "guardar"), Qt::LeftButton);
         runTask(std::move(task));

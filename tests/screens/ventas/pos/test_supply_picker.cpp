@@ -163,7 +163,8 @@ private slots:
         QTRY_COMPARE(dialog->cardCount(), 2);
         QTest::keyClicks(cantidadOf(dialog, 1), QStringLiteral("3"));
         QTest::keyClicks(cantidadOf(dialog, 0), QStringLiteral("1,5"));
-        type(cantidadOf(dialog, 1), QStringLiteral("4")); // replaced, keeps its place
+        cantidadOf(dialog, 1)->selectAll(); // typed over: replaced, keeps its place
+        QTest::keyClicks(cantidadOf(dialog, 1), QStringLiteral("4"));
 
         bed.reply("GET", "/api/insumos", 200, j(R"({"data": [
             {"id_insumo": 7, "nombre": "Tapas", "unidad_medida": "und", "stock_actual": 50},
