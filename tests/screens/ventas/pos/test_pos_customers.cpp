@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -323,14 +324,15 @@ private slots:
         model.applyClientes({ cliente(1, QStringLiteral("Consumidor Final")) });
         auto task = crearClienteRapido(
             &host, &model, std::make_shared<ClientesService>(bed.client), true, [this] { ++this->reloads; });
-        auto *dialog = openDialog<CrearClienteRapidoDialog>(host);
+        // A closed dialog deletes itself.
+        QPointer<CrearClienteRapidoDialog> dialog = openDialog<CrearClienteRapidoDialog>(host);
         QVERIFY(dialog);
         type(child<QLineEdit>(dialog, "nombre"), QStringLiteral("Nuevo"));
         QTest::mouseClick(child<QPushButton>(dialog, "guardar"), Qt::LeftButton);
         QVERIFY(bed.waitForSettled("POST", "/api/clientes/store"));
         QTRY_COMPARE(toastText(), toast);
         QCOMPARE(toastKind(), closed ? ToastKind::Success : ToastKind::Error);
-        QCOMPARE(!dialog->isVisible(), closed);
+        QCOMPARE(!dialog || !dialog->isVisible(), closed);
         if (!closed) {
             // Everything typed stays for a correction and a new press.
             QCOMPARE(child<QLineEdit>(dialog, "nombre")->text(), QStringLiteral("Nuevo"));
