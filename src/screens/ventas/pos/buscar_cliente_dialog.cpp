@@ -6,12 +6,69 @@
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+// A customer entry: the name in bold and, under it, its RTN or phone in grey.
+class ClienteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString second = index.data(Qt::UserRole).toString();
+        const QString name = index.data(TitleRole).toString();
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = opt.rect.adjusted(padding, padding, -padding, -padding);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        QFont bold = opt.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QFontMetrics boldMetrics(bold);
+        painter->drawText(QRect(area.left(), area.top(), area.width(), boldMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(name, Qt::ElideRight, area.width()));
+        if (!second.isEmpty()) {
+            painter->setFont(opt.font);
+            painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : QColor(0x75, 0x75, 0x75));
+            painter->drawText(
+                QRect(area.left(), area.top() + boldMetrics.height() + 2, area.width(), opt.fontMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, opt.fontMetrics.elidedText(second, Qt::ElideRight, area.width()));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QFont bold = option.font;
+        bold.setBold(true);
+        int height = QFontMetrics(bold).height() + padding * 2;
+        if (!index.data(Qt::UserRole).toString().isEmpty())
+            height += option.fontMetrics.height() + 2;
+        return QSize(0, height);
+    }
+
+    static constexpr int TitleRole = Qt::UserRole + 1;
+
+private:
+    static constexpr int padding = 8;
+};
+
+} // namespace
 
 BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *parent)
     : QDialog(parent)
@@ -34,7 +91,9 @@ BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *paren
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("clienteList"));
     m_list->setMaximumHeight(300);
-    m_list->setWordWrap(true);
+    m_list->setItemDelegate(new ClienteDelegate(m_list));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMinimumHeight(300);
     layout->addWidget(m_list);
     m_empty = new QLabel(QStringLiteral("Sin resultados"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
@@ -63,6 +122,7 @@ void BuscarClienteDialog::fill(const QString &text)
         auto *item
             = new QListWidgetItem(second.isEmpty() ? cliente.nombre : cliente.nombre + QLatin1Char('\n') + second);
         item->setData(Qt::UserRole, second);
+        item->setData(ClienteDelegate::TitleRole, cliente.nombre);
         m_list->addItem(item);
     }
     const bool empty = m_matches.isEmpty();
