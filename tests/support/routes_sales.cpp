@@ -9,6 +9,8 @@
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+#include <QString>
+
 #include <atomic>
 #include <map>
 #include <random>
@@ -638,11 +640,23 @@ void installPosEndpoints(FakeRouteTable &routes)
         return std::optional(ok(Json { { "combos_applied", applied }, { "total_discount", round2(totalDiscount) } }));
     });
 
+    // The active combos, each item with the product it names ("product"), as
+    // the point of sale's picker shows them.
     routes.add("GET", R"(api/pos/combos)", [](const Request &, const std::smatch &, Store &store) {
         Json active = Json::array();
-        for (const Json &combo : store.list("combos")) {
-            if (truthy(field(combo, "is_active")))
-                active.push_back(combo);
+        for (Json combo : store.list("combos")) {
+            if (!truthy(field(combo, "is_active")))
+                continue;
+            if (combo["items"].is_array()) {
+                for (Json &item : combo["items"]) {
+                    const auto id = idOf(field(item, "product_id"));
+                    const Json *product = id ? store.find("productos", *id) : nullptr;
+                    if (item.is_object() && product)
+                        item["product"] = Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") },
+                            { "precio", field(*product, "precio") } };
+                }
+            }
+            active.push_back(std::move(combo));
         }
         return std::optional(ok(Json { { "data", active } }));
     });
@@ -875,6 +889,22 @@ void installReturnEndpoints(FakeRouteTable &routes)
 
 void installSupplyEndpoints(FakeRouteTable &routes)
 {
+    // The supplies list: the generic page, each record also under the key
+    // the point of sale reads its id from ("id_insumo").
+    routes.add("GET", R"(api/insumos)", [](const Request &request, const std::smatch &, Store &store) {
+        const QString busqueda
+            = QString::fromStdString(query(request, "busqueda").value_or(std::string())).trimmed().toCaseFolded();
+        std::vector<Json> supplies;
+        for (Json supply : store.list("insumos")) {
+            if (!QString::fromStdString(text(field(supply, "nombre"))).toCaseFolded().contains(busqueda))
+                continue;
+            if (!supply.contains("id_insumo"))
+                supply["id_insumo"] = supply["id"];
+            supplies.push_back(std::move(supply));
+        }
+        return std::optional(ok(page(supplies, request, 15)));
+    });
+
     routes.add("POST", R"(api/insumos/registrar-uso)", [](const Request &request, const std::smatch &, Store &store) {
         const auto fields = store.fields(request);
         const auto ventaId = fields ? idOf(field(*fields, "id_venta")) : std::nullopt;

@@ -1,5 +1,7 @@
 #include "screens/ventas/pos/pos_lists.h"
 
+#include "data/json_cast.h"
+
 #include <cmath>
 
 namespace pos_lists {
@@ -40,26 +42,37 @@ void InsumosPicker::setCantidad(qint64 idInsumo, const QString &typed)
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double cantidad = text.toDouble(&ok);
-    if (ok && cantidad > 0 && std::isfinite(cantidad))
+    if (ok && cantidad > 0 && std::isfinite(cantidad)) {
+        if (!m_chosen.contains(idInsumo))
+            m_order.append(idInsumo);
         m_chosen[idInsumo] = cantidad;
-    else
+    } else {
         m_chosen.remove(idInsumo);
+        m_order.removeAll(idInsumo);
+    }
+}
+
+std::optional<qint64> InsumosPicker::idOf(const Json &insumo)
+{
+    return readInt(valueAt(insumo, "id_insumo"));
 }
 
 Json InsumosPicker::answer() const
 {
     Json out = Json::array();
-    for (auto it = m_chosen.cbegin(); it != m_chosen.cend(); ++it) {
+    for (const qint64 id : m_order) {
         Json nombre = nullptr, unidad = nullptr;
+        const QString idText = QString::number(id);
         for (const Json &insumo : m_insumos) {
-            if (insumo.is_object() && insumo.value("id_insumo", Json()) == Json(it.key())) {
+            // Compared as text: the backend may send the id as 7 or as "7".
+            if (insumo.is_object() && jsonToText(valueAt(insumo, "id_insumo")) == idText) {
                 nombre = insumo.value("nombre", Json());
                 unidad = insumo.value("unidad_medida", Json());
                 break;
             }
         }
-        out.push_back(Json {
-            { "id_insumo", it.key() }, { "cantidad", it.value() }, { "nombre", nombre }, { "unidad_medida", unidad } });
+        out.push_back(Json { { "id_insumo", id }, { "cantidad", m_chosen.value(id) }, { "nombre", nombre },
+            { "unidad_medida", unidad } });
     }
     return out;
 }

@@ -34,12 +34,17 @@ public:
     void apply(quint64 ticket, const Json &body);
     const Json &insumos() const { return m_insumos; }
 
+    // A supply's "id_insumo" read as a whole number; none when unreadable
+    // (such a supply cannot be chosen: it would be recorded under id 0).
+    static std::optional<qint64> idOf(const Json &insumo);
+
     // A typed quantity (a comma is a decimal point): above 0 chooses the
     // supply, anything else unchooses it.
     void setCantidad(qint64 idInsumo, const QString &typed);
     const QMap<qint64, double> &chosen() const { return m_chosen; }
-    // {"id_insumo", "cantidad", "nombre", "unidad_medida"} per chosen supply;
-    // the name and unit are null for a supply the current list lacks.
+    // {"id_insumo", "cantidad", "nombre", "unidad_medida"} per chosen supply,
+    // in the order they were first given a quantity; the name and unit are
+    // null for a supply the current list lacks.
     Json answer() const;
 
 private:
@@ -47,6 +52,7 @@ private:
     quint64 m_ticket = 0;
     Json m_insumos = Json::array();
     QMap<qint64, double> m_chosen;
+    QList<qint64> m_order; // the chosen ids, first chosen first
 };
 
 } // namespace pos_lists

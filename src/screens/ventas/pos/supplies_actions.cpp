@@ -1,9 +1,15 @@
 #include "screens/ventas/pos/supplies_actions.h"
 
 #include "core/api_request.h"
+#include "core/guarded_launch.h"
 #include "data/api_error.h"
 #include "data/app_error.h"
+#include "screens/common/write_outcome.h"
+#include "screens/ventas/pos/seleccionar_insumos_dialog.h"
 #include "services/insumos_service.h"
+#include "ui/toast_service.h"
+
+#include <QWidget>
 
 namespace supplies_actions {
 
@@ -33,6 +39,8 @@ QCoro::Task<Result> registrar(std::shared_ptr<InsumosService> insumos, qint64 ve
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && write_outcome::isUnknown(failure))
+        co_return Result { false, write_outcome::message(prefix, failure), true };
     if (failure)
         co_return Result { false, prefix + apiErrorMessage(failure, QStringLiteral("Error al registrar insumos")) };
     co_return Result { true, QStringLiteral("Insumos registrados exitosamente") };
@@ -56,6 +64,51 @@ QCoro::Task<Result> eliminar(std::shared_ptr<InsumosService> insumos, Json entry
     if (failure)
         co_return Result { false, prefix + apiErrorMessage(failure, QStringLiteral("Error al eliminar insumo")) };
     co_return Result { true, QStringLiteral("Insumo eliminado de la venta") };
+}
+
+namespace {
+
+    QCoro::Task<void> registrarElegidos(QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId,
+        std::function<void()> reloadEntregados, Json chosen)
+    {
+        QCoro::Task<void> step = launchGuarded(owner, registrar(std::move(insumos), ventaId, std::move(chosen)),
+            [owner, reloadEntregados](Outcome<Result> outcome) {
+                const Result result = outcome.ok()
+                    ? outcome.get()
+                    : Result { false,
+                          QStringLiteral("Error al registrar insumos: ")
+                              + apiErrorMessage(outcome.error(), QStringLiteral("Error al registrar insumos")) };
+                if (result.ok || result.unknown) {
+                    if (reloadEntregados)
+                        reloadEntregados();
+                }
+                ToastService::show(owner, result.text, result.ok ? ToastKind::Success : ToastKind::Error);
+            });
+        co_await std::move(step);
+    }
+
+} // namespace
+
+QCoro::Task<void> abrirDialogoInsumos(
+    QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId, std::function<void()> reloadEntregados)
+{
+    if (!owner)
+        co_return;
+    if (ventaId <= 0) {
+        ToastService::show(owner, notStored, ToastKind::Error);
+        co_return;
+    }
+    // The recording's task is kept here so that awaiting this one waits for it too.
+    auto sent = std::make_shared<std::optional<QCoro::Task<void>>>();
+    QCoro::Task<void> step = launchGuarded(owner, SeleccionarInsumosDialog::ask(owner, insumos),
+        [owner, insumos, ventaId, reloadEntregados, sent](Outcome<std::optional<Json>> outcome) {
+            if (!outcome.ok() || !outcome.get() || !outcome.get()->is_array() || outcome.get()->empty())
+                return;
+            sent->emplace(registrarElegidos(owner, insumos, ventaId, reloadEntregados, *outcome.get()));
+        });
+    co_await std::move(step);
+    if (*sent)
+        co_await std::move(**sent);
 }
 
 } // namespace supplies_actions

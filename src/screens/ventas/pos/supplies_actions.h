@@ -1,24 +1,33 @@
 // Recording and removing the supplies handed out with a stored sale. A sale
 // not stored yet has no id to record them against, and a refusal of the
 // backend (any reply outside 2xx) is a failure with the backend's words,
-// never a success.
+// never a success. A recording that timed out after it was sent is told as
+// of unknown outcome and never sent again by itself.
+//
+// Wiring (sale editor): connect CartPanel::suppliesRequested to
+//     supplies_actions::abrirDialogoInsumos(editor, insumos, ventaId,
+//         [loader] { loader->cargarInsumosEntregados(); });
 #pragma once
 
 #include "data/json.h"
 
 #include <QString>
 
+#include <functional>
+
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
 class InsumosService;
+class QWidget;
 
 namespace supplies_actions {
 
 struct Result {
     bool ok = false;
     QString text;
+    bool unknown = false; // sent, and no answer came back in time
 };
 
 inline const QString notStored = QStringLiteral("Guarda la venta antes de registrar insumos.");
@@ -27,5 +36,15 @@ inline const QString notStored = QStringLiteral("Guarda la venta antes de regist
 QCoro::Task<Result> registrar(std::shared_ptr<InsumosService> insumos, qint64 ventaId, Json chosen);
 // DELETE "/insumos/uso/<id_insumo_venta>" of a delivered-supply entry.
 QCoro::Task<Result> eliminar(std::shared_ptr<InsumosService> insumos, Json entry);
+
+// "Agregar Insumos a la Venta": for a stored sale (else the error toast
+// notStored and no dialog), opens "Seleccionar Insumos Entregados" over
+// `owner`; a confirmed, non-empty choice is posted once for `ventaId`;
+// the outcome is a toast on `owner`, and after a recording (or one of
+// unknown outcome) `reloadEntregados` runs so that the list shows what the
+// backend holds. Nothing happens once `owner` is gone. Awaiting the task is
+// optional (tests).
+QCoro::Task<void> abrirDialogoInsumos(
+    QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId, std::function<void()> reloadEntregados);
 
 } // namespace supplies_actions

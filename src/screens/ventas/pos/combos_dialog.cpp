@@ -1,0 +1,165 @@
+#include "screens/ventas/pos/combos_dialog.h"
+
+#include "screens/ventas/pos/combos_state.h"
+#include "ui/dialog_wait.h"
+#include "ui/material_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// One combo: a rounded card that answers a click anywhere on it.
+class ComboTile : public QFrame {
+public:
+    ComboTile(const Json &combo, std::function<void()> onTap, QWidget *parent)
+        : QFrame(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("comboTile"));
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("#comboTile { border: 1px solid palette(mid); border-radius: 12px; }"));
+        auto *row = new QHBoxLayout(this);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto *name = new QLabel(pos_combos::comboName(combo), this);
+        name->setObjectName(QStringLiteral("comboName"));
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        auto *items = new QLabel(pos_combos::itemsLabel(combo), this);
+        items->setObjectName(QStringLiteral("comboItems"));
+        items->setWordWrap(true);
+        auto *discount = new QLabel(pos_combos::discountLabel(combo), this);
+        discount->setObjectName(QStringLiteral("comboDiscount"));
+        discount->setStyleSheet(QStringLiteral("color: #2e7d32;"));
+        texts->addWidget(name);
+        texts->addWidget(items);
+        texts->addWidget(discount);
+        row->addLayout(texts, 1);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(material_icons::icon(QStringLiteral("add_shopping_cart"), palette().color(QPalette::Text), 22)
+                            .pixmap(22, 22));
+        row->addWidget(icon);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+CombosDialog::CombosDialog(Json combos, QWidget *parent)
+    : QDialog(parent)
+    , m_combos(std::move(combos))
+{
+    setObjectName(QStringLiteral("combosDialog"));
+    setWindowTitle(QStringLiteral("Seleccionar combo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(640);
+    resize(640, 520);
+
+    auto *layout = new QVBoxLayout(this);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchBox"));
+    m_search->setPlaceholderText(QStringLiteral("Buscar por nombre, descripción o producto..."));
+    m_search->addAction(material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
+        QLineEdit::LeadingPosition);
+    layout->addWidget(m_search);
+    layout->addSpacing(12);
+
+    m_empty = new QLabel(QStringLiteral("No se encontraron combos"), this);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_empty);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("comboList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_listBox = new QWidget(scroll);
+    m_list = new QVBoxLayout(m_listBox);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    m_list->addStretch();
+    scroll->setWidget(m_listBox);
+    layout->addWidget(scroll, 1);
+    m_scroll = scroll;
+
+    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    cerrar->setObjectName(QStringLiteral("cerrar"));
+    cerrar->setAutoDefault(false);
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(cerrar, 0, Qt::AlignRight);
+
+    connect(m_search, &QLineEdit::textChanged, this, &CombosDialog::refill);
+    refill(QString());
+    m_search->setFocus();
+}
+
+void CombosDialog::refill(const QString &text)
+{
+    for (QWidget *tile : std::as_const(m_tiles))
+        delete tile;
+    m_tiles.clear();
+    m_listed = pos_combos::filteredCombos(m_combos, text);
+    int position = 0;
+    for (const Json &combo : m_listed) {
+        auto *tile = new ComboTile(
+            combo, [this, combo] { pick(combo); }, m_listBox);
+        m_list->insertWidget(position++, tile);
+        m_tiles.append(tile);
+    }
+    const bool empty = m_listed.empty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+}
+
+QStringList CombosDialog::listedNames() const
+{
+    QStringList names;
+    for (const Json &combo : m_listed)
+        names << pos_combos::comboName(combo);
+    return names;
+}
+
+QWidget *CombosDialog::tile(int row) const
+{
+    return row >= 0 && row < m_tiles.size() ? m_tiles.at(row) : nullptr;
+}
+
+bool CombosDialog::showsEmptyText() const
+{
+    return !m_empty->isHidden();
+}
+
+void CombosDialog::pick(const Json &combo)
+{
+    *m_answer = combo;
+    accept();
+}
+
+QCoro::Task<std::optional<Json>> CombosDialog::choose(QWidget *parent, Json combos)
+{
+    auto *dialog = new CombosDialog(std::move(combos), parent);
+    const std::shared_ptr<std::optional<Json>> answer = dialog->m_answer;
+    const int result = co_await openAndWait(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *answer;
+}

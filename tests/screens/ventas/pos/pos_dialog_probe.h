@@ -1,0 +1,78 @@
+// What the point-of-sale dialog tests look at: the dialog a coroutine opened
+// over a host window, the toast on screen, a child by its object name.
+#pragma once
+
+#include "support/fake_backend.h"
+#include "ui/toast_service.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QWidget>
+#include <QtTest>
+
+#include <chrono>
+#include <string>
+
+namespace pos_probe {
+
+// The visible dialog of this type over the host (one closed just before may
+// still wait for its deletion).
+template<typename T> T *openDialog(QWidget &host)
+{
+    for (T *dialog : host.findChildren<T *>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    T *found = parent ? parent->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        qWarning("no child named %s", name);
+    return found;
+}
+
+inline QString toastText()
+{
+    const auto snapshot = ToastService::current();
+    return snapshot ? snapshot->text : QString();
+}
+
+inline ToastKind toastKind()
+{
+    const auto snapshot = ToastService::current();
+    return snapshot ? snapshot->kind : ToastKind::Plain;
+}
+
+// Replaces what a field holds by typing, as a cashier would.
+inline void type(QLineEdit *edit, const QString &text)
+{
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    // One key event per character: QTest's own key clicks take ASCII only.
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Closes every dialog left over the host and waits until they are gone.
+inline void closeDialogs(QWidget &host)
+{
+    for (QDialog *dialog : host.findChildren<QDialog *>())
+        dialog->deleteLater();
+    QTRY_VERIFY(host.findChildren<QDialog *>().isEmpty());
+}
+
+// A JSON answer that comes after `delay`.
+inline FakeBackend::ScriptedReply lateReply(int status, const std::string &body, std::chrono::milliseconds delay)
+{
+    FakeBackend::ScriptedReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.delay = delay;
+    return reply;
+}
+
+} // namespace pos_probe
