@@ -1,0 +1,499 @@
+#include "screens/ventas/pos/catalogo_grid.h"
+
+#include "core/guarded_launch.h"
+#include "documents/pos_money.h"
+#include "screens/ventas/pos/catalogo_state.h"
+#include "screens/ventas/pos/sale_model.h"
+#include "services/image_loader.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QScrollBar>
+
+#include <algorithm>
+
+// ---- photos -----------------------------------------------------------------
+
+CatalogoPhotos::CatalogoPhotos(std::shared_ptr<ImageLoader> images, QUrl origin, QObject *parent)
+    : QObject(parent)
+    , m_images(std::move(images))
+    , m_origin(origin.adjusted(QUrl::StripTrailingSlash).toString())
+{
+}
+
+std::optional<QUrl> CatalogoPhotos::urlFor(const Producto &producto) const
+{
+    if (!m_images || !producto.imagen || producto.imagen->trimmed().isEmpty() || m_origin.isEmpty())
+        return std::nullopt;
+    return ImageLoader::imagenesUrl(m_origin, *producto.imagen);
+}
+
+void CatalogoPhotos::request(const Producto &producto)
+{
+    const std::optional<QUrl> url = urlFor(producto);
+    if (!url)
+        return;
+    const QString key = url->toString();
+    if (m_inFlight.contains(key) || m_images->known(*url) != ImageLoader::Known::Nothing)
+        return;
+    m_inFlight.insert(key);
+    ++m_started;
+    const QString imagen = *producto.imagen;
+    launchGuarded(this, m_images->load(*url), [this, key, imagen](Outcome<std::optional<QImage>>) {
+        m_inFlight.remove(key);
+        emit arrived(imagen);
+    });
+}
+
+QImage CatalogoPhotos::imageFor(const Producto &producto) const
+{
+    if (const std::optional<QUrl> url = urlFor(producto)) {
+        QImage image;
+        if (m_images->known(*url, &image) == ImageLoader::Known::Ready && !image.isNull())
+            return image;
+    }
+    static const QImage placeholder = ImageLoader::placeholder();
+    return placeholder;
+}
+
+bool CatalogoPhotos::isLoaded(const Producto &producto) const
+{
+    const std::optional<QUrl> url = urlFor(producto);
+    return url && m_images->known(*url) == ImageLoader::Known::Ready;
+}
+
+// ---- model ------------------------------------------------------------------
+
+CatalogoGridModel::CatalogoGridModel(SaleModel *model, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_model(model)
+{
+}
+
+void CatalogoGridModel::setProductos(QList<Producto> productos)
+{
+    beginResetModel();
+    m_productos = std::move(productos);
+    m_nombres.clear();
+    m_codigos.clear();
+    m_nombres.reserve(m_productos.size());
+    m_codigos.reserve(m_productos.size());
+    for (const Producto &p : std::as_const(m_productos)) {
+        m_nombres.append(p.nombre.toLower());
+        m_codigos.append(p.codigoBarra.toLower());
+    }
+    recompute(false);
+    endResetModel();
+}
+
+void CatalogoGridModel::setFilter(const QString &search, std::optional<qint64> categoria)
+{
+    const QString key = pos_catalogo::searchKey(search);
+    if (key == m_key && categoria == m_categoria)
+        return;
+    // A product that holds the longer search also holds the shorter one, so
+    // typing one more letter only narrows what is shown.
+    const bool narrowOnly = categoria == m_categoria && key.contains(m_key);
+    beginResetModel();
+    m_key = key;
+    m_categoria = categoria;
+    recompute(narrowOnly);
+    endResetModel();
+}
+
+void CatalogoGridModel::recompute(bool narrowOnly)
+{
+    QList<int> out;
+    auto consider = [&](int i) {
+        if (pos_catalogo::passes(m_nombres[i], m_codigos[i], m_productos[i].categoriaId, m_key, m_categoria))
+            out.append(i);
+    };
+    if (narrowOnly) {
+        for (int i : std::as_const(m_shown))
+            consider(i);
+    } else {
+        out.reserve(m_productos.size());
+        for (int i = 0; i < m_productos.size(); ++i)
+            consider(i);
+    }
+    m_shown = std::move(out);
+}
+
+void CatalogoGridModel::setColumns(int columns)
+{
+    columns = std::max(1, columns);
+    if (columns == m_columns)
+        return;
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+std::optional<int> CatalogoGridModel::productAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return std::nullopt;
+    const qsizetype position = qsizetype(index.row()) * m_columns + index.column();
+    if (index.column() >= m_columns || position >= m_shown.size())
+        return std::nullopt;
+    return m_shown[position];
+}
+
+QModelIndex CatalogoGridModel::indexOfShown(int position) const
+{
+    if (position < 0 || position >= m_shown.size())
+        return {};
+    return index(position / m_columns, position % m_columns);
+}
+
+void CatalogoGridModel::photoArrived(const QString &imagen)
+{
+    for (int position = 0; position < m_shown.size(); ++position) {
+        const Producto &p = m_productos[m_shown[position]];
+        if (p.imagen && *p.imagen == imagen) {
+            const QModelIndex cell = indexOfShown(position);
+            emit dataChanged(cell, cell);
+        }
+    }
+}
+
+void CatalogoGridModel::pricesChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1));
+}
+
+int CatalogoGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int((m_shown.size() + m_columns - 1) / m_columns);
+}
+
+int CatalogoGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant CatalogoGridModel::data(const QModelIndex &index, int role) const
+{
+    const std::optional<int> at = productAt(index);
+    if (!at)
+        return {};
+    const Producto &p = m_productos[*at];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return p.nombre;
+    case ProductIndexRole:
+        return *at;
+    case PriceTextRole:
+        return pos_money::money(m_model ? m_model->precioBaseProducto(p) : p.precio);
+    case CategoryRole:
+        return p.categorias ? p.categorias->nombre : QString();
+    case BarcodeRole:
+        return p.codigoBarra.trimmed();
+    case StockTextRole:
+        return pos_catalogo::stockLabel(p);
+    case StockColorRole:
+        return int(pos_catalogo::stockColor(p));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CatalogoGridModel::flags(const QModelIndex &index) const
+{
+    return productAt(index) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+// ---- card -------------------------------------------------------------------
+
+namespace {
+
+const QColor kPriceGreen(0x2E, 0x7D, 0x32);
+const QColor kGrey(0x75, 0x75, 0x75);
+
+QColor badgeColor(pos_catalogo::StockColor color)
+{
+    switch (color) {
+    case pos_catalogo::StockColor::Green:
+        return QColor(0x43, 0xA0, 0x47);
+    case pos_catalogo::StockColor::Orange:
+        return QColor(0xFB, 0x8C, 0x00);
+    case pos_catalogo::StockColor::Red:
+        break;
+    }
+    return QColor(0xE5, 0x39, 0x35);
+}
+
+QFont smallFont(const QFont &base)
+{
+    QFont f = base;
+    f.setPointSizeF(std::max(6.0, base.pointSizeF() * 0.85));
+    return f;
+}
+
+QFont boldFont(const QFont &base)
+{
+    QFont f = base;
+    f.setBold(true);
+    return f;
+}
+
+// The photo scaled and cropped to cover `size`, kept in the pixmap cache
+// so that scrolling and typing repaint without scaling again.
+QPixmap coverPixmap(const QImage &image, const QString &key, QSize size)
+{
+    const QString cacheKey = QStringLiteral("pos-catalogo:%1:%2x%3").arg(key).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(cacheKey, &pixmap))
+        return pixmap;
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect crop(
+        (scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(), size.height());
+    pixmap = QPixmap::fromImage(scaled.copy(crop));
+    QPixmapCache::insert(cacheKey, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+CatalogoCardDelegate::CatalogoCardDelegate(CatalogoGridModel *grid, CatalogoPhotos *photos, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_grid(grid)
+    , m_photos(photos)
+{
+}
+
+int CatalogoCardDelegate::textHeight(const QFont &font)
+{
+    const QFontMetrics bold(boldFont(font));
+    const QFontMetrics plain(font);
+    const QFontMetrics small(boldFont(smallFont(font)));
+    return 8 + bold.height() + 2 + plain.height() + 10 + small.height() + 4 + 8;
+}
+
+void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const std::optional<int> at = m_grid->productAt(index);
+    if (!at)
+        return;
+    const Producto &p = m_grid->productos()[*at];
+    const QRect card = option.rect.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2);
+    if (card.width() < 8 || card.height() < 8)
+        return;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // Slightly raised: a soft shadow under a white card.
+    const qreal radius = 10;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, 28));
+    painter->drawRoundedRect(QRectF(card).translated(0, 2), radius, radius);
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    painter->setBrush(hovered ? QColor(0xF5, 0xF5, 0xF5) : QColor(Qt::white));
+    painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+    painter->drawRoundedRect(QRectF(card), radius, radius);
+
+    const QFont base = option.font;
+    const int textH = textHeight(base);
+    const QRect photo(card.left(), card.top(), card.width(), std::max(24, card.height() - textH));
+
+    // The photo covers its area, with the card's upper corners.
+    {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(photo).adjusted(0.5, 0.5, -0.5, radius), radius, radius);
+        painter->save();
+        painter->setClipPath(clip.intersected([&] {
+            QPainterPath area;
+            area.addRect(photo);
+            return area;
+        }()));
+        const QString key = m_photos->isLoaded(p) ? m_photos->urlFor(p)->toString() : QStringLiteral("placeholder");
+        const QPixmap pixmap
+            = coverPixmap(m_photos->imageFor(p), key, photo.size() * painter->device()->devicePixelRatioF());
+        if (!pixmap.isNull())
+            painter->drawPixmap(photo, pixmap);
+        else
+            painter->fillRect(photo, QColor(0xEE, 0xEE, 0xEE));
+        painter->restore();
+    }
+
+    const QFont small = smallFont(base);
+    const QString codigo = index.data(CatalogoGridModel::BarcodeRole).toString();
+    if (!codigo.isEmpty()) {
+        const QFontMetrics fm(small);
+        const int maxText = std::max(10, photo.width() - 12 - 8 - 12);
+        const QString shown = fm.elidedText(codigo, Qt::ElideRight, maxText);
+        const int w = fm.horizontalAdvance(shown) + 8;
+        const int h = fm.height() + 4;
+        const QRect badge(photo.right() - 6 - w + 1, photo.top() + 6, w, h);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(255, 255, 255, 235));
+        painter->drawRoundedRect(badge, 4, 4);
+        painter->setFont(small);
+        painter->setPen(Qt::black);
+        painter->drawText(badge, Qt::AlignCenter, shown);
+    }
+
+    const QRect text = QRect(card.left() + 8, photo.bottom() + 1 + 8, card.width() - 16, textH - 16);
+    int y = text.top();
+    {
+        const QFont bold = boldFont(base);
+        const QFontMetrics fm(bold);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(p.nombre, Qt::ElideRight, text.width()));
+        y += fm.height() + 2;
+    }
+    {
+        const QFontMetrics fm(base);
+        painter->setFont(base);
+        painter->setPen(kPriceGreen);
+        painter->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            index.data(CatalogoGridModel::PriceTextRole).toString());
+        y += fm.height() + 10;
+    }
+    {
+        const QFont badgeFont = boldFont(small);
+        const QFontMetrics bfm(badgeFont);
+        const QString stock = index.data(CatalogoGridModel::StockTextRole).toString();
+        const int bw = std::max(bfm.horizontalAdvance(stock) + 12, bfm.height() + 4);
+        const int bh = bfm.height() + 4;
+        const QRect badge(text.right() - bw + 1, y, bw, bh);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(badgeColor(pos_catalogo::StockColor(index.data(CatalogoGridModel::StockColorRole).toInt())));
+        painter->drawRoundedRect(badge, 6, 6);
+        painter->setFont(badgeFont);
+        painter->setPen(Qt::white);
+        painter->drawText(badge, Qt::AlignCenter, stock);
+
+        const QFontMetrics fm(small);
+        const QString categoria = index.data(CatalogoGridModel::CategoryRole).toString();
+        painter->setFont(small);
+        painter->setPen(kGrey);
+        const int catWidth = std::max(0, badge.left() - 6 - text.left());
+        painter->drawText(QRect(text.left(), y, catWidth, bh), Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(categoria, Qt::ElideRight, catWidth));
+    }
+    painter->restore();
+}
+
+// ---- view -------------------------------------------------------------------
+
+CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images, QUrl origin, QWidget *parent)
+    : QTableView(parent)
+    , m_gridModel(new CatalogoGridModel(model, this))
+    , m_photos(new CatalogoPhotos(std::move(images), std::move(origin), this))
+{
+    setObjectName(QStringLiteral("catalogoGrid"));
+    setModel(m_gridModel);
+    setItemDelegate(new CatalogoCardDelegate(m_gridModel, m_photos, this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there, so that the cells' width never depends on whether the
+    // products fill the height (no back-and-forth while typing).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (const std::optional<int> at = m_gridModel->productAt(index))
+            emit tapped(*at);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { requestVisiblePhotos(); });
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
+        updateCellSizes();
+        requestVisiblePhotos();
+    });
+    connect(m_photos, &CatalogoPhotos::arrived, m_gridModel, &CatalogoGridModel::photoArrived);
+    if (model) {
+        connect(model, &SaleModel::customerChanged, m_gridModel, &CatalogoGridModel::pricesChanged);
+    }
+    updateCellSizes();
+}
+
+void CatalogoGrid::setProductos(QList<Producto> productos)
+{
+    m_gridModel->setProductos(std::move(productos));
+}
+
+void CatalogoGrid::setFilter(const QString &search, std::optional<qint64> categoria)
+{
+    m_gridModel->setFilter(search, categoria);
+}
+
+void CatalogoGrid::setColumns(int columns)
+{
+    m_gridModel->setColumns(columns);
+    updateCellSizes();
+}
+
+QRect CatalogoGrid::cardRect(int position) const
+{
+    const QModelIndex index = m_gridModel->indexOfShown(position);
+    return index.isValid() ? visualRect(index) : QRect();
+}
+
+void CatalogoGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateCellSizes();
+    requestVisiblePhotos();
+}
+
+void CatalogoGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    requestVisiblePhotos();
+}
+
+void CatalogoGrid::updateCellSizes()
+{
+    const int columns = m_gridModel->columns();
+    const int width = std::max(columns * 40, viewport()->width());
+    const int cellWidth = width / columns;
+    const int cardWidth = cellWidth - CatalogoCardDelegate::gap;
+    const int cardHeight = int(std::lround(cardWidth / 0.75));
+    horizontalHeader()->setDefaultSectionSize(cellWidth);
+    verticalHeader()->setDefaultSectionSize(cardHeight + CatalogoCardDelegate::gap);
+}
+
+void CatalogoGrid::requestVisiblePhotos()
+{
+    if (!isVisible() || m_gridModel->rowCount() == 0)
+        return;
+    int first = rowAt(0);
+    int last = rowAt(viewport()->height() - 1);
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = m_gridModel->rowCount() - 1;
+    const int columns = m_gridModel->columns();
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (const std::optional<int> at = m_gridModel->productAt(m_gridModel->index(row, column)))
+                m_photos->request(m_gridModel->productos()[*at]);
+        }
+    }
+}

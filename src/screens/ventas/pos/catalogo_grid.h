@@ -1,0 +1,149 @@
+// The point of sale's product grid: one table view over the filtered
+// catalogue, a delegate painting each card (photo, barcode badge, name,
+// price for the current customer, category and stock badge), so a
+// catalogue of thousands of products costs only the cards on screen. The
+// search compares precomputed lower-case names and barcodes, and a longer
+// search narrows the products already shown instead of the whole catalogue.
+#pragma once
+
+#include "models/producto.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class ImageLoader;
+class SaleModel;
+
+// The cards' photos: the placeholder, or the backend's "/imagenes/" + name
+// through the shared loader. Asked for only when a card comes into view,
+// once per name; painting reads what is known and never asks.
+class CatalogoPhotos : public QObject {
+    Q_OBJECT
+public:
+    CatalogoPhotos(std::shared_ptr<ImageLoader> images, QUrl origin, QObject *parent = nullptr);
+
+    // The address of the product's photo; none for the placeholder.
+    std::optional<QUrl> urlFor(const Producto &producto) const;
+    // Starts the load of the product's photo unless the loader knows it
+    // (kept, or failed a moment ago) or it is on its way.
+    void request(const Producto &producto);
+    // The picture to paint now: the photo when it has arrived, else the placeholder.
+    QImage imageFor(const Producto &producto) const;
+    bool isLoaded(const Producto &producto) const;
+    // How many loads were started.
+    int requestsStarted() const { return m_started; }
+
+signals:
+    void arrived(const QString &imagen);
+
+private:
+    std::shared_ptr<ImageLoader> m_images;
+    QString m_origin;
+    QSet<QString> m_inFlight;
+    int m_started = 0;
+};
+
+class CatalogoGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // What a card shows, besides its name (DisplayRole) and photo.
+    enum Role {
+        ProductIndexRole = Qt::UserRole + 1, // the catalogue position
+        PriceTextRole, // "L. 12.50" for the selected customer
+        CategoryRole,
+        BarcodeRole, // trimmed; empty: no badge
+        StockTextRole,
+        StockColorRole, // a pos_catalogo::StockColor as int
+    };
+
+    explicit CatalogoGridModel(SaleModel *model, QObject *parent = nullptr);
+
+    void setProductos(QList<Producto> productos);
+    const QList<Producto> &productos() const { return m_productos; }
+    // The search (as typed) and the category (none: every category).
+    void setFilter(const QString &search, std::optional<qint64> categoria);
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
+
+    // The catalogue positions of the products shown, in catalogue order.
+    const QList<int> &shown() const { return m_shown; }
+    // The catalogue position behind a cell; none for an empty cell.
+    std::optional<int> productAt(const QModelIndex &index) const;
+    QModelIndex indexOfShown(int position) const;
+    // Every cell showing a product with this photo name, to repaint them.
+    void photoArrived(const QString &imagen);
+    // The prices follow the customer: every card repaints.
+    void pricesChanged();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    void recompute(bool narrowOnly);
+
+    QPointer<SaleModel> m_model;
+    QList<Producto> m_productos;
+    QList<QString> m_nombres; // lower case
+    QList<QString> m_codigos; // lower case
+    QList<int> m_shown;
+    QString m_key;
+    std::optional<qint64> m_categoria;
+    int m_columns = 2;
+};
+
+class CatalogoCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    CatalogoCardDelegate(CatalogoGridModel *grid, CatalogoPhotos *photos, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    static constexpr int gap = 12;
+    // The height of the text below the photo.
+    static int textHeight(const QFont &font);
+
+private:
+    CatalogoGridModel *m_grid;
+    CatalogoPhotos *m_photos;
+};
+
+class CatalogoGrid : public QTableView {
+    Q_OBJECT
+public:
+    CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images, QUrl origin, QWidget *parent = nullptr);
+
+    CatalogoGridModel *gridModel() const { return m_gridModel; }
+    CatalogoPhotos *photos() const { return m_photos; }
+    void setProductos(QList<Producto> productos);
+    void setFilter(const QString &search, std::optional<qint64> categoria);
+    void setColumns(int columns);
+    int columns() const { return m_gridModel->columns(); }
+    // The cell of the n-th product shown (for a click).
+    QRect cardRect(int position) const;
+
+signals:
+    // A card was clicked: its product's catalogue position.
+    void tapped(int productIndex);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateCellSizes();
+    void requestVisiblePhotos();
+
+    CatalogoGridModel *m_gridModel;
+    CatalogoPhotos *m_photos;
+};
