@@ -88,6 +88,11 @@ PosFrame::~PosFrame()
         disconnect(m_sheet, nullptr, this, nullptr);
 }
 
+BottomSheet *PosFrame::cartSheet() const
+{
+    return m_sheet;
+}
+
 bool PosFrame::sideBySide() const
 {
     return pos_screen::sideBySide(availableWidth());

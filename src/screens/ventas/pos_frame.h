@@ -33,7 +33,7 @@ public:
     QLabel *summaryUnits() const { return m_units; }
     QLabel *summaryTotal() const { return m_total; }
     // The sheet holding the cart pane while it is open.
-    BottomSheet *cartSheet() const { return m_sheet; }
+    BottomSheet *cartSheet() const;
 
     // What the floating button does.
     void openCartSheet();

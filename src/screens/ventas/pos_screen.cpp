@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "screens/ventas/pos/cart_panel.h"
+#include "screens/ventas/pos/catalogo_pane.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
@@ -43,6 +44,9 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
     pos_screen::followSaver(this, m_saver, m_deps.router);
+    connect(m_catalogo, &CatalogoPane::buscarClienteRequested, this, &PosScreen::buscarCliente);
+    connect(m_catalogo, &CatalogoPane::nuevoClienteRequested, this, &PosScreen::nuevoCliente);
+    connect(m_catalogo, &CatalogoPane::agregarComboRequested, this, &PosScreen::agregarCombo);
 
     launchGuarded(this, m_loader->start(), [](Outcome<void>) {});
 }

@@ -14,6 +14,7 @@
 
 class AppBar;
 class CartPanel;
+class CatalogoPane;
 class PosFrame;
 class SaleEditLock;
 class SaleEditorLoader;
@@ -37,6 +38,7 @@ public:
     AppBar *appBar() const { return m_bar; }
     PosFrame *frame() const { return m_frame; }
     CartPanel *cartPanel() const { return m_cart; }
+    CatalogoPane *catalogo() const { return m_catalogo; }
 
 private:
     // Opened by the integration with the customer and combo dialogs.
@@ -52,6 +54,6 @@ private:
     SaleSaver *m_saver = nullptr;
     AppBar *m_bar = nullptr;
     PosFrame *m_frame = nullptr;
-    QWidget *m_catalogo = nullptr;
+    CatalogoPane *m_catalogo = nullptr;
     CartPanel *m_cart = nullptr;
 };

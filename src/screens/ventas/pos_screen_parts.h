@@ -8,6 +8,7 @@
 #include "screens/ventas/pos_screen_deps.h"
 
 class CartPanel;
+class CatalogoPane;
 class PosFrame;
 class QWidget;
 class SaleEditorLoader;
@@ -16,12 +17,12 @@ class SaleSaver;
 namespace pos_screen {
 
 // The catalogue pane over `model`, in the order of `screen`.
-QWidget *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent);
+CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent);
 // Hands the loaded lists to the catalogue whenever one of them changed,
 // and the window's width whenever the frame's window is resized.
-void feedCatalogo(QWidget *catalogo, SaleEditorLoader *loader, PosFrame *frame);
+void feedCatalogo(CatalogoPane *catalogo, SaleEditorLoader *loader, PosFrame *frame);
 // Loader, saver and catalogue messages shown as toasts over `screen`.
-void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, QWidget *catalogo);
+void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, CatalogoPane *catalogo);
 // The cart pane as the new-sale screen has it: "Guardar" stores a new
 // sale (crearVenta); there is no invoice, payment or supplies button.
 void useForNewSale(CartPanel *cart, SaleSaver *saver);

@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "screens/ventas/pos/cart_panel.h"
+#include "screens/ventas/pos/catalogo_pane.h"
 #include "screens/ventas/pos/pago_dialog.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -85,6 +86,9 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
     pos_screen::followSaver(this, m_saver, m_deps.router);
+    connect(m_catalogo, &CatalogoPane::buscarClienteRequested, this, &PosEditarScreen::buscarCliente);
+    connect(m_catalogo, &CatalogoPane::nuevoClienteRequested, this, &PosEditarScreen::nuevoCliente);
+    connect(m_catalogo, &CatalogoPane::agregarComboRequested, this, &PosEditarScreen::agregarCombo);
     connect(m_cart, &CartPanel::addPagoRequested, this, &PosEditarScreen::agregarPago);
     connect(m_cart, &CartPanel::suppliesRequested, this, &PosEditarScreen::seleccionarInsumos);
     connect(m_lock, &SaleEditLock::changed, this, &PosEditarScreen::refreshBar);

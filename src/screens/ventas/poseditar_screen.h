@@ -13,6 +13,7 @@
 
 class AppBar;
 class CartPanel;
+class CatalogoPane;
 class LoadStateStack;
 class PosFrame;
 class QAction;
@@ -40,6 +41,7 @@ public:
     AppBar *appBar() const { return m_bar; }
     PosFrame *frame() const { return m_frame; }
     CartPanel *cartPanel() const { return m_cart; }
+    CatalogoPane *catalogo() const { return m_catalogo; }
     LoadStateStack *loadState() const { return m_stack; }
     // "Imprimir cotización (carta)", visible while the sale is stored.
     QAction *quotationAction() const { return m_cotizacion; }
@@ -68,7 +70,7 @@ private:
     QAction *m_cotizacion = nullptr;
     LoadStateStack *m_stack = nullptr;
     PosFrame *m_frame = nullptr;
-    QWidget *m_catalogo = nullptr;
+    CatalogoPane *m_catalogo = nullptr;
     CartPanel *m_cart = nullptr;
     bool m_closing = false;
 };

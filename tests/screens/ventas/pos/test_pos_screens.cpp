@@ -4,6 +4,8 @@
 #include "pos_products.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/pos/cart_panel.h"
+#include "screens/ventas/pos/catalogo_grid.h"
+#include "screens/ventas/pos/catalogo_pane.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_loaders.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -75,6 +77,17 @@ QList<CartItem> lines(std::initializer_list<std::pair<qint64, int>> idsAndQuanti
     for (const auto &[id, cantidad] : idsAndQuantities)
         out.append(CartItem { product(id, precio), cantidad, precio, false });
     return out;
+}
+
+// A click on the n-th card the catalogue shows, once the products have come.
+bool tapProduct(CatalogoPane *catalogo, int position)
+{
+    if (!QTest::qWaitFor([&] { return catalogo->shownProducts().size() > position; }, 5000))
+        return false;
+    CatalogoGrid *grid = catalogo->grid();
+    grid->scrollTo(grid->gridModel()->indexOfShown(position));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cardRect(position).center());
+    return true;
 }
 
 // The JSON body of the first request to `path`.
@@ -161,6 +174,32 @@ private slots:
         QTRY_COMPARE(frame->sideBySide(), !sideBySide);
         QCOMPARE(frame->cartButton()->isVisible(), sideBySide);
         QCOMPARE(cartScroll->isVisible(), !sideBySide);
+    }
+
+    void theCatalogueColumnsFollowTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("799") << 799 << 2;
+        QTest::newRow("800") << 800 << 3;
+        QTest::newRow("1199") << 1199 << 3;
+        QTest::newRow("1200") << 1200 << 4;
+    }
+    void theCatalogueColumnsFollowTheWindowWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, columns);
+        PosBed pos { bed };
+        // Inside a window wider than the screen (the shell's menu beside it).
+        QWidget window;
+        auto *screen = new PosEditarScreen(pos.deps(), 0, PosEditarScreen::Flags {}, &window);
+        window.resize(1300, 700);
+        window.show();
+        screen->setGeometry(0, 0, 700, 700);
+        QCOMPARE(screen->catalogo()->columns(), 4);
+        window.resize(windowWidth, 700);
+        screen->setGeometry(0, 0, windowWidth - 100, 700);
+        QTRY_COMPARE(screen->catalogo()->columns(), columns);
     }
 
     void summaryAndButtonFollowTheCart_data()
@@ -280,7 +319,7 @@ private slots:
         QVERIFY(!screen->quotationAction()->isVisible());
 
         QVERIFY(bed.waitForSettled("GET", "/api/clientes/clientesPOS"));
-        screen->model()->setItems({ CartItem { product(1, 25), 1, 25, false } });
+        QVERIFY(tapProduct(screen->catalogo(), 0));
         QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(screen->lock()->ventaIdOperativo() >= 1);
         const qint64 id = screen->lock()->ventaIdOperativo();
@@ -377,7 +416,8 @@ private slots:
         QVERIFY(!screen.lock()->token());
         QVERIFY(!screen.lock()->requiereLockEdicion());
 
-        screen.model()->setItems({ CartItem { product(1, 25), 2, 25, false } });
+        QVERIFY(tapProduct(screen.catalogo(), 0));
+        QCOMPARE(screen.model()->items().size(), 1);
         for (const auto &request : bed.backend.requests())
             QVERIFY2(request.path.find("edit-lock") == std::string::npos, request.path.c_str());
         QTest::mouseClick(screen.cartPanel()->saveButton(), Qt::LeftButton);
@@ -403,7 +443,9 @@ private slots:
         QVERIFY(cart->suppliesButton()->isHidden());
         QVERIFY(bed.waitForSettled("GET", "/api/clientes/clientesPOS"));
 
-        screen->model()->setItems({ CartItem { product(1, 25), 2, 25, false } });
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        QVERIFY(tapProduct(screen->catalogo(), 1));
+        QCOMPARE(screen->model()->items().size(), 2);
         screen->model()->setPropina(5);
         QTest::mouseClick(cart->saveButton(), Qt::LeftButton);
         QTest::mouseClick(cart->saveButton(), Qt::LeftButton);
