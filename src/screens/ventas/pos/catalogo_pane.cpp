@@ -147,6 +147,7 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
     , m_config(std::move(config))
 {
     setObjectName(QStringLiteral("catalogoPane"));
+    m_grid = new CatalogoGrid(m_model, m_config.images, m_config.backendOrigin);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
@@ -194,7 +195,6 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
     connect(arrow, &QToolButton::clicked, m_toggle, &QToolButton::toggle);
     outer->addWidget(card);
 
-    m_grid = new CatalogoGrid(m_model, m_config.images, m_config.backendOrigin);
     outer->addWidget(m_grid, 1);
     connect(m_grid, &CatalogoGrid::tapped, this, &CatalogoPane::onTap);
 
@@ -353,9 +353,13 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     setCombosLoading(false);
 }
 
+const QList<Producto> &CatalogoPane::productos() const
+{
+    return m_grid->gridModel()->productos();
+}
+
 void CatalogoPane::setProductos(QList<Producto> productos)
 {
-    m_productos = productos;
     m_grid->setProductos(std::move(productos));
     m_grid->setFilter(m_search->text(), m_categoria);
     rebuildChips();
@@ -494,7 +498,7 @@ void CatalogoPane::rebuildChips()
             w->hide();
         delete item;
     }
-    const QList<Categoria> shown = pos_catalogo::categoriasConProductos(m_categorias, m_productos);
+    const QList<Categoria> shown = pos_catalogo::categoriasConProductos(m_categorias, productos());
     // A selected category that lost its chip goes back to "Todos".
     if (m_categoria
         && std::none_of(shown.begin(), shown.end(), [this](const Categoria &c) { return c.id == *m_categoria; }))
@@ -595,7 +599,7 @@ void CatalogoPane::refreshSelection()
 void CatalogoPane::onTap(int productRow)
 {
     const QList<Producto> &all = m_grid->gridModel()->productos();
-    if (!m_model || productRow < 0 || productRow >= all.size() || m_tapBusy)
+    if (!m_model || productRow < 0 || productRow >= all.size())
         return;
     const Producto producto = all[productRow];
     auto add = [this](const Producto &p) {
@@ -613,9 +617,8 @@ void CatalogoPane::onTap(int productRow)
     texts.text = pos_catalogo::yaEnCarritoTexto(producto);
     texts.confirmLabel = QStringLiteral("Agregar");
     texts.cancelLabel = QStringLiteral("Cancelar");
-    m_tapBusy = true;
-    launchGuarded(this, confirm(this, texts), [this, producto, add](Outcome<bool> outcome) {
-        m_tapBusy = false;
+    // The question is modal: no second tap reaches the grid while it is open.
+    launchGuarded(this, confirm(this, texts), [producto, add](Outcome<bool> outcome) {
         if (outcome.ok() && outcome.get())
             add(producto);
     });

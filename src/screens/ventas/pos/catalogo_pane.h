@@ -57,7 +57,7 @@ public:
     void setWindowWidth(int width);
 
     // What the pane shows now, for the screens and the tests.
-    const QList<Producto> &productos() const { return m_productos; }
+    const QList<Producto> &productos() const;
     QList<Producto> shownProducts() const;
     std::optional<qint64> selectedCategory() const { return m_categoria; }
     // "Todos" or a category id; a chip never unselects itself.
@@ -99,7 +99,6 @@ private:
 
     QPointer<SaleModel> m_model;
     CatalogoPaneConfig m_config;
-    QList<Producto> m_productos;
     QList<Categoria> m_categorias;
     QList<mesa_model::Mesa> m_mesas;
     Json m_vendedores = Json::array();
@@ -131,5 +130,4 @@ private:
     QTimer *m_spinner = nullptr;
     int m_spinStep = 0;
     CatalogoGrid *m_grid = nullptr;
-    bool m_tapBusy = false;
 };
