@@ -86,6 +86,8 @@ PosFrame::~PosFrame()
     // The open sheet goes with this frame; nothing may come back here then.
     if (m_sheet)
         disconnect(m_sheet, nullptr, this, nullptr);
+    if (m_window)
+        m_window->removeEventFilter(this);
 }
 
 BottomSheet *PosFrame::cartSheet() const
@@ -112,6 +114,8 @@ bool PosFrame::eventFilter(QObject *watched, QEvent *event)
         else
             placePanes();
     }
+    if (watched == m_window && event->type() == QEvent::Resize)
+        tellWindowWidth();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -119,6 +123,31 @@ void PosFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCartButton();
+    watchWindow();
+    tellWindowWidth();
+}
+
+void PosFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    tellWindowWidth();
+}
+
+void PosFrame::watchWindow()
+{
+    // The window changes when the router puts the screen into the shell.
+    QWidget *current = window();
+    if (current == this || current == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = current;
+    m_window->installEventFilter(this);
+}
+
+void PosFrame::tellWindowWidth()
+{
     const int windowWidth = window()->width();
     if (windowWidth != m_lastWindowWidth) {
         m_lastWindowWidth = windowWidth;

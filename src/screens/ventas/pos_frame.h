@@ -45,6 +45,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyArrangement();
@@ -52,6 +53,8 @@ private:
     void placeCartButton();
     void takeCartBack();
     void refreshSummary();
+    void watchWindow();
+    void tellWindowWidth();
 
     QPointer<SaleModel> m_model;
     QWidget *m_area = nullptr;
@@ -64,5 +67,6 @@ private:
     QLabel *m_total = nullptr;
     QPushButton *m_cartButton = nullptr;
     QPointer<BottomSheet> m_sheet;
+    QPointer<QWidget> m_window; // whose width decides the catalogue's columns
     int m_lastWindowWidth = -1;
 };

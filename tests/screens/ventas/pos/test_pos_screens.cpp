@@ -197,8 +197,8 @@ private slots:
         window.show();
         screen->setGeometry(0, 0, 700, 700);
         QCOMPARE(screen->catalogo()->columns(), 4);
+        // Only the window changes (the menu beside the screen took the rest).
         window.resize(windowWidth, 700);
-        screen->setGeometry(0, 0, windowWidth - 100, 700);
         QTRY_COMPARE(screen->catalogo()->columns(), columns);
     }
 
@@ -318,7 +318,8 @@ private slots:
         QCOMPARE(screen->appBar()->title(), QStringLiteral("Nuevo Apartado"));
         QVERIFY(!screen->quotationAction()->isVisible());
 
-        QVERIFY(bed.waitForSettled("GET", "/api/clientes/clientesPOS"));
+        // The page's own client: wait for what its loaders fill.
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
         QVERIFY(tapProduct(screen->catalogo(), 0));
         QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(screen->lock()->ventaIdOperativo() >= 1);
@@ -441,7 +442,7 @@ private slots:
         QVERIFY(cart->invoiceButton()->isHidden());
         QVERIFY(cart->addPagoButton()->isHidden());
         QVERIFY(cart->suppliesButton()->isHidden());
-        QVERIFY(bed.waitForSettled("GET", "/api/clientes/clientesPOS"));
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
 
         QVERIFY(tapProduct(screen->catalogo(), 0));
         QVERIFY(tapProduct(screen->catalogo(), 1));
