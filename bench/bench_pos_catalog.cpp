@@ -1,10 +1,12 @@
 // The point of sale's catalogue with 5,000 products: a six-letter search
-// typed one key at a time, timed per key from the key press until the grid
-// has painted its new cards, against a bare QListView over a
+// typed one key at a time, timed per key until the grid shows its new
+// cards, against a bare QListView over a
 // QSortFilterProxyModel filtering the same 5,000 names from its own line
 // edit, in the same run, taking turns. Then the tap on a card that puts a
 // product into a cart of 200 lines, against the sale model's own setItems of
 // the same lines. Offscreen; prints median, min and max and the ratios.
+// Each key is timed from the key press until the event loop has nothing
+// left of it (the filter, the relayout and the repaint of the window).
 #include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/catalogo_pane.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -41,7 +43,7 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// Counts the paints of a widget, so a key's time ends when the view has painted.
+// Counts the paints of a widget: a key that changed the cards must have repainted the grid.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget *widget)
@@ -98,16 +100,17 @@ void typeKey(QWidget *field, QChar c)
     QApplication::sendEvent(field, &release);
 }
 
-// Presses a key and runs the event loop until the view has painted.
-double timedKey(QWidget *field, QChar c, PaintCounter *painted)
+// Presses a key and runs what it left in the event loop: the model's
+// change, the relayout and, when the shown rows changed, the repaint of the
+// window. A key that leaves the shown rows as they were paints nothing.
+double timedKey(QWidget *field, QChar c)
 {
     settle();
     QElapsedTimer clock;
     clock.start();
-    const int before = painted->paints;
     typeKey(field, c);
-    while (painted->paints == before && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    settle();
+    settle();
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -157,15 +160,20 @@ int main(int argc, char **argv)
     QObject::connect(bareField, &QLineEdit::textChanged, &proxy, &QSortFilterProxyModel::setFilterFixedString);
     bare.resize(671, 744);
     bare.show();
-    auto *barePaints = new PaintCounter(bareView->viewport());
     settle();
 
     std::vector<double> paneTimes, bareTimes;
     std::vector<std::vector<double>> paneByKey(size_t(search.size())), bareByKey(size_t(search.size()));
     for (int run = 0; run < runs + 1; ++run) {
         for (qsizetype k = 0; k < search.size(); ++k) {
-            const double p = timedKey(pane.searchField(), search[k], panePaints);
-            const double b = timedKey(bareField, search[k], barePaints);
+            const int panePainted = panePaints->paints;
+            const qsizetype shownBefore = pane.shownProducts().size();
+            const double p = timedKey(pane.searchField(), search[k]);
+            if (pane.shownProducts().size() != shownBefore && panePaints->paints == panePainted) {
+                std::fprintf(stderr, "the grid did not repaint after a key that changed it\n");
+                return 1;
+            }
+            const double b = timedKey(bareField, search[k]);
             if (run > 0) { // the first run warms the caches
                 paneTimes.push_back(p);
                 bareTimes.push_back(b);

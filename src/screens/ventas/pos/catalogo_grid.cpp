@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -84,7 +85,7 @@ void CatalogoGridModel::setProductos(QList<Producto> productos)
         m_nombres.append(p.nombre.toLower());
         m_codigos.append(p.codigoBarra.toLower());
     }
-    recompute(false);
+    m_shown = passing(m_key, m_categoria, false);
     endResetModel();
 }
 
@@ -96,29 +97,33 @@ void CatalogoGridModel::setFilter(const QString &search, std::optional<qint64> c
     // A product that holds the longer search also holds the shorter one, so
     // typing one more letter only narrows what is shown.
     const bool narrowOnly = categoria == m_categoria && key.contains(m_key);
-    beginResetModel();
+    QList<int> shown = passing(key, categoria, narrowOnly);
     m_key = key;
     m_categoria = categoria;
-    recompute(narrowOnly);
+    // The same cards (a letter more of a name already shown): nothing to redraw.
+    if (shown == m_shown)
+        return;
+    beginResetModel();
+    m_shown = std::move(shown);
     endResetModel();
 }
 
-void CatalogoGridModel::recompute(bool narrowOnly)
+QList<int> CatalogoGridModel::passing(const QString &key, std::optional<qint64> categoria, bool narrowOnly) const
 {
     QList<int> out;
     auto consider = [&](int i) {
-        if (pos_catalogo::passes(m_nombres[i], m_codigos[i], m_productos[i].categoriaId, m_key, m_categoria))
+        if (pos_catalogo::passes(m_nombres[i], m_codigos[i], m_productos[i].categoriaId, key, categoria))
             out.append(i);
     };
     if (narrowOnly) {
-        for (int i : std::as_const(m_shown))
+        for (int i : m_shown)
             consider(i);
     } else {
         out.reserve(m_productos.size());
         for (int i = 0; i < m_productos.size(); ++i)
             consider(i);
     }
-    m_shown = std::move(out);
+    return out;
 }
 
 void CatalogoGridModel::setColumns(int columns)
@@ -243,20 +248,64 @@ QFont boldFont(const QFont &base)
     return f;
 }
 
-// The photo scaled and cropped to cover `size`, kept in the pixmap cache
-// so that scrolling and typing repaint without scaling again.
-QPixmap coverPixmap(const QImage &image, const QString &key, QSize size)
+constexpr qreal kRadius = 10;
+
+// The photo scaled and cropped to cover `size`, its upper corners rounded
+// as the card's, kept in the pixmap cache so that scrolling and typing
+// repaint without scaling or clipping again.
+QPixmap coverPixmap(const QImage &image, const QString &key, QSize size, qreal dpr)
 {
-    const QString cacheKey = QStringLiteral("pos-catalogo:%1:%2x%3").arg(key).arg(size.width()).arg(size.height());
+    const QString cacheKey
+        = QStringLiteral("pos-catalogo:%1:%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
     QPixmap pixmap;
     if (QPixmapCache::find(cacheKey, &pixmap))
         return pixmap;
     if (image.isNull() || size.isEmpty())
         return {};
-    const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop(
-        (scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(), size.height());
-    pixmap = QPixmap::fromImage(scaled.copy(crop));
+    const QSize device = size * dpr;
+    const QImage scaled = image.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect crop((scaled.width() - device.width()) / 2, (scaled.height() - device.height()) / 2, device.width(),
+        device.height());
+    QImage out(device, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(
+            QRectF(0.5, 0.5, device.width() - 1, device.height() + kRadius * dpr), kRadius * dpr, kRadius * dpr);
+        p.setClipPath(clip);
+        p.drawImage(QPoint(0, 0), scaled, crop);
+    }
+    pixmap = QPixmap::fromImage(out);
+    pixmap.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(cacheKey, pixmap);
+    return pixmap;
+}
+
+// The card's raised white body with its soft shadow, 2 px taller than the card.
+QPixmap cardPixmap(QSize size, bool hovered, qreal dpr)
+{
+    const QString cacheKey
+        = QStringLiteral("pos-catalogo-card:%1x%2:%3@%4").arg(size.width()).arg(size.height()).arg(hovered).arg(dpr);
+    QPixmap pixmap;
+    if (QPixmapCache::find(cacheKey, &pixmap))
+        return pixmap;
+    QImage out(QSize(size.width(), size.height() + 2) * dpr, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF body(0.5, 0.5, size.width() - 1, size.height() - 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 28));
+        p.drawRoundedRect(body.translated(0, 2), kRadius, kRadius);
+        p.setBrush(hovered ? QColor(0xF5, 0xF5, 0xF5) : QColor(Qt::white));
+        p.setPen(QColor(0xE0, 0xE0, 0xE0));
+        p.drawRoundedRect(body, kRadius, kRadius);
+    }
+    pixmap = QPixmap::fromImage(out);
     QPixmapCache::insert(cacheKey, pixmap);
     return pixmap;
 }
@@ -275,7 +324,45 @@ int CatalogoCardDelegate::textHeight(const QFont &font)
     const QFontMetrics bold(boldFont(font));
     const QFontMetrics plain(font);
     const QFontMetrics small(boldFont(smallFont(font)));
-    return 8 + bold.height() + 2 + plain.height() + 10 + small.height() + 4 + 8;
+    return 8 + 2 * bold.height() + 2 + plain.height() + 10 + small.height() + 4 + 8;
+}
+
+const CatalogoCardDelegate::Fonts &CatalogoCardDelegate::fontsFor(const QFont &base) const
+{
+    if (!m_fonts || m_fonts->base != base) {
+        const QFont bold = boldFont(base), small = smallFont(base), badge = boldFont(smallFont(base));
+        m_fonts.emplace(Fonts { base, bold, small, badge, QFontMetrics(base), QFontMetrics(bold), QFontMetrics(small),
+            QFontMetrics(badge) });
+    }
+    return *m_fonts;
+}
+
+const QStringList &CatalogoCardDelegate::nameLines(int productIndex, const QString &nombre, int width) const
+{
+    if (width != m_namesWidth) {
+        m_names.clear();
+        m_namesWidth = width;
+    }
+    auto it = m_names.find(productIndex);
+    if (it != m_names.end() && it->first == nombre)
+        return it->second;
+    const Fonts &f = *m_fonts;
+    QStringList lines;
+    if (f.boldMetrics.horizontalAdvance(nombre) <= width) {
+        lines << nombre;
+    } else {
+        QTextLayout layout(nombre, f.bold);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        layout.endLayout();
+        const int cut = std::max(1, first.textLength());
+        lines << nombre.left(cut).trimmed();
+        const QString rest = nombre.mid(cut).trimmed();
+        if (!rest.isEmpty())
+            lines << f.boldMetrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    return m_names.insert(productIndex, { nombre, lines })->second;
 }
 
 void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -287,102 +374,72 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect card = option.rect.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2);
     if (card.width() < 8 || card.height() < 8)
         return;
+    const Fonts &f = fontsFor(option.font);
 
     painter->save();
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    // Slightly raised: a soft shadow under a white card.
+    painter->drawPixmap(card.topLeft(), cardPixmap(card.size(), option.state.testFlag(QStyle::State_MouseOver), dpr));
     painter->setRenderHint(QPainter::Antialiasing);
 
-    // Slightly raised: a soft shadow under a white card.
-    const qreal radius = 10;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0, 0, 0, 28));
-    painter->drawRoundedRect(QRectF(card).translated(0, 2), radius, radius);
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    painter->setBrush(hovered ? QColor(0xF5, 0xF5, 0xF5) : QColor(Qt::white));
-    painter->setPen(QColor(0xE0, 0xE0, 0xE0));
-    painter->drawRoundedRect(QRectF(card), radius, radius);
-
-    const QFont base = option.font;
-    const int textH = textHeight(base);
+    const int textH = textHeight(f.base);
     const QRect photo(card.left(), card.top(), card.width(), std::max(24, card.height() - textH));
 
     // The photo covers its area, with the card's upper corners.
-    {
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(photo).adjusted(0.5, 0.5, -0.5, radius), radius, radius);
-        painter->save();
-        painter->setClipPath(clip.intersected([&] {
-            QPainterPath area;
-            area.addRect(photo);
-            return area;
-        }()));
-        const QString key = m_photos->isLoaded(p) ? m_photos->urlFor(p)->toString() : QStringLiteral("placeholder");
-        const QPixmap pixmap
-            = coverPixmap(m_photos->imageFor(p), key, photo.size() * painter->device()->devicePixelRatioF());
-        if (!pixmap.isNull())
-            painter->drawPixmap(photo, pixmap);
-        else
-            painter->fillRect(photo, QColor(0xEE, 0xEE, 0xEE));
-        painter->restore();
-    }
+    const QString key = m_photos->isLoaded(p) ? m_photos->urlFor(p)->toString() : QStringLiteral("placeholder");
+    const QPixmap pixmap = coverPixmap(m_photos->imageFor(p), key, photo.size(), dpr);
+    if (!pixmap.isNull())
+        painter->drawPixmap(photo.topLeft(), pixmap);
 
-    const QFont small = smallFont(base);
     const QString codigo = index.data(CatalogoGridModel::BarcodeRole).toString();
     if (!codigo.isEmpty()) {
-        const QFontMetrics fm(small);
         const int maxText = std::max(10, photo.width() - 12 - 8 - 12);
-        const QString shown = fm.elidedText(codigo, Qt::ElideRight, maxText);
-        const int w = fm.horizontalAdvance(shown) + 8;
-        const int h = fm.height() + 4;
+        const QString shown = f.smallMetrics.elidedText(codigo, Qt::ElideRight, maxText);
+        const int w = f.smallMetrics.horizontalAdvance(shown) + 8;
+        const int h = f.smallMetrics.height() + 4;
         const QRect badge(photo.right() - 6 - w + 1, photo.top() + 6, w, h);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(255, 255, 255, 235));
         painter->drawRoundedRect(badge, 4, 4);
-        painter->setFont(small);
+        painter->setFont(f.small);
         painter->setPen(Qt::black);
         painter->drawText(badge, Qt::AlignCenter, shown);
     }
 
     const QRect text = QRect(card.left() + 8, photo.bottom() + 1 + 8, card.width() - 16, textH - 16);
     int y = text.top();
-    {
-        const QFont bold = boldFont(base);
-        const QFontMetrics fm(bold);
-        painter->setFont(bold);
-        painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            fm.elidedText(p.nombre, Qt::ElideRight, text.width()));
-        y += fm.height() + 2;
+    painter->setFont(f.bold);
+    painter->setPen(option.palette.color(QPalette::Text));
+    for (const QString &line : nameLines(*at, p.nombre, text.width())) {
+        painter->drawText(
+            QRect(text.left(), y, text.width(), f.boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += f.boldMetrics.height();
     }
-    {
-        const QFontMetrics fm(base);
-        painter->setFont(base);
-        painter->setPen(kPriceGreen);
-        painter->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            index.data(CatalogoGridModel::PriceTextRole).toString());
-        y += fm.height() + 10;
-    }
-    {
-        const QFont badgeFont = boldFont(small);
-        const QFontMetrics bfm(badgeFont);
-        const QString stock = index.data(CatalogoGridModel::StockTextRole).toString();
-        const int bw = std::max(bfm.horizontalAdvance(stock) + 12, bfm.height() + 4);
-        const int bh = bfm.height() + 4;
-        const QRect badge(text.right() - bw + 1, y, bw, bh);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(badgeColor(pos_catalogo::StockColor(index.data(CatalogoGridModel::StockColorRole).toInt())));
-        painter->drawRoundedRect(badge, 6, 6);
-        painter->setFont(badgeFont);
-        painter->setPen(Qt::white);
-        painter->drawText(badge, Qt::AlignCenter, stock);
+    y = text.top() + 2 * f.boldMetrics.height() + 2;
 
-        const QFontMetrics fm(small);
-        const QString categoria = index.data(CatalogoGridModel::CategoryRole).toString();
-        painter->setFont(small);
-        painter->setPen(kGrey);
-        const int catWidth = std::max(0, badge.left() - 6 - text.left());
-        painter->drawText(QRect(text.left(), y, catWidth, bh), Qt::AlignLeft | Qt::AlignVCenter,
-            fm.elidedText(categoria, Qt::ElideRight, catWidth));
-    }
+    painter->setFont(f.base);
+    painter->setPen(kPriceGreen);
+    painter->drawText(QRect(text.left(), y, text.width(), f.baseMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(CatalogoGridModel::PriceTextRole).toString());
+    y += f.baseMetrics.height() + 10;
+
+    const QString stock = index.data(CatalogoGridModel::StockTextRole).toString();
+    const int bw = std::max(f.badgeMetrics.horizontalAdvance(stock) + 12, f.badgeMetrics.height() + 4);
+    const int bh = f.badgeMetrics.height() + 4;
+    const QRect badge(text.right() - bw + 1, y, bw, bh);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(badgeColor(pos_catalogo::StockColor(index.data(CatalogoGridModel::StockColorRole).toInt())));
+    painter->drawRoundedRect(badge, 6, 6);
+    painter->setFont(f.badge);
+    painter->setPen(Qt::white);
+    painter->drawText(badge, Qt::AlignCenter, stock);
+
+    const QString categoria = index.data(CatalogoGridModel::CategoryRole).toString();
+    painter->setFont(f.small);
+    painter->setPen(kGrey);
+    const int catWidth = std::max(0, badge.left() - 6 - text.left());
+    painter->drawText(QRect(text.left(), y, catWidth, bh), Qt::AlignLeft | Qt::AlignVCenter,
+        f.smallMetrics.elidedText(categoria, Qt::ElideRight, catWidth));
     painter->restore();
 }
 
@@ -422,10 +479,7 @@ CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images
             emit tapped(*at);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { requestVisiblePhotos(); });
-    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
-        updateCellSizes();
-        requestVisiblePhotos();
-    });
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] { requestVisiblePhotos(); });
     connect(m_photos, &CatalogoPhotos::arrived, m_gridModel, &CatalogoGridModel::photoArrived);
     if (model) {
         connect(model, &SaleModel::customerChanged, m_gridModel, &CatalogoGridModel::pricesChanged);

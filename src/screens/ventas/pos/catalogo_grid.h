@@ -9,6 +9,8 @@
 #include "models/producto.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -90,7 +92,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void recompute(bool narrowOnly);
+    // The catalogue positions passing the filter; `narrowOnly` looks only at those shown now.
+    QList<int> passing(const QString &key, std::optional<qint64> categoria, bool narrowOnly) const;
 
     QPointer<SaleModel> m_model;
     QList<Producto> m_productos;
@@ -110,12 +113,25 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static constexpr int gap = 12;
-    // The height of the text below the photo.
+    // The height of the text below the photo (a name of two lines, the price, the category).
     static int textHeight(const QFont &font);
 
 private:
+    // The card's fonts and their metrics, made once per view font.
+    struct Fonts {
+        QFont base, bold, small, badge;
+        QFontMetrics baseMetrics, boldMetrics, smallMetrics, badgeMetrics;
+    };
+    const Fonts &fontsFor(const QFont &base) const;
+    // The name on at most two lines, the second cut with an ellipsis.
+    const QStringList &nameLines(int productIndex, const QString &nombre, int width) const;
+
     CatalogoGridModel *m_grid;
     CatalogoPhotos *m_photos;
+    mutable std::optional<Fonts> m_fonts;
+    // By catalogue position, with the name they were made of, at m_namesWidth.
+    mutable QHash<int, std::pair<QString, QStringList>> m_names;
+    mutable int m_namesWidth = -1;
 };
 
 class CatalogoGrid : public QTableView {

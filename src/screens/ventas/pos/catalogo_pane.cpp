@@ -168,7 +168,10 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
     m_toggle->setCheckable(true);
     m_toggle->setAutoRaise(true);
     m_toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toggle->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; text-align: left; padding: 8px 0; }"));
+    // A title, not a pressed button, whether open or closed.
+    m_toggle->setStyleSheet(
+        QStringLiteral("QToolButton, QToolButton:checked, QToolButton:pressed { font-weight: bold; "
+                       "text-align: left; padding: 8px 0; background: transparent; border: none; }"));
     auto *arrow = new QToolButton;
     arrow->setObjectName(QStringLiteral("parametrosArrow"));
     arrow->setAutoRaise(true);
@@ -185,11 +188,22 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
     content->setContentsMargins(0, 4, 0, 12);
     content->setSpacing(0);
     buildParametros(content);
-    cardLayout->addWidget(m_parametros);
-    m_parametros->setVisible(false);
+    // On a low window the open card scrolls within part of the height, so
+    // the products stay in sight.
+    m_parametrosScroll = new QScrollArea;
+    m_parametrosScroll->setObjectName(QStringLiteral("parametrosScroll"));
+    m_parametrosScroll->setWidgetResizable(true);
+    m_parametrosScroll->setFrameShape(QFrame::NoFrame);
+    m_parametrosScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_parametrosScroll->setWidget(m_parametros);
+    m_parametrosScroll->viewport()->setAutoFillBackground(false);
+    m_parametros->setAutoFillBackground(false);
+    cardLayout->addWidget(m_parametrosScroll);
+    m_parametrosScroll->setVisible(false);
 
     connect(m_toggle, &QToolButton::toggled, this, [this, arrow](bool open) {
-        m_parametros->setVisible(open);
+        m_parametrosScroll->setVisible(open);
+        fitParametros();
         arrow->setIcon(icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
     });
     connect(arrow, &QToolButton::clicked, m_toggle, &QToolButton::toggle);
@@ -316,7 +330,9 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     m_chipsArea->setFrameShape(QFrame::NoFrame);
     m_chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipsArea->viewport()->setAutoFillBackground(false);
     auto *chipsHolder = new QWidget;
+    chipsHolder->setAutoFillBackground(false);
     m_chipsLayout = new QHBoxLayout(chipsHolder);
     m_chipsLayout->setContentsMargins(0, 0, 0, 6);
     m_chipsLayout->setSpacing(8);
@@ -474,12 +490,29 @@ void CatalogoPane::arrangeCustomerButtons()
     m_buscar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void CatalogoPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitParametros();
+}
+
+void CatalogoPane::fitParametros()
+{
+    if (!m_parametrosScroll->isVisibleTo(this))
+        return;
+    m_parametros->adjustSize();
+    const int content = m_parametros->sizeHint().height();
+    const int cap = std::max(120, int(height() * 0.5));
+    m_parametrosScroll->setFixedHeight(std::min(content, cap));
+}
+
 void CatalogoPane::arrangeParametros()
 {
     // The editor puts the table and the document side by side on a wide
     // window; the new-sale screen always one under the other.
     const bool row = m_config.screen == SalePolicy::Screen::Editor && m_wide;
     m_docLayout->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    fitParametros();
 }
 
 void CatalogoPane::refilter()
@@ -593,7 +626,10 @@ void CatalogoPane::refreshSelection()
         }
         m_mesa->setCurrentIndex(at);
     }
-    m_mesaBox->setVisible(m_model->esRestaurante());
+    if (m_mesaBox->isVisibleTo(m_parametros) != m_model->esRestaurante()) {
+        m_mesaBox->setVisible(m_model->esRestaurante());
+        fitParametros();
+    }
 }
 
 void CatalogoPane::onTap(int productRow)

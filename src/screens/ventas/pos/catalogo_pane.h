@@ -3,6 +3,13 @@
 // table, category chips) above the product grid. The pane keeps only what is
 // its own (the search, the selected category, whether the card is open);
 // everything about the sale is read from and written to the SaleModel.
+//
+// A screen hands it the lists as they arrive (setProductos, setCategorias,
+// setMesas, setVendedores), the combo cache's loading flag, and its window
+// width on every crossing (setWindowWidth); it answers the three requests
+// (customer search, quick customer, combo picker) and shows `toast` with
+// ToastService. A tap on a card adds to the cart by itself, asking first
+// when the product is already there.
 #pragma once
 
 #include "data/json.h"
@@ -86,8 +93,12 @@ signals:
     void agregarComboRequested();
     void toast(const QString &text, bool error); // e.g. the stock refusal
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildParametros(QVBoxLayout *content);
+    void fitParametros();
     void arrangeParametros();
     void arrangeCustomerButtons();
     void refilter();
@@ -107,6 +118,7 @@ private:
     bool m_combosLoading = false;
     bool m_wide = false;
 
+    QScrollArea *m_parametrosScroll = nullptr;
     QWidget *m_parametros = nullptr;
     QToolButton *m_toggle = nullptr;
     QLineEdit *m_search = nullptr;

@@ -223,6 +223,23 @@ private slots:
         QCOMPARE(f.model.mesaId(), std::nullopt);
     }
 
+    void anOpenCardOnALowWindowLeavesTheProductsInSight()
+    {
+        Fixture f(SalePolicy::Screen::Editor, true, 800);
+        f.model.applyCompanySettings(QStringLiteral("restaurante"), false, QStringLiteral("exclusivo"));
+        f.pane->setProductos({ stockedProduct(1, QStringLiteral("Café"), 5) });
+        f.pane->resize(388, 520); // 800 × 600 less the bar and the padding
+        f.pane->setParametrosAbiertos(true);
+        QCoreApplication::processEvents();
+        QVERIFY(f.pane->grid()->height() >= 520 * 0.3);
+        QVERIFY(f.pane->grid()->cardRect(0).isValid());
+        // What does not fit scrolls inside the card.
+        auto *scroll = f.pane->findChild<QScrollArea *>(QStringLiteral("parametrosScroll"));
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        scroll->ensureWidgetVisible(f.pane->chipsArea());
+        QVERIFY(f.pane->chipsArea()->visibleRegion().boundingRect().height() > 0);
+    }
+
     void ordersTheParametersByScreen_data()
     {
         QTest::addColumn<int>("screen");
