@@ -1,4 +1,4 @@
-// The pieces both point-of-sale screens build the same way: the catalogue
+// What both point-of-sale screens build the same way: the catalogue
 // pane fed by the loaders, the saver's and loaders' messages as toasts, the
 // saver's moves through the router, and the new-sale screen's variant of
 // the cart pane.
