@@ -25,6 +25,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QLabel>
@@ -404,6 +405,18 @@ private slots:
         QTRY_COMPARE(screen.loadState()->state(), LoadStateStack::State::Content);
         QCOMPARE(screen.model()->items().size(), 2);
         QVERIFY(screen.frame()->isVisible());
+    }
+
+    void aLoaderFailureIsToldInOneToast()
+    {
+        PosBed pos { bed };
+        bed.reply("GET", "/api/clientes/clientesPOS", 500, j(R"({"message": "Servidor ocupado"})"));
+        PosScreen screen(pos.deps());
+        showWithAvailableWidth(&screen, 1000);
+        QTRY_VERIFY(ToastService::current(&screen));
+        QCOMPARE(ToastService::current(&screen)->text, QStringLiteral("Error al obtener clientes"));
+        QCOMPARE(ToastService::current(&screen)->kind, ToastKind::Error);
+        ToastService::dismiss(&screen);
     }
 
     void theQuickSaleStoresASaleAndTakesNoLockBefore()
