@@ -654,7 +654,7 @@ void CatalogoPane::onTap(int productRow)
     texts.confirmLabel = QStringLiteral("Agregar");
     texts.cancelLabel = QStringLiteral("Cancelar");
     // The question is modal: no second tap reaches the grid while it is open.
-    launchGuarded(this, confirm(this, texts), [producto, add](Outcome<bool> outcome) {
+    launchLatest(this, m_tapQuestion, confirm(this, texts), [producto, add](Outcome<bool> outcome) {
         if (outcome.ok() && outcome.get())
             add(producto);
     });

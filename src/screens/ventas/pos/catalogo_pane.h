@@ -142,4 +142,5 @@ private:
     QTimer *m_spinner = nullptr;
     int m_spinStep = 0;
     CatalogoGrid *m_grid = nullptr;
+    LatestRequest m_tapQuestion; // only the latest question's answer adds
 };

@@ -567,6 +567,39 @@ private slots:
         QCOMPARE(grid->photos()->requestsStarted(), 2);
     }
 
+    void closingThePaneWhileAskingOrLoadingChangesNothing()
+    {
+        FakeBackend::ScriptedReply slow;
+        slow.body = pngBytes();
+        slow.contentType = "image/png";
+        slow.delay = std::chrono::milliseconds(200);
+        bed.backend.script("GET", "/imagenes/lento.png", slow);
+        const QString base = QString::fromStdString(bed.backend.baseUrl());
+        SaleModel model(SalePolicy::editor());
+        CatalogoPaneConfig config;
+        config.images = std::make_shared<ImageLoader>(base);
+        config.backendOrigin = QUrl(base);
+        auto pane = std::make_unique<CatalogoPane>(&model, config);
+        pane->setWindowWidth(1200);
+        pane->resize(600, 700);
+        Producto p = stockedProduct(1, QStringLiteral("Café"), 5);
+        p.imagen = QStringLiteral("lento.png");
+        pane->setProductos({ p });
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+        QVERIFY(bed.waitForRequests("GET", "/imagenes/lento.png"));
+        model.setItems({ CartItem { p, 1, p.precio, false } });
+
+        QTest::mouseClick(pane->grid()->viewport(), Qt::LeftButton, {}, pane->grid()->cardRect(0).center());
+        QPointer<ConfirmDialog> dialog = openConfirm(pane.get());
+        QVERIFY(dialog);
+        pane.reset();
+        QTest::qWait(300);
+        QVERIFY(!dialog);
+        QCOMPARE(model.items().size(), 1);
+        QCOMPARE(model.items()[0].cantidad, 1);
+    }
+
 private:
     Testbed bed;
 };
