@@ -6,6 +6,7 @@
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/factura_carta_screen.h"
 #include "screens/ventas/factura_screen.h"
+#include "screens/ventas/pos_screen_state.h"
 #include "screens/ventas/ruta_delivery_screen.h"
 #include "services/document_logo_loader.h"
 #include "services/monedas_service.h"
@@ -82,7 +83,11 @@ void documentos(RouteTable &t, const RouteServices &services)
         });
     t.add("/ventas/cotizacion/pdf/:id", perm("ventas.ver"))
         .page([services](const RouteState &state, PageContext &context) -> QWidget * {
-            return new CotizacionPdfScreen(idOf(state), cartaDeps(services, context));
+            CartaScreenDeps deps = cartaDeps(services, context);
+            // The sale editor opens it in the sale's own currency.
+            if (state.extraMap().value(pos_screen::quotationWithoutCurrencyKey).toBool())
+                deps.monedas = nullptr;
+            return new CotizacionPdfScreen(idOf(state), std::move(deps));
         });
 }
 

@@ -1,11 +1,21 @@
 #include "app/routes/modules.h"
+#include "app/routes/pos_extra.h"
 
 #include "screens/cocina/cocina_screen.h"
 #include "screens/mesas/mesa_form_screen.h"
 #include "screens/mesas/mesas_screen.h"
 #include "screens/mesas/ver_mesa_screen.h"
+#include "screens/ventas/pos_screen.h"
+#include "screens/ventas/poseditar_screen.h"
+#include "screens/ventas/venta_rapida_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
+#include "services/clientes_service.h"
+#include "services/combos_service.h"
+#include "services/image_loader.h"
+#include "services/insumos_service.h"
 #include "services/mesas_service.h"
+#include "services/productos_service.h"
+#include "services/puntos_service.h"
 #include "ui/file_dialog_picker.h"
 
 namespace {
@@ -19,6 +29,79 @@ qint64 mesaIdOf(const RouteState &state)
 std::shared_ptr<MesasService> mesasOf(PageContext &context)
 {
     return std::make_shared<MesasService>(context.client());
+}
+
+// The point of sale's services: the shared sales service, and the others on
+// the page's own client; the company settings are read through the sales
+// service's client.
+PosScreenDeps posDeps(const RouteServices &services, PageContext &context)
+{
+    PosScreenDeps deps;
+    const std::shared_ptr<ApiClient> client = context.client();
+    deps.services.client = context.sharedClient ? context.sharedClient : client;
+    deps.services.ventas = services.ventas;
+    deps.services.productos = std::make_shared<ProductosService>(client);
+    deps.services.clientes = std::make_shared<ClientesService>(client);
+    deps.services.puntos = std::make_shared<PuntosService>(client);
+    deps.services.insumos = std::make_shared<InsumosService>(client);
+    deps.combos = std::make_shared<CombosService>(client);
+    deps.session = context.session;
+    deps.router = context.router;
+    deps.files = std::make_shared<FileDialogPicker>();
+    deps.images = std::make_shared<ImageLoader>();
+    deps.backendOrigin = QUrl(deps.images->baseUrl());
+    return deps;
+}
+
+// The starting lines as the invoice view handed them over, read back into
+// JSON without turning a whole number into a decimal or the reverse.
+Json toJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString().toStdString();
+    case QMetaType::QVariantMap: {
+        Json out = Json::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out[it.key().toStdString()] = toJson(it.value());
+        return out;
+    }
+    case QMetaType::QVariantList: {
+        Json out = Json::array();
+        for (const QVariant &entry : value.toList())
+            out.push_back(toJson(entry));
+        return out;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The sale's id; the router builds these pages only when ":id" reads as an integer.
+qint64 ventaIdOf(const RouteState &state)
+{
+    return state.intParam(QStringLiteral("id")).value_or(0);
+}
+
+// The editor of a new or stored sale or layaway.
+PageBuilder editor(const RouteServices &services, bool apartado, bool stored)
+{
+    return [services, apartado, stored](const RouteState &state, PageContext &context) -> QWidget * {
+        PosEditarScreen::Flags flags;
+        flags.esApartado = apartado;
+        return new PosEditarScreen(posDeps(services, context), stored ? ventaIdOf(state) : 0, flags);
+    };
 }
 
 } // namespace
@@ -48,11 +131,23 @@ void ventas(RouteTable &t, const RouteServices &services)
             deps.session = context.session;
             return new CocinaScreen(std::move(deps));
         });
-    t.add("/ventas/pos", perm("ventas.crear"));
-    t.add("/apartados/nuevo", perm("ventas.crear"));
-    t.add("/ventas/rapida", perm("ventas.crear"));
-    t.add("/ventas/pos/editar/:id", perm("ventas.editar"));
-    t.add("/apartados/editar/:id", perm("ventas.editar"));
+    t.add("/ventas/pos", perm("ventas.crear"))
+        .page([services](const RouteState &state, PageContext &context) -> QWidget * {
+            const PosExtra extra = PosExtra::fromState(state);
+            PosScreen::Start start;
+            start.clienteId = extra.clienteId;
+            if (extra.items)
+                start.items = toJson(QVariant(*extra.items));
+            return new PosScreen(posDeps(services, context), std::move(start));
+        });
+    t.add("/apartados/nuevo", perm("ventas.crear")).page(editor(services, true, false));
+    t.add("/ventas/rapida", perm("ventas.crear"))
+        .page([services](const RouteState &, PageContext &context) -> QWidget * {
+            return new VentaRapidaScreen(posDeps(services, context));
+        });
+    // Editing a stored sale asks for more than a sign-in: the right to edit sales.
+    t.add("/ventas/pos/editar/:id", perm("ventas.editar")).page(editor(services, false, true));
+    t.add("/apartados/editar/:id", perm("ventas.editar")).page(editor(services, true, true));
     t.add("/mesas", perm("mesas.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
         return new MesasScreen(mesasOf(context), context.session, context.router);
     });

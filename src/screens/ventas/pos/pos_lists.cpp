@@ -10,14 +10,8 @@ std::optional<QList<mesa_model::Mesa>> readNewSaleMesas(const Json &body)
 {
     if (!body.is_object() || !body.contains("data") || !body["data"].is_array())
         return std::nullopt;
-    QList<mesa_model::Mesa> mesas;
-    try {
-        for (const Json &entry : body["data"])
-            mesas.append(mesa_model::Mesa::fromJson(entry));
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return mesas;
+    // One table that cannot be read is left out rather than hiding all of them.
+    return mesa_model::Mesa::fromPosReply(body);
 }
 
 quint64 InsumosPicker::search(const QString &text)

@@ -15,8 +15,8 @@
 namespace pos_lists {
 
 inline const QString mesasError = QStringLiteral("Error al obtener mesas");
-// The "data" tables of GET "/mesas"; none when there is no list or any
-// table cannot be read (the screen keeps its tables and says so).
+// The "data" tables of GET "/mesas", a table that cannot be read left out;
+// none when there is no list (the screen keeps its tables and says so).
 std::optional<QList<mesa_model::Mesa>> readNewSaleMesas(const Json &body);
 
 // The supplies picker: the first page of at most 100 supplies for the

@@ -44,20 +44,8 @@ double readValorPunto(const Json &body)
 
 std::optional<QList<Cliente>> readClientes(const Json &body)
 {
-    const Json &list = valueAt(body, "clientes");
-    if (!list.is_array())
-        return std::nullopt;
-    QList<Cliente> out;
-    try {
-        for (const Json &entry : list) {
-            if (!entry.is_object())
-                return std::nullopt;
-            out.append(Cliente::fromJson(entry));
-        }
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return out;
+    // One customer that cannot be read is left out; the others stay selectable.
+    return Cliente::fromPosReply(body);
 }
 
 std::optional<Json> readVendedores(const Json &list)
@@ -89,17 +77,7 @@ std::optional<qint64> defaultVendedor(const Json &vendedores, std::optional<qint
 
 QList<mesa_model::Mesa> readMesas(const Json &body)
 {
-    const Json &list = valueAt(body, "data");
-    QList<mesa_model::Mesa> out;
-    if (!list.is_array())
-        return out;
-    try {
-        for (const Json &entry : list)
-            out.append(mesa_model::Mesa::fromJson(entry));
-    } catch (const std::exception &) {
-        return {};
-    }
-    return out;
+    return mesa_model::Mesa::fromPosReply(body);
 }
 
 std::optional<QList<Categoria>> readCategorias(const Json &body)

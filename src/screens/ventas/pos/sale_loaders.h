@@ -44,8 +44,8 @@ CompanySettings readCompanySettings(const Json &body);
 // "valor_punto" read as a decimal; 0 when missing, unreadable or the body is no map.
 double readValorPunto(const Json &body);
 
-// The reply's "clientes", every entry a customer; none when it is no list
-// or any entry cannot be read ("Error al obtener clientes").
+// The reply's "clientes", an entry that cannot be read left out; none when
+// it is no list ("Error al obtener clientes").
 std::optional<QList<Cliente>> readClientes(const Json &body);
 
 // The seller entries; none when an entry is no map or its "usuario_id" is
@@ -54,7 +54,7 @@ std::optional<Json> readVendedores(const Json &list);
 // The seller of the signed-in user, else the first; none for an empty list.
 std::optional<qint64> defaultVendedor(const Json &vendedores, std::optional<qint64> userId);
 
-// The "data" tables; empty when there is none or any table cannot be read.
+// The "data" tables, a table that cannot be read left out; empty when there is none.
 QList<mesa_model::Mesa> readMesas(const Json &body);
 // The "categorias"; none when it is no list or an entry cannot be read.
 std::optional<QList<Categoria>> readCategorias(const Json &body);

@@ -110,7 +110,8 @@ private slots:
         QStringList errors, successes;
         connect(&loader, &SaleEditorLoader::errorMessage, this, [&errors](const QString &t) { errors << t; });
         connect(&loader, &SaleEditorLoader::successMessage, this, [&successes](const QString &t) { successes << t; });
-        bed.reply("GET", "/api/mesas", 200, j(R"({"data": [{"id": "x"}]})"));
+        // A reply without a table list (one unreadable table alone is only left out).
+        bed.reply("GET", "/api/mesas", 200, j(R"({"data": {"id": 1}})"));
         runTask(loader.start());
         QCOMPARE(model.items().size(), 2);
         QCOMPARE(model.items()[0].precio, 20.0);

@@ -7,7 +7,7 @@ using namespace pos_lists;
 class PosListsTest : public QObject {
     Q_OBJECT
 private slots:
-    void readsTheNewSaleTablesStrictly_data()
+    void readsTheNewSaleTables_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<int>("count"); // -1: a failure ("Error al obtener mesas")
@@ -16,12 +16,13 @@ private slots:
         QTest::newRow("empty list") << R"({"data": []})" << 0;
         QTest::newRow("no data") << R"({"mesas": []})" << -1;
         QTest::newRow("a bare list") << QStringLiteral("[%1]").arg(mesa) << -1;
+        // One table that cannot be read does not hide the others.
         QTest::newRow("one bad table") << QStringLiteral(
             R"({"data": [%1, {"id": "2", "nombre": "M2", "capacidad": 2, "estado": "Libre", "sucursal_id": 1}]})")
                                               .arg(mesa)
-                                       << -1;
+                                       << 1;
     }
-    void readsTheNewSaleTablesStrictly()
+    void readsTheNewSaleTables()
     {
         QFETCH(QString, body);
         QFETCH(int, count);

@@ -216,11 +216,32 @@ private slots:
         QVERIFY(bed.waitForSettled("POST", "/api/ventas/3/edit-lock/release"));
     }
 
-    void customersReplyThatCannotBeReadChangesNothing()
+    void oneUnreadableEntryDoesNotEmptyTheLists()
     {
         Editor e(bed, 0);
         QSignalSpy errors(e.loader, &SaleEditorLoader::errorMessage);
-        bed.reply("GET", "/api/clientes/clientesPOS", 200, j(R"({"clientes": [{"id": 1, "nombre": "A"}, "x"]})"));
+        bed.reply("GET", "/api/clientes/clientesPOS", 200,
+            j(R"({"clientes": [{"id": 1, "nombre": "A"}, "x", {"id": "dos"}, {"id": 3, "nombre": "C"}]})"));
+        bed.reply("GET", "/api/productos/productosPOS", 200,
+            j(R"({"productos": [{"id": 5, "nombre": "Café", "precio": 30}, 7, "x"]})"));
+        bed.reply("GET", "/api/mesas", 200,
+            j(R"({"data": [{"id": 1, "nombre": "M1", "capacidad": 4, "estado": "Libre", "sucursal_id": 1},
+                           {"id": "2", "nombre": "M2"}]})"));
+        runTask(e.loader->obtenerClientes());
+        runTask(e.loader->obtenerProductos());
+        runTask(e.loader->obtenerMesas());
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(e.model->clientes().size(), 2);
+        QCOMPARE(e.model->clientes().at(1).id, 3);
+        QCOMPARE(e.loader->productos().size(), 1);
+        QCOMPARE(e.loader->mesas().size(), 1);
+    }
+
+    void customersReplyWithoutAListChangesNothing()
+    {
+        Editor e(bed, 0);
+        QSignalSpy errors(e.loader, &SaleEditorLoader::errorMessage);
+        bed.reply("GET", "/api/clientes/clientesPOS", 200, j(R"({"clientes": {"id": 1, "nombre": "A"}})"));
         runTask(e.loader->obtenerClientes());
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Error al obtener clientes"));

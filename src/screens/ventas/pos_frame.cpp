@@ -1,0 +1,229 @@
+#include "screens/ventas/pos_frame.h"
+
+#include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos_screen_state.h"
+#include "ui/bottom_sheet.h"
+#include "ui/frames/width_switch.h"
+#include "ui/material_icons.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The floating button keeps this far from the body's edges.
+constexpr int buttonMargin = 16;
+
+} // namespace
+
+PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_catalogo(catalogo)
+    , m_cart(cart)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(pos_screen::padding, pos_screen::padding, pos_screen::padding, pos_screen::padding);
+    // The panes are placed by hand (placePanes): side by side they take
+    // exactly half each, whatever their own preferred widths.
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("posArea"));
+    outer->addWidget(m_area);
+
+    m_catalogo->setParent(m_area);
+    m_cartScroll = new QScrollArea(m_area);
+    m_cartScroll->setObjectName(QStringLiteral("cartScroll"));
+    m_cartScroll->setWidgetResizable(true);
+    m_cartScroll->setFrameShape(QFrame::NoFrame);
+    m_cartScroll->setWidget(m_cart);
+
+    auto *summary = new QFrame(m_area);
+    summary->setObjectName(QStringLiteral("resumenCarrito"));
+    summary->setFrameShape(QFrame::StyledPanel);
+    summary->setStyleSheet(QStringLiteral(
+        "QFrame#resumenCarrito { border: 1px solid #DDDDDD; border-radius: 8px; background: palette(base); }"));
+    auto *column = new QVBoxLayout(summary);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    m_units = new QLabel(summary);
+    m_units->setObjectName(QStringLiteral("resumenArticulos"));
+    m_total = new QLabel(summary);
+    m_total->setObjectName(QStringLiteral("resumenTotal"));
+    QFont bold = m_total->font();
+    bold.setBold(true);
+    m_total->setFont(bold);
+    column->addWidget(m_units);
+    column->addWidget(m_total);
+    m_summary = summary;
+
+    m_cartButton = new QPushButton(this);
+    m_cartButton->setObjectName(QStringLiteral("carritoButton"));
+    m_cartButton->setIcon(material_icons::icon(QStringLiteral("shopping_cart"), Qt::white));
+    m_cartButton->setMinimumHeight(48);
+    m_cartButton->setCursor(Qt::PointingHandCursor);
+    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#carritoButton { background: palette(highlight); "
+                                               "color: white; border-radius: 16px; padding: 0 20px; "
+                                               "font-weight: bold; }"));
+    connect(m_cartButton, &QPushButton::clicked, this, &PosFrame::openCartSheet);
+
+    m_switch = new WidthSwitch(m_area, { pos_screen::sideBySideWidth });
+    connect(m_switch, &WidthSwitch::wideChanged, this, [this] { applyArrangement(); });
+    m_area->installEventFilter(this);
+
+    if (m_model)
+        connect(m_model, &SaleModel::changed, this, &PosFrame::refreshSummary);
+    refreshSummary();
+    applyArrangement();
+}
+
+PosFrame::~PosFrame()
+{
+    // The open sheet goes with this frame; nothing may come back here then.
+    if (m_sheet)
+        disconnect(m_sheet, nullptr, this, nullptr);
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+BottomSheet *PosFrame::cartSheet() const
+{
+    return m_sheet;
+}
+
+bool PosFrame::sideBySide() const
+{
+    return pos_screen::sideBySide(availableWidth());
+}
+
+int PosFrame::availableWidth() const
+{
+    return m_area->width();
+}
+
+bool PosFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize) {
+        // The width switch may see this resize after this filter: decide from the width itself.
+        if (sideBySide() != !m_cartScroll->isHidden())
+            applyArrangement();
+        else
+            placePanes();
+    }
+    if (watched == m_window && event->type() == QEvent::Resize)
+        tellWindowWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCartButton();
+    watchWindow();
+    tellWindowWidth();
+}
+
+void PosFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    tellWindowWidth();
+}
+
+void PosFrame::watchWindow()
+{
+    // The window changes when the router puts the screen into the shell.
+    QWidget *current = window();
+    if (current == this || current == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = current;
+    m_window->installEventFilter(this);
+}
+
+void PosFrame::tellWindowWidth()
+{
+    const int windowWidth = window()->width();
+    if (windowWidth != m_lastWindowWidth) {
+        m_lastWindowWidth = windowWidth;
+        emit windowWidthChanged(windowWidth);
+    }
+}
+
+void PosFrame::applyArrangement()
+{
+    const bool wide = sideBySide();
+    if (wide && m_sheet)
+        m_sheet->reject(); // the cart pane goes back beside the catalogue
+    m_cartScroll->setVisible(wide);
+    m_summary->setVisible(!wide);
+    m_cartButton->setVisible(!wide);
+    placePanes();
+    placeCartButton();
+}
+
+void PosFrame::placePanes()
+{
+    const int width = m_area->width();
+    const int height = m_area->height();
+    if (sideBySide()) {
+        const int half = (width - pos_screen::gap) / 2;
+        m_catalogo->setGeometry(0, 0, half, height);
+        m_cartScroll->setGeometry(half + pos_screen::gap, 0, width - half - pos_screen::gap, height);
+        return;
+    }
+    const int summaryHeight = m_summary->sizeHint().height();
+    const int catalogoHeight = std::max(0, height - pos_screen::gap - summaryHeight);
+    m_catalogo->setGeometry(0, 0, width, catalogoHeight);
+    m_summary->setGeometry(0, height - summaryHeight, width, summaryHeight);
+}
+
+void PosFrame::placeCartButton()
+{
+    if (m_cartButton->isHidden())
+        return;
+    m_cartButton->adjustSize();
+    // Bottom left of the catalogue, clear of the summary card under it.
+    const int bottom = height() - pos_screen::padding - m_summary->sizeHint().height() - pos_screen::gap;
+    m_cartButton->move(buttonMargin, std::max(0, bottom - buttonMargin - m_cartButton->height()));
+    m_cartButton->raise();
+}
+
+void PosFrame::openCartSheet()
+{
+    if (m_sheet || !m_cart || sideBySide())
+        return;
+    auto *sheet = new BottomSheet(this);
+    sheet->setObjectName(QStringLiteral("carritoSheet"));
+    sheet->setWindowTitle(QStringLiteral("Carrito"));
+    m_sheet = sheet;
+    m_cartScroll->takeWidget();
+    sheet->content()->addWidget(m_cart);
+    m_cart->show();
+    connect(sheet, &QDialog::finished, this, &PosFrame::takeCartBack);
+    // open() cannot make a visible window modal: say so before it shows.
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->rise();
+}
+
+void PosFrame::takeCartBack()
+{
+    if (m_cart && m_cartScroll->widget() != m_cart)
+        m_cartScroll->setWidget(m_cart);
+    m_sheet = nullptr;
+}
+
+void PosFrame::refreshSummary()
+{
+    if (!m_model)
+        return;
+    m_units->setText(pos_screen::summaryUnitsText(*m_model));
+    m_total->setText(pos_screen::summaryTotalText(*m_model));
+    m_cartButton->setText(pos_screen::cartButtonText(*m_model));
+    placeCartButton();
+}

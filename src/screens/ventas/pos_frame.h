@@ -1,0 +1,72 @@
+// The body that both point-of-sale screens share: the catalogue pane and the
+// cart pane side by side when the width inside the 12-pixel padding reaches
+// 800, otherwise the catalogue over a summary card ("Artículos", "Total a
+// cobrar") with a floating "Carrito (n)" button that opens the cart pane in
+// a bottom sheet. The one cart pane moves into the sheet and back, so a sale
+// is never drawn by two cart panes at once.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class BottomSheet;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class SaleModel;
+class WidthSwitch;
+
+class PosFrame : public QWidget {
+    Q_OBJECT
+public:
+    // Takes both panes as its own children.
+    PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *parent = nullptr);
+    ~PosFrame() override;
+
+    bool sideBySide() const;
+    // The width inside the padding that decides the arrangement.
+    int availableWidth() const;
+    QWidget *catalogo() const { return m_catalogo; }
+    QWidget *cart() const { return m_cart; }
+    QPushButton *cartButton() const { return m_cartButton; }
+    QWidget *summaryCard() const { return m_summary; }
+    QLabel *summaryUnits() const { return m_units; }
+    QLabel *summaryTotal() const { return m_total; }
+    // The sheet holding the cart pane while it is open.
+    BottomSheet *cartSheet() const;
+
+    // What the floating button does.
+    void openCartSheet();
+
+signals:
+    // The window's width, which decides the catalogue's columns.
+    void windowWidthChanged(int width);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyArrangement();
+    void placePanes();
+    void placeCartButton();
+    void takeCartBack();
+    void refreshSummary();
+    void watchWindow();
+    void tellWindowWidth();
+
+    QPointer<SaleModel> m_model;
+    QWidget *m_area = nullptr;
+    WidthSwitch *m_switch = nullptr;
+    QWidget *m_catalogo = nullptr;
+    QPointer<QWidget> m_cart;
+    QScrollArea *m_cartScroll = nullptr;
+    QWidget *m_summary = nullptr;
+    QLabel *m_units = nullptr;
+    QLabel *m_total = nullptr;
+    QPushButton *m_cartButton = nullptr;
+    QPointer<BottomSheet> m_sheet;
+    QPointer<QWidget> m_window; // whose width decides the catalogue's columns
+    int m_lastWindowWidth = -1;
+};

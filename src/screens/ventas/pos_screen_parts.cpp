@@ -1,0 +1,108 @@
+#include "screens/ventas/pos_screen_parts.h"
+
+#include "core/guarded_launch.h"
+#include "screens/ventas/pos/cart_panel.h"
+#include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/sale_loaders.h"
+#include "screens/ventas/pos/sale_saver.h"
+#include "screens/ventas/pos_frame.h"
+#include "ui/router.h"
+#include "ui/toast_service.h"
+
+#include <QPushButton>
+
+namespace pos_screen {
+
+CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent)
+{
+    CatalogoPaneConfig config;
+    config.screen = screen;
+    config.puedeCrearClientes = puedeCrearClientes(deps.session);
+    config.images = deps.images;
+    config.backendOrigin = deps.backendOrigin;
+    auto *pane = new CatalogoPane(model, std::move(config), parent);
+    pane->setObjectName(QStringLiteral("catalogo"));
+    return pane;
+}
+
+void feedCatalogo(CatalogoPane *pane, SaleEditorLoader *loader, PosFrame *frame)
+{
+    // The loader tells of any list's change; only the lists that changed
+    // are handed on, so a new seller list does not filter the whole
+    // catalogue again.
+    struct Sent {
+        QList<Producto> productos;
+        QList<Categoria> categorias;
+        QList<mesa_model::Mesa> mesas;
+        Json vendedores;
+    };
+    auto sent = std::make_shared<Sent>();
+    QPointer<CatalogoPane> guard(pane);
+    QObject::connect(loader, &SaleEditorLoader::listsChanged, pane, [guard, loader, sent] {
+        if (!guard)
+            return;
+        if (!sent->productos.isSharedWith(loader->productos())) {
+            sent->productos = loader->productos();
+            guard->setProductos(sent->productos);
+        }
+        if (!sent->categorias.isSharedWith(loader->categorias())) {
+            sent->categorias = loader->categorias();
+            guard->setCategorias(sent->categorias);
+        }
+        if (!sent->mesas.isSharedWith(loader->mesas())) {
+            sent->mesas = loader->mesas();
+            guard->setMesas(sent->mesas);
+        }
+        if (sent->vendedores != loader->vendedores()) {
+            sent->vendedores = loader->vendedores();
+            guard->setVendedores(sent->vendedores);
+        }
+    });
+    QObject::connect(frame, &PosFrame::windowWidthChanged, pane, &CatalogoPane::setWindowWidth);
+    pane->setWindowWidth(frame->window()->width());
+}
+
+void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, CatalogoPane *catalogo)
+{
+    QObject::connect(catalogo, &CatalogoPane::toast, screen, [screen](const QString &text, bool error) {
+        ToastService::show(screen, text, error ? ToastKind::Error : ToastKind::Plain);
+    });
+    QObject::connect(loader, &SaleEditorLoader::errorMessage, screen,
+        [screen](const QString &text) { ToastService::show(screen, text, ToastKind::Error); });
+    QObject::connect(loader, &SaleEditorLoader::successMessage, screen,
+        [screen](const QString &text) { ToastService::show(screen, text, ToastKind::Success); });
+    QObject::connect(saver, &SaleSaver::message, screen, [screen](const QString &text, SaleSaver::Tone tone) {
+        // An unknown outcome is neither: its text tells the cashier to check the sales list.
+        const ToastKind kind = tone == SaleSaver::Tone::Error ? ToastKind::Error
+            : tone == SaleSaver::Tone::Success                ? ToastKind::Success
+                                                              : ToastKind::Plain;
+        ToastService::show(screen, text, kind);
+    });
+}
+
+void useForNewSale(CartPanel *cart, SaleSaver *saver)
+{
+    // The panel's own "Guardar" stores an editor's sale; here it creates one.
+    QObject::disconnect(cart->saveButton(), &QPushButton::clicked, cart, nullptr);
+    QPointer<SaleSaver> guard(saver);
+    QObject::connect(cart->saveButton(), &QPushButton::clicked, cart, [cart, guard] {
+        if (guard && cart->saveButton()->isEnabled())
+            launchGuarded(cart, guard->crearVenta(), [](Outcome<void>) {});
+    });
+    cart->invoiceButton()->hide();
+    cart->addPagoButton()->hide();
+    cart->suppliesButton()->hide();
+}
+
+void followSaver(QWidget *screen, SaleSaver *saver, Router *router)
+{
+    if (!router)
+        return;
+    QPointer<Router> guard(router);
+    QObject::connect(saver, &SaleSaver::navigate, screen, [screen, guard](const QString &route) {
+        if (guard)
+            launchGuarded(screen, guard->push(route), [](Outcome<void>) {});
+    });
+}
+
+} // namespace pos_screen

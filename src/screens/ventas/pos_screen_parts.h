@@ -1,0 +1,32 @@
+// What both point-of-sale screens build the same way: the catalogue
+// pane fed by the loaders, the saver's and loaders' messages as toasts, the
+// saver's moves through the router, and the new-sale screen's variant of
+// the cart pane.
+#pragma once
+
+#include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos_screen_deps.h"
+
+class CartPanel;
+class CatalogoPane;
+class PosFrame;
+class QWidget;
+class SaleEditorLoader;
+class SaleSaver;
+
+namespace pos_screen {
+
+// The catalogue pane over `model`, in the order of `screen`.
+CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent);
+// Hands the loaded lists to the catalogue whenever one of them changed,
+// and the window's width whenever the frame's window is resized.
+void feedCatalogo(CatalogoPane *catalogo, SaleEditorLoader *loader, PosFrame *frame);
+// Loader, saver and catalogue messages shown as toasts over `screen`.
+void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, CatalogoPane *catalogo);
+// The cart pane as the new-sale screen has it: "Guardar" stores a new
+// sale (crearVenta); there is no invoice, payment or supplies button.
+void useForNewSale(CartPanel *cart, SaleSaver *saver);
+// The saver's moves pushed on top of the screen.
+void followSaver(QWidget *screen, SaleSaver *saver, Router *router);
+
+} // namespace pos_screen

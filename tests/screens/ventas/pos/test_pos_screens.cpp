@@ -1,0 +1,565 @@
+#include "app/routes/program_routes.h"
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "pos_products.h"
+#include "screens/ventas/cotizacion_pdf_screen.h"
+#include "screens/ventas/pos/cart_panel.h"
+#include "screens/ventas/pos/catalogo_grid.h"
+#include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/sale_edit_lock.h"
+#include "screens/ventas/pos/sale_loaders.h"
+#include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos_frame.h"
+#include "screens/ventas/pos_screen.h"
+#include "screens/ventas/poseditar_screen.h"
+#include "screens/ventas/venta_rapida_screen.h"
+#include "services/clientes_service.h"
+#include "services/combos_service.h"
+#include "services/insumos_service.h"
+#include "services/productos_service.h"
+#include "services/puntos_service.h"
+#include "services/ventas_service.h"
+#include "support/testbed.h"
+#include "ui/bottom_sheet.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/route_pages.h"
+#include "ui/router.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The screens' services on the bed's client; the heartbeat fires only when
+// a test fires it.
+struct PosBed {
+    Testbed &bed;
+    ManualHeartbeatTimer *heartbeat = nullptr;
+
+    PosScreenDeps deps(Router *router = nullptr)
+    {
+        PosScreenDeps d;
+        auto ventas = std::make_shared<VentasService>(bed.client);
+        d.services = PosServices { bed.client, ventas, std::make_shared<ProductosService>(bed.client),
+            std::make_shared<ClientesService>(bed.client), std::make_shared<PuntosService>(bed.client),
+            std::make_shared<InsumosService>(bed.client) };
+        d.combos = std::make_shared<CombosService>(bed.client);
+        d.session = bed.session.get();
+        d.router = router;
+        d.files = bed.files;
+        d.lockClock = std::make_shared<SystemLockClock>();
+        d.heartbeat = [this] {
+            auto timer = std::make_unique<ManualHeartbeatTimer>();
+            heartbeat = timer.get();
+            return timer;
+        };
+        return d;
+    }
+};
+
+// The width the frame gets inside the screen's 12-pixel padding on each side.
+void showWithAvailableWidth(QWidget *screen, int available)
+{
+    screen->resize(available + 24, 700);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+}
+
+QList<CartItem> lines(std::initializer_list<std::pair<qint64, int>> idsAndQuantities, double precio = 100)
+{
+    QList<CartItem> out;
+    for (const auto &[id, cantidad] : idsAndQuantities)
+        out.append(CartItem { product(id, precio), cantidad, precio, false });
+    return out;
+}
+
+// A click on the n-th card the catalogue shows, once the products have come.
+bool tapProduct(CatalogoPane *catalogo, int position)
+{
+    if (!QTest::qWaitFor([&] { return catalogo->shownProducts().size() > position; }, 5000))
+        return false;
+    CatalogoGrid *grid = catalogo->grid();
+    grid->scrollTo(grid->gridModel()->indexOfShown(position));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cardRect(position).center());
+    return true;
+}
+
+// The JSON body of the first request to `path`.
+Json firstBodyTo(const Testbed &bed, const std::string &path)
+{
+    for (const auto &request : bed.backend.requests()) {
+        if (request.path == path)
+            return Json::parse(request.body);
+    }
+    return nullptr;
+}
+
+// True once the stored sale behind the editor has been read.
+bool waitForLoaded(PosEditarScreen &screen)
+{
+    return QTest::qWaitFor([&] { return screen.model()->saleLoad() == SaleModel::SaleLoad::Loaded; }, 5000);
+}
+
+} // namespace
+
+class PosScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(bed.signInAs("admin")); }
+    void init() { bed.reset(); }
+    void cleanup()
+    {
+        // Releases sent as a screen closed must not reach the next test.
+        QTest::qWait(30);
+    }
+
+    void arrangesThePanesByTheAvailableWidth_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<bool>("sideBySide");
+        for (const bool editor : { false, true }) {
+            const char *name = editor ? "editor" : "new sale";
+            QTest::addRow("%s 799", name) << editor << 799 << false;
+            QTest::addRow("%s 800", name) << editor << 800 << true;
+            QTest::addRow("%s 1199", name) << editor << 1199 << true;
+            QTest::addRow("%s 1200", name) << editor << 1200 << true;
+        }
+    }
+    void arrangesThePanesByTheAvailableWidth()
+    {
+        QFETCH(bool, editor);
+        QFETCH(int, available);
+        QFETCH(bool, sideBySide);
+        PosBed pos { bed };
+        std::unique_ptr<QWidget> screen;
+        if (editor)
+            screen = std::make_unique<PosEditarScreen>(pos.deps(), 0, PosEditarScreen::Flags {});
+        else
+            screen = std::make_unique<PosScreen>(pos.deps());
+        showWithAvailableWidth(screen.get(), available);
+        auto *frame = screen->findChild<PosFrame *>();
+        QVERIFY(frame);
+        QCOMPARE(frame->availableWidth(), available);
+
+        auto *cartScroll = frame->findChild<QScrollArea *>(QStringLiteral("cartScroll"));
+        QCOMPARE(frame->sideBySide(), sideBySide);
+        QCOMPARE(cartScroll->isVisible(), sideBySide);
+        QCOMPARE(frame->summaryCard()->isVisible(), !sideBySide);
+        QCOMPARE(frame->cartButton()->isVisible(), !sideBySide);
+        QCOMPARE(frame->cart()->isVisible(), sideBySide);
+        if (sideBySide) {
+            // Equal halves, 12 apart, both as high as the body.
+            QVERIFY(qAbs(frame->catalogo()->width() - cartScroll->width()) <= 1);
+            QCOMPARE(cartScroll->x() - frame->catalogo()->geometry().right() - 1, 12);
+            QCOMPARE(frame->catalogo()->height(), cartScroll->height());
+        } else {
+            // The catalogue, then the summary 12 below it; the button over the catalogue's bottom left.
+            QCOMPARE(frame->catalogo()->width(), available);
+            QCOMPARE(frame->summaryCard()->y() - frame->catalogo()->geometry().bottom() - 1, 12);
+            const QRect button(frame->cartButton()->mapTo(frame, QPoint(0, 0)), frame->cartButton()->size());
+            const QRect summary(frame->summaryCard()->mapTo(frame, QPoint(0, 0)), frame->summaryCard()->size());
+            QVERIFY(!button.intersects(summary));
+            QVERIFY(button.left() < frame->width() / 4);
+        }
+
+        // Chosen again when the width crosses the breakpoint, either way.
+        screen->resize((sideBySide ? 799 : 800) + 24, 700);
+        QTRY_COMPARE(frame->sideBySide(), !sideBySide);
+        QCOMPARE(frame->cartButton()->isVisible(), sideBySide);
+        QCOMPARE(cartScroll->isVisible(), !sideBySide);
+    }
+
+    void theCatalogueColumnsFollowTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("799") << 799 << 2;
+        QTest::newRow("800") << 800 << 3;
+        QTest::newRow("1199") << 1199 << 3;
+        QTest::newRow("1200") << 1200 << 4;
+    }
+    void theCatalogueColumnsFollowTheWindowWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, columns);
+        PosBed pos { bed };
+        // Inside a window wider than the screen (the shell's menu beside it).
+        QWidget window;
+        auto *screen = new PosEditarScreen(pos.deps(), 0, PosEditarScreen::Flags {}, &window);
+        window.resize(1300, 700);
+        window.show();
+        screen->setGeometry(0, 0, 700, 700);
+        QCOMPARE(screen->catalogo()->columns(), 4);
+        // Only the window changes (the menu beside the screen took the rest).
+        window.resize(windowWidth, 700);
+        QTRY_COMPARE(screen->catalogo()->columns(), columns);
+    }
+
+    void summaryAndButtonFollowTheCart_data()
+    {
+        QTest::addColumn<QList<CartItem>>("items");
+        QTest::addColumn<double>("propina");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("empty cart") << QList<CartItem>() << 0.0 << "Carrito (0)"
+                                    << "Artículos: 0"
+                                    << "Total a cobrar: L. 0.00";
+        // Lines for the button, units for the summary.
+        QTest::newRow("quantities 3 and 2") << lines({ { 9001, 3 }, { 9002, 2 } }, 20) << 0.0 << "Carrito (2)"
+                                            << "Artículos: 5"
+                                            << "Total a cobrar: L. 100.00";
+        QTest::newRow("a tip is collected too") << lines({ { 9001, 1 } }) << 10.0 << "Carrito (1)"
+                                                << "Artículos: 1"
+                                                << "Total a cobrar: L. 110.00";
+        QTest::newRow("no tip") << lines({ { 9001, 1 } }) << 0.0 << "Carrito (1)"
+                                << "Artículos: 1"
+                                << "Total a cobrar: L. 100.00";
+    }
+    void summaryAndButtonFollowTheCart()
+    {
+        QFETCH(QList<CartItem>, items);
+        QFETCH(double, propina);
+        QFETCH(QString, button);
+        QFETCH(QString, units);
+        QFETCH(QString, total);
+        PosBed pos { bed };
+        PosScreen screen(pos.deps());
+        showWithAvailableWidth(&screen, 799);
+        QVERIFY(bed.waitForSettled("GET", "/api/productos/productosPOS"));
+        screen.model()->setItems(items);
+        screen.model()->setPropina(propina);
+        PosFrame *frame = screen.frame();
+        QCOMPARE(frame->cartButton()->text(), button);
+        QCOMPARE(frame->summaryUnits()->text(), units);
+        QCOMPARE(frame->summaryTotal()->text(), total);
+        QVERIFY(frame->summaryTotal()->font().bold());
+    }
+
+    void theTipTakenAwayLeavesTheSaleTotal()
+    {
+        PosBed pos { bed };
+        PosEditarScreen screen(pos.deps(), 0, PosEditarScreen::Flags {});
+        showWithAvailableWidth(&screen, 700);
+        screen.model()->setItems(lines({ { 9001, 1 } }));
+        screen.model()->setPropina(10);
+        QCOMPARE(screen.frame()->summaryTotal()->text(), QStringLiteral("Total a cobrar: L. 110.00"));
+        screen.model()->setPropina(0);
+        QCOMPARE(screen.frame()->summaryTotal()->text(), QStringLiteral("Total a cobrar: L. 100.00"));
+    }
+
+    void theFloatingButtonMovesTheOneCartPaneIntoASheet()
+    {
+        PosBed pos { bed };
+        PosEditarScreen screen(pos.deps(), 0, PosEditarScreen::Flags {});
+        showWithAvailableWidth(&screen, 799);
+        PosFrame *frame = screen.frame();
+        auto *cartScroll = frame->findChild<QScrollArea *>(QStringLiteral("cartScroll"));
+        CartPanel *cart = screen.cartPanel();
+
+        QTest::mouseClick(frame->cartButton(), Qt::LeftButton);
+        QPointer<BottomSheet> sheet = frame->cartSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QVERIFY(sheet->isAncestorOf(cart));
+        QVERIFY(cart->isVisible());
+        QVERIFY(!cartScroll->widget());
+        QCOMPARE(screen.findChildren<CartPanel *>().size(), 1);
+        // The pane in the sheet is the live one: it follows the sale.
+        screen.model()->setItems(lines({ { 9001, 2 } }));
+        QVERIFY(cart->saveButton()->isEnabled());
+
+        sheet->reject();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(cartScroll->widget(), cart);
+        QCOMPARE(screen.findChildren<CartPanel *>().size(), 1);
+
+        // Opened again, then the window widens: the pane goes back beside the catalogue.
+        QTest::mouseClick(frame->cartButton(), Qt::LeftButton);
+        sheet = frame->cartSheet();
+        QVERIFY(sheet);
+        screen.resize(800 + 24, 700);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(cartScroll->widget(), cart);
+        QVERIFY(cart->isVisible());
+        QVERIFY(!frame->cartButton()->isVisible());
+    }
+
+    void closingWithTheSheetOpenLeavesNothingBehind()
+    {
+        PosBed pos { bed };
+        auto screen = std::make_unique<PosEditarScreen>(pos.deps(), 0, PosEditarScreen::Flags {});
+        showWithAvailableWidth(screen.get(), 700);
+        QTest::mouseClick(screen->frame()->cartButton(), Qt::LeftButton);
+        QPointer<BottomSheet> sheet = screen->frame()->cartSheet();
+        QPointer<CartPanel> cart = screen->cartPanel();
+        QVERIFY(sheet);
+        screen.reset();
+        QVERIFY(!sheet);
+        QVERIFY(!cart);
+        QTest::qWait(20);
+    }
+
+    void theQuotationIsOfferedOnceTheLayawayIsStored()
+    {
+        Program program(bed);
+        runTask(program.router->go(QStringLiteral("/apartados/nuevo")));
+        auto *screen = qobject_cast<PosEditarScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QVERIFY(screen->flags().esApartado);
+        QCOMPARE(screen->appBar()->title(), QStringLiteral("Nuevo Apartado"));
+        QVERIFY(!screen->quotationAction()->isVisible());
+
+        // The page's own client: wait for what its loaders fill.
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->lock()->ventaIdOperativo() >= 1);
+        const qint64 id = screen->lock()->ventaIdOperativo();
+        QTRY_VERIFY(screen->quotationAction()->isVisible());
+        QCOMPARE(screen->appBar()->title(), QStringLiteral("Editar Apartado"));
+        QCOMPARE(screen->quotationAction()->toolTip(), QStringLiteral("Imprimir cotización (carta)"));
+
+        screen->quotationAction()->trigger();
+        QTRY_COMPARE(program.router->depth(), 2);
+        auto *quotation = qobject_cast<CotizacionPdfScreen *>(program.router->currentPage());
+        QVERIFY(quotation);
+        QCOMPARE(quotation->ventaId(), id);
+        // The editor stays below, holding its stored layaway.
+        program.router->pop();
+        QTRY_COMPARE(program.router->currentPage(), screen);
+    }
+
+    void closingTheEditorGivesItsLockUpOnce_data()
+    {
+        QTest::addColumn<qint64>("ventaId");
+        QTest::addColumn<bool>("loseLock");
+        QTest::addColumn<int>("releases");
+        QTest::newRow("stored sale holding its lock") << qint64(3) << false << 1;
+        QTest::newRow("stored layaway holding its lock") << qint64(4) << false << 1;
+        QTest::newRow("after the lock was lost") << qint64(3) << true << 0;
+    }
+    void closingTheEditorGivesItsLockUpOnce()
+    {
+        QFETCH(qint64, ventaId);
+        QFETCH(bool, loseLock);
+        QFETCH(int, releases);
+        PosBed pos { bed };
+        const std::string release = "/api/ventas/" + std::to_string(ventaId) + "/edit-lock/release";
+        auto screen = std::make_unique<PosEditarScreen>(pos.deps(), ventaId, PosEditarScreen::Flags {});
+        showWithAvailableWidth(screen.get(), 1000);
+        QVERIFY(waitForLoaded(*screen));
+        QVERIFY(screen->lock()->token());
+        QVERIFY(screen->lock()->heartbeatRunning());
+        if (loseLock) {
+            bed.reply("POST", "/api/ventas/" + std::to_string(ventaId) + "/edit-lock/heartbeat", 409,
+                j(R"({"message": "La venta está siendo editada por otro usuario."})"));
+            pos.heartbeat->fire();
+            QTRY_VERIFY(!screen->lock()->token());
+            QVERIFY(!screen->lock()->heartbeatRunning());
+        }
+        SaleEditLock *lock = screen->lock();
+        QSignalSpy gone(lock, &QObject::destroyed);
+        screen.reset();
+        QCOMPARE(gone.count(), 1);
+        if (releases > 0)
+            QVERIFY(bed.waitForSettled("POST", release, releases));
+        QTest::qWait(100);
+        QCOMPARE(bed.requestsTo("POST", release), releases);
+    }
+
+    void aNeverStoredSaleSendsNothingWhenClosed()
+    {
+        PosBed pos { bed };
+        auto screen = std::make_unique<PosEditarScreen>(pos.deps(), 0, PosEditarScreen::Flags { false, true });
+        showWithAvailableWidth(screen.get(), 1000);
+        QVERIFY(bed.waitForSettled("GET", "/api/productos/productosPOS"));
+        screen->model()->setItems({ CartItem { product(1, 25), 1, 25, false } });
+        screen.reset();
+        QTest::qWait(100);
+        for (const auto &request : bed.backend.requests())
+            QVERIFY2(request.path.find("edit-lock") == std::string::npos, request.path.c_str());
+    }
+
+    void aStoredSaleThatFailsToLoadOffersRetry()
+    {
+        PosBed pos { bed };
+        bed.reply("GET", "/api/ventas/3", 500, j(R"({"message": "Base de datos no disponible"})"));
+        PosEditarScreen screen(pos.deps(), 3, PosEditarScreen::Flags {});
+        showWithAvailableWidth(&screen, 1000);
+        QTRY_COMPARE(screen.loadState()->state(), LoadStateStack::State::Failed);
+        QCOMPARE(screen.loadState()->failureMessage(), QStringLiteral("Base de datos no disponible"));
+        QVERIFY(!screen.frame()->isVisible());
+
+        bed.backend.clearScripts();
+        QTest::mouseClick(screen.loadState()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen.loadState()->state(), LoadStateStack::State::Content);
+        QCOMPARE(screen.model()->items().size(), 2);
+        QVERIFY(screen.frame()->isVisible());
+    }
+
+    void aLoaderFailureIsToldInOneToast()
+    {
+        PosBed pos { bed };
+        bed.reply("GET", "/api/clientes/clientesPOS", 500, j(R"({"message": "Servidor ocupado"})"));
+        PosScreen screen(pos.deps());
+        showWithAvailableWidth(&screen, 1000);
+        QTRY_VERIFY(ToastService::current(&screen));
+        QCOMPARE(ToastService::current(&screen)->text, QStringLiteral("Error al obtener clientes"));
+        QCOMPARE(ToastService::current(&screen)->kind, ToastKind::Error);
+        ToastService::dismiss(&screen);
+    }
+
+    void theQuickSaleStoresASaleAndTakesNoLockBefore()
+    {
+        PosBed pos { bed };
+        VentaRapidaScreen screen(pos.deps());
+        showWithAvailableWidth(&screen, 1000);
+        QCOMPARE(screen.appBar()->title(), QStringLiteral("Venta rápida"));
+        QVERIFY(!screen.quotationAction()->isVisible());
+        QVERIFY(bed.waitForSettled("GET", "/api/clientes/clientesPOS"));
+        QVERIFY(!screen.lock()->token());
+        QVERIFY(!screen.lock()->requiereLockEdicion());
+
+        QVERIFY(tapProduct(screen.catalogo(), 0));
+        QCOMPARE(screen.model()->items().size(), 1);
+        for (const auto &request : bed.backend.requests())
+            QVERIFY2(request.path.find("edit-lock") == std::string::npos, request.path.c_str());
+        QTest::mouseClick(screen.cartPanel()->saveButton(), Qt::LeftButton);
+        QVERIFY(bed.waitForSettled("POST", "/api/ventas/store"));
+        const Json body = firstBodyTo(bed, "/api/ventas/store");
+        QCOMPARE(QString::fromStdString(body.value("tipo_registro", std::string())), QStringLiteral("Venta"));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        QTRY_VERIFY(screen.lock()->ventaIdOperativo() >= 1);
+        QCOMPARE(screen.appBar()->title(), QStringLiteral("Venta rápida"));
+    }
+
+    void theNewSaleScreenCreatesTheSaleWithoutALock()
+    {
+        Program program(bed);
+        runTask(program.router->go(QStringLiteral("/ventas/pos")));
+        auto *screen = qobject_cast<PosScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QCOMPARE(screen->appBar()->title(), QStringLiteral("POS"));
+        QVERIFY(screen->appBar()->actions().isEmpty());
+        CartPanel *cart = screen->cartPanel();
+        QVERIFY(cart->invoiceButton()->isHidden());
+        QVERIFY(cart->addPagoButton()->isHidden());
+        QVERIFY(cart->suppliesButton()->isHidden());
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        QVERIFY(tapProduct(screen->catalogo(), 1));
+        QCOMPARE(screen->model()->items().size(), 2);
+        screen->model()->setPropina(5);
+        QTest::mouseClick(cart->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(cart->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.router->depth(), 2);
+        QCOMPARE(program.router->currentLocation(), QStringLiteral("/ventas"));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        const Json body = firstBodyTo(bed, "/api/ventas/store");
+        // The new-sale body: no record type, no payments, the tip.
+        QVERIFY(!body.contains("tipo_registro"));
+        QVERIFY(!body.contains("pagos"));
+        QVERIFY(body.contains("notas"));
+        QCOMPARE(body["propina"].get<double>(), 5.0);
+        QVERIFY(screen->model()->items().isEmpty());
+        QCOMPARE(screen->model()->propina(), 5.0);
+        for (const auto &request : bed.backend.requests())
+            QVERIFY2(request.path.find("edit-lock") == std::string::npos, request.path.c_str());
+    }
+
+    void theRoutesOpenTheScreens_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("screen"); // the class, or "" for the not-found page
+        QTest::addColumn<qint64>("ventaId");
+        QTest::addColumn<bool>("apartado");
+        QTest::newRow("new sale") << "/ventas/pos"
+                                  << "PosScreen" << qint64(0) << false;
+        QTest::newRow("new layaway") << "/apartados/nuevo"
+                                     << "PosEditarScreen" << qint64(0) << true;
+        QTest::newRow("quick sale") << "/ventas/rapida"
+                                    << "VentaRapidaScreen" << qint64(0) << false;
+        QTest::newRow("stored sale") << "/ventas/pos/editar/3"
+                                     << "PosEditarScreen" << qint64(3) << false;
+        QTest::newRow("stored layaway") << "/apartados/editar/4"
+                                        << "PosEditarScreen" << qint64(4) << true;
+        QTest::newRow("sale id not a number") << "/ventas/pos/editar/abc"
+                                              << "" << qint64(0) << false;
+        QTest::newRow("layaway id not a number") << "/apartados/editar/4x"
+                                                 << "" << qint64(0) << false;
+    }
+    void theRoutesOpenTheScreens()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, screen);
+        QFETCH(qint64, ventaId);
+        QFETCH(bool, apartado);
+        Program program(bed);
+        runTask(program.router->go(location));
+        QWidget *page = program.router->currentPage();
+        QVERIFY(page);
+        if (screen.isEmpty()) {
+            QVERIFY2(qobject_cast<RouteFailurePage *>(page), page->metaObject()->className());
+            return;
+        }
+        QCOMPARE(QString::fromLatin1(page->metaObject()->className()), screen);
+        if (auto *editor = qobject_cast<PosEditarScreen *>(page)) {
+            QCOMPARE(editor->lock()->ventaIdOperativo(), ventaId);
+            QCOMPARE(editor->flags().esApartado, apartado);
+            if (ventaId > 0)
+                QTRY_COMPARE(editor->model()->saleLoad(), SaleModel::SaleLoad::Loaded);
+        }
+    }
+
+    void theNewSaleRouteStartsWithTheHandedOverCart()
+    {
+        Program program(bed);
+        const QVariantList items { QVariantMap { { "producto_id", 2 }, { "cantidad", 3 }, { "precio", 40.5 } } };
+        runTask(
+            program.router->go(QStringLiteral("/ventas/pos"), QVariantMap { { "cliente_id", 1 }, { "items", items } }));
+        auto *screen = qobject_cast<PosScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->model()->items().size(), 1);
+        const CartItem &line = screen->model()->items().first();
+        QCOMPARE(line.producto.id, 2);
+        QCOMPARE(line.cantidad, 3);
+        QCOMPARE(line.precio, 40.5);
+        QVERIFY(line.precioManual);
+    }
+
+private:
+    // The program's route table on a router, over the bed's session.
+    struct Program {
+        ThemeNotifier theme;
+        std::unique_ptr<Router> router;
+
+        explicit Program(Testbed &bed)
+            : theme(bed.prefs)
+        {
+            bed.prefs->setBool(route_locations::tourViewedKey, true);
+            auto ventas = std::make_shared<VentasService>(bed.client);
+            router = std::make_unique<Router>(bed.session.get(), bed.prefs);
+            router->setSharedClient(bed.client);
+            router->setRoutes(programRouteTable({ ventas, bed.print, &theme }).routes());
+            router->view()->resize(1100, 700);
+            router->view()->show();
+        }
+    };
+
+    Testbed bed;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(PosScreensTest)
+#include "test_pos_screens.moc"
