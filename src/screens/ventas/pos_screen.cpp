@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/combos_picker.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
@@ -36,7 +37,9 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
     m_catalogo = pos_screen::makeCatalogo(m_model, SalePolicy::Screen::NewSale, m_deps, this);
     cart_panel::Flags flags;
     flags.puedeDarDescuento = pos_screen::puedeDarDescuento(m_deps.session);
+    flags.esAdmin = pos_screen::esAdmin(m_deps.session);
     m_cart = new CartPanel(m_model, m_noLock, m_saver, flags);
+    m_cart->setImages(m_deps.images);
     pos_screen::useForNewSale(m_cart, m_saver);
     m_frame = new PosFrame(m_model, m_catalogo, m_cart, this);
     column->addWidget(m_frame, 1);
@@ -44,9 +47,8 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
     pos_screen::followSaver(this, m_saver, m_deps.router);
-    connect(m_catalogo, &CatalogoPane::buscarClienteRequested, this, &PosScreen::buscarCliente);
-    connect(m_catalogo, &CatalogoPane::nuevoClienteRequested, this, &PosScreen::nuevoCliente);
-    connect(m_catalogo, &CatalogoPane::agregarComboRequested, this, &PosScreen::agregarCombo);
+    m_combos = new CombosCache(m_deps.combos, this);
+    pos_screen::openDialogs(this, m_model, m_catalogo, m_loader, m_combos, m_deps);
 
     launchGuarded(this, m_loader->start(), [](Outcome<void>) {});
 }
@@ -54,19 +56,4 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
 PosScreen::~PosScreen()
 {
     m_saver->close();
-}
-
-void PosScreen::buscarCliente()
-{
-    // Opens the customer search over the loaded customers.
-}
-
-void PosScreen::nuevoCliente()
-{
-    // Opens the quick customer dialog; the created customer becomes the sale's.
-}
-
-void PosScreen::agregarCombo()
-{
-    // Opens the combo picker over the offered combos.
 }

@@ -15,6 +15,7 @@
 class AppBar;
 class CartPanel;
 class CatalogoPane;
+class CombosCache;
 class PosFrame;
 class SaleEditLock;
 class SaleEditorLoader;
@@ -41,11 +42,6 @@ public:
     CatalogoPane *catalogo() const { return m_catalogo; }
 
 private:
-    // Opened by the integration with the customer and combo dialogs.
-    void buscarCliente();
-    void nuevoCliente();
-    void agregarCombo();
-
     PosScreenDeps m_deps;
     SaleModel *m_model = nullptr;
     // Never taken: the cart pane reads it as "no lock needed".
@@ -55,5 +51,6 @@ private:
     AppBar *m_bar = nullptr;
     PosFrame *m_frame = nullptr;
     CatalogoPane *m_catalogo = nullptr;
+    CombosCache *m_combos = nullptr;
     CartPanel *m_cart = nullptr;
 };

@@ -36,6 +36,8 @@ namespace pos_screen {
 std::optional<qint64> userIdOf(const AuthService *session);
 // An administrator, or a user allowed to give discounts.
 bool puedeDarDescuento(const AuthService *session);
+// The role "Admin": a line's unit price may be set by hand.
+bool esAdmin(const AuthService *session);
 // An administrator, or a user allowed to create customers.
 bool puedeCrearClientes(const AuthService *session);
 

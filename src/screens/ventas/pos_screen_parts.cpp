@@ -1,10 +1,15 @@
 #include "screens/ventas/pos_screen_parts.h"
 
 #include "core/guarded_launch.h"
+#include "screens/ventas/pos/buscar_cliente_dialog.h"
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/combos_picker.h"
+#include "screens/ventas/pos/crear_cliente_rapido_dialog.h"
+#include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_loaders.h"
 #include "screens/ventas/pos/sale_saver.h"
+#include "screens/ventas/pos/supplies_actions.h"
 #include "screens/ventas/pos_frame.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -92,6 +97,52 @@ void useForNewSale(CartPanel *cart, SaleSaver *saver)
     cart->invoiceButton()->hide();
     cart->addPagoButton()->hide();
     cart->suppliesButton()->hide();
+}
+
+void openDialogs(QWidget *screen, SaleModel *model, CatalogoPane *catalogo, SaleEditorLoader *loader,
+    CombosCache *combos, const PosScreenDeps &deps)
+{
+    QObject::connect(combos, &CombosCache::loadingChanged, catalogo, &CatalogoPane::setCombosLoading);
+    catalogo->setCombosLoading(combos->loading());
+    QObject::connect(catalogo, &CatalogoPane::buscarClienteRequested, screen,
+        [screen, model] { launchGuarded(screen, buscarCliente(screen, model), [](Outcome<void>) {}); });
+    const std::shared_ptr<ClientesService> clientes = deps.services.clientes;
+    const bool allowed = puedeCrearClientes(deps.session);
+    QPointer<SaleEditorLoader> guardLoader(loader);
+    QObject::connect(
+        catalogo, &CatalogoPane::nuevoClienteRequested, screen, [screen, model, clientes, allowed, guardLoader] {
+            // A customer the backend stored but whose record could not be read
+            // (or an unknown outcome) is found by reading the list again.
+            auto reload = [screen, guardLoader] {
+                if (guardLoader)
+                    launchGuarded(screen, guardLoader->obtenerClientes(), [](Outcome<void>) {});
+            };
+            launchGuarded(screen, crearClienteRapido(screen, model, clientes, allowed, reload), [](Outcome<void>) {});
+        });
+    QObject::connect(catalogo, &CatalogoPane::agregarComboRequested, screen, [screen, model, combos, guardLoader] {
+        if (!guardLoader)
+            return;
+        launchGuarded(
+            screen, abrirSelectorCombos(screen, model, combos, guardLoader->productos()), [](Outcome<void>) {});
+    });
+}
+
+void openSupplies(QWidget *screen, CartPanel *cart, SaleEditorLoader *loader, SaleEditLock *lock,
+    std::shared_ptr<InsumosService> insumos)
+{
+    QPointer<SaleEditorLoader> guardLoader(loader);
+    QPointer<SaleEditLock> guardLock(lock);
+    QObject::connect(cart, &CartPanel::suppliesRequested, screen, [screen, guardLoader, guardLock, insumos] {
+        if (!guardLock)
+            return;
+        auto reload = [screen, guardLoader] {
+            if (guardLoader)
+                launchGuarded(screen, guardLoader->cargarInsumosEntregados(), [](Outcome<void>) {});
+        };
+        launchGuarded(screen,
+            supplies_actions::abrirDialogoInsumos(screen, insumos, guardLock->ventaIdOperativo(), reload),
+            [](Outcome<void>) {});
+    });
 }
 
 void followSaver(QWidget *screen, SaleSaver *saver, Router *router)

@@ -9,6 +9,9 @@
 
 class CartPanel;
 class CatalogoPane;
+class CombosCache;
+class InsumosService;
+class SaleEditLock;
 class PosFrame;
 class QWidget;
 class SaleEditorLoader;
@@ -26,6 +29,15 @@ void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, C
 // The cart pane as the new-sale screen has it: "Guardar" stores a new
 // sale (crearVenta); there is no invoice, payment or supplies button.
 void useForNewSale(CartPanel *cart, SaleSaver *saver);
+// The catalogue's "Buscar Cliente", "Nuevo Cliente" and "Agregar combo"
+// open their dialogs over `screen`; the combo list is kept by `combos`,
+// whose loading shows on the catalogue's button.
+void openDialogs(QWidget *screen, SaleModel *model, CatalogoPane *catalogo, SaleEditorLoader *loader,
+    CombosCache *combos, const PosScreenDeps &deps);
+// The cart pane's "Agregar Insumos a la Venta" of the editor: the supply
+// picker for the stored sale, then the delivered list read again.
+void openSupplies(QWidget *screen, CartPanel *cart, SaleEditorLoader *loader, SaleEditLock *lock,
+    std::shared_ptr<InsumosService> insumos);
 // The saver's moves pushed on top of the screen.
 void followSaver(QWidget *screen, SaleSaver *saver, Router *router);
 

@@ -50,6 +50,11 @@ bool puedeDarDescuento(const AuthService *session)
         && (session->hasRole(QStringLiteral("Admin")) || session->hasPermission(QStringLiteral("descuentos.aplicar")));
 }
 
+bool esAdmin(const AuthService *session)
+{
+    return session && session->hasRole(QStringLiteral("Admin"));
+}
+
 bool puedeCrearClientes(const AuthService *session)
 {
     return session

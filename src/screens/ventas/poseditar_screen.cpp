@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/combos_picker.h"
 #include "screens/ventas/pos/pago_dialog.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -41,6 +42,7 @@ cart_panel::Flags cartFlags(const PosEditarScreen::Flags &flags, const AuthServi
     out.esApartado = flags.esApartado;
     out.esVentaRapida = flags.esVentaRapida;
     out.puedeDarDescuento = pos_screen::puedeDarDescuento(session);
+    out.esAdmin = pos_screen::esAdmin(session);
     return out;
 }
 
@@ -77,6 +79,7 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
 
     m_catalogo = pos_screen::makeCatalogo(m_model, SalePolicy::Screen::Editor, m_deps, this);
     m_cart = new CartPanel(m_model, m_lock, m_saver, cartFlags(m_flags, m_deps.session));
+    m_cart->setImages(m_deps.images);
     m_frame = new PosFrame(m_model, m_catalogo, m_cart);
     m_stack = new LoadStateStack(this);
     m_stack->setContent(m_frame);
@@ -86,11 +89,10 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
     pos_screen::followSaver(this, m_saver, m_deps.router);
-    connect(m_catalogo, &CatalogoPane::buscarClienteRequested, this, &PosEditarScreen::buscarCliente);
-    connect(m_catalogo, &CatalogoPane::nuevoClienteRequested, this, &PosEditarScreen::nuevoCliente);
-    connect(m_catalogo, &CatalogoPane::agregarComboRequested, this, &PosEditarScreen::agregarCombo);
+    m_combos = new CombosCache(m_deps.combos, this);
+    pos_screen::openDialogs(this, m_model, m_catalogo, m_loader, m_combos, m_deps);
     connect(m_cart, &CartPanel::addPagoRequested, this, &PosEditarScreen::agregarPago);
-    connect(m_cart, &CartPanel::suppliesRequested, this, &PosEditarScreen::seleccionarInsumos);
+    pos_screen::openSupplies(this, m_cart, m_loader, m_lock, m_deps.services.insumos);
     connect(m_lock, &SaleEditLock::changed, this, &PosEditarScreen::refreshBar);
     connect(m_lock, &SaleEditLock::leaveRequested, this, &PosEditarScreen::leave);
     connect(m_model, &SaleModel::changed, this, &PosEditarScreen::refreshLoadState);
@@ -164,24 +166,4 @@ void PosEditarScreen::leave()
 void PosEditarScreen::agregarPago()
 {
     launchGuarded(this, PagoDialog::ask(this, m_model, m_deps.files), [](Outcome<bool>) {});
-}
-
-void PosEditarScreen::buscarCliente()
-{
-    // Opens the customer search over the loaded customers.
-}
-
-void PosEditarScreen::nuevoCliente()
-{
-    // Opens the quick customer dialog; the created customer becomes the sale's.
-}
-
-void PosEditarScreen::agregarCombo()
-{
-    // Opens the combo picker over the offered combos.
-}
-
-void PosEditarScreen::seleccionarInsumos()
-{
-    // Opens the supply picker; what is chosen is recorded against the stored sale.
 }

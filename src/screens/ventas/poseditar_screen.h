@@ -14,6 +14,7 @@
 class AppBar;
 class CartPanel;
 class CatalogoPane;
+class CombosCache;
 class LoadStateStack;
 class PosFrame;
 class QAction;
@@ -54,11 +55,6 @@ private:
     void leave();
     void reintentarCarga();
     void agregarPago();
-    // Opened by the integration with the customer and combo dialogs.
-    void buscarCliente();
-    void nuevoCliente();
-    void agregarCombo();
-    void seleccionarInsumos();
 
     PosScreenDeps m_deps;
     Flags m_flags;
@@ -71,6 +67,7 @@ private:
     LoadStateStack *m_stack = nullptr;
     PosFrame *m_frame = nullptr;
     CatalogoPane *m_catalogo = nullptr;
+    CombosCache *m_combos = nullptr;
     CartPanel *m_cart = nullptr;
     bool m_closing = false;
 };

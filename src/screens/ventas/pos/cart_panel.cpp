@@ -51,14 +51,22 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_save = new QPushButton(cart_panel::saveLabel(flags));
     m_save->setObjectName(QStringLiteral("guardar"));
     m_save->setMinimumHeight(48);
-    m_save->setStyleSheet(QStringLiteral("background: #2e7d32; color: white"));
+    // A disabled button must look disabled: a coloured one otherwise reads as pressable.
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white }"
+                                         "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5 }"));
     m_invoice = new QPushButton(cart_panel::invoiceLabel(flags));
     m_invoice->setObjectName(QStringLiteral("facturar"));
     m_invoice->setMinimumHeight(48);
-    m_invoice->setStyleSheet(QStringLiteral("background: #512da8; color: white"));
+    m_invoice->setStyleSheet(QStringLiteral("QPushButton { background: #512da8; color: white }"
+                                            "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5 }"));
     column->addWidget(m_save);
     column->addWidget(m_invoice);
 
+    // Payment condition and payments: the editor's only.
+    auto *pagosBox = new QWidget;
+    pagosBox->setObjectName(QStringLiteral("pagosBox"));
+    auto *pagosColumn = new QVBoxLayout(pagosBox);
+    pagosColumn->setContentsMargins(0, 0, 0, 0);
     auto *condicionRow = new QHBoxLayout;
     auto *condicionLabel = new QLabel(QStringLiteral("Condición de pago"));
     condicionLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
@@ -69,7 +77,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     condicionRow->addWidget(condicionLabel);
     condicionRow->addStretch();
     condicionRow->addWidget(m_condicion);
-    column->addLayout(condicionRow);
+    pagosColumn->addLayout(condicionRow);
 
     auto *pagosRow = new QHBoxLayout;
     auto *pagosLabel = new QLabel(QStringLiteral("Pagos"));
@@ -79,9 +87,9 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     pagosRow->addWidget(pagosLabel);
     pagosRow->addStretch();
     pagosRow->addWidget(m_addPago);
-    column->addLayout(pagosRow);
+    pagosColumn->addLayout(pagosRow);
     m_pagos = new QLabel;
-    column->addWidget(m_pagos);
+    pagosColumn->addWidget(m_pagos);
     auto *totalsRow = new QHBoxLayout;
     m_pagado = new QLabel;
     m_faltante = new QLabel;
@@ -89,7 +97,9 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     totalsRow->addWidget(m_pagado);
     totalsRow->addStretch();
     totalsRow->addWidget(m_faltante);
-    column->addLayout(totalsRow);
+    pagosColumn->addLayout(totalsRow);
+    pagosBox->setVisible(model && model->policy().hasPayments);
+    column->addWidget(pagosBox);
     m_supplies = new QPushButton(QStringLiteral("Agregar Insumos a la Venta"));
     column->addWidget(m_supplies);
     m_summary = new QLabel;

@@ -28,7 +28,9 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
@@ -443,6 +445,57 @@ private slots:
         QCOMPARE(screen.appBar()->title(), QStringLiteral("Venta rápida"));
     }
 
+    // The catalogue's customer and combo buttons and the editor's supplies
+    // button open their dialogs over the screen, in both screens.
+    void theCatalogueButtonsOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("nueva venta") << QStringLiteral("/ventas/pos");
+        QTest::newRow("editor") << QStringLiteral("/apartados/nuevo");
+    }
+    void theCatalogueButtonsOpenTheirDialogs()
+    {
+        QFETCH(QString, route);
+        Program program(bed);
+        runTask(program.router->go(route));
+        QWidget *screen = program.router->currentPage();
+        auto *catalogo = screen->findChild<CatalogoPane *>();
+        QVERIFY(catalogo);
+        auto *model = screen->findChild<SaleModel *>();
+        QTRY_VERIFY(model->clientes().size() > 1);
+
+        const auto openDialog = [&](QPushButton *button, const QString &name) -> QDialog * {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QDialog *dialog = nullptr;
+            QTest::qWaitFor(
+                [&] {
+                    dialog = screen->findChild<QDialog *>(name);
+                    return dialog && dialog->isVisible();
+                },
+                5000);
+            return dialog;
+        };
+
+        QDialog *buscar = openDialog(catalogo->buscarClienteButton(), QStringLiteral("buscarClienteDialog"));
+        QVERIFY(buscar);
+        auto *list = buscar->findChild<QListWidget *>(QStringLiteral("clienteList"));
+        QVERIFY(list && list->count() > 1);
+        const qint64 before = model->clienteId().value_or(0);
+        const int other = model->clientes().first().id == before ? 1 : 0;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(other)).center());
+        QTRY_VERIFY(model->clienteId().value_or(0) != before);
+
+        QTRY_VERIFY(catalogo->comboButton()->isEnabled());
+        QDialog *combos = openDialog(catalogo->comboButton(), QStringLiteral("combosDialog"));
+        QVERIFY(combos);
+        QVERIFY(bed.requestsTo("GET", "/api/pos/combos") >= 1);
+        combos->reject();
+
+        QDialog *nuevo = openDialog(catalogo->nuevoClienteButton(), QStringLiteral("crearClienteRapidoDialog"));
+        QVERIFY(nuevo);
+        nuevo->reject();
+    }
+
     void theNewSaleScreenCreatesTheSaleWithoutALock()
     {
         Program program(bed);
@@ -455,6 +508,7 @@ private slots:
         QVERIFY(cart->invoiceButton()->isHidden());
         QVERIFY(cart->addPagoButton()->isHidden());
         QVERIFY(cart->suppliesButton()->isHidden());
+        QVERIFY(cart->findChild<QWidget *>(QStringLiteral("pagosBox"))->isHidden());
         QTRY_VERIFY(!screen->model()->clientes().isEmpty());
 
         QVERIFY(tapProduct(screen->catalogo(), 0));
