@@ -321,7 +321,7 @@ void VentasScreen::loadVendedores()
 
 void VentasScreen::abonar(const Venta &venta)
 {
-    launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, venta.id, m_deps.picker),
+    launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, venta.id, m_deps.picker, m_deps.print),
         [this](Outcome<std::optional<bool>> outcome) {
             if (outcome.ok() && outcome.get() == std::optional<bool>(true))
                 reload();
@@ -329,12 +329,16 @@ void VentasScreen::abonar(const Venta &venta)
 }
 
 void VentasScreen::runWrite(
-    VentaAccionDialog *dialog, QCoro::Task<Json> write, QString prefix, QString done, bool success)
+    VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, QString prefix, QString done, bool success)
 {
-    // One press, one request: the dialog stays busy until the reply.
+    // One press, one request: the dialog stays busy until the reply, and a
+    // confirmation while it is busy sends nothing.
+    if (dialog->isBusy())
+        return;
     dialog->setBusy(true);
     QPointer<VentaAccionDialog> guard(dialog);
-    launchGuarded(this, std::move(write), [this, guard, prefix, done, success](Outcome<Json> outcome) {
+    // The request starts only here: a task runs from the moment it is made.
+    launchGuarded(this, write(), [this, guard, prefix, done, success](Outcome<Json> outcome) {
         if (guard)
             guard->setBusy(false);
         if (!outcome.ok()) {
@@ -358,8 +362,9 @@ void VentasScreen::notas(const Venta &venta)
     auto *dialog = new VentaAccionDialog(texts, this);
     const qint64 id = venta.id;
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &text) {
-        runWrite(dialog, writeNotas(m_deps.ventas, id, text), QStringLiteral("Error al actualizar notas: "),
-            QStringLiteral("Notas actualizadas"), false);
+        runWrite(
+            dialog, [service = m_deps.ventas, id, text] { return writeNotas(service, id, text); },
+            QStringLiteral("Error al actualizar notas: "), QStringLiteral("Notas actualizadas"), false);
     });
     dialog->open();
 }
@@ -379,8 +384,9 @@ void VentasScreen::anular(const Venta &venta)
     auto *dialog = new VentaAccionDialog(texts, this);
     const qint64 id = venta.id;
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &text) {
-        runWrite(dialog, writeAnular(m_deps.ventas, id, text), QStringLiteral("Error al anular: "),
-            QStringLiteral("Venta anulada"), true);
+        runWrite(
+            dialog, [service = m_deps.ventas, id, text] { return writeAnular(service, id, text); },
+            QStringLiteral("Error al anular: "), QStringLiteral("Venta anulada"), true);
     });
     dialog->open();
 }
@@ -397,8 +403,9 @@ void VentasScreen::eliminar(const Venta &venta)
     auto *dialog = new VentaAccionDialog(texts, this);
     const qint64 id = venta.id;
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &) {
-        runWrite(dialog, writeEliminar(m_deps.ventas, id), QStringLiteral("Error al eliminar venta: "),
-            QStringLiteral("Venta eliminada permanentemente"), true);
+        runWrite(
+            dialog, [service = m_deps.ventas, id] { return writeEliminar(service, id); },
+            QStringLiteral("Error al eliminar venta: "), QStringLiteral("Venta eliminada permanentemente"), true);
     });
     dialog->open();
 }

@@ -11,12 +11,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class AuthService;
 class Clock;
 class FilePicker;
 class PagedListView;
+class PrintPlatform;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +40,7 @@ public:
         Router *router = nullptr;
         std::shared_ptr<FilePicker> picker;
         std::shared_ptr<Clock> clock;
+        std::shared_ptr<PrintPlatform> print; // saving a payment's proof
     };
     VentasScreen(Config config, Deps deps, QWidget *parent = nullptr);
 
@@ -64,7 +67,8 @@ private:
     void rebuildSucursales();
     // The write behind a dialog: busy while it runs, the list reloaded and
     // `done` told on success, the failure (or an unknown outcome) told with `prefix`.
-    void runWrite(class VentaAccionDialog *dialog, QCoro::Task<Json> write, QString prefix, QString done, bool success);
+    void runWrite(class VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, QString prefix,
+        QString done, bool success);
 
     Config m_config;
     Deps m_deps;
