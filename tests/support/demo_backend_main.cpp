@@ -1,6 +1,7 @@
 // The demo backend: the fake backend seeded with the demo company, so that the
 // program can be tried without a real server.
 //   marva-demo-backend [--port N] [--port-file PATH]
+#include "demo_data_sales.h"
 #include "fake_backend.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     try {
         backend.seedDemo();
         addDemoBrands(backend);
+        addDemoSales(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;
