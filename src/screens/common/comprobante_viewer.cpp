@@ -318,8 +318,11 @@ ComprobanteViewer::ComprobanteViewer(std::shared_ptr<ApiClient> client, QString 
     connect(m_print, &QToolButton::clicked, this, [this] { print(); });
     connect(m_close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
 
-    // Measured once, against the window the viewer opens over.
+    // Measured once, against the main window the viewer opens over (also
+    // when it opens from another dialog).
     const QWidget *window = parent ? parent->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
     const QSize content = comprobante::contentSize(window ? window->size() : QSize(1000, 800));
     resize(content);
     startFetch();

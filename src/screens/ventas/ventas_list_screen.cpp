@@ -20,9 +20,11 @@
 #include "ui/toast_service.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace ventas_list;
@@ -243,6 +245,12 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     actions.append({ QStringLiteral("history"), QStringLiteral("Historial"),
         run([this](const Venta &v) { historial(v); }), offered(Accion::Historial) });
     m_list->setRowActions(actions);
+    // Room for the invoice number, the date and two lines (seller, branch).
+    QTableView *table = m_list->table();
+    table->verticalHeader()->setDefaultSectionSize(44);
+    const int widths[] = { 64, 170, 190, 170, 160, 100, 120 };
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        table->setColumnWidth(column, widths[column]);
     layout->addWidget(m_list, 1);
 
     // Start: the restriction without a list, the branches in the background, page 1.
