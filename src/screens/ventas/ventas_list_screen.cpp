@@ -104,11 +104,14 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     layout->addWidget(bar);
 
     PagedListView::Options options;
-    options.texts.totalNoun = QStringLiteral("ventas");
+    options.texts.totalNoun = m_state->esApartados() ? QStringLiteral("apartados") : QStringLiteral("ventas");
     options.texts.failurePrefix = QStringLiteral("Error al obtener ventas: ");
     options.texts.emptyText = m_state->esApartados() ? QStringLiteral("No hay apartados disponibles")
                                                      : QStringLiteral("No hay ventas disponibles");
     options.actionsColumn = 7;
+    // The filters panel measures itself inside the list's side margins (12
+    // each): the filters switch with the rows, at a body of 800.
+    options.filtersWideWidth = options.wideWidth - 24;
     options.alwaysShowScrollBars = true;
     const QList<JsonColumn> columns = {
         { QStringLiteral("#"), json_columns::text("id") },
@@ -189,6 +192,21 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     connect(m_estado, &QComboBox::activated, this, [this] {
         m_state->estado = m_estado->currentData().toString();
         m_list->load(1);
+    });
+    // How the rows show, chosen in the narrow layout only; the choice holds
+    // after the window is widened. It asks the backend for nothing.
+    m_vista = new QComboBox;
+    m_vista->setObjectName(QStringLiteral("vista"));
+    m_vista->setToolTip(QStringLiteral("Vista de registros"));
+    m_vista->addItem(QStringLiteral("Automatica"), QStringLiteral("auto"));
+    m_vista->addItem(QStringLiteral("Vista movil (cards)"), QStringLiteral("movil"));
+    m_vista->addItem(QStringLiteral("Tabla con scroll horizontal"), QStringLiteral("tabla"));
+    filters->addNarrowFilter(m_vista);
+    connect(m_vista, &QComboBox::activated, this, [this] {
+        const QString mode = m_vista->currentData().toString();
+        m_list->setViewMode(mode == QLatin1String("movil") ? PagedListView::ViewMode::Cards
+                : mode == QLatin1String("tabla")           ? PagedListView::ViewMode::Table
+                                                           : PagedListView::ViewMode::Auto);
     });
     auto *fechas = new DateRangeField(m_deps.clock ? m_deps.clock : std::make_shared<SystemClock>(), TodayIn::Local);
     fechas->setObjectName(QStringLiteral("fechas"));

@@ -50,6 +50,8 @@ public:
     QComboBox *sucursalBox() const { return m_sucursal; }
     QComboBox *vendedorBox() const { return m_vendedor; }
     QComboBox *estadoBox() const { return m_estado; }
+    // "Vista de registros": automatic, cards or table (narrow layout only).
+    QComboBox *vistaBox() const { return m_vista; }
     QPushButton *agregarButton() const { return m_agregar; }
     ventas_list::Rights rights() const;
 
@@ -79,5 +81,6 @@ private:
     QComboBox *m_sucursal = nullptr;
     QComboBox *m_vendedor = nullptr;
     QComboBox *m_estado;
+    QComboBox *m_vista;
     QPushButton *m_agregar;
 };

@@ -60,6 +60,15 @@ void FiltersPanel::addFilter(QWidget *filter, int rowWidth)
 {
     m_filters.append(filter);
     m_rowWidths.append(rowWidth);
+    m_narrowOnly.append(false);
+    arrange();
+}
+
+void FiltersPanel::addNarrowFilter(QWidget *filter)
+{
+    m_filters.append(filter);
+    m_rowWidths.append(0);
+    m_narrowOnly.append(true);
     arrange();
 }
 
@@ -110,7 +119,7 @@ void FiltersPanel::arrange()
             filter->setMinimumWidth(0);
             filter->setMaximumWidth(QWIDGETSIZE_MAX);
         }
-        filter->show();
+        filter->setVisible(!wide || !m_narrowOnly[i]);
     }
     m_row->setVisible(wide);
     m_card->setVisible(!wide);

@@ -23,6 +23,9 @@ public:
     // Adds a filter at the end; `rowWidth` > 0 fixes its width in the row
     // (in the card every filter takes the whole width).
     void addFilter(QWidget *filter, int rowWidth = 0);
+    // Adds a filter shown only in the narrow card (a choice that has no
+    // place in the wide row).
+    void addNarrowFilter(QWidget *filter);
     const QList<QWidget *> &filters() const { return m_filters; }
 
     bool isWide() const;
@@ -46,5 +49,6 @@ private:
     QVBoxLayout *m_cardLayout;
     QList<QWidget *> m_filters;
     QList<int> m_rowWidths;
+    QList<bool> m_narrowOnly;
     bool m_expanded = false;
 };

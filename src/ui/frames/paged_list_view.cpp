@@ -220,7 +220,15 @@ bool PagedListView::isBusy() const
 
 bool PagedListView::showsCards() const
 {
+    if (m_viewMode != ViewMode::Auto)
+        return m_viewMode == ViewMode::Cards;
     return !m_widths->isWide();
+}
+
+void PagedListView::setViewMode(ViewMode mode)
+{
+    m_viewMode = mode;
+    applyWidth();
 }
 
 void PagedListView::setRowActions(QList<RowAction> actions)

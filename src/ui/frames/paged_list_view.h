@@ -86,6 +86,11 @@ public:
     bool isBusy() const;
     bool showsCards() const;
 
+    // Cards or table by the width (the start), or one of them whatever the width.
+    enum class ViewMode { Auto, Cards, Table };
+    void setViewMode(ViewMode mode);
+    ViewMode viewMode() const { return m_viewMode; }
+
     void setRowActions(QList<RowAction> actions);
     // Stores the filter and loads page 1.
     void setFilter(const QString &key, const QString &value);
@@ -128,4 +133,5 @@ private:
     QToolButton *m_previous;
     QLabel *m_pageLabel;
     QToolButton *m_next;
+    ViewMode m_viewMode = ViewMode::Auto;
 };

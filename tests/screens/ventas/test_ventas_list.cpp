@@ -8,6 +8,7 @@
 #include "screens/ventas/ventas_list_state.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
@@ -352,7 +353,8 @@ private slots:
     }
 
     // A window narrowed to cards and widened back keeps the page, the
-    // filters and the row in sight, and asks the backend for nothing.
+    // filters and the row in sight, and asks the backend for nothing; nor
+    // does choosing the view, which holds whatever the width.
     void switchingTableAndCardsKeepsPageFiltersAndScroll()
     {
         Testbed bed;
@@ -387,6 +389,33 @@ private slots:
         QCOMPARE(screen->list()->state().page(), 2);
         QCOMPARE(screen->state().estado, QStringLiteral("Pendiente"));
         QCOMPARE(screen->estadoBox()->currentData().toString(), QStringLiteral("Pendiente"));
+
+        // The view choice is offered in the narrow layout only and holds once widened.
+        QVERIFY(!screen->vistaBox()->isVisible());
+        const auto choose = [&](const char *mode) {
+            screen->vistaBox()->setCurrentIndex(screen->vistaBox()->findData(QString::fromLatin1(mode)));
+            emit screen->vistaBox()->activated(screen->vistaBox()->currentIndex());
+        };
+        screen->resize(700, 420);
+        QTRY_VERIFY(screen->list()->showsCards());
+        screen->list()->filtersPanel()->setExpanded(true);
+        QTRY_VERIFY(screen->vistaBox()->isVisible());
+        choose("tabla");
+        QVERIFY(!screen->list()->showsCards());
+        QVERIFY(table->isVisible());
+        screen->resize(1200, 420);
+        QTest::qWait(20);
+        QVERIFY(!screen->list()->showsCards());
+        screen->resize(700, 420);
+        QTRY_VERIFY(screen->vistaBox()->isVisible());
+        choose("movil");
+        screen->resize(1200, 420);
+        QTRY_VERIFY(!screen->vistaBox()->isVisible());
+        QVERIFY(screen->list()->showsCards());
+        QVERIFY(screen->list()->cards()->isVisible());
+        choose("auto");
+        QVERIFY(!screen->list()->showsCards());
+
         QTest::qWait(50);
         QCOMPARE(bed.requestsTo("GET", "/api/ventas"), 3);
         QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("estado=Pendiente")));
