@@ -16,6 +16,7 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/width_switch.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
@@ -216,15 +217,26 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         m_state->hasta = range ? std::optional(range->end) : std::nullopt;
         m_list->load(1);
     });
-    m_agregar
-        = new QPushButton(m_state->esApartados() ? QStringLiteral("Agregar Apartado") : QStringLiteral("Agregar"));
+    m_agregar = new QPushButton(this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
+    // The panel shows each of its filters when it rearranges them: a user
+    // without the right never gets the button into it.
     m_agregar->setVisible(r.crear);
-    filters->addFilter(m_agregar);
+    if (r.crear)
+        filters->addFilter(m_agregar);
     connect(m_agregar, &QPushButton::clicked, this, [this] {
         if (m_deps.router)
             m_deps.router->go(m_config.nuevaRuta);
     });
+    // "Agregar" in the wide row, "Agregar Venta" across the narrow card.
+    const auto nameAgregar = [this](bool wide) {
+        m_agregar->setText(m_state->esApartados() ? QStringLiteral("Agregar Apartado")
+                : wide                            ? QStringLiteral("Agregar")
+                                                  : QStringLiteral("Agregar Venta"));
+    };
+    auto *layoutSwitch = new WidthSwitch(m_list, { options.wideWidth });
+    connect(layoutSwitch, &WidthSwitch::wideChanged, this, nameAgregar);
+    nameAgregar(layoutSwitch->isWide());
 
     // The row actions in the table's order; each is offered by the record's state and the rights.
     const auto offered = [this](Accion accion) {

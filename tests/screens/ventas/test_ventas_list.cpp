@@ -392,6 +392,7 @@ private slots:
 
         // The view choice is offered in the narrow layout only and holds once widened.
         QVERIFY(!screen->vistaBox()->isVisible());
+        QCOMPARE(screen->agregarButton()->text(), QStringLiteral("Agregar"));
         const auto choose = [&](const char *mode) {
             screen->vistaBox()->setCurrentIndex(screen->vistaBox()->findData(QString::fromLatin1(mode)));
             emit screen->vistaBox()->activated(screen->vistaBox()->currentIndex());
@@ -400,6 +401,7 @@ private slots:
         QTRY_VERIFY(screen->list()->showsCards());
         screen->list()->filtersPanel()->setExpanded(true);
         QTRY_VERIFY(screen->vistaBox()->isVisible());
+        QCOMPARE(screen->agregarButton()->text(), QStringLiteral("Agregar Venta"));
         choose("tabla");
         QVERIFY(!screen->list()->showsCards());
         QVERIFY(table->isVisible());
@@ -419,6 +421,25 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(bed.requestsTo("GET", "/api/ventas"), 3);
         QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("estado=Pendiente")));
+    }
+
+    // Without "ventas.crear" there is no way to a new sale, whatever the width does.
+    void offersNoNewSaleWithoutTheRight()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("ventas.ver") }));
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        screen->resize(1200, 500);
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        for (const int width : { 700, 1200 }) {
+            screen->resize(width, 500);
+            screen->list()->filtersPanel()->setExpanded(true);
+            QTest::qWait(20);
+            QVERIFY(!screen->agregarButton()->isVisible());
+        }
     }
 
 private:
