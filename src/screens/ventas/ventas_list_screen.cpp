@@ -253,7 +253,11 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     };
     QList<RowAction> actions;
     actions.append({ QStringLiteral("payments"), QStringLiteral("Abonar"), run([this](const Venta &v) { abonar(v); }),
-        offered(Accion::Abonar) });
+        offered(Accion::Abonar), [](const Json &record) {
+            const auto v = ventaOf(record);
+            return QStringLiteral("Cobrar (saldo: L. ") + Formatters::formatMoney(v ? v->saldoPendiente : 0.0)
+                + QLatin1Char(')');
+        } });
     actions.append({ QStringLiteral("note"), QStringLiteral("Notas de la venta"),
         run([this](const Venta &v) { notas(v); }), offered(Accion::Notas) });
     actions.append({ QStringLiteral("cancel"), QStringLiteral("Anular venta"),

@@ -4,10 +4,13 @@
 #include "ui/material_icons.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 
@@ -219,4 +222,21 @@ bool RowActionsDelegate::editorEvent(
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RowActionsDelegate::helpEvent(
+    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const int hit = hitAction(event->pos(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+    const auto *record = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
+    if (hit < 0 || (record && !row_actions::offeredOn(m_actions[hit], *record))) {
+        QToolTip::hideText();
+        return true;
+    }
+    const RowAction &action = m_actions[hit];
+    QToolTip::showText(event->globalPos(), action.tooltip && record ? action.tooltip(*record) : action.text, view,
+        actionRect(option.rect, hit));
+    return true;
 }

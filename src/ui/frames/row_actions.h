@@ -1,6 +1,6 @@
 // A command offered on every row of a list ("Ver", "Editar", "Imprimir"):
-// drawn as an icon in the table's actions column and on each card, and in
-// the row's context menu.
+// drawn as an icon in the table's actions column (its text the icon's
+// tooltip) and on each card, and in the row's context menu.
 #pragma once
 
 #include "data/json.h"
@@ -17,6 +17,8 @@ struct RowAction {
     // When set, the action is offered only on the records it accepts: not
     // drawn, not clickable and greyed in the menu on the others.
     std::function<bool(const Json &record)> offered = {};
+    // The table icon's tooltip for a record, when it says more than `text`.
+    std::function<QString(const Json &record)> tooltip = {};
 };
 
 namespace row_actions {

@@ -8,6 +8,7 @@
 #include "screens/ventas/ventas_list_state.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace ventas_list;
@@ -440,6 +442,32 @@ private slots:
             QTest::qWait(20);
             QVERIFY(!screen->agregarButton()->isVisible());
         }
+    }
+
+    // The table's collect icon tells the balance; the card menu says "Abonar".
+    void tellsTheBalanceOnTheCollectIcon()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        Json sales = salesAtBranch(1);
+        sales[0]["estado"] = "Facturada";
+        sales[0]["condicion_pago"] = "Credito";
+        sales[0]["saldo_pendiente"] = 1500.5;
+        bed.backend.seedResource("ventas", sales);
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        screen->resize(1200, 500);
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        QTableView *table = screen->list()->table();
+        const QRect icon
+            = screen->list()->actionsDelegate()->actionRect(table->visualRect(screen->list()->model()->index(0, 7)), 0);
+        QHelpEvent help(QEvent::ToolTip, icon.center(), table->viewport()->mapToGlobal(icon.center()));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Cobrar (saldo: L. 1,500.50)"));
+        QToolTip::hideText();
     }
 
 private:
