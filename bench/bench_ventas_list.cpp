@@ -1,9 +1,9 @@
 // A page of 100 sales shown by the sales list (VentasScreen, signed in as
 // the administrator, so every action is drawn) as a table and as cards,
 // against a bare QTableView over the same rows, in the same run, taking
-// turns. Every piece asks the in-process fake backend for the same scripted
-// page through the same client, so each pays the same request and decoding;
-// the bare view then sets the rows into a plain model. After that each lets
+// turns. Each of the three asks the in-process fake backend for the same
+// scripted page through the same client, so each pays the same request and
+// decoding; the bare view then sets the rows into a plain model. After that each lets
 // the event loop do what the page asked for and paints once more (grab).
 // Prints the median, min and max of each and the ratios of the medians to
 // the bare view.
