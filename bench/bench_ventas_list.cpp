@@ -120,9 +120,17 @@ int main(int argc, char **argv)
     bed.waitForSettled("GET", "/api/ventas", 2);
     settle();
 
-    std::vector<double> bareTimes, tableTimes, cardTimes;
+    std::vector<double> requestTimes, bareTimes, tableTimes, cardTimes;
     QElapsedTimer clock;
     for (int run = 0; run < runs + 2; ++run) {
+        // The request and its decoding alone, which every view below pays too.
+        settle();
+        clock.start();
+        const Json fetched = runTask(fetchRows(service));
+        const double r = clock.nsecsElapsed() / 1e6;
+        if (valueAt(fetched, "data").size() != 100)
+            return 1;
+
         settle();
         clock.start();
         const Json body = runTask(fetchRows(service));
@@ -145,6 +153,7 @@ int main(int argc, char **argv)
         cards.grab();
         const double c = clock.nsecsElapsed() / 1e6;
         if (run >= 2) { // the first turns warm the caches
+            requestTimes.push_back(r);
             bareTimes.push_back(b);
             tableTimes.push_back(t);
             cardTimes.push_back(c);
@@ -156,10 +165,15 @@ int main(int argc, char **argv)
         return 1;
     }
     ToastService::setMessengerHost(nullptr);
-    const Spread b = spreadOf(bareTimes), t = spreadOf(tableTimes), c = spreadOf(cardTimes);
+    const Spread q = spreadOf(requestTimes), b = spreadOf(bareTimes), t = spreadOf(tableTimes), c = spreadOf(cardTimes);
     std::printf("runs: %d, 100 sales x %d columns; median (min-max)\n", runs, int(bareColumns().size()));
+    std::printf("request alone        %8.3f ms (%.3f-%.3f)\n", q.median, q.min, q.max);
     std::printf("bare QTableView      %8.3f ms (%.3f-%.3f)\n", b.median, b.min, b.max);
     std::printf("sales list, table    %8.3f ms (%.3f-%.3f)  %.2fx\n", t.median, t.min, t.max, t.median / b.median);
     std::printf("sales list, cards    %8.3f ms (%.3f-%.3f)  %.2fx\n", c.median, c.min, c.max, c.median / b.median);
+    // What is left once the request is taken away: showing the page.
+    std::printf("shown, without the request: bare %.3f ms, table %.3f ms (%.2fx), cards %.3f ms (%.2fx)\n",
+        b.median - q.median, t.median - q.median, (t.median - q.median) / (b.median - q.median), c.median - q.median,
+        (c.median - q.median) / (b.median - q.median));
     return 0;
 }
