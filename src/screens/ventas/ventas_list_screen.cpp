@@ -240,12 +240,14 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     nameAgregar(layoutSwitch->isWide());
 
     // The row actions in the table's order; each is offered by the record's state and the rights.
-    // Painting asks this of every icon of every row in sight: a record is
-    // read once per page shown, and the rights once per screen.
+    // Painting asks this of every icon of every row in sight: the rights are
+    // read once per screen.
     const auto offered = [this](Accion accion) {
-        return [this, accion](const Json &record) { return accionesOf(record).contains(accion); };
+        return [this, accion](const Json &record) {
+            const auto v = ventaOf(record);
+            return v && m_state->acciones(*v, m_rights).contains(accion);
+        };
     };
-    connect(m_list, &PagedListView::pageShown, this, [this] { m_offered.clear(); });
     const auto run = [](auto action) {
         return [action](const Json &record) {
             if (const auto v = ventaOf(record))
@@ -293,18 +295,6 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     rebuildSucursales();
     loadSucursales();
     m_list->load(1);
-}
-
-const QList<Accion> &VentasScreen::accionesOf(const Json &record)
-{
-    // The model keeps the page's records in place until the next page, when
-    // the memo is cleared: a record's address names it meanwhile.
-    auto found = m_offered.find(&record);
-    if (found == m_offered.end()) {
-        const auto v = ventaOf(record);
-        found = m_offered.emplace(&record, v ? m_state->acciones(*v, m_rights) : QList<Accion>()).first;
-    }
-    return found->second;
 }
 
 Rights VentasScreen::rights() const

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
 class AuthService;
 class Clock;
@@ -65,7 +64,6 @@ public:
 
 private:
     void reload();
-    const QList<ventas_list::Accion> &accionesOf(const Json &record);
     void loadSucursales();
     void loadVendedores();
     void rebuildSucursales();
@@ -76,9 +74,7 @@ private:
 
     Config m_config;
     Deps m_deps;
-    ventas_list::Rights m_rights;
-    // The actions each record of the page shown offers, by the record's address.
-    std::unordered_map<const Json *, QList<ventas_list::Accion>> m_offered;
+    ventas_list::Rights m_rights; // read once: a new session builds new screens
     std::shared_ptr<ventas_list::VentasListState> m_state;
     Json m_sucursales = Json::array();
     PagedListView *m_list;
