@@ -108,8 +108,7 @@ QCoro::Task<Json> VentasService::obtenerFactura(qint64 id)
 
 QCoro::Task<Json> VentasService::anularVenta(qint64 id, const QString &notas)
 {
-    const ApiResponse reply = co_await m_client->post(idPath("/ventas/", id, "/anular"), notasBody(notas));
-    co_return rawBody(reply.body);
+    return writeOnce(m_client, idPath("/ventas/", id, "/anular"), notasBody(notas));
 }
 
 QCoro::Task<Json> VentasService::actualizarNotasVenta(qint64 id, const QString &notas)
@@ -120,14 +119,12 @@ QCoro::Task<Json> VentasService::actualizarNotasVenta(qint64 id, const QString &
 
 QCoro::Task<Json> VentasService::abonar(qint64 id, const Json &data)
 {
-    const ApiResponse reply = co_await m_client->post(idPath("/ventas/", id, "/abonar"), data);
-    co_return rawBody(reply.body);
+    return writeOnce(m_client, idPath("/ventas/", id, "/abonar"), data);
 }
 
 QCoro::Task<Json> VentasService::abonar(qint64 id, const MultipartForm &data)
 {
-    const ApiResponse reply = co_await m_client->postForm(idPath("/ventas/", id, "/abonar"), data);
-    co_return rawBody(reply.body);
+    return writeOnce(m_client, idPath("/ventas/", id, "/abonar"), data);
 }
 
 QCoro::Task<Json> VentasService::ajustarPagos(qint64 id, const Json &data)

@@ -35,6 +35,9 @@ class VentasService {
 public:
     explicit VentasService(std::shared_ptr<ApiClient> client);
 
+    // The client the requests go through (a stored file is fetched with it).
+    const std::shared_ptr<ApiClient> &client() const { return m_client; }
+
     // GET "/ventas": "page", "busqueda" (plain), then "sucursal", "vendedor",
     // "estado", "fecha_desde", "fecha_hasta", "cliente_id", "tipo_saldo",
     // "tipo_registro", each when not empty. The page object for

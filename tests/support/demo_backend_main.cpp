@@ -1,6 +1,7 @@
 // The demo backend: the fake backend seeded with the demo company, so that the
 // program can be tried without a real server.
 //   marva-demo-backend [--port N] [--port-file PATH]
+#include "demo_data_sales.h"
 #include "fake_backend.h"
 
 #include <algorithm>
@@ -239,6 +240,7 @@ int main(int argc, char **argv)
         backend.seedDemo();
         addDemoBrands(backend);
         addDemoCustomers(backend);
+        addDemoSales(backend);
         addDemoReturns(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';

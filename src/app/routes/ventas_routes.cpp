@@ -114,7 +114,7 @@ void ventas(RouteTable &t, const RouteServices &services)
     const auto list = [services](VentasScreen::Config config) {
         return [services, config](const RouteState &, PageContext &context) -> QWidget * {
             VentasScreen::Deps deps { services.ventas, context.session, context.router,
-                std::make_shared<FileDialogPicker>(), nullptr };
+                std::make_shared<FileDialogPicker>(), nullptr, services.printPlatform };
             return new VentasScreen(config, std::move(deps));
         };
     };

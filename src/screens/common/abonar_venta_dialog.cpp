@@ -2,7 +2,9 @@
 
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
+#include "data/json_cast.h"
 #include "screens/common/agregar_pago_dialog.h"
+#include "screens/common/comprobante_viewer.h"
 #include "screens/common/write_outcome.h"
 #include "services/ventas_service.h"
 #include "ui/dialog_wait.h"
@@ -45,12 +47,13 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 } // namespace
 
-AbonarVentaDialog::AbonarVentaDialog(
-    std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker, QWidget *parent)
+AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qint64 ventaId,
+    std::shared_ptr<FilePicker> picker, QWidget *parent, std::shared_ptr<PrintPlatform> print)
     : QDialog(parent)
     , m_service(std::move(service))
     , m_ventaId(ventaId)
     , m_picker(std::move(picker))
+    , m_print(std::move(print))
 {
     setObjectName(QStringLiteral("abonarVentaDialog"));
     setWindowTitle(QStringLiteral("Cobrar / Abonar venta #") + QString::number(ventaId));
@@ -80,6 +83,9 @@ AbonarVentaDialog::AbonarVentaDialog(
     m_registrados->setObjectName(QStringLiteral("registrados"));
     m_registrados->setFixedHeight(160);
     layout->addWidget(m_registrados);
+    m_verComprobante = new QPushButton(QStringLiteral("Ver comprobante"), body);
+    m_verComprobante->setObjectName(QStringLiteral("verComprobante"));
+    layout->addWidget(m_verComprobante, 0, Qt::AlignLeft);
 
     layout->addWidget(heading(QStringLiteral("Nuevo abono"), body));
     m_sinNuevos = new QLabel(QStringLiteral("Aún no has agregado pagos"), body);
@@ -121,6 +127,11 @@ AbonarVentaDialog::AbonarVentaDialog(
     });
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
     connect(m_agregar, &QPushButton::clicked, this, [this] { abrirAgregarPago(); });
+    connect(m_verComprobante, &QPushButton::clicked, this, [this] { verComprobante(); });
+    connect(m_registrados, &QListWidget::itemActivated, this, [this] { verComprobante(); });
+    connect(m_registrados, &QListWidget::currentRowChanged, this, [this](int row) {
+        m_verComprobante->setEnabled(row >= 0 && !m_registrados->item(row)->data(Qt::UserRole).toString().isEmpty());
+    });
     refresh();
     load();
 }
@@ -154,16 +165,26 @@ void AbonarVentaDialog::refresh()
                            .join(QLatin1Char('\n')));
 
     m_registrados->clear();
+    bool anyProof = false;
     for (const Json &pago : m_state.pagosRegistrados()) {
         QString text = abono::registradoTitulo(pago);
         const QString sub = abono::registradoSubtitulo(pago);
         if (!sub.isEmpty())
             text += QLatin1Char('\n') + sub;
-        m_registrados->addItem(text);
+        auto *item = new QListWidgetItem(text, m_registrados);
+        // The stored proof, when the payment has one, opens in the viewer.
+        const QString recibo = readString(valueAt(pago, "recibo")).trimmed();
+        if (!recibo.isEmpty()) {
+            item->setData(Qt::UserRole, recibo);
+            item->setToolTip(QStringLiteral("Ver comprobante"));
+            anyProof = true;
+        }
     }
     const bool anyRecorded = !m_state.pagosRegistrados().empty();
     m_sinRegistrados->setVisible(!anyRecorded);
     m_registrados->setVisible(anyRecorded);
+    m_verComprobante->setVisible(anyProof);
+    m_verComprobante->setEnabled(false);
 
     while (QLayoutItem *item = m_nuevosLayout->takeAt(0)) {
         delete item->widget();
@@ -199,6 +220,17 @@ void AbonarVentaDialog::refresh()
     m_cerrar->setEnabled(!m_saving);
     m_guardar->setEnabled(!m_saving && !m_loading && m_state.puedeGuardar());
     m_guardar->setText(m_saving ? QStringLiteral("Guardando…") : QStringLiteral("Guardar abono"));
+}
+
+void AbonarVentaDialog::verComprobante()
+{
+    const QListWidgetItem *item = m_registrados->currentItem();
+    const QString recibo = item ? item->data(Qt::UserRole).toString() : QString();
+    if (recibo.isEmpty())
+        return;
+    launchGuarded(this,
+        showComprobanteViewerDialog(this, m_service->client(), recibo, QStringLiteral("Comprobante de pago"), m_print),
+        [](Outcome<void>) {});
 }
 
 void AbonarVentaDialog::addComposed(abono::NuevoPago pago)
@@ -264,10 +296,10 @@ void AbonarVentaDialog::guardar()
     });
 }
 
-QCoro::Task<std::optional<bool>> AbonarVentaDialog::ask(
-    QWidget *parent, std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker)
+QCoro::Task<std::optional<bool>> AbonarVentaDialog::ask(QWidget *parent, std::shared_ptr<VentasService> service,
+    qint64 ventaId, std::shared_ptr<FilePicker> picker, std::shared_ptr<PrintPlatform> print)
 {
-    auto *dialog = new AbonarVentaDialog(std::move(service), ventaId, std::move(picker), parent);
+    auto *dialog = new AbonarVentaDialog(std::move(service), ventaId, std::move(picker), parent, std::move(print));
     const auto answer = dialog->m_answer;
     co_await openAndWait(dialog);
     co_return *answer;

@@ -14,6 +14,7 @@
 #include <optional>
 
 class FilePicker;
+class PrintPlatform;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -24,12 +25,13 @@ class VentasService;
 class AbonarVentaDialog : public QDialog {
     Q_OBJECT
 public:
-    AbonarVentaDialog(
-        std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker, QWidget *parent);
+    // `print`: where a recorded payment's proof is saved from its viewer.
+    AbonarVentaDialog(std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker,
+        QWidget *parent, std::shared_ptr<PrintPlatform> print = nullptr);
 
     // Opens the dialog on `parent` (read only before the first wait) and waits for its answer.
-    static QCoro::Task<std::optional<bool>> ask(
-        QWidget *parent, std::shared_ptr<VentasService> service, qint64 ventaId, std::shared_ptr<FilePicker> picker);
+    static QCoro::Task<std::optional<bool>> ask(QWidget *parent, std::shared_ptr<VentasService> service, qint64 ventaId,
+        std::shared_ptr<FilePicker> picker, std::shared_ptr<PrintPlatform> print = nullptr);
 
     const abono::AbonoState &state() const { return m_state; }
     bool isLoading() const { return m_loading; }
@@ -37,6 +39,9 @@ public:
     QPushButton *agregarButton() const { return m_agregar; }
     QPushButton *guardarButton() const { return m_guardar; }
     QPushButton *cerrarButton() const { return m_cerrar; }
+    QListWidget *registradosList() const { return m_registrados; }
+    // Shows the stored proof of the selected recorded payment.
+    QPushButton *comprobanteButton() const { return m_verComprobante; }
     // Adds a composed payment as "Agregar pago" would after its own dialog.
     void addComposed(abono::NuevoPago pago);
     void removeComposed(int index);
@@ -46,10 +51,12 @@ private:
     void load();
     void abrirAgregarPago();
     void refresh();
+    void verComprobante();
 
     std::shared_ptr<VentasService> m_service;
     qint64 m_ventaId;
     std::shared_ptr<FilePicker> m_picker;
+    std::shared_ptr<PrintPlatform> m_print;
     abono::AbonoState m_state;
     bool m_loading = true;
     bool m_saving = false;
@@ -57,6 +64,7 @@ private:
     QLabel *m_resumen;
     QListWidget *m_registrados;
     QLabel *m_sinRegistrados;
+    QPushButton *m_verComprobante;
     QVBoxLayout *m_nuevosLayout;
     QWidget *m_nuevosBox;
     QLabel *m_sinNuevos;

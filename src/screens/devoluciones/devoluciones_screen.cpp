@@ -156,21 +156,25 @@ DevolucionesScreen::DevolucionesScreen(
     const bool editar = holds(QStringLiteral("devoluciones.editar"));
     const bool anular = holds(QStringLiteral("devoluciones.anular"));
     if (editar)
-        actions.append({ QStringLiteral("edit"), QStringLiteral("Editar"),
-            [this](const Json &r) {
-                if (m_router)
-                    m_router->go(QStringLiteral("/devoluciones/editar/") + idText(r));
-            },
-            [](const Json &r) { return editarButton(r, true).enabled; },
-            [](const Json &r) { return editarButton(r, true).tooltip; } });
+        actions.append(RowAction { .icon = QStringLiteral("edit"),
+            .text = QStringLiteral("Editar"),
+            .run =
+                [this](const Json &r) {
+                    if (m_router)
+                        m_router->go(QStringLiteral("/devoluciones/editar/") + idText(r));
+                },
+            .offered = [](const Json &r) { return editarButton(r, true).enabled; },
+            .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; } });
     if (anular)
-        actions.append({ QStringLiteral("cancel"), QStringLiteral("Anular devolución"),
-            [this](const Json &r) {
-                if (const auto id = parseIntText(idText(r)))
-                    showAnularModal(*id);
-            },
-            [](const Json &r) { return anularButton(r, true).enabled; },
-            [](const Json &r) { return anularButton(r, true).tooltip; } });
+        actions.append(RowAction { .icon = QStringLiteral("cancel"),
+            .text = QStringLiteral("Anular devolución"),
+            .run =
+                [this](const Json &r) {
+                    if (const auto id = parseIntText(idText(r)))
+                        showAnularModal(*id);
+                },
+            .offered = [](const Json &r) { return anularButton(r, true).enabled; },
+            .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; } });
     m_list->setRowActions(actions);
 
     // Opening: the administrator's own branch, then the branches and page 1 side by side.

@@ -16,13 +16,16 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/width_switch.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace ventas_list;
@@ -91,7 +94,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     const User *user = m_deps.session && m_deps.session->user() ? &*m_deps.session->user() : nullptr;
     m_state = std::make_shared<VentasListState>(m_config.tipoRegistro,
         m_deps.session && m_deps.session->hasRole(QStringLiteral("Admin")), user ? user->sucursalId : std::nullopt);
-    const Rights r = rights();
+    m_rights = rights();
+    const Rights &r = m_rights;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,11 +106,14 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     layout->addWidget(bar);
 
     PagedListView::Options options;
-    options.texts.totalNoun = QStringLiteral("ventas");
+    options.texts.totalNoun = m_state->esApartados() ? QStringLiteral("apartados") : QStringLiteral("ventas");
     options.texts.failurePrefix = QStringLiteral("Error al obtener ventas: ");
     options.texts.emptyText = m_state->esApartados() ? QStringLiteral("No hay apartados disponibles")
                                                      : QStringLiteral("No hay ventas disponibles");
     options.actionsColumn = 7;
+    // The filters panel measures itself inside the list's side margins (12
+    // each): the filters switch with the rows, at a body of 800.
+    options.filtersWideWidth = options.wideWidth - 24;
     options.alwaysShowScrollBars = true;
     const QList<JsonColumn> columns = {
         { QStringLiteral("#"), json_columns::text("id") },
@@ -188,6 +195,21 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         m_state->estado = m_estado->currentData().toString();
         m_list->load(1);
     });
+    // How the rows show, chosen in the narrow layout only; the choice holds
+    // after the window is widened. It asks the backend for nothing.
+    m_vista = new QComboBox;
+    m_vista->setObjectName(QStringLiteral("vista"));
+    m_vista->setToolTip(QStringLiteral("Vista de registros"));
+    m_vista->addItem(QStringLiteral("Automatica"), QStringLiteral("auto"));
+    m_vista->addItem(QStringLiteral("Vista movil (cards)"), QStringLiteral("movil"));
+    m_vista->addItem(QStringLiteral("Tabla con scroll horizontal"), QStringLiteral("tabla"));
+    filters->addNarrowFilter(m_vista);
+    connect(m_vista, &QComboBox::activated, this, [this] {
+        const QString mode = m_vista->currentData().toString();
+        m_list->setViewMode(mode == QLatin1String("movil") ? PagedListView::ViewMode::Cards
+                : mode == QLatin1String("tabla")           ? PagedListView::ViewMode::Table
+                                                           : PagedListView::ViewMode::Auto);
+    });
     auto *fechas = new DateRangeField(m_deps.clock ? m_deps.clock : std::make_shared<SystemClock>(), TodayIn::Local);
     fechas->setObjectName(QStringLiteral("fechas"));
     filters->addFilter(fechas);
@@ -196,21 +218,34 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         m_state->hasta = range ? std::optional(range->end) : std::nullopt;
         m_list->load(1);
     });
-    m_agregar
-        = new QPushButton(m_state->esApartados() ? QStringLiteral("Agregar Apartado") : QStringLiteral("Agregar"));
+    m_agregar = new QPushButton(this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
+    // The panel shows each of its filters when it rearranges them: a user
+    // without the right never gets the button into it.
     m_agregar->setVisible(r.crear);
-    filters->addFilter(m_agregar);
+    if (r.crear)
+        filters->addFilter(m_agregar);
     connect(m_agregar, &QPushButton::clicked, this, [this] {
         if (m_deps.router)
             m_deps.router->go(m_config.nuevaRuta);
     });
+    // "Agregar" in the wide row, "Agregar Venta" across the narrow card.
+    const auto nameAgregar = [this](bool wide) {
+        m_agregar->setText(m_state->esApartados() ? QStringLiteral("Agregar Apartado")
+                : wide                            ? QStringLiteral("Agregar")
+                                                  : QStringLiteral("Agregar Venta"));
+    };
+    auto *layoutSwitch = new WidthSwitch(m_list, { options.wideWidth });
+    connect(layoutSwitch, &WidthSwitch::wideChanged, this, nameAgregar);
+    nameAgregar(layoutSwitch->isWide());
 
     // The row actions in the table's order; each is offered by the record's state and the rights.
+    // Painting asks this of every icon of every row in sight: the rights are
+    // read once per screen.
     const auto offered = [this](Accion accion) {
         return [this, accion](const Json &record) {
             const auto v = ventaOf(record);
-            return v && m_state->acciones(*v, rights()).contains(accion);
+            return v && m_state->acciones(*v, m_rights).contains(accion);
         };
     };
     const auto run = [](auto action) {
@@ -220,8 +255,15 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         };
     };
     QList<RowAction> actions;
-    actions.append({ QStringLiteral("payments"), QStringLiteral("Abonar"), run([this](const Venta &v) { abonar(v); }),
-        offered(Accion::Abonar) });
+    actions.append(RowAction { .icon = QStringLiteral("payments"),
+        .text = QStringLiteral("Abonar"),
+        .run = run([this](const Venta &v) { abonar(v); }),
+        .offered = offered(Accion::Abonar),
+        .tooltip = [](const Json &record) {
+            const auto v = ventaOf(record);
+            return QStringLiteral("Cobrar (saldo: L. ") + Formatters::formatMoney(v ? v->saldoPendiente : 0.0)
+                + QLatin1Char(')');
+        } });
     actions.append({ QStringLiteral("note"), QStringLiteral("Notas de la venta"),
         run([this](const Venta &v) { notas(v); }), offered(Accion::Notas) });
     actions.append({ QStringLiteral("cancel"), QStringLiteral("Anular venta"),
@@ -243,6 +285,12 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     actions.append({ QStringLiteral("history"), QStringLiteral("Historial"),
         run([this](const Venta &v) { historial(v); }), offered(Accion::Historial) });
     m_list->setRowActions(actions);
+    // Room for the invoice number, the date and two lines (seller, branch).
+    QTableView *table = m_list->table();
+    table->verticalHeader()->setDefaultSectionSize(44);
+    const int widths[] = { 64, 170, 190, 170, 160, 100, 120 };
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        table->setColumnWidth(column, widths[column]);
     layout->addWidget(m_list, 1);
 
     // Start: the restriction without a list, the branches in the background, page 1.
@@ -321,7 +369,7 @@ void VentasScreen::loadVendedores()
 
 void VentasScreen::abonar(const Venta &venta)
 {
-    launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, venta.id, m_deps.picker),
+    launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, venta.id, m_deps.picker, m_deps.print),
         [this](Outcome<std::optional<bool>> outcome) {
             if (outcome.ok() && outcome.get() == std::optional<bool>(true))
                 reload();
@@ -329,12 +377,16 @@ void VentasScreen::abonar(const Venta &venta)
 }
 
 void VentasScreen::runWrite(
-    VentaAccionDialog *dialog, QCoro::Task<Json> write, QString prefix, QString done, bool success)
+    VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, QString prefix, QString done, bool success)
 {
-    // One press, one request: the dialog stays busy until the reply.
+    // One press, one request: the dialog stays busy until the reply, and a
+    // confirmation while it is busy sends nothing.
+    if (dialog->isBusy())
+        return;
     dialog->setBusy(true);
     QPointer<VentaAccionDialog> guard(dialog);
-    launchGuarded(this, std::move(write), [this, guard, prefix, done, success](Outcome<Json> outcome) {
+    // The request starts only here: a task runs from the moment it is made.
+    launchGuarded(this, write(), [this, guard, prefix, done, success](Outcome<Json> outcome) {
         if (guard)
             guard->setBusy(false);
         if (!outcome.ok()) {
@@ -358,8 +410,9 @@ void VentasScreen::notas(const Venta &venta)
     auto *dialog = new VentaAccionDialog(texts, this);
     const qint64 id = venta.id;
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &text) {
-        runWrite(dialog, writeNotas(m_deps.ventas, id, text), QStringLiteral("Error al actualizar notas: "),
-            QStringLiteral("Notas actualizadas"), false);
+        runWrite(
+            dialog, [service = m_deps.ventas, id, text] { return writeNotas(service, id, text); },
+            QStringLiteral("Error al actualizar notas: "), QStringLiteral("Notas actualizadas"), false);
     });
     dialog->open();
 }
@@ -379,8 +432,9 @@ void VentasScreen::anular(const Venta &venta)
     auto *dialog = new VentaAccionDialog(texts, this);
     const qint64 id = venta.id;
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &text) {
-        runWrite(dialog, writeAnular(m_deps.ventas, id, text), QStringLiteral("Error al anular: "),
-            QStringLiteral("Venta anulada"), true);
+        runWrite(
+            dialog, [service = m_deps.ventas, id, text] { return writeAnular(service, id, text); },
+            QStringLiteral("Error al anular: "), QStringLiteral("Venta anulada"), true);
     });
     dialog->open();
 }
@@ -397,8 +451,9 @@ void VentasScreen::eliminar(const Venta &venta)
     auto *dialog = new VentaAccionDialog(texts, this);
     const qint64 id = venta.id;
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &) {
-        runWrite(dialog, writeEliminar(m_deps.ventas, id), QStringLiteral("Error al eliminar venta: "),
-            QStringLiteral("Venta eliminada permanentemente"), true);
+        runWrite(
+            dialog, [service = m_deps.ventas, id] { return writeEliminar(service, id); },
+            QStringLiteral("Error al eliminar venta: "), QStringLiteral("Venta eliminada permanentemente"), true);
     });
     dialog->open();
 }

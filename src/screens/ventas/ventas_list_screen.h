@@ -11,12 +11,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class AuthService;
 class Clock;
 class FilePicker;
 class PagedListView;
+class PrintPlatform;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +40,7 @@ public:
         Router *router = nullptr;
         std::shared_ptr<FilePicker> picker;
         std::shared_ptr<Clock> clock;
+        std::shared_ptr<PrintPlatform> print; // saving a payment's proof
     };
     VentasScreen(Config config, Deps deps, QWidget *parent = nullptr);
 
@@ -47,6 +50,8 @@ public:
     QComboBox *sucursalBox() const { return m_sucursal; }
     QComboBox *vendedorBox() const { return m_vendedor; }
     QComboBox *estadoBox() const { return m_estado; }
+    // "Vista de registros": automatic, cards or table (narrow layout only).
+    QComboBox *vistaBox() const { return m_vista; }
     QPushButton *agregarButton() const { return m_agregar; }
     ventas_list::Rights rights() const;
 
@@ -64,10 +69,12 @@ private:
     void rebuildSucursales();
     // The write behind a dialog: busy while it runs, the list reloaded and
     // `done` told on success, the failure (or an unknown outcome) told with `prefix`.
-    void runWrite(class VentaAccionDialog *dialog, QCoro::Task<Json> write, QString prefix, QString done, bool success);
+    void runWrite(class VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, QString prefix,
+        QString done, bool success);
 
     Config m_config;
     Deps m_deps;
+    ventas_list::Rights m_rights; // read once: a new session builds new screens
     std::shared_ptr<ventas_list::VentasListState> m_state;
     Json m_sucursales = Json::array();
     PagedListView *m_list;
@@ -75,5 +82,6 @@ private:
     QComboBox *m_sucursal = nullptr;
     QComboBox *m_vendedor = nullptr;
     QComboBox *m_estado;
+    QComboBox *m_vista;
     QPushButton *m_agregar;
 };

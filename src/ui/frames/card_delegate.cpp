@@ -165,7 +165,9 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const int lineWidth = card.width() - 2 * cardPadding;
     for (int column : lineColumns(model)) {
         const QString header = model->headerData(column, Qt::Horizontal).toString();
-        const QString value = model->index(index.row(), column).data().toString();
+        // A card gives each field one line: a value of several lines is joined.
+        const QString value
+            = model->index(index.row(), column).data().toString().replace(QLatin1Char('\n'), QStringLiteral(" · "));
         const QRect line(card.left() + cardPadding, y + lineGap, lineWidth, plain.height());
         const QString label = header + QStringLiteral(": ");
         painter->setPen(pal.color(QPalette::PlaceholderText));

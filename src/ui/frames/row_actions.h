@@ -1,6 +1,6 @@
 // A command offered on every row of a list ("Ver", "Editar", "Imprimir"):
-// drawn as an icon in the table's actions column and on each card, and in
-// the row's context menu.
+// drawn as an icon in the table's actions column (its text the icon's
+// tooltip) and on each card, and in the row's context menu.
 #pragma once
 
 #include "data/json.h"
@@ -10,6 +10,8 @@
 
 #include <functional>
 
+// Name the optional members when filling one in (`.offered = …`,
+// `.tooltip = …`): two of them have the same type.
 struct RowAction {
     QString icon; // a Material icon name
     QString text; // the tooltip and the menu entry

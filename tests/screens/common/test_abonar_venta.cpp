@@ -6,6 +6,7 @@
 #include "core/file_picker.h"
 #include "core/run_task.h"
 #include "screens/common/agregar_pago_dialog.h"
+#include "screens/common/comprobante_viewer.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
 #include "ui/toast_service.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -327,6 +329,35 @@ private slots:
             QCOMPARE(answer, viaCerrar ? std::optional<bool>(false) : std::nullopt);
             QTRY_VERIFY(!m_window->findChild<AbonarVentaDialog *>());
         }
+    }
+
+    // A recorded payment with a stored proof opens it in the viewer, fetched
+    // from the backend with the session.
+    void opensTheProofOfARecordedPayment()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        Json sale = saleWithBalance();
+        sale["pagos"].push_back(Json { { "metodo", "Transferencia" }, { "monto", 20 }, { "referencia", "T-1" },
+            { "recibo", "storage/comprobantes/t.png" }, { "created_at", "2024-03-06T14:30:00Z" } });
+        bed.reply("GET", "/api/ventas/9", 200, sale);
+        bed.backend.addFile("comprobantes/t.png", "PNG");
+        auto service = std::make_shared<VentasService>(bed.client);
+        auto *dialog = new AbonarVentaDialog(service, 9, bed.files, m_window.get(), bed.print);
+        dialog->open();
+        QTRY_VERIFY(!dialog->isLoading());
+        QVERIFY(dialog->comprobanteButton()->isVisibleTo(dialog));
+        dialog->registradosList()->setCurrentRow(0); // the card payment has no proof
+        QVERIFY(!dialog->comprobanteButton()->isEnabled());
+        dialog->registradosList()->setCurrentRow(1);
+        QVERIFY(dialog->comprobanteButton()->isEnabled());
+        dialog->comprobanteButton()->click();
+        ComprobanteViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = dialog->findChild<ComprobanteViewer *>()));
+        QCOMPARE(viewer->url(), QString::fromStdString(bed.backend.baseUrl()) + "/storage/comprobantes/t.png");
+        QVERIFY(bed.waitForRequests("GET", "/storage/comprobantes/t.png"));
+        QVERIFY(bed.last().header("Authorization"));
+        delete dialog;
     }
 
 private:

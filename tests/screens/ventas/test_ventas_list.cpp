@@ -3,14 +3,25 @@
 // rights, and the list against the fake backend.
 #include "screens/ventas/ventas_list_screen.h"
 
+#include "screens/common/abonar_venta_dialog.h"
+#include "screens/ventas/venta_accion_dialog.h"
 #include "screens/ventas/ventas_list_state.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace ventas_list;
@@ -34,6 +45,28 @@ Venta venta(const char *estado, const char *condicion, double saldo, qint64 id =
     v.saldoPendiente = saldo;
     return v;
 }
+
+// `count` pending sales at branch 1, the newest last.
+Json salesAtBranch(int count)
+{
+    Json out = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json sale { { "id", 100 + i }, { "numero_factura", "" }, { "tipo_documento", "Recibo" },
+            { "tipo_registro", "Venta" }, { "estado", "Pendiente" }, { "condicion_pago", "Contado" },
+            { "total", 10.0 + i }, { "saldo_pendiente", 10.0 + i }, { "notas", nullptr },
+            { "fecha",
+                QStringLiteral("2024-04-%1T10:00:00.000000Z").arg(i + 1, 2, 10, QLatin1Char('0')).toStdString() },
+            { "cliente_id", nullptr }, { "cliente", nullptr }, { "sucursal_id", 1 },
+            { "sucursal", { { "id", 1 }, { "nombre", "Casa Matriz" } } }, { "vendedor_id", 2 },
+            { "vendedor", { { "id", 2 }, { "name", "Carlos Reyes" } } }, { "detalles", Json::array() },
+            { "pagos", Json::array() }, { "updated_at", "2024-04-01T10:00:00.000000Z" } };
+        out.push_back(std::move(sale));
+    }
+    return out;
+}
+
+const VentasScreen::Config ventasConfig { QStringLiteral("Venta"), QStringLiteral("Ventas"),
+    QStringLiteral("/ventas/pos"), QStringLiteral("/ventas/pos/editar") };
 
 } // namespace
 
@@ -124,7 +157,7 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
         auto service = std::make_shared<VentasService>(bed.client);
-        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr };
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
         auto *screen = new VentasScreen({ QStringLiteral("Venta"), QStringLiteral("Ventas"),
                                             QStringLiteral("/ventas/pos"), QStringLiteral("/ventas/pos/editar") },
             deps, &window);
@@ -143,6 +176,302 @@ private slots:
         QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("busqueda=%20%20")));
         ToastService::setMessengerHost(nullptr);
     }
+
+    // --- the actions against the fake backend ----------------------------
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1200, 700);
+        ToastService::setMessengerHost(m_window.get());
+    }
+    void cleanup()
+    {
+        ToastService::setMessengerHost(nullptr);
+        m_window.reset();
+    }
+
+    void sendsEachChangeOncePerPressAndTellsItsOutcome_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("toast");
+        const char *prefixes[][2] = { { "notas", "Error al actualizar notas: " }, { "anular", "Error al anular: " },
+            { "eliminar", "Error al eliminar venta: " } };
+        const char *done[] = { "Notas actualizadas", "Venta anulada", "Venta eliminada permanentemente" };
+        for (int i = 0; i < 3; ++i) {
+            const QString action = QString::fromLatin1(prefixes[i][0]);
+            const QString prefix = QString::fromUtf8(prefixes[i][1]);
+            QTest::addRow("%s accepted", prefixes[i][0]) << action << "ok" << QString::fromUtf8(done[i]);
+            QTest::addRow("%s refused", prefixes[i][0]) << action << "refused" << prefix;
+            QTest::addRow("%s timed out", prefixes[i][0])
+                << action << "timeout" << prefix + QStringLiteral("el servidor no respondió a tiempo");
+        }
+    }
+    // Notes, annulment and deletion: the body sent, one request however often
+    // the button is pressed, the dialog closed and the same page reloaded
+    // only on success, and an answer that never came told as unknown.
+    void sendsEachChangeOncePerPressAndTellsItsOutcome()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, outcome);
+        QFETCH(QString, toast);
+        Testbed bed;
+        QVERIFY(bed.start(Testbed::Data::Demo, std::chrono::milliseconds(400)));
+        QVERIFY(bed.signInAs("admin"));
+        const std::string method = action == QLatin1String("eliminar") ? "DELETE" : "POST";
+        const std::string path
+            = action == QLatin1String("eliminar") ? "/api/ventas/3" : "/api/ventas/3/" + action.toStdString();
+        if (outcome == QLatin1String("refused"))
+            bed.reply(method, path, 422, Json { { "message", "No permitido" } });
+        if (outcome == QLatin1String("timeout")) {
+            FakeBackend::ScriptedReply slow = FakeBackend::json(200, Json { { "message", "ok" } });
+            slow.delay = std::chrono::milliseconds(1500);
+            bed.backend.script(method, path, slow);
+        }
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        Venta venta = Venta::fromJson(bed.backend.records("ventas")[2]);
+        QCOMPARE(venta.id, qint64(3));
+        venta.notas = QStringLiteral("antes");
+
+        if (action == QLatin1String("notas"))
+            screen->notas(venta);
+        else if (action == QLatin1String("anular"))
+            screen->anular(venta);
+        else
+            screen->eliminar(venta);
+        QPointer<VentaAccionDialog> dialog = screen->findChild<VentaAccionDialog *>();
+        QVERIFY(dialog);
+        if (dialog->field()) {
+            QCOMPARE(dialog->field()->toPlainText(), QStringLiteral("antes"));
+            dialog->field()->setPlainText(QStringLiteral("  Cliente devolvió  "));
+        }
+        dialog->confirmButton()->click();
+        QVERIFY(dialog->isBusy());
+        dialog->confirmButton()->click();
+        emit dialog->confirmed(dialog->text()); // even a press the disabled button let through
+        QVERIFY(bed.waitForSettled(method, path));
+        QTRY_VERIFY(ToastService::current().has_value());
+        const QString told = ToastService::current()->text;
+        QVERIFY2(told.startsWith(toast), qPrintable(told));
+        // Only an answer that never came is worded as unknown.
+        QCOMPARE(told.contains(QStringLiteral("no se sabe si")), outcome == QLatin1String("timeout"));
+        QCOMPARE(bed.requestsTo(method, path), 1);
+        if (method == "POST")
+            QCOMPARE(QString::fromStdString(bed.backend.requestsTo(method, path).front().body),
+                QStringLiteral(R"({"notas":"Cliente devolvió"})"));
+
+        if (outcome == QLatin1String("ok")) {
+            QTRY_VERIFY(!dialog);
+            QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
+        } else {
+            QVERIFY(dialog && dialog->isVisible());
+            QVERIFY(!dialog->isBusy());
+            if (dialog->field())
+                QCOMPARE(dialog->text(), QStringLiteral("Cliente devolvió"));
+            QTest::qWait(50);
+            QCOMPARE(bed.requestsTo("GET", "/api/ventas"), 1);
+        }
+    }
+
+    // After a change the page shown is asked again, not page 1; a deletion
+    // that empties the last page shows it empty with the way back open.
+    void reloadsThePageItShowed()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        bed.backend.seedResource("ventas", salesAtBranch(16));
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QVERIFY(screen->list()->nextButton()->isEnabled());
+        screen->list()->nextButton()->click();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
+        QTRY_COMPARE(screen->list()->state().page(), 2);
+        QCOMPARE(screen->list()->model()->rowCount(), 1);
+        const Venta last = Venta::fromJson(screen->list()->model()->record(0));
+
+        screen->eliminar(last);
+        auto *dialog = screen->findChild<VentaAccionDialog *>();
+        QVERIFY(dialog);
+        // A backend that answers a page past the last one with no records.
+        bed.backend.replyOnce("GET", "/api/ventas", 200,
+            Json { { "data", Json::array() },
+                { "meta", { { "current_page", 2 }, { "last_page", 1 }, { "total", 15 } } } });
+        dialog->confirmButton()->click();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 3));
+        QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("page=2")));
+        QTRY_VERIFY(screen->list()->emptyLabel()->isVisible());
+        QVERIFY(screen->list()->previousButton()->isEnabled());
+        screen->list()->previousButton()->click();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 4));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 15);
+    }
+
+    // The collect dialog's answer decides: a saved payment reloads the page, "Cerrar" does not.
+    void reloadsAfterACollectedPaymentOnly()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        Json sales = bed.backend.records("ventas");
+        sales[3]["estado"] = "Apartado"; // a layaway on credit with a balance of 215
+        bed.backend.seedResource("ventas", sales);
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen({ QStringLiteral("Apartado"), QStringLiteral("Apartados"),
+                                            QStringLiteral("/apartados/nuevo"), QStringLiteral("/apartados/editar") },
+            deps, m_window.get());
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        const Venta apartado = Venta::fromJson(screen->list()->model()->record(0));
+        QVERIFY(screen->state().acciones(apartado, screen->rights()).contains(Accion::Abonar));
+
+        screen->abonar(apartado);
+        AbonarVentaDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<AbonarVentaDialog *>()));
+        QTRY_VERIFY(!dialog->isLoading());
+        abono::NuevoPago pago;
+        pago.montoCents = 5000;
+        dialog->addComposed(pago);
+        dialog->guardarButton()->click();
+        QVERIFY(bed.waitForSettled("POST", "/api/ventas/4/abonar"));
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
+        QTRY_COMPARE(Venta::fromJson(screen->list()->model()->record(0)).saldoPendiente, 165.0);
+
+        screen->abonar(apartado);
+        QTRY_VERIFY((dialog = screen->findChild<AbonarVentaDialog *>()));
+        QTRY_VERIFY(!dialog->isLoading());
+        dialog->cerrarButton()->click();
+        QTRY_VERIFY(!screen->findChild<AbonarVentaDialog *>());
+        QTest::qWait(50);
+        QCOMPARE(bed.requestsTo("GET", "/api/ventas"), 2);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/4/abonar"), 1);
+    }
+
+    // A window narrowed to cards and widened back keeps the page, the
+    // filters and the row in sight, and asks the backend for nothing; nor
+    // does choosing the view, which holds whatever the width.
+    void switchingTableAndCardsKeepsPageFiltersAndScroll()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        bed.backend.seedResource("ventas", salesAtBranch(40));
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        screen->resize(1200, 420); // short enough for a page to scroll
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        screen->estadoBox()->setCurrentIndex(screen->estadoBox()->findData(QStringLiteral("Pendiente")));
+        emit screen->estadoBox()->activated(screen->estadoBox()->currentIndex());
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
+        screen->list()->nextButton()->click();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 3));
+        QTRY_COMPARE(screen->list()->state().page(), 2);
+        QVERIFY(!screen->list()->showsCards());
+
+        QTableView *table = screen->list()->table();
+        table->scrollTo(screen->list()->model()->index(8, 0), QAbstractItemView::PositionAtTop);
+        const int top = table->indexAt(QPoint(2, 2)).row();
+        QVERIFY(top > 0);
+
+        screen->resize(700, 420);
+        QTRY_VERIFY(screen->list()->showsCards());
+        QTRY_COMPARE(screen->list()->cards()->indexAt(QPoint(2, 2)).row(), top);
+        screen->resize(1200, 420);
+        QTRY_VERIFY(!screen->list()->showsCards());
+        QTRY_COMPARE(table->indexAt(QPoint(2, 2)).row(), top);
+
+        QCOMPARE(screen->list()->state().page(), 2);
+        QCOMPARE(screen->state().estado, QStringLiteral("Pendiente"));
+        QCOMPARE(screen->estadoBox()->currentData().toString(), QStringLiteral("Pendiente"));
+
+        // The view choice is offered in the narrow layout only and holds once widened.
+        QVERIFY(!screen->vistaBox()->isVisible());
+        QCOMPARE(screen->agregarButton()->text(), QStringLiteral("Agregar"));
+        const auto choose = [&](const char *mode) {
+            screen->vistaBox()->setCurrentIndex(screen->vistaBox()->findData(QString::fromLatin1(mode)));
+            emit screen->vistaBox()->activated(screen->vistaBox()->currentIndex());
+        };
+        screen->resize(700, 420);
+        QTRY_VERIFY(screen->list()->showsCards());
+        screen->list()->filtersPanel()->setExpanded(true);
+        QTRY_VERIFY(screen->vistaBox()->isVisible());
+        QCOMPARE(screen->agregarButton()->text(), QStringLiteral("Agregar Venta"));
+        choose("tabla");
+        QVERIFY(!screen->list()->showsCards());
+        QVERIFY(table->isVisible());
+        screen->resize(1200, 420);
+        QTest::qWait(20);
+        QVERIFY(!screen->list()->showsCards());
+        screen->resize(700, 420);
+        QTRY_VERIFY(screen->vistaBox()->isVisible());
+        choose("movil");
+        screen->resize(1200, 420);
+        QTRY_VERIFY(!screen->vistaBox()->isVisible());
+        QVERIFY(screen->list()->showsCards());
+        QVERIFY(screen->list()->cards()->isVisible());
+        choose("auto");
+        QVERIFY(!screen->list()->showsCards());
+
+        QTest::qWait(50);
+        QCOMPARE(bed.requestsTo("GET", "/api/ventas"), 3);
+        QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("estado=Pendiente")));
+    }
+
+    // Without "ventas.crear" there is no way to a new sale, whatever the width does.
+    void offersNoNewSaleWithoutTheRight()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("ventas.ver") }));
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        screen->resize(1200, 500);
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        for (const int width : { 700, 1200 }) {
+            screen->resize(width, 500);
+            screen->list()->filtersPanel()->setExpanded(true);
+            QTest::qWait(20);
+            QVERIFY(!screen->agregarButton()->isVisible());
+        }
+    }
+
+    // The table's collect icon tells the balance; the card menu says "Abonar".
+    void tellsTheBalanceOnTheCollectIcon()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        Json sales = salesAtBranch(1);
+        sales[0]["estado"] = "Facturada";
+        sales[0]["condicion_pago"] = "Credito";
+        sales[0]["saldo_pendiente"] = 1500.5;
+        bed.backend.seedResource("ventas", sales);
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        screen->resize(1200, 500);
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        QTableView *table = screen->list()->table();
+        const QRect icon
+            = screen->list()->actionsDelegate()->actionRect(table->visualRect(screen->list()->model()->index(0, 7)), 0);
+        QHelpEvent help(QEvent::ToolTip, icon.center(), table->viewport()->mapToGlobal(icon.center()));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Cobrar (saldo: L. 1,500.50)"));
+        QToolTip::hideText();
+    }
+
+private:
+    std::unique_ptr<QWidget> m_window;
 };
 
 #include "runner/test_registry.h"

@@ -467,13 +467,13 @@ private slots:
         const auto openDialog = [&](QPushButton *button, const QString &name) -> QDialog * {
             QTest::mouseClick(button, Qt::LeftButton);
             QDialog *dialog = nullptr;
-            QTest::qWaitFor(
+            const bool shown = QTest::qWaitFor(
                 [&] {
                     dialog = screen->findChild<QDialog *>(name);
                     return dialog && dialog->isVisible();
                 },
                 5000);
-            return dialog;
+            return shown ? dialog : nullptr;
         };
 
         QDialog *buscar = openDialog(catalogo->buscarClienteButton(), QStringLiteral("buscarClienteDialog"));
