@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace devoluciones;
@@ -176,6 +177,11 @@ DevolucionesScreen::DevolucionesScreen(
             .offered = [](const Json &r) { return anularButton(r, true).enabled; },
             .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; } });
     m_list->setRowActions(actions);
+    // Room for a customer's name and a reason; the table scrolls sideways
+    // on a window narrower than all of them.
+    const int columnWidths[] = { 60, 110, 150, 220, 300, 110, 70 };
+    for (int column = 0; column < int(std::size(columnWidths)); ++column)
+        m_list->table()->setColumnWidth(column, columnWidths[column]);
 
     // Opening: the administrator's own branch, then the branches and page 1 side by side.
     const User *user = m_session && m_session->user() ? &*m_session->user() : nullptr;
