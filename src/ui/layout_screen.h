@@ -38,6 +38,8 @@ public:
     qreal value() const { return m_value; }
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
     QSize sizeHint() const override;
+    // The whole title: a short window must not squeeze it away.
+    QSize minimumSizeHint() const override { return sizeHint(); }
     // The least change of value that is repainted (1/120 of the way: 3°).
     static constexpr qreal minVisibleStep = 1.0 / 120.0;
 

@@ -44,6 +44,9 @@ const QString msgTimeout = QStringLiteral(
 const QString msgErrorPrefix = QStringLiteral("Error al iniciar sesión: ");
 const QString msgBadReply = QStringLiteral("Respuesta inválida del servidor.");
 
+// Between the floating button and the window's edges.
+constexpr int floatingMargin = 16;
+
 const QRgb brandColors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
 
 const char *fieldStyle = "QLineEdit {"
@@ -400,7 +403,7 @@ LoginScreen::LoginScreen(
     // The gradient of the screen shows through the scrolling area.
     content->setAutoFillBackground(false);
     auto *centerRow = new QHBoxLayout(content);
-    centerRow->setContentsMargins(16, 24, 16, 88);
+    centerRow->setContentsMargins(16, 24, 16, 24);
 
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("loginCard"));
@@ -490,6 +493,9 @@ LoginScreen::LoginScreen(
     m_tenantButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
                                                  " border: none; border-radius: 16px; padding: 14px 20px; }"));
     m_tenantButton->adjustSize();
+    // The floating button has a strip of its own below the scrolling area: in
+    // a small window the card scrolls above it instead of under it.
+    outer->setContentsMargins(0, 0, 0, m_tenantButton->height() + 2 * floatingMargin);
 
     connect(m_userField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
@@ -644,7 +650,8 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
 void LoginScreen::placeFloatingButton()
 {
     m_tenantButton->adjustSize();
-    m_tenantButton->move(width() - m_tenantButton->width() - 16, height() - m_tenantButton->height() - 16);
+    m_tenantButton->move(
+        width() - m_tenantButton->width() - floatingMargin, height() - m_tenantButton->height() - floatingMargin);
     m_tenantButton->raise();
     if (m_dialog)
         m_dialog->raise();

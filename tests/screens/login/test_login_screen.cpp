@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -168,6 +169,8 @@ private slots:
     void aScreenClosedWhileTheColoursLoadIsLeftAlone();
     void leadsToTheRegistration();
     void aFrameOfTheTitleRepaintsOnlyTheTitle();
+    void fitsASmallWindow_data();
+    void fitsASmallWindow();
 };
 
 void TestLoginScreen::showsTheForm()
@@ -560,6 +563,44 @@ void TestLoginScreen::aFrameOfTheTitleRepaintsOnlyTheTitle()
                        .arg(cardPaints.painted.boundingRect().width())
                        .arg(cardPaints.painted.boundingRect().height())));
     card->removeEventFilter(&cardPaints);
+}
+
+void TestLoginScreen::fitsASmallWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("tenant");
+    QTest::newRow("laptop") << QSize(1366, 768) << QStringLiteral("acme");
+    QTest::newRow("narrow") << QSize(420, 700) << QStringLiteral("acme");
+    QTest::newRow("narrow and short") << QSize(420, 520) << QStringLiteral("acme");
+    QTest::newRow("long company id") << QSize(420, 700)
+                                     << QStringLiteral("distribuidora-de-productos-alimenticios-del-valle-de-sula-sa");
+}
+
+void TestLoginScreen::fitsASmallWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, tenant);
+    App app(tenant);
+    app.window->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    QTRY_COMPARE(app.screen()->size(), size);
+    auto *title = app.screen()->findChild<AnimatedGradientTitle *>();
+    auto *card = app.child<QWidget>("loginCard");
+    auto *scroll = app.screen()->findChild<QScrollArea *>();
+    auto *button = app.child<QPushButton>("tenantButton");
+    auto *line = app.child<QLabel>("tenantLine");
+
+    // The title keeps its whole height, however short the window.
+    QVERIFY(title->height() >= title->sizeHint().height());
+    // The card lies inside the window's width, its tenant line inside the card.
+    QVERIFY(card->mapTo(app.screen(), QPoint(0, 0)).x() >= 0);
+    QVERIFY(card->mapTo(app.screen(), QPoint(card->width(), 0)).x() <= size.width());
+    QVERIFY(line->geometry().right() <= card->contentsRect().right());
+    QCOMPARE(line->text(), QStringLiteral("Tenant: ") + tenant);
+    // Whatever scrolls (the footer included) stays above the floating button.
+    QVERIFY(button->isVisible());
+    QVERIFY(scroll->geometry().bottom() < button->geometry().top());
+    QVERIFY(app.screen()->rect().contains(button->geometry()));
 }
 
 #include "runner/test_registry.h"
