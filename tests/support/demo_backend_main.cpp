@@ -2,6 +2,7 @@
 // program can be tried without a real server.
 //   marva-demo-backend [--port N] [--port-file PATH]
 #include "fake_backend.h"
+#include "fake_demo.h"
 
 #include <algorithm>
 #include <csignal>
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     try {
         backend.seedDemo();
         addDemoBrands(backend);
+        addDemoMonth(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;
