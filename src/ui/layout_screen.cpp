@@ -177,6 +177,9 @@ void AnimatedGradientTitle::paintEvent(QPaintEvent *)
         m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
         m_pathHeight = height();
     }
+    // The gradient's ends are the default bar colour itself: a faint light
+    // edge keeps every letter apart from the bar (and from the dark login card).
+    p.strokePath(m_path, QPen(QColor(255, 255, 255, 90), 2.0));
     p.fillPath(m_path, brush);
 }
 
