@@ -13,6 +13,7 @@
 // the demo's administrator against the demo backend, which runs in a process
 // of its own so that its time is not counted.
 #include "app/app_launch.h"
+#include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
 #include "core/preferences.h"

@@ -11,6 +11,7 @@
 //   bench_sign_in [runs]            (21 runs by default)
 #include "app/app_launch.h"
 #include "app/my_app.h"
+#include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/preferences.h"
 #include "core/run_task.h"

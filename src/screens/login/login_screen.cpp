@@ -403,7 +403,7 @@ LoginScreen::LoginScreen(
     // The gradient of the screen shows through the scrolling area.
     content->setAutoFillBackground(false);
     auto *centerRow = new QHBoxLayout(content);
-    centerRow->setContentsMargins(16, 24, 16, 24);
+    centerRow->setContentsMargins(16, 16, 16, 8);
 
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("loginCard"));
