@@ -5,7 +5,8 @@
 // the kernel's count of its user and system time (/proc/PID/stat): the share
 // of one core it took over the interval.
 //
-//   bench_idle_cpu [seconds] [runs]            (30 s, 3 runs by default)
+//   bench_idle_cpu [seconds] [runs] [program]  (30 s, 3 runs, the program
+//                                               built next to it by default)
 //
 // The login screen is the program itself (a fresh configuration, pointed at
 // the demo backend). The home screen is this program in its "--home" role:
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
             self.assign(resolved, size_t(n));
     }
     const std::string dir = self.substr(0, self.rfind('/'));
-    const std::string program = dir + "/../src/app/marva";
+    const std::string program = argc > 3 ? std::string(argv[3]) : dir + "/../src/app/marva";
     const std::string bare = dir + "/bench_bare_window";
     const std::string backendPath = dir + "/../tests/support/marva-demo-backend";
 
