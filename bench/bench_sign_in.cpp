@@ -3,8 +3,11 @@
 // program's own launch: window, routes and shell), taking turns:
 //   - login alone: from asking for "/login" (signed out) to the login
 //     screen's first paint;
-//   - sign-in to home frame: from pressing "Entrar" (administrator) to the
-//     first paint of the home screen, its frame before its data;
+//   - sign-in answered: from pressing "Entrar" (administrator) to the
+//     navigation home, once the sign-in, its context and the colours have
+//     been answered;
+//   - sign-in to home frame: to the first paint of the home screen, its
+//     frame before its data;
 //   - sign-in to home filled: to the first paint of the home screen once the
 //     month's summary has arrived (cards and charts drawn with data).
 //
@@ -40,11 +43,13 @@ using namespace bench_run;
 class PaintWatch : public QObject {
 public:
     QElapsedTimer clock;
-    double loginMs = -1, homeFrameMs = -1, homeFilledMs = -1;
+    double loginMs = -1, answeredMs = -1, homeFrameMs = -1, homeFilledMs = -1;
+
+    double elapsedMs() const { return double(clock.nsecsElapsed()) / 1e6; }
 
     void reset()
     {
-        loginMs = homeFrameMs = homeFilledMs = -1;
+        loginMs = answeredMs = homeFrameMs = homeFilledMs = -1;
         clock.start();
     }
 
@@ -56,7 +61,7 @@ protected:
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget)
             return false;
-        const double now = double(clock.nsecsElapsed()) / 1e6;
+        const double now = elapsedMs();
         if (loginMs < 0 && widget->inherits("LoginScreen"))
             loginMs = now;
         const InicioScreen *home = qobject_cast<InicioScreen *>(widget);
@@ -128,9 +133,13 @@ int main(int argc, char **argv)
     options.console = [](const QString &) {};
     const auto launched = buildApplication(app, session.get(), prefs, options);
     Router *router = launched->myApp()->router();
+    QObject::connect(router, &Router::locationChanged, &watch, [&watch](const QString &location) {
+        if (watch.answeredMs < 0 && location == QLatin1String("/"))
+            watch.answeredMs = watch.elapsedMs();
+    });
     launched->window()->resize(1366, 768);
 
-    std::vector<double> login, frame, filled;
+    std::vector<double> login, answered, frame, filled;
     // The first turn is untimed: fonts, icons and the first requests' connections.
     for (int run = -1; run < runs; ++run) {
         if (!waitUntil([&] { return watch.loginMs >= 0 && qobject_cast<LoginScreen *>(router->currentPage()); })) {
@@ -149,6 +158,7 @@ int main(int argc, char **argv)
             return 1;
         }
         if (run >= 0) {
+            answered.push_back(watch.answeredMs);
             frame.push_back(watch.homeFrameMs);
             filled.push_back(watch.homeFilledMs);
         }
@@ -163,6 +173,7 @@ int main(int argc, char **argv)
     std::printf(
         "platform %s, median (min-max) of %d runs, taking turns\n", qPrintable(QApplication::platformName()), runs);
     printRow("login alone (floor)", login, floor);
+    printRow("sign-in answered", answered, floor);
     printRow("sign-in to home frame", frame, floor);
     printRow("sign-in to home filled", filled, floor);
     return 0;
