@@ -175,11 +175,14 @@ void AnimatedGradientTitle::paintEvent(QPaintEvent *)
     if (m_pathHeight != height()) {
         m_path = QPainterPath();
         m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
+        QPainterPathStroker edge;
+        edge.setWidth(2.0);
+        m_edgePath = edge.createStroke(m_path);
         m_pathHeight = height();
     }
     // The gradient's ends are the default bar colour itself: a faint light
     // edge keeps every letter apart from the bar (and from the dark login card).
-    p.strokePath(m_path, QPen(QColor(255, 255, 255, 90), 2.0));
+    p.fillPath(m_edgePath, QColor(255, 255, 255, 90));
     p.fillPath(m_path, brush);
 }
 

@@ -57,6 +57,7 @@ private:
     QFont m_font;
     qreal m_value = 0;
     QPainterPath m_path;
+    QPainterPath m_edgePath; // the letters' light edge
     int m_pathHeight = -1;
     QVariantAnimation m_animation;
     QPointer<QWidget> m_watchedWindow;
