@@ -127,18 +127,14 @@ AnimatedGradientTitle::AnimatedGradientTitle(const QString &text, QWidget *paren
 {
     setObjectName(QStringLiteral("animatedGradientTitle"));
     setAttribute(Qt::WA_TranslucentBackground);
-    m_animation.setStartValue(0.0);
-    m_animation.setKeyValueAt(0.5, 1.0);
-    m_animation.setEndValue(0.0);
-    m_animation.setDuration(18000);
-    m_animation.setLoopCount(-1);
-    m_animation.setEasingCurve(QEasingCurve::Linear);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        // The animation ticks at the screen's rate, but a turn takes 18 s:
-        // repainting only once the gradient has moved a visible step keeps
-        // an idle window at about a dozen frames a second, not sixty.
-        const qreal value = v.toReal();
-        if (std::abs(value - m_value) < minVisibleStep)
+    // A turn takes 18 s, forth and back: the title moves one visible step
+    // (3°) every 75 ms. A timer at that pace keeps an idle window at about a
+    // dozen wake-ups a second; an animation would tick at the screen's rate.
+    m_timer.setInterval(int(turnMs * minVisibleStep / 2));
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qint64 at = (m_elapsedMs + m_clock.elapsed()) % turnMs;
+        const qreal value = at < turnMs / 2 ? qreal(at) / (turnMs / 2) : qreal(turnMs - at) / (turnMs / 2);
+        if (std::abs(value - m_value) < minVisibleStep / 2)
             return;
         m_value = value;
         update();
@@ -175,8 +171,14 @@ void AnimatedGradientTitle::paintEvent(QPaintEvent *)
     if (m_pathHeight != height()) {
         m_path = QPainterPath();
         m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
+        QPainterPathStroker edge;
+        edge.setWidth(2.0);
+        m_edgePath = edge.createStroke(m_path);
         m_pathHeight = height();
     }
+    // The gradient's ends are the default bar colour itself: a faint light
+    // edge keeps every letter apart from the bar (and from the dark login card).
+    p.fillPath(m_edgePath, QColor(255, 255, 255, 90));
     p.fillPath(m_path, brush);
 }
 
@@ -216,13 +218,13 @@ bool AnimatedGradientTitle::eventFilter(QObject *watched, QEvent *event)
 void AnimatedGradientTitle::updateRunning()
 {
     const bool onScreen = isVisible() && !(window()->windowState() & Qt::WindowMinimized);
-    if (onScreen) {
-        if (m_animation.state() == QAbstractAnimation::Paused)
-            m_animation.resume();
-        else if (m_animation.state() == QAbstractAnimation::Stopped)
-            m_animation.start();
-    } else if (m_animation.state() == QAbstractAnimation::Running) {
-        m_animation.pause();
+    if (onScreen && !m_timer.isActive()) {
+        m_clock.start();
+        m_timer.start();
+    } else if (!onScreen && m_timer.isActive()) {
+        // Paused where it is: shown again, it goes on from there.
+        m_elapsedMs += m_clock.elapsed();
+        m_timer.stop();
     }
 }
 

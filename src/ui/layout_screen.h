@@ -9,10 +9,11 @@
 #include "data/json.h"
 #include "ui/app_shared.h"
 
+#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -36,10 +37,14 @@ public:
     QString text() const { return m_text; }
     // 0..1, the turn of the gradient (times 2 x 3.1416 radians).
     qreal value() const { return m_value; }
-    bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return m_timer.isActive(); }
     QSize sizeHint() const override;
+    // The whole title: a short window must not squeeze it away.
+    QSize minimumSizeHint() const override { return sizeHint(); }
     // The least change of value that is repainted (1/120 of the way: 3°).
     static constexpr qreal minVisibleStep = 1.0 / 120.0;
+    // Forth and back, in milliseconds.
+    static constexpr qint64 turnMs = 18000;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,8 +60,11 @@ private:
     QFont m_font;
     qreal m_value = 0;
     QPainterPath m_path;
+    QPainterPath m_edgePath; // the letters' light edge
     int m_pathHeight = -1;
-    QVariantAnimation m_animation;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_elapsedMs = 0; // of the turn, before the last start
     QPointer<QWidget> m_watchedWindow;
 };
 

@@ -4,9 +4,12 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +109,45 @@ QString loadFamily()
     return families.isEmpty() ? QString() : families.first();
 }
 
+// Draws the glyph in the palette's colour of the moment, keeping the last
+// picture made for each colour and size.
+class ThemedGlyphEngine : public QIconEngine {
+public:
+    ThemedGlyphEngine(QString name, QPalette::ColorRole role, int pixelSize)
+        : m_name(std::move(name))
+        , m_role(role)
+        , m_pixelSize(pixelSize)
+    {
+    }
+
+    QIconEngine *clone() const override { return new ThemedGlyphEngine(m_name, m_role, m_pixelSize); }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QPalette palette = QGuiApplication::palette();
+        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, m_role);
+        const QString key = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(color.rgba());
+        if (key != m_key) {
+            const int side = std::max(1, std::min({ size.width(), size.height(), m_pixelSize }));
+            m_pixmap = material_icons::icon(m_name, color, side).pixmap(QSize(side, side));
+            m_key = key;
+        }
+        return m_pixmap;
+    }
+
+private:
+    QString m_name;
+    QPalette::ColorRole m_role;
+    int m_pixelSize;
+    QString m_key;
+    QPixmap m_pixmap;
+};
+
 // Where the font is missing, the few actions a user must find get the
 // platform's own pictures.
 QIcon standIn(const QString &name)
@@ -178,4 +220,11 @@ QIcon material_icons::icon(const QString &name, const QColor &color, int pixelSi
     painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text);
     painter.end();
     return QIcon(pixmap);
+}
+
+QIcon material_icons::themedIcon(const QString &name, QPalette::ColorRole role, int pixelSize)
+{
+    if (family().isEmpty())
+        return standIn(name);
+    return QIcon(new ThemedGlyphEngine(name, role, pixelSize));
 }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,9 @@ QStringList knownNames();
 // program's table are reached through the font's ligatures); where the font
 // or the name is missing, a standard icon of the style stands in, or a blank one.
 QIcon icon(const QString &name, const QColor &color, int pixelSize = 24);
+// The glyph in the application palette's colour of `role`, read whenever the
+// icon is drawn: it follows a change of theme (light or dark) without being
+// made again, and takes the palette's disabled colour when disabled.
+QIcon themedIcon(const QString &name, QPalette::ColorRole role = QPalette::ButtonText, int pixelSize = 24);
 
 }

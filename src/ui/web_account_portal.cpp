@@ -82,6 +82,8 @@ WebAccountPortalListTile::WebAccountPortalListTile(
     auto *title = new QLabel(QStringLiteral("Portal Web"), this);
     auto *subtitle = new QLabel(QStringLiteral("Administra tu cuenta desde el navegador"), this);
     subtitle->setObjectName(QStringLiteral("portalSubtitle"));
+    // Wrapped, not cut: the drawer is narrower than the sentence at this size.
+    subtitle->setWordWrap(true);
     QFont small = subtitle->font();
     small.setPixelSize(11);
     subtitle->setFont(small);

@@ -4,6 +4,7 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/fake_demo.h"
 #include "support/testbed.h"
 
 #include <httplib.h>
@@ -367,6 +368,65 @@ private slots:
         const Json productos = backend->records("productos");
         QVERIFY(std::any_of(
             productos.begin(), productos.end(), [](const Json &p) { return p.at("precio") == Json("2.0"); }));
+    }
+
+    void theDemoMonthFillsTheDashboardOfItsMonth_data()
+    {
+        QTest::addColumn<QDateTime>("nowUtc");
+        // Honduras is six hours behind UTC all year.
+        QTest::newRow("first day, just after midnight") << QDateTime(QDate(2026, 3, 1), QTime(6, 10), Qt::UTC);
+        QTest::newRow("middle of the month") << QDateTime(QDate(2026, 3, 16), QTime(20, 0), Qt::UTC);
+        QTest::newRow("last day, late evening (next day in UTC)")
+            << QDateTime(QDate(2026, 4, 1), QTime(5, 50), Qt::UTC);
+        QTest::newRow("end of February") << QDateTime(QDate(2028, 2, 29), QTime(15, 0), Qt::UTC);
+    }
+
+    void theDemoMonthFillsTheDashboardOfItsMonth()
+    {
+        QFETCH(QDateTime, nowUtc);
+        FakeBackend demo;
+        demo.seedDemo();
+        addDemoMonth(
+            demo, std::chrono::system_clock::time_point(std::chrono::milliseconds(nowUtc.toMSecsSinceEpoch())));
+        QVERIFY(demo.start());
+        httplib::Client http("127.0.0.1", demo.port());
+        const std::string bearerToken = demo.issueToken("admin");
+
+        const QDateTime nowLocal = nowUtc.addSecs(-6 * 3600);
+        const QDate today = nowLocal.date();
+        const QDate first(today.year(), today.month(), 1);
+        // Every sale and expense of the month lies between its first day and now.
+        int ofTheMonth = 0;
+        for (const char *resource : { "ventas", "gastos" }) {
+            for (const Json &record : demo.records(resource)) {
+                const QDateTime at = QDateTime::fromString(
+                    QString::fromStdString(record.at("fecha").get<std::string>()), Qt::ISODateWithMs);
+                if (at.toUTC().addSecs(-6 * 3600).date() < first)
+                    continue;
+                ++ofTheMonth;
+                QVERIFY2(at <= nowUtc, record.at("fecha").get<std::string>().c_str());
+            }
+        }
+        QVERIFY(ofTheMonth > 0);
+
+        const std::string range = "fecha_desde=" + first.toString(Qt::ISODate).toStdString()
+            + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString();
+        const auto summary = http.Get("/api/dashboard/resumen?" + range, bearer(bearerToken));
+        QVERIFY(summary && summary->status == 200);
+        const Json body = bodyOf(summary);
+        QVERIFY(body.at("finanzas").at("ingresos").get<double>() > 0);
+        QVERIFY(body.at("finanzas").at("egresos").get<double>() > 0);
+        const Json &series = body.at("ventas").at("series");
+        QVERIFY(!series.empty());
+        QCOMPARE(series.back().at("fecha").get<std::string>(), today.toString(Qt::ISODate).toStdString());
+        QVERIFY(!body.at("top_productos").empty());
+        QVERIFY(!body.at("top_clientes").empty());
+        QVERIFY(body.at("top_clientes").front().at("total").get<double>() > 0);
+
+        // The administrator's register is open.
+        const auto flow = http.Get("/api/flujo-caja/actual?caja_id=2", bearer(bearerToken));
+        QVERIFY(flow && flow->status == 200);
+        QCOMPARE(bodyOf(flow).value("estado", ""), std::string("Abierta"));
     }
 
     void answersInOrderHandlerOnceScriptBuiltIn()

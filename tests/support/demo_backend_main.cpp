@@ -3,6 +3,7 @@
 //   marva-demo-backend [--port N] [--port-file PATH]
 #include "demo_data_sales.h"
 #include "fake_backend.h"
+#include "fake_demo.h"
 
 #include <algorithm>
 #include <csignal>
@@ -242,6 +243,7 @@ int main(int argc, char **argv)
         addDemoCustomers(backend);
         addDemoSales(backend);
         addDemoReturns(backend);
+        addDemoMonth(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;

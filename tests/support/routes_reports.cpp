@@ -5,7 +5,11 @@
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace fakekit;
 
@@ -113,19 +117,49 @@ void installReportRoutes(FakeRouteTable &routes)
         Json series = Json::array();
         for (const auto &[day, total] : perDay)
             series.push_back(Json { { "fecha", day }, { "total", total } });
-        const double egresos = sum(inRange(store, "gastos", request)) + sum(inRange(store, "compras", request));
-        Json topProductos = Json::array();
-        for (const Json &producto : store.list("productos")) {
-            if (topProductos.size() < 5)
-                topProductos.push_back(Json { { "producto", field(producto, "nombre") },
-                    { "total", field(producto, "precio") }, { "cantidad", 1 } });
+        // An expense carries "monto"; a purchase, "total".
+        double egresos = sum(inRange(store, "compras", request));
+        for (const Json &gasto : inRange(store, "gastos", request))
+            egresos += num(field(gasto, "monto")) + num(field(gasto, "total"));
+        // The best sellers and customers of the range, by amount, from the
+        // sales' lines and customers; ties keep the order of first sale.
+        struct Rank {
+            std::string name;
+            double total = 0;
+            double count = 0;
+        };
+        std::vector<Rank> productos, clientes;
+        const auto add = [](std::vector<Rank> &ranks, const std::string &name, double total, double count) {
+            if (name.empty())
+                return;
+            auto it = std::find_if(ranks.begin(), ranks.end(), [&](const Rank &r) { return r.name == name; });
+            if (it == ranks.end())
+                it = ranks.insert(ranks.end(), Rank { name, 0, 0 });
+            it->total += total;
+            it->count += count;
+        };
+        for (const Json &venta : ventas) {
+            if (text(field(venta, "estado")) == "Anulada")
+                continue;
+            add(clientes, text(field(field(venta, "cliente"), "nombre")), num(field(venta, "total")), 1);
+            const Json &detalles = field(venta, "detalles");
+            if (!detalles.is_array())
+                continue;
+            for (const Json &linea : detalles)
+                add(productos, text(field(field(linea, "producto"), "nombre")), num(field(linea, "subtotal")),
+                    num(field(linea, "cantidad")));
         }
-        Json topClientes = Json::array();
-        for (const Json &cliente : store.list("clientes")) {
-            if (topClientes.size() < 5)
-                topClientes.push_back(
-                    Json { { "cliente", field(cliente, "nombre") }, { "total", 0 }, { "ventas", 0 } });
-        }
+        const auto top = [](std::vector<Rank> ranks, const char *nameKey, const char *countKey) {
+            std::stable_sort(
+                ranks.begin(), ranks.end(), [](const Rank &a, const Rank &b) { return a.total > b.total; });
+            Json list = Json::array();
+            for (size_t i = 0; i < ranks.size() && i < 5; ++i)
+                list.push_back(Json { { nameKey, ranks[i].name }, { "total", round2(ranks[i].total) },
+                    { countKey, static_cast<long long>(std::llround(ranks[i].count)) } });
+            return list;
+        };
+        const Json topProductos = top(productos, "producto", "cantidad");
+        const Json topClientes = top(clientes, "cliente", "ventas");
         return std::optional(FakeBackend::json(200,
             Json { { "ventas", Json { { "series", series }, { "total", sum(ventas) } } },
                 { "finanzas", Json { { "ingresos", sum(ventas) }, { "egresos", egresos } } },

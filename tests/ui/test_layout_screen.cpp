@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -148,6 +149,7 @@ private slots:
     void themeSwitchTogglesTheTheme();
     void titleAnimatesOnlyWhileShown();
     void portalOpensOnceAtATime();
+    void anOpenSectionFitsTheDrawer();
     void portalNeedsAnHttpsAddress_data();
     void portalNeedsAnHttpsAddress();
     void drawsGlyphsByNameAndByLigature();
@@ -687,6 +689,35 @@ void TestLayoutScreen::titleAnimatesOnlyWhileShown()
     QTest::qWait(1000);
     title->removeEventFilter(&counter);
     QVERIFY2(counter.paints <= 20, qPrintable(QString::number(counter.paints)));
+}
+
+void TestLayoutScreen::anOpenSectionFitsTheDrawer()
+{
+    // "Configuración" holds the portal row, whose sentence is wider than the
+    // drawer: it wraps, and nothing of the menu (the sections' arrows at the
+    // right end included) moves out of sight.
+    Shell s({});
+    s.shell->resize(1366, 768);
+    s.shell->show();
+    // The drawer is made again once the company is known: opened after that.
+    QTRY_VERIFY(s.shell->empresaLoaded());
+    s.shell->openDrawer();
+    QWidget *configuracion = nullptr;
+    for (QWidget *section : s.shell->drawer()->findChildren<QWidget *>(QStringLiteral("menuSection"))) {
+        if (section->property("title").toString() == QStringLiteral("Configuración"))
+            configuracion = section;
+    }
+    QVERIFY(configuracion);
+    QTest::mouseClick(configuracion->findChild<QWidget *>(QStringLiteral("menuSectionHeader")), Qt::LeftButton);
+    auto *scroll = s.shell->drawer()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(s.shell->drawer()->findChild<QWidget *>(QStringLiteral("webAccountPortalTile"))->isVisible());
+    QCoreApplication::processEvents();
+    QTRY_VERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+    auto *subtitle = s.shell->drawer()->findChild<QLabel *>(QStringLiteral("portalSubtitle"));
+    QTRY_VERIFY2(subtitle->height() >= subtitle->heightForWidth(subtitle->width()),
+        qPrintable(QStringLiteral("%1 < %2").arg(subtitle->height()).arg(subtitle->heightForWidth(subtitle->width()))));
 }
 
 void TestLayoutScreen::portalOpensOnceAtATime()

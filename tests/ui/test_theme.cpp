@@ -8,6 +8,7 @@
 #include "services/colores_service.h"
 #include "support/fake_backend.h"
 #include "ui/app_shared.h"
+#include "ui/material_icons.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ private slots:
     void derivesAReadablePalette();
     void applicationFollowsTheTheme();
     void appBarsFollowTheTheme();
+    void themedIconsFollowTheTheme();
     void shipsTheFontUnderItsFamilyName();
     void findsAssetsWhereTheEnvironmentSays();
 };
@@ -519,6 +521,45 @@ void TestTheme::derivesAReadablePalette()
     QCOMPARE(lp.color(QPalette::LinkVisited), QColor::fromRgba(theme_defaults::tertiary));
     QVERIFY(luminance(dp.color(QPalette::Window)) < luminance(lp.color(QPalette::Window)));
     QVERIFY(luminance(dp.color(QPalette::Text)) > luminance(lp.color(QPalette::Text)));
+}
+
+void TestTheme::themedIconsFollowTheTheme()
+{
+    if (material_icons::family().isEmpty())
+        QSKIP("the icon font is not installed");
+    auto prefs = std::make_shared<MemoryPreferences>();
+    ThemeNotifier theme(prefs);
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ThemeController controller(&theme, app);
+    // The colour of the most opaque pixel: the glyph's own.
+    const auto inkOf = [](const QIcon &icon, QIcon::Mode mode) {
+        const QImage image = icon.pixmap(QSize(20, 20), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        QRgb ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                    ink = image.pixel(x, y);
+            }
+        }
+        return QColor::fromRgb(ink);
+    };
+    // Within one step of each channel: the glyph's edge rounds a translucent colour.
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
+    };
+    // Made once, in the light theme, as a page makes its buttons.
+    const QIcon icon = material_icons::themedIcon(QStringLiteral("print"), QPalette::ButtonText, 20);
+    QVERIFY(near(inkOf(icon, QIcon::Normal), QApplication::palette().color(QPalette::ButtonText)));
+    const QColor light = inkOf(icon, QIcon::Normal);
+
+    theme.toggleTheme();
+    QVERIFY(theme.isDark());
+    QVERIFY(near(inkOf(icon, QIcon::Normal), QApplication::palette().color(QPalette::ButtonText)));
+    QVERIFY(!near(inkOf(icon, QIcon::Normal), light));
+    QVERIFY(
+        near(inkOf(icon, QIcon::Disabled), QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText)));
+    theme.toggleTheme();
 }
 
 void TestTheme::applicationFollowsTheTheme()

@@ -1,6 +1,5 @@
 #include "screens/inicio/inicio_charts.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -63,12 +62,17 @@ QWidget *ventasBarChart(const inicio::BarChartData &data, bool compact, QWidget 
 
     auto *chart = new QChart;
     chart->addSeries(series);
-    // Categories must be unique: unlabelled bars get invisible distinct names.
-    QStringList categories;
-    for (int i = 0; i < data.labels.size(); ++i)
-        categories.append(data.labels[i].isEmpty() ? QString(i + 1, QChar(0x200B)) : data.labels[i]);
-    auto *x = new QBarCategoryAxis;
-    x->append(categories);
+    // The bars stand at 0, 1, 2...; only the labelled ones name their day, at
+    // their own bar: a label gets the room of the bars up to the next one
+    // rather than that of one bar, where it would be cut to "01...".
+    auto *x = new QCategoryAxis;
+    x->setRange(-0.5, n - 0.5);
+    x->setStartValue(-0.5);
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = 0; i < data.labels.size(); ++i) {
+        if (!data.labels[i].isEmpty())
+            x->append(data.labels[i], i);
+    }
     x->setLabelsFont(QFont(QString(), 8));
     x->setGridLineVisible(true);
     // The left axis at round intervals, each value in the compact figure form.

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,7 +108,11 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
         QStringLiteral("QHeaderView::section { background: #4B0082; color: white; font-weight: bold; border: none; "
                        "padding: 6px; }"));
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table->setMinimumWidth(std::min(minWidth, 640));
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    table->setMinimumWidth(minWidth);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < rows.size(); ++r) {
         table->setItem(r, 0, new QTableWidgetItem(rows[r].name));
         table->setItem(r, 1, new QTableWidgetItem(rows[r].count));
@@ -603,23 +608,34 @@ QWidget *InicioScreen::analyticsGrid(int width)
 QWidget *InicioScreen::leaderboardGrid(int width)
 {
     const bool compact = widthClass(this->width()) == WidthClass::Compact;
-    const auto board
-        = [&](const QString &name, const QString &title, const QString &caption, const QList<RankingRow> &rows,
-              const QStringList &headers, int minWidth, const QColor &accent) {
-              auto *box = card(name, nullptr);
-              auto *l = new QVBoxLayout(box);
-              l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
-              l->addWidget(text(caption, 13, QFont::Normal, "#555555"));
-              if (rows.isEmpty()) {
-                  l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, "#777777"));
-              } else if (compact) {
-                  for (const RankingRow &row : rows)
-                      l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));
-              } else {
-                  l->addWidget(rankingTable(headers, rows, minWidth));
-              }
-              return box;
-          };
+    const auto board = [&](const QString &name, const QString &title, const QString &caption,
+                           const QList<RankingRow> &rows, const QStringList &headers, int minWidth,
+                           const QColor &accent) {
+        auto *box = card(name, nullptr);
+        auto *l = new QVBoxLayout(box);
+        l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
+        l->addWidget(text(caption, 13, QFont::Normal, "#555555"));
+        if (rows.isEmpty()) {
+            l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, "#777777"));
+        } else if (compact) {
+            for (const RankingRow &row : rows)
+                l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));
+        } else {
+            // The table keeps its least width and scrolls sideways in a narrower card.
+            QTableWidget *table = rankingTable(headers, rows, minWidth);
+            auto *sideways = new QScrollArea;
+            sideways->setObjectName(name + QStringLiteral("Scroll"));
+            sideways->setFrameShape(QFrame::NoFrame);
+            sideways->setWidgetResizable(true);
+            sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            sideways->setWidget(table);
+            sideways->setFixedHeight(table->height() + sideways->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+            l->addWidget(sideways);
+        }
+        // The two cards share a row's height: the room left lies below.
+        l->addStretch(1);
+        return box;
+    };
     QWidget *clientes = board(QStringLiteral("topClientes"), QStringLiteral("Top clientes"),
         QStringLiteral("Los clientes con mayor facturación en el período."), topClientes(m_resumen),
         { QStringLiteral("Cliente"), QStringLiteral("Ventas"), QStringLiteral("Total") }, 640, colors::indigo);

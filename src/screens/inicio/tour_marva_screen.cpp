@@ -63,15 +63,28 @@ QWidget *pageWidget(const TourStep &step)
                               .arg(soft.green())
                               .arg(soft.blue()));
     l->addWidget(circle, 0, Qt::AlignHCenter);
-    const auto centred = [l](const QString &text, const QFont &font, const QString &color, const QString &name) {
+    l->addSpacing(16);
+    // The texts share one centred column up to 560 wide: each line wraps at
+    // the column's width and gets the height of its wrapped lines.
+    auto *column = new QWidget;
+    column->setMaximumWidth(560);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(8);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    l->addLayout(row);
+    const auto centred = [texts](const QString &text, const QFont &font, const QString &color, const QString &name) {
         auto *label = new QLabel(text);
         label->setObjectName(name);
         label->setFont(font);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-        label->setMaximumWidth(560);
-        l->addWidget(label, 0, Qt::AlignHCenter);
+        texts->addWidget(label);
         return label;
     };
     centred(step.title, theme::appFont(26, QFont::Bold), QStringLiteral("#1F1B2E"), QStringLiteral("tourTitle"));
@@ -125,6 +138,8 @@ TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> pr
     m_fadeIn->setDuration(800);
     m_fadeIn->setStartValue(0.0);
     m_fadeIn->setEndValue(1.0);
+    // Faded in, the page is drawn plainly again, not through the effect.
+    connect(m_fadeIn, &QPropertyAnimation::finished, m_fade, [fade = m_fade] { fade->setEnabled(false); });
     layout->addWidget(m_pages, 1);
 
     auto *dots = new QHBoxLayout;
@@ -233,5 +248,6 @@ void TourMarvaScreen::showPage()
     m_skip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #333333; border: 1px solid #BDBDBD; "
                                          "border-radius: 10px; }"));
     m_fadeIn->stop();
+    m_fade->setEnabled(true);
     m_fadeIn->start();
 }

@@ -13,8 +13,8 @@
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +26,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,9 @@ const QString msgTimeout = QStringLiteral(
     "el cliente puede tardar y fallar.");
 const QString msgErrorPrefix = QStringLiteral("Error al iniciar sesión: ");
 const QString msgBadReply = QStringLiteral("Respuesta inválida del servidor.");
+
+// Between the floating button and the window's edges.
+constexpr int floatingMargin = 16;
 
 const QRgb brandColors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
 
@@ -149,6 +154,129 @@ private:
     int m_angle = 0;
 };
 
+// A one-line label that shortens its text in the middle, with the whole text
+// as its tooltip, when the card is narrower than it: a long company id keeps
+// both its start and its end in view.
+class ElidedLine : public QLabel {
+public:
+    explicit ElidedLine(QWidget *parent)
+        : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setTextFormat(Qt::PlainText);
+    }
+
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+        setToolTip(shown == text() ? QString() : text());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(area, int(alignment()), shown);
+    }
+};
+
+// The scrolling area's content: it paints the login card's soft shadow from
+// a picture blurred once per card size. A graphics effect on the card would
+// render the whole card again, blur included, at every frame of the animated
+// title inside it.
+class CardShadowHost : public QWidget {
+public:
+    static constexpr int blurRadius = 24;
+    static constexpr int offsetY = 6;
+
+    explicit CardShadowHost(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("loginCardShadow"));
+    }
+
+    void setCard(QWidget *card)
+    {
+        m_card = card;
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_card && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+            if (!m_lastArea.isNull())
+                update(m_lastArea);
+            update(shadowArea());
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_card || !m_card->isVisible())
+            return;
+        const QRect area = shadowArea();
+        m_lastArea = area;
+        if (!event->rect().intersects(area))
+            return;
+        if (m_shadow.size() != area.size())
+            m_shadow = blurredShadow(m_card->size());
+        QPainter(this).drawImage(area.topLeft(), m_shadow);
+    }
+
+private:
+    QRect shadowArea() const
+    {
+        return m_card
+            ? m_card->geometry().adjusted(-blurRadius, -blurRadius + offsetY, blurRadius, blurRadius + offsetY)
+            : QRect();
+    }
+
+    // A rounded rectangle of the card's size, softened by three passes of a
+    // box blur each way (close to a Gaussian blur of the same reach).
+    static QImage blurredShadow(const QSize &card)
+    {
+        QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
+        image.fill(0);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 140));
+            p.drawRoundedRect(QRectF(QPointF(blurRadius, blurRadius), QSizeF(card)), 16, 16);
+        }
+        const int w = image.width();
+        const int h = image.height();
+        const int r = blurRadius / 3;
+        std::vector<int> line(size_t(std::max(w, h)));
+        const auto pass = [&](uchar *first, int count, int stride) {
+            for (int i = 0; i < count; ++i)
+                line[size_t(i)] = first[i * stride];
+            int sum = 0;
+            for (int i = -r; i <= r; ++i)
+                sum += (i >= 0 && i < count) ? line[size_t(i)] : 0;
+            for (int i = 0; i < count; ++i) {
+                first[i * stride] = uchar(sum / (2 * r + 1));
+                const int out = i - r;
+                const int in = i + r + 1;
+                sum += (in < count ? line[size_t(in)] : 0) - (out >= 0 ? line[size_t(out)] : 0);
+            }
+        };
+        for (int round = 0; round < 3; ++round) {
+            for (int y = 0; y < h; ++y)
+                pass(image.scanLine(y), w, 1);
+            for (int x = 0; x < w; ++x)
+                pass(image.bits() + x, h, int(image.bytesPerLine()));
+        }
+        return image;
+    }
+
+    QPointer<QWidget> m_card;
+    QImage m_shadow;
+    QRect m_lastArea;
+};
+
 // The tenant dialog, laid over the whole screen: a click outside its panel
 // (or Escape) closes it without saving.
 class TenantDialog : public QWidget {
@@ -165,7 +293,8 @@ public:
 
         m_panel = new QFrame(this);
         m_panel->setObjectName(QStringLiteral("tenantDialogPanel"));
-        m_panel->setStyleSheet(QStringLiteral("#tenantDialogPanel { background-color: rgba(0, 0, 0, 222);"
+        // Opaque: the login card's fields must not show through the panel.
+        m_panel->setStyleSheet(QStringLiteral("#tenantDialogPanel { background-color: #1C1B22;"
                                               " border-radius: 16px; }"
                                               "QLabel { color: white; }")
             + QString::fromLatin1(fieldStyle));
@@ -182,10 +311,18 @@ public:
         m_field->setObjectName(QStringLiteral("tenantField"));
         m_field->setPlaceholderText(QStringLiteral("Ingrese el dominio del tenant"));
         QObject::connect(m_field, &QLineEdit::textEdited, this, [onEdited](const QString &t) { onEdited(t); });
+        QObject::connect(m_field, &QLineEdit::returnPressed, this, [onSave] { onSave(); });
         column->addWidget(m_field);
 
         auto *actions = new QHBoxLayout;
         actions->addStretch();
+        auto *cancel = new QPushButton(QStringLiteral("Cancelar"), m_panel);
+        cancel->setObjectName(QStringLiteral("cancelarButton"));
+        cancel->setCursor(Qt::PointingHandCursor);
+        cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #D6C2FF; border: none;"
+                                             " padding: 8px 16px; }"));
+        QObject::connect(cancel, &QPushButton::clicked, this, [this] { m_onDismiss(); });
+        actions->addWidget(cancel);
         auto *save = new QPushButton(QStringLiteral("Guardar"), m_panel);
         save->setObjectName(QStringLiteral("guardarButton"));
         save->setCursor(Qt::PointingHandCursor);
@@ -261,12 +398,12 @@ LoginScreen::LoginScreen(
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
-    auto *content = new QWidget(scroll);
+    auto *content = new CardShadowHost(scroll);
     scroll->setWidget(content);
     // The gradient of the screen shows through the scrolling area.
     content->setAutoFillBackground(false);
     auto *centerRow = new QHBoxLayout(content);
-    centerRow->setContentsMargins(16, 24, 16, 88);
+    centerRow->setContentsMargins(16, 16, 16, 8);
 
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("loginCard"));
@@ -275,11 +412,7 @@ LoginScreen::LoginScreen(
     card->setStyleSheet(QStringLiteral("#loginCard { background-color: rgba(0, 0, 0, 222); border-radius: 16px; }"
                                        "QLabel { color: white; }")
         + QString::fromLatin1(fieldStyle));
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 140));
-    card->setGraphicsEffect(shadow);
+    content->setCard(card);
     centerRow->addWidget(card, 1, Qt::AlignVCenter);
 
     auto *form = new QVBoxLayout(card);
@@ -332,10 +465,9 @@ LoginScreen::LoginScreen(
     form->addWidget(m_submitButton);
     form->addSpacing(12);
 
-    m_tenantLine = new QLabel(card);
+    m_tenantLine = new ElidedLine(card);
     m_tenantLine->setObjectName(QStringLiteral("tenantLine"));
     m_tenantLine->setAlignment(Qt::AlignCenter);
-    m_tenantLine->setTextFormat(Qt::PlainText);
     form->addWidget(m_tenantLine);
 
     auto *registerButton
@@ -361,6 +493,9 @@ LoginScreen::LoginScreen(
     m_tenantButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
                                                  " border: none; border-radius: 16px; padding: 14px 20px; }"));
     m_tenantButton->adjustSize();
+    // The floating button has a strip of its own below the scrolling area: in
+    // a small window the card scrolls above it instead of under it.
+    outer->setContentsMargins(0, 0, 0, m_tenantButton->height() + 2 * floatingMargin);
 
     connect(m_userField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
@@ -515,7 +650,8 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
 void LoginScreen::placeFloatingButton()
 {
     m_tenantButton->adjustSize();
-    m_tenantButton->move(width() - m_tenantButton->width() - 16, height() - m_tenantButton->height() - 16);
+    m_tenantButton->move(
+        width() - m_tenantButton->width() - floatingMargin, height() - m_tenantButton->height() - floatingMargin);
     m_tenantButton->raise();
     if (m_dialog)
         m_dialog->raise();

@@ -435,9 +435,8 @@ void FacturaScreen::relayout()
             column->setContentsMargins(0, 0, 0, 0);
             m_actionArea->setMaximumWidth(260);
             for (const FacturaActionItem &item : items) {
-                auto *button
-                    = new QPushButton(material_icons::icon(item.icon, palette().color(QPalette::ButtonText), 20),
-                        item.label, m_actionArea);
+                auto *button = new QPushButton(
+                    material_icons::themedIcon(item.icon, QPalette::ButtonText, 20), item.label, m_actionArea);
                 button->setObjectName(QStringLiteral("action:") + item.label);
                 const auto run = item.run;
                 connect(button, &QPushButton::clicked, this, [run] { run(); });
@@ -455,15 +454,14 @@ void FacturaScreen::relayout()
             auto *menuButton = new QToolButton(m_actionArea);
             menuButton->setObjectName(QStringLiteral("optionsMenuButton"));
             menuButton->setText(QStringLiteral("Opciones de factura"));
-            menuButton->setIcon(
-                material_icons::icon(QStringLiteral("tune"), palette().color(QPalette::ButtonText), 20));
+            menuButton->setIcon(material_icons::themedIcon(QStringLiteral("tune"), QPalette::ButtonText, 20));
             menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(menuButton);
             menu->setObjectName(QStringLiteral("optionsMenu"));
             for (const FacturaActionItem &item : items) {
-                QAction *action = menu->addAction(
-                    material_icons::icon(item.icon, palette().color(QPalette::WindowText), 20), item.label);
+                QAction *action
+                    = menu->addAction(material_icons::themedIcon(item.icon, QPalette::WindowText, 20), item.label);
                 const auto run = item.run;
                 connect(action, &QAction::triggered, this, [run] { run(); });
             }

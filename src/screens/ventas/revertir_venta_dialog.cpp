@@ -18,6 +18,8 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
     setObjectName(QStringLiteral("revertirDialog"));
     setWindowTitle(QStringLiteral("Revertir venta"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Wide enough for the explanation to wrap into a few lines, not a column.
+    setMinimumWidth(440);
     auto *layout = new QVBoxLayout(this);
     auto *notice = new QLabel(
         QStringLiteral("Esta acción anulará la venta actual y devolverá los productos al inventario. Luego "
@@ -54,6 +56,7 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
         if (password.isEmpty()) {
             m_passwordError->setText(QStringLiteral("Ingrese su contraseña"));
             m_passwordError->show();
+            adjustSize();
             return;
         }
         if (!m_verify) {
@@ -74,6 +77,8 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
             m_passwordError->setText(
                 failure_report::sentence(checked.error(), QStringLiteral("No se pudo verificar la contraseña.")));
             m_passwordError->show();
+            // Grown to the wrapped lines: the explanation above keeps its room.
+            adjustSize();
             m_password->selectAll();
             m_password->setFocus();
         });

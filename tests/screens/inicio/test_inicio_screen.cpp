@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -153,6 +154,36 @@ private slots:
         QCOMPARE(tour.mainButton()->text(), QStringLiteral("Siguiente"));
         tour.mainButton()->click();
         QCOMPARE(tour.currentPage(), 3);
+    }
+
+    void tourTextsWrapAtTheirColumnsWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("laptop") << QSize(1366, 728);
+        QTest::newRow("small window") << QSize(800, 560);
+    }
+
+    void tourTextsWrapAtTheirColumnsWidth()
+    {
+        // Each text takes the centred column's width and the height of its
+        // wrapped lines: none is squeezed to a narrow, cut strip.
+        QFETCH(QSize, size);
+        TourMarvaScreen tour(nullptr, std::make_shared<MemoryPreferences>());
+        tour.resize(size);
+        tour.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tour));
+        const int column = std::min(560, size.width() - 2 * 24 - 2 * 11);
+        for (const char *name : { "tourTitle", "tourSubtitle", "tourText" }) {
+            const QLabel *label = nullptr;
+            for (const QLabel *l : tour.findChildren<QLabel *>(QString::fromLatin1(name))) {
+                if (l->isVisible())
+                    label = l;
+            }
+            QVERIFY2(label, name);
+            QTRY_VERIFY2(label->width() >= column - 1,
+                qPrintable(QStringLiteral("%1: %2 wide").arg(QLatin1String(name)).arg(label->width())));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+        }
     }
 };
 

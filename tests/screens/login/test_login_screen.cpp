@@ -11,8 +11,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -155,7 +157,8 @@ private slots:
     void checksTheFieldsOnlyForEmptiness();
     void savesTheTenant_data();
     void savesTheTenant();
-    void aClickOutsideTheDialogClosesItWithoutSaving();
+    void theDialogClosesWithoutSaving_data();
+    void theDialogClosesWithoutSaving();
     void signsInSynchronisesTheColoursAndGoesHome();
     void goesHomeEvenWhenTheColoursCannotBeLoaded();
     void reportsAFailedSignIn_data();
@@ -165,6 +168,9 @@ private slots:
     void aSignInOutlivesItsScreen();
     void aScreenClosedWhileTheColoursLoadIsLeftAlone();
     void leadsToTheRegistration();
+    void aFrameOfTheTitleRepaintsOnlyTheTitle();
+    void fitsASmallWindow_data();
+    void fitsASmallWindow();
 };
 
 void TestLoginScreen::showsTheForm()
@@ -265,16 +271,20 @@ void TestLoginScreen::savesTheTenant_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("blanks and prefix dropped") << QStringLiteral(" Tenant_acme ") << QStringLiteral("acme");
-    QTest::newRow("plain name") << QStringLiteral("norte") << QStringLiteral("norte");
-    QTest::newRow("blanks only") << QStringLiteral("   ") << QString();
-    QTest::newRow("prefix only") << QStringLiteral("tenant_") << QString();
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("blanks and prefix dropped") << QStringLiteral(" Tenant_acme ") << QStringLiteral("acme") << false;
+    QTest::newRow("plain name") << QStringLiteral("norte") << QStringLiteral("norte") << false;
+    QTest::newRow("plain name, Enter") << QStringLiteral("norte") << QStringLiteral("norte") << true;
+    QTest::newRow("blanks only") << QStringLiteral("   ") << QString() << false;
+    QTest::newRow("prefix only") << QStringLiteral("tenant_") << QString() << false;
+    QTest::newRow("prefix only, Enter") << QStringLiteral("tenant_") << QString() << true;
 }
 
 void TestLoginScreen::savesTheTenant()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    QFETCH(bool, byEnter);
     App app(std::nullopt);
     app.child<QPushButton>("tenantButton")->click();
     QWidget *dialog = app.screen()->tenantDialog();
@@ -284,7 +294,10 @@ void TestLoginScreen::savesTheTenant()
     auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("tenantField"));
     QCOMPARE(field->placeholderText(), QStringLiteral("Ingrese el dominio del tenant"));
     QTest::keyClicks(field, typed);
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("guardarButton")), Qt::LeftButton);
+    if (byEnter)
+        QTest::keyClick(field, Qt::Key_Return);
+    else
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("guardarButton")), Qt::LeftButton);
 
     if (stored.isEmpty()) {
         QCOMPARE(app.toastText(), QStringLiteral("Debe ingresar el dominio del tenant"));
@@ -304,13 +317,28 @@ void TestLoginScreen::savesTheTenant()
     QCOMPARE(app.screen()->tenantDialog()->findChild<QLineEdit *>(QStringLiteral("tenantField"))->text(), stored);
 }
 
-void TestLoginScreen::aClickOutsideTheDialogClosesItWithoutSaving()
+void TestLoginScreen::theDialogClosesWithoutSaving_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click outside") << QStringLiteral("outside");
+    QTest::newRow("Cancelar") << QStringLiteral("cancel");
+    QTest::newRow("Escape") << QStringLiteral("escape");
+}
+
+void TestLoginScreen::theDialogClosesWithoutSaving()
+{
+    QFETCH(QString, how);
     App app(std::nullopt);
     app.screen()->openTenantDialog();
     QWidget *dialog = app.screen()->tenantDialog();
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("tenantField")), QStringLiteral("acme"));
-    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("tenantField"));
+    QTest::keyClicks(field, QStringLiteral("acme"));
+    if (how == QLatin1String("outside"))
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    else if (how == QLatin1String("cancel"))
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelarButton")), Qt::LeftButton);
+    else
+        QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!app.screen()->tenantDialog());
     QVERIFY(!app.prefs->contains(session_keys::tenantId));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
@@ -503,6 +531,76 @@ void TestLoginScreen::leadsToTheRegistration()
     App app;
     app.child<QPushButton>("registrarButton")->click();
     QTRY_COMPARE(app.router->currentLocation(), QStringLiteral("/registro-empresa"));
+}
+
+void TestLoginScreen::aFrameOfTheTitleRepaintsOnlyTheTitle()
+{
+    // The title animates all the time the screen is shown: a frame of it must
+    // not render the card around it (and its shadow) again.
+    App app;
+    auto *title = app.screen()->findChild<AnimatedGradientTitle *>();
+    auto *card = app.child<QWidget>("loginCard");
+    QVERIFY(title && card);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    QVERIFY(title->isAnimating());
+    struct PaintedArea : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } cardPaints;
+    QTest::qWait(50);
+    card->installEventFilter(&cardPaints);
+    QTRY_VERIFY(!cardPaints.painted.isEmpty());
+    const QRect titleArea(title->mapTo(card, QPoint(0, 0)), title->size());
+    QVERIFY2(titleArea.contains(cardPaints.painted.boundingRect()),
+        qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                       .arg(cardPaints.painted.boundingRect().x())
+                       .arg(cardPaints.painted.boundingRect().y())
+                       .arg(cardPaints.painted.boundingRect().width())
+                       .arg(cardPaints.painted.boundingRect().height())));
+    card->removeEventFilter(&cardPaints);
+}
+
+void TestLoginScreen::fitsASmallWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("tenant");
+    QTest::newRow("laptop") << QSize(1366, 768) << QStringLiteral("acme");
+    QTest::newRow("narrow") << QSize(420, 700) << QStringLiteral("acme");
+    QTest::newRow("narrow and short") << QSize(420, 520) << QStringLiteral("acme");
+    QTest::newRow("long company id") << QSize(420, 700)
+                                     << QStringLiteral("distribuidora-de-productos-alimenticios-del-valle-de-sula-sa");
+}
+
+void TestLoginScreen::fitsASmallWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, tenant);
+    App app(tenant);
+    app.window->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    QTRY_COMPARE(app.screen()->size(), size);
+    auto *title = app.screen()->findChild<AnimatedGradientTitle *>();
+    auto *card = app.child<QWidget>("loginCard");
+    auto *scroll = app.screen()->findChild<QScrollArea *>();
+    auto *button = app.child<QPushButton>("tenantButton");
+    auto *line = app.child<QLabel>("tenantLine");
+
+    // The title keeps its whole height, however short the window.
+    QVERIFY(title->height() >= title->sizeHint().height());
+    // The card lies inside the window's width, its tenant line inside the card.
+    QVERIFY(card->mapTo(app.screen(), QPoint(0, 0)).x() >= 0);
+    QVERIFY(card->mapTo(app.screen(), QPoint(card->width(), 0)).x() <= size.width());
+    QVERIFY(line->geometry().right() <= card->contentsRect().right());
+    QCOMPARE(line->text(), QStringLiteral("Tenant: ") + tenant);
+    // Whatever scrolls (the footer included) stays above the floating button.
+    QVERIFY(button->isVisible());
+    QVERIFY(scroll->geometry().bottom() < button->geometry().top());
+    QVERIFY(app.screen()->rect().contains(button->geometry()));
 }
 
 #include "runner/test_registry.h"

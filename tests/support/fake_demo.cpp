@@ -1,0 +1,167 @@
+#include "support/fake_demo.h"
+
+#include "support/fake_backend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The demo's clock in Honduras time (UTC-6 all year round).
+struct DemoClock {
+    std::chrono::sys_seconds nowUtc;
+    std::chrono::local_days today;
+    std::chrono::seconds sinceMidnight;
+};
+
+DemoClock demoClock(std::chrono::system_clock::time_point nowUtc)
+{
+    using namespace std::chrono;
+    const sys_seconds now = floor<seconds>(nowUtc);
+    const local_seconds local { now.time_since_epoch() - hours(6) };
+    const local_days day = floor<days>(local);
+    return { now, day, local - day };
+}
+
+// "yyyy-MM-ddThh:mm:ss.000000Z" of a Honduras day and time of day.
+std::string utcStamp(std::chrono::local_days day, std::chrono::seconds timeOfDay)
+{
+    using namespace std::chrono;
+    const sys_seconds utc { (day + timeOfDay).time_since_epoch() + hours(6) };
+    const sys_days utcDay = floor<days>(utc);
+    const year_month_day ymd { utcDay };
+    const hh_mm_ss hms { utc - utcDay };
+    char out[40];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d.000000Z", int(ymd.year()), unsigned(ymd.month()),
+        unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()));
+    return out;
+}
+
+long long highestId(const Json &records)
+{
+    long long id = 0;
+    for (const Json &r : records)
+        id = std::max(id, r.value("id", 0LL));
+    return id;
+}
+
+// A copy of a stored sale with its quantities and amounts times `factor`.
+Json scaledSale(Json sale, int factor)
+{
+    for (const char *key : { "subtotal", "isv", "total" }) {
+        if (sale.contains(key) && sale[key].is_number())
+            sale[key] = std::round(sale[key].get<double>() * factor * 100) / 100;
+    }
+    if (sale.contains("detalles") && sale["detalles"].is_array()) {
+        for (Json &line : sale["detalles"]) {
+            for (const char *key : { "cantidad", "subtotal" }) {
+                if (line.contains(key) && line[key].is_number())
+                    line[key] = std::round(line[key].get<double>() * factor * 100) / 100;
+            }
+        }
+    }
+    return sale;
+}
+
+} // namespace
+
+// The current month's business, so that the home dashboard has figures
+// whatever day the demo is tried: paid sales on every day of the month up to
+// today (copies of the stored paid sales, at times already past), the
+// month's expenses, and the administrator's register ("Caja 2") open since
+// this morning. Only the demo gets them.
+void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point nowUtc)
+{
+    using namespace std::chrono;
+    const DemoClock clock = demoClock(nowUtc);
+    const year_month_day today { clock.today };
+    const local_days firstOfMonth { today.year() / today.month() / 1 };
+
+    Json ventas = backend.records("ventas");
+    std::vector<Json> paid;
+    for (const Json &venta : ventas) {
+        if (venta.value("estado", "") == "Facturada" && venta.value("estado_cobro", "") == "Pagada")
+            paid.push_back(venta);
+    }
+    long long ventaId = highestId(ventas);
+    int invoiceNumber = 100;
+    const int todayIndex = int((clock.today - firstOfMonth).count());
+    for (int d = 0; d <= todayIndex && !paid.empty(); ++d) {
+        const local_days day = firstOfMonth + days(d);
+        const int count = 1 + (d * 7 + 3) % 4;
+        for (int k = 0; k < count; ++k) {
+            seconds at = hours(8) + minutes((d * 53 + k * 131) % 540);
+            if (d == todayIndex) {
+                // Today's sales lie in the hours already gone.
+                const seconds before = clock.sinceMidnight - minutes(25 * (k + 1));
+                at = std::max(seconds(minutes(k + 1)), std::min(at, before));
+            }
+            Json venta = scaledSale(paid[size_t(d + k) % paid.size()], 1 + (d + 2 * k) % 3);
+            venta["id"] = ++ventaId;
+            char number[32];
+            std::snprintf(number, sizeof number, "000-001-01-%08d", ++invoiceNumber);
+            venta["numero_factura"] = number;
+            venta["fecha"] = utcStamp(day, at);
+            venta["created_at"] = venta["fecha"];
+            venta["updated_at"] = venta["fecha"];
+            ventas.push_back(std::move(venta));
+        }
+    }
+    backend.seedResource("ventas", ventas);
+
+    const Json sucursal { { "id", 1 }, { "nombre", "Casa Matriz" } };
+    struct Expense {
+        int day; // of the month, capped at today
+        const char *descripcion;
+        double monto;
+        const char *metodo;
+    };
+    static const Expense expenses[]
+        = { { 1, "Alquiler del local", 8500, "Transferencia" }, { 3, "Compra de café en grano", 1240, "Efectivo" },
+              { 5, "Energía eléctrica", 1865.4, "Transferencia" }, { 8, "Gas para la cocina", 640, "Efectivo" },
+              { 12, "Agua potable", 415, "Efectivo" }, { 15, "Pago de internet", 990, "Tarjeta" },
+              { 20, "Mantenimiento de la cafetera", 1500, "Efectivo" }, { 25, "Empaques y vasos", 780, "Efectivo" } };
+    Json gastos = backend.records("gastos");
+    long long gastoId = highestId(gastos);
+    for (const Expense &e : expenses) {
+        const int d = std::min(e.day - 1, todayIndex);
+        const seconds morning = hours(7) + minutes(30);
+        const std::string fecha
+            = utcStamp(firstOfMonth + days(d), d == todayIndex ? std::min(morning, clock.sinceMidnight) : morning);
+        gastos.push_back(Json { { "id", ++gastoId }, { "fecha", fecha }, { "descripcion", e.descripcion },
+            { "monto", e.monto }, { "metodo_pago", e.metodo }, { "usuario_id", 1 }, { "sucursal_id", 1 },
+            { "sucursal", sucursal }, { "proveedor_id", nullptr }, { "cliente_id", nullptr },
+            { "comprobante", nullptr }, { "created_at", fecha }, { "updated_at", fecha } });
+    }
+    backend.seedResource("gastos", gastos);
+
+    // The administrator (employee 1) is responsible for "Caja 2".
+    const Json responsable { { "id", 1 }, { "nombre", "Ana" }, { "apellido", "Martínez" } };
+    Json cajas = backend.records("cajas");
+    Json cajaAdmin;
+    for (Json &caja : cajas) {
+        if (caja.value("id", 0LL) == 2) {
+            caja["responsable_id"] = 1;
+            caja["responsable"] = responsable;
+            cajaAdmin = caja;
+        }
+    }
+    backend.seedResource("cajas", cajas);
+    if (cajaAdmin.is_object()) {
+        Json flujos = backend.records("flujo-caja");
+        const std::string apertura
+            = utcStamp(clock.today, std::min(seconds(hours(7) + minutes(45)), clock.sinceMidnight));
+        flujos.push_back(Json { { "id", highestId(flujos) + 1 }, { "caja_id", 2 },
+            { "caja",
+                Json { { "id", 2 }, { "nombre", cajaAdmin.value("nombre", "Caja 2") }, { "responsable_id", 1 },
+                    { "responsable", responsable } } },
+            { "sucursal_id", 1 }, { "usuario_id", 1 }, { "saldo_inicial", 1000 }, { "saldo_final", nullptr },
+            { "estado", "Abierta" }, { "ventas_efectivo", 0 }, { "fecha_apertura", apertura },
+            { "created_at", apertura }, { "updated_at", apertura } });
+        backend.seedResource("flujo-caja", flujos);
+    }
+}

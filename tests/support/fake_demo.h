@@ -1,0 +1,12 @@
+// What the demo backend adds to the demo company's stored data at its start.
+#pragma once
+
+#include <chrono>
+
+class FakeBackend;
+
+// The current month's business, dated from now in Honduras time: paid sales
+// on every day of the month up to today, the month's expenses, and the
+// administrator's register open since this morning.
+void addDemoMonth(
+    FakeBackend &backend, std::chrono::system_clock::time_point nowUtc = std::chrono::system_clock::now());
