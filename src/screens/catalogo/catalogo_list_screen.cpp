@@ -12,6 +12,7 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,6 +98,12 @@ CatalogoListScreen::CatalogoListScreen(const CatalogoModulo &modulo, QList<JsonC
     for (const RowAction &action : actions)
         m_actionTexts << action.text;
     m_list->setRowActions(actions);
+    // The id narrow, the texts wide enough for a name; the actions column
+    // takes what is left.
+    QTableView *table = m_list->table();
+    table->setColumnWidth(0, 70);
+    for (int column = 1; column < options.actionsColumn; ++column)
+        table->setColumnWidth(column, 300);
     layout->addWidget(m_list, 1);
     m_list->load(1);
 }
