@@ -1,5 +1,7 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 
+#include <QDialog>
+
 #include "screens/ventas/pos/cart_lines_state.h"
 
 #include <QBoxLayout>
@@ -17,6 +19,26 @@ QPushButton *button(QWidget *parent, const QString &text, const char *objectName
     if (tone == Tone::Red)
         b->setStyleSheet(QStringLiteral("color: #d32f2f;"));
     return b;
+}
+
+void answerButtons(
+    QDialog *dialog, QBoxLayout *into, std::function<void()> quitar, Tone quitarTone, std::function<void()> guardar)
+{
+    auto *buttons = new QHBoxLayout;
+    if (quitar) {
+        QPushButton *quitarButton = button(dialog, QStringLiteral("Quitar"), "quitar", quitarTone);
+        QObject::connect(quitarButton, &QPushButton::clicked, dialog, std::move(quitar));
+        buttons->addWidget(quitarButton);
+    }
+    buttons->addStretch();
+    QPushButton *cancelar = button(dialog, QStringLiteral("Cancelar"), "cancelar");
+    QPushButton *guardarButton = button(dialog, QStringLiteral("Guardar"), "guardar");
+    guardarButton->setDefault(true);
+    buttons->addWidget(cancelar);
+    buttons->addWidget(guardarButton);
+    into->addLayout(buttons);
+    QObject::connect(cancelar, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(guardarButton, &QPushButton::clicked, dialog, std::move(guardar));
 }
 
 QLabel *errorLine(QWidget *parent)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,11 @@ namespace cart_dialog {
 enum class Tone { Normal, Red };
 
 QPushButton *button(QWidget *parent, const QString &text, const char *objectName, Tone tone = Tone::Normal);
+// The row that ends an amount dialog: "Quitar" at the start when `quitar`
+// is set (it runs it), then "Cancelar" (rejects) and "Guardar" (the default
+// button, runs `guardar`), added to `into`.
+void answerButtons(
+    QDialog *dialog, QBoxLayout *into, std::function<void()> quitar, Tone quitarTone, std::function<void()> guardar);
 // Hidden until a message is set with showError.
 QLabel *errorLine(QWidget *parent);
 void showError(QLabel *line, const QString &text);

@@ -30,25 +30,14 @@ DescuentoDialog::DescuentoDialog(double fraction, const QString &subtotalLine, Q
     layout->addLayout(cart_dialog::chipsRow(
         this, QStringLiteral("chip"), [this](int value) { m_porcentaje->setText(QString::number(value)); }));
 
-    auto *buttons = new QHBoxLayout;
+    std::function<void()> quitar;
     if (fraction > 0) {
-        QPushButton *quitar = cart_dialog::button(this, QStringLiteral("Quitar"), "quitar", cart_dialog::Tone::Red);
-        connect(quitar, &QPushButton::clicked, this, [this] {
+        quitar = [this] {
             *m_answer = 0.0;
             accept();
-        });
-        buttons->addWidget(quitar);
+        };
     }
-    buttons->addStretch();
-    QPushButton *cancelar = cart_dialog::button(this, QStringLiteral("Cancelar"), "cancelar");
-    QPushButton *guardarButton = cart_dialog::button(this, QStringLiteral("Guardar"), "guardar");
-    guardarButton->setDefault(true);
-    buttons->addWidget(cancelar);
-    buttons->addWidget(guardarButton);
-    layout->addLayout(buttons);
-
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(guardarButton, &QPushButton::clicked, this, &DescuentoDialog::guardar);
+    cart_dialog::answerButtons(this, layout, std::move(quitar), cart_dialog::Tone::Red, [this] { guardar(); });
     m_porcentaje->selectAll();
     m_porcentaje->setFocus();
 }

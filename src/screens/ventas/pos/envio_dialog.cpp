@@ -22,25 +22,14 @@ EnvioDialog::EnvioDialog(double costo, QWidget *parent)
     m_monto = cart_dialog::amountField(
         this, layout, "monto", QStringLiteral("Monto"), cart_panel::montoText(costo), QStringLiteral("L. "), QString());
 
-    auto *buttons = new QHBoxLayout;
+    std::function<void()> quitar;
     if (costo > 0) {
-        QPushButton *quitar = cart_dialog::button(this, QStringLiteral("Quitar"), "quitar", cart_dialog::Tone::Red);
-        connect(quitar, &QPushButton::clicked, this, [this] {
+        quitar = [this] {
             *m_answer = 0.0;
             accept();
-        });
-        buttons->addWidget(quitar);
+        };
     }
-    buttons->addStretch();
-    QPushButton *cancelar = cart_dialog::button(this, QStringLiteral("Cancelar"), "cancelar");
-    QPushButton *guardarButton = cart_dialog::button(this, QStringLiteral("Guardar"), "guardar");
-    guardarButton->setDefault(true);
-    buttons->addWidget(cancelar);
-    buttons->addWidget(guardarButton);
-    layout->addLayout(buttons);
-
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(guardarButton, &QPushButton::clicked, this, &EnvioDialog::guardar);
+    cart_dialog::answerButtons(this, layout, std::move(quitar), cart_dialog::Tone::Red, [this] { guardar(); });
     m_monto->selectAll();
     m_monto->setFocus();
 }

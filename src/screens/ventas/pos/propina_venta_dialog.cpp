@@ -24,25 +24,14 @@ PropinaVentaDialog::PropinaVentaDialog(double propina, QWidget *parent)
     m_monto->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(m_monto);
 
-    auto *buttons = new QHBoxLayout;
+    std::function<void()> quitar;
     if (propina > 0) {
-        QPushButton *quitar = cart_dialog::button(this, QStringLiteral("Quitar"), "quitar");
-        connect(quitar, &QPushButton::clicked, this, [this] {
+        quitar = [this] {
             *m_answer = 0.0;
             accept();
-        });
-        buttons->addWidget(quitar);
+        };
     }
-    buttons->addStretch();
-    QPushButton *cancelar = cart_dialog::button(this, QStringLiteral("Cancelar"), "cancelar");
-    QPushButton *guardarButton = cart_dialog::button(this, QStringLiteral("Guardar"), "guardar");
-    guardarButton->setDefault(true);
-    buttons->addWidget(cancelar);
-    buttons->addWidget(guardarButton);
-    layout->addLayout(buttons);
-
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(guardarButton, &QPushButton::clicked, this, &PropinaVentaDialog::guardar);
+    cart_dialog::answerButtons(this, layout, std::move(quitar), cart_dialog::Tone::Normal, [this] { guardar(); });
     m_monto->selectAll();
     m_monto->setFocus();
 }
