@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/fake_backend.h"
+#include "support/testbed.h"
 #include "ui/toast_service.h"
 
 #include <QDialog>
@@ -14,6 +15,23 @@
 #include <string>
 
 namespace pos_probe {
+
+// The shown window the dialogs open over and their toasts show in; the bed
+// signed in as the administrator.
+inline bool openHost(QWidget &host, Testbed &bed)
+{
+    host.resize(900, 700);
+    host.show();
+    ToastService::setMessengerHost(&host);
+    return bed.signInAs("admin");
+}
+
+// Before each test: no scripted replies, requests or toast left over.
+inline void resetBed(Testbed &bed)
+{
+    bed.reset();
+    ToastService::dismiss();
+}
 
 // The visible dialog of this type over the host (one closed just before may
 // still wait for its deletion).

@@ -202,19 +202,9 @@ private slots:
 class ComboPickerTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        host.resize(900, 700);
-        host.show();
-        ToastService::setMessengerHost(&host);
-        QVERIFY(bed.signInAs("admin"));
-    }
+    void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        bed.reset();
-        ToastService::dismiss();
-    }
+    void init() { pos_probe::resetBed(bed); }
     void cleanup() { closeDialogs(host); }
 
     void loadsOnceSearchesAndAddsTheTappedCombo()

@@ -90,19 +90,9 @@ QStringList partNames(const FakeBackend::RecordedRequest &request)
 class PosCustomerSearchTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        host.resize(900, 700);
-        host.show();
-        ToastService::setMessengerHost(&host);
-        QVERIFY(bed.signInAs("admin"));
-    }
+    void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        bed.reset();
-        ToastService::dismiss();
-    }
+    void init() { pos_probe::resetBed(bed); }
     void cleanup() { closeDialogs(host); }
 
     void findsLoadedCustomersByNameRtnOrPhone_data()
@@ -221,18 +211,11 @@ private:
 class QuickCustomerTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        host.resize(900, 700);
-        host.show();
-        ToastService::setMessengerHost(&host);
-        QVERIFY(bed.signInAs("admin"));
-    }
+    void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
     void init()
     {
-        bed.reset();
-        ToastService::dismiss();
+        pos_probe::resetBed(bed);
         reloads = 0;
     }
     void cleanup() { closeDialogs(host); }

@@ -44,19 +44,9 @@ const char *twoSupplies = R"({"data": [
 class SupplyPickerTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        host.resize(900, 700);
-        host.show();
-        ToastService::setMessengerHost(&host);
-        QVERIFY(bed.signInAs("admin"));
-    }
+    void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        bed.reset();
-        ToastService::dismiss();
-    }
+    void init() { pos_probe::resetBed(bed); }
     void cleanup() { closeDialogs(host); }
 
     void searchesTheFirstHundredWithTheTextAsTyped()
@@ -212,18 +202,11 @@ private:
 class SuppliesButtonTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        host.resize(900, 700);
-        host.show();
-        ToastService::setMessengerHost(&host);
-        QVERIFY(bed.signInAs("admin"));
-    }
+    void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
     void init()
     {
-        bed.reset();
-        ToastService::dismiss();
+        pos_probe::resetBed(bed);
         reloads = 0;
     }
     void cleanup() { closeDialogs(host); }
