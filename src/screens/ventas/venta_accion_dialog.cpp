@@ -51,6 +51,12 @@ QString VentaAccionDialog::text() const
     return m_field ? m_field->toPlainText().trimmed() : QString();
 }
 
+void VentaAccionDialog::reject()
+{
+    if (!m_busy)
+        QDialog::reject();
+}
+
 void VentaAccionDialog::setBusy(bool busy)
 {
     m_busy = busy;

@@ -33,6 +33,9 @@ public:
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *closeButton() const { return m_close; }
     QPlainTextEdit *field() const { return m_field; }
+    // Escape and the window's close button do nothing while busy: the
+    // request's outcome is still to be told in the dialog.
+    void reject() override;
 
 signals:
     void confirmed(const QString &text);

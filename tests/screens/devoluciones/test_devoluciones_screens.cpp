@@ -199,6 +199,9 @@ private slots:
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QVERIFY(!dialog->confirmButton()->isEnabled() && !dialog->closeButton()->isEnabled());
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        // Escape while the request is on its way keeps the dialog: its outcome is still to be told.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog && dialog->isVisible());
         QVERIFY(bed.waitForSettled("POST", "/api/devoluciones/anular/4"));
         QTRY_VERIFY(!toastText().isEmpty());
         QTEST(toastText(), "toast");
