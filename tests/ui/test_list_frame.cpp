@@ -249,6 +249,32 @@ private slots:
         model.setRows(j(R"({"data": []})"));
         QCOMPARE(model.rowCount(), 0);
     }
+
+    // A tinted row gives every cell its background and black text; a cell's
+    // own look (colour, bold) wins over the tint's text colour; untinted
+    // rows and plain cells leave the view's own.
+    void tintsRowsAndStylesCellsByTheirRecord()
+    {
+        JsonTableModel model({ { QStringLiteral("Id"), json_columns::text("id") },
+            { QStringLiteral("Estado"), json_columns::text("estado"), Qt::AlignLeft, [](const Json &r) {
+                 return r.value("estado", std::string()) == "Anulada" ? CellLook { QColor(Qt::red), true }
+                                                                      : CellLook {};
+             } } });
+        model.setRowTint([](const Json &r) {
+            return r.value("estado", std::string()) == "Anulada" ? QColor(Qt::yellow) : QColor();
+        });
+        model.setRows(j(R"([{"id": 1, "estado": "Anulada"}, {"id": 2, "estado": "Pendiente"}])"));
+        QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QCOMPARE(model.index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QCOMPARE(model.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        QCOMPARE(model.index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(model.index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!model.index(0, 0).data(Qt::FontRole).isValid());
+        for (int role : { int(Qt::BackgroundRole), int(Qt::ForegroundRole), int(Qt::FontRole) }) {
+            QVERIFY(!model.index(1, 0).data(role).isValid());
+            QVERIFY(!model.index(1, 1).data(role).isValid());
+        }
+    }
 };
 
 class TestListFrame : public QObject {

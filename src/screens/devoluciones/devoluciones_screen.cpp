@@ -95,7 +95,10 @@ DevolucionesScreen::DevolucionesScreen(
         { QStringLiteral("Sucursal"), [](const Json &r) { return sucursalText(r); } },
         { QStringLiteral("Cliente"), [](const Json &r) { return clienteText(r); } },
         { QStringLiteral("Motivo"), [](const Json &r) { return motivoText(r); } },
-        { QStringLiteral("Estado"), [](const Json &r) { return estadoText(r); } },
+        { QStringLiteral("Estado"), [](const Json &r) { return estadoText(r); }, Qt::AlignLeft | Qt::AlignVCenter,
+            [](const Json &r) {
+                return anulada(r) ? CellLook { QColor(0xD3, 0x2F, 0x2F), true } : CellLook {};
+            } },
         { QStringLiteral("Items"), [](const Json &r) { return QString::number(itemsOf(r)); } },
         { QStringLiteral("Acciones"), nullptr },
     };

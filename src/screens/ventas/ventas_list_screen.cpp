@@ -152,6 +152,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
             return fetchPage(service, state->search, page, state->filtros());
         },
         this);
+    m_list->model()->setRowTint(tintOf);
 
     // The filters, in the row's order.
     FiltersPanel *filters = m_list->filtersPanel();

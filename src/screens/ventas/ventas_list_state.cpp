@@ -91,6 +91,16 @@ QStringList eliminarParrafos(const Venta &venta)
     return out;
 }
 
+QColor tintOf(const Json &record)
+{
+    const QString estado = readString(valueAt(record, "estado")).trimmed().toLower();
+    if (estado == QLatin1String("facturada"))
+        return QColor(0xE8, 0xF5, 0xE9);
+    if (estado == QLatin1String("anulada"))
+        return QColor(0xFF, 0xEB, 0xEE);
+    return QColor();
+}
+
 QString fechaLocal(const Venta &venta)
 {
     if (!venta.updatedAt || !venta.updatedAt->isValid())

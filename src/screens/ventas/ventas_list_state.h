@@ -7,6 +7,7 @@
 #include "models/venta.h"
 #include "services/ventas_service.h"
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -71,5 +72,8 @@ QString loadFailure(const std::exception_ptr &error);
 QStringList eliminarParrafos(const Venta &venta);
 // "dd/MM/yyyy hh:mm AM" of the last update in local time, "-" when none.
 QString fechaLocal(const Venta &venta);
+// A row's tint by its state: "Facturada" light green, "Anulada" light red
+// (in any case), none for any other state.
+QColor tintOf(const Json &record);
 
 } // namespace ventas_list

@@ -144,7 +144,11 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(QPen(pal.color(selected ? QPalette::Highlight : QPalette::Mid), selected ? 2 : 1));
-    painter->setBrush(pal.color(QPalette::Base));
+    // A tinted row is a tinted card, its text black.
+    const QVariant tint = model->index(index.row(), 0).data(Qt::BackgroundRole);
+    const bool tinted = tint.canConvert<QColor>() && tint.value<QColor>().isValid();
+    const QColor textColor = tinted ? QColor(Qt::black) : pal.color(QPalette::Text);
+    painter->setBrush(tinted ? tint.value<QColor>() : pal.color(QPalette::Base));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter->setRenderHint(QPainter::Antialiasing, false);
 
@@ -155,7 +159,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const int titleHeight = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
     QRect titleRect(card.left() + cardPadding, card.top() + cardPadding, card.width() - 2 * cardPadding - actionsWidth,
         titleHeight);
-    painter->setPen(pal.color(QPalette::Text));
+    painter->setPen(textColor);
     painter->setFont(boldFont);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
         bold.elidedText(model->index(index.row(), m_titleColumn).data().toString(), Qt::ElideRight, titleRect.width()));
@@ -173,9 +177,15 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->setPen(pal.color(QPalette::PlaceholderText));
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, label);
         const int labelWidth = plain.horizontalAdvance(label);
-        painter->setPen(pal.color(QPalette::Text));
+        const QModelIndex cell = model->index(index.row(), column);
+        const QVariant color = cell.data(Qt::ForegroundRole);
+        painter->setPen(color.canConvert<QColor>() ? color.value<QColor>() : textColor);
+        const QVariant font = cell.data(Qt::FontRole);
+        if (font.canConvert<QFont>() && font.value<QFont>().bold())
+            painter->setFont(boldFont);
         painter->drawText(line.adjusted(labelWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
             plain.elidedText(value, Qt::ElideRight, std::max(0, lineWidth - labelWidth)));
+        painter->setFont(option.font);
         y += plain.height() + lineGap;
     }
 

@@ -2,6 +2,10 @@
 
 #include "data/json_cast.h"
 
+#include <QFont>
+
+#include <algorithm>
+
 JsonTableModel::JsonTableModel(QList<JsonColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_columns(std::move(columns))
@@ -68,6 +72,27 @@ QVariant JsonTableModel::data(const QModelIndex &index, int role) const
         return m_texts[index.row() * m_columns.size() + index.column()];
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[index.column()].alignment);
+    case Qt::ForegroundRole: {
+        if (!m_looks.isEmpty()) {
+            const QColor &color = m_looks[index.row() * m_columns.size() + index.column()].color;
+            if (color.isValid())
+                return color;
+        }
+        if (!m_tints.isEmpty() && m_tints[index.row()].isValid())
+            return QColor(Qt::black);
+        return QVariant();
+    }
+    case Qt::FontRole: {
+        if (m_looks.isEmpty() || !m_looks[index.row() * m_columns.size() + index.column()].bold)
+            return QVariant();
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    case Qt::BackgroundRole:
+        if (!m_tints.isEmpty() && m_tints[index.row()].isValid())
+            return m_tints[index.row()];
+        return QVariant();
     case RecordRole:
         return QVariant::fromValue(static_cast<const void *>(&m_rows[size_t(index.row())]));
     default:
@@ -86,8 +111,28 @@ QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+void JsonTableModel::setRowTint(std::function<QColor(const Json &record)> tint)
+{
+    m_tint = std::move(tint);
+}
+
 void JsonTableModel::fillTexts()
 {
+    // The looks and tints are worked out with the texts, so painting never reads JSON.
+    m_looks.clear();
+    m_tints.clear();
+    const bool looks
+        = std::any_of(m_columns.begin(), m_columns.end(), [](const JsonColumn &column) { return bool(column.look); });
+    if (looks || m_tint) {
+        for (const Json &row : m_rows) {
+            if (m_tint)
+                m_tints.append(m_tint(row));
+            if (looks) {
+                for (const JsonColumn &column : m_columns)
+                    m_looks.append(column.look ? column.look(row) : CellLook {});
+            }
+        }
+    }
     m_texts.clear();
     m_texts.reserve(qsizetype(m_rows.size()) * m_columns.size());
     for (const Json &row : m_rows) {

@@ -7,6 +7,7 @@
 #include "data/json.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -14,10 +15,19 @@
 #include <functional>
 #include <vector>
 
+// How a cell is drawn beyond its text: its colour (an invalid one leaves
+// the view's) and weight.
+struct CellLook {
+    QColor color;
+    bool bold = false;
+};
+
 struct JsonColumn {
     QString header;
     std::function<QString(const Json &record)> display;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // When set, the cell's look for a record (in the table and on the card).
+    std::function<CellLook(const Json &record)> look = {};
 };
 
 class JsonTableModel : public QAbstractTableModel {
@@ -36,6 +46,10 @@ public:
     const Json &record(int row) const;
     const std::vector<Json> &records() const { return m_rows; }
     QString text(int row, int column) const;
+    // When set, the background of a record's row (an invalid colour: none);
+    // a tinted row's text is black, whatever the theme. Applies from the
+    // next setRows.
+    void setRowTint(std::function<QColor(const Json &record)> tint);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -48,6 +62,9 @@ private:
     QList<JsonColumn> m_columns;
     std::vector<Json> m_rows;
     QVector<QString> m_texts; // row-major, rows x columns
+    QVector<CellLook> m_looks; // the same, empty when no column has a look
+    QVector<QColor> m_tints; // one per row, empty without a tint
+    std::function<QColor(const Json &record)> m_tint;
 };
 
 // The usual display functions: the text form of a key's value (of a nested

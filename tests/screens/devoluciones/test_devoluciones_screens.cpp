@@ -154,6 +154,11 @@ private slots:
             }
             return tips;
         };
+        // The state of an annulled return is bold red; a standing one's is plain.
+        const QModelIndex estadoAnulada = screen.list()->model()->index(1, 5);
+        QCOMPARE(estadoAnulada.data(Qt::ForegroundRole).value<QColor>(), QColor(0xD3, 0x2F, 0x2F));
+        QVERIFY(estadoAnulada.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!screen.list()->model()->index(0, 5).data(Qt::FontRole).isValid());
         QCOMPARE(tipsOf(0), (QStringList { QStringLiteral("Editar"), QStringLiteral("Anular devolución") }));
         // An annulled return keeps both buttons, greyed, saying why.
         QCOMPARE(tipsOf(1), (QStringList { QStringLiteral("Devolución anulada"), QStringLiteral("Ya anulada") }));

@@ -140,6 +140,25 @@ private slots:
         QCOMPARE(got.join(QLatin1Char(' ')), offered);
     }
 
+    void tintsARowByItsState_data()
+    {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("facturada") << QStringLiteral("Facturada") << QColor(0xE8, 0xF5, 0xE9);
+        QTest::newRow("anulada en mayúsculas") << QStringLiteral(" ANULADA ") << QColor(0xFF, 0xEB, 0xEE);
+        QTest::newRow("pendiente") << QStringLiteral("Pendiente") << QColor();
+        QTest::newRow("sin estado") << QString() << QColor();
+    }
+    void tintsARowByItsState()
+    {
+        QFETCH(QString, estado);
+        QFETCH(QColor, tint);
+        Json record = Json::object();
+        if (!estado.isNull())
+            record["estado"] = estado.toStdString();
+        QCOMPARE(tintOf(record), tint);
+    }
+
     void wordsTheDeleteDialogByState()
     {
         QCOMPARE(eliminarParrafos(venta("Facturada", "Credito", 1)).size(), 5);
