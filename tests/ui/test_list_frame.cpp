@@ -1,6 +1,7 @@
 // The paged list: its state read from replies of every shape, and an example
 // page of 5,000 records over the fake backend with search, a filter, paging,
 // row actions, failures, stale replies and the switch between table and cards.
+#include "core/run_task.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "support/testbed.h"
@@ -471,6 +472,80 @@ private slots:
         QTRY_COMPARE(seen, QList<qint64>({ -3, 1 }));
     }
 
+    void theKeyboardOpensAndDeletesTheSelectedRow()
+    {
+        PagedListView *list = open();
+        QStringList ran;
+        const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
+        list->setRowActions({
+            { .icon = QStringLiteral("visibility"),
+                .text = QStringLiteral("Ver"),
+                .run = [&](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
+                .role = RowRole::Open },
+            { .icon = QStringLiteral("delete"),
+                .text = QStringLiteral("Eliminar"),
+                .run = [&](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
+                .offered = [](const Json &r) { return readString(valueAt(r, "estado")) == QLatin1String("activo"); },
+                .role = RowRole::Delete },
+        });
+        runTask(list->load(1));
+        QTableView *table = list->table();
+        // Nothing selected: the row commands are off.
+        QVERIFY(!list->rowAction(QStringLiteral("Ver"))->isEnabled());
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, table->visualRect(list->model()->index(1, 1)).center());
+        QCOMPARE(list->selectedRow(), 1);
+        QVERIFY(list->rowAction(QStringLiteral("Eliminar"))->isEnabled());
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_COMPARE(ran, QStringList { QStringLiteral("ver 2") });
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran.last(), QStringLiteral("eliminar 2"));
+
+        // A record the action is not offered on: Supr does nothing.
+        list->selectRow(3);
+        QVERIFY(!list->rowAction(QStringLiteral("Eliminar"))->isEnabled());
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTest::qWait(20);
+        QCOMPARE(ran.size(), 2);
+        // Supr in the search field edits the text, never deletes a row.
+        list->selectRow(1);
+        list->searchField()->setFocus();
+        QTest::keyClick(list->searchField(), Qt::Key_Delete);
+        QTest::qWait(20);
+        QCOMPARE(ran.size(), 2);
+
+        // F5 loads the page again; Ctrl+F goes to the search field.
+        table->setFocus();
+        const int before = m_bed.requestsTo("GET", "/api/articulos");
+        QTest::keyClick(table, Qt::Key_F5);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", before + 1));
+        QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(list->searchField()->hasFocus());
+    }
+
+    void aRecordJustCreatedShowsOnTheFirstPage()
+    {
+        PagedListView *list = open();
+        // Not on the page the list opens on: shown above its rows, selected.
+        list->showRecord(j(R"({"id": 9001, "nombre": "Recién creado", "estado": "activo", "precio": 1})"));
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 51);
+        QCOMPARE(list->model()->text(0, 1), QStringLiteral("Recién creado"));
+        QCOMPARE(list->selectedRow(), 0);
+        QVERIFY(list->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 5000 artículos"));
+        // The next load shows the page alone.
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 50);
+
+        // On the page: selected where it is, not shown twice.
+        list->showRecord(j(R"({"id": 3, "nombre": "Artículo 3"})"));
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 50);
+        QCOMPARE(list->selectedRow(), 2);
+    }
+
     void closingDuringALoadTouchesNothing()
     {
         PagedListView *list = open();
@@ -500,7 +575,8 @@ private:
         options.actionsColumn = 4;
         auto client = m_bed.client;
         auto *list = new PagedListView(
-            articuloColumns(), options, [client](Query query) { return fetchArticulos(client, std::move(query)); },
+            articuloColumns(), options,
+            [client](ListRequest request) { return fetchArticulos(client, request.query(QStringLiteral("q"))); },
             m_window.get());
         auto *layout = m_window->layout() ? m_window->layout() : new QVBoxLayout(m_window.get());
         layout->addWidget(list);

@@ -11,7 +11,6 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
-#include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -41,15 +40,6 @@ QCoro::Task<Json> writeAnular(std::shared_ptr<DevolucionesService> service, qint
     co_return co_await service->anularDevolucion(id);
 }
 
-int pageOf(const Query &query)
-{
-    for (const QueryParam &p : query) {
-        if (p.key == QLatin1String("page") && p.value)
-            return std::max(1, p.value->toInt());
-    }
-    return 1;
-}
-
 QComboBox *choiceBox(const QList<Choice> &choices, const QString &name)
 {
     auto *box = new QComboBox;
@@ -67,18 +57,17 @@ std::optional<QString> chosen(const QComboBox *box)
 } // namespace
 
 DevolucionesScreen::DevolucionesScreen(
-    std::shared_ptr<DevolucionesService> service, AuthService *session, Router *router, QWidget *parent)
+    std::shared_ptr<DevolucionesService> service, AuthService *session, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_service(std::move(service))
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
     , m_state(std::make_shared<ListaState>())
 {
     setObjectName(QStringLiteral("devolucionesScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Devoluciones"), this);
-    m_refresh = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
     layout->addWidget(bar);
 
     PagedListView::Options options;
@@ -102,22 +91,23 @@ DevolucionesScreen::DevolucionesScreen(
         { QStringLiteral("Items"), [](const Json &r) { return QString::number(itemsOf(r)); } },
         { QStringLiteral("Acciones"), nullptr },
     };
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("buscar"));
-    m_search->setPlaceholderText(QStringLiteral("Buscar (motivo, fecha, producto...)"));
-    m_search->setClearButtonEnabled(true);
-    // Every load, the pager's included, takes what the field holds then.
+    // Enter searches; every load, the pager's included, takes what the field holds then.
+    options.texts.searchHint = QStringLiteral("Buscar (motivo, fecha, producto...)");
+    options.search = PagedListView::SearchTrigger::Enter;
+    options.searchWidth = 260;
     m_list = new PagedListView(
         columns, options,
-        [service = m_service, state = m_state, field = QPointer<QLineEdit>(m_search)](Query query) {
-            if (field)
-                state->search = field->text();
-            return fetchPage(service, state->args(pageOf(query)));
+        [service = m_service, state = m_state](ListRequest request) {
+            state->search = request.search;
+            return fetchPage(service, state->args(request.page));
         },
         this);
+    m_search = m_list->searchField();
+    m_search->setObjectName(QStringLiteral("buscar"));
+    m_refresh = m_list->refreshAction();
+    bar->addAction(m_refresh);
 
     FiltersPanel *filters = m_list->filtersPanel();
-    filters->addFilter(m_search, 260);
     m_sucursal = new QComboBox;
     m_sucursal->setObjectName(QStringLiteral("sucursal"));
     filters->addFilter(m_sucursal, 220);
@@ -136,7 +126,7 @@ DevolucionesScreen::DevolucionesScreen(
     label(widths->isWide());
     connect(widths, &WidthSwitch::wideChanged, this, label);
 
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { load(1); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
     connect(m_sucursal, &QComboBox::activated, this, [this] {
         m_state->elegirSucursal(chosen(m_sucursal));
         load(1);
@@ -149,11 +139,8 @@ DevolucionesScreen::DevolucionesScreen(
         m_state->elegirOrden(chosen(m_orden));
         load(1);
     });
-    connect(m_refresh, &QAction::triggered, this, [this] { load(m_list->state().page()); });
-    connect(m_nuevo, &QPushButton::clicked, this, [this] {
-        if (m_router)
-            m_router->go(QStringLiteral("/devoluciones/nuevo"));
-    });
+    connect(m_refresh, &QAction::triggered, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
+    connect(m_nuevo, &QPushButton::clicked, this, [this] { m_nav.replace(QStringLiteral("/devoluciones/nuevo")); });
     connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
 
     QList<RowAction> actions;
@@ -162,11 +149,7 @@ DevolucionesScreen::DevolucionesScreen(
     if (editar)
         actions.append(RowAction { .icon = QStringLiteral("edit"),
             .text = QStringLiteral("Editar"),
-            .run =
-                [this](const Json &r) {
-                    if (m_router)
-                        m_router->go(QStringLiteral("/devoluciones/editar/") + idText(r));
-                },
+            .run = [this](const Json &r) { m_nav.replace(QStringLiteral("/devoluciones/editar/") + idText(r)); },
             .offered = [](const Json &r) { return editarButton(r, true).enabled; },
             .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; } });
     if (anular)

@@ -100,9 +100,6 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(m_config.title, this);
-    QAction *refresh
-        = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
-    connect(refresh, &QAction::triggered, this, [this] { reload(); });
     layout->addWidget(bar);
 
     PagedListView::Options options;
@@ -110,6 +107,11 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     options.texts.failurePrefix = QStringLiteral("Error al obtener ventas: ");
     options.texts.emptyText = m_state->esApartados() ? QStringLiteral("No hay apartados disponibles")
                                                      : QStringLiteral("No hay ventas disponibles");
+    // Enter searches; the pager and "Actualizar" keep the search last submitted.
+    options.texts.searchHint = QStringLiteral("Buscar...");
+    options.search = PagedListView::SearchTrigger::Enter;
+    options.searchAsSubmitted = true;
+    options.searchWidth = 250;
     options.actionsColumn = 7;
     // The filters panel measures itself inside the list's side margins (12
     // each): the filters switch with the rows, at a body of 800.
@@ -143,27 +145,16 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     const auto state = m_state;
     m_list = new PagedListView(
         columns, options,
-        [service, state](Query query) {
-            int page = 1;
-            for (const QueryParam &p : query) {
-                if (p.key == QLatin1String("page") && p.value)
-                    page = p.value->toInt();
-            }
-            return fetchPage(service, state->search, page, state->filtros());
-        },
+        [service, state](
+            ListRequest request) { return fetchPage(service, request.typedSearch, request.page, state->filtros()); },
         this);
     m_list->model()->setRowTint(tintOf);
+    bar->addAction(m_list->refreshAction());
 
     // The filters, in the row's order.
     FiltersPanel *filters = m_list->filtersPanel();
-    m_search = new QLineEdit;
+    m_search = m_list->searchField();
     m_search->setObjectName(QStringLiteral("buscar"));
-    m_search->setPlaceholderText(QStringLiteral("Buscar..."));
-    filters->addFilter(m_search, 250);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_state->search = m_search->text();
-        m_list->load(1);
-    });
     if (m_state->isAdmin()) {
         m_sucursal = new QComboBox;
         m_sucursal->setObjectName(QStringLiteral("sucursal"));

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+// What a row action is to the keyboard: Enter (and a double click) runs the
+// row's Open action, Supr its Delete action.
+enum class RowRole { Other, Open, Delete };
+
 // Name the optional members when filling one in (`.offered = …`,
 // `.tooltip = …`): two of them have the same type.
 struct RowAction {
@@ -24,6 +28,7 @@ struct RowAction {
     std::function<QString(const Json &record)> notOffered = {};
     // When set, the tooltip a record's icon shows in the table (else `text`).
     std::function<QString(const Json &record)> tooltip = {};
+    RowRole role = RowRole::Other;
 };
 
 namespace row_actions {
