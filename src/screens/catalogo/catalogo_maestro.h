@@ -1,48 +1,15 @@
-// What the catalog's small master lists (categories, brands, units) hold
-// without a widget: each module's texts, paths and permission names, the
-// reading of a list page, the catalog flag rule, and the values of the create
-// and edit form with their check and the request arguments they give.
+// What the catalog's small master modules (categories, brands, units) share:
+// their page size and reply form, the catalog flag rule, their column texts,
+// the name field, and the description every one of them starts from.
 #pragma once
 
-#include "core/api_request.h"
-#include "data/field_errors.h"
 #include "data/json.h"
+#include "ui/frames/module_frame.h"
 
 #include <QString>
 
-#include <optional>
-
-// One master-data module: everything its screens say and where they lead.
-struct CatalogoModulo {
-    QString listTitle; // "Categorías"
-    QString searchHint; // "Buscar categoría..."
-    QString searchKey; // the list's query key of the search text
-    QString totalNoun; // "categorías", after "Total: N "
-    QString listFailure; // "Error al obtener categorías: "
-    QString addText; // "Agregar Categoría"
-    QString confirmText; // the deletion question
-    QString deleted; // "Categoría eliminada"
-    QString createTitle, editTitle;
-    QString created, updated;
-    QString createFailure, updateFailure, loadFailure;
-    // The optional second field: its label and the record's key.
-    QString secondLabel;
-    std::string secondKey;
-    bool secondMultiline = false;
-    bool catalogFlag = false; // the categories' "Mostrar en catálogo" and slug
-    QString listPath; // "/categorias"
-    QString viewPrefix; // "/unidades/ver/" or empty: no detail
-    QString permission; // "categorias": the names are permission + ".ver" and so on
-
-    QString perm(const char *action) const { return permission + QLatin1Char('.') + QLatin1String(action); }
-    QString newPath() const { return listPath + QStringLiteral("/nuevo"); }
-    QString editPath(qint64 id) const { return listPath + QStringLiteral("/editar/") + QString::number(id); }
-    QString viewPath(qint64 id) const { return viewPrefix + QString::number(id); }
-};
-
-const CatalogoModulo &categoriasModulo();
-const CatalogoModulo &marcasModulo();
-const CatalogoModulo &unidadesModulo();
+#include <functional>
+#include <string>
 
 namespace catalogo {
 
@@ -52,38 +19,22 @@ constexpr int pageSize = 25;
 // JSON boolean false; any other value, or none, counts as shown.
 bool publicadoEnCatalogo(const Json &record);
 
-// A record's id, when it reads as an integer.
-std::optional<qint64> idOf(const Json &record);
-
 // The list page a service gave ({"data", "meta"}) checked and completed:
 // "data" must be a list and each paging key present must be a JSON integer
 // (DataError otherwise); a missing "current_page" or "last_page" is 1 and a
 // missing "total" the number of rows. The paging keys are read in "meta".
 Json pagina(const Json &servicePage);
 
-// The search text and the page a list query carries.
-QString searchOf(const Query &query, const QString &key);
-int pageOf(const Query &query);
+// A column's text: the value's text, `missing` when it is absent, null or
+// (when told) empty.
+std::function<QString(const Json &)> texto(std::string key, QString missing = QString(), bool emptyIsMissing = false);
 
-// The trimmed text, or none when it is blank.
-std::optional<QString> opcional(const QString &text);
+// "Nombre", required ("Requerido").
+ModuleField nombre();
+
+// The module at `base` ("/marcas"): its paths and permissions, moves that
+// replace the location, and the list's search on each change, paging and
+// cards titled by the name.
+ModuleDescription maestro(const QString &name);
 
 } // namespace catalogo
-
-// The values of a create or edit form.
-struct CatalogoFormState {
-    QString nombre;
-    QString segundo; // the description or the symbol
-    QString slug;
-    bool publicado = true;
-
-    // "Requerido" under "nombre" when the name is blank.
-    FieldErrors validate() const;
-    QString nombreEnviado() const { return nombre.trimmed(); }
-    std::optional<QString> segundoEnviado() const { return catalogo::opcional(segundo); }
-    std::optional<QString> slugEnviado() const { return catalogo::opcional(slug); }
-
-    // The fields of a record read for editing: missing or null texts are
-    // empty; the flag by the catalog rule.
-    static CatalogoFormState fromRecord(const Json &record, const CatalogoModulo &modulo);
-};
