@@ -9,7 +9,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
-#include "ui/router.h"
+#include "ui/leave_guard.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -95,18 +95,19 @@ void setError(QLabel *label, const QString &text)
 } // namespace
 
 DevolucionFormScreen::DevolucionFormScreen(std::shared_ptr<DevolucionesService> devoluciones,
-    std::shared_ptr<ClientesService> clientes, std::optional<qint64> id, Router *router, QWidget *parent)
+    std::shared_ptr<ClientesService> clientes, std::optional<qint64> id, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_devoluciones(std::move(devoluciones))
     , m_clientes(std::move(clientes))
     , m_id(id)
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     setObjectName(isEdit() ? QStringLiteral("editarDevolucionScreen") : QStringLiteral("crearDevolucionScreen"));
     build();
     if (isEdit()) {
         m_values = DevolucionForm::fromStored(*m_id, Json::object());
         applyValues();
+        m_stack->setRetry([this] { cargarDevolucion(); });
         cargarDevolucion();
     } else {
         m_values = DevolucionForm::nuevo(QDate::currentDate());
@@ -114,6 +115,23 @@ DevolucionFormScreen::DevolucionFormScreen(std::shared_ptr<DevolucionesService> 
         cargarSucursales();
         cargarClientes();
     }
+    markClean();
+    leave_guard::watch(this, [this] { return m_form->hasChanges() || linesText() != m_cleanLines; });
+}
+
+QString DevolucionFormScreen::linesText() const
+{
+    QStringList parts { m_values.clienteId.value_or(QString()), m_values.sucursalId.value_or(QString()) };
+    for (const DetalleRow &row : m_values.lineas)
+        parts << row.productoId.value_or(QString()) + QLatin1Char('|') + row.cantidad + QLatin1Char('|') + row.monto
+                + QLatin1Char('|') + row.observacion;
+    return parts.join(QLatin1Char('\n'));
+}
+
+void DevolucionFormScreen::markClean()
+{
+    m_form->markClean();
+    m_cleanLines = linesText();
 }
 
 void DevolucionFormScreen::build()
@@ -201,8 +219,7 @@ void DevolucionFormScreen::build()
 
 void DevolucionFormScreen::volver()
 {
-    if (m_router)
-        m_router->go(QStringLiteral("/devoluciones"));
+    m_nav.replace(QStringLiteral("/devoluciones"));
 }
 
 void DevolucionFormScreen::applyValues()
@@ -332,12 +349,15 @@ void DevolucionFormScreen::cargarDevolucion()
 {
     m_stack->showLoading();
     launchGuarded(this, cargar(m_devoluciones, m_clientes, *m_id), [this](Outcome<Carga> outcome) {
-        m_stack->showContent();
         if (!outcome.ok()) {
-            ToastService::show(
-                this, friendlyError(outcome.error(), QStringLiteral("Error cargando devolución")), { .error = true });
+            // Nothing read, nothing to save over the stored return: the
+            // message stays in place with "Reintentar".
+            const QString message = friendlyError(outcome.error(), QStringLiteral("Error cargando devolución"));
+            ToastService::show(this, message, { .error = true });
+            m_stack->showFailed(message);
             return;
         }
+        m_stack->showContent();
         Carga &carga = outcome.get();
         m_values = std::move(carga.form);
         m_values.sucursales = carga.sucursales.is_array() ? carga.sucursales : Json::array();
@@ -345,6 +365,7 @@ void DevolucionFormScreen::cargarDevolucion()
         if (carga.ventas)
             m_values.setVentas(*carga.ventas);
         applyValues();
+        markClean();
     });
 }
 
@@ -439,6 +460,7 @@ void DevolucionFormScreen::guardar()
         }
         ToastService::show(this, edit ? QStringLiteral("Devolución actualizada") : QStringLiteral("Devolución creada"),
             { .success = true });
+        markClean();
         volver();
     });
 }
