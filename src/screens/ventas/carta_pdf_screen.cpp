@@ -11,7 +11,6 @@
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/pdf_preview_widget.h"
-#include "ui/router.h"
 #include "ui/screen_parts.h"
 #include "ui/toast_service.h"
 
@@ -100,7 +99,7 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
         QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"), QStringLiteral("cartaPrint"));
     m_optionsButton = m_bar->buttonFor(options);
     m_printButton = m_bar->buttonFor(printAction);
-    if (m_deps.router)
+    if (!m_deps.nav.isNull())
         m_bar->setBackAction([this] { goBack(); });
 
     m_stack = new LoadStateStack(this);
@@ -174,8 +173,7 @@ QToolButton *CartaPdfScreen::backButton() const
 void CartaPdfScreen::goBack()
 {
     // Opened on its own, the letter document leads back to its sale.
-    if (m_deps.router)
-        m_deps.router->back(QStringLiteral("/ventas/factura/") + QString::number(m_ventaId));
+    m_deps.nav.back(QStringLiteral("/ventas/factura/") + QString::number(m_ventaId));
 }
 
 void CartaPdfScreen::start()
