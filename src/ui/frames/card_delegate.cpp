@@ -26,14 +26,17 @@ QFont titleFontOf(const QFont &font)
     return bold;
 }
 
-QList<QPixmap> pixmapsOf(const QList<RowAction> &actions, bool enabled = true)
+// The colour of a row's icons: the selection's text colour on a table row
+// filled by the selection, black on a tinted row, the buttons' text colour
+// elsewhere.
+QColor iconColorOf(const QStyleOptionViewItem &option, const QModelIndex &index, bool selectionFills)
 {
-    const QColor color
-        = QApplication::palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
-    QList<QPixmap> pixmaps;
-    for (const RowAction &action : actions)
-        pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
-    return pixmaps;
+    if (selectionFills && (option.state & QStyle::State_Selected))
+        return option.palette.color(QPalette::HighlightedText);
+    const QVariant tint = index.model()->index(index.row(), 0).data(Qt::BackgroundRole);
+    if (tint.canConvert<QColor>() && tint.value<QColor>().isValid())
+        return QColor(Qt::black);
+    return option.palette.color(QPalette::Active, QPalette::ButtonText);
 }
 
 int hitAction(const QPoint &pos, int count, const std::function<QRect(int)> &rectOf)
@@ -98,11 +101,28 @@ CardDelegate::CardDelegate(QObject *parent)
 {
 }
 
+void RowActionPixmaps::setActions(const QList<RowAction> &actions)
+{
+    m_actions = actions;
+    m_byColor.clear();
+}
+
+const QList<QPixmap> &RowActionPixmaps::in(const QColor &color) const
+{
+    auto it = m_byColor.find(color.rgba());
+    if (it == m_byColor.end()) {
+        QList<QPixmap> pixmaps;
+        for (const RowAction &action : m_actions)
+            pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
+        it = m_byColor.insert(color.rgba(), pixmaps);
+    }
+    return *it;
+}
+
 void CardDelegate::setRowActions(QList<RowAction> actions)
 {
     m_actions = std::move(actions);
-    m_pixmaps = pixmapsOf(m_actions);
-    m_greyPixmaps = pixmapsOf(m_actions, false);
+    m_pixmaps.setActions(m_actions);
 }
 
 QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
@@ -189,9 +209,11 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         y += plain.height() + lineGap;
     }
 
-    for (int i = 0; i < m_pixmaps.size(); ++i) {
+    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false));
+    const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
+    for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, m_pixmaps, m_greyPixmaps, i, index))
+        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
     painter->restore();
@@ -220,8 +242,7 @@ RowActionsDelegate::RowActionsDelegate(QObject *parent)
 void RowActionsDelegate::setRowActions(QList<RowAction> actions)
 {
     m_actions = std::move(actions);
-    m_pixmaps = pixmapsOf(m_actions);
-    m_greyPixmaps = pixmapsOf(m_actions, false);
+    m_pixmaps.setActions(m_actions);
 }
 
 QRect RowActionsDelegate::actionRect(const QRect &cellRect, int i) const
@@ -238,9 +259,11 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-    for (int i = 0; i < m_pixmaps.size(); ++i) {
+    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, true));
+    const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
+    for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, m_pixmaps, m_greyPixmaps, i, index))
+        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,14 +89,33 @@ QVBoxLayout *columnOf(QWidget *screen)
     return layout;
 }
 
-// The scroll area a form or a detail sits in, so that a short window reaches all of it.
+// The scroll area a form or a detail sits in, so that a short window reaches
+// all of it; the content no wider than a comfortable line, at the left.
 QScrollArea *scrolled(QWidget *content)
 {
     auto *area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidget(content);
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(8, 8, 8, 8);
+    content->setMaximumWidth(760);
+    row->addWidget(content, 1);
+    row->addStretch(0);
+    area->setWidget(holder);
     return area;
+}
+
+// The first field the user can type into takes the focus.
+void focusFirstField(FormView *form)
+{
+    for (const QString &key : form->keys()) {
+        QWidget *field = form->field(key);
+        if (field && field->isEnabled() && field->focusPolicy() != Qt::NoFocus) {
+            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget *makeField(const ModuleField &field)
@@ -305,6 +326,17 @@ ModuleFormScreen::ModuleFormScreen(
         m_stack->showContent();
 }
 
+void ModuleFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The keyboard starts on the first field (once shown: a page is built
+    // before it has a window to take the focus in).
+    if (!m_focused && m_stack->state() == LoadStateStack::State::Content) {
+        m_focused = true;
+        QTimer::singleShot(0, m_form, [form = m_form] { focusFirstField(form); });
+    }
+}
+
 QWidget *ModuleFormScreen::field(const QString &key) const
 {
     return m_form->field(key);
@@ -370,6 +402,10 @@ QCoro::Task<void> ModuleFormScreen::cargar()
         m_form->markClean();
         m_form->saveAction()->setEnabled(true);
         m_stack->showContent();
+        if (isVisible()) {
+            m_focused = true;
+            focusFirstField(m_form);
+        }
     });
 }
 

@@ -75,6 +75,9 @@ public:
     // Reads the record again (edit form).
     QCoro::Task<void> cargar();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void guardar();
     void leave();
@@ -88,6 +91,7 @@ private:
     LoadStateStack *m_stack;
     FormView *m_form;
     QPushButton *m_leave;
+    bool m_focused = false;
 };
 
 class ModuleDetailScreen : public QWidget {

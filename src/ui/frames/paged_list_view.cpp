@@ -85,7 +85,9 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
 
-    m_filters = new FiltersPanel(this, m_options.filtersWideWidth);
+    const int margins = 2 * 12;
+    m_filters = new FiltersPanel(
+        this, m_options.filtersWideWidth >= 0 ? m_options.filtersWideWidth : m_options.wideWidth - margins);
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(m_options.searchDelayMs);

@@ -67,7 +67,10 @@ public:
         int searchDelayMs = 350;
         int searchWidth = 300; // the search field's width in the filters' row
         int wideWidth = 800; // table from here on, cards below
-        int filtersWideWidth = 800;
+        // The filters' row from this width of the panel on; by default the
+        // table's width less the list's side margins, so that the filters
+        // and the rows change together.
+        int filtersWideWidth = -1;
         int actionsColumn = -1; // the model column that shows the row actions
         bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
     };
