@@ -5,13 +5,13 @@
 #include "ui/frames/app_bar.h"
 #include "ui/material_icons.h"
 #include "ui/toast_service.h"
+#include "ui/busy_indicator.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -129,13 +129,7 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
     body->addLayout(stats);
 
     m_board = new QStackedWidget;
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(240);
-    auto *spinnerPage = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_board->addWidget(spinnerPage);
+    m_board->addWidget(busy_indicator::page(QStringLiteral("boardSpinner"), 240));
     m_empty = new QLabel(QStringLiteral("No hay órdenes en cocina."));
     m_empty->setAlignment(Qt::AlignCenter);
     m_board->addWidget(m_empty);
@@ -280,10 +274,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     if (!look.icon.isEmpty())
         button->setIcon(material_icons::icon(look.icon, Qt::white, 18));
     if (look.spinner) {
-        auto *busy = new QProgressBar(button);
-        busy->setObjectName(QStringLiteral("advanceSpinner"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
+        auto *busy = new BusyIndicator(QStringLiteral("advanceSpinner"), 16, button);
         busy->setFixedSize(16, 16);
         busy->move(8, 8);
     }

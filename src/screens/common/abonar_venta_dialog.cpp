@@ -10,12 +10,12 @@
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
 #include "ui/toast_service.h"
+#include "ui/busy_indicator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -63,10 +63,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     outer->addWidget(heading(windowTitle(), this));
 
     m_stack = new QStackedWidget(this);
-    auto *busy = new QProgressBar(m_stack);
-    busy->setRange(0, 0);
-    busy->setObjectName(QStringLiteral("loading"));
-    m_stack->addWidget(busy);
+    m_stack->addWidget(busy_indicator::page(QStringLiteral("loading"), 200, m_stack));
 
     auto *body = new QWidget(m_stack);
     auto *layout = new QVBoxLayout(body);

@@ -9,6 +9,7 @@
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/toast_service.h"
+#include "ui/busy_indicator.h"
 
 #include <QFrame>
 #include <QGraphicsPixmapItem>
@@ -16,7 +17,6 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -277,15 +277,7 @@ ComprobanteViewer::ComprobanteViewer(std::shared_ptr<ApiClient> client, QString 
     layout->addWidget(divider);
 
     m_stack = new QStackedWidget(this);
-    auto *busy = new QProgressBar(m_stack);
-    busy->setObjectName(QStringLiteral("cargando"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(200);
-    auto *busyPage = new QWidget(m_stack);
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(busy, 0, Qt::AlignCenter);
-    m_stack->addWidget(busyPage);
+    m_stack->addWidget(busy_indicator::page(QStringLiteral("cargando"), 200, m_stack));
 
     m_failure = new QLabel(m_stack);
     m_failure->setObjectName(QStringLiteral("comprobanteFallo"));
