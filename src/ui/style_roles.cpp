@@ -1,37 +1,16 @@
 #include "ui/style_roles.h"
 
+#include "ui/theme.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QVariant>
 #include <QWidget>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, double t)
-{
-    const auto channel = [t](int x, int y) { return int(std::lround(x * (1.0 - t) + y * t)); };
-    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
-}
-
-double luminance(const QColor &c)
-{
-    const auto linear = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using theme::mix;
 
 QString css(const QColor &c)
 {
@@ -98,9 +77,7 @@ bool isDark(const QPalette &palette)
 
 QColor onColor(const QColor &background)
 {
-    const QColor white(Qt::white);
-    const QColor black(Qt::black);
-    return contrast(white, background) >= contrast(black, background) ? white : black;
+    return theme::onColor(background);
 }
 
 QColor color(Tone tone, const QPalette &palette)

@@ -13,20 +13,40 @@
 
 namespace {
 
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
+QString &loadedFamily()
+{
+    static QString family;
+    return family;
+}
+
+} // namespace
+
+namespace theme {
+
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     const auto channel = [t](int x, int y) { return int(std::lround(x * (1.0 - t) + y * t)); };
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
 }
 
-double luminance(const QColor &c)
-{
-    const auto linear = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
+namespace {
+
+    double luminance(const QColor &c)
+    {
+        const auto linear = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    }
+
+} // namespace
 
 double contrast(const QColor &a, const QColor &b)
 {
@@ -44,22 +64,6 @@ QColor onColor(const QColor &background)
     const QColor black(Qt::black);
     return contrast(white, background) >= contrast(black, background) ? white : black;
 }
-
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString &loadedFamily()
-{
-    static QString family;
-    return family;
-}
-
-} // namespace
-
-namespace theme {
 
 QString installAppFonts()
 {

@@ -7,16 +7,20 @@
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
+#include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
+#include "ui/frames/module_screens.h"
 #include "ui/frames/paged_list_state.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -104,6 +108,46 @@ QList<JsonColumn> articuloColumns()
             Qt::AlignRight | Qt::AlignVCenter },
         { QStringLiteral("Acciones"), nullptr },
     };
+}
+
+QCoro::Task<Json> bodyOf(QCoro::Task<ApiResponse> request)
+{
+    const ApiResponse response = co_await std::move(request);
+    co_return response.body;
+}
+
+// A module that opens its pages over the list, as new modules do.
+ModuleDescription articulosModulo(std::shared_ptr<ApiClient> client)
+{
+    ModuleDescription m;
+    m.name = QStringLiteral("articulos");
+    m.paths = { QStringLiteral("/articulos"), QStringLiteral("/articulos/nuevo"), QStringLiteral("/articulos/editar/"),
+        QStringLiteral("/articulos/ver/") };
+    m.texts.listTitle = QStringLiteral("Artículos");
+    m.texts.searchHint = QStringLiteral("Buscar artículo...");
+    m.texts.addText = QStringLiteral("Nuevo artículo");
+    m.texts.createTitle = QStringLiteral("Nuevo artículo");
+    m.texts.created = QStringLiteral("Artículo creado");
+    m.texts.createFailure = QStringLiteral("Error al crear artículo: ");
+    m.texts.detailTitle = QStringLiteral("Artículo");
+    m.columns = { { QStringLiteral("#"), json_columns::text("id") },
+        { QStringLiteral("Nombre"), json_columns::text("nombre") } };
+    m.fields = { { .key = QStringLiteral("nombre"),
+        .label = QStringLiteral("Nombre"),
+        .checks = { validators::required(QStringLiteral("Requerido")) } } };
+    m.calls.list = [client](ListRequest r) {
+        return bodyOf(client->get(QStringLiteral("/articulos"), r.query(QStringLiteral("q"))));
+    };
+    m.calls.read
+        = [client](qint64 id) { return bodyOf(client->get(QStringLiteral("/articulos/") + QString::number(id))); };
+    m.calls.create = [client](ModuleValues v) {
+        return bodyOf(client->post(QStringLiteral("/articulos/store"), Json { { "nombre", toStd(v.text("nombre")) } }));
+    };
+    m.calls.update = [client](qint64 id, ModuleValues v) {
+        return bodyOf(client->post(QStringLiteral("/articulos/update/") + QString::number(id),
+            Json { { "nombre", toStd(v.text("nombre")) } }));
+    };
+    return m;
 }
 
 } // namespace
@@ -590,8 +634,75 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
+class TestModuleFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        serveArticulos(m_bed.backend, std::make_shared<const Json>(articulos(120)));
+        QVERIFY(m_bed.signInAs("admin"));
+    }
+    void init() { m_bed.reset(); }
+
+    void aModuleOpensItsPagesOverTheListAndComesBackToTheSamePage()
+    {
+        auto moves = std::make_shared<RecordingNavigation>();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ModuleListScreen(articulosModulo(m_bed.client), m_bed.session.get(), Navigator(moves));
+        layout->addWidget(screen);
+        window.resize(1000, 600);
+        window.show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 50);
+        // No delete call: no "Eliminar".
+        QCOMPARE(screen->rowActionTexts(), (QStringList { QStringLiteral("Ver"), QStringLiteral("Editar") }));
+        runTask(list->load(2));
+
+        list->selectRow(1);
+        QTest::keyClick(list->table(), Qt::Key_Return);
+        QTRY_COMPARE(moves->moves, QStringList { QStringLiteral("open /articulos/ver/52") });
+        list->rowAction(QStringLiteral("Editar"))->trigger();
+        QTRY_COMPARE(moves->moves.last(), QStringLiteral("open /articulos/editar/52"));
+        screen->addAction()->trigger();
+        QCOMPARE(moves->moves.last(), QStringLiteral("open /articulos/nuevo"));
+
+        // Covered by the page opened and shown again: the same page, read again.
+        const int before = m_bed.requestsTo("GET", "/api/articulos");
+        screen->hide();
+        screen->show();
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", before + 1));
+        QVERIFY(QString::fromStdString(m_bed.last().rawQuery).contains(QStringLiteral("page=2")));
+    }
+
+    void aFormOpenedOverTheListGoesBackOnceSaved()
+    {
+        auto moves = std::make_shared<RecordingNavigation>();
+        ModuleFormScreen form(articulosModulo(m_bed.client), std::nullopt, Navigator(moves));
+        ToastService::setMessengerHost(&form);
+        form.show();
+        auto *nombre = static_cast<QLineEdit *>(form.field(QStringLiteral("nombre")));
+        QTest::keyClicks(nombre, QStringLiteral("Tornillo"));
+        QVERIFY(form.form()->hasChanges());
+        // The way back asks the navigator, which asks the user.
+        form.leaveButton()->click();
+        QCOMPARE(moves->moves, QStringList { QStringLiteral("back /articulos") });
+        form.form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QTRY_COMPARE(moves->moves.size(), 2);
+        QCOMPARE(moves->moves.last(), QStringLiteral("back /articulos"));
+        QVERIFY(!form.form()->hasChanges());
+        QCOMPARE(ToastService::current(&form)->text, QStringLiteral("Artículo creado"));
+        ToastService::setMessengerHost(nullptr);
+    }
+
+private:
+    Testbed m_bed;
+};
+
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestPagedListState)
 MARVA_TEST_MAIN(TestJsonTableModel)
 MARVA_TEST_MAIN(TestListFrame)
+MARVA_TEST_MAIN(TestModuleFrame)
 #include "test_list_frame.moc"

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The calls run holding their function, and with it the service, until
@@ -148,6 +150,32 @@ QWidget *makeField(const ModuleField &field)
     return nullptr;
 }
 
+// Runs `again` each time `page` shows again after a page opened over it was
+// closed (not the first time it shows, nor when the window comes back).
+class ShownAgain : public QObject {
+public:
+    ShownAgain(QWidget *page, std::function<void()> again)
+        : QObject(page)
+        , m_again(std::move(again))
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_left = true;
+        else if (event->type() == QEvent::Show && !event->spontaneous() && std::exchange(m_left, false))
+            m_again();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_again;
+    bool m_left = false;
+};
+
 } // namespace
 
 // --- the list ---------------------------------------------------------------
@@ -243,6 +271,8 @@ ModuleListScreen::ModuleListScreen(
 
     if (const std::optional<Json> created = module_frame::createdOf(extra))
         m_list->showRecord(*created);
+    // Back from a page opened over it: the same page again, with what changed there.
+    new ShownAgain(this, [this] { m_list->reload(); });
     m_list->load(1);
 }
 
@@ -269,22 +299,6 @@ QCoro::Task<void> ModuleListScreen::eliminar(qint64 id)
             ToastService::show(this, m_module->texts.deleted, ToastKind::Success);
             m_list->reload();
         });
-}
-
-void ModuleListScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Back from a page opened over it: the same page again, with what changed there.
-    if (m_leftView && !event->spontaneous())
-        m_list->reload();
-    m_leftView = false;
-}
-
-void ModuleListScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        m_leftView = true;
 }
 
 // --- the form ---------------------------------------------------------------
@@ -513,6 +527,8 @@ ModuleDetailScreen::ModuleDetailScreen(
     m_stack->setContent(scrolled(content));
     m_stack->setRetry([this] { cargar(); });
     layout->addWidget(m_stack, 1);
+    // Back from its edit form: read again what may have changed.
+    new ShownAgain(this, [this] { cargar(); });
     cargar();
 }
 
@@ -539,20 +555,4 @@ QCoro::Task<void> ModuleDetailScreen::cargar()
             m_edit->setVisible(m_editId.has_value());
         m_stack->showContent();
     });
-}
-
-void ModuleDetailScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Back from its edit form: read again what may have changed.
-    if (m_leftView && !event->spontaneous())
-        cargar();
-    m_leftView = false;
-}
-
-void ModuleDetailScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        m_leftView = true;
 }

@@ -39,10 +39,6 @@ public:
     // Asks, then deletes once; the task ends once the outcome was shown.
     QCoro::Task<void> eliminar(qint64 id);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     std::shared_ptr<const ModuleDescription> m_module;
     Navigator m_nav;
@@ -50,7 +46,6 @@ private:
     QAction *m_add;
     QStringList m_actionTexts;
     bool m_deleting = false;
-    bool m_leftView = false;
 };
 
 class ModuleFormScreen : public QWidget {
@@ -107,10 +102,6 @@ public:
     QAction *editAction() const { return m_edit; }
     QCoro::Task<void> cargar();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     std::shared_ptr<const ModuleDescription> m_module;
     qint64 m_id;
@@ -122,7 +113,6 @@ private:
     DetailCard *m_card;
     QAction *m_edit = nullptr;
     std::optional<qint64> m_editId;
-    bool m_leftView = false;
 };
 
 // A module's named screens in one line each, from the function that
