@@ -14,6 +14,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/network_image.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -171,7 +172,7 @@ void ClienteFormScreen::build()
         saldo->setText(QStringLiteral("0.00"));
         saldo->setToolTip(QStringLiteral("Puede ajustarlo manualmente. Cada cambio queda en bitácora."));
         auto *note = new QLabel(QStringLiteral("Puede ajustarlo manualmente. Cada cambio queda en bitácora."));
-        note->setStyleSheet(QStringLiteral("color: gray;"));
+        style_roles::apply(note, StyleRole::Muted);
         m_form->addField(QStringLiteral("saldo_nota"), QString(), note);
         m_historial = new QPushButton(QStringLiteral("Ver bitácora de saldo"));
         m_historial->setObjectName(QStringLiteral("verBitacora"));

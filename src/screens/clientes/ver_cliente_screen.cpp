@@ -13,6 +13,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/network_image.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -57,7 +58,7 @@ VerClienteScreen::VerClienteScreen(
     column->addWidget(m_foto, 0, Qt::AlignHCenter);
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("clienteHeading"));
-    m_heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    style_roles::apply(m_heading, StyleRole::Title);
     column->addWidget(m_heading);
     auto *verFoto = new QPushButton(QStringLiteral("Ver foto"));
     verFoto->setObjectName(QStringLiteral("verFotoButton"));

@@ -7,10 +7,11 @@
 #include "screens/common/comprobante_viewer.h"
 #include "screens/common/write_outcome.h"
 #include "services/ventas_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
-#include "ui/busy_indicator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_saldoLuego->setObjectName(QStringLiteral("saldoLuego"));
     m_excede = new QLabel(QStringLiteral("El abono excede el saldo pendiente."), body);
     m_excede->setObjectName(QStringLiteral("excede"));
-    m_excede->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(m_excede, StyleRole::Danger);
     layout->addWidget(m_abono);
     layout->addWidget(m_saldoLuego);
     layout->addWidget(m_excede);

@@ -10,6 +10,7 @@
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/leave_guard.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -81,7 +82,7 @@ QCoro::Task<Json> enviar(std::shared_ptr<DevolucionesService> service, std::opti
 QLabel *errorLine()
 {
     auto *label = new QLabel;
-    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(label, StyleRole::Danger);
     label->setVisible(false);
     return label;
 }
@@ -261,7 +262,7 @@ void DevolucionFormScreen::rebuildLines()
         w.eliminar->setObjectName(QStringLiteral("eliminar"));
         w.eliminar->setText(QStringLiteral("✕"));
         w.eliminar->setToolTip(QStringLiteral("Eliminar"));
-        w.eliminar->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        style_roles::apply(w.eliminar, StyleRole::Danger);
         w.cantidad = new QLineEdit(row.cantidad);
         w.cantidad->setObjectName(QStringLiteral("cantidad"));
         w.cantidad->setPlaceholderText(QStringLiteral("Cantidad"));

@@ -11,6 +11,7 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ DevolucionesScreen::DevolucionesScreen(
         { QStringLiteral("Motivo"), [](const Json &r) { return motivoText(r); } },
         { QStringLiteral("Estado"), [](const Json &r) { return estadoText(r); }, Qt::AlignLeft | Qt::AlignVCenter,
             [](const Json &r) {
-                return anulada(r) ? CellLook { QColor(0xD3, 0x2F, 0x2F), true } : CellLook {};
+                return anulada(r) ? CellLook { style_roles::color(style_roles::Tone::Danger), true } : CellLook {};
             } },
         { QStringLiteral("Items"), [](const Json &r) { return QString::number(itemsOf(r)); } },
         { QStringLiteral("Acciones"), nullptr },

@@ -11,6 +11,7 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QAction>
@@ -211,7 +212,7 @@ void RutaDeliveryScreen::buildLoadedPage()
 
     auto *addressBox = new QFrame(m_sheet);
     addressBox->setObjectName(QStringLiteral("addressBox"));
-    addressBox->setStyleSheet(QStringLiteral("QFrame#addressBox { border: 1px solid #E0E0E0; }"));
+    style_roles::apply(addressBox, StyleRole::Outline, QStringLiteral("border-radius: 0;"));
     auto *boxLayout = new QVBoxLayout(addressBox);
     boxLayout->setContentsMargins(8, 8, 8, 8);
     QLabel *address = sheetLabel(ruta_delivery::screenAddress(cliente), 16, false, addressBox);
