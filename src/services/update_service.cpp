@@ -399,14 +399,12 @@ QCoro::Task<void> runScript(UpdatePlatform platform, QString scriptPath)
     if (!platform.installSupported) {
         // Nothing will use the image here: it goes with its folder.
         removeWorkFolderOf(scriptPath);
-        throw UpdateUnavailableError(QStringLiteral(
-            "Instalar actualizaciones no está disponible en este sistema: la instalación automática solo "
-            "existe en macOS. El instalador se descargó y verificó, pero no se ejecutó."));
+        throw UpdateUnavailableError();
     }
     if (!workFolderOf(scriptPath) || QFileInfo(scriptPath).isSymLink())
         throw UpdateError(QStringLiteral("El script de instalación no está en su carpeta privada: ") + scriptPath);
     if (!platform.runner)
-        throw UpdateUnavailableError(QStringLiteral("Instalar actualizaciones no está disponible en este sistema."));
+        throw UpdateUnavailableError();
 
     std::exception_ptr failure;
     ProcessResult result;

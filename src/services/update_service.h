@@ -73,7 +73,13 @@ public:
 // Installing is not possible on this system; nothing was run.
 class UpdateUnavailableError : public UpdateError {
 public:
-    using UpdateError::UpdateError;
+    static inline const QString text
+        = QStringLiteral("La instalación automática no está disponible en este sistema (solo en macOS): el "
+                         "instalador se descargó y verificó, pero no se ejecutó.");
+    UpdateUnavailableError()
+        : UpdateError(text)
+    {
+    }
 };
 
 // What the service needs of the machine it runs on.

@@ -711,8 +711,9 @@ private slots:
         try {
             std::rethrow_exception(failure);
         } catch (const UpdateUnavailableError &e) {
-            QVERIFY(
-                e.message().startsWith(QStringLiteral("Instalar actualizaciones no está disponible en este sistema")));
+            QCOMPARE(e.message(),
+                QStringLiteral("La instalación automática no está disponible en este sistema (solo en macOS): el "
+                               "instalador se descargó y verificó, pero no se ejecutó."));
         } catch (...) {
             QFAIL("another failure");
         }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -226,12 +227,13 @@ QWidget *ConfiguracionActualizacionesScreen::buildAvailableCard()
     progressLayout->addWidget(m_progress);
     layout->addWidget(m_progressRow);
 
-    m_installButton = new QToolButton;
+    // A push button, for its centred text; it follows the action.
+    m_installButton = new QPushButton(m_installAction->icon(), m_installAction->text());
     m_installButton->setObjectName(QStringLiteral("descargarInstalarButton"));
-    m_installButton->setDefaultAction(m_installAction);
-    m_installButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_installButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_installButton->setMinimumHeight(40);
+    connect(m_installButton, &QPushButton::clicked, m_installAction, &QAction::trigger);
+    connect(m_installAction, &QAction::changed, m_installButton,
+        [this] { m_installButton->setEnabled(m_installAction->isEnabled()); });
     layout->addSpacing(4);
     layout->addWidget(m_installButton);
     return frame;
@@ -294,10 +296,10 @@ void ConfiguracionActualizacionesScreen::applyTones()
     paintIcon(m_availableIcon, QStringLiteral("system_update"), available.accent);
     const QColor button = look::installButton();
     m_installButton->setStyleSheet(QStringLiteral(
-        "QToolButton { background: %1; color: white; border: none; border-radius: 8px; padding: 6px 12px; "
+        "QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 6px 12px; "
         "font-weight: bold; }"
-        "QToolButton:hover { background: %2; }"
-        "QToolButton:disabled { background: %3; color: #E0E0E0; }")
+        "QPushButton:hover { background: %2; }"
+        "QPushButton:disabled { background: %3; color: #E0E0E0; }")
                                        .arg(button.name(), button.lighter(125).name(), QColor(0x7A8794).name()));
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
                                              "QProgressBar::chunk { background: %2; border-radius: 4px; }")

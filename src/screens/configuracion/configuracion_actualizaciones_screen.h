@@ -76,7 +76,7 @@ private:
     QWidget *m_progressRow = nullptr;
     QLabel *m_percent = nullptr;
     QProgressBar *m_progress = nullptr;
-    QToolButton *m_installButton = nullptr;
+    QPushButton *m_installButton = nullptr;
     QLabel *m_upToDateIcon = nullptr;
     QLabel *m_upToDateText = nullptr;
 };

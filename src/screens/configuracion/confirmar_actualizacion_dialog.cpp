@@ -47,6 +47,7 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
     auto *changes = plainLabel(manifest.changelog, nullptr);
     changes->setObjectName(QStringLiteral("changelogText"));
     changes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    changes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     QFont small = changes->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     changes->setFont(small);
@@ -55,6 +56,8 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(changes);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     scroll->setMaximumHeight(220);
     layout->addWidget(scroll);
 

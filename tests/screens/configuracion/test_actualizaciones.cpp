@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -163,9 +162,7 @@ private slots:
                   "S:Se solicitará permiso de administrador para instalar la actualización." };
         const QString warning = "P:No se pudo preparar automaticamente la base de datos, pero la actualizacion "
                                 "continuara. Las migraciones pendientes se pueden aplicar manualmente.";
-        const QString unavailable = "Instalar actualizaciones no está disponible en este sistema: la instalación "
-                                    "automática solo existe en macOS. El instalador se descargó y verificó, pero no "
-                                    "se ejecutó.";
+        const QString unavailable = UpdateUnavailableError::text;
         QTest::newRow("this platform") << 200 << R"({"applied_count": 3, "already_up_to_date": false})" << true << false
                                        << 0
                                        << start
@@ -386,10 +383,7 @@ private slots:
         QVERIFY(!m_screen->installAction()->isEnabled());
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(toast()->kind, ToastKind::Error);
-        QCOMPARE(toast()->text,
-            QStringLiteral("Error al actualizar: Instalar actualizaciones no está disponible en este sistema: la "
-                           "instalación automática solo existe en macOS. El instalador se descargó y verificó, pero no "
-                           "se ejecutó."));
+        QCOMPARE(toast()->text, QStringLiteral("Error al actualizar: ") + UpdateUnavailableError::text);
         QCOMPARE(m_bed.requestsTo("POST", preparation), 1);
         QCOMPARE(m_bed.requestsTo("GET", imagePath), 1);
         QVERIFY(m_runner->calls().isEmpty());
@@ -423,7 +417,7 @@ private slots:
         QTRY_VERIFY(m_screen->state().updating);
         auto *row = m_screen->findChild<QWidget *>(QStringLiteral("progressRow"));
         QVERIFY(row->isVisibleTo(m_screen));
-        QVERIFY(!m_screen->findChild<QToolButton *>(QStringLiteral("descargarInstalarButton"))->isVisibleTo(m_screen));
+        QVERIFY(!m_screen->findChild<QPushButton *>(QStringLiteral("descargarInstalarButton"))->isVisibleTo(m_screen));
         QCOMPARE(text(m_screen, "downloadingText"), QStringLiteral("Descargando..."));
         QCOMPARE(text(m_screen, "percentText"), QStringLiteral("0%"));
         QCOMPARE(m_screen->findChild<QProgressBar *>(QStringLiteral("downloadProgress"))->value(), 0);
@@ -440,7 +434,7 @@ private slots:
         held->disconnectFromHost();
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(text(m_screen, "percentText"), QStringLiteral("0%"));
-        QVERIFY(toast()->text.startsWith(QStringLiteral("Error al actualizar: Instalar actualizaciones no está")));
+        QCOMPARE(toast()->text, QStringLiteral("Error al actualizar: ") + UpdateUnavailableError::text);
     }
 
     void closingTheScreenLetsTheInstallGoOnSilently()
