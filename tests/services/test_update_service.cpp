@@ -5,6 +5,7 @@
 #include "service_harness.h"
 #include "services/update_service.h"
 #include "support/hostile_server.h"
+#include "support/update_platform.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -197,18 +198,6 @@ class TestUpdateService : public QObject {
 
     ServiceHarness m_bed;
 
-    UpdatePlatform platform(
-        const QString &temporary, std::shared_ptr<RecordingProcessRunner> runner = nullptr, bool installs = false) const
-    {
-        UpdatePlatform p;
-        p.runner = std::move(runner);
-        p.temporaryFolder = temporary;
-        p.installSupported = installs;
-        p.processId = 4242;
-        p.userId = 501;
-        return p;
-    }
-
     QString hostBase() const
     {
         return UpdateService::updateBaseUrlFor(QString::fromStdString(m_bed.backend.baseUrl()));
@@ -321,7 +310,7 @@ private slots:
             FakeBackend::json(200, j(R"({"version": "1.6.6+60", "releaseDate": "2025-01-31", "downloadUrl": "y.dmg",
                       "changelog": "Nuevo reporte", "sha256": null})")));
         QTemporaryDir temp;
-        const UpdateService service(m_bed.client, hostBase(), platform(temp.path()));
+        const UpdateService service(m_bed.client, hostBase(), recordedUpdatePlatform(temp.path()));
         const VersionInfo info = runTask(service.checkForUpdates());
         QCOMPARE(info.version, QStringLiteral("1.6.6+60"));
         QCOMPARE(info.changelog, QStringLiteral("Nuevo reporte"));
@@ -359,7 +348,8 @@ private slots:
         reply.contentType = contentType.toStdString();
         m_bed.backend.script("GET", "/velto_oxa/windows/version.json", reply);
         QTemporaryDir temp;
-        const UpdateService service(m_bed.client, base.isEmpty() ? hostBase() : base, platform(temp.path()));
+        const UpdateService service(
+            m_bed.client, base.isEmpty() ? hostBase() : base, recordedUpdatePlatform(temp.path()));
         QCOMPARE(failureOf(service.checkForUpdates()), failure);
     }
 
@@ -412,7 +402,7 @@ private slots:
             reply.contentType = "text/plain";
         m_bed.backend.script("POST", "/api/tenant/system/apply-pending-migrations", reply);
         QTemporaryDir temp;
-        const UpdateService service(m_bed.client, hostBase(), platform(temp.path()));
+        const UpdateService service(m_bed.client, hostBase(), recordedUpdatePlatform(temp.path()));
         QString got;
         try {
             got = compact(runTask(service.prepareTenantForUpdate()));
@@ -450,7 +440,8 @@ private slots:
             socket->disconnectFromHost();
         });
         QTemporaryDir temp;
-        const UpdateService service(m_bed.client, UpdateService::updateBaseUrlFor(host.base()), platform(temp.path()));
+        const UpdateService service(
+            m_bed.client, UpdateService::updateBaseUrlFor(host.base()), recordedUpdatePlatform(temp.path()));
         Progress progress;
         const QString path = runTask(service.downloadMacInstaller(
             [&progress](qint64 received, qint64 total) {
@@ -508,7 +499,8 @@ private slots:
         QFETCH(int, requests);
         HostileServer host(HostileServer::answer(reply));
         QTemporaryDir temp;
-        const UpdateService service(m_bed.client, UpdateService::updateBaseUrlFor(host.base()), platform(temp.path()));
+        const UpdateService service(
+            m_bed.client, UpdateService::updateBaseUrlFor(host.base()), recordedUpdatePlatform(temp.path()));
         const std::optional<QString> expected = digest == QLatin1String("ok")
             ? std::optional<QString>(sha256Hex("the image bytes"))
             : (digest.isEmpty() ? std::nullopt : std::optional<QString>(digest));
@@ -521,7 +513,7 @@ private slots:
     void writesTheScriptBesideTheImage()
     {
         QTemporaryDir temp;
-        const UpdateService service(m_bed.client, hostBase(), platform(temp.path()));
+        const UpdateService service(m_bed.client, hostBase(), recordedUpdatePlatform(temp.path()));
         const QString image = placeImage(temp.path(), "img");
         const QString script = runTask(service.createMacUpdateScript(image, sha256Hex("img").toUpper()));
         QCOMPARE(QFileInfo(script).absolutePath(), QFileInfo(image).absolutePath());
@@ -683,7 +675,7 @@ private slots:
         QDir().mkpath(root);
         auto runner = std::make_shared<RecordingProcessRunner>();
         runner->setResult(QStringLiteral("/usr/bin/osascript"), { exitCode, {}, errorOutput.toUtf8() });
-        const UpdateService service(m_bed.client, hostBase(), platform(root, runner, /*installs=*/true));
+        const UpdateService service(m_bed.client, hostBase(), recordedUpdatePlatform(root, runner, /*installs=*/true));
         const QString script = runTask(service.createMacUpdateScript(placeImage(root, "img"), sha256Hex("img")));
 
         QCOMPARE(failureOf(service.executeMacUpdateScript(script)), failure);
@@ -704,7 +696,8 @@ private slots:
     {
         QTemporaryDir temp;
         auto runner = std::make_shared<RecordingProcessRunner>();
-        const UpdateService service(m_bed.client, hostBase(), platform(temp.path(), runner, /*installs=*/false));
+        const UpdateService service(
+            m_bed.client, hostBase(), recordedUpdatePlatform(temp.path(), runner, /*installs=*/false));
         const QString script = runTask(service.createMacUpdateScript(placeImage(temp.path(), "img"), sha256Hex("img")));
         const std::exception_ptr failure = failureIn(service.executeMacUpdateScript(script));
         QVERIFY(failure);

@@ -9,6 +9,7 @@
 #include "support/hostile_server.h"
 #include "support/request_shape.h"
 #include "support/testbed.h"
+#include "support/update_platform.h"
 #include "ui/frames/app_bar.h"
 #include "ui/toast_service.h"
 
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -49,22 +52,40 @@ Json manifestFor(const QString &version, const std::optional<QString> &sha256)
     return m;
 }
 
-UpdatePlatform platformIn(const QString &temporary, std::shared_ptr<RecordingProcessRunner> runner, bool installs)
-{
-    UpdatePlatform p;
-    p.runner = std::move(runner);
-    p.temporaryFolder = temporary;
-    p.installSupported = installs;
-    p.processId = 77;
-    p.userId = 501;
-    return p;
-}
-
 QString text(QWidget *root, const char *name)
 {
     auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
 }
+
+// An update host that offers a newer version and sends the first bytes of
+// its image, then holds the download until the test finishes it.
+struct HeldUpdateHost {
+    QPointer<QTcpSocket> held;
+    HostileServer server;
+
+    explicit HeldUpdateHost(bool withLength)
+    {
+        server.setHandler([this, withLength](QTcpSocket *socket, const HostileServer::Request &request) {
+            if (request.requestLine().contains("version.json")) {
+                const Json m = manifestFor(newer(), digestOf(image));
+                socket->write(HostileServer::reply(200, QByteArray::fromStdString(m.dump())));
+                socket->disconnectFromHost();
+                return;
+            }
+            const QByteArray length
+                = withLength ? "Content-Length: " + QByteArray::number(image.size()) + "\r\n" : QByteArray();
+            socket->write("HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n" + image.left(1000));
+            held = socket;
+        });
+    }
+    QString base() const { return UpdateService::updateBaseUrlFor(server.base()); }
+    void finish()
+    {
+        held->write(image.mid(1000));
+        held->disconnectFromHost();
+    }
+};
 
 } // namespace
 
@@ -206,7 +227,7 @@ private slots:
         runner->setResult(QStringLiteral("/usr/bin/osascript"), { installerExit, {}, "User canceled. (-128)" });
         auto service = std::make_shared<UpdateService>(m_bed.client,
             UpdateService::updateBaseUrlFor(QString::fromStdString(m_bed.backend.baseUrl())),
-            platformIn(m_temp.path(), runner, installs));
+            recordedUpdatePlatform(m_temp.path(), runner, installs));
         VersionInfo manifest;
         manifest.version = newer();
         manifest.sha256 = goodDigest ? digestOf(image) : digestOf("other");
@@ -247,8 +268,8 @@ class TestActualizacionesScreen : public QObject {
     void open(const QString &base, bool installs = false)
     {
         m_runner = std::make_shared<RecordingProcessRunner>();
-        auto service
-            = std::make_shared<UpdateService>(m_bed.client, base, platformIn(m_temp.path(), m_runner, installs));
+        auto service = std::make_shared<UpdateService>(
+            m_bed.client, base, recordedUpdatePlatform(m_temp.path(), m_runner, installs));
         m_screen = new ConfiguracionActualizacionesScreen(base, service, m_window.get());
         m_screen->resize(m_window->size());
         m_screen->show();
@@ -264,6 +285,15 @@ class TestActualizacionesScreen : public QObject {
     QString card() const { return m_screen->currentCard() ? m_screen->currentCard()->objectName() : QString(); }
     std::optional<ToastService::Snapshot> toast() const { return ToastService::current(m_window.get()); }
     ConfirmarActualizacionDialog *confirmation() const { return m_screen->findChild<ConfirmarActualizacionDialog *>(); }
+    // "Descargar e Instalar", then "Actualizar" in its confirmation.
+    bool confirmInstall()
+    {
+        m_screen->installAction()->trigger();
+        if (!QTest::qWaitFor([this] { return confirmation() != nullptr; }))
+            return false;
+        QTest::mouseClick(confirmation()->updateButton(), Qt::LeftButton);
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -375,12 +405,25 @@ private slots:
         QTRY_VERIFY(m_screen->installAction()->isEnabled());
         QCOMPARE(m_bed.requestsTo("POST", preparation), 0);
 
+        // The preparation is held until the test has looked at the screen.
+        std::atomic<bool> released = false;
+        m_bed.backend.setHandler([&released](const FakeBackend::RecordedRequest &request) {
+            while (request.path == preparation && !released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::optional<FakeBackend::ScriptedReply>();
+        });
+        const auto unhold = qScopeGuard([this, &released] {
+            released = true;
+            m_bed.backend.setHandler({});
+        });
         QSignalSpy ended(m_screen.data(), &ConfiguracionActualizacionesScreen::installEnded);
-        m_screen->installAction()->trigger();
-        QTRY_VERIFY(confirmation());
-        QTest::mouseClick(confirmation()->updateButton(), Qt::LeftButton);
-        // Busy from the confirmation on, through the preparation.
+        QVERIFY(confirmInstall());
+        // Busy from the confirmation on, through the preparation: no second install.
+        QVERIFY(m_bed.waitForRequests("POST", preparation));
+        QVERIFY(!m_screen->state().updating);
         QVERIFY(!m_screen->installAction()->isEnabled());
+        QVERIFY(!m_screen->findChild<QPushButton *>(QStringLiteral("descargarInstalarButton"))->isEnabled());
+        released = true;
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(toast()->kind, ToastKind::Error);
         QCOMPARE(toast()->text, QStringLiteral("Error al actualizar: ") + UpdateUnavailableError::text);
@@ -395,25 +438,13 @@ private slots:
 
     void aDownloadWithoutLengthStaysAtZero()
     {
-        QPointer<QTcpSocket> held;
-        HostileServer host([&](QTcpSocket *socket, const HostileServer::Request &request) {
-            if (request.requestLine().contains("version.json")) {
-                const Json m = manifestFor(newer(), digestOf(image));
-                socket->write(HostileServer::reply(200, QByteArray::fromStdString(m.dump())));
-                socket->disconnectFromHost();
-                return;
-            }
-            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + image.left(1000));
-            held = socket;
-        });
+        HeldUpdateHost host(/*withLength=*/false);
         m_bed.reply("POST", preparation, 200, j(R"({"already_up_to_date": true})"));
-        open(UpdateService::updateBaseUrlFor(host.base()));
+        open(host.base());
         QTRY_COMPARE(card(), QStringLiteral("availableCard"));
         QSignalSpy ended(m_screen.data(), &ConfiguracionActualizacionesScreen::installEnded);
-        m_screen->installAction()->trigger();
-        QTRY_VERIFY(confirmation());
-        QTest::mouseClick(confirmation()->updateButton(), Qt::LeftButton);
-        QTRY_VERIFY(held);
+        QVERIFY(confirmInstall());
+        QTRY_VERIFY(host.held);
         QTRY_VERIFY(m_screen->state().updating);
         auto *row = m_screen->findChild<QWidget *>(QStringLiteral("progressRow"));
         QVERIFY(row->isVisibleTo(m_screen));
@@ -430,8 +461,7 @@ private slots:
         QCOMPARE(card(), QStringLiteral("availableCard"));
         QVERIFY(row->isVisibleTo(m_screen));
 
-        held->write(image.mid(1000));
-        held->disconnectFromHost();
+        host.finish();
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(text(m_screen, "percentText"), QStringLiteral("0%"));
         QCOMPARE(toast()->text, QStringLiteral("Error al actualizar: ") + UpdateUnavailableError::text);
@@ -439,31 +469,17 @@ private slots:
 
     void closingTheScreenLetsTheInstallGoOnSilently()
     {
-        QPointer<QTcpSocket> held;
-        HostileServer host([&](QTcpSocket *socket, const HostileServer::Request &request) {
-            if (request.requestLine().contains("version.json")) {
-                const Json m = manifestFor(newer(), digestOf(image));
-                socket->write(HostileServer::reply(200, QByteArray::fromStdString(m.dump())));
-                socket->disconnectFromHost();
-                return;
-            }
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(image.size())
-                + "\r\nConnection: close\r\n\r\n" + image.left(1000));
-            held = socket;
-        });
+        HeldUpdateHost host(/*withLength=*/true);
         m_bed.reply("POST", preparation, 200, j(R"({"already_up_to_date": true})"));
-        open(UpdateService::updateBaseUrlFor(host.base()), /*installs=*/true);
+        open(host.base(), /*installs=*/true);
         QTRY_COMPARE(card(), QStringLiteral("availableCard"));
-        m_screen->installAction()->trigger();
-        QTRY_VERIFY(confirmation());
-        QTest::mouseClick(confirmation()->updateButton(), Qt::LeftButton);
-        QTRY_VERIFY(held);
+        QVERIFY(confirmInstall());
+        QTRY_VERIFY(host.held);
         QTRY_COMPARE(text(m_screen, "percentText"), QStringLiteral("0%"));
         QTRY_COMPARE(toast()->text, QStringLiteral("Descargando instalador..."));
 
         delete m_screen;
-        held->write(image.mid(1000));
-        held->disconnectFromHost();
+        host.finish();
         QTRY_COMPARE(m_runner->calls().size(), 1);
         QTRY_VERIFY(!UpdateService::installRunning());
         QCOMPARE(toast()->text, QStringLiteral("Descargando instalador..."));
