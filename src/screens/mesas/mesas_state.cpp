@@ -1,7 +1,7 @@
 #include "screens/mesas/mesas_state.h"
 
 #include "data/json_cast.h"
-#include "models/mesas_model.h"
+#include "models/mesa_lista.h"
 #include "ui/frames/module_frame.h"
 
 namespace mesas {
@@ -19,7 +19,7 @@ Json listPage(const Json &reply)
     if (reply.is_array())
         for (const Json &entry : reply)
             if (entry.is_object())
-                rows.push_back(mesas_model::Mesa::fromMap(asStringKeyedMap(entry)).toMap());
+                rows.push_back(mesa_lista::Mesa::fromMap(asStringKeyedMap(entry)).toMap());
     return Json { { "data", rows } };
 }
 

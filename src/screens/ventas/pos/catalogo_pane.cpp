@@ -387,7 +387,7 @@ void CatalogoPane::setCategorias(QList<Categoria> categorias)
     rebuildChips();
 }
 
-void CatalogoPane::setMesas(QList<mesa_model::Mesa> mesas)
+void CatalogoPane::setMesas(QList<mesa_pos::Mesa> mesas)
 {
     m_mesas = std::move(mesas);
     refreshMesas();
@@ -585,7 +585,7 @@ void CatalogoPane::refreshMesas()
     QSignalBlocker block(m_mesa);
     m_mesa->clear();
     m_mesa->addItem(QStringLiteral("Sin mesa"));
-    for (const mesa_model::Mesa &mesa : std::as_const(m_mesas))
+    for (const mesa_pos::Mesa &mesa : std::as_const(m_mesas))
         m_mesa->addItem(mesa.nombre, QVariant::fromValue<qint64>(mesa.id));
 }
 
