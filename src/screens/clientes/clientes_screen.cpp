@@ -6,7 +6,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
-#include "ui/router.h"
+#include "ui/frames/standard_actions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,10 +36,10 @@ QComboBox *choiceBox(const QList<clientes::Choice> &choices, const QString &name
 } // namespace
 
 ClientesScreen::ClientesScreen(
-    std::shared_ptr<ClientesService> service, AuthService *session, Router *router, QWidget *parent)
+    std::shared_ptr<ClientesService> service, AuthService *session, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +109,14 @@ ClientesScreen::ClientesScreen(
                 : mode == QLatin1String("tabla")           ? PagedListView::ViewMode::Table
                                                            : PagedListView::ViewMode::Auto);
     });
-    connect(m_nuevo, &QPushButton::clicked, this, [this] { open(QStringLiteral("/clientes/nuevo"), false); });
+    // The button and Ctrl+N, for a user who may create customers.
+    QAction *nuevo = standard_actions::make(
+        StandardCommand::Nuevo, this, { m_session, QStringLiteral("clientes.crear") }, QStringLiteral("Nuevo Cliente"));
+    connect(m_nuevo, &QPushButton::clicked, nuevo, &QAction::trigger);
+    connect(nuevo, &QAction::triggered, this, [this] {
+        if (m_nuevo->isEnabled())
+            open(QStringLiteral("/clientes/nuevo"), false);
+    });
     connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
 
     QList<RowAction> actions;
@@ -124,6 +131,9 @@ ClientesScreen::ClientesScreen(
         actions.append({ QStringLiteral("receipt_long"), QStringLiteral("Ver Ventas"), [this, idOf](const Json &r) {
                             open(QStringLiteral("/clientes/") + idOf(r) + QStringLiteral("/ventas"), true);
                         } });
+    // Enter opens the customer (or its edit form without the right to see it).
+    if (!actions.isEmpty() && actions.first().text != QLatin1String("Ver Ventas"))
+        actions.first().role = RowRole::Open;
     for (const RowAction &a : actions)
         m_actionTexts << a.text;
     m_list->setRowActions(actions);
@@ -137,10 +147,8 @@ bool ClientesScreen::holds(const QString &permission) const
 
 void ClientesScreen::open(const QString &location, bool onTop)
 {
-    if (!m_router)
-        return;
     if (onTop)
-        m_router->push(location);
+        m_nav.open(location);
     else
-        m_router->go(location);
+        m_nav.replace(location);
 }

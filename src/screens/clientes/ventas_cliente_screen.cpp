@@ -13,7 +13,6 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
-#include "ui/router.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -163,10 +162,7 @@ VentasClienteScreen::VentasClienteScreen(Deps deps, qint64 clienteId, QWidget *p
     arrange(m_widths->isWide());
     connect(m_filtro, &QComboBox::activated, this, [this](int index) { chooseFiltro(index); });
     connect(m_refrescar, &QPushButton::clicked, this, [this] { m_list->load(1); });
-    connect(m_volver, &QPushButton::clicked, this, [router = m_deps.router] {
-        if (router)
-            router->back(QStringLiteral("/clientes"));
-    });
+    connect(m_volver, &QPushButton::clicked, this, [this] { m_deps.nav.back(QStringLiteral("/clientes")); });
     connect(m_list, &PagedListView::pageShown, this,
         [this] { m_ventas->setText(ventas_cliente::ventasText(m_list->state().total())); });
     showCabecera(Json());
@@ -231,8 +227,7 @@ void VentasClienteScreen::chooseFiltro(int index)
 
 void VentasClienteScreen::verFactura(qint64 ventaId)
 {
-    if (m_deps.router)
-        m_deps.router->go(QStringLiteral("/ventas/factura/") + QString::number(ventaId));
+    m_deps.nav.replace(QStringLiteral("/ventas/factura/") + QString::number(ventaId));
 }
 
 void VentasClienteScreen::cobrar(qint64 ventaId)

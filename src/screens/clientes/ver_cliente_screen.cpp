@@ -12,7 +12,6 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/network_image.h"
-#include "ui/router.h"
 #include "ui/style_roles.h"
 
 #include <QAction>
@@ -25,20 +24,17 @@
 using namespace clientes;
 
 VerClienteScreen::VerClienteScreen(
-    std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Router *router, QWidget *parent)
+    std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_service(std::move(service))
     , m_session(session)
     , m_id(id)
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Detalle del Cliente"), this);
-    bar->setBackAction([router] {
-        if (router)
-            router->go(QStringLiteral("/clientes"));
-    });
+    bar->setBackAction([this] { m_nav.replace(QStringLiteral("/clientes")); });
     m_bitacora
         = bar->addCommand(QStringLiteral("history"), QStringLiteral("Bitácora de saldo"), QStringLiteral("bitacora"));
     m_editar = bar->addCommand(QStringLiteral("edit"), QStringLiteral("Editar"), QStringLiteral("editar"));
@@ -69,10 +65,7 @@ VerClienteScreen::VerClienteScreen(
     m_card = new DetailCard(QString());
     column->addWidget(m_card);
     auto *volver = new QPushButton(QStringLiteral("Volver"));
-    connect(volver, &QPushButton::clicked, this, [router] {
-        if (router)
-            router->go(QStringLiteral("/clientes"));
-    });
+    connect(volver, &QPushButton::clicked, this, [this] { m_nav.replace(QStringLiteral("/clientes")); });
     column->addWidget(volver, 0, Qt::AlignLeft);
     column->addStretch();
     scroll->setWidget(body);
@@ -87,10 +80,8 @@ VerClienteScreen::VerClienteScreen(
         HistoryDialog::show(
             this, m_service->listarHistorial(QString::number(m_id)), QStringLiteral("Bitácora de saldo del cliente"));
     });
-    connect(m_editar, &QAction::triggered, this, [this] {
-        if (m_router)
-            m_router->go(QStringLiteral("/clientes/editar/") + QString::number(m_id));
-    });
+    connect(m_editar, &QAction::triggered, this,
+        [this] { m_nav.replace(QStringLiteral("/clientes/editar/") + QString::number(m_id)); });
     connect(m_verFoto, &QAction::triggered, this,
         [this] { showFotoCliente(this, readString(valueAt(m_cliente, "foto")), QStringLiteral("Foto del cliente")); });
     load();

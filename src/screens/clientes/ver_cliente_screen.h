@@ -2,6 +2,8 @@
 // default address, with the balance log and, for editors, the edit form.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "data/json.h"
 
 #include <QWidget>
@@ -15,12 +17,11 @@ class LoadStateStack;
 class NetworkImage;
 class QAction;
 class QLabel;
-class Router;
 
 class VerClienteScreen : public QWidget {
     Q_OBJECT
 public:
-    VerClienteScreen(std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Router *router,
+    VerClienteScreen(std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Navigator nav,
         QWidget *parent = nullptr);
 
     DetailCard *card() const { return m_card; }
@@ -38,7 +39,7 @@ private:
     std::shared_ptr<ClientesService> m_service;
     AuthService *m_session;
     qint64 m_id;
-    Router *m_router;
+    Navigator m_nav;
     Json m_cliente;
     LoadStateStack *m_stack;
     DetailCard *m_card;

@@ -4,6 +4,7 @@
 #include "services/ventas_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
@@ -99,7 +100,8 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Cocina"), this);
-    m_refresh = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
+    m_refresh = standard_actions::make(StandardCommand::Actualizar, this);
+    bar->addAction(m_refresh);
     layout->addWidget(bar);
 
     auto *body = new QVBoxLayout;

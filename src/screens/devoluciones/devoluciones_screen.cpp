@@ -10,6 +10,7 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -141,7 +142,13 @@ DevolucionesScreen::DevolucionesScreen(
         load(1);
     });
     connect(m_refresh, &QAction::triggered, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
-    connect(m_nuevo, &QPushButton::clicked, this, [this] { m_nav.replace(QStringLiteral("/devoluciones/nuevo")); });
+    QAction *nueva = standard_actions::make(StandardCommand::Nuevo, this,
+        { m_session, QStringLiteral("devoluciones.crear") }, QStringLiteral("Nueva Devolución"));
+    connect(m_nuevo, &QPushButton::clicked, nueva, &QAction::trigger);
+    connect(nueva, &QAction::triggered, this, [this] {
+        if (m_nuevo->isEnabled())
+            m_nav.replace(QStringLiteral("/devoluciones/nuevo"));
+    });
     connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
 
     QList<RowAction> actions;
@@ -152,7 +159,8 @@ DevolucionesScreen::DevolucionesScreen(
             .text = QStringLiteral("Editar"),
             .run = [this](const Json &r) { m_nav.replace(QStringLiteral("/devoluciones/editar/") + idText(r)); },
             .offered = [](const Json &r) { return editarButton(r, true).enabled; },
-            .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; } });
+            .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; },
+            .role = RowRole::Open });
     if (anular)
         actions.append(RowAction { .icon = QStringLiteral("cancel"),
             .text = QStringLiteral("Anular devolución"),

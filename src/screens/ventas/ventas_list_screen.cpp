@@ -16,8 +16,8 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
-#include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -217,9 +217,13 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_agregar->setVisible(r.crear);
     if (r.crear)
         filters->addFilter(m_agregar);
-    connect(m_agregar, &QPushButton::clicked, this, [this] {
-        if (m_deps.router)
-            m_deps.router->go(m_config.nuevaRuta);
+    // The button and Ctrl+N, for a user who may create sales.
+    QAction *agregar = standard_actions::make(StandardCommand::Nuevo, this, {}, QStringLiteral("Agregar"));
+    agregar->setVisible(r.crear);
+    connect(m_agregar, &QPushButton::clicked, agregar, &QAction::trigger);
+    connect(agregar, &QAction::triggered, this, [this] {
+        if (m_agregar->isEnabled())
+            m_deps.nav.replace(m_config.nuevaRuta);
     });
     // "Agregar" in the wide row, "Agregar Venta" across the narrow card.
     const auto nameAgregar = [this](bool wide) {
@@ -260,20 +264,23 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         run([this](const Venta &v) { notas(v); }), offered(Accion::Notas) });
     actions.append({ QStringLiteral("cancel"), QStringLiteral("Anular venta"),
         run([this](const Venta &v) { anular(v); }), offered(Accion::Anular) });
-    actions.append({ QStringLiteral("delete"), QStringLiteral("Eliminar venta permanentemente"),
-        run([this](const Venta &v) { eliminar(v); }), offered(Accion::Eliminar) });
+    // Supr asks to delete the selected sale; Enter opens its invoice.
+    actions.append(RowAction { .icon = QStringLiteral("delete"),
+        .text = QStringLiteral("Eliminar venta permanentemente"),
+        .run = run([this](const Venta &v) { eliminar(v); }),
+        .offered = offered(Accion::Eliminar),
+        .role = RowRole::Delete });
     actions.append({ QStringLiteral("edit"),
         m_state->esApartados() ? QStringLiteral("Editar apartado") : QStringLiteral("Editar venta"),
-        run([this](const Venta &v) {
-            if (m_deps.router)
-                m_deps.router->push(m_config.editPrefix + QLatin1Char('/') + QString::number(v.id));
-        }),
+        run([this](
+                const Venta &v) { m_deps.nav.open(m_config.editPrefix + QLatin1Char('/') + QString::number(v.id)); }),
         offered(Accion::Editar) });
-    actions.append({ QStringLiteral("print"), QStringLiteral("Ver/Imprimir factura"), run([this](const Venta &v) {
-                        if (m_deps.router)
-                            m_deps.router->push(QStringLiteral("/ventas/factura/") + QString::number(v.id));
-                    }),
-        offered(Accion::Imprimir) });
+    actions.append(RowAction { .icon = QStringLiteral("print"),
+        .text = QStringLiteral("Ver/Imprimir factura"),
+        .run
+        = run([this](const Venta &v) { m_deps.nav.open(QStringLiteral("/ventas/factura/") + QString::number(v.id)); }),
+        .offered = offered(Accion::Imprimir),
+        .role = RowRole::Open });
     actions.append({ QStringLiteral("history"), QStringLiteral("Historial"),
         run([this](const Venta &v) { historial(v); }), offered(Accion::Historial) });
     m_list->setRowActions(actions);

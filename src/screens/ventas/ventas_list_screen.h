@@ -3,6 +3,8 @@
 // and cards on narrow ones, and the actions on each record.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "screens/ventas/ventas_list_state.h"
 
 #include "data/json.h"
@@ -22,7 +24,6 @@ class PrintPlatform;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class Router;
 class VentasService;
 
 class VentasScreen : public QWidget {
@@ -37,7 +38,7 @@ public:
     struct Deps {
         std::shared_ptr<VentasService> ventas;
         AuthService *session = nullptr;
-        Router *router = nullptr;
+        Navigator nav;
         std::shared_ptr<FilePicker> picker;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<PrintPlatform> print; // saving a payment's proof
