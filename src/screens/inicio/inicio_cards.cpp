@@ -1,6 +1,7 @@
 #include "screens/inicio/inicio_cards.h"
 
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QFontMetrics>
@@ -19,11 +20,16 @@ QString tint(const QColor &accent, int alpha)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(accent.red()).arg(accent.green()).arg(accent.blue()).arg(alpha);
 }
 
-QLabel *label(const QString &text, const QFont &font, const QString &color, QWidget *parent)
+// A text of a card in the page's main ink, or its secondary one.
+QLabel *label(const QString &text, const QFont &font, bool secondary, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
+    const QString plain = QStringLiteral("background: transparent; border: none;");
+    if (secondary)
+        style_roles::apply(l, StyleRole::Muted, plain);
+    else
+        l->setStyleSheet(plain);
     return l;
 }
 
@@ -83,8 +89,8 @@ InicioQuickActionCard::InicioQuickActionCard(InicioQuickActionSpec spec, QWidget
     icon->setPixmap(material_icons::icon(m_spec.icon, Qt::white, 24).pixmap(24, 24));
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; border: none;").arg(m_spec.accent.name()));
     layout->addWidget(icon);
-    layout->addWidget(label(m_spec.title, theme::appFont(16, QFont::ExtraBold), QStringLiteral("#1F1B2E"), this));
-    auto *subtitle = label(m_spec.subtitle, theme::appFont(13), QStringLiteral("#4A4A4A"), this);
+    layout->addWidget(label(m_spec.title, theme::appFont(16, QFont::ExtraBold), false, this));
+    auto *subtitle = label(m_spec.subtitle, theme::appFont(13), false, this);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
     layout->addStretch(1);
@@ -115,8 +121,9 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("metricCard"));
-    setStyleSheet(QStringLiteral("#metricCard { background: white; border: 1px solid %1; border-radius: 16px; }")
-                      .arg(tint(accent, 90)));
+    // The card of the theme, edged in the figure's own colour.
+    style_roles::apply(
+        this, StyleRole::Card, QStringLiteral("border: 1px solid %1; border-radius: 16px;").arg(tint(accent, 90)));
     if (!compact) {
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(18);
@@ -134,15 +141,15 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(accent.name()));
     head->addWidget(dot);
-    head->addWidget(label(title, theme::appFont(13, QFont::Bold), QStringLiteral("#555555"), this), 1);
+    head->addWidget(label(title, theme::appFont(13, QFont::Bold), true, this), 1);
     layout->addLayout(head);
     const QFont valueFont = theme::appFont(compact ? 15 : 18, QFont::ExtraBold);
     // Two lines at most: the card is at least this wide in every arrangement.
-    m_value = label(elideLines(value, valueFont, compact ? 220 : 180, 2), valueFont, QStringLiteral("#2D0A4E"), this);
+    m_value = label(elideLines(value, valueFont, compact ? 220 : 180, 2), valueFont, false, this);
     m_value->setObjectName(QStringLiteral("metricValue"));
     m_value->setToolTip(value);
     layout->addWidget(m_value);
-    auto *captionLabel = label(caption, theme::appFont(12), QStringLiteral("#777777"), this);
+    auto *captionLabel = label(caption, theme::appFont(12), true, this);
     captionLabel->setWordWrap(true);
     layout->addWidget(captionLabel);
 }
@@ -160,15 +167,15 @@ InicioRankingTile::InicioRankingTile(int position, const QString &title, const Q
     row->addWidget(badge(QString::number(position), theme::appFont(14, QFont::Bold), accent, 34, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = label(title, theme::appFont(14, QFont::Bold), QStringLiteral("#1F1B2E"), this);
+    auto *name = label(title, theme::appFont(14, QFont::Bold), false, this);
     name->setObjectName(QStringLiteral("rankingName"));
     name->setMinimumWidth(40);
     name->setToolTip(title);
     name->setText(QFontMetrics(name->font()).elidedText(title, Qt::ElideRight, 200));
     texts->addWidget(name);
-    texts->addWidget(label(detail, theme::appFont(12), QStringLiteral("#4A4A4A"), this));
+    texts->addWidget(label(detail, theme::appFont(12), false, this));
     row->addLayout(texts, 1);
-    auto *amountLabel = label(amount, theme::appFont(14, QFont::ExtraBold), QStringLiteral("#1F1B2E"), this);
+    auto *amountLabel = label(amount, theme::appFont(14, QFont::ExtraBold), false, this);
     amountLabel->setObjectName(QStringLiteral("rankingAmount"));
     row->addWidget(amountLabel);
 }

@@ -6,10 +6,11 @@
 #include "screens/inicio/inicio_cards.h"
 #include "screens/inicio/inicio_charts.h"
 #include "services/colores_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
 #include "ui/material_icons.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -33,22 +33,41 @@ using namespace inicio;
 
 namespace {
 
-const QString cardStyle = QStringLiteral("#%1 { background: white; border: 1px solid #E4DDF0; border-radius: 18px; }");
-
 QFrame *card(const QString &name, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(cardStyle.arg(name));
+    style_roles::apply(frame, StyleRole::Card, QStringLiteral("border-radius: 18px;"));
     return frame;
 }
 
-QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, const QString &color = "#1F1B2E")
+// The ink of a text of the page, from the theme: the main text, secondary
+// text, the theme's colour, good or bad news.
+enum class Ink { Main, Muted, Accent, Success, Danger };
+
+QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, Ink ink = Ink::Main)
 {
     auto *label = new QLabel(value);
     label->setFont(theme::appFont(size, weight));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
+    const QString plain = QStringLiteral("background: transparent; border: none;");
+    switch (ink) {
+    case Ink::Main:
+        label->setStyleSheet(plain);
+        break;
+    case Ink::Muted:
+        style_roles::apply(label, StyleRole::Muted, plain);
+        break;
+    case Ink::Accent:
+        style_roles::apply(label, StyleRole::Info, plain);
+        break;
+    case Ink::Success:
+        style_roles::apply(label, StyleRole::Success, plain);
+        break;
+    case Ink::Danger:
+        style_roles::apply(label, StyleRole::Danger, plain);
+        break;
+    }
     return label;
 }
 
@@ -56,13 +75,11 @@ QWidget *busy(const QString &caption)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
+    auto *bar = new BusyIndicator(QStringLiteral("inicioBusy"), 60);
     bar->setFixedSize(60, 6);
-    bar->setTextVisible(false);
     row->addWidget(bar);
     if (!caption.isEmpty())
-        row->addWidget(text(caption, 13, QFont::Normal, "#555555"), 1);
+        row->addWidget(text(caption, 13, QFont::Normal, Ink::Muted), 1);
     return box;
 }
 
@@ -85,7 +102,7 @@ QPushButton *button(const QString &label, const QString &icon, const QString &na
     auto *b = new QPushButton(label);
     b->setObjectName(name);
     if (!icon.isEmpty())
-        b->setIcon(material_icons::icon(icon, QColor(0x4B, 0x00, 0x82), 18));
+        b->setIcon(material_icons::themedIcon(icon, QPalette::Link, 18));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -105,8 +122,10 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: #4B0082; color: white; font-weight: bold; border: none; "
-                       "padding: 6px; }"));
+        QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none; "
+                       "padding: 6px; }")
+            .arg(style_roles::color(style_roles::Tone::Accent).name(),
+                style_roles::color(style_roles::Tone::OnAccent).name()));
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -125,11 +144,11 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
 
 } // namespace
 
-InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs,
+InicioScreen::InicioScreen(AuthService *session, Navigator nav, std::shared_ptr<Preferences> prefs,
     ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
     , m_prefs(std::move(prefs))
     , m_theme(theme)
     , m_client(std::move(client))
@@ -141,7 +160,6 @@ InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #F6F3FA; }"));
     layout->addWidget(m_scroll);
     rebuild();
     // After the first frame: the frame shows before anything is asked for.
@@ -163,8 +181,7 @@ bool InicioScreen::hasPermission(const QString &name) const
 void InicioScreen::startUp()
 {
     if (!m_session || !m_session->isSignedIn()) {
-        if (m_router)
-            m_router->go(QStringLiteral("/login"));
+        m_nav.replace(QStringLiteral("/login"));
         return;
     }
     // The colours were synchronised at sign-in; this refresh runs beside the
@@ -273,8 +290,8 @@ void InicioScreen::mostrarPromptTour()
     texts.confirmLabel = QStringLiteral("Ver tour");
     texts.cancelLabel = QStringLiteral("Ahora no");
     launchGuarded(this, confirm(this, texts), [this](Outcome<bool> done) {
-        if (done.ok() && done.get() && m_router)
-            m_router->go(QStringLiteral("/configuracion/tour-marva"));
+        if (done.ok() && done.get())
+            m_nav.replace(QStringLiteral("/configuracion/tour-marva"));
     });
 }
 
@@ -287,17 +304,15 @@ void InicioScreen::abrirCaja()
     const CajaCard view = cajaCard(m_session->user(), isAdmin(), m_caja);
     if (view.pendingCajaId && m_prefs)
         m_prefs->setString(pendingCajaKey, *view.pendingCajaId);
-    if (m_router)
-        m_router->go(QStringLiteral("/flujo-caja/abrir"));
+    m_nav.replace(QStringLiteral("/flujo-caja/abrir"));
 }
 
 void InicioScreen::cerrarSesion()
 {
-    QPointer<Router> router = m_router;
-    launchGuarded(this, m_session->logout(), [router](Outcome<void> done) {
+    launchGuarded(this, m_session->logout(), [nav = m_nav](Outcome<void> done) {
         // A failed sign-out leaves the user here, as the shell's own does.
-        if (done.ok() && router)
-            router->go(QStringLiteral("/login"));
+        if (done.ok())
+            nav.replace(QStringLiteral("/login"));
     });
 }
 
@@ -327,7 +342,6 @@ void InicioScreen::rebuild()
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("inicioContent"));
-    content->setStyleSheet(QStringLiteral("#inicioContent { background: #F6F3FA; }"));
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(margin, margin, margin, 28);
     auto *column = new QWidget;
@@ -349,10 +363,9 @@ void InicioScreen::rebuild()
             list->addWidget(busy(QString()), 0, Qt::AlignHCenter);
         } else if (m_resumenError) {
             auto *box = card(QStringLiteral("dashboardError"), column);
-            box->setStyleSheet(QStringLiteral("#dashboardError { background: #FFF5F5; border: 1px solid #C62828; "
-                                              "border-radius: 14px; }"));
+            style_roles::apply(box, StyleRole::DangerNotice, QStringLiteral("border-radius: 14px;"));
             auto *l = new QVBoxLayout(box);
-            auto *message = text(*m_resumenError, 14, QFont::DemiBold, "#8E1B1B");
+            auto *message = text(*m_resumenError, 14, QFont::DemiBold, Ink::Danger);
             message->setObjectName(QStringLiteral("dashboardErrorText"));
             l->addWidget(message);
             auto *retry = button(
@@ -383,11 +396,10 @@ QWidget *InicioScreen::heroCard(int width)
     l->setContentsMargins(0, 0, 0, 0);
     auto *chips = new QHBoxLayout;
     const auto chip = [](const QString &value, const QString &name) {
-        auto *c = text(value, 12, QFont::Bold, "#4B0082");
+        auto *c = text(value, 12, QFont::Bold);
         c->setObjectName(name);
         c->setWordWrap(false);
-        c->setStyleSheet(
-            QStringLiteral("color: #4B0082; background: #EDE4F7; border-radius: 10px; padding: 4px 10px;"));
+        style_roles::apply(c, StyleRole::Pill, QStringLiteral("padding: 4px 10px;"));
         return c;
     };
     chips->addWidget(chip(admin ? QStringLiteral("Dashboard Operativo") : QStringLiteral("Bienvenido a OXA"),
@@ -406,7 +418,7 @@ QWidget *InicioScreen::heroCard(int width)
                                     "métricas sin ruido visual.")
                    : QStringLiteral("Aquí tienes tu mensaje de bienvenida y los accesos rápidos para entrar "
                                     "directo a las tareas habilitadas para tu cuenta."),
-            compact ? 14 : 17, QFont::Normal, "#4A4A4A"));
+            compact ? 14 : 17, QFont::Normal, Ink::Main));
     l->addStretch(1);
 
     QBoxLayout *arrangement = nullptr;
@@ -446,7 +458,7 @@ QWidget *InicioScreen::quickActionsSection(int width)
     l->addWidget(text(QStringLiteral("Accesos rápidos"), compact ? 16 : 19, QFont::Bold));
     l->addWidget(
         text(QStringLiteral("Atajos pensados para móvil: una sola fila de decisiones y menos pasos para operar."), 13,
-            QFont::Normal, "#555555"));
+            QFont::Normal, Ink::Muted));
     QList<QWidget *> cards;
     for (const QuickAction &action :
         quickActions([this](const QString &p) { return hasPermission(p); }, m_actividad, isAdmin())) {
@@ -454,11 +466,7 @@ QWidget *InicioScreen::quickActionsSection(int width)
         if (action.route.isEmpty()) {
             spec.action = [this] { refrescarInicio(); };
         } else {
-            QPointer<Router> router = m_router;
-            spec.action = [router, route = action.route] {
-                if (router)
-                    router->go(route);
-            };
+            spec.action = [nav = m_nav, route = action.route] { nav.replace(route); };
         }
         cards.append(new InicioQuickActionCard(std::move(spec)));
     }
@@ -490,38 +498,36 @@ QWidget *InicioScreen::cajaCardWidget()
     l->setContentsMargins(18, 16, 18, 16);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(material_icons::icon(QStringLiteral("point_of_sale"), colors::indigo, 22).pixmap(22, 22));
+    icon->setPixmap(
+        material_icons::icon(QStringLiteral("point_of_sale"), palette().color(QPalette::Link), 22).pixmap(22, 22));
     head->addWidget(icon);
     head->addWidget(text(QStringLiteral("Flujo de caja de hoy"), 16, QFont::Bold), 1);
     if (m_cajaLoading)
         head->addWidget(busy(QString()));
     l->addLayout(head);
-    const auto line = [&](const QString &label, const QString &value, const QString &name, const QString &color) {
-        auto *t = text(label + value, 14, QFont::Normal, color);
+    const auto line = [&](const QString &label, const QString &value, const QString &name, Ink ink) {
+        auto *t = text(label + value, 14, QFont::Normal, ink);
         t->setObjectName(name);
         l->addWidget(t);
     };
-    line(QStringLiteral("Usuario: "), view.usuario, QStringLiteral("cajaUsuario"), "#1F1B2E");
-    line(QStringLiteral("Caja asignada: "), view.caja, QStringLiteral("cajaNombre"), "#1F1B2E");
-    line(QStringLiteral("Responsable: "), view.responsable, QStringLiteral("cajaResponsable"), "#1F1B2E");
-    line(QStringLiteral("Estado: "), view.estado, QStringLiteral("cajaEstado"), view.abierta ? "#2E7D32" : "#C62828");
+    line(QStringLiteral("Usuario: "), view.usuario, QStringLiteral("cajaUsuario"), Ink::Main);
+    line(QStringLiteral("Caja asignada: "), view.caja, QStringLiteral("cajaNombre"), Ink::Main);
+    line(QStringLiteral("Responsable: "), view.responsable, QStringLiteral("cajaResponsable"), Ink::Main);
+    line(QStringLiteral("Estado: "), view.estado, QStringLiteral("cajaEstado"),
+        view.abierta ? Ink::Success : Ink::Danger);
     auto *buttons = new QHBoxLayout;
     auto *abrir = button(QStringLiteral("Abrir caja"), QStringLiteral("lock_open"), QStringLiteral("abrirCaja"));
     abrir->setEnabled(view.canOpen);
     connect(abrir, &QPushButton::clicked, this, [this] { abrirCaja(); });
     auto *contar
         = button(QStringLiteral("Contar / Cuadrar"), QStringLiteral("calculate"), QStringLiteral("contarCaja"));
-    QPointer<Router> router = m_router;
-    connect(contar, &QPushButton::clicked, this, [router, route = view.countRoute] {
-        if (router)
-            router->push(route);
-    });
+    connect(contar, &QPushButton::clicked, this, [nav = m_nav, route = view.countRoute] { nav.open(route); });
     auto *cerrar = button(QStringLiteral("Cerrar caja"), QStringLiteral("lock"), QStringLiteral("cerrarCaja"));
-    cerrar->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #C62828; }"));
+    style_roles::apply(cerrar, StyleRole::Danger);
     cerrar->setEnabled(view.canClose);
-    connect(cerrar, &QPushButton::clicked, this, [router, route = view.closeRoute] {
-        if (router && !route.isEmpty())
-            router->go(route);
+    connect(cerrar, &QPushButton::clicked, this, [nav = m_nav, route = view.closeRoute] {
+        if (!route.isEmpty())
+            nav.replace(route);
     });
     buttons->addWidget(abrir);
     buttons->addWidget(contar);
@@ -539,8 +545,8 @@ QWidget *InicioScreen::dashboardHeader(int width)
     auto *h = new QVBoxLayout(heading);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(text(QStringLiteral("Rendimiento del negocio"), compact ? 16 : 19, QFont::Bold));
-    h->addWidget(
-        text(QStringLiteral("Filtra el rango y actualiza las gráficas cuando quieras."), 13, QFont::Normal, "#555555"));
+    h->addWidget(text(
+        QStringLiteral("Filtra el rango y actualiza las gráficas cuando quieras."), 13, QFont::Normal, Ink::Muted));
     auto *rangeButton = button(rangeLabel(m_range), QStringLiteral("date_range"), QStringLiteral("rangeButton"));
     connect(rangeButton, &QPushButton::clicked, this, [this] { selectRange(); });
     auto *refresh = button(QStringLiteral("Actualizar"), QStringLiteral("refresh"), QStringLiteral("refreshDashboard"));
@@ -567,19 +573,19 @@ QWidget *InicioScreen::analyticsGrid(int width)
     auto *ventas = card(QStringLiteral("ventasCard"), nullptr);
     auto *v = new QVBoxLayout(ventas);
     v->addWidget(text(QStringLiteral("Ventas"), compact ? 16 : 19, QFont::Bold));
-    v->addWidget(text(QStringLiteral("Serie diaria del rango seleccionado."), 13, QFont::Normal, "#555555"));
+    v->addWidget(text(QStringLiteral("Serie diaria del rango seleccionado."), 13, QFont::Normal, Ink::Muted));
     if (!m_resumen || m_resumen->series.isEmpty())
-        v->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, "#777777"));
+        v->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, Ink::Muted));
     else
         v->addWidget(inicio_charts::ventasBarChart(ventasChart(*m_resumen, compact), compact, ventas));
 
     auto *ring = card(QStringLiteral("ringCard"), nullptr);
     auto *r = new QVBoxLayout(ring);
     r->addWidget(text(QStringLiteral("Ingresos vs Egresos"), compact ? 16 : 19, QFont::Bold));
-    r->addWidget(text(QStringLiteral("Comparativo financiero del período visible."), 13, QFont::Normal, "#555555"));
+    r->addWidget(text(QStringLiteral("Comparativo financiero del período visible."), 13, QFont::Normal, Ink::Muted));
     const RingData data = ringChart(m_resumen);
     if (data.empty) {
-        r->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, "#777777"));
+        r->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, Ink::Muted));
     } else {
         const int cardWidth = width >= 980 ? (width - 12) / 2 : width;
         QBoxLayout *body = cardWidth - 40 < 520 ? static_cast<QBoxLayout *>(new QVBoxLayout)
@@ -614,9 +620,9 @@ QWidget *InicioScreen::leaderboardGrid(int width)
         auto *box = card(name, nullptr);
         auto *l = new QVBoxLayout(box);
         l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
-        l->addWidget(text(caption, 13, QFont::Normal, "#555555"));
+        l->addWidget(text(caption, 13, QFont::Normal, Ink::Muted));
         if (rows.isEmpty()) {
-            l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, "#777777"));
+            l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, Ink::Muted));
         } else if (compact) {
             for (const RankingRow &row : rows)
                 l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));

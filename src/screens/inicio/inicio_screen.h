@@ -4,6 +4,8 @@
 // once and each part fills in as its reply arrives.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "core/guarded_launch.h"
 #include "screens/inicio/inicio_state.h"
 
@@ -20,13 +22,12 @@ class AuthService;
 class Preferences;
 class QVBoxLayout;
 class QScrollArea;
-class Router;
 class ThemeNotifier;
 
 class InicioScreen : public QWidget {
     Q_OBJECT
 public:
-    InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs, ThemeNotifier *theme,
+    InicioScreen(AuthService *session, Navigator nav, std::shared_ptr<Preferences> prefs, ThemeNotifier *theme,
         std::shared_ptr<ApiClient> client, QWidget *parent = nullptr);
     ~InicioScreen() override;
 
@@ -70,7 +71,7 @@ private:
     QWidget *leaderboardGrid(int width);
 
     AuthService *m_session;
-    QPointer<Router> m_router;
+    Navigator m_nav;
     std::shared_ptr<Preferences> m_prefs;
     QPointer<ThemeNotifier> m_theme;
     std::shared_ptr<ApiClient> m_client;

@@ -3,6 +3,8 @@
 // the user leaves for the home screen.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -18,7 +20,6 @@ class QProgressBar;
 class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
-class Router;
 
 struct TourStep {
     QString icon;
@@ -34,7 +35,7 @@ const QList<TourStep> &tourSteps();
 class TourMarvaScreen : public QWidget {
     Q_OBJECT
 public:
-    TourMarvaScreen(Router *router, std::shared_ptr<Preferences> prefs, QWidget *parent = nullptr);
+    TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> prefs, QWidget *parent = nullptr);
     ~TourMarvaScreen() override;
 
     int currentPage() const { return m_page; }
@@ -54,7 +55,7 @@ private:
     void leave();
     void showPage();
 
-    QPointer<Router> m_router;
+    Navigator m_nav;
     std::shared_ptr<Preferences> m_prefs;
     int m_page = 0;
     QLabel *m_counter = nullptr;
