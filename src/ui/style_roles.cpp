@@ -172,6 +172,12 @@ QString nameOf(StyleRole role)
         return QStringLiteral("divider");
     case StyleRole::Badge:
         return QStringLiteral("badge");
+    case StyleRole::OutlineButton:
+        return QStringLiteral("outlineButton");
+    case StyleRole::WarningButton:
+        return QStringLiteral("warningButton");
+    case StyleRole::Chip:
+        return QStringLiteral("chip");
     }
     return QString();
 }
@@ -256,6 +262,27 @@ QString sheetOf(StyleRole role, const QPalette &palette)
     case StyleRole::Divider:
         return rule(QStringLiteral("background-color: ") + css(color(Tone::CardBorder, palette))
             + QStringLiteral("; border: none; border-radius: 2px;"));
+    case StyleRole::OutlineButton: {
+        const QColor accent = color(Tone::Accent, palette);
+        // The accent as text on the page: its own shade where it reads, the
+        // palette's link colour (made for text) where it does not.
+        const QColor ink
+            = theme::contrast(accent, palette.color(QPalette::Window)) >= 4.5 ? accent : palette.color(QPalette::Link);
+        return rule(QStringLiteral("border: 1px solid ") + css(ink) + QStringLiteral("; color: ") + css(ink)
+            + QStringLiteral("; background: transparent; border-radius: 6px; padding: 7px 12px;"));
+    }
+    case StyleRole::WarningButton: {
+        const QColor orange = isDark(palette) ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
+        return filled(orange, onColor(orange));
+    }
+    case StyleRole::Chip:
+        return rule(QStringLiteral("border: 1px solid ") + css(color(Tone::CardBorder, palette))
+                   + QStringLiteral("; border-radius: 14px; padding: 5px 12px; background-color: ")
+                   + css(color(Tone::CardBackground, palette)) + QStringLiteral("; color: ")
+                   + css(palette.color(QPalette::WindowText)) + QStringLiteral(";"))
+            + QLatin1Char(' ') + selector + QStringLiteral(":checked { background-color: ")
+            + css(color(Tone::PillBackground, palette)) + QStringLiteral("; border-color: ")
+            + css(color(Tone::Accent, palette)) + QStringLiteral("; font-weight: bold; }");
     case StyleRole::Badge: {
         const QColor red(0xE5, 0x39, 0x35);
         return rule(QStringLiteral("background-color: ") + css(red) + QStringLiteral("; color: ") + css(onColor(red))
@@ -263,6 +290,15 @@ QString sheetOf(StyleRole role, const QPalette &palette)
     }
     }
     return QString();
+}
+
+void clear(QWidget *widget)
+{
+    if (!widget)
+        return;
+    delete widget->findChild<QObject *>(QStringLiteral("styleRoleKeeper"), Qt::FindDirectChildrenOnly);
+    widget->setProperty(roleProperty, QVariant());
+    widget->setStyleSheet(QString());
 }
 
 void apply(QWidget *widget, StyleRole role, const QString &extra)

@@ -36,6 +36,9 @@ enum class StyleRole {
     DangerOutline, // the same in the danger colour (a field with an error)
     Divider, // a filled line or handle in the border colour
     Badge, // a small filled count (unread messages)
+    OutlineButton, // a button drawn by its border and text in the theme's main colour
+    WarningButton, // a filled button of a secondary command (add a combo)
+    Chip, // a checkable choice among several (a category); checked: tinted and bold
 };
 
 namespace style_roles {
@@ -75,5 +78,7 @@ QString nameOf(StyleRole role);
 // as long as the widget exists; `extra` adds rules of layout only (padding,
 // a fixed radius), never a colour. A second call replaces the first.
 void apply(QWidget *widget, StyleRole role, const QString &extra = QString());
+// Takes the widget's role away: its plain look again.
+void clear(QWidget *widget);
 
 } // namespace style_roles

@@ -584,6 +584,15 @@ void TestTheme::styleRolesFollowAChangeOfTheme()
     QCOMPARE(label.property("styleRole").toString(), QStringLiteral("muted"));
     QVERIFY(label.styleSheet().contains(QStringLiteral("padding: 2px;")));
     QCOMPARE(label.findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).size(), 1);
+    // Taken away, the role no longer comes back with the next theme.
+    style_roles::clear(&label);
+    QVERIFY(label.property("styleRole").toString().isEmpty());
+    QVERIFY(label.styleSheet().isEmpty());
+    QVERIFY(label.findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).isEmpty());
+    colors.dark = false;
+    QApplication::setPalette(theme::paletteFor(colors));
+    QCoreApplication::processEvents();
+    QVERIFY(label.styleSheet().isEmpty());
     QApplication::setPalette(before);
 }
 

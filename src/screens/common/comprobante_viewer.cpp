@@ -4,12 +4,12 @@
 #include "core/guarded_launch.h"
 #include "core/print_platform.h"
 #include "services/backend_image_fetch.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/toast_service.h"
-#include "ui/busy_indicator.h"
 
 #include <QFrame>
 #include <QGraphicsPixmapItem>

@@ -2,9 +2,9 @@
 
 #include "core/guarded_launch.h"
 #include "screens/common/history_lines.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
-#include "ui/busy_indicator.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -9,6 +9,7 @@
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -27,11 +28,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Carrito"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px"));
+    style_roles::apply(title, StyleRole::Strong, QStringLiteral("font-size: 16px;"));
     auto *vaciar = new QPushButton(QStringLiteral("Vaciar"));
     vaciar->setObjectName(QStringLiteral("vaciar"));
     vaciar->setFlat(true);
-    vaciar->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    style_roles::apply(vaciar, StyleRole::Danger);
     m_vaciar = vaciar;
     header->addWidget(title);
     header->addStretch();
@@ -39,7 +40,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     column->addLayout(header);
     m_empty = new QLabel(QStringLiteral("No hay productos. Agrega artículos."));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey"));
+    style_roles::apply(m_empty, StyleRole::Muted);
     column->addWidget(m_empty, 1);
     m_lines = new CartLinesView(model, this);
     m_lines->setEsAdmin(flags.esAdmin);
@@ -52,13 +53,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_save->setObjectName(QStringLiteral("guardar"));
     m_save->setMinimumHeight(48);
     // A disabled button must look disabled: a coloured one otherwise reads as pressable.
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white }"
-                                         "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5 }"));
+    style_roles::apply(m_save, StyleRole::SuccessButton);
     m_invoice = new QPushButton(cart_panel::invoiceLabel(flags));
     m_invoice->setObjectName(QStringLiteral("facturar"));
     m_invoice->setMinimumHeight(48);
-    m_invoice->setStyleSheet(QStringLiteral("QPushButton { background: #512da8; color: white }"
-                                            "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5 }"));
+    style_roles::apply(m_invoice, StyleRole::PrimaryButton);
     column->addWidget(m_save);
     column->addWidget(m_invoice);
 
@@ -69,7 +68,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     pagosColumn->setContentsMargins(0, 0, 0, 0);
     auto *condicionRow = new QHBoxLayout;
     auto *condicionLabel = new QLabel(QStringLiteral("Condición de pago"));
-    condicionLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    style_roles::apply(condicionLabel, StyleRole::Strong);
     m_condicion = new QComboBox;
     m_condicion->setFixedWidth(200);
     m_condicion->addItem(QStringLiteral("Contado"), QStringLiteral("Contado"));
@@ -81,7 +80,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
 
     auto *pagosRow = new QHBoxLayout;
     auto *pagosLabel = new QLabel(QStringLiteral("Pagos"));
-    pagosLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    style_roles::apply(pagosLabel, StyleRole::Strong);
     m_addPago = new QPushButton(QStringLiteral("Agregar forma de pago"));
     m_addPago->setFlat(true);
     pagosRow->addWidget(pagosLabel);
@@ -93,7 +92,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *totalsRow = new QHBoxLayout;
     m_pagado = new QLabel;
     m_faltante = new QLabel;
-    m_faltante->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    style_roles::apply(m_faltante, StyleRole::Danger);
     totalsRow->addWidget(m_pagado);
     totalsRow->addStretch();
     totalsRow->addWidget(m_faltante);
@@ -182,7 +181,7 @@ void CartPanel::refresh()
             style += QStringLiteral(" font-weight: bold;");
         if (r.strike)
             style += QStringLiteral(" text-decoration: line-through;");
-        label->setStyleSheet(QStringLiteral("color: grey; ") + style);
+        style_roles::apply(label, StyleRole::Muted, style);
         value->setStyleSheet(style);
         h->addWidget(label);
         h->addStretch();
@@ -194,7 +193,7 @@ void CartPanel::refresh()
     for (const QString &combo : cart_panel::comboLines(model)) {
         auto *line = new QLabel(combo);
         line->setAlignment(Qt::AlignRight);
-        line->setStyleSheet(QStringLiteral("color: #2e7d32; font-size: 12px"));
+        style_roles::apply(line, StyleRole::Success, QStringLiteral("font-size: 12px;"));
         m_rows->addWidget(line);
     }
 
@@ -233,7 +232,7 @@ QPushButton *CartPanel::rowButton(cart_panel::TotalRow::Kind kind, const QString
     auto *button = new QPushButton(text, row);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("color: #1976d2; padding: 0 4px;"));
+    style_roles::apply(button, StyleRole::LinkButton);
     switch (kind) {
     case K::Descuento:
         button->setObjectName(QStringLiteral("descuentoButton"));
