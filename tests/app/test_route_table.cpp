@@ -680,7 +680,7 @@ struct Program {
         session.prefs->setBool(route_locations::tourViewedKey, true);
         ventas = std::make_shared<VentasService>(ApiClient::create(session.auth.get()));
         router = std::make_unique<Router>(session.auth.get(), session.prefs);
-        router->setRoutes(programRouteTable({ ventas, platform, &theme }).routes());
+        router->setRoutes(programRouteTable({ ventas, platform, &theme, {} }).routes());
         router->setShellFactory([this](QWidget *screen, const RouteState &state) {
             framed << state.pattern;
             return screen;
