@@ -12,6 +12,7 @@
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
+#include "screens/registro/self_registration_screen.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/factura_carta_screen.h"
 #include "screens/ventas/factura_screen.h"
@@ -680,7 +681,7 @@ struct Program {
         session.prefs->setBool(route_locations::tourViewedKey, true);
         ventas = std::make_shared<VentasService>(ApiClient::create(session.auth.get()));
         router = std::make_unique<Router>(session.auth.get(), session.prefs);
-        router->setRoutes(programRouteTable({ ventas, platform, &theme, {} }).routes());
+        router->setRoutes(programRouteTable({ ventas, platform, &theme }).routes());
         router->setShellFactory([this](QWidget *screen, const RouteState &state) {
             framed << state.pattern;
             return screen;
@@ -719,6 +720,9 @@ void RouteTableTest::reachesTheBuilderOfEachRegisteredPage_data()
     QTest::newRow("sign-in") << "/login"
                              << PageCheck([](QWidget *page) { return qobject_cast<LoginScreen *>(page) != nullptr; })
                              << false;
+    QTest::newRow("self-registration") << "/registro-empresa" << PageCheck([](QWidget *page) {
+        return qobject_cast<SelfRegistrationScreen *>(page) != nullptr;
+    }) << false;
 }
 
 void RouteTableTest::reachesTheBuilderOfEachRegisteredPage()

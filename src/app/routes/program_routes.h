@@ -20,7 +20,7 @@ struct RouteServices {
     std::shared_ptr<PrintPlatform> printPlatform;
     ThemeNotifier *theme = nullptr;
     // The one phone-verification bridge of the run (self-registration).
-    std::shared_ptr<DesktopSmsBridgeService> smsBridge;
+    std::shared_ptr<DesktopSmsBridgeService> smsBridge {};
 };
 
 // Throws RouteTableError for a mistake in any module's registration.
