@@ -78,7 +78,9 @@ QLabel *stepIcon(const QString &icon, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(material_icons::icon(icon, primaryColor(), 48).pixmap(48, 48));
+    // The selection colour is the primary colour in the light theme and a
+    // light tone of it in the dark one, where the primary would vanish.
+    label->setPixmap(material_icons::themedIcon(icon, QPalette::Highlight, 48).pixmap(48, 48));
     return label;
 }
 

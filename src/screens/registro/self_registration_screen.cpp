@@ -30,6 +30,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace registration_parts;
 using namespace self_registration;
 
@@ -140,15 +142,6 @@ SelfRegistrationScreen::SelfRegistrationScreen(SelfRegistrationDeps deps, QWidge
     m_steps->addWidget(buildForm());
     layout->addWidget(m_steps, 1);
 
-    m_fade = new QGraphicsOpacityEffect(m_steps);
-    m_fade->setEnabled(false);
-    m_steps->setGraphicsEffect(m_fade);
-    m_fadeIn = new QPropertyAnimation(m_fade, "opacity", this);
-    m_fadeIn->setDuration(250);
-    m_fadeIn->setStartValue(0.0);
-    m_fadeIn->setEndValue(1.0);
-    connect(m_fadeIn, &QPropertyAnimation::finished, m_fade, [fade = m_fade] { fade->setEnabled(false); });
-
     refreshCaptcha();
     showSlide(0);
     refreshView();
@@ -165,13 +158,12 @@ SelfRegistrationScreen::~SelfRegistrationScreen()
 void SelfRegistrationScreen::setStep(WizardStep step)
 {
     const bool changed = step != m_step;
+    // The old view, as it looks now, fades out over the new one.
+    const QPixmap before = changed && isVisible() ? m_steps->grab() : QPixmap();
     m_step = step;
-    if (changed && isVisible()) {
-        m_fadeIn->stop();
-        m_fade->setEnabled(true);
-        m_fadeIn->start();
-    }
     refreshView();
+    if (!before.isNull())
+        crossFade(before);
     if (!changed)
         return;
     QWidget *focus = nullptr;
@@ -201,6 +193,30 @@ void SelfRegistrationScreen::setStep(WizardStep step)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
+void SelfRegistrationScreen::crossFade(const QPixmap &before)
+{
+    // A picture of the old view over the new one, fading out: the views
+    // themselves are always drawn plainly.
+    delete m_fadeCover;
+    // On the screen where the old view was: the app bar may appear or go.
+    auto *cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("stepFade"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setPixmap(before);
+    cover->setGeometry(m_steps->geometry());
+    auto *effect = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", cover);
+    fade->setDuration(250);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    cover->show();
+    cover->raise();
+    fade->start();
+    m_fadeCover = cover;
+}
+
 void SelfRegistrationScreen::refreshView()
 {
     m_steps->setCurrentIndex(int(m_step));
@@ -216,6 +232,7 @@ void SelfRegistrationScreen::refreshView()
     m_codeAddress->setText(QStringLiteral("Correo: ") + m_email->text().trimmed());
     const PhoneCountryOption &c = country();
     m_dialPrefix->setText(c.dialCode + QLatin1Char(' '));
+    placeDialPrefix();
     m_phone->setPlaceholderText(c.example);
     m_sendTo->setText(QStringLiteral("Se enviará a ") + phoneExample(c));
     m_phoneLine->setText(QStringLiteral("Teléfono: ") + buildPhoneE164(c, m_phone->text()).value_or(phoneLabel(c)));
@@ -233,6 +250,13 @@ void SelfRegistrationScreen::refreshAllowance()
     pal.setColor(QPalette::WindowText, status.blocked ? errorTextColor(this) : mutedTextColor(this));
     m_allowance->setPalette(pal);
     m_allowance->setProperty("blocked", status.blocked);
+}
+
+void SelfRegistrationScreen::placeDialPrefix()
+{
+    m_dialPrefix->adjustSize();
+    m_dialPrefix->move(10, (m_phone->height() - m_dialPrefix->height()) / 2);
+    m_phone->setTextMargins(m_dialPrefix->width() + 6, 0, 0, 0);
 }
 
 const PhoneCountryOption &SelfRegistrationScreen::country() const
@@ -276,7 +300,30 @@ void SelfRegistrationScreen::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (turnSlide(event))
+        return;
     QWidget::keyPressEvent(event);
+}
+
+bool SelfRegistrationScreen::turnSlide(QKeyEvent *event)
+{
+    if (m_step != WizardStep::onboarding || event->modifiers() != Qt::NoModifier
+        || (event->key() != Qt::Key_Right && event->key() != Qt::Key_Left))
+        return false;
+    m_pager->setCurrentIndex(m_slide + (event->key() == Qt::Key_Right ? 1 : -1));
+    event->accept();
+    return true;
+}
+
+bool SelfRegistrationScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The introduction's buttons would move the focus with the arrows: there
+    // the arrows turn the pages.
+    if (event->type() == QEvent::KeyPress && watched != m_phone && turnSlide(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::Resize && watched == m_phone)
+        placeDialPrefix();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SelfRegistrationScreen::toastError(const QString &text)
@@ -373,11 +420,23 @@ QWidget *SelfRegistrationScreen::buildOnboarding()
         else
             setStep(WizardStep::emailInput);
     });
-    layout->addWidget(m_next);
+    m_next->setMaximumWidth(480);
+    auto *nextRow = new QHBoxLayout;
+    nextRow->addStretch(1);
+    nextRow->addWidget(m_next, 100);
+    nextRow->addStretch(1);
+    layout->addLayout(nextRow);
     m_skip = textButton(
         QStringLiteral("Saltar introducción"), QStringLiteral("skipButton"), QColor(0x55, 0x55, 0x55), view);
     connect(m_skip, &QPushButton::clicked, this, [this] { setStep(WizardStep::emailInput); });
+    // The last page has none, and its button stays where it was.
+    QSizePolicy keepPlace = m_skip->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_skip->setSizePolicy(keepPlace);
     layout->addWidget(m_skip, 0, Qt::AlignHCenter);
+    for (QWidget *button :
+        { static_cast<QWidget *>(cancel), static_cast<QWidget *>(m_next), static_cast<QWidget *>(m_skip) })
+        button->installEventFilter(this);
     return view;
 }
 
@@ -388,9 +447,16 @@ void SelfRegistrationScreen::showSlide(int index)
     m_counter->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(count));
     const bool last = index + 1 >= count;
     m_next->setText(last ? QStringLiteral("Comenzar registro") : QStringLiteral("Siguiente"));
+    const QColor color = onboardingSlides().at(index).color;
+    // White on the darker colours, dark text where white would not read (amber, green).
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const bool whiteReads = 1.05 / (luminance(color) + 0.05) >= 3.0;
     m_next->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-            .arg(onboardingSlides().at(index).color.name()));
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+            .arg(color.name(), whiteReads ? QStringLiteral("white") : QStringLiteral("#1F1B2E")));
     m_skip->setVisible(!last);
 }
 
@@ -522,18 +588,7 @@ QWidget *SelfRegistrationScreen::buildPhoneInput()
     c->addWidget(m_country);
 
     c->addWidget(caption(QStringLiteral("Número de teléfono"), card));
-    auto *numberBox = new QFrame(card);
-    numberBox->setObjectName(QStringLiteral("phoneBox"));
-    numberBox->setStyleSheet(QStringLiteral("QFrame#phoneBox { background: palette(base); border: 1px solid "
-                                            "palette(mid); border-radius: 4px; }"
-                                            "QFrame#phoneBox QLineEdit { border: none; background: transparent; }"));
-    auto *numberRow = new QHBoxLayout(numberBox);
-    numberRow->setContentsMargins(10, 0, 4, 0);
-    numberRow->setSpacing(0);
-    m_dialPrefix = new QLabel(numberBox);
-    m_dialPrefix->setObjectName(QStringLiteral("dialPrefix"));
-    numberRow->addWidget(m_dialPrefix);
-    m_phone = lineField(QStringLiteral("phoneField"), numberBox);
+    m_phone = lineField(QStringLiteral("phoneField"), card);
     m_phone->setMaxLength(14);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\\s-]*")), m_phone));
@@ -542,8 +597,12 @@ QWidget *SelfRegistrationScreen::buildPhoneInput()
         m_phoneLine->setText(
             QStringLiteral("Teléfono: ") + buildPhoneE164(country(), m_phone->text()).value_or(phoneLabel(country())));
     });
-    numberRow->addWidget(m_phone, 1);
-    c->addWidget(numberBox);
+    // The dial code sits inside the field, before what is typed.
+    m_dialPrefix = new QLabel(m_phone);
+    m_dialPrefix->setObjectName(QStringLiteral("dialPrefix"));
+    m_dialPrefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_phone->installEventFilter(this);
+    c->addWidget(m_phone);
     m_sendTo = line(QString(), card);
     m_sendTo->setObjectName(QStringLiteral("sendToLine"));
     c->addWidget(m_sendTo);
@@ -576,7 +635,7 @@ QWidget *SelfRegistrationScreen::buildPhoneCode()
                                      "dentro de la ventana segura. Cuando termines allí, Marva continuará "
                                      "automáticamente."),
         card));
-    m_waitRing = new BusyCircle(card, primaryColor(), 32);
+    m_waitRing = new BusyCircle(card, card->palette().color(QPalette::Highlight), 32);
     m_waitRing->setObjectName(QStringLiteral("waitRing"));
     c->addWidget(m_waitRing, 0, Qt::AlignHCenter);
     auto *open = new BusyButton(QStringLiteral("Abrir ventana segura"), QStringLiteral("open_in_new"),
@@ -591,7 +650,8 @@ QWidget *SelfRegistrationScreen::buildPhoneCode()
     cancel->setMinimumHeight(44);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: palette(text); background: transparent; border: 1px "
-                                         "solid palette(mid); border-radius: 10px; }"));
+                                         "solid %1; border-radius: 10px; }")
+                              .arg(mutedTextColor(card).name()));
     connect(cancel, &QPushButton::clicked, this, [this] { cancelVerification(); });
     c->addWidget(cancel);
     return view;
@@ -700,7 +760,7 @@ QWidget *SelfRegistrationScreen::buildCaptcha()
     m_question->setObjectName(QStringLiteral("captchaQuestion"));
     m_question->setAlignment(Qt::AlignCenter);
     m_question->setFont(theme::appFont(30, QFont::Bold));
-    const QColor primary = primaryColor();
+    const QColor primary = card->palette().color(QPalette::Highlight);
     m_question->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 26); border: 1px solid %4; "
                                              "border-radius: 12px; padding: 16px; }")
                                   .arg(primary.red())
@@ -768,10 +828,14 @@ QWidget *SelfRegistrationScreen::buildForm()
 
     const auto field = [this, c, card](const QString &label, const QString &name, QLabel **error) {
         c->addWidget(caption(label, card));
+        // The field and its message close together.
+        auto *group = new QVBoxLayout;
+        group->setSpacing(2);
         QLineEdit *edit = lineField(name, card);
-        c->addWidget(edit);
+        group->addWidget(edit);
         *error = fieldError(name + QStringLiteral("Error"), card);
-        c->addWidget(*error);
+        group->addWidget(*error);
+        c->addLayout(group);
         // A message no longer holds once the field changes.
         connect(edit, &QLineEdit::textEdited, *error, [label = *error] { setFieldError(label, QString()); });
         connect(edit, &QLineEdit::returnPressed, this, [this] { submit(); });

@@ -24,10 +24,9 @@ class Clock;
 class DesktopSmsBridgeService;
 class Preferences;
 class QComboBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
-class QPropertyAnimation;
+class QPixmap;
 class QPushButton;
 class QStackedWidget;
 class Router;
@@ -67,6 +66,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildOnboarding();
@@ -79,9 +79,12 @@ private:
 
     void setStep(WizardStep step);
     void showSlide(int index);
+    bool turnSlide(QKeyEvent *event);
     void leaveToLogin(bool registered = false);
+    void crossFade(const QPixmap &before);
     void refreshView();
     void refreshAllowance();
+    void placeDialPrefix();
     void refreshCaptcha();
     const PhoneCountryOption &country() const;
 
@@ -118,8 +121,7 @@ private:
 
     AppBar *m_bar = nullptr;
     QStackedWidget *m_steps = nullptr;
-    QGraphicsOpacityEffect *m_fade = nullptr;
-    QPropertyAnimation *m_fadeIn = nullptr;
+    QPointer<QWidget> m_fadeCover;
 
     SlidePager *m_pager = nullptr;
     QLabel *m_counter = nullptr;

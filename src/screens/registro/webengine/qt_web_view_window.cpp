@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -122,8 +124,13 @@ public:
     {
         setObjectName(QStringLiteral("smsBridgeWindow"));
         setWindowTitle(options.title);
-        if (options.size.isValid())
-            resize(options.size);
+        // The asked size, within the screen: a small one shows the whole window.
+        if (options.size.isValid()) {
+            QSize size = options.size;
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
+            resize(size);
+        }
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
