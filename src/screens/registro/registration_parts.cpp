@@ -74,23 +74,26 @@ QWidget *centeredCard(const QString &name, QVBoxLayout **content)
     return area;
 }
 
-QLabel *stepIcon(const QString &icon, QWidget *parent)
+QLabel *stepHeader(QVBoxLayout *column, const QString &icon, const QString &title, const QString &text)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    // The selection colour is the primary colour in the light theme and a
-    // light tone of it in the dark one, where the primary would vanish.
-    label->setPixmap(material_icons::themedIcon(icon, QPalette::Highlight, 48).pixmap(48, 48));
-    return label;
-}
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(theme::appFont(22, QFont::Bold));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
+    QWidget *card = column->parentWidget();
+    if (!icon.isEmpty()) {
+        auto *glyph = new QLabel(card);
+        glyph->setAlignment(Qt::AlignCenter);
+        // The selection colour is the primary colour in the light theme and a
+        // light tone of it in the dark one, where the primary would vanish.
+        glyph->setPixmap(material_icons::themedIcon(icon, QPalette::Highlight, 48).pixmap(48, 48));
+        column->addWidget(glyph);
+    }
+    auto *heading = new QLabel(title, card);
+    heading->setFont(theme::appFont(22, QFont::Bold));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    QLabel *intro = line(text, card);
+    intro->setAlignment(Qt::AlignCenter);
+    column->addWidget(intro);
+    return intro;
 }
 
 QLabel *line(const QString &text, QWidget *parent, const QColor &color)

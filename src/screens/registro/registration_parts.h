@@ -27,8 +27,9 @@ QColor mutedTextColor(const QWidget *place);
 // stretch to the card's width.
 QWidget *centeredCard(const QString &name, QVBoxLayout **content);
 
-QLabel *stepIcon(const QString &icon, QWidget *parent);
-QLabel *heading(const QString &text, QWidget *parent);
+// A step's icon (none when empty), heading and centred line, added to the
+// card's column; gives the line, which a step may fill later.
+QLabel *stepHeader(QVBoxLayout *column, const QString &icon, const QString &title, const QString &text = QString());
 // A wrapped line in the muted colour (or another one).
 QLabel *line(const QString &text, QWidget *parent, const QColor &color = QColor());
 // A caption over a field.

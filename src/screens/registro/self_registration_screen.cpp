@@ -467,11 +467,8 @@ QWidget *SelfRegistrationScreen::buildEmailInput()
     QVBoxLayout *c = nullptr;
     QWidget *view = centeredCard(QStringLiteral("emailInputView"), &c);
     QWidget *card = c->parentWidget();
-    c->addWidget(stepIcon(QStringLiteral("email"), card));
-    c->addWidget(heading(QStringLiteral("Verifica tu correo"), card));
-    QLabel *intro = line(QStringLiteral("Te enviaremos un código de 6 dígitos para confirmar tu identidad."), card);
-    intro->setAlignment(Qt::AlignCenter);
-    c->addWidget(intro);
+    stepHeader(c, QStringLiteral("email"), QStringLiteral("Verifica tu correo"),
+        QStringLiteral("Te enviaremos un código de 6 dígitos para confirmar tu identidad."));
     c->addSpacing(8);
     c->addWidget(caption(QStringLiteral("Correo electrónico"), card));
     m_email = lineField(QStringLiteral("emailField"), card);
@@ -490,12 +487,8 @@ QWidget *SelfRegistrationScreen::buildEmailCode()
     QVBoxLayout *c = nullptr;
     QWidget *view = centeredCard(QStringLiteral("emailCodeView"), &c);
     QWidget *card = c->parentWidget();
-    c->addWidget(stepIcon(QStringLiteral("drafts"), card));
-    c->addWidget(heading(QStringLiteral("Ingresa el código de correo"), card));
-    m_codeAddress = line(QString(), card);
+    m_codeAddress = stepHeader(c, QStringLiteral("drafts"), QStringLiteral("Ingresa el código de correo"));
     m_codeAddress->setObjectName(QStringLiteral("codeAddress"));
-    m_codeAddress->setAlignment(Qt::AlignCenter);
-    c->addWidget(m_codeAddress);
     c->addSpacing(8);
     c->addWidget(caption(QStringLiteral("Código de 6 dígitos"), card));
     m_emailCode = lineField(QStringLiteral("emailCodeField"), card);
@@ -570,11 +563,8 @@ QWidget *SelfRegistrationScreen::buildPhoneInput()
     QVBoxLayout *c = nullptr;
     QWidget *view = centeredCard(QStringLiteral("phoneInputView"), &c);
     QWidget *card = c->parentWidget();
-    c->addWidget(stepIcon(QStringLiteral("phone_iphone"), card));
-    c->addWidget(heading(QStringLiteral("Verifica tu teléfono"), card));
-    QLabel *intro = line(QStringLiteral("Usaremos Firebase Phone Auth para enviarte un código SMS."), card);
-    intro->setAlignment(Qt::AlignCenter);
-    c->addWidget(intro);
+    stepHeader(c, QStringLiteral("phone_iphone"), QStringLiteral("Verifica tu teléfono"),
+        QStringLiteral("Usaremos Firebase Phone Auth para enviarte un código SMS."));
     c->addSpacing(8);
 
     c->addWidget(caption(QStringLiteral("País"), card));
@@ -625,12 +615,9 @@ QWidget *SelfRegistrationScreen::buildPhoneCode()
     QVBoxLayout *c = nullptr;
     QWidget *view = centeredCard(QStringLiteral("phoneCodeView"), &c);
     QWidget *card = c->parentWidget();
-    c->addWidget(stepIcon(QStringLiteral("shield"), card));
-    c->addWidget(heading(QStringLiteral("Completa la verificación en la ventana segura"), card));
-    m_phoneLine = line(QString(), card);
+    m_phoneLine
+        = stepHeader(c, QStringLiteral("shield"), QStringLiteral("Completa la verificación en la ventana segura"));
     m_phoneLine->setObjectName(QStringLiteral("phoneLine"));
-    m_phoneLine->setAlignment(Qt::AlignCenter);
-    c->addWidget(m_phoneLine);
     c->addWidget(line(QStringLiteral("En Windows, Firebase Phone Auth necesita completar reCAPTCHA y el código SMS "
                                      "dentro de la ventana segura. Cuando termines allí, Marva continuará "
                                      "automáticamente."),
@@ -751,11 +738,8 @@ QWidget *SelfRegistrationScreen::buildCaptcha()
     QVBoxLayout *c = nullptr;
     QWidget *view = centeredCard(QStringLiteral("captchaView"), &c);
     QWidget *card = c->parentWidget();
-    c->addWidget(stepIcon(QStringLiteral("smart_toy"), card));
-    c->addWidget(heading(QStringLiteral("Confirmación anti-bot"), card));
-    QLabel *intro = line(QStringLiteral("Resuelve la operación para continuar."), card);
-    intro->setAlignment(Qt::AlignCenter);
-    c->addWidget(intro);
+    stepHeader(c, QStringLiteral("smart_toy"), QStringLiteral("Confirmación anti-bot"),
+        QStringLiteral("Resuelve la operación para continuar."));
     m_question = new QLabel(card);
     m_question->setObjectName(QStringLiteral("captchaQuestion"));
     m_question->setAlignment(Qt::AlignCenter);
@@ -813,11 +797,8 @@ QWidget *SelfRegistrationScreen::buildForm()
     QVBoxLayout *c = nullptr;
     QWidget *view = centeredCard(QStringLiteral("formView"), &c);
     QWidget *card = c->parentWidget();
-    c->addWidget(heading(QStringLiteral("Datos de tu empresa"), card));
-    QLabel *intro
-        = line(QStringLiteral("El identificador de tu empresa se genera automáticamente al registrarla."), card);
-    intro->setAlignment(Qt::AlignCenter);
-    c->addWidget(intro);
+    stepHeader(c, QString(), QStringLiteral("Datos de tu empresa"),
+        QStringLiteral("El identificador de tu empresa se genera automáticamente al registrarla."));
     c->addSpacing(4);
     c->addWidget(caption(QStringLiteral("Correo verificado"), card));
     m_emailBox = readOnlyBox(QStringLiteral("verifiedEmailBox"), card);
