@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -19,8 +20,9 @@ QString css(const QColor &c)
 
 const char *const roleProperty = "styleRole";
 
-// Keeps a widget's role look in step with the theme: the theme's change
-// sets a new application palette, which every widget hears of.
+// Keeps a widget's role look: the role and its layout rules, its style
+// sheet made again from the palette on each change of theme (see
+// ThemeFollower).
 class RoleKeeper : public QObject {
 public:
     RoleKeeper(QWidget *widget, StyleRole role, QString extra)
@@ -30,7 +32,6 @@ public:
         , m_extra(std::move(extra))
     {
         setObjectName(QStringLiteral("styleRoleKeeper"));
-        widget->installEventFilter(this);
         restyle();
     }
     void set(StyleRole role, QString extra)
@@ -40,16 +41,7 @@ public:
         restyle();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange)
-            restyle();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void restyle()
+    QString sheet() const
     {
         QString sheet = style_roles::sheetOf(m_role, QApplication::palette());
         if (!m_extra.isEmpty()) {
@@ -57,13 +49,74 @@ private:
                 = QStringLiteral("*[styleRole=\"") + style_roles::nameOf(m_role) + QStringLiteral("\"]");
             sheet += QLatin1Char(' ') + selector + QStringLiteral(" { ") + m_extra + QStringLiteral(" }");
         }
-        if (m_widget->styleSheet() != sheet)
-            m_widget->setStyleSheet(sheet);
+        return sheet;
+    }
+
+private:
+    void restyle()
+    {
+        const QString made = sheet();
+        if (m_widget->styleSheet() != made)
+            m_widget->setStyleSheet(made);
     }
 
     QWidget *m_widget;
     StyleRole m_role;
     QString m_extra;
+};
+
+// A new application palette reaches only the windows and the widgets whose
+// palette was never set; a widget with a style sheet of its own keeps the
+// palette it was polished with (its text stays dark on a page turned dark).
+// So on each change every widget with a style sheet gets its sheet again,
+// a role's made from the new palette, parents before their children, which
+// then take the parents' new palette.
+class ThemeFollower : public QWidget {
+public:
+    static void ensure()
+    {
+        static QPointer<ThemeFollower> follower;
+        if (!follower && qApp)
+            follower = new ThemeFollower;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window != this)
+                    refresh(window);
+        return QWidget::event(event);
+    }
+
+private:
+    ThemeFollower()
+    {
+        setObjectName(QStringLiteral("styleRoleThemeFollower"));
+        setAttribute(Qt::WA_DontShowOnScreen);
+        // Gone with the application, never shown.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+    }
+
+    static void refresh(QWidget *root)
+    {
+        refreshOne(root);
+        // Depth first, each widget before the ones inside it.
+        for (QWidget *widget : root->findChildren<QWidget *>())
+            refreshOne(widget);
+    }
+
+    static void refreshOne(QWidget *widget)
+    {
+        auto *keeper = dynamic_cast<RoleKeeper *>(
+            widget->findChild<QObject *>(QStringLiteral("styleRoleKeeper"), Qt::FindDirectChildrenOnly));
+        const QString sheet = keeper ? keeper->sheet() : widget->styleSheet();
+        if (sheet.isEmpty())
+            return;
+        widget->setStyleSheet(QString());
+        widget->setStyleSheet(sheet);
+    }
 };
 
 } // namespace
@@ -301,10 +354,16 @@ void clear(QWidget *widget)
     widget->setStyleSheet(QString());
 }
 
+void followThemeChanges()
+{
+    ThemeFollower::ensure();
+}
+
 void apply(QWidget *widget, StyleRole role, const QString &extra)
 {
     if (!widget)
         return;
+    ThemeFollower::ensure();
     widget->setProperty(roleProperty, nameOf(role));
     auto *found = widget->findChild<QObject *>(QStringLiteral("styleRoleKeeper"), Qt::FindDirectChildrenOnly);
     if (auto *keeper = dynamic_cast<RoleKeeper *>(found))

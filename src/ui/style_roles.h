@@ -80,5 +80,9 @@ QString nameOf(StyleRole role);
 void apply(QWidget *widget, StyleRole role, const QString &extra = QString());
 // Takes the widget's role away: its plain look again.
 void clear(QWidget *widget);
+// From now on, on each change of the application palette, every widget with
+// a style sheet (a role's or its own) is styled again from the new palette.
+// apply() starts it too; the theme calls it when it first sets the palette.
+void followThemeChanges();
 
 } // namespace style_roles

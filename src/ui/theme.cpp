@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "ui/app_shared.h"
+#include "ui/style_roles.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -229,6 +230,7 @@ void applyTo(QApplication *app, const ThemeNotifier &theme)
     if (app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(paletteFor(colorsOf(theme)));
+    style_roles::followThemeChanges();
     QFont font = QApplication::font();
     font.setFamily(appFontFamily());
     QApplication::setFont(font);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStyle>
@@ -569,30 +570,46 @@ void TestTheme::styleRolesFollowAChangeOfTheme()
     theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
         QColor::fromRgba(theme_defaults::tertiary), false };
     QApplication::setPalette(theme::paletteFor(colors));
-    QLabel label;
-    style_roles::apply(&label, StyleRole::Danger);
-    QCOMPARE(label.property("styleRole").toString(), QStringLiteral("danger"));
-    const QString light = label.styleSheet();
+    // A page as screens build them: a card with a plain text inside, a
+    // danger text and a text with a sheet of layout only, all inside a window.
+    QWidget page;
+    auto *card = new QFrame(&page);
+    style_roles::apply(card, StyleRole::Card);
+    auto *inCard = new QLabel(QStringLiteral("en la tarjeta"), card);
+    auto *label = new QLabel(QStringLiteral("error"), &page);
+    style_roles::apply(label, StyleRole::Danger);
+    auto *spaced = new QLabel(QStringLiteral("texto"), &page);
+    spaced->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    page.show();
+    QCOMPARE(label->property("styleRole").toString(), QStringLiteral("danger"));
+    const QString light = label->styleSheet();
     QVERIFY(light.contains(style_roles::color(style_roles::Tone::Danger).name()));
 
     colors.dark = true;
-    QApplication::setPalette(theme::paletteFor(colors));
-    QTRY_VERIFY(label.styleSheet() != light);
-    QVERIFY(label.styleSheet().contains(style_roles::color(style_roles::Tone::Danger).name()));
+    const QPalette dark = theme::paletteFor(colors);
+    QApplication::setPalette(dark);
+    QTRY_VERIFY(label->styleSheet() != light);
+    QVERIFY(label->styleSheet().contains(style_roles::color(style_roles::Tone::Danger, dark).name()));
+    QVERIFY(card->styleSheet().contains(style_roles::color(style_roles::Tone::CardBackground, dark).name()));
+    // The texts take the dark theme's ink, inside the card and beside it.
+    const QColor ink = dark.color(QPalette::WindowText);
+    QTRY_COMPARE(inCard->palette().color(QPalette::WindowText), ink);
+    QCOMPARE(spaced->palette().color(QPalette::WindowText), ink);
+
     // Another role replaces the first.
-    style_roles::apply(&label, StyleRole::Muted, QStringLiteral("padding: 2px;"));
-    QCOMPARE(label.property("styleRole").toString(), QStringLiteral("muted"));
-    QVERIFY(label.styleSheet().contains(QStringLiteral("padding: 2px;")));
-    QCOMPARE(label.findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).size(), 1);
+    style_roles::apply(label, StyleRole::Muted, QStringLiteral("padding: 2px;"));
+    QCOMPARE(label->property("styleRole").toString(), QStringLiteral("muted"));
+    QVERIFY(label->styleSheet().contains(QStringLiteral("padding: 2px;")));
+    QCOMPARE(label->findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).size(), 1);
     // Taken away, the role no longer comes back with the next theme.
-    style_roles::clear(&label);
-    QVERIFY(label.property("styleRole").toString().isEmpty());
-    QVERIFY(label.styleSheet().isEmpty());
-    QVERIFY(label.findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).isEmpty());
+    style_roles::clear(label);
+    QVERIFY(label->property("styleRole").toString().isEmpty());
+    QVERIFY(label->styleSheet().isEmpty());
+    QVERIFY(label->findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).isEmpty());
     colors.dark = false;
     QApplication::setPalette(theme::paletteFor(colors));
-    QCoreApplication::processEvents();
-    QVERIFY(label.styleSheet().isEmpty());
+    QTRY_VERIFY(card->styleSheet().contains(style_roles::color(style_roles::Tone::CardBackground).name()));
+    QVERIFY(label->styleSheet().isEmpty());
     QApplication::setPalette(before);
 }
 
