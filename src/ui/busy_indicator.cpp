@@ -16,12 +16,12 @@ BusyIndicator::BusyIndicator(const QString &name, int width, QWidget *parent)
     setMaximumWidth(width);
 }
 
-BusyRing::BusyRing(const QString &name, const QColor &color, QWidget *parent)
+BusyRing::BusyRing(const QString &name, const QColor &color, QWidget *parent, int size)
     : QWidget(parent)
     , m_color(color)
 {
     setObjectName(name);
-    setFixedSize(22, 22);
+    setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, [this] {

@@ -19,12 +19,12 @@ public:
     explicit BusyIndicator(const QString &name, int width = 160, QWidget *parent = nullptr);
 };
 
-// A turning ring of 22 px in `color` (the palette's highlight when invalid),
-// shown and turning only while running; it takes no clicks.
+// A turning ring of `size` px in `color` (the palette's highlight when
+// invalid), shown and turning only while running; it takes no clicks.
 class BusyRing : public QWidget {
     Q_OBJECT
 public:
-    explicit BusyRing(const QString &name, const QColor &color = QColor(), QWidget *parent = nullptr);
+    explicit BusyRing(const QString &name, const QColor &color = QColor(), QWidget *parent = nullptr, int size = 22);
     void setRunning(bool running);
     bool isRunning() const { return m_timer.isActive(); }
 
