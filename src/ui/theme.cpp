@@ -140,7 +140,9 @@ QPalette paletteFor(const Colors &colors)
         toolTipText = QColor(0xF4, 0xEF, 0xF4);
     } else {
         const QColor surface(0x14, 0x12, 0x18);
-        const QColor container(0x1D, 0x1B, 0x20);
+        // Fields and tables a step lighter than the page: a field's edge,
+        // drawn darker than the page, would not set it apart on its own.
+        const QColor container(0x2B, 0x29, 0x30);
         window = mix(surface, primary, 0.08);
         base = mix(container, primary, 0.05);
         alternateBase = mix(container, primary, 0.12);

@@ -72,10 +72,10 @@ ModuleDescription maestro(const QString &name)
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.form = pagina;
     // A card is titled by the name and shows no id; the id narrow, the texts
-    // wide enough for a name.
+    // wide enough for a name, and the actions still in sight at 800 px.
     m.list.cardTitle = 1;
     m.list.cardHidden = { 0 };
-    m.list.widths = { 70, 300, 300, 300 };
+    m.list.widths = { 60, 220, 240, 140 };
     return m;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -49,6 +50,7 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     auto *bar = new AppBar(QStringLiteral("Puntos de Recompensas"), this);
     QAction *reload
         = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Recargar"), QStringLiteral("recargar"));
+    standard_actions::bindShortcut(reload, StandardCommand::Actualizar, this);
     connect(reload, &QAction::triggered, this, [this] { load(); });
     layout->addWidget(bar);
 

@@ -9,11 +9,13 @@
 #include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -161,6 +163,10 @@ InicioScreen::InicioScreen(AuthService *session, Navigator nav, std::shared_ptr<
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll);
+    // F5 reads the cash register, the dashboard and the figures again, as
+    // "Actualizar panel" does.
+    QAction *refresh = standard_actions::make(StandardCommand::Actualizar, this);
+    connect(refresh, &QAction::triggered, this, [this] { refrescarInicio(); });
     rebuild();
     // After the first frame: the frame shows before anything is asked for.
     QTimer::singleShot(0, this, [this] { startUp(); });

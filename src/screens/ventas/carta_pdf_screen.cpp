@@ -10,6 +10,7 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/screen_parts.h"
 #include "ui/toast_service.h"
@@ -97,6 +98,7 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
         = m_bar->addCommand(QStringLiteral("tune"), QStringLiteral("Opciones"), QStringLiteral("cartaOptions"));
     QAction *printAction = m_bar->addCommand(
         QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"), QStringLiteral("cartaPrint"));
+    standard_actions::bindShortcut(printAction, StandardCommand::Imprimir, this);
     m_optionsButton = m_bar->buttonFor(options);
     m_printButton = m_bar->buttonFor(printAction);
     if (!m_deps.nav.isNull())

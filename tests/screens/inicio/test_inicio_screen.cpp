@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSize>
 #include <QTest>
 
@@ -134,6 +135,18 @@ private slots:
         runTask(screen.refrescarInicio());
         QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 1);
         QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
+        QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 0);
+
+        // F5 refreshes the same way.
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *scroll = screen.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->setFocus();
+        bed.reset();
+        QTest::keyClick(scroll, Qt::Key_F5);
+        QTRY_COMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
+        QTRY_COMPARE(bed.requestsTo("GET", "/api/empresa"), 1);
         QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 0);
     }
 
