@@ -4,6 +4,7 @@
 #include "ui/style_roles.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -121,9 +122,11 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("metricCard"));
-    // The card of the theme, edged in the figure's own colour.
+    // The card of the theme, edged in the figure's own colour; a dark theme
+    // takes a light tone of it, as the colour itself may vanish on the page.
+    const QColor edge = style_roles::isDark(QApplication::palette()) ? theme::mix(accent, Qt::white, 0.45) : accent;
     style_roles::apply(
-        this, StyleRole::Card, QStringLiteral("border: 1px solid %1; border-radius: 16px;").arg(tint(accent, 90)));
+        this, StyleRole::Card, QStringLiteral("border: 1px solid %1; border-radius: 16px;").arg(tint(edge, 90)));
     if (!compact) {
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(18);
@@ -139,7 +142,7 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
     head->setSpacing(6);
     auto *dot = new QLabel(this);
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(accent.name()));
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(edge.name()));
     head->addWidget(dot);
     head->addWidget(label(title, theme::appFont(13, QFont::Bold), true, this), 1);
     layout->addLayout(head);
