@@ -98,11 +98,7 @@ DevolucionesScreen::DevolucionesScreen(
     options.search = PagedListView::SearchTrigger::Enter;
     options.searchWidth = 260;
     m_list = new PagedListView(
-        columns, options,
-        [service = m_service, state = m_state](ListRequest request) {
-            state->search = request.search;
-            return fetchPage(service, state->args(request.page));
-        },
+        columns, options, [service = m_service](ListRequest request) { return fetchPage(service, argsOf(request)); },
         this);
     m_search = m_list->searchField();
     m_search->setObjectName(QStringLiteral("buscar"));
@@ -131,14 +127,17 @@ DevolucionesScreen::DevolucionesScreen(
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
     connect(m_sucursal, &QComboBox::activated, this, [this] {
         m_state->elegirSucursal(chosen(m_sucursal));
+        filtersToList();
         load(1);
     });
     connect(m_estado, &QComboBox::activated, this, [this] {
         m_state->elegirEstado(chosen(m_estado));
+        filtersToList();
         load(1);
     });
     connect(m_orden, &QComboBox::activated, this, [this] {
         m_state->elegirOrden(chosen(m_orden));
+        filtersToList();
         load(1);
     });
     connect(m_refresh, &QAction::triggered, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
@@ -184,7 +183,17 @@ DevolucionesScreen::DevolucionesScreen(
         m_session && m_session->hasRole(QStringLiteral("Admin")), user ? user->sucursalId : std::nullopt);
     rebuildSucursales();
     cargarSucursales();
+    filtersToList();
     load(1);
+}
+
+void DevolucionesScreen::filtersToList()
+{
+    // The list's request carries the choices; the state keeps their rules.
+    PagedListState &list = m_list->state();
+    list.setFilter(QStringLiteral("sucursal"), m_state->sucursal);
+    list.setFilter(QStringLiteral("estado"), m_state->estado);
+    list.setFilter(QStringLiteral("orden"), m_state->orden);
 }
 
 bool DevolucionesScreen::holds(const QString &permission) const

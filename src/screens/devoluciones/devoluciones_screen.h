@@ -41,6 +41,8 @@ private:
     bool holds(const QString &permission) const;
     void cargarSucursales();
     void rebuildSucursales();
+    // Hands the branch, state and order chosen to the list's request.
+    void filtersToList();
     void load(int page);
 
     std::shared_ptr<DevolucionesService> m_service;
