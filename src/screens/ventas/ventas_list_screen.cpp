@@ -142,11 +142,11 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         { QStringLiteral("Acciones"), nullptr },
     };
     const auto service = m_deps.ventas;
-    const auto state = m_state;
     m_list = new PagedListView(
         columns, options,
-        [service, state](
-            ListRequest request) { return fetchPage(service, request.typedSearch, request.page, state->filtros()); },
+        [service, tipo = m_state->tipoRegistro()](ListRequest request) {
+            return fetchPage(service, request.typedSearch, request.page, filtrosOf(request, tipo));
+        },
         this);
     m_list->model()->setRowTint(tintOf);
     bar->addAction(m_list->refreshAction());
@@ -169,12 +169,12 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
             m_state->sucursal = value.isEmpty() ? QStringLiteral("all") : value;
             m_state->vendedor = QStringLiteral("all");
             loadVendedores();
-            m_list->load(1);
+            loadPage(1);
         });
         connect(m_vendedor, &QComboBox::activated, this, [this] {
             const QString value = m_vendedor->currentData().toString();
             m_state->vendedor = value.isEmpty() ? QStringLiteral("all") : value;
-            m_list->load(1);
+            loadPage(1);
         });
     }
     m_estado = new QComboBox;
@@ -185,7 +185,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     filters->addFilter(m_estado, 220);
     connect(m_estado, &QComboBox::activated, this, [this] {
         m_state->estado = m_estado->currentData().toString();
-        m_list->load(1);
+        loadPage(1);
     });
     // How the rows show, chosen in the narrow layout only; the choice holds
     // after the window is widened. It asks the backend for nothing.
@@ -208,7 +208,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     connect(fechas, &DateRangeField::rangeChanged, this, [this](std::optional<DateRange> range) {
         m_state->desde = range ? std::optional(range->start) : std::nullopt;
         m_state->hasta = range ? std::optional(range->end) : std::nullopt;
-        m_list->load(1);
+        loadPage(1);
     });
     m_agregar = new QPushButton(this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
@@ -296,7 +296,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_state->aplicarSucursalRestringida();
     rebuildSucursales();
     loadSucursales();
-    m_list->load(1);
+    loadPage(1);
 }
 
 Rights VentasScreen::rights() const
@@ -315,7 +315,15 @@ Rights VentasScreen::rights() const
 
 void VentasScreen::reload()
 {
-    m_list->load(m_list->state().page());
+    loadPage(m_list->state().page());
+}
+
+void VentasScreen::loadPage(int page)
+{
+    // The list's request carries the choices; the state keeps their rules.
+    for (const auto &[key, value] : m_state->filters())
+        m_list->state().setFilter(key, value);
+    m_list->load(page);
 }
 
 void VentasScreen::rebuildSucursales()
@@ -340,7 +348,7 @@ void VentasScreen::loadSucursales()
         const bool changed = m_state->aplicarSucursalRestringida(m_sucursales);
         rebuildSucursales();
         if (!m_state->isAdmin() && changed)
-            m_list->load(1);
+            loadPage(1);
     });
 }
 

@@ -65,6 +65,8 @@ public:
 
 private:
     void reload();
+    // Hands the choices to the list's request and loads the page.
+    void loadPage(int page);
     void loadSucursales();
     void loadVendedores();
     void rebuildSucursales();
