@@ -1042,6 +1042,12 @@ std::optional<std::string> FakeBackend::Store::passwordOf(const RecordedRequest 
     return user ? std::optional(user->password) : std::nullopt;
 }
 
+std::optional<Json> FakeBackend::Store::userOf(const RecordedRequest &request) const
+{
+    const Impl::User *user = static_cast<const Impl *>(m_impl)->userForToken(request);
+    return user ? std::optional(user->record) : std::nullopt;
+}
+
 Json &FakeBackend::Store::list(const std::string &resource)
 {
     Json &list = static_cast<Impl *>(m_impl)->resources[resource];
