@@ -91,6 +91,8 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
 
     double neto = 0;
     double envio = 0;
+    double bruto = 0; // the lines' amounts as sold, tax contained or not
+    bool sinImpuesto = false; // a product line without any tax record
     std::vector<Grupo> grupos; // in the order they were opened
 
     if (lineas.is_array()) {
@@ -103,6 +105,9 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
                 envio += monto;
                 continue;
             }
+            bruto += monto;
+            if (!isLooseFlagSet(valueAt(detalle, "is_combo_line")) && !impuestoFromDetalle(detalle))
+                sinImpuesto = true;
             const auto tasa = factura ? tasaActiva(detalle, isActivo) : std::nullopt;
             if (!tasa) {
                 neto += monto;
@@ -130,6 +135,23 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
         }
     }
 
+    const double subtotalGuardado = parseFacturaMoney(valueAt(venta, "subtotal"));
+    const double totalGuardado = parseFacturaMoney(valueAt(venta, "total"));
+    const double isvGuardado = parseFacturaMoney(firstPresent(venta, { "isv", "impuesto", "total_isv" }));
+
+    // An invoice that carries tax while some of its lines carry no tax
+    // record cannot be worked out from its lines: which of them the tax fell
+    // on is unknown, and adding a tax on top of prices that may hold it
+    // would print more than was charged. Its stored subtotal and ISV are
+    // taken instead (the ISV as one group), so that its papers show the
+    // amounts the sale was stored with.
+    if (factura && sinImpuesto && isvGuardado > kPositivo) {
+        grupos.clear();
+        neto = isvInclusivo ? bruto - isvGuardado : bruto;
+        if (subtotalGuardado > kPositivo)
+            neto = 0; // the stored subtotal below
+    }
+
     FacturaTotals result;
     double isvGrupos = 0;
     std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) { return a.nombre < b.nombre; });
@@ -139,10 +161,6 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
         result.impuestos.push_back(
             Json { { "id", g.id }, { "nombre", toStd(g.nombre) }, { "porcentaje", g.porcentaje }, { "total", total } });
     }
-
-    const double subtotalGuardado = parseFacturaMoney(valueAt(venta, "subtotal"));
-    const double totalGuardado = parseFacturaMoney(valueAt(venta, "total"));
-    const double isvGuardado = parseFacturaMoney(firstPresent(venta, { "isv", "impuesto", "total_isv" }));
 
     double subtotal = 0;
     if (neto > kPositivo) {

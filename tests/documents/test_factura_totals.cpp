@@ -122,6 +122,26 @@ private slots:
         QTest::newRow("stored ISV gives the fallback group, two decimals")
             << "{'tipo_documento':'Factura','isv':10,'detalles':[" + linea("1", "70") + "]}" << false << 70.0 << 0.0
             << 10.0 << 80.0 << "[{'id':0,'nombre':'ISV (14.29%)','porcentaje':14.29,'total':10.0}]";
+        // Lines without their tax record on an invoice that carries tax: the
+        // stored figures, never a tax added again on top of prices that hold it.
+        QTest::newRow("lines lacking their tax, inclusive: stored subtotal and ISV")
+            << "{'tipo_documento':'Factura','subtotal':256.62,'isv':29.58,'total':306.70,'propina':20.50,'detalles':["
+                + linea("1", "45") + u',' + linea("1", "144") + u',' + linea("2", "29.70") + u',' + linea("1", "37.80")
+                + "]}"
+            << true << 256.62 << 0.0 << 29.58 << 286.2
+            << "[{'id':0,'nombre':'ISV (11.53%)','porcentaje':11.53,'total':29.58}]";
+        QTest::newRow("lines lacking their tax, inclusive, no stored subtotal: the lines less the ISV")
+            << "{'tipo_documento':'Factura','isv':15,'detalles':[" + linea("1", "115") + "]}" << true << 100.0 << 0.0
+            << 15.0 << 115.0 << "[{'id':0,'nombre':'ISV (15%)','porcentaje':15.0,'total':15.0}]";
+        QTest::newRow("one line lacking its tax: its neighbours' groups give way to the stored ISV")
+            << "{'tipo_documento':'Factura','subtotal':200,'isv':15,'detalles':[" + linea("1", "115", tax) + u','
+                + linea("1", "100") + "]}"
+            << true << 200.0 << 0.0 << 15.0 << 215.0
+            << "[{'id':0,'nombre':'ISV (7.50%)','porcentaje':7.5,'total':15.0}]";
+        QTest::newRow("a combo line needs no tax record")
+            << "{'tipo_documento':'Factura','isv':99,'detalles':[" + linea("2", "50", tax) + u','
+                + linea("1", "-20", "'is_combo_line':true") + "]}"
+            << false << 80.0 << 0.0 << 15.0 << 95.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':15.0}]";
         QTest::newRow("no lines: stored subtotal, total and ISV")
             << "{'tipo_documento':'Factura','subtotal':100,'total':115,'isv':15}" << false << 100.0 << 0.0 << 15.0
             << 115.0 << "[{'id':0,'nombre':'ISV (15%)','porcentaje':15.0,'total':15.0}]";
