@@ -217,7 +217,11 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
         cierre << spacer(4) << text(QStringLiteral("SU AHORRO: ") + money(ahorro), st.base.sized(14).bolded());
     const Json &cai = valueAt(venta, "cai");
     if (esFactura && cai.is_object()) {
-        const QString prefijo = textAt(cai, "prefijo");
+        // The prefix and the number are joined by one dash, also for a prefix
+        // that was stored with its own ("000-001-01-").
+        QString prefijo = textAt(cai, "prefijo");
+        if (prefijo.endsWith(u'-'))
+            prefijo.chop(1);
         cierre << rule(1, Qt::black, 16) << text(QStringLiteral("Datos del CAI"), st.base.bolded())
                << text(QStringLiteral("CAI: ") + textAt(cai, "cai"), st.s10)
                << text(QStringLiteral("Fecha límite: ") + textAt(cai, "fecha_limite"), st.s10)

@@ -115,6 +115,7 @@ private slots:
     void invoicePrintsItsTextsInOrder();
     void invoiceIsOneLetterPageWithNotoSansEmbedded();
     void receiptHasNoNumberTaxesOrFiscalBlock();
+    void rangeJoinsAPrefixEndingInADashOnce();
     void templateOneLeavesOutTheBranch();
     void invoiceWithoutCodeColumnStartsWithProducto();
     void invoiceConvertsEveryAmount_data();
@@ -292,6 +293,15 @@ void TestLetterDocuments::receiptHasNoNumberTaxesOrFiscalBlock()
     QVERIFY(!text.contains(QStringLiteral("ISV 15%")));
     QVERIFY(!text.contains(QStringLiteral("Datos del CAI")));
     EXPECT_IN_ORDER(text, "Subtotal:", "Total:", "¡Gracias por su compra!");
+}
+
+void TestLetterDocuments::rangeJoinsAPrefixEndingInADashOnce()
+{
+    Json venta = letter_fixture::factura();
+    venta["cai"]["prefijo"] = "001-001-01-";
+    const QString text = plain(factura(facturaContent(venta)));
+    QVERIFY(text.contains(QStringLiteral("001-001-01-00000001 a 001-001-01-00000500")));
+    QVERIFY(!text.contains(QStringLiteral("--")));
 }
 
 void TestLetterDocuments::templateOneLeavesOutTheBranch()
