@@ -91,8 +91,16 @@ namespace {
         const QString &totalTexto, bool header = false)
     {
         QList<Cell> cells;
-        if (showCodigo)
-            cells << detailCell(codigo, 27, Align::Left, header);
+        if (showCodigo) {
+            // A long code (a 13-digit barcode) is set smaller until it fits
+            // its column rather than run into the quantity beside it.
+            constexpr double share = 27;
+            const double width = (kTicketPageWidthPt - 2 * kTicketMarginPt - 2) * share / 100.0 - 1;
+            double size = 9;
+            while (size > 5 && textWidth(codigo, TextStyle::helvetica(size, header)) > width)
+                size -= 0.5;
+            cells << flex(share, text(codigo, TextStyle::helvetica(size, header), Align::Left, 1));
+        }
         cells << detailCell(cantidad, showCodigo ? 13 : 18, header ? Align::Center : Align::Left, header);
         cells << detailCell(precioTexto, showCodigo ? 25 : 41, Align::Right, header);
         cells << detailCell(totalTexto, showCodigo ? 35 : 41, Align::Right, header);
