@@ -283,6 +283,7 @@ void DevolucionFormScreen::rebuildLines()
             }
             if (rewrite.monto)
                 m_lines[i].monto->setText(*rewrite.monto);
+            setError(m_lines[i].cantidadError, rewrite.limite.value_or(QString()));
             updateTotal();
         });
         connect(w.observacion, &QLineEdit::textEdited, this,
