@@ -9,6 +9,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
 #include "ui/material_icons.h"
+#include "ui/route_resolver.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -267,6 +268,10 @@ void InicioScreen::mostrarPromptTour()
         return;
     // Stored before asking: the invitation shows once on this computer, whatever the answer.
     m_prefs->setBool(tourPromptKey, true);
+    // Whoever has just been through the tour (an administrator is sent to it
+    // at the first sign-in) is not invited to take it again.
+    if (m_prefs->getBool(route_locations::tourViewedKey).value_or(false))
+        return;
     ConfirmTexts texts;
     texts.title = QStringLiteral("Conoce OXA en 1 minuto");
     texts.text = QStringLiteral("Quieres ver un recorrido rapido para ubicar las funciones principales?");

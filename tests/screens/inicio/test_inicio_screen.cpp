@@ -123,6 +123,18 @@ private slots:
         QVERIFY(!again.findChild<QDialog *>());
     }
 
+    void noTourInvitationRightAfterTheTour()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.prefs->remove(inicio::tourPromptKey);
+        bed.prefs->setBool(route_locations::tourViewedKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        // The invitation is decided as the flag is stored: no dialog now is none at all.
+        QTRY_VERIFY(bed.prefs->getBool(inicio::tourPromptKey).value_or(false));
+        QVERIFY(!screen.findChild<QDialog *>());
+        bed.prefs->remove(route_locations::tourViewedKey);
+    }
+
     void refreshOfACashierMakesTwoLoads()
     {
         QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
