@@ -606,7 +606,8 @@ std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report
         return std::nullopt;
     const auto failureText = report.dialog->failureText;
     return launchGuarded(this,
-        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName)),
+        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName),
+            std::move(report.dialog->title)),
         [this, failureText](Outcome<bool> outcome) {
             if (!outcome.ok())
                 toast(failureText(printedText(outcome.error())), true);
@@ -711,7 +712,8 @@ QCoro::Task<void> FacturaScreen::printRutaDelivery()
                 return;
             }
             factura_print::Report report;
-            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText };
+            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText,
+                QStringLiteral("Guía de ruta #") + QString::number(m_ventaId) };
             *next = showReport(std::move(report));
         });
     return action_steps::thenNext(std::move(first), next);
