@@ -114,8 +114,12 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
                 continue;
             }
             const auto &[impuesto, porcentaje] = *tasa;
+            // Each line's tax is taken to the cent by itself, as the point of
+            // sale charged it: a sum rounded only at the end can come a cent
+            // away from what was charged, and the paper would not match it.
+            const double centavos = std::round(monto * 100.0);
             const double impuestoLinea
-                = isvInclusivo ? monto * porcentaje / (100.0 + porcentaje) : monto * porcentaje / 100.0;
+                = std::round(centavos * porcentaje / (isvInclusivo ? 100.0 + porcentaje : 100.0)) / 100.0;
 
             QString nombre = readString(valueAt(impuesto, "nombre")).trimmed();
             if (nombre.isEmpty())

@@ -1,7 +1,9 @@
 // The figures every sale document prints for one stored sale: net subtotal,
 // shipping, ISV by tax and grand total. Worked in doubles and rounded to two
-// places (halves away from zero) only at the end, so that the invoice view,
-// its tickets, the letter invoice and the quotation all show the same amounts.
+// places (halves away from zero) at the end, each line's tax to the cent by
+// itself as the point of sale charges it, so that the invoice view, its
+// tickets, the letter invoice and the quotation all show the same amounts,
+// and the amounts the sale was charged.
 // Pure: never fails, an absent or unreadable value counts as 0 or absent.
 #pragma once
 

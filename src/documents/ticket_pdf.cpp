@@ -95,7 +95,7 @@ namespace {
             // A long code (a 13-digit barcode) is set smaller until it fits
             // its column rather than run into the quantity beside it.
             constexpr double share = 27;
-            const double width = (kTicketPageWidthPt - 2 * kTicketMarginPt - 2) * share / 100.0 - 1;
+            const double width = (kTicketPageWidthPt - 2 * kTicketMarginPt - 2) * share / 100.0 - 4;
             double size = 9;
             while (size > 5 && textWidth(codigo, TextStyle::helvetica(size, header)) > width)
                 size -= 0.5;

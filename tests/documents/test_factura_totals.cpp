@@ -101,6 +101,15 @@ private slots:
             << "[{'id':2,'nombre':'ISV','porcentaje':15.0,'total':1.5},"
                "{'id':'Impuesto|14.9990','nombre':'Impuesto','porcentaje':15.0,'total':15.0},"
                "{'id':'7','nombre':'Turismo','porcentaje':4.0,'total':4.0}]";
+        // 2869.5 and 2086.95 cents: 28.70 + 20.87 as the cart charged them, not 49.56 of their sum.
+        QTest::newRow("each line's tax taken to the cent, as the cart does")
+            << "{'tipo_documento':'Factura','detalles':[" + linea("1", "191.30", tax) + u',' + linea("1", "139.13", tax)
+                + "]}"
+            << false << 330.43 << 0.0 << 49.57 << 380.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':49.57}]";
+        QTest::newRow("each line's contained tax taken to the cent")
+            << "{'tipo_documento':'Factura','detalles':[" + linea("1", "45.50", tax) + u',' + linea("1", "30", tax)
+                + "]}"
+            << true << 65.66 << 0.0 << 9.84 << 75.5 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':9.84}]";
         QTest::newRow("group total rounded before it is summed")
             << "{'tipo_documento':'Factura','detalles':[" + linea("1", "33.33", tax) + "]}" << false << 33.33 << 0.0
             << 5.0 << 38.33 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':5.0}]";

@@ -401,6 +401,17 @@ private slots:
         QCOMPARE(m.captured(2), lineTotal);
     }
 
+    void aBarcodeKeepsToItsColumn()
+    {
+        // A 13-digit code at full size is wider than its column and ran into the quantity.
+        const Json venta = { { "tipo_documento", "Recibo" },
+            { "detalles", items({ line("Café", 12, 25, { { "codigo_barra", "7501000000011" } }) }) } };
+        const QByteArray pdf = buildPdf(venta, Json::object(), DocumentPrintOptions {});
+        const QString text = pdftest::pdftotextPages(pdf).join('\n');
+        QVERIFY2(QRegularExpression(QStringLiteral("7501000000011\\s+12\\s+25\\.00")).match(text).hasMatch(),
+            qPrintable(text));
+    }
+
     void tipIsPrintedOnlyAboveATenthOfACent_data()
     {
         QTest::addColumn<double>("propina");

@@ -74,7 +74,10 @@ void settle(Json &sale, bool inclusive)
     long long lines = 0, shipping = 0, tax = 0;
     if (field(sale, "detalles").is_array()) {
         for (const Json &line : sale["detalles"]) {
-            const long long amount = cents(num(field(line, "cantidad")) * num(field(line, "precio")));
+            // A line stored without its price counts by its subtotal.
+            const long long amount = field(line, "precio").is_null()
+                ? cents(num(field(line, "subtotal")))
+                : cents(num(field(line, "cantidad")) * num(field(line, "precio")));
             if (truthy(field(line, "es_envio"))) {
                 shipping += amount;
                 continue;

@@ -125,13 +125,16 @@ private slots:
 
     void noTourInvitationRightAfterTheTour()
     {
-        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
         bed.prefs->remove(inicio::tourPromptKey);
         bed.prefs->setBool(route_locations::tourViewedKey, true);
         InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
         // The invitation is decided as the flag is stored: no dialog now is none at all.
         QTRY_VERIFY(bed.prefs->getBool(inicio::tourPromptKey).value_or(false));
         QVERIFY(!screen.findChild<QDialog *>());
+        // Its loads end here, not in the next test.
+        QTRY_VERIFY(!screen.cajaLoading());
+        QVERIFY(bed.waitForSettled("GET", "/api/empresa"));
         bed.prefs->remove(route_locations::tourViewedKey);
     }
 
