@@ -156,6 +156,15 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
     m_feed->start();
 }
 
+void CocinaScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The cards are made with the palette of the moment; a later one reaches
+    // only new cards.
+    if (event->type() == QEvent::PaletteChange && m_grid)
+        redraw();
+}
+
 QList<QWidget *> CocinaScreen::cards() const
 {
     return m_grid->cards();
