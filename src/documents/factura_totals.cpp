@@ -92,7 +92,7 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
     double neto = 0;
     double envio = 0;
     double bruto = 0; // the lines' amounts as sold, tax contained or not
-    bool sinImpuesto = false; // a product line without any tax record
+    int lineasGravadas = 0;
     std::vector<Grupo> grupos; // in the order they were opened
 
     if (lineas.is_array()) {
@@ -106,8 +106,6 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
                 continue;
             }
             bruto += monto;
-            if (!isLooseFlagSet(valueAt(detalle, "is_combo_line")) && !impuestoFromDetalle(detalle))
-                sinImpuesto = true;
             const auto tasa = factura ? tasaActiva(detalle, isActivo) : std::nullopt;
             if (!tasa) {
                 neto += monto;
@@ -135,35 +133,46 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
                 grupo = grupos.end() - 1;
             }
             grupo->total += impuestoLinea;
+            ++lineasGravadas;
             neto += isvInclusivo ? monto - impuestoLinea : monto;
         }
     }
 
     const double subtotalGuardado = parseFacturaMoney(valueAt(venta, "subtotal"));
     const double totalGuardado = parseFacturaMoney(valueAt(venta, "total"));
-    const double isvGuardado = parseFacturaMoney(firstPresent(venta, { "isv", "impuesto", "total_isv" }));
+    const Json &isvValor = firstPresent(venta, { "isv", "impuesto", "total_isv" });
+    const double isvGuardado = parseFacturaMoney(isvValor);
 
-    // An invoice that carries tax while some of its lines carry no tax
-    // record cannot be worked out from its lines: which of them the tax fell
-    // on is unknown, and adding a tax on top of prices that may hold it
-    // would print more than was charged. Its stored subtotal and ISV are
-    // taken instead (the ISV as one group), so that its papers show the
-    // amounts the sale was stored with.
-    if (factura && sinImpuesto && isvGuardado > kPositivo) {
-        grupos.clear();
-        neto = isvInclusivo ? bruto - isvGuardado : bruto;
-        if (subtotalGuardado > kPositivo)
-            neto = 0; // the stored subtotal below
+    std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) { return a.nombre < b.nombre; });
+    double isvLineas = 0;
+    for (Grupo &g : grupos) {
+        g.total = roundFactura2(g.total);
+        isvLineas += g.total;
+    }
+
+    // An invoice whose lines do not give the ISV it was stored with (a line
+    // without its tax record, prices read in a tax mode the sale was not
+    // sold in) cannot be worked out from its lines: adding a tax on top of
+    // prices that already hold it, or taking out one they never held, would
+    // print other amounts than were charged. Its stored subtotal and ISV are
+    // its figures then (one group, named as its lines' only tax when they
+    // have one). A cent a taxed line is allowed for another rounding.
+    const double tolerancia = std::max(0.01, 0.005 * double(lineasGravadas));
+    const bool desdeGuardado = factura && !isvValor.is_null() && std::abs(isvLineas - isvGuardado) > tolerancia + 1e-9;
+    if (desdeGuardado) {
+        if (grupos.size() == 1 && isvGuardado > kPositivo)
+            grupos.front().total = roundFactura2(isvGuardado);
+        else
+            grupos.clear();
+        neto = subtotalGuardado > kPositivo ? 0.0 : (isvInclusivo ? bruto - isvGuardado : bruto);
     }
 
     FacturaTotals result;
     double isvGrupos = 0;
-    std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) { return a.nombre < b.nombre; });
     for (const Grupo &g : grupos) {
-        const double total = roundFactura2(g.total);
-        isvGrupos += total;
-        result.impuestos.push_back(
-            Json { { "id", g.id }, { "nombre", toStd(g.nombre) }, { "porcentaje", g.porcentaje }, { "total", total } });
+        isvGrupos += g.total;
+        result.impuestos.push_back(Json {
+            { "id", g.id }, { "nombre", toStd(g.nombre) }, { "porcentaje", g.porcentaje }, { "total", g.total } });
     }
 
     double subtotal = 0;
@@ -179,7 +188,9 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
     }
 
     double isv = 0;
-    if (factura) {
+    if (desdeGuardado)
+        isv = isvGuardado;
+    else if (factura) {
         if (isvGrupos > kPositivo)
             isv = isvGrupos;
         else if (isvGuardado > kPositivo)

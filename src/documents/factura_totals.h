@@ -30,8 +30,8 @@ using ImpuestoActivoPredicate = std::function<bool(const Json &activo)>;
 
 // `venta` may be JSON null (no sale: all zeros, no groups). A "detalles"
 // that is not a list counts as no lines. `isvInclusivo`: the line prices
-// already include ISV. An invoice with a stored ISV some of whose product
-// lines carry no tax record is not worked out from its lines: its stored
+// already include ISV. An invoice whose lines do not give its stored ISV
+// (within a cent a taxed line) is not worked out from its lines: its stored
 // subtotal (else the lines, less the ISV when the prices hold it) and its
 // stored ISV, as one group, are its figures.
 FacturaTotals calculateFacturaTotals(

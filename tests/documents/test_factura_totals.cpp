@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("stored ISV gives the fallback group, two decimals")
             << "{'tipo_documento':'Factura','isv':10,'detalles':[" + linea("1", "70") + "]}" << false << 70.0 << 0.0
             << 10.0 << 80.0 << "[{'id':0,'nombre':'ISV (14.29%)','porcentaje':14.29,'total':10.0}]";
-        // Lines without their tax record on an invoice that carries tax: the
+        // Lines that do not give the ISV the invoice was stored with: the
         // stored figures, never a tax added again on top of prices that hold it.
         QTest::newRow("lines lacking their tax, inclusive: stored subtotal and ISV")
             << "{'tipo_documento':'Factura','subtotal':256.62,'isv':29.58,'total':306.70,'propina':20.50,'detalles':["
@@ -142,13 +142,26 @@ private slots:
         QTest::newRow("lines lacking their tax, inclusive, no stored subtotal: the lines less the ISV")
             << "{'tipo_documento':'Factura','isv':15,'detalles':[" + linea("1", "115") + "]}" << true << 100.0 << 0.0
             << 15.0 << 115.0 << "[{'id':0,'nombre':'ISV (15%)','porcentaje':15.0,'total':15.0}]";
-        QTest::newRow("one line lacking its tax: its neighbours' groups give way to the stored ISV")
+        QTest::newRow("a line without a record that its neighbours' tax accounts for")
             << "{'tipo_documento':'Factura','subtotal':200,'isv':15,'detalles':[" + linea("1", "115", tax) + u','
                 + linea("1", "100") + "]}"
-            << true << 200.0 << 0.0 << 15.0 << 215.0
-            << "[{'id':0,'nombre':'ISV (7.50%)','porcentaje':7.5,'total':15.0}]";
+            << true << 200.0 << 0.0 << 15.0 << 215.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':15.0}]";
+        QTest::newRow("a line without a record the stored ISV does not fit: the stored figures")
+            << "{'tipo_documento':'Factura','subtotal':186.96,'isv':28.04,'detalles':[" + linea("1", "115", tax) + u','
+                + linea("1", "100") + "]}"
+            << true << 186.96 << 0.0 << 28.04 << 215.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':28.04}]";
+        // A sale sold with the tax in its prices, read after the company put it on top.
+        QTest::newRow("prices read in a tax mode they were not sold in: the stored figures")
+            << "{'tipo_documento':'Factura','subtotal':109.66,'isv':9.84,'total':119.50,'detalles':["
+                + linea("1", "45.50", tax) + u',' + linea("2", "22", "'impuesto':{'id':3,'porcentaje':0}") + u','
+                + linea("1", "30", tax) + "]}"
+            << false << 109.66 << 0.0 << 9.84 << 119.5 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':9.84}]";
+        QTest::newRow("a stored ISV a cent a line away: the lines' figures")
+            << "{'tipo_documento':'Factura','subtotal':1,'isv':9.85,'detalles':[" + linea("1", "45.50", tax) + u','
+                + linea("1", "30", tax) + "]}"
+            << true << 65.66 << 0.0 << 9.84 << 75.5 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':9.84}]";
         QTest::newRow("a combo line needs no tax record")
-            << "{'tipo_documento':'Factura','isv':99,'detalles':[" + linea("2", "50", tax) + u','
+            << "{'tipo_documento':'Factura','isv':15,'detalles':[" + linea("2", "50", tax) + u','
                 + linea("1", "-20", "'is_combo_line':true") + "]}"
             << false << 80.0 << 0.0 << 15.0 << 95.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':15.0}]";
         QTest::newRow("no lines: stored subtotal, total and ISV")
