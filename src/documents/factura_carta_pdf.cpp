@@ -135,15 +135,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     for (const Json &d : lineas) {
         const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
-        const double t = porcentajeImpuestoDeDetalle(d, activo);
-        double u = p;
-        if (t > 0) {
-            if (inclusivo)
-                u = c.preciosConIsv ? p : p * 100.0 / (t + 100.0);
-            else
-                u = c.preciosConIsv ? (t + 100.0) * p / 100.0 : p;
-        }
-        u *= factor;
+        const double u = precioFilaDetalle(d, esFactura, inclusivo, c.preciosConIsv) * factor;
 
         QList<Block> producto { text(venta_doc::getNombreDetalle(d), st.cell) };
         if (c.showDescripcion) {

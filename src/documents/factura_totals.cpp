@@ -84,6 +84,19 @@ double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPred
     return tasa ? tasa->second : 0.0;
 }
 
+double precioFilaDetalle(const Json &detalle, bool factura, bool isvInclusivo, bool conIsv)
+{
+    const double precio = venta_doc::toDouble(valueAt(detalle, "precio"));
+    const double tasa = factura ? porcentajeImpuestoDeDetalle(detalle, venta_doc::isImpuestoActivo) : 0.0;
+    if (tasa <= 0)
+        return precio;
+    if (isvInclusivo && !conIsv)
+        return precio * 100.0 / (tasa + 100.0);
+    if (!isvInclusivo && conIsv)
+        return precio * (tasa + 100.0) / 100.0;
+    return precio;
+}
+
 FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo)
 {
     const bool factura = esFactura(venta);

@@ -371,14 +371,26 @@ private slots:
         QTest::addColumn<double>("precio");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("lineTotal");
+        QTest::addColumn<QString>("tipo");
         QTest::newRow("inclusive, option off") << "  Inclusivo " << false << 115.0 << "100.00"
-                                               << "200.00";
+                                               << "200.00"
+                                               << "Factura";
         QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "115.00"
-                                              << "230.00";
+                                              << "230.00"
+                                              << "Factura";
         QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "115.00"
-                                              << "230.00";
+                                              << "230.00"
+                                              << "Factura";
         QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "100.00"
-                                               << "200.00";
+                                               << "200.00"
+                                               << "Factura";
+        // A receipt carries no tax: its rows show the price charged.
+        QTest::newRow("receipt, inclusive") << "inclusivo" << false << 115.0 << "115.00"
+                                            << "230.00"
+                                            << "Recibo";
+        QTest::newRow("receipt, exclusive, option on") << "exclusivo" << true << 100.0 << "100.00"
+                                                       << "200.00"
+                                                       << "Recibo";
     }
     void shownUnitPrice()
     {
@@ -387,7 +399,8 @@ private slots:
         QFETCH(double, precio);
         QFETCH(QString, shown);
         QFETCH(QString, lineTotal);
-        const Json venta = { { "tipo_documento", "Factura" },
+        QFETCH(QString, tipo);
+        const Json venta = { { "tipo_documento", toStd(tipo) },
             { "detalles",
                 items({ line("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
         const Json empresa = { { "modo_isv", toStd(modo) } };
