@@ -45,6 +45,20 @@ QByteArray twoRecords()
     return R"({"data":[{"id":1,"nombre":"Uno"},{"id":2,"nombre":"Dos"}]})";
 }
 
+// Writes these bytes, then closes the connection or resets it.
+HostileServer::Handler writeThenEnd(QByteArray bytes, bool reset)
+{
+    return [bytes, reset](QTcpSocket *socket, const HostileServer::Request &) {
+        socket->write(bytes);
+        socket->flush();
+        socket->waitForBytesWritten(1000);
+        if (reset)
+            HostileServer::reset(socket);
+        else
+            socket->disconnectFromHost();
+    };
+}
+
 // The writes of the client, by name, each with a small body.
 QCoro::Task<ApiResponse> writeBy(ApiClient &client, const QString &call)
 {
@@ -306,15 +320,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, resetAfter);
         QFETCH(int, kind);
-        HostileServer server([bytes, resetAfter](QTcpSocket *socket, const HostileServer::Request &) {
-            socket->write(bytes);
-            socket->flush();
-            socket->waitForBytesWritten(1000);
-            if (resetAfter)
-                HostileServer::reset(socket);
-            else
-                socket->disconnectFromHost();
-        });
+        HostileServer server(writeThenEnd(bytes, resetAfter));
         ApiClient client(quickSettings(server.base()), true);
         // A lenient call gets a 3xx or 4xx as its answer, judged by its status.
         for (const QString &call : { QStringLiteral("post"), QStringLiteral("postLenient") })
@@ -374,15 +380,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, resetAfter);
-        HostileServer backend([bytes, resetAfter](QTcpSocket *socket, const HostileServer::Request &) {
-            socket->write(bytes);
-            socket->flush();
-            socket->waitForBytesWritten(1000);
-            if (resetAfter)
-                HostileServer::reset(socket);
-            else
-                socket->disconnectFromHost();
-        });
+        HostileServer backend(writeThenEnd(bytes, resetAfter));
         ApiClient client(quickSettings(backend.base()), true);
         const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/clientes")));
         QVERIFY2(error, "a partial or corrupted reply came back as a success");
