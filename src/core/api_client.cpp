@@ -188,11 +188,13 @@ public:
     // A write without a body sent once: the network layer gives no sign of
     // its head leaving (no progress, no "sent"), so the end of connecting
     // cannot be seen. It is timed as waiting for its answer from the start,
-    // by the longer of the two limits, which bounds the connecting too.
+    // by the receive limit, which bounds the connecting too: a write whose
+    // answer is late is told as such after that limit, however the time was
+    // spent.
     void setSilentHead()
     {
         m_phase = Phase::Receiving;
-        arm(std::max(m_settings.receiveTimeout, m_settings.connectTimeout));
+        arm(m_settings.receiveTimeout);
     }
 
     std::optional<HttpErrorKind> expiredKind() const { return m_expired; }
