@@ -2,7 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
-#include "screens/common/write_outcome.h"
+#include "data/write_outcome.h"
 
 #include <QLocale>
 
@@ -183,7 +183,11 @@ AnularOutcome anularOk(const Json &reply)
 
 AnularOutcome anularFailed(const std::exception_ptr &error)
 {
-    return { false, write_outcome::message(QStringLiteral("Error anulando devolución: "), error) };
+    const write_outcome::Told told = write_outcome::tell(error,
+        { QStringLiteral("la devolución pudo haberse anulado"), QStringLiteral("la lista de devoluciones") },
+        QStringLiteral("Error anulando devolución: "), QStringLiteral("Error anulando devolución"));
+    const bool unknown = told.kind == write_outcome::Kind::Unknown;
+    return { unknown, told.text, unknown };
 }
 
 // ---------------------------------------------------------------- form --
@@ -326,8 +330,7 @@ QString friendlyError(const std::exception_ptr &error, const QString &fallback)
 QString saveFailure(const std::exception_ptr &error)
 {
     if (write_outcome::isUnknown(error))
-        return QStringLiteral("El servidor no respondió a tiempo y no se sabe si la devolución se guardó; "
-                              "revise la lista de devoluciones antes de guardar de nuevo.");
+        return write_outcome::unknownText(saveWords);
     return friendlyError(error, QStringLiteral("Error guardando devolución"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/print_platform.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 #include "documents/print_options_text.h"
 #include "screens/ventas/action_steps.h"
 #include "screens/ventas/ajuste_pagos_dialog.h"
@@ -824,7 +825,10 @@ QCoro::Task<void> FacturaScreen::revertirVenta()
             *next = launchGuarded(this, cancelSale(m_deps.ventas, m_ventaId, *confirmed.get()),
                 [this, cart, failurePrefix](Outcome<void> cancelled) {
                     if (!cancelled.ok()) {
-                        failure_report::toastPrefixed(this, failurePrefix, cancelled.error());
+                        const write_outcome::Told told = write_outcome::tell(cancelled.error(),
+                            { QStringLiteral("la venta pudo haberse anulado"), QStringLiteral("la lista de ventas") },
+                            failurePrefix, QStringLiteral("no se pudo anular."));
+                        toast(told.text, told.kind == write_outcome::Kind::Refused);
                         return;
                     }
                     toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
@@ -851,7 +855,14 @@ QCoro::Task<void> FacturaScreen::openAjustePagosDialog()
         = launchGuarded(this, adjustPayments(this, m_deps.ventas, m_ventaId, factura_corrections::ajusteRows(pagos)),
             [this, next](Outcome<AjusteOutcome> outcome) {
                 if (!outcome.ok()) {
-                    failure_report::toastErrorAl(this, QStringLiteral("ajustar pagos"), outcome.error());
+                    const write_outcome::Told told = write_outcome::tell(outcome.error(),
+                        { QStringLiteral("los pagos pudieron haberse ajustado"),
+                            QStringLiteral("los pagos de la factura") },
+                        QStringLiteral("Error al ajustar pagos: "), QStringLiteral("no se pudieron ajustar."));
+                    toast(told.text, told.kind == write_outcome::Kind::Refused);
+                    // It may be done: the invoice as the backend holds it now.
+                    if (told.kind == write_outcome::Kind::Unknown)
+                        *next = loadFactura();
                     return;
                 }
                 if (!outcome.get().refusal.isEmpty()) {

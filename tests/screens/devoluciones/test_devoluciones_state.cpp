@@ -159,11 +159,12 @@ private slots:
         QTest::newRow("2xx that is a list") << R"([])" << 0 << true << "Devolución anulada";
         QTest::newRow("2xx carrying an error")
             << R"({"error": "Tiene movimientos"})" << 0 << false << "Tiene movimientos";
-        QTest::newRow("4xx") << "" << 1 << false << "Error anulando devolución: HttpError [bad response]: Ya anulada";
+        QTest::newRow("4xx") << "" << 1 << false << "Error anulando devolución: Ya anulada";
+        // It may be annulled: the dialog closes on a reloaded page.
         QTest::newRow("time-out after sending")
-            << "" << 2 << false
-            << "Error anulando devolución: el servidor no respondió a tiempo y no se sabe si la operación se aplicó; "
-               "revise el registro antes de intentarlo de nuevo.";
+            << "" << 2 << true
+            << "No llegó la confirmación del servidor y la devolución pudo haberse anulado: revisa la lista de "
+               "devoluciones antes de intentarlo de nuevo.";
     }
     void tellsHowAnAnnulEnded()
     {
@@ -174,6 +175,7 @@ private slots:
                            : anularFailed(timeoutFailure());
         QTEST(outcome.done, "done");
         QTEST(outcome.message, "message");
+        QCOMPARE(outcome.unknown, failure == 2);
     }
 };
 
@@ -509,15 +511,17 @@ private slots:
 
     void wordsAFailedSave_data()
     {
-        QTest::addColumn<int>("kind"); // 0: 422 with message and error, 1: 400 with error, 2: blank, 3: time-out
+        QTest::addColumn<int>(
+            "kind"); // 0: 422 with message and error, 1: 400 with error, 2: blank, 3: time-out, 4: 500
         QTest::addColumn<QString>("message");
+        const QString unknown
+            = QStringLiteral("No llegó la confirmación del servidor y la devolución pudo haberse "
+                             "guardado: revisa la lista de devoluciones antes de intentarlo de nuevo.");
         QTest::newRow("422 gives its message first") << 0 << "Datos inválidos";
         QTest::newRow("the server's own words") << 1 << "Sin saldo";
         QTest::newRow("no words") << 2 << "Error guardando devolución";
-        QTest::newRow("time-out after sending")
-            << 3
-            << "El servidor no respondió a tiempo y no se sabe si la devolución se guardó; revise la lista de "
-               "devoluciones antes de guardar de nuevo.";
+        QTest::newRow("time-out after sending") << 3 << unknown;
+        QTest::newRow("a server error after it may have stored") << 4 << unknown;
     }
     void wordsAFailedSave()
     {
@@ -525,7 +529,8 @@ private slots:
         const std::exception_ptr error = kind == 0
             ? httpFailure(422, j(R"({"message": " Datos inválidos ", "error": "Sin saldo"})"), "Sin saldo")
             : kind == 1 ? httpFailure(400, j(R"({"error": "Sin saldo"})"), "Sin saldo")
-            : kind == 2 ? httpFailure(500, Json(), "  ")
+            : kind == 2 ? httpFailure(400, Json(), "  ")
+            : kind == 4 ? httpFailure(500, Json(), "  ")
                         : timeoutFailure();
         QTEST(saveFailure(error), "message");
     }
