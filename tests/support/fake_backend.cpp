@@ -1057,6 +1057,12 @@ std::optional<std::string> FakeBackend::Store::passwordOf(const RecordedRequest 
     return user ? std::optional(user->password) : std::nullopt;
 }
 
+std::optional<Json> FakeBackend::Store::userOf(const RecordedRequest &request) const
+{
+    const Impl::User *user = static_cast<const Impl *>(m_impl)->userForToken(request);
+    return user ? std::optional(user->record) : std::nullopt;
+}
+
 void FakeBackend::Store::addUser(
     const std::string &login, const std::string &password, const Json &userRecord, const std::string &tenant)
 {

@@ -25,6 +25,7 @@ ModuleDescription mesasModulo(std::shared_ptr<MesasService> service)
     t.created = QStringLiteral("Mesa creada");
     t.updated = QStringLiteral("Mesa actualizada");
     t.createFailure = QStringLiteral("Error al crear: ");
+    t.savedMaybe = QStringLiteral("la mesa pudo haberse guardado");
     t.updateFailure = QStringLiteral("Error al actualizar: ");
     t.loadFailure = QStringLiteral("Error cargando mesa: ");
     t.detailTitle = QStringLiteral("Detalle de Mesa");

@@ -124,6 +124,10 @@ struct ModuleTexts {
     QString leaveText = QStringLiteral("Cancelar"); // the button back to the list
     QString created, updated;
     QString createFailure, updateFailure; // prefixes of a refused write
+    // A save whose outcome is unknown: "No llegó la confirmación del servidor
+    // y <savedMaybe>: revisa la lista de <totalNoun> antes de intentarlo de
+    // nuevo."
+    QString savedMaybe = QStringLiteral("los datos pudieron haberse guardado");
     QString loadFailure; // the prefix of a failed read of the record to edit
     // The detail.
     QString detailTitle; // "Detalle de Unidad"

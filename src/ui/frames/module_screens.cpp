@@ -2,9 +2,11 @@
 
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
+#include "data/write_outcome.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
+#include "ui/frames/confirm_delete.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
@@ -58,18 +60,6 @@ QCoro::Task<Json> updateHeld(
     std::function<QCoro::Task<Json>(qint64, ModuleValues)> call, qint64 id, ModuleValues values)
 {
     co_return co_await call(id, std::move(values));
-}
-
-// The question first; the deletion only on yes. Nothing of the screen is
-// read after the first wait.
-QCoro::Task<bool> confirmAndRemove(
-    QWidget *parent, ConfirmTexts texts, std::function<QCoro::Task<void>(qint64)> remove, qint64 id)
-{
-    const bool yes = co_await confirm(parent, std::move(texts));
-    if (!yes)
-        co_return false;
-    co_await remove(id);
-    co_return true;
 }
 
 QCoro::Task<void> done()
@@ -288,17 +278,15 @@ QCoro::Task<void> ModuleListScreen::eliminar(qint64 id)
         return done();
     m_deleting = true;
     const ModuleTexts &t = m_module->texts;
-    ConfirmTexts texts { t.confirmTitle, t.confirmText, t.deleteText, QStringLiteral("Cancelar"), true };
-    return launchGuarded(
-        this, confirmAndRemove(this, std::move(texts), m_module->calls.remove, id), [this](Outcome<bool> outcome) {
-            m_deleting = false;
-            if (!outcome.ok())
-                return failure_report::toastPrefixed(this, m_module->texts.deleteFailure, outcome.error());
-            if (!outcome.get())
-                return;
-            ToastService::show(this, m_module->texts.deleted, ToastKind::Success);
-            m_list->reload();
-        });
+    DeleteTexts texts;
+    texts.question = ConfirmTexts { t.confirmTitle, t.confirmText, t.deleteText, QStringLiteral("Cancelar"), true };
+    texts.deleted = t.deleted;
+    texts.refusedPrefix = t.deleteFailure;
+    // After a deletion, or one whose outcome is unknown, the list shows what the backend holds.
+    QCoro::Task<void> asked = confirmAndDelete(
+        this, std::move(texts), [remove = m_module->calls.remove, id] { return remove(id); },
+        [this] { m_list->reload(); });
+    return launchGuarded(this, std::move(asked), [this](Outcome<void>) { m_deleting = false; });
 }
 
 // --- the form ---------------------------------------------------------------
@@ -319,6 +307,7 @@ ModuleFormScreen::ModuleFormScreen(
 
     m_stack = new LoadStateStack(this);
     m_form = new FormView(nullptr, isEdit() ? m.texts.updateText : m.texts.saveText);
+    m_form->setWriteWords({ m.texts.savedMaybe, QStringLiteral("la lista de ") + m.texts.totalNoun });
     for (const ModuleField &field : m.fields) {
         if (field.editOnly && !isEdit())
             continue;
@@ -448,8 +437,15 @@ void ModuleFormScreen::guardar()
         if (busy)
             m_stack->showContent();
         const ModuleTexts &t = m_module->texts;
-        if (!outcome.ok())
-            return failure_report::toastPrefixed(this, edit ? t.updateFailure : t.createFailure, outcome.error());
+        if (!outcome.ok()) {
+            // An unknown outcome is told by the form; a refusal in the backend's words.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this,
+                    (edit ? t.updateFailure : t.createFailure)
+                        + write_outcome::refusedText(outcome.error(), QStringLiteral("no se pudo guardar.")),
+                    ToastKind::Error);
+            return;
+        }
         ToastService::show(this, edit ? t.updated : t.created, ToastKind::Success);
         // Saved: leaving asks nothing now.
         m_form->markClean();
