@@ -5,10 +5,12 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/module_loader.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "core/trusted_root.h"
 #include "core/url_opener.h"
+#include "screens/inicio/inicio_screen.h"
 #include "screens/ventas/carta_pdf_screen.h"
 #include "screens/ventas/factura_screen.h"
 #include "support/testbed.h"
@@ -113,6 +115,9 @@ void TestAppLaunch::administratorSignsInToTheShell()
     // Signed out, the home location ends on the login page, outside the shell.
     QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
     QVERIFY(!program.shell());
+    // What only some screens need is not loaded to show the login.
+    QVERIFY(!module_loader::isOpen(QStringLiteral("marva_pdf")));
+    QVERIFY(!module_loader::isOpen(QStringLiteral("marva_charts")));
     QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
     QVERIFY(program.session->isSignedIn());
