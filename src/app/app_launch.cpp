@@ -155,6 +155,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     routeServices.ventas = myApp->ventasService();
     routeServices.printPlatform = std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener);
     routeServices.theme = theme;
+    routeServices.empresa = empresa;
     router->setRoutes(programRouteTable(routeServices).routes());
 
     auto window = std::make_unique<QMainWindow>();

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class EmpresaRecord;
 class PrintPlatform;
 class ThemeNotifier;
 class VentasService;
@@ -18,6 +19,7 @@ struct RouteServices {
     std::shared_ptr<VentasService> ventas; // the one the twelve sale routes share
     std::shared_ptr<PrintPlatform> printPlatform;
     ThemeNotifier *theme = nullptr;
+    EmpresaRecord *empresa = nullptr; // the company record every shell shows
 };
 
 // Throws RouteTableError for a mistake in any module's registration.

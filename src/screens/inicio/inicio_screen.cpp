@@ -6,6 +6,7 @@
 #include "screens/inicio/inicio_cards.h"
 #include "screens/inicio/inicio_charts.h"
 #include "services/colores_service.h"
+#include "services/empresa_service.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
 #include "ui/material_icons.h"
@@ -33,23 +34,32 @@ using namespace inicio;
 
 namespace {
 
-const QString cardStyle = QStringLiteral("#%1 { background: white; border: 1px solid #E4DDF0; border-radius: 18px; }");
+// The page's own colours, fixed as the dashboard's design has them. They are
+// painted and set as palettes, never as style sheets: a sheet on the page or
+// on a card would send every widget inside through the sheet's machinery,
+// which tripled the time the dashboard takes to build.
+const QColor pageBackground(0xF6, 0xF3, 0xFA);
 
-QFrame *card(const QString &name, QWidget *parent)
+InicioBox *card(const QString &name, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new InicioBox(Qt::white, QColor(0xE4, 0xDD, 0xF0), 18, parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(cardStyle.arg(name));
     return frame;
 }
 
 QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, const QString &color = "#1F1B2E")
 {
-    auto *label = new QLabel(value);
-    label->setFont(theme::appFont(size, weight));
+    auto *label = inicioLabel(value, theme::appFont(size, weight), QColor(color));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
     return label;
+}
+
+void fillWith(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 QWidget *busy(const QString &caption)
@@ -126,13 +136,15 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
 } // namespace
 
 InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs,
-    ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent)
+    ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent, Shared shared)
     : QWidget(parent)
     , m_session(session)
     , m_router(router)
     , m_prefs(std::move(prefs))
     , m_theme(theme)
     , m_client(std::move(client))
+    , m_empresa(shared.empresa)
+    , m_themeSynced(shared.themeSynced)
     , m_range(defaultRange(hondurasToday(QDateTime::currentDateTimeUtc())))
 {
     setObjectName(QStringLiteral("inicioScreen"));
@@ -141,11 +153,17 @@ InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #F6F3FA; }"));
+    fillWith(m_scroll, pageBackground);
+    fillWith(m_scroll->viewport(), pageBackground);
     layout->addWidget(m_scroll);
-    rebuild();
-    // After the first frame: the frame shows before anything is asked for.
-    QTimer::singleShot(0, this, [this] { startUp(); });
+    // The loads go out before anything is built: the page is built when it
+    // is shown, at the width it gets, while they travel.
+    startUp();
+    // After the first frame: the invitation to the tour.
+    QTimer::singleShot(0, this, [this] {
+        if (m_session && m_session->isSignedIn())
+            mostrarPromptTour();
+    });
 }
 
 InicioScreen::~InicioScreen() = default;
@@ -167,15 +185,36 @@ void InicioScreen::startUp()
             m_router->go(QStringLiteral("/login"));
         return;
     }
-    // The colours were synchronised at sign-in; this refresh runs beside the
-    // loads rather than before them, and its failure changes nothing.
-    if (m_theme)
+    // The colours run beside the loads rather than before them, and their
+    // failure changes nothing; a sign-in that has just synchronised them
+    // leaves nothing to ask.
+    if (m_theme && !m_themeSynced)
         launchGuarded(this, syncThemeFromApi(m_theme, m_client), [](Outcome<void>) {});
-    cargarActividad();
+    if (m_empresa)
+        takeActividadFromRecord();
+    else
+        cargarActividad();
     cargarFlujo();
     if (isAdmin())
         cargarDashboard();
-    mostrarPromptTour();
+}
+
+void InicioScreen::takeActividadFromRecord()
+{
+    const auto take = [this] {
+        if (!m_empresa || !m_empresa->record())
+            return false;
+        m_actividad = actividadEconomica(*m_empresa->record());
+        showChanges();
+        return true;
+    };
+    if (take())
+        return;
+    m_actividadWait = connect(m_empresa, &EmpresaRecord::settled, this, [this, take] {
+        disconnect(m_actividadWait);
+        take();
+    });
+    m_empresa->ensureLoaded();
 }
 
 QCoro::Task<void> InicioScreen::refrescarInicio()
@@ -190,11 +229,13 @@ QCoro::Task<void> InicioScreen::refrescarInicio()
 
 QCoro::Task<void> InicioScreen::cargarActividad()
 {
+    // Asked for now: what the run's record brings later is older.
+    disconnect(m_actividadWait);
     return launchLatest(this, m_actividadLatest, cargarActividadEconomica(m_client), [this](Outcome<QString> done) {
         if (!done.ok())
             return; // the activity stays as it was
         m_actividad = done.get();
-        rebuild();
+        showChanges();
     });
 }
 
@@ -203,34 +244,38 @@ QCoro::Task<void> InicioScreen::cargarFlujo()
     if (!m_session || !m_session->user())
         return awaitAll({});
     m_cajaLoading = true;
-    rebuild();
-    return launchLatest(
+    QCoro::Task<void> load = launchLatest(
         this, m_cajaLatest, cargarFlujoUsuario(m_client, m_session->user(), isAdmin()), [this](Outcome<CajaData> done) {
             if (done.ok())
                 m_caja = done.get();
             m_cajaLoading = false;
-            rebuild();
+            showChanges();
         });
+    // Sent first, shown loading at the next turn: a redraw of the page takes
+    // longer than the request takes to leave.
+    rebuildSoon();
+    return load;
 }
 
 QCoro::Task<void> InicioScreen::cargarDashboard()
 {
     m_resumenLoading = true;
     m_resumenError.reset();
-    rebuild();
     // Only the reply for the range asked last is kept: a slower answer for an
-    // earlier range never replaces it.
-    return launchLatest(
-        this, m_resumenLatest, cargarResumen(m_client, m_range), [this](Outcome<DashboardResumen> done) {
-            if (done.ok()) {
-                m_resumen = done.get();
-            } else {
-                m_resumen.reset();
-                m_resumenError = dashboardErrorText(done.error());
-            }
-            m_resumenLoading = false;
-            rebuild();
-        });
+    // earlier range never replaces it. Sent before the page shows it loading.
+    QCoro::Task<void> load
+        = launchLatest(this, m_resumenLatest, cargarResumen(m_client, m_range), [this](Outcome<DashboardResumen> done) {
+              if (done.ok()) {
+                  m_resumen = done.get();
+              } else {
+                  m_resumen.reset();
+                  m_resumenError = dashboardErrorText(done.error());
+              }
+              m_resumenLoading = false;
+              showChanges();
+          });
+    rebuildSoon();
+    return load;
 }
 
 void InicioScreen::applyRange(const inicio::DateRange &range)
@@ -313,12 +358,45 @@ QString InicioScreen::bandKey() const
 void InicioScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (bandKey() != m_builtBand)
+    if (!m_content || bandKey() != m_builtBand)
         rebuild();
+}
+
+void InicioScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_content)
+        rebuild();
+}
+
+void InicioScreen::showChanges()
+{
+    // Not built yet: the first build, at the width the page is shown at,
+    // takes the change in. Shown: replies that land together are drawn
+    // together, at the next turn of the event loop. Hidden: at once.
+    if (!m_content || isVisible())
+        rebuildSoon();
+    else
+        rebuild();
+}
+
+void InicioScreen::rebuildSoon()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void InicioScreen::rebuild()
 {
+    m_rebuildQueued = false;
     m_builtBand = bandKey();
     const int windowWidth = width();
     const WidthClass cls = widthClass(windowWidth);
@@ -327,7 +405,7 @@ void InicioScreen::rebuild()
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("inicioContent"));
-    content->setStyleSheet(QStringLiteral("#inicioContent { background: #F6F3FA; }"));
+    fillWith(content, pageBackground);
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(margin, margin, margin, 28);
     auto *column = new QWidget;
@@ -348,9 +426,8 @@ void InicioScreen::rebuild()
         if (m_resumenLoading) {
             list->addWidget(busy(QString()), 0, Qt::AlignHCenter);
         } else if (m_resumenError) {
-            auto *box = card(QStringLiteral("dashboardError"), column);
-            box->setStyleSheet(QStringLiteral("#dashboardError { background: #FFF5F5; border: 1px solid #C62828; "
-                                              "border-radius: 14px; }"));
+            auto *box = new InicioBox(QColor(0xFF, 0xF5, 0xF5), QColor(0xC6, 0x28, 0x28), 14, column);
+            box->setObjectName(QStringLiteral("dashboardError"));
             auto *l = new QVBoxLayout(box);
             auto *message = text(*m_resumenError, 14, QFont::DemiBold, "#8E1B1B");
             message->setObjectName(QStringLiteral("dashboardErrorText"));
@@ -383,11 +460,12 @@ QWidget *InicioScreen::heroCard(int width)
     l->setContentsMargins(0, 0, 0, 0);
     auto *chips = new QHBoxLayout;
     const auto chip = [](const QString &value, const QString &name) {
-        auto *c = text(value, 12, QFont::Bold, "#4B0082");
+        auto *c = new InicioPill(QColor(0xED, 0xE4, 0xF7), 10);
+        c->setText(value);
+        c->setFont(theme::appFont(12, QFont::Bold));
+        setTextColor(c, QColor(0x4B, 0x00, 0x82));
+        c->setContentsMargins(10, 4, 10, 4);
         c->setObjectName(name);
-        c->setWordWrap(false);
-        c->setStyleSheet(
-            QStringLiteral("color: #4B0082; background: #EDE4F7; border-radius: 10px; padding: 4px 10px;"));
         return c;
     };
     chips->addWidget(chip(admin ? QStringLiteral("Dashboard Operativo") : QStringLiteral("Bienvenido a OXA"),
@@ -517,7 +595,13 @@ QWidget *InicioScreen::cajaCardWidget()
             router->push(route);
     });
     auto *cerrar = button(QStringLiteral("Cerrar caja"), QStringLiteral("lock"), QStringLiteral("cerrarCaja"));
-    cerrar->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #C62828; }"));
+    {
+        // Red while it can be pressed; the style's own grey when disabled.
+        QPalette palette = cerrar->palette();
+        palette.setColor(QPalette::Active, QPalette::ButtonText, QColor(0xC6, 0x28, 0x28));
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0xC6, 0x28, 0x28));
+        cerrar->setPalette(palette);
+    }
     cerrar->setEnabled(view.canClose);
     connect(cerrar, &QPushButton::clicked, this, [router, route = view.closeRoute] {
         if (router && !route.isEmpty())
@@ -589,9 +673,8 @@ QWidget *InicioScreen::analyticsGrid(int width)
         auto *legend = new QVBoxLayout;
         const auto entry = [legend](const QColor &color, const QString &label) {
             auto *row = new QHBoxLayout;
-            auto *square = new QLabel;
+            auto *square = new InicioPill(color, 3);
             square->setFixedSize(12, 12);
-            square->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(color.name()));
             row->addWidget(square);
             row->addWidget(text(label, 13, QFont::DemiBold), 1);
             legend->addLayout(row);

@@ -81,6 +81,9 @@ QCoro::Task<CajaData> cargarFlujoUsuario(std::shared_ptr<ApiClient> client, std:
 
 // The company's "actividad_economica", trimmed; fails when the request does.
 QCoro::Task<QString> cargarActividadEconomica(std::shared_ptr<ApiClient> client);
+// The same read from a company record already chosen from its reply; empty
+// text when the record is no object or has none.
+QString actividadEconomica(const Json &empresa);
 
 // The summary of the range; its failure as the error text.
 QCoro::Task<DashboardResumen> cargarResumen(std::shared_ptr<ApiClient> client, DateRange range);

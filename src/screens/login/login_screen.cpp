@@ -100,14 +100,16 @@ QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNo
     const std::shared_ptr<SignInAttempt> attempt = SignInAttempt::start(session, login, password, limit);
     password.clear();
     const SignInAttempt::Outcome outcome = co_await SignInAttempt::settle(attempt);
+    bool themeSynced = false;
     if (outcome == SignInAttempt::Outcome::Succeeded && theme && session) {
         // The colours are a nicety: sign-in goes on without them.
         try {
             co_await syncThemeFromApi(theme, ApiClient::create(session));
         } catch (...) {
         }
+        themeSynced = true;
     }
-    co_return SignInResult { outcome, attempt->error() };
+    co_return SignInResult { outcome, attempt->error(), themeSynced };
 }
 
 } // namespace
@@ -626,19 +628,23 @@ void LoginScreen::finishSignIn(Outcome<SignInResult> &done)
     } else {
         ToastService::show(this, msgWelcome, { .success = true });
         // Going home closes this screen: nothing of it is touched after.
-        if (Router *router = m_router)
-            router->go(QStringLiteral("/"));
+        if (Router *router = m_router) {
+            QVariantMap extra;
+            if (result.themeSynced)
+                extra.insert(login_navigation::themeSynced, true);
+            router->go(QStringLiteral("/"), extra);
+        }
     }
 }
 
-void LoginScreen::paintEvent(QPaintEvent *)
+void LoginScreen::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     const int count = int(std::size(brandColors));
     for (int i = 0; i < count; ++i)
         gradient.setColorAt(double(i) / (count - 1), QColor::fromRgba(brandColors[i]));
-    p.fillRect(rect(), gradient);
+    inBands(event->rect() & rect(), [&](const QRect &band) { p.fillRect(band, gradient); });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

@@ -109,6 +109,26 @@ private slots:
         QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 1);
     }
 
+    void asksForTheOpenFlowsWithoutWaitingForTheRegisters()
+    {
+        // Nothing the open flows are asked with comes from the registers: both
+        // requests are out together, and the card is filled once both are in.
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        bed.reset();
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        FakeBackend::ScriptedReply slow;
+        slow.body = R"({"data": [], "current_page": 1, "last_page": 1, "total": 0})";
+        slow.delay = 5s;
+        bed.backend.script("GET", "/api/cajas", slow);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        QVERIFY(bed.waitForRequests("GET", "/api/flujo-caja"));
+        QCOMPARE(bed.settled("GET", "/api/cajas"), 0);
+        QVERIFY(screen.cajaLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.cajaLoading(), 15000);
+        QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
+        QCOMPARE(bed.requestsTo("GET", "/api/flujo-caja"), 1);
+    }
+
     void tourPromptShowsOncePerComputer()
     {
         QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
