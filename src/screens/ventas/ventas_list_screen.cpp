@@ -120,20 +120,20 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         { QStringLiteral("Factura"), json_columns::text("numero_factura", QString()) },
         { QStringLiteral("Cliente"), json_columns::nested({ "cliente", "nombre" }, QString()) },
         { QStringLiteral("Vendedor"),
-            [](const Json &record) {
-                const auto v = ventaOf(record);
+            [this](const Json &record) {
+                const auto &v = factsOf(record).venta;
                 return v ? lines({ v->vendedorNombre.value_or(QString()), v->sucursalNombre.value_or(QString()) })
                          : QString();
             } },
         { QStringLiteral("Fecha"),
-            [](const Json &record) {
-                const auto v = ventaOf(record);
+            [this](const Json &record) {
+                const auto &v = factsOf(record).venta;
                 return v ? fechaLocal(*v) : QStringLiteral("-");
             } },
         { QStringLiteral("Estado"), json_columns::text("estado", QString()) },
         { QStringLiteral("Total"),
-            [](const Json &record) {
-                const auto v = ventaOf(record);
+            [this](const Json &record) {
+                const auto &v = factsOf(record).venta;
                 return QStringLiteral("L. ") + Formatters::formatMoney(v ? v->total : 0.0);
             },
             Qt::AlignRight | Qt::AlignVCenter },
@@ -153,6 +153,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         },
         this);
     m_list->model()->setRowTint(tintOf);
+    connect(m_list->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_facts.clear(); });
 
     // The filters, in the row's order.
     FiltersPanel *filters = m_list->filtersPanel();
@@ -244,10 +245,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     // Painting asks this of every icon of every row in sight: the rights are
     // read once per screen.
     const auto offered = [this](Accion accion) {
-        return [this, accion](const Json &record) {
-            const auto v = ventaOf(record);
-            return v && m_state->acciones(*v, m_rights).contains(accion);
-        };
+        return [this, accion](const Json &record) { return factsOf(record).acciones.contains(accion); };
     };
     const auto run = [](auto action) {
         return [action](const Json &record) {
@@ -260,8 +258,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         .text = QStringLiteral("Abonar"),
         .run = run([this](const Venta &v) { abonar(v); }),
         .offered = offered(Accion::Abonar),
-        .tooltip = [](const Json &record) {
-            const auto v = ventaOf(record);
+        .tooltip = [this](const Json &record) {
+            const auto &v = factsOf(record).venta;
             return QStringLiteral("Cobrar (saldo: L. ") + Formatters::formatMoney(v ? v->saldoPendiente : 0.0)
                 + QLatin1Char(')');
         } });
@@ -299,6 +297,29 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     rebuildSucursales();
     loadSucursales();
     m_list->load(1);
+}
+
+const VentasScreen::RowFacts &VentasScreen::factsOf(const Json &record) const
+{
+    const auto work = [this, &record] {
+        RowFacts facts;
+        facts.venta = ventaOf(record);
+        if (facts.venta)
+            facts.acciones = m_state->acciones(*facts.venta, m_rights);
+        return facts;
+    };
+    const JsonTableModel *model = m_list ? m_list->model() : nullptr;
+    const int rows = model ? model->rowCount() : 0;
+    const std::less_equal<const Json *> atOrBefore;
+    if (rows == 0 || !atOrBefore(&model->record(0), &record) || !atOrBefore(&record, &model->record(rows - 1))) {
+        static thread_local RowFacts loose;
+        loose = work();
+        return loose;
+    }
+    auto it = m_facts.find(&record);
+    if (it == m_facts.end())
+        it = m_facts.insert(&record, work());
+    return *it;
 }
 
 Rights VentasScreen::rights() const

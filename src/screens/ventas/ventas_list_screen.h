@@ -7,12 +7,14 @@
 
 #include "data/json.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AuthService;
 class Clock;
@@ -63,6 +65,15 @@ public:
     void historial(const Venta &venta);
 
 private:
+    // What the columns and the row actions need of a record: the sale read
+    // from it and the actions it offers, worked out once per page (a record
+    // is asked for them by every cell and icon of its row at every paint).
+    struct RowFacts {
+        std::optional<Venta> venta;
+        QList<ventas_list::Accion> acciones;
+    };
+    const RowFacts &factsOf(const Json &record) const;
+
     void reload();
     void loadSucursales();
     void loadVendedores();
@@ -77,11 +88,15 @@ private:
     ventas_list::Rights m_rights; // read once: a new session builds new screens
     std::shared_ptr<ventas_list::VentasListState> m_state;
     Json m_sucursales = Json::array();
-    PagedListView *m_list;
+    PagedListView *m_list = nullptr;
     QLineEdit *m_search;
     QComboBox *m_sucursal = nullptr;
     QComboBox *m_vendedor = nullptr;
     QComboBox *m_estado;
     QComboBox *m_vista;
     QPushButton *m_agregar;
+    // By the record's place in the list's model, which keeps its records
+    // where they are until the next page replaces them all (then this is
+    // cleared); a record held elsewhere is worked out anew each time.
+    mutable QHash<const Json *, RowFacts> m_facts;
 };
