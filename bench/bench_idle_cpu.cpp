@@ -216,9 +216,9 @@ int main(int argc, char **argv)
         std::string program;
         std::vector<std::string> args;
         const char *marker;
-        std::vector<double> shares;
-        std::vector<double> wakeUps;
-        std::vector<double> threads;
+        std::vector<double> shares {};
+        std::vector<double> wakeUps {};
+        std::vector<double> threads {};
     };
     Piece pieces[] = { { "bare window (floor)", bare, {}, "MARVA_WINDOW_SHOWN", {} },
         { "login screen", program, {}, "MARVA_WINDOW_SHOWN", {} },
