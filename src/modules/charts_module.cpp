@@ -60,14 +60,14 @@ public:
             if (!data.labels[i].isEmpty())
                 x->append(data.labels[i], i);
         }
-        x->setLabelsFont(QFont(QString(), 8));
+        x->setLabelsFont(data.labelsFont);
         x->setGridLineVisible(true);
         auto *y = new QCategoryAxis;
         y->setRange(0, data.ticks.isEmpty() ? 1 : data.ticks.last());
         y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         for (int i = 0; i < data.ticks.size() && i < data.tickLabels.size(); ++i)
             y->append(data.tickLabels[i], data.ticks[i]);
-        y->setLabelsFont(QFont(QString(), 8));
+        y->setLabelsFont(data.labelsFont);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(x);
@@ -94,9 +94,7 @@ public:
             slice->setLabelVisible(true);
             slice->setLabelPosition(QPieSlice::LabelInsideNormal);
             slice->setLabelColor(Qt::white);
-            QFont font;
-            font.setBold(true);
-            slice->setLabelFont(font);
+            slice->setLabelFont(data.labelFont);
             slice->setBorderColor(Qt::white);
             slice->setBorderWidth(2);
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ struct Bars {
     QList<double> ticks; // the left axis's marks, from 0
     QStringList tickLabels; // one per mark
     QColor color;
+    QFont labelsFont; // of both axes
     double barWidth = 0.5; // the share of its slot a bar takes
     int height = 280;
 };
@@ -32,6 +34,7 @@ struct Ring {
     QString egresosLabel;
     QColor ingresosColor;
     QColor egresosColor;
+    QFont labelFont; // of the slices' shares
     double pieSize = 1.0; // of the view's smaller side
     double holeSize = 0.5;
     int height = 220;

@@ -78,7 +78,7 @@ QCoro::Task<bool> QtPrintPlatform::printPdf(QByteArray pdf, QString printerName,
     co_return printed;
 }
 
-QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName)
+QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName, QString title)
 {
     // This object may be gone once the dialog answers: nothing of it is read
     // after the wait.
@@ -99,7 +99,7 @@ QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobNa
         ToastService::show(dialogParent(parent), noPrinterNotice);
 
     // Watched: a parent closing under the open dialog deletes it.
-    QPointer<QDialog> dialog = job->makeDialog(dialogParent(parent), jobName);
+    QPointer<QDialog> dialog = job->makeDialog(dialogParent(parent), title.isEmpty() ? jobName : title);
     const int result = co_await openAndWait(dialog.data());
     if (!dialog)
         co_return false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class EmpresaRecord;
+class DesktopSmsBridgeService;
 class PrintPlatform;
 class ThemeNotifier;
 class VentasService;
@@ -20,6 +21,8 @@ struct RouteServices {
     std::shared_ptr<PrintPlatform> printPlatform;
     ThemeNotifier *theme = nullptr;
     EmpresaRecord *empresa = nullptr; // the company record every shell shows
+    // The one phone-verification bridge of the run (self-registration).
+    std::shared_ptr<DesktopSmsBridgeService> smsBridge {};
 };
 
 // Throws RouteTableError for a mistake in any module's registration.

@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 #include "screens/clientes/foto_cliente_dialog.h"
 #include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
@@ -144,6 +145,8 @@ void ClienteFormScreen::build()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     m_form = new FormView(body, isEdit() ? QStringLiteral("Guardar Cambios") : QStringLiteral("Guardar"));
+    m_form->setWriteWords(
+        { QStringLiteral("el cliente pudo haberse guardado"), QStringLiteral("la lista de clientes") });
     const auto line = [this](const QString &key, const QString &label) {
         auto *edit = new QLineEdit;
         edit->setObjectName(key);
@@ -432,7 +435,9 @@ void ClienteFormScreen::guardar()
     m_form->submit(guardarCliente(m_service, m_id, values.toForm(*direccion)), [this, edit](Outcome<Json> outcome) {
         m_stack->showContent();
         if (!outcome.ok()) {
-            ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);
+            // An unknown outcome is told by the form.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);
             return;
         }
         if (edit)

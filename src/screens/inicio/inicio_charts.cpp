@@ -3,6 +3,7 @@
 #include "core/module_loader.h"
 #include "data/app_error.h"
 #include "modules/charts_module_api.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 
@@ -57,6 +58,9 @@ QWidget *ventasBarChart(const inicio::BarChartData &data, bool compact, QWidget 
     bars.tooltips = data.tooltips;
     bars.color = inicio::colors::indigo;
     bars.height = compact ? 220 : 280;
+    // The program's own font: a font without a family is the system's
+    // default, a serif where no sans-serif is configured.
+    bars.labelsFont = theme::appFont(11);
     // Bars of about 10 or 14 pixels on a chart that fills the card.
     const int n = std::max<int>(1, int(data.totals.size()));
     bars.barWidth = std::clamp((compact ? 10.0 : 14.0) * n / 600.0 * 2.0, 0.15, 0.8);
@@ -87,6 +91,7 @@ QWidget *ingresosEgresosRing(
     data.egresosLabel = ring.egresosShare;
     data.ingresosColor = inicio::colors::green;
     data.egresosColor = inicio::colors::redAccent;
+    data.labelFont = theme::appFont(12, QFont::Bold);
     const double radius = compact ? 56 : 70;
     const double hole = compact ? 32 : 40;
     data.height = compact ? 180 : 220;

@@ -10,6 +10,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
 #include "ui/material_icons.h"
+#include "ui/route_resolver.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 using namespace inicio;
@@ -107,7 +109,16 @@ QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
         co_await std::move(task);
 }
 
-QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &rows, int minWidth)
+// The least width of a ranking's name column: room for a name of about
+// twenty letters before it is cut short.
+constexpr int rankingNameLeast = 180;
+
+// The figures keep the width they need and the name column takes the rest,
+// a long name cut short with an ellipsis (whole in its tooltip): in a card
+// of a two-card row at 1366 pixels the figures are in sight. The table
+// scrolls sideways only where a card cannot hold the figures beside a
+// readable name.
+QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &rows)
 {
     auto *table = new QTableWidget(int(rows.size()), 3);
     table->setHorizontalHeaderLabels(headers);
@@ -120,14 +131,22 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    table->setMinimumWidth(minWidth);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
     for (int r = 0; r < rows.size(); ++r) {
-        table->setItem(r, 0, new QTableWidgetItem(rows[r].name));
+        auto *name = new QTableWidgetItem(rows[r].name);
+        name->setToolTip(rows[r].name);
+        table->setItem(r, 0, name);
         table->setItem(r, 1, new QTableWidgetItem(rows[r].count));
         table->setItem(r, 2, new QTableWidgetItem(rows[r].amount));
     }
+    int least = rankingNameLeast + 2 * table->frameWidth();
+    const QAbstractItemView *view = table; // the table view keeps this reading protected
+    for (int column = 1; column < 3; ++column)
+        least += std::max(view->sizeHintForColumn(column), table->horizontalHeader()->sectionSizeHint(column));
+    table->setMinimumWidth(least);
     table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + 32 * int(rows.size()) + 4);
     table->verticalHeader()->setDefaultSectionSize(32);
     return table;
@@ -312,6 +331,10 @@ void InicioScreen::mostrarPromptTour()
         return;
     // Stored before asking: the invitation shows once on this computer, whatever the answer.
     m_prefs->setBool(tourPromptKey, true);
+    // Whoever has just been through the tour (an administrator is sent to it
+    // at the first sign-in) is not invited to take it again.
+    if (m_prefs->getBool(route_locations::tourViewedKey).value_or(false))
+        return;
     ConfirmTexts texts;
     texts.title = QStringLiteral("Conoce OXA en 1 minuto");
     texts.text = QStringLiteral("Quieres ver un recorrido rapido para ubicar las funciones principales?");
@@ -692,8 +715,7 @@ QWidget *InicioScreen::leaderboardGrid(int width)
 {
     const bool compact = widthClass(this->width()) == WidthClass::Compact;
     const auto board = [&](const QString &name, const QString &title, const QString &caption,
-                           const QList<RankingRow> &rows, const QStringList &headers, int minWidth,
-                           const QColor &accent) {
+                           const QList<RankingRow> &rows, const QStringList &headers, const QColor &accent) {
         auto *box = card(name, nullptr);
         auto *l = new QVBoxLayout(box);
         l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
@@ -705,7 +727,7 @@ QWidget *InicioScreen::leaderboardGrid(int width)
                 l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));
         } else {
             // The table keeps its least width and scrolls sideways in a narrower card.
-            QTableWidget *table = rankingTable(headers, rows, minWidth);
+            QTableWidget *table = rankingTable(headers, rows);
             auto *sideways = new QScrollArea;
             sideways->setObjectName(name + QStringLiteral("Scroll"));
             sideways->setFrameShape(QFrame::NoFrame);
@@ -721,9 +743,9 @@ QWidget *InicioScreen::leaderboardGrid(int width)
     };
     QWidget *clientes = board(QStringLiteral("topClientes"), QStringLiteral("Top clientes"),
         QStringLiteral("Los clientes con mayor facturación en el período."), topClientes(m_resumen),
-        { QStringLiteral("Cliente"), QStringLiteral("Ventas"), QStringLiteral("Total") }, 640, colors::indigo);
+        { QStringLiteral("Cliente"), QStringLiteral("Ventas"), QStringLiteral("Total") }, colors::indigo);
     QWidget *productos = board(QStringLiteral("topProductos"), QStringLiteral("Top productos"),
         QStringLiteral("Productos con mejor desempeño en ventas."), topProductos(m_resumen),
-        { QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Total") }, 740, colors::blue);
+        { QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Total") }, colors::blue);
     return grid({ clientes, productos }, width >= 980 ? 2 : 1);
 }
