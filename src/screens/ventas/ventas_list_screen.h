@@ -7,6 +7,7 @@
 
 #include "data/json.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -21,6 +22,7 @@ class PagedListView;
 class PrintPlatform;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class Router;
 class VentasService;
@@ -55,14 +57,23 @@ public:
     QPushButton *agregarButton() const { return m_agregar; }
     ventas_list::Rights rights() const;
 
-    // The actions of a record, as the list runs them.
-    void abonar(const Venta &venta);
+    // The actions of a record, as the list runs them. The collect dialog
+    // reloads the page after a recorded payment; from a card, after any answer.
+    void abonar(const Venta &venta, bool reloadOnAnyAnswer = false);
     void notas(const Venta &venta);
     void anular(const Venta &venta);
     void eliminar(const Venta &venta);
     void historial(const Venta &venta);
+    // The card's menu of the record at `row`, opened at `at`: its entries in
+    // the card's order, those the record does not offer left out.
+    QMenu *openCardMenu(int row, const QPoint &at);
+    // The card menu shown last (none once it closed).
+    QMenu *cardMenu() const;
 
 private:
+    void runCardAction(ventas_list::Accion accion, const Venta &venta);
+    bool showsRecord(qint64 id) const;
+    void pushOrTell(const QString &route, const QString &failure);
     void reload();
     void loadSucursales();
     void loadVendedores();
@@ -84,4 +95,5 @@ private:
     QComboBox *m_estado;
     QComboBox *m_vista;
     QPushButton *m_agregar;
+    QPointer<QMenu> m_cardMenu;
 };
