@@ -6,26 +6,33 @@
 #include "screens/inicio/inicio_cards.h"
 #include "screens/inicio/inicio_charts.h"
 #include "services/colores_service.h"
+#include "ui/app_shared.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
+#include "ui/desktop_url_opener.h"
 #include "ui/material_icons.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -90,6 +97,12 @@ QPushButton *button(const QString &label, const QString &icon, const QString &na
     return b;
 }
 
+// The opener is held until it has answered; the screen may close meanwhile.
+QCoro::Task<bool> openUrl(std::shared_ptr<UrlOpener> opener, QUrl url)
+{
+    co_return co_await opener->open(url);
+}
+
 // Waits for loads already started; each handles its own failure.
 QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
 {
@@ -97,7 +110,10 @@ QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
         co_await std::move(task);
 }
 
-QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &rows, int minWidth)
+// The figures' columns take what they need and the name the rest, elided
+// when long: the three columns fit the card without sideways scrolling
+// down to the width the figures and a short name take.
+QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &rows)
 {
     auto *table = new QTableWidget(int(rows.size()), 3);
     table->setHorizontalHeaderLabels(headers);
@@ -110,8 +126,9 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    table->setMinimumWidth(minWidth);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < rows.size(); ++r) {
         table->setItem(r, 0, new QTableWidgetItem(rows[r].name));
@@ -120,6 +137,9 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
     }
     table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + 32 * int(rows.size()) + 4);
     table->verticalHeader()->setDefaultSectionSize(32);
+    table->resizeColumnsToContents();
+    constexpr int shortestName = 140;
+    table->setMinimumWidth(shortestName + table->columnWidth(1) + table->columnWidth(2) + 2 * table->frameWidth());
     return table;
 }
 
@@ -138,11 +158,29 @@ InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr
     setObjectName(QStringLiteral("inicioScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_urls = AppShared::current().urlOpener;
+    if (!m_urls)
+        m_urls = std::make_shared<DesktopUrlOpener>();
+    layout->setSpacing(0);
+    m_refreshIndicator = new QProgressBar(this);
+    m_refreshIndicator->setObjectName(QStringLiteral("refreshIndicator"));
+    m_refreshIndicator->setRange(0, 0);
+    m_refreshIndicator->setTextVisible(false);
+    m_refreshIndicator->setFixedHeight(4);
+    m_refreshIndicator->hide();
+    layout->addWidget(m_refreshIndicator);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #F6F3FA; }"));
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
+    auto *refresh = new QAction(QStringLiteral("Actualizar"), this);
+    refresh->setObjectName(QStringLiteral("refreshAction"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { refreshFromGesture(); });
+    addAction(refresh);
     rebuild();
     // After the first frame: the frame shows before anything is asked for.
     QTimer::singleShot(0, this, [this] { startUp(); });
@@ -291,6 +329,83 @@ void InicioScreen::abrirCaja()
         m_router->go(QStringLiteral("/flujo-caja/abrir"));
 }
 
+void InicioScreen::refreshFromGesture()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshIndicator->show();
+    launchGuarded(this, refrescarInicio(), [this](Outcome<void>) {
+        m_refreshing = false;
+        m_refreshIndicator->hide();
+    });
+}
+
+bool InicioScreen::atTop() const
+{
+    return m_scroll->verticalScrollBar()->value() <= m_scroll->verticalScrollBar()->minimum();
+}
+
+bool InicioScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll->viewport())
+        return QWidget::eventFilter(watched, event);
+    // How far the page must be pulled, or the wheel turned on, past the top.
+    constexpr int pullDistance = 80;
+    constexpr int wheelPast = 240; // two notches of a common wheel
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (dy > 0 && atTop()) {
+            m_wheelPastTop += dy;
+            if (m_wheelPastTop >= wheelPast) {
+                m_wheelPastTop = 0;
+                refreshFromGesture();
+            }
+        } else {
+            m_wheelPastTop = 0;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && atTop())
+            m_dragStart = mouse->globalPosition().toPoint();
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragStart && (mouse->buttons() & Qt::LeftButton)
+            && mouse->globalPosition().toPoint().y() - m_dragStart->y() >= pullDistance) {
+            m_dragStart.reset();
+            refreshFromGesture();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragStart.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InicioScreen::abrirLinkSocial(const QString &url)
+{
+    // Only a web address leaves for the browser, whatever the setting holds.
+    const QUrl address(url);
+    if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
+        || !m_urls) {
+        ToastService::show(this, enlaceNoAbierto, ToastKind::Error);
+        return;
+    }
+    launchGuarded(this, openUrl(m_urls, address), [this](Outcome<bool> opened) {
+        if (!opened.ok() || !opened.get())
+            ToastService::show(this, enlaceNoAbierto, ToastKind::Error);
+    });
+}
+
 void InicioScreen::cerrarSesion()
 {
     QPointer<Router> router = m_router;
@@ -428,6 +543,26 @@ QWidget *InicioScreen::heroCard(int width)
         p->addWidget(cajaMetric);
         p->addWidget(new InicioMetricCard(QStringLiteral("Periodo dashboard"), rangeLabel(m_range),
             QStringLiteral("Desliza hacia abajo para refrescar todo"), colors::blue, true));
+        auto *siguenos = text(QStringLiteral("Síguenos"), 15, QFont::Bold);
+        siguenos->setObjectName(QStringLiteral("siguenos"));
+        p->addWidget(siguenos);
+        auto *social = new QHBoxLayout;
+        social->setSpacing(8);
+        for (const SocialLink &link : socialLinks()) {
+            auto *b = new QToolButton;
+            b->setObjectName(QStringLiteral("social") + link.name);
+            b->setToolTip(link.name);
+            b->setIcon(material_icons::icon(link.icon, colors::indigo, 22));
+            b->setIconSize(QSize(22, 22));
+            b->setFixedSize(40, 40);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setStyleSheet(QStringLiteral("QToolButton { background: #EDE4F7; border: none; border-radius: 20px; }"
+                                            "QToolButton:hover { background: #DCCBF0; }"));
+            connect(b, &QToolButton::clicked, this, [this, url = link.url] { abrirLinkSocial(url); });
+            social->addWidget(b);
+        }
+        social->addStretch(1);
+        p->addLayout(social);
         auto *logout
             = button(QStringLiteral("Cerrar sesión"), QStringLiteral("logout"), QStringLiteral("logoutButton"));
         connect(logout, &QPushButton::clicked, this, [this] { cerrarSesion(); });
@@ -609,8 +744,7 @@ QWidget *InicioScreen::leaderboardGrid(int width)
 {
     const bool compact = widthClass(this->width()) == WidthClass::Compact;
     const auto board = [&](const QString &name, const QString &title, const QString &caption,
-                           const QList<RankingRow> &rows, const QStringList &headers, int minWidth,
-                           const QColor &accent) {
+                           const QList<RankingRow> &rows, const QStringList &headers, const QColor &accent) {
         auto *box = card(name, nullptr);
         auto *l = new QVBoxLayout(box);
         l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
@@ -621,8 +755,8 @@ QWidget *InicioScreen::leaderboardGrid(int width)
             for (const RankingRow &row : rows)
                 l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));
         } else {
-            // The table keeps its least width and scrolls sideways in a narrower card.
-            QTableWidget *table = rankingTable(headers, rows, minWidth);
+            // The table scrolls sideways only in a card narrower than its columns need.
+            QTableWidget *table = rankingTable(headers, rows);
             auto *sideways = new QScrollArea;
             sideways->setObjectName(name + QStringLiteral("Scroll"));
             sideways->setFrameShape(QFrame::NoFrame);
@@ -638,9 +772,9 @@ QWidget *InicioScreen::leaderboardGrid(int width)
     };
     QWidget *clientes = board(QStringLiteral("topClientes"), QStringLiteral("Top clientes"),
         QStringLiteral("Los clientes con mayor facturación en el período."), topClientes(m_resumen),
-        { QStringLiteral("Cliente"), QStringLiteral("Ventas"), QStringLiteral("Total") }, 640, colors::indigo);
+        { QStringLiteral("Cliente"), QStringLiteral("Ventas"), QStringLiteral("Total") }, colors::indigo);
     QWidget *productos = board(QStringLiteral("topProductos"), QStringLiteral("Top productos"),
         QStringLiteral("Productos con mejor desempeño en ventas."), topProductos(m_resumen),
-        { QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Total") }, 740, colors::blue);
+        { QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Total") }, colors::blue);
     return grid({ clientes, productos }, width >= 980 ? 2 : 1);
 }
