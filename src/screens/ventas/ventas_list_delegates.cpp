@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace ventas_cards {
 
 Card cardOf(const Venta &venta)
@@ -98,7 +100,11 @@ QFont boldOf(const QFont &font)
 QFont smallerOf(const QFont &font)
 {
     QFont small = font;
-    small.setPointSizeF(font.pointSizeF() * 0.9);
+    // The program's fonts are sized in pixels, a system font in points.
+    if (font.pixelSize() > 0)
+        small.setPixelSize(std::max(9, int(std::lround(font.pixelSize() * 0.9))));
+    else if (font.pointSizeF() > 0)
+        small.setPointSizeF(font.pointSizeF() * 0.9);
     return small;
 }
 
@@ -108,7 +114,9 @@ QList<QRect> chipRects(const QStringList &chips, const QFontMetrics &metrics, co
     QList<QRect> rects;
     int x = 0, y = 0;
     for (const QString &chip : chips) {
-        const int w = std::min(width, metrics.horizontalAdvance(chip) + 16);
+        // 8 of padding each side, and a little room so that a text that
+        // just fits is not elided.
+        const int w = std::min(width, metrics.horizontalAdvance(chip) + 20);
         if (x > 0 && x + w > width) {
             x = 0;
             y += chipHeight + chipGap;
@@ -214,7 +222,11 @@ void VentaCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 QSize VentaCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const std::optional<Card> card = cardAt(index);
-    const int width = option.rect.width() > 0 ? option.rect.width() : 360;
+    // As wide as the list shows it: the chips wrap at that width.
+    const auto *view = qobject_cast<const QAbstractItemView *>(parent());
+    const int width = view && view->viewport()->width() > 0 ? view->viewport()->width()
+        : option.rect.width() > 0                           ? option.rect.width()
+                                                            : 360;
     if (!card)
         return QSize(width, 2 * marginY + 2 * padding + stateBox);
     const QFontMetrics boldMetrics(boldOf(option.font));

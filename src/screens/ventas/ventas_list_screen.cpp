@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -165,6 +166,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     auto *cards = new VentaCardDelegate(m_list->cards());
     m_list->cards()->setItemDelegate(cards);
     m_list->cards()->setUniformItemSizes(false);
+    m_list->cards()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->cards()->viewport()->installEventFilter(this);
     connect(cards, &VentaCardDelegate::menuRequested, this,
         [this](const QModelIndex &index, const QPoint &at) { openCardMenu(index.row(), at); });
     // "#": the id, and under it the history button for administrators.
@@ -336,6 +339,22 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     rebuildSucursales();
     loadSucursales();
     m_list->load(1);
+}
+
+bool VentasScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new width wraps the cards' chips anew: the cards are laid out again
+    // at once, the one at the top staying there.
+    QListView *cards = m_list->cards();
+    if (watched == cards->viewport() && event->type() == QEvent::Resize && cards->isVisible()
+        && static_cast<QResizeEvent *>(event)->oldSize().width()
+            != static_cast<QResizeEvent *>(event)->size().width()) {
+        const QModelIndex top = cards->indexAt(QPoint(2, 2));
+        cards->doItemsLayout();
+        if (top.isValid())
+            cards->scrollTo(top, QAbstractItemView::PositionAtTop);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Rights VentasScreen::rights() const

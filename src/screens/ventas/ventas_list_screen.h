@@ -70,6 +70,9 @@ public:
     // The card menu shown last (none once it closed).
     QMenu *cardMenu() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void runCardAction(ventas_list::Accion accion, const Venta &venta);
     bool showsRecord(qint64 id) const;
