@@ -47,7 +47,18 @@ QString colorRule(const QColor &color)
     return QStringLiteral("color: %1;").arg(color.name());
 }
 
-// The due date's button: the Part's texts, the date as year-month-day.
+// A heading in bold (at a pixel size when given) through its font, not a
+// style sheet: its colour keeps following the palette when the theme changes.
+void emphasize(QLabel *label, int pixelSize = 0)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    label->setFont(font);
+}
+
+// The due date's button: its texts, the date as year-month-day.
 DateField *dueDateField(std::shared_ptr<Clock> clock)
 {
     auto *field = new DateField(std::move(clock), TodayIn::Local);
@@ -71,7 +82,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Carrito"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px"));
+    emphasize(title, 16);
     auto *vaciar = new QPushButton(QStringLiteral("Vaciar"));
     vaciar->setObjectName(QStringLiteral("vaciar"));
     vaciar->setFlat(true);
@@ -114,7 +125,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     pagosColumn->setContentsMargins(12, 12, 12, 12);
     auto *condicionRow = new QHBoxLayout;
     auto *condicionLabel = new QLabel(QStringLiteral("Condición de pago"));
-    condicionLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    emphasize(condicionLabel);
     m_condicion = new QComboBox;
     m_condicion->setFixedWidth(200);
     m_condicion->addItem(QStringLiteral("Contado"), QStringLiteral("Contado"));
@@ -134,7 +145,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
 
     auto *pagosRow = new QHBoxLayout;
     auto *pagosLabel = new QLabel(QStringLiteral("Pagos"));
-    pagosLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    emphasize(pagosLabel);
     m_addPago = new QPushButton(QStringLiteral("Agregar forma de pago"));
     m_addPago->setFlat(true);
     pagosRow->addWidget(pagosLabel);
@@ -171,7 +182,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *insumosColumn = new QVBoxLayout(m_insumosBox);
     insumosColumn->setContentsMargins(0, 4, 0, 0);
     auto *insumosTitle = new QLabel(QStringLiteral("Insumos entregados"));
-    insumosTitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px"));
+    emphasize(insumosTitle, 14);
     insumosColumn->addWidget(insumosTitle);
     m_insumos = new QVBoxLayout;
     m_insumos->setSpacing(0);
@@ -188,7 +199,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *resumenColumn = new QVBoxLayout(resumen);
     resumenColumn->setContentsMargins(12, 12, 12, 12);
     auto *resumenTitle = new QLabel(QStringLiteral("Resumen rápido"));
-    resumenTitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px"));
+    emphasize(resumenTitle, 14);
     resumenColumn->addWidget(resumenTitle);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(8); // 4 on each side of every box
