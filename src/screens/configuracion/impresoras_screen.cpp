@@ -75,6 +75,8 @@ ImpresorasScreen::ImpresorasScreen(
     // own message line.
     auto *pair = new QWidget;
     pair->setObjectName(QStringLiteral("portFeed"));
+    // As tall as the two fields and their message lines, no taller.
+    pair->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *pairLayout = new QHBoxLayout(pair);
     pairLayout->setContentsMargins(0, 0, 0, 0);
     pairLayout->setSpacing(12);
