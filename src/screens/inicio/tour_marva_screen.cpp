@@ -238,6 +238,8 @@ TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> pr
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Conoce OXA"));
     title->setFont(theme::appFont(24, QFont::Bold));
+    // The tour is drawn on white in either theme.
+    title->setStyleSheet(QStringLiteral("color: #1F1B2E;"));
     header->addWidget(title, 1);
     m_counter = new QLabel;
     m_counter->setObjectName(QStringLiteral("tourCounter"));
