@@ -355,12 +355,7 @@ private slots:
     // on the stored name as it is, titled "Foto del cliente".
     void seeingThePhotoOpensTheProofViewer()
     {
-        Json clientes = m_bed.backend.records("clientes");
-        for (Json &c : clientes) {
-            if (c["id"] == Json(2))
-                c["foto"] = "abc123.jpg";
-        }
-        m_bed.backend.seedResource("clientes", clientes);
+        givePhoto(2, "abc123.jpg");
 
         auto *detail
             = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
@@ -418,12 +413,7 @@ private slots:
         form->form()->saveAction()->trigger();
         QCOMPARE(form->addressForm()->errorOf(QStringLiteral("direccion")), QStringLiteral("Requerido"));
 
-        Json clientes = m_bed.backend.records("clientes");
-        for (Json &c : clientes) {
-            if (c["id"] == Json(2))
-                c["foto"] = "abc123.jpg";
-        }
-        m_bed.backend.seedResource("clientes", clientes);
+        givePhoto(2, "abc123.jpg");
         auto *detail
             = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
         auto *verFoto = detail->findChild<QPushButton *>(QStringLiteral("verFotoButton"));
@@ -570,6 +560,16 @@ private slots:
     }
 
 private:
+    // The demo's customer `id` with a stored photo.
+    void givePhoto(int id, const char *foto)
+    {
+        Json clientes = m_bed.backend.records("clientes");
+        for (Json &c : clientes) {
+            if (c["id"] == Json(id))
+                c["foto"] = foto;
+        }
+        m_bed.backend.seedResource("clientes", clientes);
+    }
     std::shared_ptr<ClientesService> service() { return std::make_shared<ClientesService>(m_bed.client); }
     // The screen inside a window without a layout, so that a test may make it
     // narrower than its wide filter row.

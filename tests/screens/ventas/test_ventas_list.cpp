@@ -132,6 +132,9 @@ QAction *entryOf(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+const VentasScreen::Config apartadosConfig { QStringLiteral("Apartado"), QStringLiteral("Apartados"),
+    QStringLiteral("/apartados/nuevo"), QStringLiteral("/apartados/editar") };
+
 const VentasScreen::Config ventasConfig { QStringLiteral("Venta"), QStringLiteral("Ventas"),
     QStringLiteral("/ventas/pos"), QStringLiteral("/ventas/pos/editar") };
 
@@ -563,11 +566,7 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
         bed.backend.seedResource("ventas", salesAtBranch(3));
-        auto service = std::make_shared<VentasService>(bed.client);
-        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
-        auto *screen = new VentasScreen({ QStringLiteral("Apartado"), QStringLiteral("Apartados"),
-                                            QStringLiteral("/apartados/nuevo"), QStringLiteral("/apartados/editar") },
-            deps, m_window.get());
+        auto *screen = listOn(bed, apartadosConfig);
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
         QTRY_COMPARE(screen->list()->totalLabel()->text(), QStringLiteral("Total: 0 ventas"));
@@ -583,9 +582,7 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
-        auto service = std::make_shared<VentasService>(bed.client);
-        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
-        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        auto *screen = listOn(bed);
         screen->resize(700, 600);
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
@@ -705,14 +702,20 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("ventas.ver") }));
-        auto service = std::make_shared<VentasService>(bed.client);
-        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
-        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        auto *screen = listOn(bed);
         auto *ids = qobject_cast<VentaIdDelegate *>(screen->list()->table()->itemDelegateForColumn(0));
         QVERIFY(ids && !ids->withHistory());
     }
 
 private:
+    // The list over the bed's backend, in the test window (not shown yet).
+    VentasScreen *listOn(Testbed &bed, const VentasScreen::Config &config = ventasConfig)
+    {
+        VentasScreen::Deps deps { std::make_shared<VentasService>(bed.client), bed.session.get(), nullptr, bed.files,
+            nullptr, bed.print };
+        return new VentasScreen(config, deps, m_window.get());
+    }
+
     std::unique_ptr<QWidget> m_window;
 };
 
