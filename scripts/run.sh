@@ -39,6 +39,8 @@ if [ -z "${MARVA_API_URL:-}" ]; then
   demo_pid=$!
   for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.05; done
   export MARVA_API_URL="http://127.0.0.1:$(cat "$port_file")"
+  # The demo backend is the update host too, unless another one is named.
+  export MARVA_UPDATE_URL="${MARVA_UPDATE_URL:-$MARVA_API_URL}"
   rm -f "$port_file"
   echo "Servidor de demostración en $MARVA_API_URL (empresa: demo, usuario: admin / admin123)"
 fi
