@@ -43,6 +43,14 @@ if [ -z "${MARVA_API_URL:-}" ]; then
   export MARVA_UPDATE_URL="${MARVA_UPDATE_URL:-$MARVA_API_URL}"
   rm -f "$port_file"
   echo "Servidor de demostración en $MARVA_API_URL (empresa: demo, usuario: admin / admin123)"
+  # The demo's own phone-verification page (no SMS is sent; its code is 123456).
+  export MARVA_SMS_PAGE_URL="${MARVA_SMS_PAGE_URL:-$MARVA_API_URL/firebase_sms_bridge.html}"
+fi
+
+# The browser of the phone-verification window refuses to start its sandbox
+# as root (a container, a CI machine): there it runs without one.
+if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then

@@ -154,7 +154,7 @@ QCoro::Task<bool> QtPrintPlatform::printPdf(QByteArray pdf, QString printerName,
     co_return printed;
 }
 
-QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName)
+QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName, QString title)
 {
     // This object may be gone once the dialog answers: nothing of it is read
     // after the wait.
@@ -178,7 +178,7 @@ QCoro::Task<bool> QtPrintPlatform::showPrintDialog(QByteArray pdf, QString jobNa
     printer.setPageLayout(layoutOfPage(loaded.document, 0));
     // Watched: a parent closing under the open dialog deletes it.
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, dialogParent(parent));
-    dialog->setWindowTitle(jobName);
+    dialog->setWindowTitle(title.isEmpty() ? jobName : title);
     dialog->setMinMax(1, pages);
     dialog->setFromTo(1, pages);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, pages > 1);

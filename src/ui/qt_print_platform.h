@@ -27,7 +27,7 @@ public:
 
     QCoro::Task<QList<SystemPrinter>> listPrinters() override;
     QCoro::Task<bool> printPdf(QByteArray pdf, QString printerName, QString jobName) override;
-    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName, QString title = QString()) override;
     QCoro::Task<ShareOutcome> share(QByteArray bytes, QString fileName, QString mimeType) override;
     QCoro::Task<bool> openFile(QString path) override;
 

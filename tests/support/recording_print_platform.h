@@ -28,6 +28,7 @@ public:
     struct DialogCall {
         QByteArray pdf;
         QString jobName;
+        QString title;
     };
     struct ShareCall {
         QByteArray bytes;
@@ -96,10 +97,10 @@ public:
         co_return result;
     }
 
-    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) override
+    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName, QString title = QString()) override
     {
         m_calls << QStringLiteral("showPrintDialog");
-        m_dialogs.append(DialogCall { pdf, jobName });
+        m_dialogs.append(DialogCall { pdf, jobName, title });
         if (m_dialogFailure)
             throw PlainError(*m_dialogFailure);
         const bool result = m_dialogResult;

@@ -4,6 +4,7 @@
 #include "data/app_error.h"
 #include "data/field_errors.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 #include "screens/common/comprobante_viewer.h"
 #include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
@@ -147,6 +148,8 @@ void ClienteFormScreen::build()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     m_form = new FormView(body, isEdit() ? QStringLiteral("Guardar Cambios") : QStringLiteral("Guardar"));
+    m_form->setWriteWords(
+        { QStringLiteral("el cliente pudo haberse guardado"), QStringLiteral("la lista de clientes") });
     const auto line = [this](const QString &key, const QString &label) {
         auto *edit = new QLineEdit;
         edit->setObjectName(key);
@@ -494,7 +497,9 @@ void ClienteFormScreen::guardar()
         m_stack->showContent();
         if (!outcome.ok()) {
             m_address->showErrors(fieldErrors(outcome.error()));
-            ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);
+            // An unknown outcome is told by the form.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);
             return;
         }
         if (edit)

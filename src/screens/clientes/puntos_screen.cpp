@@ -2,6 +2,7 @@
 
 #include "core/auth_service.h"
 #include "core/guarded_launch.h"
+#include "data/write_outcome.h"
 #include "screens/clientes/puntos_state.h"
 #include "services/puntos_service.h"
 #include "ui/frames/app_bar.h"
@@ -98,6 +99,8 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
         QStringLiteral("font-weight: 600;")));
 
     m_form = new FormView(body, QStringLiteral("Guardar configuración"));
+    m_form->setWriteWords(
+        { QStringLiteral("la configuración pudo haberse guardado"), QStringLiteral("la configuración de puntos") });
     m_form->addSection(QStringLiteral("1. Factor de acumulación"));
     m_form->addField(QStringLiteral("factor_info"), QString(),
         paragraph(QStringLiteral("Indica qué fracción de punto gana el cliente por cada lempira de compra. El total de "
@@ -232,7 +235,11 @@ void PuntosScreen::save()
     m_form->submit(m_service->updateConfiguracion(m_id, s.body), [this](Outcome<Json> outcome) {
         m_stack->showContent();
         if (!outcome.ok()) {
-            ToastService::show(this, failure_report::prefixed(QStringLiteral("Error actualizando: "), outcome.error()));
+            // An unknown outcome is told by the form.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this,
+                    QStringLiteral("Error actualizando: ")
+                        + write_outcome::refusedText(outcome.error(), QStringLiteral("no se pudo guardar.")));
             return;
         }
         ToastService::show(this, QStringLiteral("Configuración actualizada"));

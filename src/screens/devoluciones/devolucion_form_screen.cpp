@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "data/field_errors.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 #include "screens/devoluciones/cliente_devolucion_dialog.h"
 #include "screens/devoluciones/venta_linea_dialog.h"
 #include "services/clientes_service.h"
@@ -153,6 +154,7 @@ void DevolucionFormScreen::build()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     m_form = new FormView(body, isEdit() ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar"));
+    m_form->setWriteWords(devoluciones::saveWords);
 
     // "Sucursal" and "Fecha" side by side on a wide body, one under the
     // other on a narrow one; each with its own message line.
@@ -327,6 +329,7 @@ void DevolucionFormScreen::rebuildLines()
             }
             if (rewrite.monto)
                 m_lines[i].monto->setText(*rewrite.monto);
+            setError(m_lines[i].cantidadError, rewrite.limite.value_or(QString()));
             updateTotal();
         });
         connect(w.observacion, &QLineEdit::textEdited, this,
@@ -478,8 +481,10 @@ void DevolucionFormScreen::guardar()
             const FieldErrors refused = fieldErrors(outcome.error());
             setError(m_sucursalError, fieldErrorOf(refused, QStringLiteral("sucursal_id")));
             setError(m_fechaError, fieldErrorOf(refused, QStringLiteral("fecha")));
-            // The form keeps what the user entered: nothing is resent on its own.
-            ToastService::show(this, saveFailure(outcome.error()), { .error = true });
+            // The form keeps what the user entered: nothing is resent on its
+            // own, and an unknown outcome is told by the form.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this, saveFailure(outcome.error()), { .error = true });
             return;
         }
         if (const auto error = replyError(outcome.get())) {

@@ -249,7 +249,7 @@ VentaAccionDialog *DevolucionesScreen::showAnularModal(qint64 id)
                 ToastService::show(this, result.message, { .error = true });
                 return;
             }
-            ToastService::show(this, result.message, { .success = true });
+            ToastService::show(this, result.message, { .success = !result.unknown });
             if (guard)
                 guard->accept();
             load(m_list->state().page());

@@ -1,5 +1,7 @@
 #include "screens/inicio/inicio_charts.h"
 
+#include "ui/theme.h"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -73,7 +75,9 @@ QWidget *ventasBarChart(const inicio::BarChartData &data, bool compact, QWidget 
         if (!data.labels[i].isEmpty())
             x->append(data.labels[i], i);
     }
-    x->setLabelsFont(QFont(QString(), 8));
+    // The program's own font: a font without a family is the system's
+    // default, a serif where no sans-serif is configured.
+    x->setLabelsFont(theme::appFont(11));
     x->setGridLineVisible(true);
     // The left axis at round intervals, each value in the compact figure form.
     auto *y = new QCategoryAxis;
@@ -83,7 +87,7 @@ QWidget *ventasBarChart(const inicio::BarChartData &data, bool compact, QWidget 
     y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (int i = 0; i <= ticks; ++i)
         y->append(inicio::compactFigure(i * step), i * step);
-    y->setLabelsFont(QFont(QString(), 8));
+    y->setLabelsFont(theme::appFont(11));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -115,9 +119,7 @@ QWidget *ingresosEgresosRing(
         slice->setLabelVisible(true);
         slice->setLabelPosition(QPieSlice::LabelInsideNormal);
         slice->setLabelColor(Qt::white);
-        QFont font;
-        font.setBold(true);
-        slice->setLabelFont(font);
+        slice->setLabelFont(theme::appFont(12, QFont::Bold));
         slice->setBorderColor(Qt::white);
         slice->setBorderWidth(2);
     }

@@ -11,6 +11,7 @@
 #include "ui/date_fields.h"
 #include "ui/desktop_url_opener.h"
 #include "ui/material_icons.h"
+#include "ui/route_resolver.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 using namespace inicio;
@@ -110,9 +112,15 @@ QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
         co_await std::move(task);
 }
 
-// The figures' columns take what they need and the name the rest, elided
-// when long: the three columns fit the card without sideways scrolling
-// down to the width the figures and a short name take.
+// The least width of a ranking's name column: room for a name of about
+// twenty letters before it is cut short.
+constexpr int rankingNameLeast = 180;
+
+// The figures keep the width they need and the name column takes the rest,
+// a long name cut short with an ellipsis (whole in its tooltip): in a card
+// of a two-card row at 1366 pixels the figures are in sight. The table
+// scrolls sideways only where a card cannot hold the figures beside a
+// readable name.
 QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &rows)
 {
     auto *table = new QTableWidget(int(rows.size()), 3);
@@ -127,19 +135,23 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setTextElideMode(Qt::ElideRight);
     table->setWordWrap(false);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < rows.size(); ++r) {
-        table->setItem(r, 0, new QTableWidgetItem(rows[r].name));
+        auto *name = new QTableWidgetItem(rows[r].name);
+        name->setToolTip(rows[r].name);
+        table->setItem(r, 0, name);
         table->setItem(r, 1, new QTableWidgetItem(rows[r].count));
         table->setItem(r, 2, new QTableWidgetItem(rows[r].amount));
     }
+    int least = rankingNameLeast + 2 * table->frameWidth();
+    const QAbstractItemView *view = table; // the table view keeps this reading protected
+    for (int column = 1; column < 3; ++column)
+        least += std::max(view->sizeHintForColumn(column), table->horizontalHeader()->sectionSizeHint(column));
+    table->setMinimumWidth(least);
     table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + 32 * int(rows.size()) + 4);
     table->verticalHeader()->setDefaultSectionSize(32);
-    table->resizeColumnsToContents();
-    constexpr int shortestName = 140;
-    table->setMinimumWidth(shortestName + table->columnWidth(1) + table->columnWidth(2) + 2 * table->frameWidth());
     return table;
 }
 
@@ -305,6 +317,10 @@ void InicioScreen::mostrarPromptTour()
         return;
     // Stored before asking: the invitation shows once on this computer, whatever the answer.
     m_prefs->setBool(tourPromptKey, true);
+    // Whoever has just been through the tour (an administrator is sent to it
+    // at the first sign-in) is not invited to take it again.
+    if (m_prefs->getBool(route_locations::tourViewedKey).value_or(false))
+        return;
     ConfirmTexts texts;
     texts.title = QStringLiteral("Conoce OXA en 1 minuto");
     texts.text = QStringLiteral("Quieres ver un recorrido rapido para ubicar las funciones principales?");
@@ -755,7 +771,7 @@ QWidget *InicioScreen::leaderboardGrid(int width)
             for (const RankingRow &row : rows)
                 l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));
         } else {
-            // The table scrolls sideways only in a card narrower than its columns need.
+            // The table keeps its least width and scrolls sideways in a narrower card.
             QTableWidget *table = rankingTable(headers, rows);
             auto *sideways = new QScrollArea;
             sideways->setObjectName(name + QStringLiteral("Scroll"));

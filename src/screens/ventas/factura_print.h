@@ -90,6 +90,7 @@ struct DialogStep {
     QByteArray pdf;
     QString jobName;
     std::function<QString(const QString &reason)> failureText;
+    QString title; // the dialog's, the document's name ("Ticket de venta #412")
 };
 
 struct Report {

@@ -8,7 +8,6 @@
 #include "models/ventas_response.h"
 #include "screens/common/abonar_venta_dialog.h"
 #include "screens/common/history_dialog.h"
-#include "screens/common/write_outcome.h"
 #include "screens/ventas/venta_accion_dialog.h"
 #include "screens/ventas/ventas_list_delegates.h"
 #include "services/ventas_service.h"
@@ -510,8 +509,8 @@ bool VentasScreen::showsRecord(qint64 id) const
     return false;
 }
 
-void VentasScreen::runWrite(
-    VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, QString prefix, QString done, bool success)
+void VentasScreen::runWrite(VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write,
+    write_outcome::Words words, QString prefix, QString done, bool success)
 {
     // One press, one request: the dialog stays busy until the reply, and a
     // confirmation while it is busy sends nothing.
@@ -520,11 +519,22 @@ void VentasScreen::runWrite(
     dialog->setBusy(true);
     QPointer<VentaAccionDialog> guard(dialog);
     // The request starts only here: a task runs from the moment it is made.
-    launchGuarded(this, write(), [this, guard, prefix, done, success](Outcome<Json> outcome) {
+    launchGuarded(this, write(), [this, guard, words, prefix, done, success](Outcome<Json> outcome) {
         if (guard)
             guard->setBusy(false);
-        if (!outcome.ok()) {
-            ToastService::show(this, write_outcome::message(prefix, outcome.error()), { .error = true });
+        const write_outcome::Told told
+            = write_outcome::tell(outcome.error(), words, prefix, QStringLiteral("el servidor no lo permitió."));
+        if (told.kind == write_outcome::Kind::Refused) {
+            // The dialog stays open with what was typed.
+            ToastService::show(this, told.text, { .error = true });
+            return;
+        }
+        if (told.kind == write_outcome::Kind::Unknown) {
+            // It may be done: the list as the backend has it now shows whether.
+            if (guard)
+                guard->accept();
+            reload();
+            ToastService::show(this, told.text);
             return;
         }
         if (guard)
@@ -546,6 +556,7 @@ void VentasScreen::notas(const Venta &venta)
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &text) {
         runWrite(
             dialog, [service = m_deps.ventas, id, text] { return writeNotas(service, id, text); },
+            { QStringLiteral("las notas pudieron haberse guardado"), QStringLiteral("la venta en la lista") },
             QStringLiteral("Error al actualizar notas: "), QStringLiteral("Notas actualizadas"), false);
     });
     dialog->open();
@@ -568,6 +579,7 @@ void VentasScreen::anular(const Venta &venta)
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &text) {
         runWrite(
             dialog, [service = m_deps.ventas, id, text] { return writeAnular(service, id, text); },
+            { QStringLiteral("la venta pudo haberse anulado"), QStringLiteral("la lista de ventas") },
             QStringLiteral("Error al anular: "), QStringLiteral("Venta anulada"), true);
     });
     dialog->open();
@@ -587,6 +599,7 @@ void VentasScreen::eliminar(const Venta &venta)
     connect(dialog, &VentaAccionDialog::confirmed, this, [this, dialog, id](const QString &) {
         runWrite(
             dialog, [service = m_deps.ventas, id] { return writeEliminar(service, id); },
+            { QStringLiteral("la venta pudo haberse eliminado"), QStringLiteral("la lista de ventas") },
             QStringLiteral("Error al eliminar venta: "), QStringLiteral("Venta eliminada permanentemente"), true);
     });
     dialog->open();

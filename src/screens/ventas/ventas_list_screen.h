@@ -6,6 +6,7 @@
 #include "screens/ventas/ventas_list_state.h"
 
 #include "data/json.h"
+#include "data/write_outcome.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -81,10 +82,12 @@ private:
     void loadSucursales();
     void loadVendedores();
     void rebuildSucursales();
-    // The write behind a dialog: busy while it runs, the list reloaded and
-    // `done` told on success, the failure (or an unknown outcome) told with `prefix`.
-    void runWrite(class VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, QString prefix,
-        QString done, bool success);
+    // The write behind a dialog: busy while it runs; on success the list
+    // reloaded and `done` told; a refusal told after `prefix` with the dialog
+    // kept open; an unknown outcome told with `words`, the dialog closed and
+    // the list reloaded to show what the backend holds.
+    void runWrite(class VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write, write_outcome::Words words,
+        QString prefix, QString done, bool success);
 
     Config m_config;
     Deps m_deps;

@@ -11,6 +11,7 @@
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
 #include "support/testbed.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
@@ -203,9 +204,13 @@ private slots:
                              << "Devolución anulada" << true;
         QTest::newRow("2xx carrying an error") << 200 << R"({"error": "Tiene movimientos posteriores"})"
                                                << "Tiene movimientos posteriores" << false;
-        QTest::newRow("4xx with a message")
-            << 422 << R"({"message": "Ya fue anulada"})"
-            << "Error anulando devolución: HttpError [bad response]: Ya fue anulada" << false;
+        QTest::newRow("4xx with a message") << 422 << R"({"message": "Ya fue anulada"})"
+                                            << "Error anulando devolución: Ya fue anulada" << false;
+        // It may be annulled: the dialog closes on a reloaded page.
+        QTest::newRow("gateway time-out") << 504 << R"({"message": "Gateway Time-out"})"
+                                          << "No llegó la confirmación del servidor y la devolución pudo haberse "
+                                             "anulado: revisa la lista de devoluciones antes de intentarlo de nuevo."
+                                          << true;
     }
     void tellsEachAnnulOutcome()
     {
@@ -415,14 +420,21 @@ private slots:
         screen->form()->saveAction()->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!toastText().isEmpty(), 5000);
         QCOMPARE(toastText(),
-            QStringLiteral("El servidor no respondió a tiempo y no se sabe si la devolución se guardó; revise la lista "
-                           "de devoluciones antes de guardar de nuevo."));
-        QCOMPARE(ToastService::current()->kind, ToastKind::Error);
+            QStringLiteral("No llegó la confirmación del servidor y la devolución pudo haberse guardado: revisa la "
+                           "lista de devoluciones antes de intentarlo de nuevo."));
+        QCOMPARE(ToastService::current()->kind, ToastKind::Plain);
         QCOMPARE(bed.requestsTo("POST", "/api/devoluciones/store"), 1);
         QCOMPARE(screen->motivoField()->text(), QStringLiteral("Frío"));
         QCOMPARE(screen->lines()[0].producto->text(), QStringLiteral("Café americano"));
         QCOMPARE(screen->clienteButton()->text(), QStringLiteral("María López"));
         QVERIFY(screen->form()->saveAction()->isEnabled());
+        // The next press asks before a second return could be stored.
+        screen->form()->saveAction()->trigger();
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen->findChild<ConfirmDialog *>()));
+        question->cancelButton()->click();
+        QTRY_VERIFY(screen->form()->saveAction()->isEnabled());
+        QCOMPARE(bed.requestsTo("POST", "/api/devoluciones/store"), 1);
     }
 
     void sendsAStoredReturnBackAsItCame()

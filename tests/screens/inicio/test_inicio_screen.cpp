@@ -133,6 +133,44 @@ private slots:
         QVERIFY(!again.findChild<QDialog *>());
     }
 
+    void noTourInvitationRightAfterTheTour()
+    {
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        bed.prefs->remove(inicio::tourPromptKey);
+        bed.prefs->setBool(route_locations::tourViewedKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        // The invitation is decided as the flag is stored: no dialog now is none at all.
+        QTRY_VERIFY(bed.prefs->getBool(inicio::tourPromptKey).value_or(false));
+        QVERIFY(!screen.findChild<QDialog *>());
+        // Its loads end here, not in the next test.
+        QTRY_VERIFY(!screen.cajaLoading());
+        QVERIFY(bed.waitForSettled("GET", "/api/empresa"));
+        bed.prefs->remove(route_locations::tourViewedKey);
+    }
+
+    void rankingFiguresAreInSightAt1366()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        // A name far longer than the column, beside large figures.
+        bed.reply("GET", "/api/dashboard/resumen", 200, j(R"({"finanzas": {"ingresos": 1, "egresos": 0},
+            "top_clientes": [{"cliente": "Distribuidora de Abarrotes y Materiales de Construcción del Norte",
+                              "ventas": 1234, "total": 9876543.21}, {"cliente": "Ana", "ventas": 1, "total": 5}],
+            "top_productos": [{"producto": "Café americano de altura, taza grande con leche y canela",
+                               "cantidad": 123456.5, "total": 9876543.21}]})"));
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.resize(1366, 768);
+        screen.show();
+        QTRY_VERIFY(screen.resumen().has_value());
+        QTRY_VERIFY(!screen.cajaLoading());
+        for (const char *name : { "topClientesScroll", "topProductosScroll" }) {
+            QScrollArea *area = nullptr;
+            QTRY_VERIFY2((area = screen.findChild<QScrollArea *>(QString::fromLatin1(name))), name);
+            QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(), name);
+            QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        }
+    }
+
     void refreshOfACashierMakesTwoLoads()
     {
         QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));

@@ -505,6 +505,9 @@ private slots:
         h.platform->setPrinters({});
         menuButton->menu()->actions().at(3)->trigger();
         QTRY_COMPARE(h.platform->dialogs().size(), 1);
+        // The dialog is named after the document, the job keeps its name.
+        QCOMPARE(h.platform->dialogs().first().title, QStringLiteral("Ticket de venta #412"));
+        QCOMPARE(h.platform->dialogs().first().jobName, QStringLiteral("Document"));
     }
 
     void printPosEndsInItsOutcomeMessage_data()
@@ -962,6 +965,7 @@ private slots:
             screen->findChild<QPushButton *>(QStringLiteral("action:Guía de ruta (delivery)")), Qt::LeftButton);
         QTRY_COMPARE(h.platform->dialogs().size(), 1);
         QCOMPARE(h.platform->dialogs().first().pdf, QByteArray("ruta-412"));
+        QCOMPARE(h.platform->dialogs().first().title, QStringLiteral("Guía de ruta #412"));
     }
 
     // Every kind of request the view starts, left in flight while the view is

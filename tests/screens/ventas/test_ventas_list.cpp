@@ -287,18 +287,25 @@ private slots:
         const char *prefixes[][2] = { { "notas", "Error al actualizar notas: " }, { "anular", "Error al anular: " },
             { "eliminar", "Error al eliminar venta: " } };
         const char *done[] = { "Notas actualizadas", "Venta anulada", "Venta eliminada permanentemente" };
+        const char *unknown[] = { "las notas pudieron haberse guardado: revisa la venta en la lista",
+            "la venta pudo haberse anulado: revisa la lista de ventas",
+            "la venta pudo haberse eliminado: revisa la lista de ventas" };
         for (int i = 0; i < 3; ++i) {
             const QString action = QString::fromLatin1(prefixes[i][0]);
             const QString prefix = QString::fromUtf8(prefixes[i][1]);
             QTest::addRow("%s accepted", prefixes[i][0]) << action << "ok" << QString::fromUtf8(done[i]);
-            QTest::addRow("%s refused", prefixes[i][0]) << action << "refused" << prefix;
-            QTest::addRow("%s timed out", prefixes[i][0])
-                << action << "timeout" << prefix + QStringLiteral("el servidor no respondió a tiempo");
+            QTest::addRow("%s refused", prefixes[i][0])
+                << action << "refused" << prefix + QStringLiteral("No permitido");
+            QTest::addRow("%s timed out", prefixes[i][0]) << action << "timeout"
+                                                          << QStringLiteral("No llegó la confirmación del servidor y ")
+                    + QString::fromUtf8(unknown[i]) + QStringLiteral(" antes de intentarlo de nuevo.");
         }
     }
     // Notes, annulment and deletion: the body sent, one request however often
-    // the button is pressed, the dialog closed and the same page reloaded
-    // only on success, and an answer that never came told as unknown.
+    // the button is pressed; on success the dialog closed and the same page
+    // reloaded; a refusal in the backend's words with the dialog kept; an
+    // answer that never came told as unknown, the dialog closed and the page
+    // reloaded to show what the backend holds.
     void sendsEachChangeOncePerPressAndTellsItsOutcome()
     {
         QFETCH(QString, action);
@@ -345,15 +352,13 @@ private slots:
         QVERIFY(bed.waitForSettled(method, path));
         QTRY_VERIFY(ToastService::current().has_value());
         const QString told = ToastService::current()->text;
-        QVERIFY2(told.startsWith(toast), qPrintable(told));
-        // Only an answer that never came is worded as unknown.
-        QCOMPARE(told.contains(QStringLiteral("no se sabe si")), outcome == QLatin1String("timeout"));
+        QCOMPARE(told, toast);
         QCOMPARE(bed.requestsTo(method, path), 1);
         if (method == "POST")
             QCOMPARE(QString::fromStdString(bed.backend.requestsTo(method, path).front().body),
                 QStringLiteral(R"({"notas":"Cliente devolvió"})"));
 
-        if (outcome == QLatin1String("ok")) {
+        if (outcome != QLatin1String("refused")) {
             QTRY_VERIFY(!dialog);
             QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
         } else {

@@ -338,6 +338,9 @@ void CartPanel::refresh()
     m_addPago->setEnabled(cart_panel::addPagoEnabled(model));
     m_pagado->setText(cart_panel::totalPagadoText(model));
     m_faltante->setText(cart_panel::faltanteText(model));
+    // Red while something is still to collect; nothing missing is no warning.
+    m_faltante->setStyleSheet(model.faltanteCents() == 0 ? QStringLiteral("color: #43a047; font-weight: bold;")
+                                                         : QStringLiteral("color: #d32f2f"));
     m_supplies->setEnabled(cart_panel::suppliesEnabled(*m_lock));
     refreshSummary();
 }

@@ -4,7 +4,7 @@
 #include "core/guarded_launch.h"
 #include "data/api_error.h"
 #include "data/app_error.h"
-#include "screens/common/write_outcome.h"
+#include "data/write_outcome.h"
 #include "screens/ventas/pos/seleccionar_insumos_dialog.h"
 #include "services/insumos_service.h"
 #include "ui/confirm_dialog.h"
@@ -25,13 +25,24 @@ namespace {
             QStringLiteral("El servidor respondió con el estado HTTP %1.").arg(reply.status), data));
     }
 
+    const write_outcome::Words registrarWords { QStringLiteral("los insumos pudieron haberse registrado"),
+        QStringLiteral("los insumos entregados de la venta") };
+    const write_outcome::Words eliminarWords { QStringLiteral("el insumo pudo haberse eliminado"),
+        QStringLiteral("los insumos entregados de la venta") };
+
+    Result told(const std::exception_ptr &failure, const write_outcome::Words &words, const QString &prefix,
+        const QString &fallback, const QString &success)
+    {
+        const write_outcome::Told t = write_outcome::tell(failure, words, prefix, fallback, success);
+        return Result { t.kind == write_outcome::Kind::Success, t.text, t.kind == write_outcome::Kind::Unknown };
+    }
+
 } // namespace
 
 QCoro::Task<Result> registrar(std::shared_ptr<InsumosService> insumos, qint64 ventaId, Json chosen)
 {
     if (ventaId <= 0)
         co_return Result { false, notStored };
-    const QString prefix = QStringLiteral("Error al registrar insumos: ");
     std::exception_ptr failure;
     try {
         const ApiResponse reply = co_await insumos->registrarUsoInsumos(ventaId, chosen);
@@ -40,11 +51,8 @@ QCoro::Task<Result> registrar(std::shared_ptr<InsumosService> insumos, qint64 ve
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && write_outcome::isUnknown(failure))
-        co_return Result { false, write_outcome::message(prefix, failure), true };
-    if (failure)
-        co_return Result { false, prefix + apiErrorMessage(failure, QStringLiteral("Error al registrar insumos")) };
-    co_return Result { true, QStringLiteral("Insumos registrados exitosamente") };
+    co_return told(failure, registrarWords, QStringLiteral("Error al registrar insumos: "),
+        QStringLiteral("Error al registrar insumos"), QStringLiteral("Insumos registrados exitosamente"));
 }
 
 QCoro::Task<Result> eliminar(std::shared_ptr<InsumosService> insumos, Json entry)
@@ -62,11 +70,8 @@ QCoro::Task<Result> eliminar(std::shared_ptr<InsumosService> insumos, Json entry
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && write_outcome::isUnknown(failure))
-        co_return Result { false, write_outcome::message(prefix, failure), true };
-    if (failure)
-        co_return Result { false, prefix + apiErrorMessage(failure, QStringLiteral("Error al eliminar insumo")) };
-    co_return Result { true, QStringLiteral("Insumo eliminado de la venta") };
+    co_return told(failure, eliminarWords, prefix, QStringLiteral("Error al eliminar insumo"),
+        QStringLiteral("Insumo eliminado de la venta"));
 }
 
 namespace {
@@ -85,7 +90,10 @@ namespace {
         QCoro::Task<void> step
             = launchGuarded(owner, reload ? reloadEntregados() : nothing(), [owner, result](Outcome<void>) {
                   if (!result.text.isEmpty())
-                      ToastService::show(owner, result.text, result.ok ? ToastKind::Success : ToastKind::Error);
+                      ToastService::show(owner, result.text,
+                          result.ok            ? ToastKind::Success
+                              : result.unknown ? ToastKind::Plain
+                                               : ToastKind::Error);
               });
         co_await std::move(step);
     }

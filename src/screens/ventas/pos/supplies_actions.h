@@ -1,8 +1,10 @@
 // Recording and removing the supplies handed out with a stored sale. A sale
 // not stored yet has no id to record them against, and a refusal of the
-// backend (any reply outside 2xx) is a failure with the backend's words,
-// never a success. A recording or removal that timed out after it was sent
-// is told as of unknown outcome and never sent again by itself.
+// backend (a 4xx) is a failure with the backend's words, never a success;
+// any other end of a recording or a removal that may have changed them (a
+// time-out after sending, a reply cut off or unreadable, a redirect, a 5xx)
+// is told as of unknown outcome (write_outcome) and never sent again by
+// itself.
 //
 // Wiring (sale editor): CartPanel::suppliesRequested runs
 //     supplies_actions::abrirDialogoInsumos(editor, insumos, ventaId, reload)
@@ -29,7 +31,7 @@ namespace supplies_actions {
 struct Result {
     bool ok = false;
     QString text;
-    bool unknown = false; // sent, and no answer came back in time
+    bool unknown = false; // it may have been carried out (write_outcome::Kind::Unknown)
 };
 
 inline const QString notStored = QStringLiteral("Guarda la venta antes de registrar insumos.");

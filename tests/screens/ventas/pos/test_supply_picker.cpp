@@ -285,8 +285,10 @@ private slots:
         QTest::keyClicks(cantidadOf(dialog, 0), QStringLiteral("1"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         runTask(std::move(task));
-        QVERIFY(
-            toastText().startsWith(QStringLiteral("Error al registrar insumos: el servidor no respondió a tiempo")));
+        QCOMPARE(toastText(),
+            QStringLiteral(
+                "No llegó la confirmación del servidor y los insumos pudieron haberse registrado: revisa los "
+                "insumos entregados de la venta antes de intentarlo de nuevo."));
         QTest::qWait(1300);
         QCOMPARE(slow.requestsTo("POST", "/api/insumos/registrar-uso"), 1);
         QCOMPARE(reloads, 1); // what the backend holds is read again
