@@ -131,7 +131,11 @@ std::optional<QByteArray> encode(const QImage &image, const char *format)
         if (!writer.write(opaque(image)))
             return std::nullopt;
     } else {
-        writer.setCompression(6);
+        // For PNG the writer's compression runs from 0 to 100 and is mapped
+        // onto zlib's levels 0 to 9 (100 * 9 / 91): a small number such as
+        // 6 means no compression at all. 100 is zlib's best, lossless as
+        // every PNG.
+        writer.setCompression(100);
         if (!writer.write(image))
             return std::nullopt;
     }

@@ -7,27 +7,34 @@
 #include "screens/inicio/inicio_charts.h"
 #include "services/colores_service.h"
 #include "services/empresa_service.h"
+#include "ui/app_shared.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
+#include "ui/desktop_url_opener.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <vector>
@@ -102,6 +109,12 @@ QPushButton *button(const QString &label, const QString &icon, const QString &na
     return b;
 }
 
+// The opener is held until it has answered; the screen may close meanwhile.
+QCoro::Task<bool> openUrl(std::shared_ptr<UrlOpener> opener, QUrl url)
+{
+    co_return co_await opener->open(url);
+}
+
 // Waits for loads already started; each handles its own failure.
 QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
 {
@@ -169,12 +182,30 @@ InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr
     setObjectName(QStringLiteral("inicioScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_urls = AppShared::current().urlOpener;
+    if (!m_urls)
+        m_urls = std::make_shared<DesktopUrlOpener>();
+    layout->setSpacing(0);
+    m_refreshIndicator = new QProgressBar(this);
+    m_refreshIndicator->setObjectName(QStringLiteral("refreshIndicator"));
+    m_refreshIndicator->setRange(0, 0);
+    m_refreshIndicator->setTextVisible(false);
+    m_refreshIndicator->setFixedHeight(4);
+    m_refreshIndicator->hide();
+    layout->addWidget(m_refreshIndicator);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     fillWith(m_scroll, pageBackground);
     fillWith(m_scroll->viewport(), pageBackground);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
+    auto *refresh = new QAction(QStringLiteral("Actualizar"), this);
+    refresh->setObjectName(QStringLiteral("refreshAction"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { refreshFromGesture(); });
+    addAction(refresh);
     // The loads go out before anything is built: the page is built when it
     // is shown, at the width it gets, while they travel.
     startUp();
@@ -359,6 +390,83 @@ void InicioScreen::abrirCaja()
         m_router->go(QStringLiteral("/flujo-caja/abrir"));
 }
 
+void InicioScreen::refreshFromGesture()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshIndicator->show();
+    launchGuarded(this, refrescarInicio(), [this](Outcome<void>) {
+        m_refreshing = false;
+        m_refreshIndicator->hide();
+    });
+}
+
+bool InicioScreen::atTop() const
+{
+    return m_scroll->verticalScrollBar()->value() <= m_scroll->verticalScrollBar()->minimum();
+}
+
+bool InicioScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll->viewport())
+        return QWidget::eventFilter(watched, event);
+    // How far the page must be pulled, or the wheel turned on, past the top.
+    constexpr int pullDistance = 80;
+    constexpr int wheelPast = 240; // two notches of a common wheel
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (dy > 0 && atTop()) {
+            m_wheelPastTop += dy;
+            if (m_wheelPastTop >= wheelPast) {
+                m_wheelPastTop = 0;
+                refreshFromGesture();
+            }
+        } else {
+            m_wheelPastTop = 0;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && atTop())
+            m_dragStart = mouse->globalPosition().toPoint();
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragStart && (mouse->buttons() & Qt::LeftButton)
+            && mouse->globalPosition().toPoint().y() - m_dragStart->y() >= pullDistance) {
+            m_dragStart.reset();
+            refreshFromGesture();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragStart.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InicioScreen::abrirLinkSocial(const QString &url)
+{
+    // Only a web address leaves for the browser, whatever the setting holds.
+    const QUrl address(url);
+    if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
+        || !m_urls) {
+        ToastService::show(this, enlaceNoAbierto, ToastKind::Error);
+        return;
+    }
+    launchGuarded(this, openUrl(m_urls, address), [this](Outcome<bool> opened) {
+        if (!opened.ok() || !opened.get())
+            ToastService::show(this, enlaceNoAbierto, ToastKind::Error);
+    });
+}
+
 void InicioScreen::cerrarSesion()
 {
     QPointer<Router> router = m_router;
@@ -529,6 +637,26 @@ QWidget *InicioScreen::heroCard(int width)
         p->addWidget(cajaMetric);
         p->addWidget(new InicioMetricCard(QStringLiteral("Periodo dashboard"), rangeLabel(m_range),
             QStringLiteral("Desliza hacia abajo para refrescar todo"), colors::blue, true));
+        auto *siguenos = text(QStringLiteral("Síguenos"), 15, QFont::Bold);
+        siguenos->setObjectName(QStringLiteral("siguenos"));
+        p->addWidget(siguenos);
+        auto *social = new QHBoxLayout;
+        social->setSpacing(8);
+        for (const SocialLink &link : socialLinks()) {
+            auto *b = new QToolButton;
+            b->setObjectName(QStringLiteral("social") + link.name);
+            b->setToolTip(link.name);
+            b->setIcon(material_icons::icon(link.icon, colors::indigo, 22));
+            b->setIconSize(QSize(22, 22));
+            b->setFixedSize(40, 40);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setStyleSheet(QStringLiteral("QToolButton { background: #EDE4F7; border: none; border-radius: 20px; }"
+                                            "QToolButton:hover { background: #DCCBF0; }"));
+            connect(b, &QToolButton::clicked, this, [this, url = link.url] { abrirLinkSocial(url); });
+            social->addWidget(b);
+        }
+        social->addStretch(1);
+        p->addLayout(social);
         auto *logout
             = button(QStringLiteral("Cerrar sesión"), QStringLiteral("logout"), QStringLiteral("logoutButton"));
         connect(logout, &QPushButton::clicked, this, [this] { cerrarSesion(); });

@@ -21,8 +21,10 @@ class ApiClient;
 class AuthService;
 class EmpresaRecord;
 class Preferences;
+class QProgressBar;
 class QVBoxLayout;
 class QScrollArea;
+class UrlOpener;
 class Router;
 class ThemeNotifier;
 
@@ -62,9 +64,20 @@ public:
     const QString &actividad() const { return m_actividad; }
     const inicio::CajaData &cajaData() const { return m_caja; }
 
+    // Where "Síguenos" opens its pages (the desktop's browser by default).
+    void setUrlOpener(std::shared_ptr<UrlOpener> opener) { m_urls = std::move(opener); }
+    // The refresh the caption promises: a drag down at the top of the page,
+    // the wheel turned on past the top, or F5. While it runs the indicator
+    // shows and a second one is not started.
+    void refreshFromGesture();
+    bool isRefreshing() const { return m_refreshing; }
+    QProgressBar *refreshIndicator() const { return m_refreshIndicator; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startUp();
@@ -77,6 +90,8 @@ private:
     void selectRange();
     void abrirCaja();
     void cerrarSesion();
+    void abrirLinkSocial(const QString &url);
+    bool atTop() const;
     void rebuild();
     // One rebuild at the next turn of the event loop, however many changes
     // ask for one before it.
@@ -116,7 +131,12 @@ private:
     LatestRequest m_cajaLatest;
     LatestRequest m_actividadLatest;
 
+    std::shared_ptr<UrlOpener> m_urls;
     QScrollArea *m_scroll = nullptr;
+    QProgressBar *m_refreshIndicator = nullptr;
+    bool m_refreshing = false;
+    std::optional<QPoint> m_dragStart; // a press at the top, while it is held
+    int m_wheelPastTop = 0; // wheel turned up while already at the top
     QWidget *m_content = nullptr;
     QString m_builtBand;
     bool m_rebuildQueued = false;

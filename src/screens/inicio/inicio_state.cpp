@@ -486,4 +486,22 @@ QList<RankingRow> topProductos(const std::optional<DashboardResumen> &resumen)
     return rows;
 }
 
+QList<SocialLink> socialLinks()
+{
+    const auto setting = [](const char *name, const char *fallback) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
+    return {
+        { QStringLiteral("Facebook"), QStringLiteral("thumb_up"),
+            setting("MARVA_SOCIAL_FACEBOOK", "https://www.facebook.com/") },
+        { QStringLiteral("LinkedIn"), QStringLiteral("work"),
+            setting("MARVA_SOCIAL_LINKEDIN", "https://www.linkedin.com/") },
+        { QStringLiteral("Instagram"), QStringLiteral("photo_camera"),
+            setting("MARVA_SOCIAL_INSTAGRAM", "https://www.instagram.com/") },
+        { QStringLiteral("YouTube"), QStringLiteral("smart_display"),
+            setting("MARVA_SOCIAL_YOUTUBE", "https://www.youtube.com/") },
+    };
+}
+
 } // namespace inicio

@@ -152,6 +152,18 @@ struct RingData {
 };
 RingData ringChart(const std::optional<DashboardResumen> &resumen);
 
+// "Síguenos": the four networks' buttons, their tooltips and addresses.
+// The addresses are settings (MARVA_SOCIAL_FACEBOOK, MARVA_SOCIAL_LINKEDIN,
+// MARVA_SOCIAL_INSTAGRAM, MARVA_SOCIAL_YOUTUBE); without them each button
+// opens its network's own front page.
+struct SocialLink {
+    QString name; // the tooltip
+    QString icon; // a Material icon name
+    QString url;
+};
+QList<SocialLink> socialLinks();
+inline const QString enlaceNoAbierto = QStringLiteral("No se pudo abrir el enlace.");
+
 struct RankingRow {
     int position = 0;
     QString name;

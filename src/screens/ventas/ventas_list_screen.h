@@ -9,6 +9,7 @@
 #include "data/write_outcome.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,7 @@ class PagedListView;
 class PrintPlatform;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class Router;
 class VentasService;
@@ -58,12 +60,21 @@ public:
     QPushButton *agregarButton() const { return m_agregar; }
     ventas_list::Rights rights() const;
 
-    // The actions of a record, as the list runs them.
-    void abonar(const Venta &venta);
+    // The actions of a record, as the list runs them. The collect dialog
+    // reloads the page after a recorded payment; from a card, after any answer.
+    void abonar(const Venta &venta, bool reloadOnAnyAnswer = false);
     void notas(const Venta &venta);
     void anular(const Venta &venta);
     void eliminar(const Venta &venta);
     void historial(const Venta &venta);
+    // The card's menu of the record at `row`, opened at `at`: its entries in
+    // the card's order, those the record does not offer left out.
+    QMenu *openCardMenu(int row, const QPoint &at);
+    // The card menu shown last (none once it closed).
+    QMenu *cardMenu() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What the columns and the row actions need of a record: the sale read
@@ -75,6 +86,9 @@ private:
     };
     const RowFacts &factsOf(const Json &record) const;
 
+    void runCardAction(ventas_list::Accion accion, const Venta &venta);
+    bool showsRecord(qint64 id) const;
+    void pushOrTell(const QString &route, const QString &failure);
     void reload();
     void loadSucursales();
     void loadVendedores();
@@ -102,4 +116,5 @@ private:
     // where they are until the next page replaces them all (then this is
     // cleared); a record held elsewhere is worked out anew each time.
     mutable QHash<const Json *, RowFacts> m_facts;
+    QPointer<QMenu> m_cardMenu;
 };

@@ -6,6 +6,7 @@
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -277,7 +278,9 @@ QCoro::Task<void> PagedListView::load(int page)
                 failure = std::current_exception();
             }
         }
-        if (failure)
+        if (failure && m_options.texts.failureText)
+            ToastService::show(this, m_options.texts.failureText(failure), ToastKind::Error);
+        else if (failure)
             failure_report::toastPrefixed(this, m_options.texts.failurePrefix, failure);
         else
             showPage();

@@ -45,6 +45,9 @@ public:
         QString emptyText = QStringLiteral("No hay registros");
         // The toast of a failed load: this prefix and the failure's text.
         QString failurePrefix = QStringLiteral("Error al cargar: ");
+        // When set, the whole toast of a failed load instead (a list that
+        // words its failures by a rule of its own).
+        std::function<QString(const std::exception_ptr &failure)> failureText = {};
         // The footer's total: "Total: " + total + " " + noun.
         QString totalNoun;
     };
