@@ -15,6 +15,7 @@ class ClientesService;
 class DetailCard;
 class LoadStateStack;
 class NetworkImage;
+class PrintPlatform;
 class QAction;
 class QLabel;
 
@@ -29,6 +30,8 @@ public:
     QAction *bitacoraAction() const { return m_bitacora; }
     QAction *editarAction() const { return m_editar; }
     QAction *verFotoAction() const { return m_verFoto; }
+    // Where the photo viewer's "Compartir" and "Descargar/Guardar" save.
+    void setPrintPlatform(std::shared_ptr<PrintPlatform> platform) { m_platform = std::move(platform); }
     QLabel *notFoundLabel() const { return m_notFound; }
     QLabel *heading() const { return m_heading; }
 
@@ -40,6 +43,7 @@ private:
     AuthService *m_session;
     qint64 m_id;
     Navigator m_nav;
+    std::shared_ptr<PrintPlatform> m_platform;
     Json m_cliente;
     LoadStateStack *m_stack;
     DetailCard *m_card;

@@ -159,7 +159,8 @@ DevolucionesScreen::DevolucionesScreen(
             .run = [this](const Json &r) { m_nav.replace(QStringLiteral("/devoluciones/editar/") + idText(r)); },
             .offered = [](const Json &r) { return editarButton(r, true).enabled; },
             .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; },
-            .role = RowRole::Open });
+            .role = RowRole::Open,
+            .tone = style_roles::Tone::Info });
     if (anular)
         actions.append(RowAction { .icon = QStringLiteral("cancel"),
             .text = QStringLiteral("Anular devolución"),
@@ -169,7 +170,8 @@ DevolucionesScreen::DevolucionesScreen(
                         showAnularModal(*id);
                 },
             .offered = [](const Json &r) { return anularButton(r, true).enabled; },
-            .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; } });
+            .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; },
+            .tone = style_roles::Tone::Danger });
     m_list->setRowActions(actions);
     // Room for a customer's name and a reason; the table scrolls sideways
     // on a window narrower than all of them.

@@ -1,10 +1,13 @@
 #include "screens/login/card_shadow_host.h"
 
+#include "screens/login/login_look.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 CardShadowHost::CardShadowHost(QWidget *parent)
@@ -39,7 +42,9 @@ void CardShadowHost::paintEvent(QPaintEvent *event)
         return;
     if (m_shadow.size() != area.size())
         m_shadow = blurredShadow(m_card->size());
-    QPainter(this).drawImage(area.topLeft(), m_shadow);
+    QPainter p(this);
+    login_look::inBands(event->rect() & area,
+        [&](const QRect &band) { p.drawImage(band.topLeft(), m_shadow, band.translated(-area.topLeft())); });
 }
 
 QRect CardShadowHost::shadowArea() const
@@ -50,14 +55,36 @@ QRect CardShadowHost::shadowArea() const
 
 QImage CardShadowHost::blurredShadow(const QSize &card)
 {
+    // From here on inwards every column (and row) of the picture is the same.
+    const int plain = blurRadius + cornerRadius + 2;
+    const int side = 2 * plain + 1;
+    if (card.width() < side || card.height() < side)
+        return blurredRect(card);
+    const QImage small = blurredRect(QSize(side, side));
+    const int mid = blurRadius + plain; // the plain column and row of `small`
+    QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
+    const int w = image.width();
+    const int h = image.height();
+    const int edge = small.width() - mid - 1; // the columns (and rows) right of the plain one
+    for (int y = 0; y < h; ++y) {
+        const int sy = y < mid ? y : (y >= h - edge ? y - (h - small.height()) : mid);
+        const uchar *from = small.constScanLine(sy);
+        uchar *to = image.scanLine(y);
+        std::memcpy(to, from, size_t(mid));
+        std::memset(to + mid, from[mid], size_t(w - mid - edge));
+        std::memcpy(to + w - edge, from + mid + 1, size_t(edge));
+    }
+    return image;
+}
+
+QImage CardShadowHost::blurredRect(const QSize &card)
+{
     QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
     image.fill(0);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 140));
-        p.drawRoundedRect(QRectF(QPointF(blurRadius, blurRadius), QSizeF(card)), 16, 16);
+    for (int y = 0; y < card.height(); ++y) {
+        uchar *line = image.scanLine(y + blurRadius) + blurRadius;
+        for (int x = 0; x < card.width(); ++x)
+            line[x] = uchar(qRound(140 * login_look::roundedCoverage(x, y, card, cornerRadius)));
     }
     const int w = image.width();
     const int h = image.height();

@@ -12,6 +12,7 @@ class CardShadowHost : public QWidget {
 public:
     static constexpr int blurRadius = 24;
     static constexpr int offsetY = 6;
+    static constexpr int cornerRadius = 16;
 
     explicit CardShadowHost(QWidget *parent = nullptr);
     void setCard(QWidget *card);
@@ -23,8 +24,12 @@ protected:
 private:
     QRect shadowArea() const;
     // A rounded rectangle of the card's size, softened by three passes of a
-    // box blur each way (close to a Gaussian blur of the same reach).
+    // box blur each way (close to a Gaussian blur of the same reach). Away
+    // from the corners the blur of a straight edge is the same all along it,
+    // so a small card is blurred and its corners, edges and middle are laid
+    // out to the card's size: the same picture for a twentieth of the work.
     static QImage blurredShadow(const QSize &card);
+    static QImage blurredRect(const QSize &card);
 
     QPointer<QWidget> m_card;
     QImage m_shadow;

@@ -17,6 +17,7 @@
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -24,13 +25,15 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -53,10 +56,132 @@ constexpr int floatingMargin = 16;
 
 const QRgb brandColors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
 
+// The card's dark, rounded surface, painted by the card itself: its four
+// corners from one small picture, the rest as plain fills.
+class LoginCard : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QColor fill(0, 0, 0, 222);
+        const int r = radius;
+        if (m_corners.isNull()) {
+            // A disc of the corners' radius; each corner is a quarter of it.
+            m_corners = QImage(2 * r, 2 * r, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < 2 * r; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(m_corners.scanLine(y));
+                for (int x = 0; x < 2 * r; ++x)
+                    line[x] = qPremultiply(
+                        qRgba(0, 0, 0, qRound(fill.alpha() * login_look::roundedCoverage(x, y, { 2 * r, 2 * r }, r))));
+            }
+        }
+        QPainter p(this);
+        p.setClipRect(event->rect());
+        const int w = width(), h = height();
+        p.drawImage(QPoint(0, 0), m_corners, QRect(0, 0, r, r));
+        p.drawImage(QPoint(w - r, 0), m_corners, QRect(r, 0, r, r));
+        p.drawImage(QPoint(0, h - r), m_corners, QRect(0, r, r, r));
+        p.drawImage(QPoint(w - r, h - r), m_corners, QRect(r, r, r, r));
+        p.fillRect(QRect(r, 0, w - 2 * r, r), fill);
+        p.fillRect(QRect(r, h - r, w - 2 * r, r), fill);
+        login_look::inBands(
+            QRect(0, r, w, h - 2 * r) & event->rect(), [&](const QRect &band) { p.fillRect(band, fill); });
+    }
+
+private:
+    static constexpr int radius = 16;
+    QImage m_corners;
+};
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// A text field on the card: dark, with a light rounded border (brighter
+// and wider while it has the focus). Painted by the field from a picture made
+// once per size and state, as the field's style sheet (fieldStyle) would draw
+// it, but without the sheet's machinery for every paint.
+class LoginField : public QLineEdit {
+public:
+    explicit LoginField(QWidget *parent)
+        : QLineEdit(parent)
+    {
+        setFrame(false);
+        // The border's pixel and the padding.
+        setTextMargins(13, 11, 13, 11);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Highlight, QColor(0x94, 0x00, 0xD3));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const bool focus = hasFocus();
+        if (m_surface.size() != size() || m_surfaceFocus != focus) {
+            m_surface = surface(size(), focus);
+            m_surfaceFocus = focus;
+        }
+        {
+            QPainter p(this);
+            p.drawImage(event->rect().topLeft(), m_surface, event->rect());
+        }
+        QLineEdit::paintEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        update();
+    }
+
+private:
+    static QImage surface(const QSize &size, bool focus)
+    {
+        constexpr int radius = 12;
+        const int border = focus ? 2 : 1;
+        const QColor fill(0, 0, 0, 138);
+        const QColor edge(255, 255, 255, focus ? 200 : 110);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        const QSize inner = size - QSize(2 * border, 2 * border);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const double outside = login_look::roundedCoverage(x, y, size, radius);
+                const double inside = login_look::roundedCoverage(x - border, y - border, inner, radius - border);
+                const double ring = std::max(0.0, outside - inside);
+                // The border over the fill, both premultiplied.
+                const double a = ring * edge.alphaF();
+                const double below = outside * fill.alphaF() * (1 - a);
+                const int value = qRound(255 * a);
+                line[x] = qRgba(value, value, value, qRound(255 * (a + below)));
+            }
+        }
+        return image;
+    }
+
+    QImage m_surface;
+    bool m_surfaceFocus = false;
+};
+
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179);"));
+    setTextColor(label, QColor(255, 255, 255, 179));
     return label;
 }
 
@@ -64,7 +189,7 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #FF8A80;"));
+    setTextColor(label, QColor(0xFF, 0x8A, 0x80));
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -94,14 +219,16 @@ QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNo
     const std::shared_ptr<SignInAttempt> attempt = SignInAttempt::start(session, login, password, limit);
     password.clear();
     const SignInAttempt::Outcome outcome = co_await SignInAttempt::settle(attempt);
+    bool themeSynced = false;
     if (outcome == SignInAttempt::Outcome::Succeeded && theme && session) {
         // The colours are a nicety: sign-in goes on without them.
         try {
             co_await syncThemeFromApi(theme, ApiClient::create(session));
         } catch (...) {
         }
+        themeSynced = true;
     }
-    co_return SignInResult { outcome, attempt->error() };
+    co_return SignInResult { outcome, attempt->error(), themeSynced };
 }
 
 } // namespace
@@ -132,13 +259,13 @@ LoginScreen::LoginScreen(
     auto *centerRow = new QHBoxLayout(content);
     centerRow->setContentsMargins(16, 16, 16, 8);
 
-    auto *card = new QFrame(content);
+    auto *card = new LoginCard(content);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setMaximumWidth(500);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    card->setStyleSheet(QStringLiteral("#loginCard { background-color: rgba(0, 0, 0, 222); border-radius: 16px; }"
-                                       "QLabel { color: white; }")
-        + QString::fromLatin1(login_look::fieldStyle));
+    // White texts on the card, through its palette: a style sheet on the card
+    // would send every widget on it through the sheet's machinery.
+    setTextColor(card, Qt::white);
     content->setCard(card);
     centerRow->addWidget(card, 1, Qt::AlignVCenter);
 
@@ -160,7 +287,7 @@ LoginScreen::LoginScreen(
     form->addSpacing(16);
 
     form->addWidget(fieldLabel(QStringLiteral("Usuario, correo o nombre"), card));
-    m_userField = new QLineEdit(card);
+    m_userField = new LoginField(card);
     m_userField->setObjectName(QStringLiteral("usuarioField"));
     form->addWidget(m_userField);
     m_userError = errorLabel(QStringLiteral("usuarioError"), card);
@@ -168,7 +295,7 @@ LoginScreen::LoginScreen(
     form->addSpacing(8);
 
     form->addWidget(fieldLabel(QStringLiteral("Contraseña"), card));
-    m_passwordField = new QLineEdit(card);
+    m_passwordField = new LoginField(card);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     m_passwordField->setEchoMode(QLineEdit::Password);
     form->addWidget(m_passwordField);
@@ -209,7 +336,7 @@ LoginScreen::LoginScreen(
     auto *footer = new QLabel(QStringLiteral("Desarrollado por Velto Technologies"), card);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 138);"));
+    setTextColor(footer, QColor(255, 255, 255, 138));
     form->addSpacing(8);
     form->addWidget(footer);
 
@@ -350,18 +477,21 @@ void LoginScreen::finishSignIn(Outcome<SignInResult> &done)
     } else {
         ToastService::show(this, msgWelcome, { .success = true });
         // Going home closes this screen: nothing of it is touched after.
-        m_nav.replace(QStringLiteral("/"));
+        QVariantMap extra;
+        if (result.themeSynced)
+            extra.insert(login_navigation::themeSynced, true);
+        m_nav.replace(QStringLiteral("/"), extra);
     }
 }
 
-void LoginScreen::paintEvent(QPaintEvent *)
+void LoginScreen::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     const int count = int(std::size(brandColors));
     for (int i = 0; i < count; ++i)
         gradient.setColorAt(double(i) / (count - 1), QColor::fromRgba(brandColors[i]));
-    p.fillRect(rect(), gradient);
+    login_look::inBands(event->rect() & rect(), [&](const QRect &band) { p.fillRect(band, gradient); });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

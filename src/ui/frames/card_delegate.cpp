@@ -2,6 +2,7 @@
 
 #include "ui/frames/json_table_model.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -107,14 +108,19 @@ void RowActionPixmaps::setActions(const QList<RowAction> &actions)
     m_byColor.clear();
 }
 
-const QList<QPixmap> &RowActionPixmaps::in(const QColor &color) const
+const QList<QPixmap> &RowActionPixmaps::in(const QColor &color, const QPalette *tones) const
 {
-    auto it = m_byColor.find(color.rgba());
+    // A theme's tones differ between light and dark palettes, whose button
+    // text differs too; the key still tells the two apart.
+    const quint64 key = (quint64(color.rgba()) << 2) | (tones ? (style_roles::isDark(*tones) ? 3 : 1) : 0);
+    auto it = m_byColor.find(key);
     if (it == m_byColor.end()) {
         QList<QPixmap> pixmaps;
-        for (const RowAction &action : m_actions)
-            pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
-        it = m_byColor.insert(color.rgba(), pixmaps);
+        for (const RowAction &action : m_actions) {
+            const QColor own = tones && action.tone ? style_roles::color(*action.tone, *tones) : color;
+            pixmaps.append(row_actions::iconOf(action, own).pixmap(row_actions::iconSize, row_actions::iconSize));
+        }
+        it = m_byColor.insert(key, pixmaps);
     }
     return *it;
 }
@@ -209,7 +215,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         y += plain.height() + lineGap;
     }
 
-    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false));
+    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false), &option.palette);
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
@@ -259,7 +265,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, true));
+    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, true), &option.palette);
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);

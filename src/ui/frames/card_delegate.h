@@ -16,11 +16,13 @@
 class RowActionPixmaps {
 public:
     void setActions(const QList<RowAction> &actions);
-    const QList<QPixmap> &in(const QColor &color) const;
+    // The icons in `color`; with `tones`, an action with a tone of its own
+    // takes that tone's colour in those tones' palette instead.
+    const QList<QPixmap> &in(const QColor &color, const QPalette *tones = nullptr) const;
 
 private:
     QList<RowAction> m_actions;
-    mutable QHash<QRgb, QList<QPixmap>> m_byColor;
+    mutable QHash<quint64, QList<QPixmap>> m_byColor;
 };
 
 class CardDelegate : public QStyledItemDelegate {

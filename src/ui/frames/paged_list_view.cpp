@@ -9,6 +9,7 @@
 #include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -214,11 +215,27 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     footerLayout->addWidget(m_next);
     layout->addWidget(footer);
 
+    // The veil shows once a load has taken a moment: one that answers
+    // sooner would only flash it, and showing and hiding it over the table
+    // redraws the whole table twice (with the veil's spinner moving over it
+    // meanwhile), which made a quick page cost half again its drawing.
+    m_veilDelay = new QTimer(this);
+    m_veilDelay->setSingleShot(true);
+    m_veilDelay->setInterval(veilDelayMs);
+    connect(m_veilDelay, &QTimer::timeout, this, [this] {
+        if (!m_loader->isBusy())
+            return;
+        m_overlay->show();
+        m_overlay->raise();
+    });
     connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
-        m_overlay->setVisible(busy);
         m_refresh->setEnabled(!busy);
-        if (busy)
-            m_overlay->raise();
+        if (busy) {
+            m_veilDelay->start();
+        } else {
+            m_veilDelay->stop();
+            m_overlay->hide();
+        }
     });
     // One selection for both views: the row chosen stays chosen across a change of width.
     m_cards->setSelectionModel(m_table->selectionModel());
@@ -341,7 +358,9 @@ QCoro::Task<void> PagedListView::load(int page)
                 failure = std::current_exception();
             }
         }
-        if (failure) {
+        if (failure && m_options.texts.failureText) {
+            ToastService::show(this, m_options.texts.failureText(failure), ToastKind::Error);
+        } else if (failure) {
             failure_report::toastPrefixed(this, m_options.texts.failurePrefix, failure);
         } else {
             showPage();

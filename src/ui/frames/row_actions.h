@@ -4,11 +4,14 @@
 #pragma once
 
 #include "data/json.h"
+#include "ui/style_roles.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What a row action is to the keyboard: Enter (and a double click) runs the
 // row's Open action, Supr its Delete action.
@@ -29,6 +32,9 @@ struct RowAction {
     // When set, the tooltip a record's icon shows in the table (else `text`).
     std::function<QString(const Json &record)> tooltip = {};
     RowRole role = RowRole::Other;
+    // When set, the tone of the icon where it is offered (else the palette's
+    // button text); a greyed icon stays grey.
+    std::optional<style_roles::Tone> tone = {};
 };
 
 namespace row_actions {
