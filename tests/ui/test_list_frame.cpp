@@ -537,6 +537,34 @@ private slots:
         QTRY_COMPARE(seen, QList<qint64>({ -3, 1 }));
     }
 
+    // A click on a card opens its record; a click on one of the card's icons
+    // runs that icon's action only.
+    void aCardsIconTakesTheClickFromTheCard()
+    {
+        PagedListView *list = open();
+        QStringList ran;
+        const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
+        list->setRowActions({
+            { .icon = QStringLiteral("visibility"),
+                .text = QStringLiteral("Ver"),
+                .run = [&](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
+                .role = RowRole::Open },
+            { .icon = QStringLiteral("delete"),
+                .text = QStringLiteral("Eliminar"),
+                .run = [&](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
+                .role = RowRole::Delete },
+        });
+        runTask(list->load(1));
+        m_window->resize(500, 700);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QListView *cards = list->cards();
+        const QRect card = cards->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, list->cardDelegate()->actionRect(card, 1).center());
+        QTRY_COMPARE(ran, QStringList({ "eliminar 1" }));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(12, 12));
+        QTRY_COMPARE(ran, QStringList({ "eliminar 1", "ver 1" }));
+    }
+
     void theKeyboardOpensAndDeletesTheSelectedRow()
     {
         PagedListView *list = open();

@@ -165,8 +165,10 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_list->cards()->setUniformItemSizes(false);
     m_list->cards()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->cards()->viewport()->installEventFilter(this);
-    connect(cards, &VentaCardDelegate::menuRequested, this,
-        [this](const QModelIndex &index, const QPoint &at) { openCardMenu(index.row(), at); });
+    connect(cards, &VentaCardDelegate::menuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
+        m_list->ignoreNextCardClick();
+        openCardMenu(index.row(), at);
+    });
     // "#": the id, and under it the history button for administrators.
     auto *ids = new VentaIdDelegate(m_state->isAdmin(), m_list->table());
     m_list->table()->setItemDelegateForColumn(0, ids);

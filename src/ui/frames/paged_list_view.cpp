@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // A veil over the rows while a page loads: the rows stay in sight, dimmed,
@@ -169,9 +171,15 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     if (m_options.actionsColumn >= 0)
         m_cardDelegate->setHiddenColumns({ m_options.actionsColumn });
     m_cards->setItemDelegate(m_cardDelegate);
-    connect(m_cardDelegate, &CardDelegate::actionClicked, this,
-        [this](int action, const QModelIndex &index) { runAction(action, index.row()); });
-    connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) { activate(index.row()); });
+    connect(m_cardDelegate, &CardDelegate::actionClicked, this, [this](int action, const QModelIndex &index) {
+        ignoreNextCardClick();
+        runAction(action, index.row());
+    });
+    // The view reports a click that a delegate took as a click all the same.
+    connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (!std::exchange(m_ignoreCardClick, false))
+            activate(index.row());
+    });
     connect(m_cards, &QListView::activated, this, [this](const QModelIndex &index) {
         // A click already activated the card; Enter has not.
         if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))

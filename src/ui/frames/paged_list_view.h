@@ -94,6 +94,10 @@ public:
     QTableView *table() const { return m_table; }
     QListView *cards() const { return m_cards; }
     CardDelegate *cardDelegate() const { return m_cardDelegate; }
+    // A card's click that a control drawn on it took (an action icon, a
+    // menu button) does not also open the record: a screen whose own card
+    // delegate takes a click calls this from that click.
+    void ignoreNextCardClick() { m_ignoreCardClick = true; }
     RowActionsDelegate *actionsDelegate() const { return m_actionsDelegate; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
@@ -168,6 +172,7 @@ private:
     QTableView *m_table;
     QListView *m_cards;
     CardDelegate *m_cardDelegate;
+    bool m_ignoreCardClick = false;
     RowActionsDelegate *m_actionsDelegate;
     QLabel *m_empty;
     QWidget *m_overlay;
