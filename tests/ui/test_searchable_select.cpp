@@ -393,7 +393,10 @@ private slots:
         QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
         dialog->reject();
         QTRY_VERIFY(field.findChildren<SearchableListDialog *>().isEmpty());
-        QVERIFY(openDialog(&field));
+        // The closed dialog's answer reaches the field a few event-loop turns
+        // after the dialog is gone; a click from then on opens one again.
+        QTRY_VERIFY(openDialog(&field));
+        QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
     }
 
     void fieldGoneWhileItsDialogIsOpen()
