@@ -7,8 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
-#include <QtTest>
 
 class TestStartup : public QObject {
     Q_OBJECT

@@ -8,12 +8,13 @@
 #include "core/trusted_root.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/json_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <httplib.h>
 

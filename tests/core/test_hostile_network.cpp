@@ -10,7 +10,7 @@
 #include "support/hostile_server.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

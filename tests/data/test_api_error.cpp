@@ -1,5 +1,6 @@
 #include "data/api_error.h"
 #include "data/app_error.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -24,7 +25,7 @@ std::exception_ptr badResponse(int status, const Json &body)
 
 std::exception_ptr badResponse(int status, const char *bodyJson)
 {
-    return badResponse(status, Json::parse(bodyJson));
+    return badResponse(status, j(bodyJson));
 }
 
 std::exception_ptr withoutResponse(HttpErrorKind kind, const QString &message)

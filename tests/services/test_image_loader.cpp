@@ -9,7 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -8,7 +8,7 @@
 #include "services/gastos_service.h"
 #include "services/proveedores_service.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

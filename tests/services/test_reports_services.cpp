@@ -2,6 +2,7 @@
 #include "services/dashboard_service.h"
 #include "services/negocio_inteligente_service.h"
 #include "services/reportes_service.h"
+#include "support/json_text.h"
 #include "support/signed_in_client.h"
 
 class TestReportsServices : public QObject {
@@ -45,7 +46,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(double, ingresos);
         QFETCH(double, egresos);
-        const DashboardResumen resumen = DashboardResumen::fromMap(Json::parse(body.toStdString()));
+        const DashboardResumen resumen = DashboardResumen::fromMap(j(body.toStdString()));
         QStringList got;
         for (const DashboardSeriePoint &p : resumen.series)
             got << p.label();
@@ -82,7 +83,7 @@ private slots:
         QFETCH(QString, nombre);
         QFETCH(double, total);
         QFETCH(qint64, cantidad);
-        const DashboardTopCliente c = DashboardTopCliente::fromMap(Json::parse(row.toStdString()));
+        const DashboardTopCliente c = DashboardTopCliente::fromMap(j(row.toStdString()));
         QCOMPARE(c.nombre, nombre);
         QCOMPARE(c.total, total);
         QCOMPARE(c.cantidad, cantidad);

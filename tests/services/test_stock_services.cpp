@@ -1,13 +1,14 @@
 // Requests and replies of the ingredient, operative-inventory, transfer and
 // damaged-stock services against the fake backend.
 #include "stock_harness.h"
+#include "support/json_text.h"
 
 #include "services/damaged_stock_service.h"
 #include "services/ingredientes_service.h"
 #include "services/inventario_operativo_service.h"
 #include "services/transferencia_inventario_service.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestStockServices : public QObject {
     Q_OBJECT
@@ -262,7 +263,7 @@ void TestStockServices::leavesTheBranchFieldsOutOfACompositeWithoutBranch()
 
 void TestStockServices::numbersUpdatedComponentsWithoutGaps()
 {
-    const Json rows = Json::parse(R"([{"ingrediente_id": 1, "cantidad": 2},
+    const Json rows = j(R"([{"ingrediente_id": 1, "cantidad": 2},
         {"nombre": "sin id", "cantidad": 9},
         {"componente_id": 5, "cantidad": "0,5"},
         {"id": 6, "ingrediente_id": null, "cantidad": 1.25}])");

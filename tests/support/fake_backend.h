@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,8 +69,10 @@ public:
         }
         void *m_impl;
     };
-    using RouteHandler
-        = std::function<std::optional<ScriptedReply>(const RecordedRequest &, const std::smatch &, Store &)>;
+    // The handler of an endpoint added with addRoute (defined with the route
+    // table in fake_routes.h, so that only the code adding routes pays for
+    // <regex>).
+    struct RouteHandler;
 
     FakeBackend();
     ~FakeBackend();
@@ -149,23 +150,4 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-};
-
-// Endpoints with their patterns compiled, tried in the order they were added.
-// The domain endpoints are one such table built once per process: compiling
-// a hundred patterns for every backend a test makes costs more than the test.
-class FakeRouteTable {
-public:
-    using Handler = FakeBackend::RouteHandler;
-    struct Route {
-        std::string method;
-        std::regex pattern;
-        Handler handler;
-    };
-
-    void add(const std::string &method, const std::string &pathPattern, Handler handler);
-    const std::vector<Route> &routes() const { return m_routes; }
-
-private:
-    std::vector<Route> m_routes;
 };

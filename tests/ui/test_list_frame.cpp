@@ -3,6 +3,7 @@
 // row actions, failures, stale replies and the switch between table and cards.
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "support/fake_routes.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"

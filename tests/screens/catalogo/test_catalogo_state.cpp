@@ -25,7 +25,7 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(bool, shown);
-        const Json value = Json::parse(record.toStdString());
+        const Json value = j(record.toStdString());
         QCOMPARE(catalogo::publicadoEnCatalogo(value), shown);
         QCOMPARE(CatalogoFormState::fromRecord(value, categoriasModulo()).publicado, shown);
     }
@@ -55,7 +55,7 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QString, expected);
-        const Json body = Json::parse(page.toStdString());
+        const Json body = j(page.toStdString());
         if (expected == QLatin1String("fails")) {
             QVERIFY_THROWS_EXCEPTION(DataError, catalogo::pagina(body));
             return;

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(m_screen->hexField(ThemeSlot::Tertiary)->text(), QStringLiteral("#FF0000"));
         QCOMPARE(m_bed.requestsTo("GET", "/api/colores"), 1);
         QCOMPARE(m_bed.requestsTo("POST", "/api/colores/store"), 1);
-        const Json body = Json::parse(m_bed.backend.requestsTo("POST", "/api/colores/store").front().body);
+        const Json body = j(m_bed.backend.requestsTo("POST", "/api/colores/store").front().body);
         QCOMPARE(body.value("color_primario", ""), std::string("#112233"));
         QCOMPARE(body.value("color_secundario", ""), std::string("#2196F3"));
         QCOMPARE(body.value("color_terciario", ""), std::string("#FF0000"));

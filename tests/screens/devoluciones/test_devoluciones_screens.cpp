@@ -28,9 +28,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
-#include <QtTest>
 
 namespace {
 
@@ -197,7 +197,7 @@ private slots:
         bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4) }));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
-        bed.reply("POST", "/api/devoluciones/anular/4", status, Json::parse(body.toStdString()));
+        bed.reply("POST", "/api/devoluciones/anular/4", status, j(body.toStdString()));
 
         QPointer<VentaAccionDialog> dialog = screen.showAnularModal(4);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Anular devolución #4"));
@@ -341,7 +341,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, body);
-        m_bed.reply("POST", "/api/devoluciones/store", status, Json::parse(body.toStdString()));
+        m_bed.reply("POST", "/api/devoluciones/store", status, j(body.toStdString()));
         auto screen = createForm(m_bed);
         fill(*screen, "maría");
         screen->form()->saveAction()->trigger();

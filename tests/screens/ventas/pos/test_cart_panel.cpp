@@ -8,7 +8,7 @@
 #include "support/testbed.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

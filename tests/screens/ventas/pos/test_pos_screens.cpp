@@ -33,7 +33,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -98,7 +99,7 @@ Json firstBodyTo(const Testbed &bed, const std::string &path)
 {
     for (const auto &request : bed.backend.requests()) {
         if (request.path == path)
-            return Json::parse(request.body);
+            return j(request.body);
     }
     return nullptr;
 }

@@ -5,7 +5,7 @@
 #include "support/testbed.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -71,7 +71,7 @@ private slots:
         QFETCH(QDateTime, expires);
         Bench b;
         b.make(bed, 3);
-        bed.reply("POST", lockPath(3, "acquire"), 200, Json::parse(reply.toStdString()));
+        bed.reply("POST", lockPath(3, "acquire"), 200, j(reply.toStdString()));
         QVERIFY(runTask(b.lock->acquire()));
         QCOMPARE(b.lock->token().value_or(QString()), token);
         QCOMPARE(b.lock->tieneLockEdicion(), !token.isEmpty());

@@ -11,7 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <random>
 
@@ -297,7 +297,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(qint64, id);
-        QCOMPARE(extractVentaId(Json::parse(reply.toStdString())).value_or(-1), id);
+        QCOMPARE(extractVentaId(j(reply.toStdString())).value_or(-1), id);
     }
 
     void shortensReceiptNames_data()

@@ -7,7 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace pos_probe;
 
@@ -123,7 +123,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(double, cantidad);
-        bed.reply("GET", "/api/insumos", 200, Json::parse(twoSupplies));
+        bed.reply("GET", "/api/insumos", 200, j(twoSupplies));
         auto task = SeleccionarInsumosDialog::ask(&host, std::make_shared<InsumosService>(bed.client));
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
@@ -146,7 +146,7 @@ private slots:
 
     void answersTheChoicesInTheOrderGivenAcrossSearches()
     {
-        bed.reply("GET", "/api/insumos", 200, Json::parse(twoSupplies));
+        bed.reply("GET", "/api/insumos", 200, j(twoSupplies));
         auto task = SeleccionarInsumosDialog::ask(&host, std::make_shared<InsumosService>(bed.client));
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
@@ -177,7 +177,7 @@ private slots:
 
     void aFailedLoadIsToldAndKeepsTheChoices()
     {
-        bed.reply("GET", "/api/insumos", 200, Json::parse(twoSupplies));
+        bed.reply("GET", "/api/insumos", 200, j(twoSupplies));
         auto task = SeleccionarInsumosDialog::ask(&host, std::make_shared<InsumosService>(bed.client));
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);

@@ -2,7 +2,7 @@
 #include "core/run_task.h"
 #include "support/hostile_server.h"
 
-#include <QtTest>
+#include <QTest>
 
 class WriteNotResentTest : public QObject {
     Q_OBJECT
