@@ -39,8 +39,18 @@ if [ -z "${MARVA_API_URL:-}" ]; then
   demo_pid=$!
   for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.05; done
   export MARVA_API_URL="http://127.0.0.1:$(cat "$port_file")"
+  # The demo backend is the update host too, unless another one is named.
+  export MARVA_UPDATE_URL="${MARVA_UPDATE_URL:-$MARVA_API_URL}"
   rm -f "$port_file"
   echo "Servidor de demostración en $MARVA_API_URL (empresa: demo, usuario: admin / admin123)"
+  # The demo's own phone-verification page (no SMS is sent; its code is 123456).
+  export MARVA_SMS_PAGE_URL="${MARVA_SMS_PAGE_URL:-$MARVA_API_URL/firebase_sms_bridge.html}"
+fi
+
+# The browser of the phone-verification window refuses to start its sandbox
+# as root (a container, a CI machine): there it runs without one.
+if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then

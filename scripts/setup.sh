@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config lld clang-format
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   qt6-l10n-tools libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
+  qt6-webengine-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libxlsxwriter-dev libzint-dev libheif-dev zlib1g-dev qt6-image-formats-plugins

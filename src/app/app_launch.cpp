@@ -7,7 +7,9 @@
 #include "core/auth_service.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "core/web_view_plugin.h"
 #include "data/app_error.h"
+#include "services/desktop_sms_bridge_service.h"
 #include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "ui/app_shared.h"
@@ -155,6 +157,8 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     routeServices.ventas = myApp->ventasService();
     routeServices.printPlatform = std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener);
     routeServices.theme = theme;
+    routeServices.smsBridge = std::make_shared<DesktopSmsBridgeService>(
+        options.webViews ? options.webViews : std::make_shared<PluginWebViewPlatform>());
     router->setRoutes(programRouteTable(routeServices).routes());
 
     auto window = std::make_unique<QMainWindow>();

@@ -19,10 +19,14 @@ class QMainWindow;
 class ThemeController;
 class ThemeNotifier;
 class UrlOpener;
+class WebViewPlatform;
 
 struct LaunchOptions {
     // The desktop's own handler unless given.
     std::shared_ptr<UrlOpener> urlOpener;
+    // Where the phone-verification windows come from; the browser module,
+    // loaded on first use, unless given.
+    std::shared_ptr<WebViewPlatform> webViews;
     // Where the launch's diagnostics go; stderr unless given.
     std::function<void(const QString &)> console;
     // Show the window (tests may keep it hidden and grab it).

@@ -34,6 +34,10 @@ int main(int argc, char **argv)
         return runWebViewTitleBar(*titleBar);
     }
 
+    // The browser component of the phone-verification window, loaded later
+    // on, shares the program's graphics contexts only when asked before the
+    // application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velto"));
     QApplication::setApplicationName(QStringLiteral("marva"));

@@ -86,11 +86,13 @@ class ReplyWatch : public QObject {
 public:
     enum class Phase { Connecting, Sending, Receiving, Done };
 
-    ReplyWatch(QNetworkReply *reply, const ClientSettings &settings, bool hasBody, qint64 maxBytes)
+    ReplyWatch(QNetworkReply *reply, const ClientSettings &settings, bool hasBody, qint64 maxBytes,
+        std::shared_ptr<ReplySink> sink = nullptr)
         : m_reply(reply)
         , m_settings(settings)
         , m_hasBody(hasBody)
         , m_maxBytes(maxBytes)
+        , m_sink(std::move(sink))
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { expired(false); });
@@ -141,6 +143,9 @@ public:
     bool deadlinePassed() const { return m_deadlinePassed; }
     bool exceededSize() const { return m_tooLarge; }
     const QByteArray &body() const { return m_body; }
+    // The bytes handed to the sink; none when nothing was streamed.
+    std::optional<qint64> streamed() const { return m_streaming ? std::optional<qint64>(m_streamed) : std::nullopt; }
+    bool sinkRefused() const { return m_sinkRefused; }
 
 private:
     void arm(std::chrono::milliseconds ms)
@@ -153,11 +158,36 @@ private:
 
     void take()
     {
-        if (!m_reply || m_tooLarge || !m_reply->isOpen())
+        if (!m_reply || m_tooLarge || m_sinkRefused || !m_reply->isOpen())
             return;
-        m_body += m_reply->readAll();
-        if (m_maxBytes > 0 && m_body.size() > m_maxBytes)
+        if (m_sink && !m_streaming) {
+            // Only a success streams: an error's body is read as usual.
+            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 200 && status <= 299) {
+                m_streaming = true;
+                m_body.clear();
+                HeaderList headers;
+                for (const auto &pair : m_reply->rawHeaderPairs())
+                    headers.append(pair);
+                m_sink->begin(headers);
+            }
+        }
+        const QByteArray piece = m_reply->readAll();
+        if (!m_streaming) {
+            m_body += piece;
+            if (m_maxBytes > 0 && m_body.size() > m_maxBytes)
+                tooLarge();
+            return;
+        }
+        if (piece.isEmpty())
+            return;
+        m_streamed += piece.size();
+        if (m_maxBytes > 0 && m_streamed > m_maxBytes) {
             tooLarge();
+        } else if (!m_sink->write(piece)) {
+            m_sinkRefused = true;
+            m_reply->abort();
+        }
     }
 
     void tooLarge()
@@ -229,6 +259,10 @@ private:
     bool m_deadlinePassed = false;
     bool m_tooLarge = false;
     QByteArray m_body;
+    std::shared_ptr<ReplySink> m_sink;
+    bool m_streaming = false;
+    bool m_sinkRefused = false;
+    qint64 m_streamed = 0;
 };
 
 QString timeoutMessage(HttpErrorKind kind, const ClientSettings &s)
@@ -553,15 +587,19 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
             reply->abort();
         });
     const qint64 maxBytes = request.maxReplyBytes.value_or(m_settings.maxReplyBytes);
-    ReplyWatch watch(reply, m_settings, hasBody, maxBytes);
+    ClientSettings limits = m_settings;
+    limits.sendTimeout = request.sendTimeout.value_or(limits.sendTimeout);
+    limits.receiveTimeout = request.receiveTimeout.value_or(limits.receiveTimeout);
+    limits.overallTimeout = request.overallTimeout.value_or(limits.overallTimeout);
+    ReplyWatch watch(reply, limits, hasBody, maxBytes, request.sink);
 
     co_await reply;
 
     if (auto kind = watch.expiredKind()) {
         const QString text = watch.deadlinePassed()
             ? QStringLiteral("La solicitud al servidor no terminó en %1 segundos.")
-                  .arg(secondsText(m_settings.overallTimeout))
-            : timeoutMessage(*kind, m_settings);
+                  .arg(secondsText(limits.overallTimeout))
+            : timeoutMessage(*kind, limits);
         throw fail(HttpError(*kind, method, url, text));
     }
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -570,6 +608,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
             QStringLiteral("El servidor desvió la solicitud a otra dirección y, por seguridad, no se siguió."),
             std::nullopt, QStringLiteral("Redirect to ") + refusedRedirect->toString(QUrl::RemoveUserInfo)));
+    if (watch.sinkRefused())
+        throw fail(HttpError(HttpErrorKind::Unknown, method, url,
+            QStringLiteral("La descarga se detuvo: lo recibido no se pudo guardar.")));
     if (watch.exceededSize())
         throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
             QStringLiteral("La respuesta del servidor supera el tamaño máximo de %1 MB.")
@@ -583,6 +624,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     for (const auto &pair : reply->rawHeaderPairs())
         facts.headers.append(pair);
     facts.body = watch.body();
+    facts.streamedBytes = watch.streamed();
     ReplyRules rules;
     rules.lenient = request.lenient;
     const QByteArray accept = request.header("Accept").value_or(QByteArray()).trimmed().toLower();

@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -53,6 +55,18 @@ private:
     QList<Part> m_parts;
 };
 
+// Where the body of a success reply goes in place of memory (a large
+// download): each piece is handed over as it arrives, and the response's own
+// body stays empty. The size limit of the request still counts every byte.
+class ReplySink {
+public:
+    virtual ~ReplySink() = default;
+    // The head of the success reply, before its first piece.
+    virtual void begin(const HeaderList &headers) = 0;
+    // False when the piece could not be kept: the transfer stops and fails.
+    virtual bool write(const QByteArray &piece) = 0;
+};
+
 struct ApiRequest {
     QByteArray method = "GET";
     QString path;
@@ -68,6 +82,13 @@ struct ApiRequest {
     bool sendOnce = false;
     // The most bytes the reply may bring (after decompression); none: the client's setting.
     std::optional<qint64> maxReplyBytes;
+    // Time limits of this request in place of the client's (a long download,
+    // a slow server-side job); none: the client's. Zero: no overall limit.
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> overallTimeout;
+    // Streams a success reply's body here instead of holding it.
+    std::shared_ptr<ReplySink> sink;
 
     std::optional<QByteArray> header(const QByteArray &name) const; // case-insensitive
     bool hasHeader(const QByteArray &name) const { return header(name).has_value(); }

@@ -141,10 +141,11 @@ ApiResponse readReply(const ReplyFacts &facts, const ReplyRules &rules, const QS
     bool lengthKnown = false;
     const qint64 length = declared.toLongLong(&lengthKnown);
     const bool mayHaveBody = method != QLatin1String("HEAD") && facts.status != 204 && facts.status != 304;
-    if (lengthKnown && mayHaveBody && (encoding.isEmpty() || encoding == "identity") && length != facts.body.size())
+    const qint64 received = facts.streamedBytes.value_or(facts.body.size());
+    if (lengthKnown && mayHaveBody && (encoding.isEmpty() || encoding == "identity") && length != received)
         throw HttpError(HttpErrorKind::ConnectionError, method, url,
             QStringLiteral("La respuesta del servidor llegó incompleta."), std::nullopt,
-            QStringLiteral("%1 of %2 bytes").arg(facts.body.size()).arg(length));
+            QStringLiteral("%1 of %2 bytes").arg(received).arg(length));
 
     ApiResponse response;
     response.status = facts.status;

@@ -17,6 +17,8 @@ struct ReplyFacts {
     QStringList sslErrors;
     HeaderList headers;
     QByteArray body;
+    // The bytes a streamed body handed to its sink (body then stays empty).
+    std::optional<qint64> streamedBytes;
 };
 
 struct ReplyRules {

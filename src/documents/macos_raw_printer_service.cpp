@@ -1,12 +1,12 @@
 #include "documents/macos_raw_printer_service.h"
 
+#include "core/process_runner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <coroutine>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -65,52 +65,6 @@ void writeTicketFile(const QString &path, const QByteArray &bytes)
     file.close();
 }
 
-// Resumes the awaiting coroutine once the process has ended or has failed to
-// start (which emits no "finished"). The resumption is queued so that it never
-// runs inside the process's own signal. QProcess::stateChanged carries a
-// private-signal tag that QCoro's signal awaiter cannot bind, hence this one.
-class ProcessEnd {
-public:
-    explicit ProcessEnd(QProcess &process)
-        : m_process(process)
-    {
-    }
-    // Movable only before it is awaited: the connections capture its address.
-    ProcessEnd(ProcessEnd &&) = default;
-    ProcessEnd &operator=(ProcessEnd &&) = delete;
-    ~ProcessEnd() { disconnectAll(); }
-
-    bool await_ready() const { return m_process.state() == QProcess::NotRunning; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_handle = handle;
-        m_finished = QObject::connect(&m_process, &QProcess::finished, &m_process, [this] { wake(); });
-        m_failed = QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, [this](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart)
-                wake();
-        });
-    }
-    void await_resume() const { }
-
-private:
-    void wake()
-    {
-        disconnectAll();
-        QMetaObject::invokeMethod(
-            &m_process, [handle = m_handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-    void disconnectAll()
-    {
-        QObject::disconnect(m_finished);
-        QObject::disconnect(m_failed);
-    }
-
-    QProcess &m_process;
-    std::coroutine_handle<> m_handle;
-    QMetaObject::Connection m_finished;
-    QMetaObject::Connection m_failed;
-};
-
 } // namespace
 
 QCoro::Task<void> MacosRawPrinterService::printUsbBytes(
@@ -149,8 +103,7 @@ QCoro::Task<void> MacosRawPrinterService::printUsbBytes(
     process.start();
     if (command.timeLimit.count() > 0)
         limit.start(command.timeLimit);
-    while (process.state() != QProcess::NotRunning)
-        co_await ProcessEnd(process);
+    co_await processEnded(process);
     limit.stop();
 
     if (stopped)

@@ -250,8 +250,10 @@ void TestAppLaunch::registrationLeadsBackToTheLogin()
     QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/registro-empresa"));
 
     QWidget *registration = program.router()->currentPage();
-    auto *back = registration->findChild<QPushButton *>(QStringLiteral("unavailableBackButton"));
-    QVERIFY(back && back->isVisible());
+    QCOMPARE(registration->metaObject()->className(), "SelfRegistrationScreen");
+    auto *cancel = registration->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QVERIFY(cancel && cancel->isVisible());
+    // The introduction has no way back of its own: Escape returns to the login as it was.
     QTest::keyClick(registration, Qt::Key_Escape);
     QCOMPARE(program.router()->currentPage(), login);
     QCOMPARE(user->text(), QStringLiteral("maria"));

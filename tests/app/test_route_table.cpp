@@ -12,6 +12,7 @@
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
+#include "screens/registro/self_registration_screen.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/factura_carta_screen.h"
 #include "screens/ventas/factura_screen.h"
@@ -719,6 +720,9 @@ void RouteTableTest::reachesTheBuilderOfEachRegisteredPage_data()
     QTest::newRow("sign-in") << "/login"
                              << PageCheck([](QWidget *page) { return qobject_cast<LoginScreen *>(page) != nullptr; })
                              << false;
+    QTest::newRow("self-registration") << "/registro-empresa" << PageCheck([](QWidget *page) {
+        return qobject_cast<SelfRegistrationScreen *>(page) != nullptr;
+    }) << false;
 }
 
 void RouteTableTest::reachesTheBuilderOfEachRegisteredPage()

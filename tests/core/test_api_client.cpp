@@ -468,6 +468,71 @@ private slots:
         QCOMPARE(post->kind(), HttpErrorKind::ReceiveTimeout);
     }
 
+    void aRequestsOwnTimeLimitReplacesTheClients()
+    {
+        ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        m_backend.script("GET", "/api/lento", reply(200, R"({"ok":1})", "application/json", 1000ms));
+        ApiRequest longer;
+        longer.path = QStringLiteral("/api/lento");
+        longer.receiveTimeout = 10s;
+        QCOMPARE(run(client.send(longer)).body["ok"], Json(1));
+
+        m_backend.script("GET", "/api/lento", reply(200, "{}", "application/json", 3000ms));
+        ApiRequest shorter;
+        shorter.path = QStringLiteral("/api/lento");
+        shorter.receiveTimeout = 300ms;
+        auto e = failure(client.send(shorter));
+        QVERIFY(e);
+        QCOMPARE(e->kind(), HttpErrorKind::ReceiveTimeout);
+        QVERIFY(e->message().contains(QStringLiteral("0.3 segundos")));
+    }
+
+    void streamsOnlyASuccessIntoTheSink()
+    {
+        struct Sink : ReplySink {
+            bool begun = false;
+            QByteArray received;
+            bool refuse = false;
+            void begin(const HeaderList &) override { begun = true; }
+            bool write(const QByteArray &piece) override
+            {
+                received += piece;
+                return !refuse;
+            }
+        };
+        ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        const std::string body(200 * 1024, 'z');
+        m_backend.script("GET", "/api/archivo", reply(200, body, "application/octet-stream"));
+        ApiRequest get;
+        get.path = QStringLiteral("/api/archivo");
+        auto sink = std::make_shared<Sink>();
+        get.sink = sink;
+        const ApiResponse ok = run(client.send(get));
+        QVERIFY(sink->begun);
+        QCOMPARE(sink->received, QByteArray::fromStdString(body));
+        QVERIFY(ok.raw.isEmpty());
+
+        // An error's body is the error's, not the sink's.
+        m_backend.script("GET", "/api/archivo", reply(404, R"({"message":"No existe"})"));
+        sink = std::make_shared<Sink>();
+        get.sink = sink;
+        auto missing = failure(client.send(get));
+        QVERIFY(missing);
+        QCOMPARE(missing->status(), 404);
+        QCOMPARE(missing->response()->body["message"], Json("No existe"));
+        QVERIFY(!sink->begun);
+        QVERIFY(sink->received.isEmpty());
+
+        // A sink that cannot keep a piece stops the transfer.
+        m_backend.script("GET", "/api/archivo", reply(200, body, "application/octet-stream"));
+        sink = std::make_shared<Sink>();
+        sink->refuse = true;
+        get.sink = sink;
+        auto stopped = failure(client.send(get));
+        QVERIFY(stopped);
+        QCOMPARE(stopped->message(), QStringLiteral("La descarga se detuvo: lo recibido no se pudo guardar."));
+    }
+
     void slowButWithinLimitsSucceeds()
     {
         m_backend.script("GET", "/api/lento", reply(200, R"({"ok":1})", "application/json", 200ms));

@@ -110,6 +110,8 @@ private slots:
         row("email verified token", Carrier::RequestJson, "email_verified_token");
         row("phone verified token", Carrier::RequestJson, "phone_verified_token");
         row("captcha token", Carrier::RequestJson, "captcha_token");
+        row("verification page's ID token", Carrier::RequestJson, "firebase_id_token");
+        row("new administrator's password", Carrier::RequestJson, "admin_password");
         row("e-mail code", Carrier::RequestJson, "code");
         row("verification code", Carrier::RequestJson, "verification_code");
         row("otp", Carrier::RequestJson, "otp");

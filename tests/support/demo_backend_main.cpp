@@ -2,6 +2,7 @@
 // program can be tried without a real server.
 //   marva-demo-backend [--port N] [--port-file PATH]
 #include "demo_data_sales.h"
+#include "demo_data_updates.h"
 #include "fake_backend.h"
 #include "fake_demo.h"
 
@@ -244,6 +245,7 @@ int main(int argc, char **argv)
         addDemoSales(backend);
         addDemoReturns(backend);
         addDemoMonth(backend);
+        addDemoUpdateChannel(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;

@@ -520,6 +520,14 @@ void FakeBackend::Impl::builtIn(const RecordedRequest &request, httplib::Respons
         builtInApi(request, segments, res);
         return;
     }
+    // The phone-verification page of self-registration, as the operator's web host serves it.
+    if (request.method == "GET" && request.path == "/firebase_sms_bridge.html") {
+        std::ifstream page(std::filesystem::path(MARVA_FIXTURES_DIR) / "firebase_sms_bridge.html", std::ios::binary);
+        const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+        res.status = html.empty() ? 404 : 200;
+        res.set_content(html, "text/html; charset=utf-8");
+        return;
+    }
     if (request.method == "GET" && segments.size() >= 2 && (segments[0] == "storage" || segments[0] == "imagenes")) {
         const std::string name = request.path.substr(request.path.find(segments[0]) + segments[0].size() + 1);
         if (const auto found = files.find(name); found != files.end()) {
@@ -623,12 +631,14 @@ void FakeBackend::Impl::builtInApi(
         answer(res, 200, message("Sesión cerrada"));
         return;
     }
-    if (isPublic || segments.size() < 2) {
+    if (segments.size() < 2) {
         answer(res, 404, message("No encontrado."));
         return;
     }
 
-    const FakeRouteTable *tables[] = { &routes, domainEndpoints ? &domainRoutes() : nullptr };
+    // The public API (no session) has only its own endpoints.
+    const FakeRouteTable *tables[]
+        = { isPublic ? nullptr : &routes, domainEndpoints ? (isPublic ? &publicRoutes() : &domainRoutes()) : nullptr };
     for (const FakeRouteTable *table : tables) {
         if (!table)
             continue;
@@ -647,6 +657,11 @@ void FakeBackend::Impl::builtInApi(
                 return;
             }
         }
+    }
+
+    if (isPublic) {
+        answer(res, 404, message("No encontrado."));
+        return;
     }
 
     if (method == "GET" && route == "api/empresa") {
@@ -1040,6 +1055,18 @@ std::optional<std::string> FakeBackend::Store::passwordOf(const RecordedRequest 
 {
     const Impl::User *user = static_cast<const Impl *>(m_impl)->userForToken(request);
     return user ? std::optional(user->password) : std::nullopt;
+}
+
+void FakeBackend::Store::addUser(
+    const std::string &login, const std::string &password, const Json &userRecord, const std::string &tenant)
+{
+    static_cast<Impl *>(m_impl)->users.push_back({ login, password, tenant, userRecord, false });
+}
+
+bool FakeBackend::Store::hasTenant(const std::string &tenant) const
+{
+    const auto &users = static_cast<const Impl *>(m_impl)->users;
+    return std::any_of(users.begin(), users.end(), [&](const Impl::User &u) { return u.tenant == tenant; });
 }
 
 Json &FakeBackend::Store::list(const std::string &resource)

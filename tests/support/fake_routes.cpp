@@ -30,3 +30,13 @@ void installDomainRoutes(FakeRouteTable &routes)
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
 }
+
+const FakeRouteTable &publicRoutes()
+{
+    static const FakeRouteTable table = [] {
+        FakeRouteTable routes;
+        installOnboardingRoutes(routes);
+        return routes;
+    }();
+    return table;
+}

@@ -41,6 +41,9 @@ private:
 
 // Every domain's endpoints, built on first use and shared by all backends.
 const FakeRouteTable &domainRoutes();
+// The endpoints of the public API ("api/public/..."), reached without a
+// session; built on first use and shared the same way.
+const FakeRouteTable &publicRoutes();
 
 void installDomainRoutes(FakeRouteTable &routes);
 void installSalesRoutes(FakeRouteTable &routes);
@@ -56,3 +59,5 @@ void installReportRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);
 void installKitchenRoutes(FakeRouteTable &routes);
+// Self-registration: e-mail and phone verification, the new company.
+void installOnboardingRoutes(FakeRouteTable &routes);

@@ -45,6 +45,13 @@ const Json templates
 
 void installAdminRoutes(FakeRouteTable &routes)
 {
+    // The tenant's database before a program update: nothing pending in the demo.
+    routes.add("POST", R"(api/tenant/system/apply-pending-migrations)",
+        [](const Request &, const std::smatch &, Store &) -> std::optional<Reply> {
+            return ok(Json { { "message", "No hay migraciones pendientes." }, { "applied_count", 0 },
+                { "already_up_to_date", true } });
+        });
+
     // The company needs its legal name; a valid update falls through to the stored record.
     routes.add("POST", R"(api/empresa/update)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {

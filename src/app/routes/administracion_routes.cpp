@@ -1,8 +1,10 @@
 #include "app/routes/modules.h"
 
+#include "screens/configuracion/configuracion_actualizaciones_screen.h"
 #include "screens/configuracion/impresoras_screen.h"
 #include "screens/configuracion/tema_screen.h"
 #include "screens/inicio/tour_marva_screen.h"
+#include "services/update_service.h"
 
 namespace route_modules {
 
@@ -29,7 +31,12 @@ void administracion(RouteTable &t, const RouteServices &services)
             return new TemaScreen(services.theme, context.client());
         });
     t.add("/configuracion/catalogo", any({ "catalogo.ver", "catalogo.configurar" }));
-    t.add("/configuracion/actualizaciones", RouteGuard::session());
+    t.add("/configuracion/actualizaciones", RouteGuard::session())
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            const QString base = UpdateService::updateBaseUrlFor(UpdateService::downloadHost());
+            auto service = std::make_shared<UpdateService>(context.client(), base, UpdatePlatform::system());
+            return new ConfiguracionActualizacionesScreen(base, std::move(service));
+        });
     t.add("/configuracion/tour-marva", RouteGuard::session())
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             return new TourMarvaScreen(context.router, context.prefs);

@@ -2,6 +2,7 @@
 
 #include "screens/inicio/inicio_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/registro/self_registration_screen.h"
 
 namespace route_modules {
 
@@ -16,7 +17,16 @@ void inicio(RouteTable &t, const RouteServices &services)
         .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {
             return new LoginScreen(context.session, context.router, theme, context.prefs);
         });
-    t.add("/registro-empresa", RouteGuard::none()).outsideShell();
+    t.add("/registro-empresa", RouteGuard::none())
+        .outsideShell()
+        .page([bridge = services.smsBridge](const RouteState &, PageContext &context) -> QWidget * {
+            SelfRegistrationDeps deps;
+            deps.router = context.router;
+            deps.prefs = context.prefs;
+            deps.bridge = bridge;
+            deps.sms = SmsVerificationSettings::fromEnvironment();
+            return new SelfRegistrationScreen(std::move(deps));
+        });
 }
 
 } // namespace route_modules

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class DesktopSmsBridgeService;
 class PrintPlatform;
 class ThemeNotifier;
 class VentasService;
@@ -18,6 +19,8 @@ struct RouteServices {
     std::shared_ptr<VentasService> ventas; // the one the twelve sale routes share
     std::shared_ptr<PrintPlatform> printPlatform;
     ThemeNotifier *theme = nullptr;
+    // The one phone-verification bridge of the run (self-registration).
+    std::shared_ptr<DesktopSmsBridgeService> smsBridge {};
 };
 
 // Throws RouteTableError for a mistake in any module's registration.

@@ -7,6 +7,7 @@
 #include "data/app_error.h"
 #include "screens/login/sign_in_attempt.h"
 #include "services/colores_service.h"
+#include "ui/busy_circle.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
 #include "ui/router.h"
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,48 +111,6 @@ QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNo
 }
 
 } // namespace
-
-// The white progress circle the sign-in button shows while loading.
-class BusyCircle : public QWidget {
-public:
-    explicit BusyCircle(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("busyCircle"));
-        setFixedSize(22, 22);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_timer.setInterval(16);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 6) % 360;
-            update();
-        });
-    }
-
-    void setRunning(bool running)
-    {
-        setVisible(running);
-        if (running)
-            m_timer.start();
-        else
-            m_timer.stop();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Qt::white, 2.5);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-        p.drawArc(r, -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 // A one-line label that shortens its text in the middle, with the whole text
 // as its tooltip, when the card is narrower than it: a long company id keeps
