@@ -80,6 +80,8 @@ QStringList sectionTitles(QWidget *drawer)
 
 class TestAppLaunch : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase();
     void administratorSignsInToTheShell();

@@ -70,7 +70,9 @@ private:
 private slots:
     void init()
     {
+        // The fake's own rules are what these tests look at.
         backend = std::make_unique<FakeBackend>();
+        backend->serveDomainEndpoints(true);
         backend->seedDemo();
         QVERIFY(backend->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
@@ -386,6 +388,7 @@ private slots:
     {
         QFETCH(QDateTime, nowUtc);
         FakeBackend demo;
+        demo.serveDomainEndpoints(true);
         demo.seedDemo();
         addDemoMonth(
             demo, std::chrono::system_clock::time_point(std::chrono::milliseconds(nowUtc.toMSecsSinceEpoch())));
@@ -611,6 +614,7 @@ private slots:
     {
         // Another backend of the same process, with records of its own.
         FakeBackend other;
+        other.serveDomainEndpoints(true);
         other.addUser("ana", "secreto", j(R"({"id": 9, "name": "Ana", "roles": [{"id": 1}]})"), "t1");
         other.seedResource("roles", j(R"([{"id": 1, "nombre": "Otro"}])"));
         QVERIFY(other.start());
@@ -636,6 +640,13 @@ private slots:
 
     void answersOnlyWhatIsScriptedWithoutTheDomainEndpoints()
     {
+        // A backend as a test bed makes it serves no domain endpoint.
+        FakeBackend plain;
+        plain.seedDemo();
+        QVERIFY(plain.start());
+        httplib::Client plainClient("127.0.0.1", plain.port());
+        QCOMPARE(plainClient.Get("/api/rol-permisos/roles/1", bearer(plain.issueToken("admin")))->status, 404);
+
         backend->serveDomainEndpoints(false);
         QCOMPARE(client->Get("/api/rol-permisos/roles/1", bearer(token))->status, 404);
         backend->reply("GET", "/api/rol-permisos/roles/1", 200, Json { { "data", "guion" } });

@@ -40,6 +40,8 @@ template<typename T> QString apiException(QCoro::Task<T> task)
 class TestAdminServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     SignedInClient api;
 
 private slots:

@@ -56,6 +56,8 @@ DatosMoneda lempira()
 class TestCashAccountingServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     StockHarness h;
     std::unique_ptr<CajasService> cajas;
     std::unique_ptr<FlujoCajaService> flujos;

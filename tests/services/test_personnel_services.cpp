@@ -120,6 +120,8 @@ const std::vector<WriteCase> &writeCases()
 class TestPersonnelServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     SignedInClient api;
 
 private slots:

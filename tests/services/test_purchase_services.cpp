@@ -29,6 +29,8 @@ Q_DECLARE_METATYPE(ResultCall)
 class TestPurchaseServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     StockHarness h;
     std::unique_ptr<ComprasService> compras;
     std::unique_ptr<GastosService> gastos;

@@ -8,6 +8,8 @@
 class TestReportsServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     SignedInClient api;
 
 private slots:

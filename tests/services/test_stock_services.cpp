@@ -13,6 +13,8 @@
 class TestStockServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     StockHarness h;
     std::unique_ptr<IngredientesService> ingredientes;
     std::unique_ptr<InventarioOperativoService> operativo;

@@ -80,6 +80,8 @@ const QStringList allPermissions = { "clientes.ver", "clientes.crear", "clientes
 
 class TestClientesScreens : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding(allPermissions)); }
     // Every test starts from the demo's records.

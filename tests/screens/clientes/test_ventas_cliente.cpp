@@ -162,6 +162,8 @@ private slots:
 
 class TestVentasClienteScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding({ "ventas.ver", "ventas.abonar", "clientes.ver" })); }
     void init()

@@ -71,6 +71,8 @@ struct FeedBed {
 
 class TestCocinaFeed : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void announcesOnlyOrdersNotOnTheBoard_data()
     {

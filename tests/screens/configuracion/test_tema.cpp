@@ -102,6 +102,8 @@ private slots:
 
 class TestTemaScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInAs("admin")); }
     void init()

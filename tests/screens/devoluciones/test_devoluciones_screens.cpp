@@ -62,6 +62,8 @@ Json storedReturn(long long id)
 
 class TestDevolucionesScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -228,6 +230,8 @@ private:
 
 class TestDevolucionForms : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {

@@ -135,6 +135,8 @@ private slots:
 
 class TestMesasScreens : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {

@@ -355,6 +355,8 @@ struct HeldParts {
 
 class FacturaScreenTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { ToastService::setDisplayDuration(60s); }
 

@@ -72,6 +72,8 @@ const VentasScreen::Config ventasConfig { QStringLiteral("Venta"), QStringLitera
 
 class TestVentasList : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void buildsTheFiltersOfEachCombination()
     {

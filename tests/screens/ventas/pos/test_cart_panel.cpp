@@ -21,6 +21,8 @@ QCoro::Task<bool> confirmed(QString, QString, QString, QString)
 
 class CartPanelTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

@@ -114,6 +114,8 @@ bool waitForLoaded(PosEditarScreen &screen)
 
 class PosScreensTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

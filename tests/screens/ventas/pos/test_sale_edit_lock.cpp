@@ -43,6 +43,8 @@ std::string lockPath(qint64 id, const char *what)
 
 class SaleEditLockTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

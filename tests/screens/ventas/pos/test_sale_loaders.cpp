@@ -47,6 +47,8 @@ Json saleWith(const char *detalles)
 
 class SaleLoadersTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

@@ -201,6 +201,8 @@ private:
 
 class SuppliesButtonTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
