@@ -110,11 +110,16 @@ private slots:
 
     void asksForTheSummary()
     {
+        api.answer("GET", "/api/dashboard/resumen", 200,
+            R"({"top_productos": [{"producto": "Café molido", "total": "150.50", "unidades": 3}]})");
         const DashboardResumen resumen
             = runTask(DashboardService(api.client).obtenerResumen(QString(), QStringLiteral("2024-03-31")));
         QCOMPARE(api.last().path, std::string("/api/dashboard/resumen"));
         QCOMPARE(api.last().rawQuery, std::string("fecha_hasta=2024-03-31"));
-        QVERIFY(!resumen.topProductos.isEmpty());
+        QCOMPARE(resumen.topProductos.size(), 1);
+        QCOMPARE(resumen.topProductos[0].nombre, QStringLiteral("Café molido"));
+        QCOMPARE(resumen.topProductos[0].total, 150.5);
+        QCOMPARE(resumen.topProductos[0].cantidad, 3.0);
         runTask(
             DashboardService(api.client).obtenerResumen(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")));
         QCOMPARE(api.last().rawQuery, std::string("fecha_desde=2024-03-01&fecha_hasta=2024-03-31"));
@@ -193,6 +198,7 @@ private slots:
         QFETCH(QString, body);
         const auto given
             = [](const QString &t) { return t == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(t); };
+        api.answer("POST", "/api/reportes/ventas-atributos", 200, R"({"data": []})");
         runTask(ReportesService(api.client)
                     .obtenerVentasPorAtributos(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"),
                         given(categoria), given(marca), j(R"([{"atributo_id": 3, "valor": "Rojo"}])")));
