@@ -127,9 +127,14 @@ private slots:
     {
         QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
         bed.prefs->setBool(inicio::tourPromptKey, true);
+        bed.reset();
         InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
         QTRY_VERIFY(!screen.cajaLoading());
         QVERIFY(bed.waitForSettled("GET", "/api/empresa"));
+        // A request of an earlier test's screen may still come in late: the
+        // refresh is counted once every request the backend saw is answered.
+        QTRY_COMPARE(bed.settled("GET", "/api/empresa"), bed.requestsTo("GET", "/api/empresa"));
+        QTRY_COMPARE(bed.settled("GET", "/api/cajas"), bed.requestsTo("GET", "/api/cajas"));
         bed.reset();
         runTask(screen.refrescarInicio());
         QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 1);
