@@ -66,14 +66,10 @@ void throughReplyForms(const Json &body)
     (void)parseBackendDateTime(body);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+// Our builder must give what nlohmann's own parser gives, key order
+// included, except that it refuses nesting past maxJsonDepth.
+void checkAgainstReference(const QByteArray &bytes, const std::optional<Json> &parsed)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<Json> parsed = parseJson(bytes);
-    // Our builder must give what nlohmann's own parser gives, key order
-    // included, except that it refuses nesting past maxJsonDepth.
     const Json reference = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (parsed) {
         if (reference.is_discarded() || dumpJson(reference) != dumpJson(*parsed))
@@ -83,6 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
     } else if (!reference.is_discarded() && depthOf(reference) <= maxJsonDepth) {
         __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<Json> parsed = parseJson(bytes);
+    // A raw NUL byte is never JSON (not even inside a string, where control
+    // characters must be escaped), but nlohmann's parser ends its input at
+    // the first one and may accept what came before: it is no reference then.
+    if (bytes.contains('\0')) {
+        if (parsed)
+            __builtin_trap();
+    } else {
+        checkAgainstReference(bytes, parsed);
     }
     // A reply that is not JSON reaches the forms as its text.
     const Json body = parsed ? *parsed : Json(bytes.toStdString());

@@ -7,7 +7,6 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -67,6 +66,53 @@ private:
 
 // Enough for a moved resource; more is a loop.
 constexpr int maxRedirects = 5;
+
+// A request's body as it goes on the wire, with its content type (none for
+// raw bytes and for no body at all).
+struct Payload {
+    QByteArray bytes;
+    QByteArray contentType;
+};
+
+// Names go inside a quoted header parameter: a quote would close it and a
+// line break would start a header of its own.
+QByteArray quotedParameter(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('"', "%22");
+    bytes.replace('\r', "");
+    bytes.replace('\n', "");
+    return bytes;
+}
+
+Payload payloadOf(const ApiRequest &request)
+{
+    Payload out;
+    if (const auto *json = std::get_if<Json>(&request.body)) {
+        out.contentType = QByteArrayLiteral("application/json");
+        out.bytes = dumpJson(*json);
+    } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
+        const QByteArray boundary
+            = "marva-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-boundary";
+        for (const auto &p : form->parts()) {
+            out.bytes += "--" + boundary + "\r\n";
+            QByteArray disposition = "form-data; name=\"" + quotedParameter(p.name) + '"';
+            if (p.isFile()) {
+                disposition += "; filename=\"" + quotedParameter(p.fileName) + '"';
+                QByteArray type = p.contentType;
+                if (unsafeHeaderValue(type))
+                    type = QByteArrayLiteral("application/octet-stream");
+                out.bytes += "Content-Type: " + type + "\r\n";
+            }
+            out.bytes += "Content-Disposition: " + disposition + "\r\n\r\n" + p.value + "\r\n";
+        }
+        out.bytes += "--" + boundary + "--\r\n";
+        out.contentType = "multipart/form-data; boundary=" + boundary;
+    } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
+        out.bytes = *bytes;
+    }
+    return out;
+}
 
 QString secondsText(std::chrono::milliseconds ms)
 {
@@ -137,6 +183,18 @@ public:
             m_deadline.stop();
         });
         arm(m_settings.connectTimeout);
+    }
+
+    // A write without a body sent once: the network layer gives no sign of
+    // its head leaving (no progress, no "sent"), so the end of connecting
+    // cannot be seen. It is timed as waiting for its answer from the start,
+    // by the receive limit, which bounds the connecting too: a write whose
+    // answer is late is told as such after that limit, however the time was
+    // spent.
+    void setSilentHead()
+    {
+        m_phase = Phase::Receiving;
+        arm(m_settings.receiveTimeout);
     }
 
     std::optional<HttpErrorKind> expiredKind() const { return m_expired; }
@@ -282,15 +340,6 @@ QString timeoutMessage(HttpErrorKind kind, const ClientSettings &s)
 QString megabytesText(qint64 bytes)
 {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes % (1024 * 1024) == 0 ? 0 : 1);
-}
-
-// Scheme, host and port, with the scheme's own port when none is written.
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto defaultPort
-        = [](const QUrl &u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 // The backend speaks bearer tokens; a cookie it sets would otherwise be kept
@@ -461,7 +510,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (!qurl.isValid() || qurl.scheme().isEmpty() || qurl.host().isEmpty()) {
         throw fail(
             HttpError(HttpErrorKind::Unknown, method, url, QStringLiteral("Dirección del servidor no válida: ") + url,
-                std::nullopt, QStringLiteral("No host specified in URI ") + url));
+                std::nullopt, QStringLiteral("No host specified in URI ") + url)
+                .markNeverSent());
     }
 
     // A header is one line: a value that holds a line break (a token or a
@@ -470,7 +520,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         if (h.first.isEmpty() || unsafeHeaderValue(h.first) || unsafeHeaderValue(h.second))
             throw fail(HttpError(HttpErrorKind::Unknown, method, url,
                 QStringLiteral("La solicitud lleva un encabezado no válido (%1).")
-                    .arg(QString::fromLatin1(h.first).left(40).simplified())));
+                    .arg(QString::fromLatin1(h.first).left(40).simplified()))
+                           .markNeverSent());
     }
 
     QNetworkRequest req(qurl);
@@ -478,91 +529,41 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         req.setRawHeader(h.first, h.second);
     if (m_ssl)
         req.setSslConfiguration(*m_ssl);
-    // Redirects are decided here, one by one (see below); a lenient call
-    // gets the redirect itself as its answer.
+    // A reading follows a chain of redirects on the backend's own origin
+    // only, so the session's headers never reach another host; Qt refuses
+    // any other target and any chain past the limit. A write is never sent
+    // a second time, wherever the server points, and a lenient call gets the
+    // redirect itself as its answer.
+    const bool reading = request.method == "GET" || request.method == "HEAD";
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        request.lenient ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::UserVerifiedRedirectPolicy);
+        reading && !request.lenient ? QNetworkRequest::SameOriginRedirectPolicy
+                                    : QNetworkRequest::ManualRedirectPolicy);
     req.setMaximumRedirectsAllowed(maxRedirects);
 
+    const Payload payload = payloadOf(request);
+    // A form's type carries its boundary, so it is always ours.
+    if (!payload.contentType.isEmpty()
+        && (std::holds_alternative<MultipartForm>(request.body) || !request.hasHeader("Content-Type")))
+        req.setHeader(QNetworkRequest::ContentTypeHeader, payload.contentType);
+    const bool hasBody = !payload.bytes.isEmpty() || std::holds_alternative<MultipartForm>(request.body);
     QNetworkReply *reply = nullptr;
-    bool hasBody = false;
-    // Names go inside a quoted header parameter: a quote would close it
-    // and a line break would start a header of its own.
-    const auto quoted = [](const QString &text) {
-        QByteArray bytes = text.toUtf8();
-        bytes.replace('"', "%22");
-        bytes.replace('\r', "");
-        bytes.replace('\n', "");
-        return bytes;
-    };
-    if (request.sendOnce) {
-        QByteArray payload;
-        if (const auto *json = std::get_if<Json>(&request.body)) {
-            if (!request.hasHeader("Content-Type"))
-                req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            payload = dumpJson(*json);
-        } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
-            const QByteArray boundary
-                = "marva-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "-boundary";
-            for (const auto &p : form->parts()) {
-                payload += "--" + boundary + "\r\n";
-                QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
-                if (p.isFile()) {
-                    disposition += "; filename=\"" + quoted(p.fileName) + '"';
-                    QByteArray type = p.contentType;
-                    if (unsafeHeaderValue(type))
-                        type = QByteArrayLiteral("application/octet-stream");
-                    payload += "Content-Type: " + type + "\r\n";
-                }
-                payload += "Content-Disposition: " + disposition + "\r\n\r\n" + p.value + "\r\n";
-            }
-            payload += "--" + boundary + "--\r\n";
-            req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
-        } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
-            payload = *bytes;
-        }
-        hasBody = !payload.isEmpty() || std::holds_alternative<MultipartForm>(request.body);
+    OneShotBody *oneShot = nullptr;
+    // A one-shot body is handed to the socket at once, so a stalled upload
+    // shows as a late answer (a receive time-out), never as a success.
+    if (!reading && !request.mayResend) {
         // The body goes once (see OneShotBody); an empty one still says so.
-        req.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+        req.setHeader(QNetworkRequest::ContentLengthHeader, payload.bytes.size());
         req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto *device = new OneShotBody(payload);
-        reply = m_nam->sendCustomRequest(req, request.method, device);
-        device->setParent(reply);
+        oneShot = new OneShotBody(payload.bytes);
+        reply = m_nam->sendCustomRequest(req, request.method, oneShot);
+        oneShot->setParent(reply);
+    } else if (!payload.bytes.isEmpty()) {
+        reply = m_nam->sendCustomRequest(req, request.method, payload.bytes);
     } else {
-        if (const auto *json = std::get_if<Json>(&request.body)) {
-            if (!request.hasHeader("Content-Type"))
-                req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            const QByteArray data = dumpJson(*json);
-            hasBody = !data.isEmpty();
-            reply = m_nam->sendCustomRequest(req, request.method, data);
-        } else if (const auto *form = std::get_if<MultipartForm>(&request.body)) {
-            auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-            for (const auto &p : form->parts()) {
-                QHttpPart part;
-                QByteArray disposition = "form-data; name=\"" + quoted(p.name) + '"';
-                if (p.isFile()) {
-                    disposition += "; filename=\"" + quoted(p.fileName) + '"';
-                    QByteArray type = p.contentType;
-                    if (unsafeHeaderValue(type))
-                        type = QByteArrayLiteral("application/octet-stream");
-                    part.setHeader(QNetworkRequest::ContentTypeHeader, type);
-                }
-                part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-                part.setBody(p.value);
-                multi->append(part);
-            }
-            hasBody = true;
-            reply = m_nam->sendCustomRequest(req, request.method, multi);
-            multi->setParent(reply);
-        } else if (const auto *bytes = std::get_if<QByteArray>(&request.body)) {
-            hasBody = !bytes->isEmpty();
-            reply = m_nam->sendCustomRequest(req, request.method, *bytes);
-        } else {
-            // A POST without a body still says so; otherwise servers wait for one.
-            if (request.method != "GET" && request.method != "HEAD")
-                req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-            reply = m_nam->sendCustomRequest(req, request.method);
-        }
+        // A POST without a body still says so; otherwise servers wait for one.
+        if (!reading)
+            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply = m_nam->sendCustomRequest(req, request.method);
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
@@ -571,27 +572,14 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
         for (const auto &e : errors)
             sslErrors << e.errorString();
     });
-    // Only a reading follows a redirect, and only on the same origin: the
-    // session's headers must never reach another host, and a write is never
-    // sent a second time, wherever the server points.
-    std::optional<QUrl> refusedRedirect;
-    const bool mayFollow = request.method == "GET" || request.method == "HEAD";
-    QObject::connect(
-        reply, &QNetworkReply::redirected, reply, [&refusedRedirect, reply, qurl, mayFollow](const QUrl &to) {
-            const QUrl target = qurl.resolved(to);
-            if (mayFollow && sameOrigin(qurl, target)) {
-                emit reply->redirectAllowed();
-                return;
-            }
-            refusedRedirect = target;
-            reply->abort();
-        });
     const qint64 maxBytes = request.maxReplyBytes.value_or(m_settings.maxReplyBytes);
     ClientSettings limits = m_settings;
     limits.sendTimeout = request.sendTimeout.value_or(limits.sendTimeout);
     limits.receiveTimeout = request.receiveTimeout.value_or(limits.receiveTimeout);
     limits.overallTimeout = request.overallTimeout.value_or(limits.overallTimeout);
     ReplyWatch watch(reply, limits, hasBody, maxBytes, request.sink);
+    if (oneShot && !hasBody)
+        watch.setSilentHead();
 
     co_await reply;
 
@@ -604,17 +592,13 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     }
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    if (refusedRedirect)
-        throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
-            QStringLiteral("El servidor desvió la solicitud a otra dirección y, por seguridad, no se siguió."),
-            std::nullopt, QStringLiteral("Redirect to ") + refusedRedirect->toString(QUrl::RemoveUserInfo)));
     if (watch.sinkRefused())
         throw fail(HttpError(HttpErrorKind::Unknown, method, url,
             QStringLiteral("La descarga se detuvo: lo recibido no se pudo guardar.")));
     if (watch.exceededSize())
         throw fail(HttpError(HttpErrorKind::BadResponse, method, url,
-            QStringLiteral("La respuesta del servidor supera el tamaño máximo de %1 MB.")
-                .arg(megabytesText(maxBytes))));
+            QStringLiteral("La respuesta del servidor supera el tamaño máximo de %1 MB.").arg(megabytesText(maxBytes)),
+            std::nullopt, replyTooLargeDetail));
 
     ReplyFacts facts;
     facts.status = status;
@@ -641,75 +625,67 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiClient::get(const QString &path, const Query &query, const HeaderList &headers)
+ApiRequest ApiClient::request(QByteArray method, const QString &path, Body body, Query query, HeaderList headers)
 {
     ApiRequest r;
-    r.method = "GET";
+    r.method = std::move(method);
     r.path = path;
-    r.query = query;
-    r.headers = headers;
-    return send(std::move(r));
+    r.query = std::move(query);
+    r.headers = std::move(headers);
+    std::visit(
+        [&r](auto &&value) {
+            using T = std::decay_t<decltype(value)>;
+            // A null Json is no body at all.
+            if constexpr (std::is_same_v<T, Json>) {
+                if (!value.is_null())
+                    r.body = std::move(value);
+            } else {
+                r.body = std::move(value);
+            }
+        },
+        std::move(body));
+    return r;
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(const QString &path, const Query &query, const HeaderList &headers)
+{
+    return send(request("GET", path, {}, query, headers));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(
     const QString &path, const Json &body, const Query &query, const HeaderList &headers)
 {
-    ApiRequest r;
-    r.method = "POST";
-    r.path = path;
-    r.query = query;
-    r.headers = headers;
-    if (!body.is_null())
-        r.body = body;
+    return send(request("POST", path, body, query, headers));
+}
+
+QCoro::Task<ApiResponse> ApiClient::postIdempotent(const QString &path, const Json &body)
+{
+    ApiRequest r = request("POST", path, body);
+    r.mayResend = true;
     return send(std::move(r));
 }
 
 QCoro::Task<ApiResponse> ApiClient::postForm(const QString &path, const MultipartForm &form, const Query &query)
 {
-    ApiRequest r;
-    r.method = "POST";
-    r.path = path;
-    r.query = query;
-    r.body = form;
-    return send(std::move(r));
+    return send(request("POST", path, form, query));
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(const QString &path, const Query &query, const HeaderList &headers)
 {
-    ApiRequest r;
-    r.method = "DELETE";
-    r.path = path;
-    r.query = query;
-    r.headers = headers;
-    return send(std::move(r));
+    return send(request("DELETE", path, {}, query, headers));
 }
 
 QCoro::Task<ApiResponse> ApiClient::postLenient(const QString &path, const Json &body)
 {
-    ApiRequest r;
-    r.method = "POST";
-    r.path = path;
-    if (!body.is_null())
-        r.body = body;
-    r.lenient = true;
-    return send(std::move(r));
+    return send(lenient(request("POST", path, body)));
 }
 
 QCoro::Task<ApiResponse> ApiClient::postFormLenient(const QString &path, const MultipartForm &form)
 {
-    ApiRequest r;
-    r.method = "POST";
-    r.path = path;
-    r.body = form;
-    r.lenient = true;
-    return send(std::move(r));
+    return send(lenient(request("POST", path, form)));
 }
 
 QCoro::Task<ApiResponse> ApiClient::delLenient(const QString &path)
 {
-    ApiRequest r;
-    r.method = "DELETE";
-    r.path = path;
-    r.lenient = true;
-    return send(std::move(r));
+    return send(lenient(request("DELETE", path)));
 }

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class AuthService;
@@ -61,12 +62,17 @@ public:
     // The trusted-root context is still loading: take it before the first request.
     void adoptBundledRootWhenReady() { m_adoptBundledRoot = true; }
 
+    // Every request but a GET or a HEAD is sent once: the network layer never
+    // sends it again by itself (see ApiRequest::mayResend for the exception).
     QCoro::Task<ApiResponse> send(ApiRequest request);
 
     QCoro::Task<ApiResponse> get(const QString &path, const Query &query = {}, const HeaderList &headers = {});
     // A JSON body; a null Json sends no body at all.
     QCoro::Task<ApiResponse> post(
         const QString &path, const Json &body = Json(), const Query &query = {}, const HeaderList &headers = {});
+    // A POST that only reads (a report, a check): the network layer may send
+    // it again on a new connection, as it does a GET.
+    QCoro::Task<ApiResponse> postIdempotent(const QString &path, const Json &body = Json());
     QCoro::Task<ApiResponse> postForm(const QString &path, const MultipartForm &form, const Query &query = {});
     QCoro::Task<ApiResponse> del(const QString &path, const Query &query = {}, const HeaderList &headers = {});
     // Lenient write: a 4xx comes back as a response (check isSuccess()); 5xx still fails.
@@ -83,6 +89,16 @@ public:
     QNetworkAccessManager *networkManager() const { return m_nam.get(); }
 
 private:
+    using Body = std::variant<std::monostate, Json, MultipartForm>;
+    // The one builder of the helpers' requests.
+    static ApiRequest request(
+        QByteArray method, const QString &path, Body body = {}, Query query = {}, HeaderList headers = {});
+    static ApiRequest lenient(ApiRequest request)
+    {
+        request.lenient = true;
+        return request;
+    }
+
     ClientSettings m_settings;
     bool m_configured;
     std::optional<QSslConfiguration> m_ssl;

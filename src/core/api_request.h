@@ -75,11 +75,13 @@ struct ApiRequest {
     std::variant<std::monostate, Json, MultipartForm, QByteArray> body;
     // Lenient call: any status present and below 500 is an answer, redirects are not followed.
     bool lenient = false;
-    // A write that must never reach the backend twice (a sale stored,
-    // changed or invoiced): its body can be read only once, so the network
-    // layer cannot send it again on a new connection by itself; such a
-    // second send fails as a closed connection instead.
-    bool sendOnce = false;
+    // Every request but a GET or a HEAD is sent once: its body can be read
+    // only once, so the network layer cannot send it again on a new
+    // connection by itself (a write stored and then cut off would be stored
+    // twice); such a second send fails as a closed connection instead, and
+    // the caller learns that the outcome is unknown. True only for a POST
+    // that reads and changes nothing (ApiClient::postIdempotent).
+    bool mayResend = false;
     // The most bytes the reply may bring (after decompression); none: the client's setting.
     std::optional<qint64> maxReplyBytes;
     // Time limits of this request in place of the client's (a long download,

@@ -1,5 +1,7 @@
 #include "core/reply_reading.h"
 
+#include <QUrl>
+
 namespace {
 
 bool isConnectionFailure(QNetworkReply::NetworkError e)
@@ -26,6 +28,20 @@ bool isConnectionFailure(QNetworkReply::NetworkError e)
     }
 }
 
+// Failures that come before a connection exists, so before the request.
+bool neverConnected(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray headerValue(const HeaderList &headers, const QByteArray &name)
 {
     for (const auto &h : headers) {
@@ -46,6 +62,25 @@ bool blank(const QByteArray &raw)
             return false;
     }
     return true;
+}
+
+// A redirect the client did not follow: another origin, a chain past its
+// length, or any redirect of a write (which is never sent twice). The
+// redirect's status, when one came, travels with the failure.
+HttpError redirectRefused(const ReplyFacts &facts, const QString &method, const QString &url)
+{
+    const QByteArray location = headerValue(facts.headers, "location");
+    // Credentials written into the target stay out of the logs.
+    const QString detail = location.isEmpty() ? facts.errorText
+                                              : QStringLiteral("Redirect to ")
+            + QUrl::fromEncoded(location, QUrl::TolerantMode).toString(QUrl::RemoveUserInfo);
+    std::optional<HttpResponseData> data;
+    if (facts.status > 0)
+        data = HttpResponseData { facts.status, Json(), facts.body, facts.headers };
+    const QString text = facts.error == QNetworkReply::TooManyRedirectsError
+        ? QStringLiteral("El servidor desvió la solicitud demasiadas veces y no se siguió.")
+        : QStringLiteral("El servidor desvió la solicitud a otra dirección y, por seguridad, no se siguió.");
+    return HttpError(HttpErrorKind::BadResponse, method, url, text, std::move(data), detail);
 }
 
 } // namespace
@@ -109,14 +144,22 @@ ApiResponse readReply(const ReplyFacts &facts, const ReplyRules &rules, const QS
     const bool transportFailed = facts.error != QNetworkReply::NoError
         && (facts.status <= 0 || facts.error != statusDerivedError(facts.status));
 
+    // A strict call that ends on a redirect was refused it (a write's is
+    // never followed), whatever came after the status line.
+    if (facts.error == QNetworkReply::InsecureRedirectError || facts.error == QNetworkReply::TooManyRedirectsError
+        || (!rules.lenient && facts.status >= 300 && facts.status <= 399))
+        throw redirectRefused(facts, method, url);
+
     if (transportFailed || facts.status <= 0) {
         if (facts.error == QNetworkReply::OperationCanceledError)
             throw HttpError(
                 HttpErrorKind::Cancel, method, url, QStringLiteral("Solicitud cancelada."), std::nullopt, detail);
+        // The handshake comes before any byte of the request.
         if (facts.error == QNetworkReply::SslHandshakeFailedError || !facts.sslErrors.isEmpty())
             throw HttpError(HttpErrorKind::BadCertificate, method, url,
                 QStringLiteral("Certificado del servidor rechazado: ") + detail, std::nullopt,
-                QStringLiteral("HandshakeException: ") + detail);
+                QStringLiteral("HandshakeException: ") + detail)
+                .markNeverSent();
         if (facts.error == QNetworkReply::NoError)
             throw HttpError(
                 HttpErrorKind::BadResponse, method, url, QStringLiteral("Respuesta inválida del servidor."));
@@ -125,7 +168,10 @@ ApiResponse readReply(const ReplyFacts &facts, const ReplyRules &rules, const QS
             const QString text = facts.status > 0
                 ? QStringLiteral("La respuesta del servidor llegó incompleta: ") + detail
                 : QStringLiteral("SocketException: ") + detail;
-            throw HttpError(HttpErrorKind::ConnectionError, method, url, text, std::nullopt, detail);
+            HttpError error(HttpErrorKind::ConnectionError, method, url, text, std::nullopt, detail);
+            if (facts.status <= 0 && neverConnected(facts.error))
+                error.markNeverSent();
+            throw error;
         }
         if (facts.status > 0)
             throw HttpError(HttpErrorKind::BadResponse, method, url,

@@ -99,6 +99,15 @@ public:
     // The lower-level error's own text (the network layer's words), empty when none.
     const QString &detail() const { return m_detail; }
     std::optional<int> status() const;
+    // The request never left this computer (no connection could be made, the
+    // server's certificate was refused, the client refused the address or a
+    // header): nothing can have been carried out.
+    bool neverSent() const { return m_neverSent; }
+    HttpError &markNeverSent()
+    {
+        m_neverSent = true;
+        return *this;
+    }
 
     // "HttpError [bad response]: " followed by the message.
     QString printed() const override;
@@ -112,6 +121,7 @@ private:
     QString m_url;
     std::optional<HttpResponseData> m_response;
     QString m_detail;
+    bool m_neverSent = false;
 };
 
 // The printed text of any caught failure: AppError::printed(), a standard

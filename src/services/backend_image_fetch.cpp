@@ -9,46 +9,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace backend_image {
-
-namespace {
-
-    int effectivePort(const QUrl &url)
-    {
-        const QString scheme = url.scheme().toLower();
-        return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
-    }
-
-} // namespace
-
-QString originOf(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return QString();
-    QUrl origin;
-    origin.setScheme(url.scheme().toLower());
-    origin.setHost(url.host().toLower());
-    origin.setPort(url.port());
-    return origin.toString(QUrl::FullyEncoded);
-}
-
-bool isBackendHost(const QString &baseUrl, const QUrl &url)
-{
-    const QUrl base(baseUrl.trimmed());
-    if (!url.isValid() || !base.isValid() || url.host().isEmpty() || base.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
-    // Credentials in the address would be sent along; a picture needs none.
-    if (!url.userInfo().isEmpty())
-        return false;
-    return scheme == base.scheme().toLower() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
-        && effectivePort(url) == effectivePort(base);
-}
 
 QCoro::Task<Fetched> fetch(QUrl url, qint64 maxBytes)
 {
@@ -91,7 +58,18 @@ QCoro::Task<Fetched> fetch(QUrl url, qint64 maxBytes)
     co_return fetched;
 }
 
-QImage decodeNow(const QByteArray &bytes)
+QSize coverSize(const QSize &size, const QSize &bound)
+{
+    const int side = std::max(bound.width(), bound.height());
+    const int shorter = std::min(size.width(), size.height());
+    if (side <= 0 || shorter <= side)
+        return size;
+    const double factor = double(side) / double(shorter);
+    return QSize(
+        std::max(1, int(std::lround(size.width() * factor))), std::max(1, int(std::lround(size.height() * factor))));
+}
+
+QImage decodeNow(const QByteArray &bytes, QSize bound)
 {
     if (bytes.isEmpty())
         return QImage();
@@ -101,13 +79,87 @@ QImage decodeNow(const QByteArray &bytes)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(maxDecodedMegabytes);
+    const QSize full = reader.size();
+    const QSize target = full.isValid() ? coverSize(full, bound) : QSize();
+    // A JPEG is decoded at the smaller size directly; the reader scales
+    // other formats once read. The size is the stored one, before the
+    // orientation tag turns it, which coverSize does not mind.
+    if (target.isValid() && target != full)
+        reader.setScaledSize(target);
     return reader.read();
 }
 
-QCoro::Task<QImage> decode(QByteArray bytes)
+namespace {
+
+    // The pixels of the decodings under way, shared by every caller on the
+    // main thread. Made once and never destroyed: a late decoding may end
+    // after the application's objects are gone.
+    class DecodeGate : public QObject {
+        Q_OBJECT
+    public:
+        qint64 budget = qint64(maxDecodedMegabytes) * 1024 * 1024;
+        qint64 inFlight = 0;
+        qint64 peak = 0;
+    signals:
+        void freed();
+    };
+
+    DecodeGate *gate()
+    {
+        static DecodeGate *g = new DecodeGate;
+        return g;
+    }
+
+    // The pixels a decoding of these bytes may hold at once, at full size;
+    // 0 when the header cannot tell.
+    qint64 fullCost(const QByteArray &bytes)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+    }
+
+} // namespace
+
+QCoro::Task<QImage> decode(QByteArray bytes, QSize bound)
 {
-    QFuture<QImage> future = QtConcurrent::run([bytes = std::move(bytes)] { return decodeNow(bytes); });
-    co_return co_await future;
+    QFuture<qint64> probe = QtConcurrent::run([bytes] { return fullCost(bytes); });
+    const qint64 cost = co_await probe;
+    DecodeGate *g = gate();
+    while (g->inFlight > 0 && g->inFlight + cost > g->budget)
+        co_await qCoro(g, &DecodeGate::freed);
+    g->inFlight += cost;
+    g->peak = std::max(g->peak, g->inFlight);
+    QFuture<QImage> future = QtConcurrent::run([bytes = std::move(bytes), bound] { return decodeNow(bytes, bound); });
+    QImage image = co_await future;
+    g->inFlight -= cost;
+    emit g->freed();
+    co_return image;
+}
+
+qint64 decodeBudget()
+{
+    return gate()->budget;
+}
+
+void setDecodeBudget(qint64 bytes)
+{
+    gate()->budget = bytes;
+}
+
+qint64 decodePeak()
+{
+    return gate()->peak;
+}
+
+void resetDecodePeak()
+{
+    gate()->peak = gate()->inFlight;
 }
 
 } // namespace backend_image
+
+#include "backend_image_fetch.moc"

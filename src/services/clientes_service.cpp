@@ -46,25 +46,9 @@ QCoro::Task<Json> ClientesService::obtenerCliente(qint64 id)
     return record_resource::one(m_client, QStringLiteral("/clientes"), id, rawBody);
 }
 
-namespace {
-
-// Sent once: a resend on a new connection could store the customer twice.
-QCoro::Task<Json> storeOnce(std::shared_ptr<ApiClient> client, MultipartForm form)
-{
-    ApiRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/clientes/store");
-    request.body = std::move(form);
-    request.sendOnce = true;
-    const ApiResponse reply = co_await client->send(std::move(request));
-    co_return rawBody(reply.body);
-}
-
-} // namespace
-
 QCoro::Task<Json> ClientesService::agregarCliente(const MultipartForm &form)
 {
-    return storeOnce(m_client, form);
+    return record_resource::create(m_client, QStringLiteral("/clientes"), form, rawBody);
 }
 
 QCoro::Task<Json> ClientesService::editarCliente(qint64 id, const MultipartForm &form)

@@ -1,6 +1,5 @@
 #include "services/image_loader.h"
 
-#include "core/api_request.h"
 #include "core/assets.h"
 #include "core/client_settings.h"
 #include "services/backend_image_fetch.h"
@@ -43,7 +42,13 @@ LoaderState &state()
 
 QString keyOf(const QUrl &url)
 {
-    return url.toString(QUrl::FullyEncoded);
+    return url.toString(QUrl::FullyEncoded) + QLatin1Char('@');
+}
+
+// One picture at one shown size.
+QString keyOf(const QUrl &url, const QSize &shown)
+{
+    return keyOf(url) + QString::number(shown.width()) + QLatin1Char('x') + QString::number(shown.height());
 }
 
 bool recentlyFailed(LoaderState &s, const QString &key)
@@ -57,39 +62,13 @@ bool recentlyFailed(LoaderState &s, const QString &key)
     return false;
 }
 
-// `origin` + `prefix` + the name's parts, each percent-encoded; none when no
-// part is left or one of them is "." or "..".
-std::optional<QUrl> under(const QString &origin, const QString &prefix, const QString &name)
-{
-    if (origin.isEmpty())
-        return std::nullopt;
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return std::nullopt;
-    QStringList encoded;
-    for (const QString &part : parts) {
-        if (isDotSegment(part))
-            return std::nullopt;
-        encoded << encodePathSegment(part);
-    }
-    const QUrl url = QUrl::fromEncoded((origin + prefix + encoded.join(QLatin1Char('/'))).toUtf8(), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
-}
-
-QString originOfBase(const QString &baseUrl)
-{
-    return backend_image::originOf(QUrl(baseUrl.trimmed()));
-}
-
-QCoro::Task<void> fetchInto(QString key, QUrl url, std::shared_ptr<PendingImage> pending, qint64 maxBytes)
+QCoro::Task<void> fetchInto(QString key, QUrl url, QSize shown, std::shared_ptr<PendingImage> pending, qint64 maxBytes)
 {
     std::optional<QImage> result;
     try {
         const backend_image::Fetched fetched = co_await backend_image::fetch(url, maxBytes);
         if (fetched.result == backend_image::Fetched::Result::Ok) {
-            QImage image = co_await backend_image::decode(fetched.bytes);
+            QImage image = co_await backend_image::decode(fetched.bytes, shown);
             if (!image.isNull())
                 result = std::move(image);
         }
@@ -125,28 +104,12 @@ ImageLoader::ImageLoader(QString baseUrl)
 
 std::optional<QUrl> ImageLoader::storedFileUrl(const QString &baseUrl, const QString &name)
 {
-    const QString value = name.trimmed();
-    if (value.isEmpty())
-        return std::nullopt;
-    const QString lower = value.toLower();
-    if (lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))) {
-        const QUrl url(value, QUrl::TolerantMode);
-        if (!url.isValid() || url.host().isEmpty())
-            return std::nullopt;
-        return url;
-    }
-    QString rest = value;
-    while (rest.startsWith(QLatin1Char('/')))
-        rest.remove(0, 1);
-    const QString restLower = rest.toLower();
-    const bool onHost
-        = restLower.startsWith(QLatin1String("storage/")) || restLower.contains(QLatin1String("imagenes/"));
-    return under(originOfBase(baseUrl), onHost ? QStringLiteral("/") : QStringLiteral("/imagenes/"), rest);
+    return backend_image::storedFileUrl(baseUrl, name);
 }
 
 std::optional<QUrl> ImageLoader::imagenesUrl(const QString &baseUrl, const QString &name)
 {
-    return under(originOfBase(baseUrl), QStringLiteral("/imagenes/"), name.trimmed());
+    return backend_image::imagenesUrl(baseUrl, name);
 }
 
 bool ImageLoader::isBackendHost(const QUrl &url) const
@@ -159,7 +122,8 @@ QCoro::Task<std::optional<QImage>> ImageLoader::load(QUrl url) const
     // Everything from the loader is read before the first wait.
     if (!backend_image::isBackendHost(m_baseUrl, url))
         co_return std::nullopt;
-    const QString key = keyOf(url);
+    const QSize shown = m_shown;
+    const QString key = keyOf(url, shown);
     LoaderState &s = state();
     if (const QImage *kept = s.cache.object(key)) {
         QImage image = *kept;
@@ -172,7 +136,7 @@ QCoro::Task<std::optional<QImage>> ImageLoader::load(QUrl url) const
         pending = std::make_shared<PendingImage>();
         s.inflight.insert(key, pending);
         // Runs on its own to its end; every asker, this one too, waits below.
-        fetchInto(key, url, pending, s.limits.maxBytes);
+        fetchInto(key, url, shown, pending, s.limits.maxBytes);
     }
     if (!pending->done)
         co_await qCoro(pending.get(), &PendingImage::finished);
@@ -185,7 +149,7 @@ ImageLoader::Known ImageLoader::known(const QUrl &url, QImage *image) const
     if (!isBackendHost(url))
         return Known::Failed;
     LoaderState &s = state();
-    const QString key = keyOf(url);
+    const QString key = keyOf(url, m_shown);
     if (const QImage *kept = s.cache.object(key)) {
         if (image)
             *image = *kept;
@@ -214,11 +178,15 @@ QImage ImageLoader::placeholder()
 
 void ImageLoader::forget(const QUrl &url)
 {
+    // Every shown size of the picture.
     LoaderState &s = state();
-    const QString key = keyOf(url);
-    s.cache.remove(key);
-    s.failures.remove(key);
-    s.inflight.remove(key);
+    const QString prefix = keyOf(url);
+    for (const QString &key : s.cache.keys()) {
+        if (key.startsWith(prefix))
+            s.cache.remove(key);
+    }
+    s.failures.removeIf([&prefix](const auto &entry) { return entry.key().startsWith(prefix); });
+    s.inflight.removeIf([&prefix](const auto &entry) { return entry.key().startsWith(prefix); });
 }
 
 ImageLoader::Limits ImageLoader::defaultLimits()

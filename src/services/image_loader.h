@@ -1,13 +1,15 @@
 // The photos that screens show from the backend (products, customers,
 // employees...). Where a stored name points (storedFileUrl), fetching it only
 // from the backend's own host with a plain GET, the picture capped in size and
-// decoded on a worker thread, a memory cache bounded in bytes, and one
+// decoded on a worker thread at the size it is shown at, a memory cache
+// bounded in bytes, and one
 // request per address however many views ask for it at once. A failure
 // gives no image (the views show the placeholder) and is remembered for a
 // short while, so a view painted again does not ask again.
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -25,12 +27,19 @@ public:
 
     const QString &baseUrl() const { return m_baseUrl; }
 
-    // The address of a stored photo, logo or attachment name: none for a
-    // blank name (show the placeholder); an absolute http(s) address as it
-    // is; a "storage/" path, or one holding "imagenes/", under the host;
-    // any other name under the host's "/imagenes/". Each part of the path is
-    // percent-encoded ("?" and "#" cannot start a query), and a "." or ".."
-    // part gives none.
+    // The largest box the pictures of this loader are shown in: each is
+    // decoded no larger than it takes to cover it (backend_image::coverSize)
+    // and kept at that size, so that a large photo fits in the cache.
+    static constexpr QSize defaultShownSize { 1024, 1024 };
+    void setShownSize(QSize size) { m_shown = size; }
+    QSize shownSize() const { return m_shown; }
+
+    // The address of a stored photo, logo or attachment name
+    // (backend_image::storedFileUrl): none for a blank name (show the
+    // placeholder); an absolute http(s) address as it is; a "storage/" path,
+    // or one holding "imagenes/", under the host; any other name under the
+    // host's "/imagenes/". Each part of the path is percent-encoded ("?" and
+    // "#" cannot start a query), and a "." or ".." part gives none.
     static std::optional<QUrl> storedFileUrl(const QString &baseUrl, const QString &name);
     std::optional<QUrl> storedFileUrl(const QString &name) const { return storedFileUrl(m_baseUrl, name); }
     // The host, "/imagenes/" and the name, whatever the name looks like.
@@ -73,4 +82,5 @@ public:
 
 private:
     QString m_baseUrl;
+    QSize m_shown = defaultShownSize;
 };

@@ -43,14 +43,7 @@ QCoro::Task<ApiResponse> InsumosService::registrarUsoInsumos(qint64 ventaId, con
     Json body = Json::object();
     body["id_venta"] = ventaId;
     body["insumos"] = insumos;
-    // Recorded once: a resend on a new connection could hand the supplies out twice.
-    ApiRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/insumos/registrar-uso");
-    request.body = std::move(body);
-    request.lenient = true;
-    request.sendOnce = true;
-    co_return co_await m_client->send(std::move(request));
+    co_return co_await m_client->postLenient(QStringLiteral("/insumos/registrar-uso"), body);
 }
 
 QCoro::Task<Json> InsumosService::historialVenta(qint64 ventaId)

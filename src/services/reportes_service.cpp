@@ -89,6 +89,6 @@ QCoro::Task<Json> ReportesService::obtenerVentasPorAtributos(QString fechaDesde,
     if (marcaId && !marcaId->isEmpty())
         body["marca_id"] = idFromText(*marcaId);
     body["atributos"] = std::move(atributos);
-    const ApiResponse response = co_await m_client->post(QStringLiteral("/reportes/ventas-atributos"), body);
+    const ApiResponse response = co_await m_client->postIdempotent(QStringLiteral("/reportes/ventas-atributos"), body);
     co_return reportBody(response.body);
 }

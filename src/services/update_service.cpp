@@ -259,8 +259,8 @@ QCoro::Task<Json> prepareTenant(std::shared_ptr<ApiClient> backend)
     ApiRequest request;
     request.method = "POST";
     request.path = UpdateService::preparationPath;
-    // The backend applies its changes once: the request is never sent again.
-    request.sendOnce = true;
+    // The backend applies its changes once: like every write, the request
+    // is never sent again by the network layer.
     request.sendTimeout = 120s;
     request.receiveTimeout = 600s;
     request.overallTimeout = 720s;

@@ -61,15 +61,15 @@ QCoro::Task<Json> VentasService::obtenerVenta(qint64 id)
 
 namespace {
 
-// A write that stores, changes or invoices a sale: sent once (ApiRequest::sendOnce).
-template<typename Body> QCoro::Task<Json> writeOnce(std::shared_ptr<ApiClient> client, QString path, Body body)
+QCoro::Task<Json> write(std::shared_ptr<ApiClient> client, QString path, Json body)
 {
-    ApiRequest request;
-    request.method = "POST";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    request.sendOnce = true;
-    const ApiResponse reply = co_await client->send(std::move(request));
+    const ApiResponse reply = co_await client->post(path, body);
+    co_return rawBody(reply.body);
+}
+
+QCoro::Task<Json> write(std::shared_ptr<ApiClient> client, QString path, MultipartForm body)
+{
+    const ApiResponse reply = co_await client->postForm(path, body);
     co_return rawBody(reply.body);
 }
 
@@ -77,27 +77,27 @@ template<typename Body> QCoro::Task<Json> writeOnce(std::shared_ptr<ApiClient> c
 
 QCoro::Task<Json> VentasService::agregarVenta(const Json &data)
 {
-    return writeOnce(m_client, QStringLiteral("/ventas/store"), data);
+    return write(m_client, QStringLiteral("/ventas/store"), data);
 }
 
 QCoro::Task<Json> VentasService::agregarVenta(const MultipartForm &data)
 {
-    return writeOnce(m_client, QStringLiteral("/ventas/store"), data);
+    return write(m_client, QStringLiteral("/ventas/store"), data);
 }
 
 QCoro::Task<Json> VentasService::editarVenta(qint64 id, const Json &data)
 {
-    return writeOnce(m_client, idPath("/ventas/update/", id), data);
+    return write(m_client, idPath("/ventas/update/", id), data);
 }
 
 QCoro::Task<Json> VentasService::editarVenta(qint64 id, const MultipartForm &data)
 {
-    return writeOnce(m_client, idPath("/ventas/update/", id), data);
+    return write(m_client, idPath("/ventas/update/", id), data);
 }
 
 QCoro::Task<Json> VentasService::facturar(qint64 id, const Json &data)
 {
-    return writeOnce(m_client, idPath("/ventas/facturar/", id), data);
+    return write(m_client, idPath("/ventas/facturar/", id), data);
 }
 
 QCoro::Task<Json> VentasService::obtenerFactura(qint64 id)
@@ -108,7 +108,7 @@ QCoro::Task<Json> VentasService::obtenerFactura(qint64 id)
 
 QCoro::Task<Json> VentasService::anularVenta(qint64 id, const QString &notas)
 {
-    return writeOnce(m_client, idPath("/ventas/", id, "/anular"), notasBody(notas));
+    return write(m_client, idPath("/ventas/", id, "/anular"), notasBody(notas));
 }
 
 QCoro::Task<Json> VentasService::actualizarNotasVenta(qint64 id, const QString &notas)
@@ -119,12 +119,12 @@ QCoro::Task<Json> VentasService::actualizarNotasVenta(qint64 id, const QString &
 
 QCoro::Task<Json> VentasService::abonar(qint64 id, const Json &data)
 {
-    return writeOnce(m_client, idPath("/ventas/", id, "/abonar"), data);
+    return write(m_client, idPath("/ventas/", id, "/abonar"), data);
 }
 
 QCoro::Task<Json> VentasService::abonar(qint64 id, const MultipartForm &data)
 {
-    return writeOnce(m_client, idPath("/ventas/", id, "/abonar"), data);
+    return write(m_client, idPath("/ventas/", id, "/abonar"), data);
 }
 
 QCoro::Task<Json> VentasService::ajustarPagos(qint64 id, const Json &data)
@@ -208,7 +208,7 @@ QCoro::Task<Json> VentasService::checkCombos(const Json &items)
 {
     Json body = Json::object();
     body["items"] = items;
-    const ApiResponse reply = co_await m_client->post(QStringLiteral("/pos/check-combos"), body);
+    const ApiResponse reply = co_await m_client->postIdempotent(QStringLiteral("/pos/check-combos"), body);
     co_return objectBody(reply.body);
 }
 

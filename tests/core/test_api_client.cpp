@@ -427,9 +427,14 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->kind(), HttpErrorKind::ConnectionTimeout);
         QVERIFY2(t.elapsed() < 5000, "the connect time-out must end the call promptly");
-        auto post = failure(client.post(QStringLiteral("/api/x")));
+        auto post = failure(client.post(QStringLiteral("/api/x"), Json { { "a", 1 } }));
         QVERIFY(post);
         QCOMPARE(post->kind(), HttpErrorKind::ConnectionTimeout);
+        // A write without a body, sent once, gives no sign of its head
+        // leaving: it is timed as waiting for its answer from the start.
+        auto bare = failure(client.post(QStringLiteral("/api/x")));
+        QVERIFY(bare);
+        QCOMPARE(bare->kind(), HttpErrorKind::ReceiveTimeout);
     }
 
     void sendTimeout()
@@ -450,9 +455,16 @@ private slots:
         r.method = "POST";
         r.path = QStringLiteral("/api/upload");
         r.body = QByteArray(64 * 1024 * 1024, 'x');
+        r.mayResend = true; // the network layer's own buffer reports what left
         auto e = failure(client.send(r));
         QVERIFY(e);
         QCOMPARE(e->kind(), HttpErrorKind::SendTimeout);
+        // A body sent once is handed to the socket whole: its stall shows as
+        // a late answer, still a failure.
+        r.mayResend = false;
+        auto once = failure(client.send(r));
+        QVERIFY(once);
+        QCOMPARE(once->kind(), HttpErrorKind::ReceiveTimeout);
     }
 
     void receiveTimeout()

@@ -1,12 +1,15 @@
 // The client against servers that misbehave on purpose: redirects off the
 // backend, cut-off and corrupted bodies, line breaks in header values,
 // malformed JSON, bodies that drip or never end, and a sign-out nobody
-// answers. None of them may read as a success or leak the session.
+// answers. None of them may read as a success or leak the session, no
+// write is ever sent twice, and each end of a write is judged as success,
+// refusal or unknown outcome.
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
 #include "core/run_task.h"
 #include "data/app_error.h"
+#include "data/write_outcome.h"
 #include "support/hostile_server.h"
 
 #include <QElapsedTimer>
@@ -40,6 +43,69 @@ std::optional<HttpError> failure(QCoro::Task<ApiResponse> task)
 QByteArray twoRecords()
 {
     return R"({"data":[{"id":1,"nombre":"Uno"},{"id":2,"nombre":"Dos"}]})";
+}
+
+// Writes these bytes, then closes the connection or resets it.
+HostileServer::Handler writeThenEnd(QByteArray bytes, bool reset)
+{
+    return [bytes, reset](QTcpSocket *socket, const HostileServer::Request &) {
+        socket->write(bytes);
+        socket->flush();
+        socket->waitForBytesWritten(1000);
+        if (reset)
+            HostileServer::reset(socket);
+        else
+            socket->disconnectFromHost();
+    };
+}
+
+// The writes of the client, by name, each with a small body.
+QCoro::Task<ApiResponse> writeBy(ApiClient &client, const QString &call)
+{
+    MultipartForm form;
+    form.addField(QStringLiteral("a"), QStringLiteral("1"));
+    const Json body { { "a", 1 } };
+    const QString path = QStringLiteral("/api/ventas/store");
+    if (call == QLatin1String("post"))
+        return client.post(path, body);
+    if (call == QLatin1String("post without body"))
+        return client.post(path);
+    if (call == QLatin1String("postForm"))
+        return client.postForm(path, form);
+    if (call == QLatin1String("del"))
+        return client.del(path);
+    if (call == QLatin1String("postLenient"))
+        return client.postLenient(path, body);
+    if (call == QLatin1String("postFormLenient"))
+        return client.postFormLenient(path, form);
+    if (call == QLatin1String("delLenient"))
+        return client.delLenient(path);
+    if (call == QLatin1String("postIdempotent"))
+        return client.postIdempotent(path, body);
+    ApiRequest request; // PUT, PATCH
+    request.method = call.toLatin1();
+    request.path = path;
+    request.body = body;
+    return client.send(request);
+}
+
+int countOf(const HostileServer &server, const QByteArray &path)
+{
+    int n = 0;
+    for (const auto &request : server.requests())
+        n += request.requestLine().contains(" " + path + " ") ? 1 : 0;
+    return n;
+}
+
+// A failure by write_outcome::kindOf, an answer (a lenient call's 4xx
+// among them) by its status.
+write_outcome::Kind kindOfCall(QCoro::Task<ApiResponse> task)
+{
+    try {
+        return write_outcome::kindOfStatus(runTask(std::move(task)).status);
+    } catch (...) {
+        return write_outcome::kindOf(std::current_exception());
+    }
 }
 
 // A body that unpacks to `size` zero bytes, sent as "deflate" (qCompress
@@ -110,6 +176,180 @@ private slots:
         QCOMPARE(elsewhere.requests().size(), 0);
     }
 
+    // A chain of redirects on the backend's own origin is followed up to five
+    // hops; a sixth is a loop.
+    void sameOriginRedirectChainsEndAtFive_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("two") << 2 << true;
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+    void sameOriginRedirectChainsEndAtFive()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, followed);
+        HostileServer backend([hops](QTcpSocket *socket, const HostileServer::Request &request) {
+            const QByteArray line = request.requestLine();
+            const int at = line.mid(line.indexOf("/paso/") + 6).split(' ').constFirst().toInt();
+            if (at >= hops)
+                return HostileServer::answer(HostileServer::reply(200, R"({"llegó":true})"))(socket, request);
+            const QByteArray next = "/paso/" + QByteArray::number(at + 1);
+            HostileServer::answer(HostileServer::reply(302, {}, "Location: " + next + "\r\n"))(socket, request);
+        });
+        ApiClient client(quickSettings(backend.base()), true);
+        const std::optional<HttpError> error
+            = failure(client.get(QStringLiteral("/paso/0"), {}, { { "Authorization", "Bearer secreto" } }));
+        // The hops asked (a reading may go twice on a closing connection).
+        QSet<QByteArray> asked;
+        for (const auto &request : backend.requests()) {
+            asked.insert(request.requestLine().split(' ').value(1));
+            // Every hop stays on the origin and carries the session.
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer secreto"));
+        }
+        if (followed) {
+            QVERIFY2(!error, error ? qPrintable(error->printed()) : "");
+            QCOMPARE(asked.size(), hops + 1);
+            QVERIFY(asked.contains("/paso/" + QByteArray::number(hops)));
+        } else {
+            QVERIFY(error);
+            QCOMPARE(
+                error->message(), QStringLiteral("El servidor desvió la solicitud demasiadas veces y no se siguió."));
+            QCOMPARE(asked.size(), 6);
+            QVERIFY(!asked.contains("/paso/6"));
+        }
+    }
+
+    // Every write the client makes, against a server that stores it and
+    // drops the connection before any byte of the reply, on a connection
+    // that an earlier reading kept open (the case in which the network layer
+    // would send it again by itself): the server sees it once, and the
+    // outcome is unknown.
+    void everyWriteIsSentOnceWhenTheServerDropsAfterStoring_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("reset");
+        for (const char *call : { "post", "post without body", "postForm", "del", "postLenient", "postFormLenient",
+                 "delLenient", "PUT", "PATCH" }) {
+            QTest::newRow((QByteArray(call) + ", closed").constData()) << QString::fromLatin1(call) << false;
+            QTest::newRow((QByteArray(call) + ", reset").constData()) << QString::fromLatin1(call) << true;
+        }
+    }
+    void everyWriteIsSentOnceWhenTheServerDropsAfterStoring()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, reset);
+        HostileServer server([reset](QTcpSocket *socket, const HostileServer::Request &request) {
+            if (request.requestLine().startsWith("GET")) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+                return; // kept alive for the write
+            }
+            if (reset)
+                HostileServer::reset(socket);
+            else
+                socket->disconnectFromHost();
+        });
+        ApiClient client(quickSettings(server.base()), true);
+        runTask(client.get(QStringLiteral("/api/antes")));
+        QCOMPARE(kindOfCall(writeBy(client, call)), write_outcome::Kind::Unknown);
+        // A second copy would have been sent before the failure came back; a
+        // reading after it shows the server has seen everything.
+        runTask(client.get(QStringLiteral("/api/despues")));
+        QCOMPARE(countOf(server, "/api/ventas/store"), 1);
+    }
+
+    // The one named exception: a POST that only reads may go again.
+    void anIdempotentPostMayBeSentAgain()
+    {
+        int writes = 0;
+        HostileServer server([&writes](QTcpSocket *socket, const HostileServer::Request &request) {
+            if (request.requestLine().startsWith("GET") || ++writes % 2 == 0) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+                return;
+            }
+            socket->disconnectFromHost();
+        });
+        ApiClient client(quickSettings(server.base()), true);
+        runTask(client.get(QStringLiteral("/api/antes")));
+        QCOMPARE(kindOfCall(writeBy(client, QStringLiteral("postIdempotent"))), write_outcome::Kind::Success);
+        QCOMPARE(countOf(server, "/api/ventas/store"), 2);
+    }
+
+    // How each end of a write is judged, from what the server did to what the
+    // client reports: a success, a refusal that stored nothing, or an outcome
+    // the user must check before trying again.
+    void judgesEveryEndOfAWrite_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: close at once
+        QTest::addColumn<bool>("resetAfter");
+        QTest::addColumn<int>("kind");
+        const auto reply = [](int status, const QByteArray &body, const QByteArray &type = "application/json") {
+            return HostileServer::reply(status, body, {}, type);
+        };
+        const int success = int(write_outcome::Kind::Success), refused = int(write_outcome::Kind::Refused),
+                  unknown = int(write_outcome::Kind::Unknown);
+        QTest::newRow("201 stored") << reply(201, R"({"id":7})") << false << success;
+        QTest::newRow("204 stored") << QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n") << false
+                                    << success;
+        QTest::newRow("422 refused") << reply(422, R"({"message":"Caja cerrada"})") << false << refused;
+        QTest::newRow("409 refused") << reply(409, R"({"message":"Venta en edición"})") << false << refused;
+        QTest::newRow("closed before the reply") << QByteArray() << false << unknown;
+        QTest::newRow("reset before the reply") << QByteArray() << true << unknown;
+        QTest::newRow("reply cut off") << QByteArray("HTTP/1.1 201 Created\r\nContent-Type: application/json\r\n"
+                                                     "Content-Length: 40\r\n\r\n{\"id\":7")
+                                       << false << unknown;
+        QTest::newRow("reply reset midway") << QByteArray("HTTP/1.1 201 Created\r\nContent-Type: application/json\r\n"
+                                                          "Content-Length: 40\r\n\r\n{\"id\":7")
+                                            << true << unknown;
+        QTest::newRow("JSON cut within its length") << reply(201, R"({"id":7,"venta":{"total":)") << false << unknown;
+        QTest::newRow("HTML page with 200")
+            << reply(200, "<html><body>OK</body></html>", "text/html") << false << unknown;
+        QTest::newRow("warning before the JSON")
+            << reply(200, "<br />\n<b>Warning</b>: Undefined index<br />\n{\"id\":7}", "text/html") << false << unknown;
+        QTest::newRow("303 to the record")
+            << HostileServer::reply(303, {}, "Location: /api/ventas/7\r\n") << false << unknown;
+        QTest::newRow("500") << reply(500, R"({"message":"Server Error"})") << false << unknown;
+        QTest::newRow("502") << reply(502, "<html>Bad Gateway</html>", "text/html") << false << unknown;
+        QTest::newRow("503") << reply(503, "<html>Unavailable</html>", "text/html") << false << unknown;
+        QTest::newRow("504") << reply(504, "<html>Gateway Time-out</html>", "text/html") << false << unknown;
+    }
+    void judgesEveryEndOfAWrite()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, resetAfter);
+        QFETCH(int, kind);
+        HostileServer server(writeThenEnd(bytes, resetAfter));
+        ApiClient client(quickSettings(server.base()), true);
+        // A lenient call gets a 3xx or 4xx as its answer, judged by its status.
+        for (const QString &call : { QStringLiteral("post"), QStringLiteral("postLenient") })
+            QCOMPARE(int(kindOfCall(writeBy(client, call))), kind);
+        QCOMPARE(countOf(server, "/api/ventas/store"), 2);
+    }
+
+    void aWriteThatNeverLeftIsRefusedAndOneThatTimedOutIsUnknown()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        ApiClient closed(quickSettings(QStringLiteral("http://127.0.0.1:%1").arg(port)), true);
+        QCOMPARE(
+            kindOfCall(closed.post(QStringLiteral("/api/ventas/store"), Json::object())), write_outcome::Kind::Refused);
+        QCOMPARE(kindOfCall(closed.post(
+                     QStringLiteral("/api/ventas/store"), Json::object(), {}, { { "X-Tenant", "a\r\nb" } })),
+            write_outcome::Kind::Refused);
+
+        HostileServer silent([](QTcpSocket *, const HostileServer::Request &) {});
+        ClientSettings settings = quickSettings(silent.base());
+        settings.receiveTimeout = 300ms;
+        ApiClient waiting(settings, true);
+        QCOMPARE(kindOfCall(waiting.post(QStringLiteral("/api/ventas/store"), Json::object())),
+            write_outcome::Kind::Unknown);
+        QCOMPARE(silent.requests().size(), 1);
+    }
+
     void cutOffOrCorruptedBodiesFail_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -140,15 +380,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, resetAfter);
-        HostileServer backend([bytes, resetAfter](QTcpSocket *socket, const HostileServer::Request &) {
-            socket->write(bytes);
-            socket->flush();
-            socket->waitForBytesWritten(1000);
-            if (resetAfter)
-                HostileServer::reset(socket);
-            else
-                socket->disconnectFromHost();
-        });
+        HostileServer backend(writeThenEnd(bytes, resetAfter));
         ApiClient client(quickSettings(backend.base()), true);
         const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/clientes")));
         QVERIFY2(error, "a partial or corrupted reply came back as a success");

@@ -1,6 +1,7 @@
 #include "data/api_error.h"
 #include "data/app_error.h"
 #include "support/json_text.h"
+#include "data/write_outcome.h"
 
 #include <QTest>
 
@@ -130,6 +131,71 @@ private slots:
         } catch (const std::exception &e) {
             QCOMPARE(apiErrorMessage(e, fallback), expected);
         }
+    }
+
+    // How a write's failure is judged: only a refusal with a status, or a
+    // request that never left, is known to have changed nothing.
+    void judgesTheEndOfAWrite_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<int>("kind");
+        const int refused = int(write_outcome::Kind::Refused), unknown = int(write_outcome::Kind::Unknown);
+        HttpError neverSent(HttpErrorKind::ConnectionError, QStringLiteral("POST"), QStringLiteral("u"),
+            QStringLiteral("SocketException: Connection refused"));
+        neverSent.markNeverSent();
+        QTest::newRow("success") << std::exception_ptr() << int(write_outcome::Kind::Success);
+        QTest::newRow("422") << badResponse(422, R"({"message":"Caja cerrada"})") << refused;
+        QTest::newRow("401") << badResponse(401, "{}") << refused;
+        QTest::newRow("409") << badResponse(409, "{}") << refused;
+        QTest::newRow("never sent") << std::make_exception_ptr(neverSent) << refused;
+        QTest::newRow("unreadable 200") << badResponse(200, R"("<html>")") << unknown;
+        QTest::newRow("303 not followed") << badResponse(303, "null") << unknown;
+        QTest::newRow("500") << badResponse(500, "{}") << unknown;
+        QTest::newRow("502") << badResponse(502, "{}") << unknown;
+        QTest::newRow("504") << badResponse(504, "{}") << unknown;
+        QTest::newRow("receive time-out")
+            << withoutResponse(HttpErrorKind::ReceiveTimeout, QStringLiteral("t")) << unknown;
+        QTest::newRow("connect time-out")
+            << withoutResponse(HttpErrorKind::ConnectionTimeout, QStringLiteral("t")) << unknown;
+        QTest::newRow("closed after sending")
+            << withoutResponse(HttpErrorKind::ConnectionError, QStringLiteral("SocketException: closed")) << unknown;
+        QTest::newRow("a reply that could not be read")
+            << std::make_exception_ptr(TypeFailure(QStringLiteral("Expected an object"))) << unknown;
+        QTest::newRow("anything else") << std::make_exception_ptr(std::runtime_error("x")) << unknown;
+    }
+    void judgesTheEndOfAWrite()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(int, kind);
+        QCOMPARE(int(write_outcome::kindOf(error)), kind);
+    }
+
+    void tellsEachEndInPlainWords()
+    {
+        const write_outcome::Words words { QStringLiteral("la venta pudo haberse guardado"),
+            QStringLiteral("la lista de ventas") };
+        QCOMPARE(write_outcome::tell(
+                     {}, words, QStringLiteral("Error al guardar: "), fallback, QStringLiteral("Venta creada"))
+                     .text,
+            QStringLiteral("Venta creada"));
+        QCOMPARE(write_outcome::tell(badResponse(422, R"({"message":"Caja cerrada"})"), words,
+                     QStringLiteral("Error al guardar: "), fallback)
+                     .text,
+            QStringLiteral("Error al guardar: Caja cerrada"));
+        const write_outcome::Told unknown = write_outcome::tell(
+            withoutResponse(HttpErrorKind::ConnectionError, QStringLiteral("SocketException: Unknown error")), words,
+            QStringLiteral("Error al guardar: "), fallback);
+        QCOMPARE(unknown.kind, write_outcome::Kind::Unknown);
+        QCOMPARE(unknown.text,
+            QStringLiteral("No llegó la confirmación del servidor y la venta pudo haberse guardado: revisa la lista de "
+                           "ventas antes de intentarlo de nuevo."));
+        // A connection that never opened is said without the client's own words.
+        HttpError refusedConnection(HttpErrorKind::ConnectionError, QStringLiteral("POST"), QStringLiteral("u"),
+            QStringLiteral("SocketException: Connection refused"));
+        refusedConnection.markNeverSent();
+        const QString told
+            = write_outcome::tell(std::make_exception_ptr(refusedConnection), words, QString(), fallback).text;
+        QCOMPARE(told, api_error_text::connection);
     }
 
     void anythingElseThrown()

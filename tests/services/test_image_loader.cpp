@@ -3,6 +3,8 @@
 // once however many views want it at the same time.
 #include "services/image_loader.h"
 
+#include "services/backend_image_fetch.h"
+
 #include "core/run_task.h"
 #include "support/signed_in_client.h"
 
@@ -24,6 +26,25 @@ std::string pngBytes(int width, int height, QColor color = Qt::red)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
+}
+
+std::string jpegBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes.toStdString();
+}
+
+QCoro::Task<QList<QImage>> decodeAll(std::vector<QCoro::Task<QImage>> tasks)
+{
+    QList<QImage> images;
+    for (auto &task : tasks)
+        images << co_await std::move(task);
+    co_return images;
 }
 
 FakeBackend::ScriptedReply reply(int status, std::string body, std::string type = "image/png")
@@ -294,6 +315,71 @@ private slots:
         QVERIFY(runTask(loader.load(photo("a.png"))));
         QCOMPARE(photoRequests("/imagenes/a.png"), 2);
         QCOMPARE(photoRequests("/imagenes/b.png"), 1);
+    }
+
+    // A photo far larger than the whole cache, shown in small cards: kept at
+    // the size it is shown at, so the next view asks nothing.
+    void aLargePhotoIsKeptAtTheSizeItIsShown()
+    {
+        ImageLoader::Limits limits = ImageLoader::defaultLimits();
+        limits.cacheBytes = 1024 * 1024; // the photo decodes to 15 MB at full size
+        ImageLoader::setLimits(limits);
+        m_api.backend.addFile("grande.jpg", jpegBytes(2400, 1600));
+        ImageLoader cards(m_base);
+        cards.setShownSize(QSize(200, 150));
+        const auto image = runTask(cards.load(photo("grande.jpg")));
+        QVERIFY(image);
+        QCOMPARE(image->size(), QSize(300, 200)); // covers 200 either way up
+        QCOMPARE(cards.known(photo("grande.jpg")), ImageLoader::Known::Ready);
+        QVERIFY(runTask(cards.load(photo("grande.jpg"))));
+        QCOMPARE(photoRequests("/imagenes/grande.jpg"), 1);
+        QVERIFY(ImageLoader::cachedBytes() <= limits.cacheBytes);
+
+        // Another loader that shows it larger keeps its own copy.
+        ImageLoader detail(m_base);
+        detail.setShownSize(QSize(400, 400));
+        QCOMPARE(detail.known(photo("grande.jpg")), ImageLoader::Known::Nothing);
+        QCOMPARE(runTask(detail.load(photo("grande.jpg")))->size(), QSize(600, 400));
+        ImageLoader::forget(photo("grande.jpg"));
+        QCOMPARE(cards.known(photo("grande.jpg")), ImageLoader::Known::Nothing);
+    }
+
+    void coversTheShownBoxEitherWayUp_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("bound");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("landscape") << QSize(5472, 3648) << QSize(480, 480) << QSize(720, 480);
+        QTest::newRow("portrait") << QSize(3648, 5472) << QSize(480, 300) << QSize(480, 720);
+        QTest::newRow("already small") << QSize(300, 200) << QSize(480, 480) << QSize(300, 200);
+        QTest::newRow("no box") << QSize(5472, 3648) << QSize() << QSize(5472, 3648);
+    }
+    void coversTheShownBoxEitherWayUp()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, bound);
+        QFETCH(QSize, decoded);
+        QCOMPARE(backend_image::coverSize(size, bound), decoded);
+    }
+
+    // Many large photos asked at once wait their turn: the pixels being
+    // decoded never add up past the budget.
+    void decodingInFlightStaysWithinItsBudget()
+    {
+        const QByteArray bytes = QByteArray::fromStdString(pngBytes(1200, 1200, Qt::darkCyan));
+        const qint64 one = 1200LL * 1200 * 4;
+        const qint64 before = backend_image::decodeBudget();
+        backend_image::setDecodeBudget(one + one / 2);
+        backend_image::resetDecodePeak();
+        std::vector<QCoro::Task<QImage>> tasks;
+        for (int i = 0; i < 6; ++i)
+            tasks.push_back(backend_image::decode(bytes));
+        const QList<QImage> images = runTask(decodeAll(std::move(tasks)));
+        backend_image::setDecodeBudget(before);
+        QCOMPARE(images.size(), 6);
+        for (const QImage &image : images)
+            QCOMPARE(image.size(), QSize(1200, 1200));
+        QCOMPARE(backend_image::decodePeak(), one);
     }
 
     void asksOnlyTheBackendsHost_data()

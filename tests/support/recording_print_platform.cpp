@@ -14,16 +14,18 @@ QCoro::Task<bool> RecordingPrintPlatform::printPdf(QByteArray pdf, QString print
 {
     m_calls << QStringLiteral("printPdf:") + printerName;
     m_prints.append(PrintCall { pdf, printerName, jobName });
+    if (m_onPrint)
+        m_onPrint();
     if (m_printFailure)
         throw PlainError(*m_printFailure);
     const bool result = m_printResult;
     co_return result;
 }
 
-QCoro::Task<bool> RecordingPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName)
+QCoro::Task<bool> RecordingPrintPlatform::showPrintDialog(QByteArray pdf, QString jobName, QString title)
 {
     m_calls << QStringLiteral("showPrintDialog");
-    m_dialogs.append(DialogCall { pdf, jobName });
+    m_dialogs.append(DialogCall { pdf, jobName, title });
     if (m_dialogFailure)
         throw PlainError(*m_dialogFailure);
     const bool result = m_dialogResult;

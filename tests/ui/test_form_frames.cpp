@@ -5,6 +5,7 @@
 // detail card.
 #include "data/field_errors.h"
 #include "support/testbed.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
@@ -17,8 +18,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -261,6 +264,29 @@ private slots:
         QCOMPARE(form->errorOf(QStringLiteral("correo")), QString());
     }
 
+    void aShownMessageTakesOnlyTheLinesItNeeds()
+    {
+        // A form filling a page (a stacked page hands it all its height):
+        // the room left over must not go to the message lines.
+        QStackedWidget page;
+        auto *form = new FormView;
+        auto *nombre = new QLineEdit;
+        auto *notas = new QPlainTextEdit;
+        notas->setFixedHeight(60);
+        form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), nombre);
+        form->addField(QStringLiteral("notas"), QStringLiteral("Notas"), notas);
+        page.addWidget(form);
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        form->showErrors({ { QStringLiteral("nombre"), QStringLiteral("Requerido") } });
+        QLabel *message = form->errorLabel(QStringLiteral("nombre"));
+        QTRY_VERIFY(message->isVisible());
+        QTRY_VERIFY2(message->height() <= 2 * message->fontMetrics().lineSpacing(),
+            qPrintable(QString::number(message->height())));
+        QVERIFY(notas->y() - (nombre->y() + nombre->height()) <= 3 * message->fontMetrics().lineSpacing());
+    }
+
     void aRejectedSaveShowsTheBackendsMessagesOnTheFields()
     {
         m_bed.reply("POST", "/api/articulos/store", 422, j(R"({"message": "El correo ya está registrado",
@@ -309,6 +335,80 @@ private slots:
         pressSave();
         QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store", 2));
         QTRY_COMPARE(m_screen->saved, 2);
+    }
+
+    // A save that may be stored is told as such, whatever the screen's
+    // callback said, the input stays, and the next press asks before a
+    // second copy goes.
+    void aSaveOfUnknownOutcomeIsToldAndAsksBeforeSendingAgain_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the connection drops
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("dropped") << 0 << ""
+                                 << "application/json";
+        QTest::newRow("gateway time-out") << 504 << "<html>Gateway Time-out</html>"
+                                          << "text/html";
+        QTest::newRow("html 200") << 200 << "<html>Guardado</html>"
+                                  << "text/html";
+    }
+    void aSaveOfUnknownOutcomeIsToldAndAsksBeforeSendingAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, type);
+        FakeBackend::ScriptedReply reply;
+        reply.status = status ? status : 200;
+        reply.body = body.toStdString();
+        reply.contentType = type.toStdString();
+        reply.dropConnection = status == 0;
+        m_bed.backend.script("POST", "/api/articulos/store", reply);
+        FormView *form = m_screen->form;
+        form->setWriteWords({ QStringLiteral("el artículo pudo haberse guardado"), QStringLiteral("la lista") });
+        fillValid();
+        pressSave();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QTRY_VERIFY(!form->isSubmitting());
+        QCOMPARE(ToastService::current(m_screen.get())->text,
+            QStringLiteral("No llegó la confirmación del servidor y el artículo pudo haberse guardado: revisa la "
+                           "lista antes de intentarlo de nuevo."));
+        QCOMPARE(m_screen->nombre->text(), QStringLiteral("Café molido"));
+        QVERIFY(form->resendGuard().armed());
+
+        // Asked first; "Cancelar" sends nothing.
+        pressSave();
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = m_screen->findChild<ConfirmDialog *>()));
+        QVERIFY(!form->saveAction()->isEnabled());
+        pressSave();
+        QCOMPARE(m_screen->findChildren<ConfirmDialog *>().size(), 1);
+        question->cancelButton()->click();
+        QTRY_VERIFY(form->saveAction()->isEnabled());
+        QCOMPARE(m_bed.requestsTo("POST", "/api/articulos/store"), 1);
+
+        // On yes the save goes, and a stored one asks nothing afterwards.
+        m_bed.backend.clearScripts();
+        m_bed.reply("POST", "/api/articulos/store", 201, Json { { "id", 8 } });
+        pressSave();
+        QTRY_VERIFY((question = m_screen->findChild<ConfirmDialog *>()));
+        question->confirmButton()->click();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store", 2));
+        QTRY_COMPARE(m_screen->saved, 1);
+        QVERIFY(!form->resendGuard().armed());
+    }
+
+    // A refusal stored nothing: the next press sends at once.
+    void aRefusedSaveAsksNothingBeforeTheNext()
+    {
+        m_bed.reply("POST", "/api/articulos/store", 409, j(R"({"message": "Caja cerrada"})"));
+        fillValid();
+        pressSave();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QTRY_VERIFY(!m_screen->form->isSubmitting());
+        QCOMPARE(ToastService::current(m_screen.get())->text, QStringLiteral("Caja cerrada"));
+        pressSave();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store", 2));
+        QVERIFY(m_screen->findChildren<ConfirmDialog *>().isEmpty());
     }
 
     void aFormClosedDuringTheSaveIsNotTouched()

@@ -49,6 +49,8 @@ PosScreenDeps posDeps(const RouteServices &services, PageContext &context)
     deps.router = context.router;
     deps.files = std::make_shared<FileDialogPicker>();
     deps.images = std::make_shared<ImageLoader>();
+    // The catalogue's cards and the cart's lines show small photos.
+    deps.images->setShownSize(QSize(480, 480));
     deps.backendOrigin = QUrl(deps.images->baseUrl());
     return deps;
 }

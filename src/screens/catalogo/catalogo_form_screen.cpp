@@ -1,5 +1,6 @@
 #include "screens/catalogo/catalogo_form_screen.h"
 
+#include "data/write_outcome.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
@@ -29,6 +30,8 @@ CatalogoFormScreen::CatalogoFormScreen(const CatalogoModulo &modulo, Load load, 
 
     m_stack = new LoadStateStack(this);
     m_form = new FormView(nullptr, isEdit() ? QStringLiteral("Actualizar") : QStringLiteral("Guardar"));
+    m_form->setWriteWords(
+        { QStringLiteral("los datos pudieron haberse guardado"), QStringLiteral("la lista de ") + m_modulo.totalNoun });
     m_nombre = new QLineEdit;
     m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
     const QString secondKey = QString::fromStdString(modulo.secondKey);
@@ -124,9 +127,15 @@ void CatalogoFormScreen::guardar()
         return;
     const bool edit = isEdit();
     m_form->submit(m_save(state), [this, edit](Outcome<Json> outcome) {
-        if (!outcome.ok())
-            return failure_report::toastPrefixed(
-                this, edit ? m_modulo.updateFailure : m_modulo.createFailure, outcome.error());
+        if (!outcome.ok()) {
+            // An unknown outcome is told by the form.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this,
+                    (edit ? m_modulo.updateFailure : m_modulo.createFailure)
+                        + write_outcome::refusedText(outcome.error(), QStringLiteral("no se pudo guardar.")),
+                    ToastKind::Error);
+            return;
+        }
         ToastService::show(this, edit ? m_modulo.updated : m_modulo.created, ToastKind::Success);
         m_go(m_modulo.listPath);
     });

@@ -2,9 +2,9 @@
 
 #include "core/auth_service.h"
 #include "core/guarded_launch.h"
-#include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
+#include "ui/frames/confirm_delete.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
@@ -15,21 +15,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The question first; the deletion only on yes. Nothing of the screen is
-// read after the first wait.
-QCoro::Task<bool> confirmarYEliminar(QWidget *parent, ConfirmTexts texts, CatalogoListScreen::Remove remove, qint64 id)
-{
-    const bool yes = co_await confirm(parent, std::move(texts));
-    if (!yes)
-        co_return false;
-    co_await remove(id);
-    co_return true;
-}
-
-} // namespace
 
 CatalogoListScreen::CatalogoListScreen(const CatalogoModulo &modulo, QList<JsonColumn> columns, Fetch fetch,
     Remove remove, const AuthService *session, Navigate go, QWidget *parent)
@@ -110,14 +95,10 @@ CatalogoListScreen::CatalogoListScreen(const CatalogoModulo &modulo, QList<JsonC
 
 QCoro::Task<void> CatalogoListScreen::eliminar(qint64 id)
 {
-    ConfirmTexts texts { QStringLiteral("Confirmar eliminación"), m_modulo.confirmText, QStringLiteral("Eliminar"),
-        QStringLiteral("Cancelar"), true };
-    return launchGuarded(this, confirmarYEliminar(this, std::move(texts), m_remove, id), [this](Outcome<bool> outcome) {
-        if (!outcome.ok())
-            return failure_report::toastPrefixed(this, QStringLiteral("Error al eliminar: "), outcome.error());
-        if (!outcome.get())
-            return;
-        ToastService::show(this, m_modulo.deleted, ToastKind::Success);
-        m_list->reload();
-    });
+    DeleteTexts texts;
+    texts.question = ConfirmTexts { QStringLiteral("Confirmar eliminación"), m_modulo.confirmText,
+        QStringLiteral("Eliminar"), QStringLiteral("Cancelar"), true };
+    texts.deleted = m_modulo.deleted;
+    return confirmAndDelete(
+        this, std::move(texts), [remove = m_remove, id] { return remove(id); }, [this] { m_list->reload(); });
 }

@@ -3,9 +3,9 @@
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 #include "screens/common/agregar_pago_dialog.h"
 #include "screens/common/comprobante_viewer.h"
-#include "screens/common/write_outcome.h"
 #include "services/ventas_service.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
@@ -23,6 +23,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const write_outcome::Words abonoWords { QStringLiteral("el abono pudo haberse aplicado"),
+    QStringLiteral("el saldo de la venta en la lista de ventas") };
 
 QCoro::Task<Json> leerVenta(std::shared_ptr<VentasService> service, qint64 id)
 {
@@ -218,7 +221,8 @@ void AbonarVentaDialog::refresh()
 
     m_agregar->setEnabled(!m_saving && !m_loading);
     m_cerrar->setEnabled(!m_saving);
-    m_guardar->setEnabled(!m_saving && !m_loading && m_state.puedeGuardar());
+    m_guardar->setEnabled(!m_saving && !m_loading && !m_unknown && m_state.puedeGuardar());
+    m_guardar->setToolTip(m_unknown ? write_outcome::unknownText(abonoWords) : QString());
     m_guardar->setText(m_saving ? QStringLiteral("Guardando…") : QStringLiteral("Guardar abono"));
 }
 
@@ -270,7 +274,7 @@ void AbonarVentaDialog::abrirAgregarPago()
 void AbonarVentaDialog::guardar()
 {
     // One press, one request: a press while the first is under way sends nothing.
-    if (m_saving || m_loading || !m_state.puedeGuardar())
+    if (m_saving || m_loading || m_unknown || !m_state.puedeGuardar())
         return;
     std::variant<Json, MultipartForm> body;
     try {
@@ -289,9 +293,13 @@ void AbonarVentaDialog::guardar()
             done(QDialog::Accepted);
             return;
         }
-        // The payments stay composed; an unknown outcome is told as such and not resent.
-        ToastService::show(
-            this, write_outcome::message(QStringLiteral("Error al abonar: "), outcome.error()), { .error = true });
+        // The payments stay composed. An abono whose outcome is unknown may
+        // be applied: it is not sent again from this dialog, whose balance
+        // may be stale; opened again, it shows the balance as it is now.
+        const write_outcome::Told told = write_outcome::tell(outcome.error(), abonoWords,
+            QStringLiteral("Error al abonar: "), QStringLiteral("No se pudo aplicar el abono."));
+        m_unknown = told.kind == write_outcome::Kind::Unknown;
+        ToastService::show(this, told.text, m_unknown ? ToastKind::Plain : ToastKind::Error);
         refresh();
     });
 }

@@ -60,6 +60,8 @@ private:
     abono::AbonoState m_state;
     bool m_loading = true;
     bool m_saving = false;
+    // The last abono's outcome is unknown: "Guardar abono" stays off.
+    bool m_unknown = false;
     QStackedWidget *m_stack;
     QLabel *m_resumen;
     QListWidget *m_registrados;

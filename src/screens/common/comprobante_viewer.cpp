@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/guarded_launch.h"
 #include "core/print_platform.h"
+#include "data/app_error.h"
 #include "services/backend_image_fetch.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
@@ -26,80 +27,6 @@
 
 namespace comprobante {
 
-namespace {
-
-    QString withoutTrailingSlash(QString base)
-    {
-        base = base.trimmed();
-        if (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        return base;
-    }
-
-} // namespace
-
-QString buildUrl(const QString &backendBase, const QString &stored)
-{
-    const QString value = stored.trimmed();
-    if (value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return value;
-    const QString host = withoutTrailingSlash(backendBase);
-    const QString rest = value.startsWith(QLatin1Char('/')) ? value.mid(1) : value;
-    const QString lower = rest.toLower();
-    for (const char *prefix : { "storage/", "imagenes/", "public/" }) {
-        if (lower.startsWith(QLatin1String(prefix)))
-            return host + QLatin1Char('/') + rest;
-    }
-    return host + QStringLiteral("/imagenes/") + rest;
-}
-
-bool isPdf(const QString &url)
-{
-    return url.toLower().endsWith(QLatin1String(".pdf"));
-}
-
-QString fileName(const QString &url)
-{
-    const QString last = QUrl(url).path().section(QLatin1Char('/'), -1);
-    return last.isEmpty() ? QStringLiteral("comprobante") : last;
-}
-
-QString safeFileName(const QString &name)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            continue;
-        out.append(c);
-    }
-    // Removed until none is left: "...." must not come back as "..".
-    while (out.contains(QLatin1String("..")))
-        out.remove(QLatin1String(".."));
-    out = out.trimmed();
-    if (out.isEmpty() || out == QLatin1String("."))
-        return QStringLiteral("comprobante");
-    return out;
-}
-
-QString guessMime(const QString &name)
-{
-    const QString lower = name.toLower();
-    if (lower.endsWith(QLatin1String(".png")))
-        return QStringLiteral("image/png");
-    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
-        return QStringLiteral("image/jpeg");
-    if (lower.endsWith(QLatin1String(".pdf")))
-        return QStringLiteral("application/pdf");
-    return QString();
-}
-
-bool carriesSession(const QString &backendBase, const QUrl &url)
-{
-    return backend_image::isBackendHost(backendBase, url);
-}
-
 QSize contentSize(const QSize &window)
 {
     return QSize(std::min(1000, int(window.width() * 0.95)), std::min(800, int(window.height() * 0.90)));
@@ -107,6 +34,8 @@ QSize contentSize(const QSize &window)
 
 QCoro::Task<QByteArray> fetchBytes(std::shared_ptr<ApiClient> client, QUrl url)
 {
+    if (!url.isValid() || url.host().isEmpty())
+        throw PlainError(QStringLiteral("el nombre del archivo no es una dirección válida."));
     // The session's client adds the token and the company to whatever it
     // sends, so an address elsewhere goes through one that has neither.
     const bool own = client && carriesSession(client->settings().baseUrl, url);
@@ -251,7 +180,8 @@ ComprobanteViewer::ComprobanteViewer(std::shared_ptr<ApiClient> client, QString 
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
     m_url = comprobante::buildUrl(m_client ? m_client->settings().baseUrl : QString(), stored);
-    m_isPdf = comprobante::isPdf(m_url);
+    // A refused name still says what it would have been.
+    m_isPdf = comprobante::isPdf(m_url.isEmpty() ? stored.trimmed() : m_url);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);

@@ -6,8 +6,11 @@
 //
 // The bytes go through the caller's configured client, with the session's
 // headers, only when the address is on the backend's own origin; any other
-// address is fetched by a client that carries no session at all.
+// address is fetched by a client that carries no session at all. Where a
+// stored name points, and the name a saved copy gets: stored_file_address.h.
 #pragma once
+
+#include "services/stored_file_address.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,33 +32,6 @@ class QStackedWidget;
 class QToolButton;
 
 namespace comprobante {
-
-// The address of a stored value: trimmed; an http(s) address as it is;
-// otherwise, without one leading "/", a path starting with "storage/",
-// "imagenes/" or "public/" (in any case) goes under the backend's host as it
-// is written, and any other name under the host's "/imagenes/".
-// `backendBase` is the configured base address; one trailing "/" is dropped.
-QString buildUrl(const QString &backendBase, const QString &stored);
-
-// Whether the address, lower-cased, ends with ".pdf" (a query after it makes
-// it a picture).
-bool isPdf(const QString &url);
-
-// The last segment of the address's path; "comprobante" when there is none.
-QString fileName(const QString &url);
-
-// A name fit to be written in a folder: separators ("/", "\"), ".." and
-// control characters removed, blanks trimmed; "comprobante" when nothing (or
-// only ".") is left.
-QString safeFileName(const QString &name);
-
-// "image/png", "image/jpeg" or "application/pdf" by the name's ending; empty otherwise.
-QString guessMime(const QString &name);
-
-// Whether a request to `url` may carry the session's headers: only an
-// http(s) address with the scheme, host and port of `backendBase`, and no
-// credentials of its own.
-bool carriesSession(const QString &backendBase, const QUrl &url);
 
 // The dialog's content for a window of this size: 95 % of its width (at
 // most 1000) by 90 % of its height (at most 800).

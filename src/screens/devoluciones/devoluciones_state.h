@@ -7,6 +7,7 @@
 
 #include "data/field_errors.h"
 #include "data/json.h"
+#include "data/write_outcome.h"
 
 #include <QDate>
 #include <QList>
@@ -87,10 +88,12 @@ RowButton anularButton(const Json &row, bool mayAnular);
 struct AnularOutcome {
     bool done = false; // close the dialog and reload the page
     QString message; // the toast
+    bool unknown = false; // it may be annulled: the reloaded page shows whether
     bool operator==(const AnularOutcome &) const = default;
 };
 AnularOutcome anularOk(const Json &reply);
-// A failure; a request that left without an answer is told as unknown.
+// A refusal keeps the dialog open; an unknown outcome (write_outcome) is
+// told as such, and the dialog closes on a reloaded page.
 AnularOutcome anularFailed(const std::exception_ptr &error);
 
 // ---------------------------------------------------------------- form --
@@ -129,6 +132,9 @@ struct DetalleRow {
 struct Rewrite {
     std::optional<QString> cantidad; // the quantity text, when it was replaced
     std::optional<QString> monto; // the amount text, when it was computed
+    // "Máximo: …" when the sold quantity lowered what was typed, so that the
+    // change is told rather than made silently.
+    std::optional<QString> limite;
 };
 
 // "Factura: …" or "Venta #…"; the "fecha  •  Total: …" line; a sold line's
@@ -214,6 +220,9 @@ SavePlan planGuardar(const DevolucionForm &form);
 
 // A 2xx reply that holds a non-null "error": its text, else none.
 std::optional<QString> replyError(const Json &reply);
+// A save of the form whose outcome is unknown (write_outcome).
+inline const write_outcome::Words saveWords { QStringLiteral("la devolución pudo haberse guardado"),
+    QStringLiteral("la lista de devoluciones") };
 // The words of a failed save: an unknown outcome as such, else friendlyError.
 QString saveFailure(const std::exception_ptr &error);
 

@@ -1,5 +1,6 @@
 #include "screens/mesas/mesa_form_screen.h"
 
+#include "data/write_outcome.h"
 #include "services/mesas_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
@@ -51,6 +52,7 @@ MesaFormScreen::MesaFormScreen(
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
     m_form = new FormView(page);
+    m_form->setWriteWords({ QStringLiteral("la mesa pudo haberse guardado"), QStringLiteral("la lista de mesas") });
     m_nombre = new QLineEdit;
     m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
     m_capacidad = new QLineEdit;
@@ -138,10 +140,15 @@ void MesaFormScreen::save()
         m_stack->showLoading();
     m_form->submit(guardarMesa(m_service, m_id, m_values.toForm(editing)), [this, editing](Outcome<Json> outcome) {
         m_stack->showContent();
-        if (!outcome.ok())
-            return failure_report::toastPrefixed(this,
-                editing ? QStringLiteral("Error al actualizar: ") : QStringLiteral("Error al crear: "),
-                outcome.error());
+        if (!outcome.ok()) {
+            // An unknown outcome is told by the form.
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this,
+                    (editing ? QStringLiteral("Error al actualizar: ") : QStringLiteral("Error al crear: "))
+                        + write_outcome::refusedText(outcome.error(), QStringLiteral("no se pudo guardar.")),
+                    ToastKind::Error);
+            return;
+        }
         ToastService::show(
             this, editing ? QStringLiteral("Mesa actualizada") : QStringLiteral("Mesa creada"), ToastKind::Success);
         backToList();

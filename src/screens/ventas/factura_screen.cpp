@@ -5,6 +5,7 @@
 #include "core/print_platform.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 #include "documents/print_options_text.h"
 #include "screens/ventas/action_steps.h"
 #include "screens/ventas/ajuste_pagos_dialog.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -595,7 +597,12 @@ QCoro::Task<void> FacturaScreen::refreshPreviews()
 
 factura_print::Job FacturaScreen::printJob() const
 {
-    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports };
+    QPointer<FacturaScreen> self(const_cast<FacturaScreen *>(this));
+    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports,
+        [self](const factura_print::Notice &notice) {
+            if (self)
+                ToastService::show(self, notice.text, notice.kind);
+        } };
 }
 
 std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report report)
@@ -606,7 +613,8 @@ std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report
         return std::nullopt;
     const auto failureText = report.dialog->failureText;
     return launchGuarded(this,
-        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName)),
+        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName),
+            std::move(report.dialog->title)),
         [this, failureText](Outcome<bool> outcome) {
             if (!outcome.ok())
                 toast(failureText(printedText(outcome.error())), true);
@@ -711,7 +719,8 @@ QCoro::Task<void> FacturaScreen::printRutaDelivery()
                 return;
             }
             factura_print::Report report;
-            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText };
+            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText,
+                QStringLiteral("Guía de ruta #") + QString::number(m_ventaId) };
             *next = showReport(std::move(report));
         });
     return action_steps::thenNext(std::move(first), next);
@@ -822,7 +831,10 @@ QCoro::Task<void> FacturaScreen::revertirVenta()
             *next = launchGuarded(this, cancelSale(m_deps.ventas, m_ventaId, *confirmed.get()),
                 [this, cart, failurePrefix](Outcome<void> cancelled) {
                     if (!cancelled.ok()) {
-                        failure_report::toastPrefixed(this, failurePrefix, cancelled.error());
+                        const write_outcome::Told told = write_outcome::tell(cancelled.error(),
+                            { QStringLiteral("la venta pudo haberse anulado"), QStringLiteral("la lista de ventas") },
+                            failurePrefix, QStringLiteral("no se pudo anular."));
+                        toast(told.text, told.kind == write_outcome::Kind::Refused);
                         return;
                     }
                     toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
@@ -849,7 +861,14 @@ QCoro::Task<void> FacturaScreen::openAjustePagosDialog()
         = launchGuarded(this, adjustPayments(this, m_deps.ventas, m_ventaId, factura_corrections::ajusteRows(pagos)),
             [this, next](Outcome<AjusteOutcome> outcome) {
                 if (!outcome.ok()) {
-                    failure_report::toastErrorAl(this, QStringLiteral("ajustar pagos"), outcome.error());
+                    const write_outcome::Told told = write_outcome::tell(outcome.error(),
+                        { QStringLiteral("los pagos pudieron haberse ajustado"),
+                            QStringLiteral("los pagos de la factura") },
+                        QStringLiteral("Error al ajustar pagos: "), QStringLiteral("no se pudieron ajustar."));
+                    toast(told.text, told.kind == write_outcome::Kind::Refused);
+                    // It may be done: the invoice as the backend holds it now.
+                    if (told.kind == write_outcome::Kind::Unknown)
+                        *next = loadFactura();
                     return;
                 }
                 if (!outcome.get().refusal.isEmpty()) {

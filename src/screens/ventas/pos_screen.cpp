@@ -10,6 +10,7 @@
 #include "screens/ventas/pos_frame.h"
 #include "screens/ventas/pos_screen_parts.h"
 #include "screens/ventas/pos_screen_state.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 
 #include <QVBoxLayout>
@@ -27,6 +28,9 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
     if (!start.items.is_null() || start.clienteId)
         m_loader->setStartingCart(std::move(start.items), start.clienteId);
     m_saver = new SaleSaver(m_model, nullptr, ventas, false, this);
+    m_saver->setConfirmer([this](QString title, QString text, QString cancel, QString ok) {
+        return confirm(this, ConfirmTexts { std::move(title), std::move(text), std::move(ok), std::move(cancel) });
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "ui/frames/form_view.h"
 
 #include "ui/searchable_select_field.h"
+#include "ui/toast_service.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -73,6 +74,11 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
     auto *error = new QLabel(this);
     error->setObjectName(QStringLiteral("error:") + key);
     error->setWordWrap(true);
+    // No taller than its lines: a form filling a page would otherwise give
+    // the room left over to the message, far from its field.
+    QSizePolicy policy = error->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Maximum);
+    error->setSizePolicy(policy);
     QPalette pal = error->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(fieldErrorColor));
     error->setPalette(pal);
@@ -208,14 +214,32 @@ void FormView::reset()
 
 void FormView::pressSave()
 {
-    if (m_submitting || m_pressing)
+    if (m_submitting || m_pressing || m_asking)
         return;
+    if (m_resend.armed()) {
+        // The last save may be stored: asked first, sent only on yes.
+        m_asking = true;
+        m_save->setEnabled(false);
+        launchGuarded(this, m_resend.mayResend(this), [this](Outcome<bool> again) {
+            m_asking = false;
+            m_save->setEnabled(true);
+            if (again.ok() && again.get())
+                pressSave();
+        });
+        return;
+    }
     m_pressing = true;
     m_save->setEnabled(false);
     emit saveRequested();
     m_pressing = false;
     if (!m_submitting)
         m_save->setEnabled(true);
+}
+
+void FormView::tellUnknown(const std::exception_ptr &error)
+{
+    if (write_outcome::isUnknown(error))
+        ToastService::show(this, write_outcome::unknownText(m_resend.words()), ToastKind::Plain);
 }
 
 void FormView::beginSubmit()
@@ -228,6 +252,7 @@ void FormView::endSubmit(const std::exception_ptr &error)
 {
     m_submitting = false;
     m_save->setEnabled(true);
+    m_resend.note(error);
     if (error) {
         const FieldErrors errors = fieldErrors(error);
         if (!errors.isEmpty())

@@ -2,15 +2,19 @@
 // error line under it; a save action that is disabled from the press until
 // the request it started has ended, so one press sends one request; and the
 // messages of a rejected save (a 422 reply's "errors", or the screen's own
-// validation) shown under their fields with the first one focused. A
+// validation) shown under their fields with the first one focused; a save
+// whose outcome is unknown told as such, never as a failure to retry. A
 // searchable select field takes part with its own validator, its own error
 // line and its initial value (validate(), reset()).
 #pragma once
 
 #include "core/guarded_launch.h"
 #include "data/field_errors.h"
+#include "data/write_outcome.h"
+#include "ui/resend_guard.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -83,15 +87,27 @@ public:
     // Sends the save: the save action stays disabled until `task` ends. A
     // 422 failure's "errors" are shown under their fields; then `onDone`
     // gets the outcome while the form exists (the form's values are never
-    // touched: a failed or unknown save keeps what the user typed).
+    // touched: a failed or unknown save keeps what the user typed). The
+    // outcome is judged by write_outcome: a save whose outcome is unknown is
+    // told by the form itself, after onDone and in place of any message
+    // onDone showed ("… pudo haberse guardado: revisa …"), and the next
+    // press of the save action asks before sending again (ResendGuard).
     template<typename T, typename Callback> QCoro::Task<void> submit(QCoro::Task<T> task, Callback onDone)
     {
         beginSubmit();
         return launchGuarded(this, std::move(task), [this, onDone = std::move(onDone)](Outcome<T> outcome) mutable {
-            endSubmit(outcome.error());
+            const std::exception_ptr error = outcome.error();
+            endSubmit(error);
+            QPointer<FormView> self(this);
             onDone(std::move(outcome));
+            if (self)
+                self->tellUnknown(error);
         });
     }
+    // The words of a save whose outcome is unknown (by default "los datos
+    // pudieron haberse guardado", "la lista").
+    void setWriteWords(write_outcome::Words words) { m_resend.setWords(std::move(words)); }
+    const ResendGuard &resendGuard() const { return m_resend; }
 
 signals:
     void saveRequested();
@@ -114,6 +130,7 @@ private:
     void setMessage(const Row &row, const QString &message);
     void beginSubmit();
     void endSubmit(const std::exception_ptr &error);
+    void tellUnknown(const std::exception_ptr &error);
     void pressSave();
     const Row *rowOf(const QString &key) const;
 
@@ -123,4 +140,6 @@ private:
     QAction *m_save;
     bool m_pressing = false;
     bool m_submitting = false;
+    bool m_asking = false; // the resend question is open
+    ResendGuard m_resend;
 };

@@ -272,21 +272,41 @@ private slots:
         QVERIFY(ToastService::current(m_screen.get())->text.endsWith(QStringLiteral(" eliminada")));
     }
 
-    void aFailedDeletionSaysSoAndDoesNotReload()
+    // A refused deletion leaves the list as it was; one whose outcome is
+    // unknown may be done, so the list shows what the backend holds now.
+    void aFailedDeletionIsToldByItsKind_data()
     {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("lists");
+        QTest::newRow("refused") << 409 << "Error al eliminar: La unidad está en uso" << 1;
+        QTest::newRow("gateway time-out")
+            << 504
+            << "No llegó la confirmación del servidor y el registro pudo haberse eliminado: revisa la lista antes de "
+               "intentarlo de nuevo."
+            << 2;
+    }
+    void aFailedDeletionIsToldByItsKind()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        QFETCH(int, lists);
         const Modulo &m = modulo(QStringLiteral("unidades"));
         auto *screen = static_cast<CatalogoListScreen *>(show(m.list(m_bed, go())));
         QVERIFY(m_bed.waitForSettled("GET", m.api));
-        m_bed.reply("DELETE", m.api + "/1", 409, j(R"({"message": "La unidad está en uso"})"));
+        m_bed.reply("DELETE", m.api + "/1", status, j(R"({"message": "La unidad está en uso"})"));
         screen->eliminar(1);
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = screen->findChild<ConfirmDialog *>()) != nullptr);
         dialog->confirmButton()->click();
         QVERIFY(m_bed.waitForSettled("DELETE", m.api + "/1"));
         QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
-        QVERIFY(ToastService::current(m_screen.get())->text.startsWith(QStringLiteral("Error al eliminar: ")));
-        QTest::qWait(50);
-        QCOMPARE(m_bed.requestsTo("GET", m.api), 1);
+        QCOMPARE(ToastService::current(m_screen.get())->text, told);
+        if (lists > 1)
+            QVERIFY(m_bed.waitForSettled("GET", m.api, lists));
+        else
+            QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("GET", m.api), lists);
     }
 
     void permissionsDecideTheCommands()
@@ -375,12 +395,14 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(m_bed.requestsTo("POST", m.api + "/store"), 0);
 
-        m_bed.reply("POST", m.api + "/store", 500, j(R"({"message": "Fallo"})"));
+        m_bed.reply("POST", m.api + "/store", 409, j(R"({"message": "Fallo"})"));
         form->nombreField()->setText(QStringLiteral("Nueva"));
         form->form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", m.api + "/store"));
         QTRY_VERIFY(form->form()->saveAction()->isEnabled());
-        QVERIFY(ToastService::current(m_screen.get())->text.startsWith(QStringLiteral("Error al crear ")));
+        const QString told = ToastService::current(m_screen.get())->text;
+        QVERIFY2(told.startsWith(QStringLiteral("Error al crear ")) && told.endsWith(QStringLiteral(": Fallo")),
+            qPrintable(told));
         QCOMPARE(form->nombreField()->text(), QStringLiteral("Nueva"));
         QVERIFY(m_went.isEmpty());
     }

@@ -287,18 +287,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isSaving(), 5000);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->state().nuevos().size(), 1);
-        const QString told = ToastService::current()->text;
-        QVERIFY2(
-            told.startsWith(QStringLiteral("Error al abonar: el servidor no respondió a tiempo")), qPrintable(told));
+        QCOMPARE(ToastService::current()->text,
+            QStringLiteral("No llegó la confirmación del servidor y el abono pudo haberse aplicado: revisa el saldo de "
+                           "la venta en la lista de ventas antes de intentarlo de nuevo."));
+        // It may be applied: this dialog does not send it again.
+        QVERIFY(!dialog->guardarButton()->isEnabled());
+        dialog->guardar();
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/9/abonar"), 1);
+        delete dialog;
 
+        // A refusal applied nothing: the payments stay for another try.
         bed.backend.clearScripts();
         bed.reply("GET", "/api/ventas/9", 200, saleWithBalance());
         bed.reply("POST", "/api/ventas/9/abonar", 422, Json { { "message", "Caja cerrada" } });
+        dialog = new AbonarVentaDialog(service, 9, bed.files, m_window.get());
+        dialog->open();
+        QTRY_VERIFY(!dialog->isLoading());
+        dialog->addComposed(pago(2000));
         dialog->guardarButton()->click();
         QTRY_VERIFY(!dialog->isSaving());
-        QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error al abonar: ")));
+        QCOMPARE(ToastService::current()->text, QStringLiteral("Error al abonar: Caja cerrada"));
         QCOMPARE(dialog->state().nuevos().size(), 1);
+        QVERIFY(dialog->guardarButton()->isEnabled());
         delete dialog;
     }
 

@@ -88,6 +88,22 @@ private slots:
                                                        << "https://cdn.example.com/x.pdf?sig=1" << false;
         QTest::newRow("a name that only mentions storage")
             << host << "fotos/storage/a.png" << host + "/imagenes/fotos/storage/a.png" << false;
+        // Stored names that would reach the backend's other paths with the
+        // session: refused, or kept inside the files' area by encoding.
+        QTest::newRow("steps up") << host << "../../api/x" << QString() << false;
+        QTest::newRow("steps up after a files' area") << host << "imagenes/../../api/x" << QString() << false;
+        QTest::newRow("a dot segment") << host << "storage/./../api/x.pdf" << QString() << false;
+        QTest::newRow("steps up between backslashes") << host << "a\\..\\..\\api\\x" << QString() << false;
+        QTest::newRow("encoded steps stay a name")
+            << host << "%2e%2e/%2e%2e/api/x" << host + "/imagenes/%252e%252e/%252e%252e/api/x" << false;
+        QTest::newRow("an encoded separator stays a name")
+            << host << "..%2f..%2fapi%2fx" << host + "/imagenes/..%252f..%252fapi%252fx" << false;
+        QTest::newRow("query and fragment stay in the name")
+            << host << "a.png?x=1#y" << host + "/imagenes/a.png%3Fx%3D1%23y" << false;
+        QTest::newRow("an address that steps up")
+            << host << "https://api.example.hn/storage/../api/x" << QString() << false;
+        QTest::newRow("an address that steps up, encoded")
+            << host << "https://api.example.hn/storage/%2e%2E/api/x" << QString() << false;
     }
     void buildsTheAddressOfAStoredValue()
     {
@@ -147,6 +163,14 @@ private slots:
                                     << "comprobante";
         QTest::newRow("blanks around") << "  boleta marzo.jpg "
                                        << "boleta marzo.jpg";
+        // "recibo<RLO>gpj.exe" shows as "reciboexe.jpg".
+        QTest::newRow("right-to-left override") << QStringLiteral("recibo\u202Egpj.exe") << "recibogpj.exe";
+        QTest::newRow("zero-width marks") << QStringLiteral("bo\u200Bleta\uFEFF.png") << "boleta.png";
+        QTest::newRow("a hidden file") << ".bashrc"
+                                       << "bashrc";
+        QTest::newRow("very long, extension kept")
+            << QString(300, QLatin1Char('a')) + QStringLiteral(".pdf") << QString(116, QLatin1Char('a')) + ".pdf";
+        QTest::newRow("very long, no extension") << QString(300, QLatin1Char('b')) << QString(120, QLatin1Char('b'));
     }
     void namesTheSavedFileSafely()
     {
@@ -200,6 +224,20 @@ private slots:
             failed = true;
         }
         QVERIFY(failed);
+    }
+
+    // A hostile stored name asks nothing of the backend's other paths.
+    void aNameThatStepsUpFetchesNothing()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.reset();
+        auto *viewer = new ComprobanteViewer(bed.client, QStringLiteral("imagenes/../../api/ventas"),
+            QStringLiteral("Comprobante"), nullptr, m_window.get());
+        QTRY_COMPARE(viewer->shown(), ComprobanteViewer::Shown::Failed);
+        QCOMPARE(viewer->failureText(), QStringLiteral("No se pudo cargar la imagen"));
+        QVERIFY(bed.backend.requests().empty());
+        delete viewer;
     }
 
     void showsAPdfInThePreviewAndAPictureAsAPicture_data()

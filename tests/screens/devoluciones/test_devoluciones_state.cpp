@@ -159,11 +159,12 @@ private slots:
         QTest::newRow("2xx that is a list") << R"([])" << 0 << true << "Devolución anulada";
         QTest::newRow("2xx carrying an error")
             << R"({"error": "Tiene movimientos"})" << 0 << false << "Tiene movimientos";
-        QTest::newRow("4xx") << "" << 1 << false << "Error anulando devolución: HttpError [bad response]: Ya anulada";
+        QTest::newRow("4xx") << "" << 1 << false << "Error anulando devolución: Ya anulada";
+        // It may be annulled: the dialog closes on a reloaded page.
         QTest::newRow("time-out after sending")
-            << "" << 2 << false
-            << "Error anulando devolución: el servidor no respondió a tiempo y no se sabe si la operación se aplicó; "
-               "revise el registro antes de intentarlo de nuevo.";
+            << "" << 2 << true
+            << "No llegó la confirmación del servidor y la devolución pudo haberse anulado: revisa la lista de "
+               "devoluciones antes de intentarlo de nuevo.";
     }
     void tellsHowAnAnnulEnded()
     {
@@ -174,6 +175,7 @@ private slots:
                            : anularFailed(timeoutFailure());
         QTEST(outcome.done, "done");
         QTEST(outcome.message, "message");
+        QCOMPARE(outcome.unknown, failure == 2);
     }
 };
 
@@ -200,45 +202,80 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("cantidad");
         QTest::addColumn<QString>("monto");
+        QTest::addColumn<QString>("limite"); // what the line says of a lowered quantity
         QTest::newRow("picked") << 0 << "<none>"
                                 << "1"
-                                << "125.50";
+                                << "125.50"
+                                << "";
         QTest::newRow("two") << 0 << "2"
                              << "2"
-                             << "251.00";
+                             << "251.00"
+                             << "";
         QTest::newRow("above what was sold") << 0 << "5"
                                              << "3.0"
-                                             << "376.50";
+                                             << "376.50"
+                                             << "Máximo: 3.0";
         QTest::newRow("cleared") << 0 << ""
                                  << "1.0"
-                                 << "125.50";
+                                 << "125.50"
+                                 << "";
         QTest::newRow("zero") << 0 << "0"
                               << "1.0"
-                              << "125.50";
+                              << "125.50"
+                              << "";
         QTest::newRow("letters") << 0 << "abc"
                                  << "1.0"
-                                 << "125.50";
+                                 << "125.50"
+                                 << "";
         QTest::newRow("a decimal comma") << 0 << "2,5"
                                          << "2,5"
-                                         << "313.75";
+                                         << "313.75"
+                                         << "";
         QTest::newRow("texts with a decimal comma") << 1 << "2"
                                                     << "2"
-                                                    << "25.00";
+                                                    << "25.00"
+                                                    << "";
         QTest::newRow("texts above the sold text") << 1 << "3"
                                                    << "2.0"
-                                                   << "25.00";
+                                                   << "25.00"
+                                                   << "Máximo: 2.0";
     }
     void clampsTheQuantityAndCreditsItsPrice()
     {
         QFETCH(int, soldLine);
         QFETCH(QString, typed);
+        QFETCH(QString, limite);
         DevolucionForm form = listo();
         form.elegirLineaVendida(0, venta(), soldLine);
         if (typed != QLatin1String("<none>"))
-            form.cambiarCantidad(0, typed);
+            QCOMPARE(form.cambiarCantidad(0, typed).limite.value_or(QString()), limite);
         QTEST(form.lineas[0].cantidad, "cantidad");
         QTEST(form.lineas[0].monto, "monto");
         QTEST(twoDecimals(form.total()), "monto");
+    }
+
+    void showsTheSoldSaleAsMoneyAndWholeQuantities_data()
+    {
+        QTest::addColumn<QString>("venta");
+        QTest::addColumn<QString>("subtitulo");
+        QTest::addColumn<QString>("cantidad");
+        QTest::newRow("numbers")
+            << R"({"fecha": "2024-03-05T10:00:00Z", "total": 306.7, "detalles": [{"cantidad": 2.0}]})"
+            << "2024-03-05  •  Total: 306.70"
+            << "Cantidad: 2";
+        QTest::newRow("texts as sent") << R"({"total": "306.7", "detalles": [{"cantidad": "2.50"}]})"
+                                       << "Total: 306.7"
+                                       << "Cantidad: 2.50";
+        QTest::newRow("a fraction of a unit") << R"({"total": 12, "detalles": [{"cantidad": 0.5}]})"
+                                              << "Total: 12.00"
+                                              << "Cantidad: 0.5";
+    }
+    void showsTheSoldSaleAsMoneyAndWholeQuantities()
+    {
+        QFETCH(QString, venta);
+        const Json sale = Json::parse(venta.toStdString());
+        QTEST(ventaSubtitulo(sale), "subtitulo");
+        QTEST(lineaVendidaCantidad(sale["detalles"][0]), "cantidad");
     }
 
     void leavesALineWithoutProductAlone()
@@ -474,15 +511,17 @@ private slots:
 
     void wordsAFailedSave_data()
     {
-        QTest::addColumn<int>("kind"); // 0: 422 with message and error, 1: 400 with error, 2: blank, 3: time-out
+        QTest::addColumn<int>(
+            "kind"); // 0: 422 with message and error, 1: 400 with error, 2: blank, 3: time-out, 4: 500
         QTest::addColumn<QString>("message");
+        const QString unknown
+            = QStringLiteral("No llegó la confirmación del servidor y la devolución pudo haberse "
+                             "guardado: revisa la lista de devoluciones antes de intentarlo de nuevo.");
         QTest::newRow("422 gives its message first") << 0 << "Datos inválidos";
         QTest::newRow("the server's own words") << 1 << "Sin saldo";
         QTest::newRow("no words") << 2 << "Error guardando devolución";
-        QTest::newRow("time-out after sending")
-            << 3
-            << "El servidor no respondió a tiempo y no se sabe si la devolución se guardó; revise la lista de "
-               "devoluciones antes de guardar de nuevo.";
+        QTest::newRow("time-out after sending") << 3 << unknown;
+        QTest::newRow("a server error after it may have stored") << 4 << unknown;
     }
     void wordsAFailedSave()
     {
@@ -490,7 +529,8 @@ private slots:
         const std::exception_ptr error = kind == 0
             ? httpFailure(422, j(R"({"message": " Datos inválidos ", "error": "Sin saldo"})"), "Sin saldo")
             : kind == 1 ? httpFailure(400, j(R"({"error": "Sin saldo"})"), "Sin saldo")
-            : kind == 2 ? httpFailure(500, Json(), "  ")
+            : kind == 2 ? httpFailure(400, Json(), "  ")
+            : kind == 4 ? httpFailure(500, Json(), "  ")
                         : timeoutFailure();
         QTEST(saveFailure(error), "message");
     }

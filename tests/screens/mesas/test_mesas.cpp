@@ -219,12 +219,12 @@ private slots:
 
     void keepsTheFormWhenACreateFails()
     {
-        m_bed.reply("POST", "/api/mesas/store", 500, j(R"({"message": "Falla"})"));
+        m_bed.reply("POST", "/api/mesas/store", 409, j(R"({"message": "Falla"})"));
         CrearMesaScreen screen(service(), nullptr);
         screen.nombre()->setText(QStringLiteral("Barra"));
         screen.form()->saveAction()->trigger();
         QTRY_VERIFY(ToastService::current());
-        QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error al crear: ")));
+        QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: Falla"));
         QCOMPARE(screen.nombre()->text(), QStringLiteral("Barra"));
         QVERIFY(screen.form()->saveAction()->isEnabled());
     }

@@ -1,7 +1,6 @@
 #include "screens/ventas/pos/crear_cliente_rapido_dialog.h"
 
 #include "core/auth_service.h"
-#include "screens/common/write_outcome.h"
 #include "screens/ventas/pos/buscar_cliente_state.h"
 #include "screens/ventas/pos/crear_cliente_rapido_state.h"
 #include "screens/ventas/pos/sale_model.h"
@@ -156,15 +155,27 @@ void CrearClienteRapidoDialog::guardar()
         return;
     }
     m_nombreError->hide();
+    if (m_resend.armed()) {
+        // The last creation may have stored the customer: asked first.
+        setSaving(true);
+        launchGuarded(this, m_resend.mayResend(this), [this](Outcome<bool> again) {
+            setSaving(false);
+            if (again.ok() && again.get())
+                guardar();
+        });
+        return;
+    }
     setSaving(true);
     launchGuarded(this, crear(m_clientes, pos_cliente_rapido::toMultipart(form)), [this](Outcome<Json> outcome) {
         setSaving(false);
+        m_resend.note(outcome.error());
         if (!outcome.ok()) {
             // The form keeps what was typed; after a time-out the customer
             // may exist all the same, so the list is reloaded when the dialog ends.
             if (write_outcome::isUnknown(outcome.error()))
                 m_answer->reloadClientes = true;
-            ToastService::show(this, pos_cliente_rapido::failureMessage(outcome.error()), ToastKind::Error);
+            ToastService::show(this, pos_cliente_rapido::failureMessage(outcome.error()),
+                write_outcome::isUnknown(outcome.error()) ? ToastKind::Plain : ToastKind::Error);
             return;
         }
         // A 2xx stored the customer even when its record cannot be read:

@@ -9,6 +9,8 @@
 
 #include "core/guarded_launch.h"
 #include "models/cliente.h"
+#include "screens/ventas/pos/crear_cliente_rapido_state.h"
+#include "ui/resend_guard.h"
 
 #include <QDialog>
 
@@ -55,6 +57,7 @@ private:
 
     std::shared_ptr<ClientesService> m_clientes;
     bool m_saving = false;
+    ResendGuard m_resend { pos_cliente_rapido::creadoWords };
     QLineEdit *m_nombre = nullptr;
     QLabel *m_nombreError = nullptr;
     QComboBox *m_tipoDni = nullptr;

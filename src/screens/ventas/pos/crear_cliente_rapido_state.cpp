@@ -2,7 +2,6 @@
 
 #include "data/api_error.h"
 #include "data/json_cast.h"
-#include "screens/common/write_outcome.h"
 
 namespace pos_cliente_rapido {
 
@@ -55,7 +54,7 @@ QString failureMessage(const std::exception_ptr &error)
 {
     if (write_outcome::isUnknown(error))
         return sinRespuesta;
-    return apiErrorMessage(error, noCreado);
+    return write_outcome::refusedText(error, noCreado);
 }
 
 } // namespace pos_cliente_rapido

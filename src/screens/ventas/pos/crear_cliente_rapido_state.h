@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/api_request.h"
+#include "data/write_outcome.h"
 #include "models/cliente.h"
 
 #include <QString>
@@ -16,9 +17,10 @@ namespace pos_cliente_rapido {
 inline const QString requerido = QStringLiteral("Requerido");
 inline const QString creado = QStringLiteral("Cliente creado correctamente");
 inline const QString noCreado = QStringLiteral("No se pudo crear el cliente");
-inline const QString sinRespuesta = QStringLiteral(
-    "El servidor no respondió a tiempo y no se sabe si el cliente se creó; búsquelo en la lista de clientes "
-    "antes de intentarlo de nuevo.");
+// A creation whose outcome is unknown (write_outcome).
+inline const write_outcome::Words creadoWords { QStringLiteral("el cliente pudo haberse creado"),
+    QStringLiteral("la lista de clientes") };
+inline const QString sinRespuesta = write_outcome::unknownText(creadoWords);
 
 struct Form {
     QString nombre;

@@ -88,6 +88,15 @@ QCoro::Task<bool> SaleEditLock::acquireFlow(
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure && (!self || self->m_closed)) {
+        // The editor closed while the grant was on its way: nobody will use
+        // it, and colleagues must not wait for its expiry.
+        if (const std::optional<QString> granted = readLockReply(reply).token)
+            releaseDetached(ventas, id, granted);
+        if (self)
+            self->m_busy = false;
+        co_return false;
+    }
     if (!self)
         co_return false;
     if (!failure) {
@@ -157,16 +166,9 @@ void SaleEditLock::applyResponse(const Json &reply)
 {
     if (m_closed)
         return;
-    const Json &nested = valueAt(reply, "lock");
-    const Json &lock = nested.is_object() ? nested : reply;
-    m_token = readText(valueAt(lock, "token"));
-    m_expiresAt.reset();
-    const Json &expires = valueAt(lock, "expires_at");
-    if (expires.is_string()) {
-        const QDateTime parsed = QDateTime::fromString(toQString(expires.get<std::string>()), Qt::ISODateWithMs);
-        if (parsed.isValid())
-            m_expiresAt = parsed;
-    }
+    LockGrant grant = readLockReply(reply);
+    m_token = std::move(grant.token);
+    m_expiresAt = std::move(grant.expiresAt);
     emit changed();
 }
 
@@ -181,8 +183,10 @@ QCoro::Task<bool> SaleEditLock::ensureForMutation()
 
 QCoro::Task<void> SaleEditLock::release()
 {
-    if (ventaIdOperativo() < 1 || !m_token)
+    if (ventaIdOperativo() < 1 || !m_token || m_token == m_released)
         return nothing();
+    // Closing the editor while this release is on its way sends no second one.
+    m_released = m_token;
     return releaseDetached(m_ventas, ventaIdOperativo(), m_token);
 }
 
@@ -226,6 +230,8 @@ void SaleEditLock::close()
         return;
     m_closed = true;
     stopHeartbeat();
-    if (requiereLockEdicion() && m_token)
+    if (requiereLockEdicion() && m_token && m_token != m_released) {
+        m_released = m_token;
         releaseDetached(m_ventas, ventaIdOperativo(), m_token);
+    }
 }

@@ -22,6 +22,14 @@
 
 class VentasService;
 
+// What a lock reply grants: its token and expiry, read from its "lock" map
+// or from the reply itself; none for what is missing or unreadable.
+struct LockGrant {
+    std::optional<QString> token;
+    std::optional<QDateTime> expiresAt;
+};
+LockGrant readLockReply(const Json &reply);
+
 class SaleEditLock : public QObject {
     Q_OBJECT
 public:
@@ -60,7 +68,8 @@ public:
     // True when a change may be sent: no lock needed, more than 10 seconds
     // left, or the lock taken again.
     QCoro::Task<bool> ensureForMutation();
-    // Gives the lock up; never fails and keeps the token.
+    // Gives the lock up; never fails and keeps the token. A token is given
+    // up once: a later release() or close() sends nothing for it.
     QCoro::Task<void> release();
     // Stops the heartbeat, clears the token, shows the message once and asks to leave.
     QCoro::Task<void> handleLost(const QString &message);
@@ -70,7 +79,8 @@ public:
     // The app came back to the foreground: one heartbeat at once.
     void appResumed();
     // The editor closes: the heartbeat stops, the lock is released without
-    // waiting (when held), and no later reply changes anything.
+    // waiting (when held and not released already), and no later reply
+    // changes anything; a grant that arrives afterwards is released at once.
     void close();
     bool closed() const { return m_closed; }
 
@@ -94,6 +104,8 @@ private:
     std::unique_ptr<HeartbeatTimer> m_timer;
     LostLockPresenter m_presenter;
     std::optional<QString> m_token;
+    // The token whose release was sent.
+    std::optional<QString> m_released;
     std::optional<QDateTime> m_expiresAt;
     bool m_busy = false;
     bool m_lostLockDialogOpen = false;

@@ -27,31 +27,6 @@ namespace {
         return date.toString(Qt::ISODate);
     }
 
-    std::optional<qint64> integerOf(const Json &value)
-    {
-        if (value.is_number_integer())
-            return value.get<qint64>();
-        QString text;
-        if (value.is_string())
-            text = QString::fromStdString(value.get<std::string>());
-        else if (value.is_number_float()) {
-            // A number with a fraction is no id; 58.0 is read as its text "58.0", which is no integer either.
-            text = QString::number(value.get<double>(), 'g', 17);
-        } else if (value.is_boolean() || value.is_null() || value.is_object() || value.is_array())
-            return std::nullopt;
-        bool ok = false;
-        const qint64 id = text.trimmed().toLongLong(&ok);
-        return ok ? std::optional(id) : std::nullopt;
-    }
-
-    const Json *member(const Json &map, const char *key)
-    {
-        if (!map.is_object())
-            return nullptr;
-        const auto it = map.find(key);
-        return it == map.end() || it->is_null() ? nullptr : &*it;
-    }
-
     bool holdsBytes(const SaleModel &model, int index)
     {
         const auto &bytes = model.comprobantesBytes();
@@ -201,22 +176,6 @@ Json newSaleMap(const SaleModel &model)
     return map;
 }
 
-std::optional<qint64> extractVentaId(const Json &reply)
-{
-    if (!reply.is_object())
-        return std::nullopt;
-    const Json *id = member(reply, "id");
-    if (!id) {
-        for (const char *wrapper : { "venta", "data" }) {
-            if (const Json *inner = member(reply, wrapper); inner && inner->is_object()) {
-                if ((id = member(*inner, "id")))
-                    break;
-            }
-        }
-    }
-    return id ? integerOf(*id) : std::nullopt;
-}
-
 bool hayComprobantes(const SaleModel &model)
 {
     for (const Pago &pago : model.pagos())
@@ -287,30 +246,6 @@ std::optional<QString> checkAfterConfirm(const SaleModel &model)
     if (pagado < cobro)
         return faltaCubrir + pos_money::moneyCents(cobro - pagado);
     return std::nullopt;
-}
-
-bool outcomeUnknown(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError &e) {
-        if (e.response())
-            return false;
-        switch (e.kind()) {
-        case HttpErrorKind::BadCertificate:
-            return false; // the handshake failed: nothing was sent
-        case HttpErrorKind::ConnectionError: {
-            const QString detail = e.detail().toLower();
-            return !(detail.contains(QLatin1String("refused")) || detail.contains(QLatin1String("not found")));
-        }
-        default:
-            // A connection time-out included: a body sent in one piece may
-            // be on its way before the client sees the connection as made.
-            return true;
-        }
-    } catch (...) {
-        return false;
-    }
 }
 
 std::optional<int> failureStatus(const std::exception_ptr &error)

@@ -2,11 +2,12 @@
 // from a SaleModel without widgets: the save map, its multipart form when
 // payment receipts travel with it, the invoice map and the new-sale map;
 // how the id of a newly stored sale is read back; the checks that come
-// before an invoice, and how a failed write is told to the cashier.
+// before an invoice, and the words of a write whose outcome is unknown.
 #pragma once
 
 #include "core/api_request.h"
 #include "data/json.h"
+#include "data/write_outcome.h"
 
 #include <QString>
 
@@ -49,10 +50,6 @@ std::optional<QString> nombreComprobante(const SaleModel &model, int index);
 std::optional<QString> checkBeforeConfirm(const SaleModel &model);
 std::optional<QString> checkAfterConfirm(const SaleModel &model);
 
-// True when a write failed after it may have reached the backend without
-// an answer coming back (a time-out or a connection dropped after sending):
-// the sale may have been stored, so nothing is resent and the cashier is told.
-bool outcomeUnknown(const std::exception_ptr &error);
 // The HTTP status of a failure that came with an answer.
 std::optional<int> failureStatus(const std::exception_ptr &error);
 
@@ -61,10 +58,12 @@ inline const QString clienteRequerido = QStringLiteral("El cliente es requerido 
 inline const QString pagoRequerido = QStringLiteral("Debe registrar al menos un pago");
 inline const QString faltaCubrir = QStringLiteral("Para ventas de contado debe cubrir el 100%. Faltan ");
 inline const QString pagosExceden = QStringLiteral("El total de pagos no puede exceder el total a cobrar de la venta");
-inline const QString saveUnknown = QStringLiteral("No se recibió respuesta del servidor y la venta pudo haberse "
-                                                  "guardado: revisa la lista de ventas antes de intentarlo de nuevo.");
-inline const QString invoiceUnknown
-    = QStringLiteral("No se recibió respuesta del servidor y la venta pudo haberse "
-                     "facturado: revisa la lista de ventas antes de intentarlo de nuevo.");
+// A store or an invoice whose outcome is unknown (write_outcome).
+inline const write_outcome::Words saveWords { QStringLiteral("la venta pudo haberse guardado"),
+    QStringLiteral("la lista de ventas") };
+inline const write_outcome::Words invoiceWords { QStringLiteral("la venta pudo haberse facturado"),
+    QStringLiteral("la lista de ventas") };
+inline const QString saveUnknown = write_outcome::unknownText(saveWords);
+inline const QString invoiceUnknown = write_outcome::unknownText(invoiceWords);
 
 } // namespace sale_requests

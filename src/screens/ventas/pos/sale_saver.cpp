@@ -1,6 +1,7 @@
 #include "screens/ventas/pos/sale_saver.h"
 
 #include "data/api_error.h"
+#include "data/write_outcome.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_requests.h"
@@ -88,6 +89,11 @@ QCoro::Task<std::optional<qint64>> SaleSaver::guardarFlow(QPointer<SaleSaver> se
         self->tell(storedWithoutIdText, Tone::Error);
         co_return std::nullopt;
     }
+    if (!(lock && lock->ventaIdOperativo() > 0)) {
+        const bool again = co_await mayRepeat(self, false);
+        if (!again || !self || !model)
+            co_return std::nullopt;
+    }
     if (lock) {
         const bool mayWrite = co_await lock->ensureForMutation();
         if (!self || !model || !lock || !mayWrite)
@@ -130,11 +136,13 @@ QCoro::Task<std::optional<qint64>> SaleSaver::guardarFlow(QPointer<SaleSaver> se
     if (failure) {
         if (!self)
             co_return std::nullopt;
-        if (outcomeUnknown(failure)) {
+        if (write_outcome::isUnknown(failure)) {
+            // Another store of a new sale could double it: the next press asks first.
+            self->m_unknownStore = ventaId <= 0;
             self->tell(saveUnknown, Tone::Unknown);
             co_return std::nullopt;
         }
-        const QString text = apiErrorMessage(failure, QStringLiteral("Error al guardar"));
+        const QString text = write_outcome::refusedText(failure, QStringLiteral("Error al guardar"));
         if (failureStatus(failure) == 409 && lock)
             co_await lock->handleLost(text);
         else
@@ -164,6 +172,27 @@ QCoro::Task<std::optional<qint64>> SaleSaver::guardarFlow(QPointer<SaleSaver> se
     co_return newId;
 }
 
+QCoro::Task<bool> SaleSaver::mayRepeat(QPointer<SaleSaver> self, bool invoice)
+{
+    bool &unknown = invoice ? self->m_unknownInvoice : self->m_unknownStore;
+    if (!unknown)
+        co_return true;
+    const QString text = invoice ? invoiceUnknown : saveUnknown;
+    const Confirmer confirmer = self->m_confirmer;
+    if (!confirmer) {
+        self->tell(text, Tone::Unknown);
+        co_return false;
+    }
+    const bool again = co_await confirmer(
+        invoice ? QStringLiteral("¿Facturar de nuevo?") : QStringLiteral("¿Guardar la venta de nuevo?"), text,
+        QStringLiteral("Cancelar"), invoice ? QStringLiteral("Facturar de nuevo") : QStringLiteral("Guardar de nuevo"));
+    if (!self || self->m_closed)
+        co_return false;
+    if (again)
+        (invoice ? self->m_unknownInvoice : self->m_unknownStore) = false;
+    co_return again;
+}
+
 QCoro::Task<void> SaleSaver::facturarFlow(QPointer<SaleSaver> self)
 {
     if (!self || !self->m_model)
@@ -188,6 +217,9 @@ QCoro::Task<void> SaleSaver::facturarFlow(QPointer<SaleSaver> self)
             QStringLiteral("Una vez facturada no podrá editarla."), QStringLiteral("Cancelar"),
             QStringLiteral("Sí, facturar"));
     if (!self || !model || !confirmed || self->m_closed)
+        co_return;
+    const bool again = co_await mayRepeat(self, true);
+    if (!again || !self || !model)
         co_return;
     if (const auto refusal = checkAfterConfirm(*model)) {
         self->tell(*refusal, Tone::Error);
@@ -214,11 +246,13 @@ QCoro::Task<void> SaleSaver::facturarFlow(QPointer<SaleSaver> self)
     if (failure) {
         if (!self)
             co_return;
-        if (outcomeUnknown(failure)) {
+        if (write_outcome::isUnknown(failure)) {
+            // Another invoice of it could invoice it twice: the next press asks first.
+            self->m_unknownInvoice = true;
             self->tell(invoiceUnknown, Tone::Unknown);
             co_return;
         }
-        const QString text = apiErrorMessage(failure, QStringLiteral("Error al facturar"));
+        const QString text = write_outcome::refusedText(failure, QStringLiteral("Error al facturar"));
         if (failureStatus(failure) == 409 && lock)
             co_await lock->handleLost(text);
         else
@@ -257,6 +291,13 @@ QCoro::Task<void> SaleSaver::crearEntry(QPointer<SaleSaver> self)
         self->setBusy(false);
         co_return;
     }
+    const bool again = co_await mayRepeat(self, false);
+    if (!self)
+        co_return;
+    if (!again || !model) {
+        self->setBusy(false);
+        co_return;
+    }
     const Json map = newSaleMap(*model);
     std::exception_ptr failure;
     try {
@@ -268,12 +309,14 @@ QCoro::Task<void> SaleSaver::crearEntry(QPointer<SaleSaver> self)
         co_return;
     self->setBusy(false);
     if (failure) {
-        if (outcomeUnknown(failure))
+        self->m_unknownStore = write_outcome::isUnknown(failure);
+        if (self->m_unknownStore)
             self->tell(saveUnknown, Tone::Unknown);
         else
-            self->tell(apiErrorMessage(failure, QStringLiteral("Error al guardar venta")), Tone::Error);
+            self->tell(write_outcome::refusedText(failure, QStringLiteral("Error al guardar venta")), Tone::Error);
         co_return;
     }
+    self->m_unknownStore = false;
     if (self->m_closed)
         co_return;
     self->tell(QStringLiteral("Venta guardada"), Tone::Success);

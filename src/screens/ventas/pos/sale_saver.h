@@ -4,8 +4,9 @@
 // creation. Each action runs once per press: while one is on its way the
 // saver is busy and every further press is ignored. A write is never sent
 // again on its own; when its outcome is unknown the cashier is told so and
-// the cart stays as it is. The cart is emptied only after the backend
-// confirmed the sale.
+// the cart stays as it is, and the next press that would store a new sale
+// or invoice again asks first (the first one may be done). The cart is emptied only after
+// the backend confirmed the sale.
 #pragma once
 
 #include <QObject>
@@ -58,6 +59,10 @@ private:
     static QCoro::Task<void> facturarFlow(QPointer<SaleSaver> self);
     static QCoro::Task<void> facturarEntry(QPointer<SaleSaver> self);
     static QCoro::Task<void> crearEntry(QPointer<SaleSaver> self);
+    // True when a new sale may be stored (an invoice sent): always, unless
+    // the last one's outcome was unknown and the cashier does not confirm
+    // another.
+    static QCoro::Task<bool> mayRepeat(QPointer<SaleSaver> self, bool invoice);
     void setBusy(bool busy);
     void tell(const QString &text, Tone tone);
 
@@ -70,4 +75,7 @@ private:
     bool m_closed = false;
     // A stored sale whose id could not be read: another save would store it twice.
     bool m_storedWithoutId = false;
+    // The last store of a new sale, or the last invoice, has an unknown outcome.
+    bool m_unknownStore = false;
+    bool m_unknownInvoice = false;
 };

@@ -7,6 +7,7 @@
 #include "services/clientes_service.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "ui/confirm_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,6 +378,14 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(child<QLineEdit>(dialog, "nombre")->text(), QStringLiteral("Rosa"));
         QTest::qWait(1500); // past the backend's late answer: nothing went again
+        QCOMPARE(slow.requestsTo("POST", "/api/clientes/store"), 1);
+        // Another press asks first; "Cancelar" sends nothing.
+        QTest::mouseClick(child<QPushButton>(dialog, "guardar"), Qt::LeftButton);
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = dialog->findChild<ConfirmDialog *>()));
+        QCOMPARE(question->windowTitle(), QStringLiteral("¿Enviar de nuevo?"));
+        question->cancelButton()->click();
+        QTRY_VERIFY(child<QPushButton>(dialog, "guardar")->isEnabled());
         QCOMPARE(slow.requestsTo("POST", "/api/clientes/store"), 1);
         QTest::mouseClick(child<QPushButton>(dialog, "cancelar"), Qt::LeftButton);
         runTask(std::move(task));

@@ -211,23 +211,58 @@ private slots:
         QVERIFY(bed.waitForSettled("POST", lockPath(3, "release")));
     }
 
-    void closingDuringAcquireStoresNothing()
+    // The editor closes (or is gone) while the grant is on its way: the
+    // grant is given up at once, so colleagues need not wait for its expiry.
+    void aGrantArrivingAfterCloseIsReleasedAtOnce_data()
     {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("closed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void aGrantArrivingAfterCloseIsReleasedAtOnce()
+    {
+        QFETCH(bool, destroyed);
         Bench b;
         b.make(bed, 3);
         FakeBackend::ScriptedReply slow
-            = FakeBackend::json(200, j(R"({"token": "t-9", "expires_at": "2024-03-05T14:31:00Z"})"));
+            = FakeBackend::json(200, j(R"({"lock": {"token": "t-9", "expires_at": "2024-03-05T14:31:00Z"}})"));
         slow.delay = 200ms;
         bed.backend.script("POST", lockPath(3, "acquire"), slow);
         auto pending = b.lock->acquire();
         QVERIFY(bed.waitForRequests("POST", lockPath(3, "acquire")));
+        if (destroyed)
+            b.lock.reset();
+        else
+            b.lock->close();
+        QVERIFY(!runTask(std::move(pending)));
+        QVERIFY(bed.waitForSettled("POST", lockPath(3, "release")));
+        QCOMPARE(bed.requestsTo("POST", lockPath(3, "release")), 1);
+        QCOMPARE(bed.lastBody(), QStringLiteral(R"({"edit_lock_token":"t-9"})"));
+        if (!destroyed) {
+            QCOMPARE(b.timer->starts(), 0);
+            QVERIFY(!b.lock->token());
+            QVERIFY(!b.lock->heartbeatRunning());
+        }
+        QVERIFY(b.shown.isEmpty());
+    }
+
+    // "Facturar" gives the lock up and the editor closes while that release
+    // is on its way: one release, not two.
+    void closingDuringAReleaseSendsNoSecond()
+    {
+        Bench b;
+        b.make(bed, 3);
+        QVERIFY(runTask(b.lock->acquire()));
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, j(R"({"released": true})"));
+        slow.delay = 200ms;
+        bed.backend.script("POST", lockPath(3, "release"), slow);
+        auto releasing = b.lock->release();
+        QVERIFY(bed.waitForRequests("POST", lockPath(3, "release")));
         b.lock->close();
-        runTask(std::move(pending));
-        QVERIFY(!b.lock->token());
-        QVERIFY(!b.lock->heartbeatRunning());
-        QCOMPARE(b.timer->starts(), 0);
-        // Nothing was held at closing, so nothing is released.
-        QCOMPARE(bed.requestsTo("POST", lockPath(3, "release")), 0);
+        b.lock.reset();
+        runTask(std::move(releasing));
+        QVERIFY(bed.waitForSettled("POST", lockPath(3, "release")));
+        QCOMPARE(bed.requestsTo("POST", lockPath(3, "release")), 1);
     }
 
     void closingReleasesOnceWithTheToken()

@@ -83,6 +83,11 @@ QCoro::Task<bool> yes(QString, QString, QString, QString)
     co_return true;
 }
 
+QCoro::Task<bool> no()
+{
+    co_return false;
+}
+
 // The editor's pieces against the bed's backend.
 struct Editor {
     std::shared_ptr<VentasService> ventas;
@@ -376,25 +381,6 @@ private slots:
         model.addPago(pago("Tarjeta", double(model.totalCobroCents()) / 100.0));
         QVERIFY(!checkAfterConfirm(model));
     }
-
-    void tellsAnUnknownOutcomeFromARefusal()
-    {
-        const auto err = [](HttpErrorKind kind, std::optional<HttpResponseData> response = std::nullopt,
-                             QString detail = QString()) {
-            return std::make_exception_ptr(
-                HttpError(kind, QStringLiteral("POST"), QStringLiteral("u"), QStringLiteral("m"), response, detail));
-        };
-        HttpResponseData r;
-        r.status = 500;
-        QVERIFY(outcomeUnknown(err(HttpErrorKind::ReceiveTimeout)));
-        QVERIFY(outcomeUnknown(err(HttpErrorKind::ConnectionError, std::nullopt, "Remote host closed")));
-        QVERIFY(outcomeUnknown(err(HttpErrorKind::SendTimeout)));
-        QVERIFY(!outcomeUnknown(err(HttpErrorKind::ConnectionError, std::nullopt, "Connection refused")));
-        QVERIFY(outcomeUnknown(err(HttpErrorKind::ConnectionTimeout)));
-        QVERIFY(!outcomeUnknown(err(HttpErrorKind::BadCertificate)));
-        QVERIFY(!outcomeUnknown(err(HttpErrorKind::BadResponse, r)));
-        QVERIFY(!outcomeUnknown(std::make_exception_ptr(PlainError(QStringLiteral("x")))));
-    }
 };
 
 class SaleSavingTest : public QObject {
@@ -533,6 +519,16 @@ private slots:
         QCOMPARE(e.told.messages[0].second, SaleSaver::Tone::Unknown);
         QCOMPARE(e.model.items().size(), 2);
         QTest::qWait(900);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+
+        // The next press asks before a second sale could be stored.
+        QStringList asked;
+        e.saver->setConfirmer([&asked](QString title, QString, QString, QString) {
+            asked << title;
+            return no();
+        });
+        QVERIFY(!runTask(e.saver->actualizarVenta()));
+        QCOMPARE(asked, QStringList { QStringLiteral("¿Guardar la venta de nuevo?") });
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
     }
 
