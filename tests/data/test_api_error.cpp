@@ -1,7 +1,7 @@
 #include "data/api_error.h"
 #include "data/app_error.h"
-#include "support/json_text.h"
 #include "data/write_outcome.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
