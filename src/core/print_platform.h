@@ -48,10 +48,10 @@ public:
     // document cannot be read or the job failed.
     virtual QCoro::Task<bool> printPdf(QByteArray pdf, QString printerName, QString jobName) = 0;
 
-    // Opens the system print dialog for `pdf`; true when the user printed,
-    // false when the dialog was cancelled. Raises when the document cannot
-    // be read.
-    virtual QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) = 0;
+    // Opens the system print dialog for `pdf`, titled `title` (the job name
+    // when empty); true when the user printed, false when the dialog was
+    // cancelled. Raises when the document cannot be read.
+    virtual QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName, QString title = QString()) = 0;
 
     // "Compartir": asks where to save `bytes` (suggested: `fileName` in the
     // downloads folder, else the temporary folder) and writes it there,

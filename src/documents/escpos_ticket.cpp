@@ -59,20 +59,6 @@ bool isEnvioTicketLine(const Json &detalle)
     return isLooseFlagSet(valueAt(detalle, "es_envio"), false, FlagText::Ignore);
 }
 
-double precioUnitarioMostrado(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
-{
-    const double precio = toDouble(valueAt(detalle, "precio"));
-    const double rate = porcentajeImpuestoDeDetalle(detalle, isImpuestoActivo);
-    if (rate <= 0)
-        return precio;
-    const bool inclusivo = isvInclusivo(empresa);
-    if (inclusivo && !options.mostrarPreciosConIsv)
-        return precio * 100 / (rate + 100);
-    if (!inclusivo && options.mostrarPreciosConIsv)
-        return precio * (rate + 100) / 100;
-    return precio;
-}
-
 EscPosLines buildEscPosPreviewLines(const Json &venta, const Json &empresa, const DocumentPrintOptions &options)
 {
     const EscPosLineStyle centredCompact { .align = 1, .compact = true };
@@ -163,7 +149,7 @@ EscPosLines buildEscPosPreviewLines(const Json &venta, const Json &empresa, cons
 
         writeEscPosLine(lines, getNombreDetalle(d).trimmed(), leftBold);
 
-        const double unitario = precioUnitarioMostrado(d, empresa, options);
+        const double unitario = precioFilaDetalle(d, factura, isvInclusivo(empresa), options.mostrarPreciosConIsv);
         QString left;
         const QString codigo = getCodigoDetalle(d).trimmed();
         if (options.showCodigoBarra && !codigo.isEmpty())

@@ -43,11 +43,6 @@ void writeAmountRow(
 // text "1" does not count here).
 bool isEnvioTicketLine(const Json &detalle);
 
-// The unit price a ticket row shows: the charged "precio" with the line's
-// active tax taken out (company prices include tax, option off) or added
-// (prices exclude tax, option on).
-double precioUnitarioMostrado(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options);
-
 // The ticket lines of the stored sale `venta` of company `empresa` (JSON
 // null when the invoice reply had none), recomputed on every call. Raises
 // TypeFailure when the sale's "detalles" or "pagos" is not a list.

@@ -135,15 +135,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     for (const Json &d : lineas) {
         const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
-        const double t = porcentajeImpuestoDeDetalle(d, activo);
-        double u = p;
-        if (t > 0) {
-            if (inclusivo)
-                u = c.preciosConIsv ? p : p * 100.0 / (t + 100.0);
-            else
-                u = c.preciosConIsv ? (t + 100.0) * p / 100.0 : p;
-        }
-        u *= factor;
+        const double u = precioFilaDetalle(d, esFactura, inclusivo, c.preciosConIsv) * factor;
 
         QList<Block> producto { text(venta_doc::getNombreDetalle(d), st.cell) };
         if (c.showDescripcion) {
@@ -217,7 +209,11 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
         cierre << spacer(4) << text(QStringLiteral("SU AHORRO: ") + money(ahorro), st.base.sized(14).bolded());
     const Json &cai = valueAt(venta, "cai");
     if (esFactura && cai.is_object()) {
-        const QString prefijo = textAt(cai, "prefijo");
+        // The prefix and the number are joined by one dash, also for a prefix
+        // that was stored with its own ("000-001-01-").
+        QString prefijo = textAt(cai, "prefijo");
+        if (prefijo.endsWith(u'-'))
+            prefijo.chop(1);
         cierre << rule(1, Qt::black, 16) << text(QStringLiteral("Datos del CAI"), st.base.bolded())
                << text(QStringLiteral("CAI: ") + textAt(cai, "cai"), st.s10)
                << text(QStringLiteral("Fecha límite: ") + textAt(cai, "fecha_limite"), st.s10)

@@ -84,6 +84,19 @@ double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPred
     return tasa ? tasa->second : 0.0;
 }
 
+double precioFilaDetalle(const Json &detalle, bool factura, bool isvInclusivo, bool conIsv)
+{
+    const double precio = venta_doc::toDouble(valueAt(detalle, "precio"));
+    const double tasa = factura ? porcentajeImpuestoDeDetalle(detalle, venta_doc::isImpuestoActivo) : 0.0;
+    if (tasa <= 0)
+        return precio;
+    if (isvInclusivo && !conIsv)
+        return precio * 100.0 / (tasa + 100.0);
+    if (!isvInclusivo && conIsv)
+        return precio * (tasa + 100.0) / 100.0;
+    return precio;
+}
+
 FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo)
 {
     const bool factura = esFactura(venta);
@@ -91,6 +104,8 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
 
     double neto = 0;
     double envio = 0;
+    double bruto = 0; // the lines' amounts as sold, tax contained or not
+    int lineasGravadas = 0;
     std::vector<Grupo> grupos; // in the order they were opened
 
     if (lineas.is_array()) {
@@ -103,14 +118,19 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
                 envio += monto;
                 continue;
             }
+            bruto += monto;
             const auto tasa = factura ? tasaActiva(detalle, isActivo) : std::nullopt;
             if (!tasa) {
                 neto += monto;
                 continue;
             }
             const auto &[impuesto, porcentaje] = *tasa;
+            // Each line's tax is taken to the cent by itself, as the point of
+            // sale charged it: a sum rounded only at the end can come a cent
+            // away from what was charged, and the paper would not match it.
+            const double centavos = std::round(monto * 100.0);
             const double impuestoLinea
-                = isvInclusivo ? monto * porcentaje / (100.0 + porcentaje) : monto * porcentaje / 100.0;
+                = std::round(centavos * porcentaje / (isvInclusivo ? 100.0 + porcentaje : 100.0)) / 100.0;
 
             QString nombre = readString(valueAt(impuesto, "nombre")).trimmed();
             if (nombre.isEmpty())
@@ -126,23 +146,47 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
                 grupo = grupos.end() - 1;
             }
             grupo->total += impuestoLinea;
+            ++lineasGravadas;
             neto += isvInclusivo ? monto - impuestoLinea : monto;
         }
     }
 
-    FacturaTotals result;
-    double isvGrupos = 0;
-    std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) { return a.nombre < b.nombre; });
-    for (const Grupo &g : grupos) {
-        const double total = roundFactura2(g.total);
-        isvGrupos += total;
-        result.impuestos.push_back(
-            Json { { "id", g.id }, { "nombre", toStd(g.nombre) }, { "porcentaje", g.porcentaje }, { "total", total } });
-    }
-
     const double subtotalGuardado = parseFacturaMoney(valueAt(venta, "subtotal"));
     const double totalGuardado = parseFacturaMoney(valueAt(venta, "total"));
-    const double isvGuardado = parseFacturaMoney(firstPresent(venta, { "isv", "impuesto", "total_isv" }));
+    const Json &isvValor = firstPresent(venta, { "isv", "impuesto", "total_isv" });
+    const double isvGuardado = parseFacturaMoney(isvValor);
+
+    std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo &a, const Grupo &b) { return a.nombre < b.nombre; });
+    double isvLineas = 0;
+    for (Grupo &g : grupos) {
+        g.total = roundFactura2(g.total);
+        isvLineas += g.total;
+    }
+
+    // An invoice whose lines do not give the ISV it was stored with (a line
+    // without its tax record, prices read in a tax mode the sale was not
+    // sold in) cannot be worked out from its lines: adding a tax on top of
+    // prices that already hold it, or taking out one they never held, would
+    // print other amounts than were charged. Its stored subtotal and ISV are
+    // its figures then (one group, named as its lines' only tax when they
+    // have one). A cent a taxed line is allowed for another rounding.
+    const double tolerancia = std::max(0.01, 0.005 * double(lineasGravadas));
+    const bool desdeGuardado = factura && !isvValor.is_null() && std::abs(isvLineas - isvGuardado) > tolerancia + 1e-9;
+    if (desdeGuardado) {
+        if (grupos.size() == 1 && isvGuardado > kPositivo)
+            grupos.front().total = roundFactura2(isvGuardado);
+        else
+            grupos.clear();
+        neto = subtotalGuardado > kPositivo ? 0.0 : (isvInclusivo ? bruto - isvGuardado : bruto);
+    }
+
+    FacturaTotals result;
+    double isvGrupos = 0;
+    for (const Grupo &g : grupos) {
+        isvGrupos += g.total;
+        result.impuestos.push_back(Json {
+            { "id", g.id }, { "nombre", toStd(g.nombre) }, { "porcentaje", g.porcentaje }, { "total", g.total } });
+    }
 
     double subtotal = 0;
     if (neto > kPositivo) {
@@ -157,7 +201,9 @@ FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPred
     }
 
     double isv = 0;
-    if (factura) {
+    if (desdeGuardado)
+        isv = isvGuardado;
+    else if (factura) {
         if (isvGrupos > kPositivo)
             isv = isvGrupos;
         else if (isvGuardado > kPositivo)

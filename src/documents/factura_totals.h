@@ -1,7 +1,9 @@
 // The figures every sale document prints for one stored sale: net subtotal,
 // shipping, ISV by tax and grand total. Worked in doubles and rounded to two
-// places (halves away from zero) only at the end, so that the invoice view,
-// its tickets, the letter invoice and the quotation all show the same amounts.
+// places (halves away from zero) at the end, each line's tax to the cent by
+// itself as the point of sale charges it, so that the invoice view, its
+// tickets, the letter invoice and the quotation all show the same amounts,
+// and the amounts the sale was charged.
 // Pure: never fails, an absent or unreadable value counts as 0 or absent.
 #pragma once
 
@@ -28,13 +30,23 @@ using ImpuestoActivoPredicate = std::function<bool(const Json &activo)>;
 
 // `venta` may be JSON null (no sale: all zeros, no groups). A "detalles"
 // that is not a list counts as no lines. `isvInclusivo`: the line prices
-// already include ISV.
+// already include ISV. An invoice whose lines do not give its stored ISV
+// (within a cent a taxed line) is not worked out from its lines: its stored
+// subtotal (else the lines, less the ISV when the prices hold it) and its
+// stored ISV, as one group, are its figures.
 FacturaTotals calculateFacturaTotals(
     const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo = false);
 
 // The active tax percentage of one line (0 when untaxed); ignores the
 // document type and shipping.
 double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPredicate &isActivo);
+
+// The unit price a document's rows show for a line charged at its "precio".
+// On an invoice ("Factura") the line's active tax is taken out of a price
+// that holds it (`isvInclusivo`) unless `conIsv`, and added to one that does
+// not when `conIsv`. Any other document carries no tax, so its rows show
+// the price charged and add up to its total.
+double precioFilaDetalle(const Json &detalle, bool factura, bool isvInclusivo, bool conIsv);
 
 // The line's tax record: the first map among its "impuesto", "impuestos",
 // the product's "impuestos", "impuesto", the billable item's "impuesto",

@@ -91,8 +91,16 @@ namespace {
         const QString &totalTexto, bool header = false)
     {
         QList<Cell> cells;
-        if (showCodigo)
-            cells << detailCell(codigo, 27, Align::Left, header);
+        if (showCodigo) {
+            // A long code (a 13-digit barcode) is set smaller until it fits
+            // its column rather than run into the quantity beside it.
+            constexpr double share = 27;
+            const double width = (kTicketPageWidthPt - 2 * kTicketMarginPt - 2) * share / 100.0 - 4;
+            double size = 9;
+            while (size > 5 && textWidth(codigo, TextStyle::helvetica(size, header)) > width)
+                size -= 0.5;
+            cells << flex(share, text(codigo, TextStyle::helvetica(size, header), Align::Left, 1));
+        }
         cells << detailCell(cantidad, showCodigo ? 13 : 18, header ? Align::Center : Align::Left, header);
         cells << detailCell(precioTexto, showCodigo ? 25 : 41, Align::Right, header);
         cells << detailCell(totalTexto, showCodigo ? 35 : 41, Align::Right, header);
@@ -111,35 +119,19 @@ namespace {
             QMarginsF(0, 2, 0, 2));
     }
 
-    // The unit price as the rows show it: taken out of or into the tax
-    // according to the company's pricing and the row-price option.
-    double precioMostrado(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
-    {
-        const double precio = toDouble(valueAt(detalle, "precio"));
-        const double p = porcentajeImpuestoDeDetalle(detalle, isImpuestoActivo);
-        if (p <= 0)
-            return precio;
-        const bool inclusivo = isvInclusivo(empresa);
-        if (inclusivo && !options.mostrarPreciosConIsv)
-            return precio * 100.0 / (p + 100.0);
-        if (!inclusivo && options.mostrarPreciosConIsv)
-            return precio * (p + 100.0) / 100.0;
-        return precio;
-    }
-
     bool tienePrecioNormal(const Json &detalle)
     {
         const double normal = precioNormalDetalle(detalle);
         return normal > 0 && normal - toDouble(valueAt(detalle, "precio")) > 0.001;
     }
 
-    Block lineBlock(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
+    Block lineBlock(const Json &detalle, bool factura, const Json &empresa, const DocumentPrintOptions &options)
     {
         QList<Block> parts;
         parts << padded(
             text(getNombreDetalle(detalle), TextStyle::helvetica(9), Align::Left, 2), QMarginsF(0, 1, 0, 1));
         const double cantidad = toDouble(valueAt(detalle, "cantidad"));
-        const double precio = precioMostrado(detalle, empresa, options);
+        const double precio = precioFilaDetalle(detalle, factura, isvInclusivo(empresa), options.mostrarPreciosConIsv);
         parts << detailColumnsRow(options.showCodigoBarra, getCodigoDetalle(detalle), fmtCantidad(cantidad),
             moneyFmt(precio), moneyFmt(cantidad * precio));
         if (options.showDescripcion) {
@@ -337,7 +329,7 @@ QByteArray buildPdf(
     for (const Json &detalle : lines) {
         if (!detalle.is_object() || isEnvioLocal(detalle))
             continue;
-        flow << lineBlock(detalle, empresa, options);
+        flow << lineBlock(detalle, factura, empresa, options);
     }
     flow << spacer(6);
 

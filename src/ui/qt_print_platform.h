@@ -1,7 +1,8 @@
 // The desktop's printing and sharing: printers from Qt's print service
 // (CUPS here), PDF pages drawn with QtPdf onto a QPrinter at each page's own
-// size, Qt's print dialog, a save dialog for "Compartir", and the desktop's
-// handler for opening a file.
+// size, Qt's print dialog (all three through the PDF module, opened the
+// first time something is printed), a save dialog for "Compartir", and the
+// desktop's handler for opening a file.
 #pragma once
 
 #include "core/folders.h"
@@ -27,7 +28,7 @@ public:
 
     QCoro::Task<QList<SystemPrinter>> listPrinters() override;
     QCoro::Task<bool> printPdf(QByteArray pdf, QString printerName, QString jobName) override;
-    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> showPrintDialog(QByteArray pdf, QString jobName, QString title = QString()) override;
     QCoro::Task<ShareOutcome> share(QByteArray bytes, QString fileName, QString mimeType) override;
     QCoro::Task<bool> openFile(QString path) override;
 

@@ -101,6 +101,15 @@ private slots:
             << "[{'id':2,'nombre':'ISV','porcentaje':15.0,'total':1.5},"
                "{'id':'Impuesto|14.9990','nombre':'Impuesto','porcentaje':15.0,'total':15.0},"
                "{'id':'7','nombre':'Turismo','porcentaje':4.0,'total':4.0}]";
+        // 2869.5 and 2086.95 cents: 28.70 + 20.87 as the cart charged them, not 49.56 of their sum.
+        QTest::newRow("each line's tax taken to the cent, as the cart does")
+            << "{'tipo_documento':'Factura','detalles':[" + linea("1", "191.30", tax) + u',' + linea("1", "139.13", tax)
+                + "]}"
+            << false << 330.43 << 0.0 << 49.57 << 380.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':49.57}]";
+        QTest::newRow("each line's contained tax taken to the cent")
+            << "{'tipo_documento':'Factura','detalles':[" + linea("1", "45.50", tax) + u',' + linea("1", "30", tax)
+                + "]}"
+            << true << 65.66 << 0.0 << 9.84 << 75.5 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':9.84}]";
         QTest::newRow("group total rounded before it is summed")
             << "{'tipo_documento':'Factura','detalles':[" + linea("1", "33.33", tax) + "]}" << false << 33.33 << 0.0
             << 5.0 << 38.33 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':5.0}]";
@@ -122,6 +131,39 @@ private slots:
         QTest::newRow("stored ISV gives the fallback group, two decimals")
             << "{'tipo_documento':'Factura','isv':10,'detalles':[" + linea("1", "70") + "]}" << false << 70.0 << 0.0
             << 10.0 << 80.0 << "[{'id':0,'nombre':'ISV (14.29%)','porcentaje':14.29,'total':10.0}]";
+        // Lines that do not give the ISV the invoice was stored with: the
+        // stored figures, never a tax added again on top of prices that hold it.
+        QTest::newRow("lines lacking their tax, inclusive: stored subtotal and ISV")
+            << "{'tipo_documento':'Factura','subtotal':256.62,'isv':29.58,'total':306.70,'propina':20.50,'detalles':["
+                + linea("1", "45") + u',' + linea("1", "144") + u',' + linea("2", "29.70") + u',' + linea("1", "37.80")
+                + "]}"
+            << true << 256.62 << 0.0 << 29.58 << 286.2
+            << "[{'id':0,'nombre':'ISV (11.53%)','porcentaje':11.53,'total':29.58}]";
+        QTest::newRow("lines lacking their tax, inclusive, no stored subtotal: the lines less the ISV")
+            << "{'tipo_documento':'Factura','isv':15,'detalles':[" + linea("1", "115") + "]}" << true << 100.0 << 0.0
+            << 15.0 << 115.0 << "[{'id':0,'nombre':'ISV (15%)','porcentaje':15.0,'total':15.0}]";
+        QTest::newRow("a line without a record that its neighbours' tax accounts for")
+            << "{'tipo_documento':'Factura','subtotal':200,'isv':15,'detalles':[" + linea("1", "115", tax) + u','
+                + linea("1", "100") + "]}"
+            << true << 200.0 << 0.0 << 15.0 << 215.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':15.0}]";
+        QTest::newRow("a line without a record the stored ISV does not fit: the stored figures")
+            << "{'tipo_documento':'Factura','subtotal':186.96,'isv':28.04,'detalles':[" + linea("1", "115", tax) + u','
+                + linea("1", "100") + "]}"
+            << true << 186.96 << 0.0 << 28.04 << 215.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':28.04}]";
+        // A sale sold with the tax in its prices, read after the company put it on top.
+        QTest::newRow("prices read in a tax mode they were not sold in: the stored figures")
+            << "{'tipo_documento':'Factura','subtotal':109.66,'isv':9.84,'total':119.50,'detalles':["
+                + linea("1", "45.50", tax) + u',' + linea("2", "22", "'impuesto':{'id':3,'porcentaje':0}") + u','
+                + linea("1", "30", tax) + "]}"
+            << false << 109.66 << 0.0 << 9.84 << 119.5 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':9.84}]";
+        QTest::newRow("a stored ISV a cent a line away: the lines' figures")
+            << "{'tipo_documento':'Factura','subtotal':1,'isv':9.85,'detalles':[" + linea("1", "45.50", tax) + u','
+                + linea("1", "30", tax) + "]}"
+            << true << 65.66 << 0.0 << 9.84 << 75.5 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':9.84}]";
+        QTest::newRow("a combo line needs no tax record")
+            << "{'tipo_documento':'Factura','isv':15,'detalles':[" + linea("2", "50", tax) + u','
+                + linea("1", "-20", "'is_combo_line':true") + "]}"
+            << false << 80.0 << 0.0 << 15.0 << 95.0 << "[{'id':1,'nombre':'ISV','porcentaje':15.0,'total':15.0}]";
         QTest::newRow("no lines: stored subtotal, total and ISV")
             << "{'tipo_documento':'Factura','subtotal':100,'total':115,'isv':15}" << false << 100.0 << 0.0 << 15.0
             << 115.0 << "[{'id':0,'nombre':'ISV (15%)','porcentaje':15.0,'total':15.0}]";

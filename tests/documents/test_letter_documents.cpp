@@ -115,6 +115,7 @@ private slots:
     void invoicePrintsItsTextsInOrder();
     void invoiceIsOneLetterPageWithNotoSansEmbedded();
     void receiptHasNoNumberTaxesOrFiscalBlock();
+    void rangeJoinsAPrefixEndingInADashOnce();
     void templateOneLeavesOutTheBranch();
     void invoiceWithoutCodeColumnStartsWithProducto();
     void invoiceConvertsEveryAmount_data();
@@ -294,6 +295,15 @@ void TestLetterDocuments::receiptHasNoNumberTaxesOrFiscalBlock()
     EXPECT_IN_ORDER(text, "Subtotal:", "Total:", "¡Gracias por su compra!");
 }
 
+void TestLetterDocuments::rangeJoinsAPrefixEndingInADashOnce()
+{
+    Json venta = letter_fixture::factura();
+    venta["cai"]["prefijo"] = "001-001-01-";
+    const QString text = plain(factura(facturaContent(venta)));
+    QVERIFY(text.contains(QStringLiteral("001-001-01-00000001 a 001-001-01-00000500")));
+    QVERIFY(!text.contains(QStringLiteral("--")));
+}
+
 void TestLetterDocuments::templateOneLeavesOutTheBranch()
 {
     FacturaCartaContent content = facturaContent();
@@ -426,10 +436,20 @@ void TestLetterDocuments::invoiceRowPricesFollowTheTaxMode_data()
     QTest::addColumn<bool>("conIsv");
     QTest::addColumn<double>("precio");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "L. 115.00";
-    QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "L. 100.00";
-    QTest::newRow("inclusive, option off") << " Inclusivo " << false << 115.0 << "L. 100.00";
-    QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "L. 115.00";
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "L. 115.00"
+                                          << "Factura";
+    QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "L. 100.00"
+                                           << "Factura";
+    QTest::newRow("inclusive, option off") << " Inclusivo " << false << 115.0 << "L. 100.00"
+                                           << "Factura";
+    QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "L. 115.00"
+                                          << "Factura";
+    // A receipt carries no tax: its rows show the price charged.
+    QTest::newRow("receipt, inclusive") << "inclusivo" << false << 115.0 << "L. 115.00"
+                                        << "Recibo";
+    QTest::newRow("receipt, exclusive, option on") << "exclusivo" << true << 100.0 << "L. 100.00"
+                                                   << "Recibo";
 }
 
 void TestLetterDocuments::invoiceRowPricesFollowTheTaxMode()
@@ -438,7 +458,8 @@ void TestLetterDocuments::invoiceRowPricesFollowTheTaxMode()
     QFETCH(bool, conIsv);
     QFETCH(double, precio);
     QFETCH(QString, shown);
-    Json venta = ventaSimple(precio, "Factura");
+    QFETCH(QString, tipo);
+    Json venta = ventaSimple(precio, tipo.toUtf8().constData());
     venta["detalles"] = Json::array({ linea("Camisa", 1, precio) });
     FacturaCartaContent content = facturaContent(venta);
     content.empresa["modo_isv"] = modoIsv.toStdString();

@@ -224,6 +224,21 @@ void TestSaleTickets::laysOutTheProductLines_data()
                pastel, row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"),
                normal };
 
+    // A receipt carries no tax: its rows show the prices charged, whatever
+    // the company's pricing and the option.
+    Json recibo = factura();
+    recibo["tipo_documento"] = "Recibo";
+    for (const char *modo : { "inclusivo", "exclusivo" }) {
+        QTest::addRow("receipt, %s prices", modo)
+            << recibo << modo << opts(true, false, 2, std::string(modo) == "exclusivo")
+            << EscPosLines { cafe,
+                   row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00",
+                       "S"),
+                   pastel,
+                   row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"),
+                   normal };
+    }
+
     Json inactive = factura();
     inactive["detalles"][0]["impuesto"]["activo"] = "No";
     QTest::newRow("inactive tax keeps the price")

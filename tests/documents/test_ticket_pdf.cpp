@@ -371,14 +371,26 @@ private slots:
         QTest::addColumn<double>("precio");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("lineTotal");
+        QTest::addColumn<QString>("tipo");
         QTest::newRow("inclusive, option off") << "  Inclusivo " << false << 115.0 << "100.00"
-                                               << "200.00";
+                                               << "200.00"
+                                               << "Factura";
         QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "115.00"
-                                              << "230.00";
+                                              << "230.00"
+                                              << "Factura";
         QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "115.00"
-                                              << "230.00";
+                                              << "230.00"
+                                              << "Factura";
         QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "100.00"
-                                               << "200.00";
+                                               << "200.00"
+                                               << "Factura";
+        // A receipt carries no tax: its rows show the price charged.
+        QTest::newRow("receipt, inclusive") << "inclusivo" << false << 115.0 << "115.00"
+                                            << "230.00"
+                                            << "Recibo";
+        QTest::newRow("receipt, exclusive, option on") << "exclusivo" << true << 100.0 << "100.00"
+                                                       << "200.00"
+                                                       << "Recibo";
     }
     void shownUnitPrice()
     {
@@ -387,7 +399,8 @@ private slots:
         QFETCH(double, precio);
         QFETCH(QString, shown);
         QFETCH(QString, lineTotal);
-        const Json venta = { { "tipo_documento", "Factura" },
+        QFETCH(QString, tipo);
+        const Json venta = { { "tipo_documento", toStd(tipo) },
             { "detalles",
                 items({ line("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
         const Json empresa = { { "modo_isv", toStd(modo) } };
@@ -399,6 +412,17 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(pdftest::pdftotextPages(pdf).join('\n')));
         QCOMPARE(m.captured(1), shown);
         QCOMPARE(m.captured(2), lineTotal);
+    }
+
+    void aBarcodeKeepsToItsColumn()
+    {
+        // A 13-digit code at full size is wider than its column and ran into the quantity.
+        const Json venta = { { "tipo_documento", "Recibo" },
+            { "detalles", items({ line("Café", 12, 25, { { "codigo_barra", "7501000000011" } }) }) } };
+        const QByteArray pdf = buildPdf(venta, Json::object(), DocumentPrintOptions {});
+        const QString text = pdftest::pdftotextPages(pdf).join('\n');
+        QVERIFY2(QRegularExpression(QStringLiteral("7501000000011\\s+12\\s+25\\.00")).match(text).hasMatch(),
+            qPrintable(text));
     }
 
     void tipIsPrintedOnlyAboveATenthOfACent_data()

@@ -156,8 +156,9 @@ private slots:
         const std::string userToken = reply.at("token").get<std::string>();
         QVERIFY(!userToken.empty());
         QCOMPARE(reply.at("user").at("roles").at(0).at("nombre").get<std::string>(), role.toStdString());
-        QVERIFY(holdsPermission(reply.at("user"), "ventas.crear"));
-        QVERIFY(holdsPermission(reply.at("user"), "cajas.flujo.abrir"));
+        // A cashier rings up, charges and invoices his own sales.
+        for (const char *name : { "ventas.crear", "ventas.editar", "ventas.abonar", "cajas.flujo.abrir" })
+            QVERIFY2(holdsPermission(reply.at("user"), name), name);
         QCOMPARE(holdsPermission(reply.at("user"), "empresa.editar"), mayOpenTheRoutes);
         QCOMPARE(holdsPermission(reply.at("user"), "negocio_inteligente.metas.eliminar"), mayOpenTheRoutes);
         QCOMPARE(reply.at("user").at("sucursal_id").get<int>(), 1);
@@ -370,6 +371,254 @@ private slots:
             productos.begin(), productos.end(), [](const Json &p) { return p.at("precio") == Json("2.0"); }));
     }
 
+    // --- the sales' own rules, as the demo needs them ---------------------
+
+    void worksOutASaleAsTheBackendDoes_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<double>("propina");
+        QTest::addColumn<double>("envio");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("isv");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("saldo");
+        // Two coffees at 25.00 (15 %) and a water at 15.00 (exempt).
+        QTest::newRow("tax in the prices") << "inclusivo"
+                                           << "Factura" << 0.0 << 0.0 << 58.48 << 6.52 << 65.0 << 65.0;
+        QTest::newRow("tax on top") << "exclusivo"
+                                    << "Factura" << 0.0 << 0.0 << 65.0 << 7.5 << 72.5 << 72.5;
+        QTest::newRow("a receipt carries no tax") << "inclusivo"
+                                                  << "Recibo" << 0.0 << 0.0 << 65.0 << 0.0 << 65.0 << 65.0;
+        QTest::newRow("shipping untaxed, tip collected apart")
+            << "exclusivo"
+            << "Factura" << 10.0 << 20.0 << 85.0 << 7.5 << 92.5 << 102.5;
+    }
+    void worksOutASaleAsTheBackendDoes()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, tipo);
+        QFETCH(double, propina);
+        QFETCH(double, envio);
+        Json empresa = backend->records("empresa");
+        empresa[0]["modo_isv"] = modo.toStdString();
+        backend->seedResource("empresa", empresa);
+        const Json sale { { "tipo_documento", tipo.toStdString() }, { "propina", propina }, { "costo_envio", envio },
+            { "items",
+                Json::array({ { { "producto_id", 1 }, { "cantidad", 2 }, { "precio", 25.0 } },
+                    { { "producto_id", 4 }, { "cantidad", 1 }, { "precio", 15.0 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        QVERIFY(stored);
+        QCOMPARE(stored->status, 201);
+        const Json venta = bodyOf(stored).at("venta");
+        QTEST(venta.at("subtotal").get<double>(), "subtotal");
+        QTEST(venta.at("isv").get<double>(), "isv");
+        QTEST(venta.at("total").get<double>(), "total");
+        QTEST(venta.at("saldo_pendiente").get<double>(), "saldo");
+        // Each line carries its product as the catalogue has it, tax and code included.
+        const Json &cafe = venta.at("detalles").at(0);
+        QCOMPARE(cafe.at("cantidad"), Json(2));
+        QCOMPARE(cafe.at("producto").at("codigo_barra"), Json("7501000000011"));
+        QCOMPARE(cafe.at("producto").at("precio"), Json(25));
+        QCOMPARE(cafe.at("producto").at("impuestos").at("porcentaje"), Json(15));
+        QCOMPARE(venta.at("detalles").at(1).at("producto").at("impuestos").at("nombre"), Json("Exento"));
+        const Json &last = venta.at("detalles").back();
+        QCOMPARE(last.value("es_envio", false), envio > 0);
+        // What the sale is answered with later is what was stored.
+        const auto shown = client->Get("/api/ventas/" + std::to_string(venta.at("id").get<long long>()), bearer(token));
+        QVERIFY(shown);
+        QCOMPARE(bodyOf(shown), venta);
+    }
+
+    void appliesTheCombosAnItemListCompletes()
+    {
+        // A baleada and a coffee make the breakfast combo, L. 10.00 off.
+        const Json sale { { "tipo_documento", "Factura" },
+            { "items",
+                Json::array({ { { "producto_id", 5 }, { "cantidad", 1 }, { "precio", 30.0 } },
+                    { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        QVERIFY(stored);
+        const Json venta = bodyOf(stored).at("venta");
+        QCOMPARE(venta.at("total").get<double>(), 45.0);
+        const Json &combo = venta.at("detalles").back();
+        QCOMPARE(combo.at("is_combo_line"), Json(true));
+        QCOMPARE(combo.at("precio").get<double>(), -10.0);
+        // The tax stays that of the products' own prices (inclusive: 55 x 15 / 115).
+        QCOMPARE(venta.at("isv").get<double>(), 7.17);
+    }
+
+    void keepsALayawayAsOneUntilItIsInvoiced()
+    {
+        const Json layaway { { "tipo_documento", "Recibo" }, { "tipo_registro", "Apartado" },
+            { "condicion_pago", "Credito" }, { "cliente_id", 2 },
+            { "items", Json::array({ { { "producto_id", 10 }, { "cantidad", 3 }, { "precio", 22.0 } } }) },
+            { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 20 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), layaway.dump(), "application/json");
+        QVERIFY(stored);
+        QCOMPARE(stored->status, 201);
+        const Json venta = bodyOf(stored).at("venta");
+        QCOMPARE(venta.at("estado"), Json("Apartado"));
+        QCOMPARE(venta.at("saldo_pendiente").get<double>(), 46.0);
+        const std::string id = std::to_string(venta.at("id").get<long long>());
+        // It can be continued: more lines, still a layaway.
+        const auto continued = client->Post("/api/ventas/update/" + id, bearer(token),
+            R"({"tipo_registro": "Apartado", "items": [{"producto_id": 10, "cantidad": 5, "precio": 22}]})",
+            "application/json");
+        QVERIFY(continued);
+        QCOMPARE(continued->status, 200);
+        QCOMPARE(bodyOf(continued).at("venta").at("estado"), Json("Apartado"));
+        QCOMPARE(bodyOf(continued).at("venta").at("total").get<double>(), 110.0);
+        const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
+        QVERIFY(invoiced);
+        QCOMPARE(invoiced->status, 200);
+        QCOMPARE(bodyOf(invoiced).at("venta").at("estado"), Json("Facturada"));
+    }
+
+    void numbersInvoicesByTheirAuthorisationOnly()
+    {
+        const auto sell = [&](const char *tipo) {
+            const Json sale { { "tipo_documento", tipo },
+                { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) },
+                { "pagos",
+                    Json::array({ { { "metodo", "Efectivo" }, { "monto", 25 }, { "monto_entregado", 50 } } }) } };
+            const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+            const std::string id = std::to_string(bodyOf(stored).at("venta").at("id").get<long long>());
+            const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
+            return std::make_pair(id, bodyOf(invoiced));
+        };
+        // A receipt stays a receipt, without a fiscal number.
+        const auto [reciboId, recibo] = sell("Recibo");
+        QCOMPARE(recibo.at("venta").at("tipo_documento"), Json("Recibo"));
+        QCOMPARE(recibo.at("venta").at("numero_factura"), Json(""));
+
+        const auto [facturaId, factura] = sell("Factura");
+        QCOMPARE(factura.at("venta").at("numero_factura"), Json("000-001-01-00000043"));
+        const auto shown = client->Get("/api/ventas/factura/" + facturaId, bearer(token));
+        QCOMPARE(bodyOf(shown).at("venta").at("cai").at("cai"), Json("A1B2C3-D4E5F6-7890AB-CDEF12-345678-90"));
+
+        // An invoice is never deleted; whatever happens to it, its number is not given again.
+        const auto deleted = client->Delete("/api/ventas/" + facturaId, bearer(token));
+        QVERIFY(deleted);
+        QCOMPARE(deleted->status, 422);
+        QCOMPARE(
+            bodyOf(deleted), Json({ { "message", "Una venta facturada no se puede eliminar; anúlela en su lugar." } }));
+        Json ventas = backend->records("ventas");
+        ventas.erase(ventas.end() - 1);
+        backend->seedResource("ventas", ventas);
+        QCOMPARE(sell("Factura").second.at("venta").at("numero_factura"), Json("000-001-01-00000044"));
+
+        // A sale never invoiced can go.
+        const Json pending { { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 1 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), pending.dump(), "application/json");
+        const auto gone = client->Delete(
+            "/api/ventas/" + std::to_string(bodyOf(stored).at("venta").at("id").get<long long>()), bearer(token));
+        QVERIFY(gone);
+        QCOMPARE(gone->status, 200);
+    }
+
+    void refusesInvoicesTheAuthorisationDoesNotCover_data()
+    {
+        QTest::addColumn<QString>("cai");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("expired") << R"({"id": 1, "sucursal_id": 1, "cai": "X", "fecha_limite": "2025-12-31",
+            "prefijo": "000-001-01", "numero_inicial": 1, "numero_final": 5000, "numero_actual": 42, "estado": "Activo"})"
+                                 << "Factura" << 422
+                                 << "La autorización de facturación (CAI) venció el 31/12/2025. Registre una nueva "
+                                    "para seguir facturando.";
+        QTest::newRow("range used up") << R"({"id": 1, "sucursal_id": 1, "cai": "X", "fecha_limite": "2099-12-31",
+            "prefijo": "000-001-01", "numero_inicial": 1, "numero_final": 42, "numero_actual": 42, "estado": "Activo"})"
+                                       << "Factura" << 422
+                                       << "Se agotó el rango de facturas autorizado por el CAI. Registre una nueva "
+                                          "autorización.";
+        QTest::newRow("none in force") << R"({"id": 1, "sucursal_id": 1, "cai": "X", "fecha_limite": "2099-12-31",
+            "prefijo": "000-001-01", "numero_inicial": 1, "numero_final": 5000, "numero_actual": 2, "estado": "Inactivo"})"
+                                       << "Factura" << 422
+                                       << "La sucursal no tiene una autorización de facturación (CAI) activa.";
+        QTest::newRow("a receipt needs none")
+            << R"({"id": 1, "sucursal_id": 1, "cai": "X", "fecha_limite": "2025-12-31",
+            "prefijo": "000-001-01", "numero_inicial": 1, "numero_final": 5000, "numero_actual": 42, "estado": "Activo"})"
+            << "Recibo" << 200 << "Factura generada";
+    }
+    void refusesInvoicesTheAuthorisationDoesNotCover()
+    {
+        QFETCH(QString, cai);
+        QFETCH(QString, tipo);
+        backend->seedResource("cai", Json::array({ Json::parse(cai.toStdString()) }));
+        const Json sale { { "tipo_documento", tipo.toStdString() },
+            { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) },
+            { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 25 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const std::string id = std::to_string(bodyOf(stored).at("venta").at("id").get<long long>());
+        const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
+        QVERIFY(invoiced);
+        QTEST(invoiced->status, "status");
+        QTEST(QString::fromStdString(bodyOf(invoiced).at("message").get<std::string>()), "message");
+        const bool refused = invoiced->status != 200;
+        QCOMPARE(backend->records("ventas").back().at("estado"), Json(refused ? "Pendiente" : "Facturada"));
+    }
+
+    void refusesPaymentsThatDoNotSettleACashSale_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("short of the tip") << R"({"pagos": [{"metodo": "Efectivo", "monto": 65}]})" << 422
+                                          << "Los pagos no cubren el total de la venta.";
+        QTest::newRow("total and tip") << R"({"pagos": [{"metodo": "Efectivo", "monto": 70}]})" << 200
+                                       << "Factura generada";
+        QTest::newRow("more than total and tip on credit")
+            << R"({"condicion_pago": "Credito", "cliente_id": 2, "pagos": [{"metodo": "Efectivo", "monto": 70.01}]})"
+            << 422 << "El total de pagos no puede exceder el total a cobrar de la venta.";
+        QTest::newRow("credit without a customer") << R"({"condicion_pago": "Credito", "cliente_id": null})" << 422
+                                                   << "El cliente es requerido para ventas al crédito.";
+    }
+    void refusesPaymentsThatDoNotSettleACashSale()
+    {
+        QFETCH(QString, body);
+        // 65.00 of goods in a tax-inclusive company and a 5.00 tip.
+        const Json sale { { "tipo_documento", "Factura" }, { "propina", 5 },
+            { "items",
+                Json::array({ { { "producto_id", 1 }, { "cantidad", 2 }, { "precio", 25.0 } },
+                    { { "producto_id", 4 }, { "cantidad", 1 }, { "precio", 15.0 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const std::string id = std::to_string(bodyOf(stored).at("venta").at("id").get<long long>());
+        const auto invoiced
+            = client->Post("/api/ventas/facturar/" + id, bearer(token), body.toStdString(), "application/json");
+        QVERIFY(invoiced);
+        QTEST(invoiced->status, "status");
+        QTEST(QString::fromStdString(bodyOf(invoiced).at("message").get<std::string>()), "message");
+    }
+
+    void keepsCatalogEntriesThatProductsUse_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("category") << "categorias"
+                                  << "No se puede eliminar la categoría porque tiene productos asociados.";
+        QTest::newRow("brand") << "marcas"
+                               << "No se puede eliminar la marca porque tiene productos asociados.";
+        QTest::newRow("unit") << "unidad"
+                              << "No se puede eliminar la unidad porque tiene productos asociados.";
+    }
+    void keepsCatalogEntriesThatProductsUse()
+    {
+        QFETCH(QString, resource);
+        const std::string path = "/api/" + resource.toStdString();
+        const auto used = client->Delete(path + "/1", bearer(token));
+        QVERIFY(used);
+        QCOMPARE(used->status, 422);
+        QTEST(QString::fromStdString(bodyOf(used).at("message").get<std::string>()), "message");
+        const auto created
+            = client->Post(path + "/store", bearer(token), R"({"nombre": "Sin productos"})", "application/json");
+        const long long id = bodyOf(created).at("data").at("id").get<long long>();
+        const auto unused = client->Delete(path + "/" + std::to_string(id), bearer(token));
+        QVERIFY(unused);
+        QCOMPARE(unused->status, 200);
+    }
+
     void theDemoMonthFillsTheDashboardOfItsMonth_data()
     {
         QTest::addColumn<QDateTime>("nowUtc");
@@ -498,6 +747,46 @@ private slots:
         const qint64 took = timer.elapsed();
         caller.join();
         QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    }
+
+    void keepsConnectionsAndCompressesAsAsked()
+    {
+        // As a web server configured for speed answers: the connection is
+        // kept, and a client that accepts brotli gets the same reply in it.
+        client->set_keep_alive(true);
+        const auto plain = client->Get("/api/empresa", bearer(token));
+        QVERIFY(plain);
+        QCOMPARE(plain->status, 200);
+        QVERIFY(!plain->has_header("Content-Encoding"));
+        QVERIFY(plain->get_header_value("Connection") != "close");
+
+        httplib::Headers packed = bearer(token);
+        packed.emplace("Accept-Encoding", "gzip, br;q=1");
+        const auto compressed = client->Get("/api/empresa", packed);
+        QVERIFY(compressed);
+        QCOMPARE(compressed->get_header_value("Content-Encoding"), std::string("br"));
+        QCOMPARE(compressed->body, plain->body); // decoded by the client
+        QVERIFY(bodyOf(compressed).is_object());
+
+        httplib::Headers refused = bearer(token);
+        refused.emplace("Accept-Encoding", "br;q=0");
+        const auto notPacked = client->Get("/api/empresa", refused);
+        QVERIFY(notPacked);
+        QVERIFY(!notPacked->has_header("Content-Encoding"));
+    }
+
+    void stopsPromptlyWhileAConnectionIsKept()
+    {
+        // A kept connection holds a worker waiting for its next request; the
+        // stop does not wait for that wait to time out.
+        client->set_keep_alive(true);
+        QVERIFY(client->Get("/api/empresa", bearer(token)));
+        QElapsedTimer timer;
+        timer.start();
+        backend->stop();
+        const qint64 took = timer.elapsed();
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QVERIFY(!client->Get("/api/empresa", bearer(token)));
     }
 
     void dropsTheConnectionWithoutAReply()

@@ -423,7 +423,7 @@ void TestCashAccountingServices::readsAuthorisationsAsModels()
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].numeroActual, 42);
     QCOMPARE(stored[0].sucursalNombre, std::optional<QString>(QStringLiteral("Casa Matriz")));
-    QCOMPARE(run(cai->obtenerCaiPorId(1)).prefijo, QStringLiteral("000-001-01-"));
+    QCOMPARE(run(cai->obtenerCaiPorId(1)).prefijo, QStringLiteral("000-001-01"));
 
     h.reply("GET", "/api/cai", 200, Json::parse(R"([{"id": 2}, 5, "texto", {"id": "3"}])"));
     const QList<Cai> mixed = run(cai->obtenerCai(QString()));

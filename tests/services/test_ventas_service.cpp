@@ -433,7 +433,8 @@ void TestVentasService::storedSaleIsListedInvoicedAndLocked()
     invoice["pagos"] = j(R"([{"metodo": "Efectivo", "monto": 50.0, "monto_entregado": 100.0}])");
     const Json invoiced = runTask(service.facturar(id, invoice));
     const std::string number = invoiced["venta"]["numero_factura"].get<std::string>();
-    QCOMPARE(QString::fromStdString(number), QStringLiteral("000-001-01-00000003"));
+    // The next number of the branch's authorisation, whose counter stands at 42.
+    QCOMPARE(QString::fromStdString(number), QStringLiteral("000-001-01-00000043"));
     runTask(service.releaseEditLock(id, token));
     QCOMPARE(describe(failureIn(service.heartbeatEditLock(id, token))),
         QStringLiteral("HttpError 409: El servidor respondió con el estado HTTP 409."));

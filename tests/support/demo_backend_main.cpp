@@ -5,6 +5,7 @@
 #include "demo_data_updates.h"
 #include "fake_backend.h"
 #include "fake_demo.h"
+#include "routes_sales.h"
 
 #include <algorithm>
 #include <csignal>
@@ -167,8 +168,23 @@ static void addDemoCustomers(FakeBackend &backend)
     const Json sucursal = Json::parse(R"({"id": 1, "nombre": "Casa Matriz",
         "direccion": "Barrio El Centro, Avenida Cervantes, Tegucigalpa", "telefono": "2237-1000"})");
     const Json vendedor = Json::parse(R"({"id": 2, "name": "Carlos Reyes"})");
-    const auto sale = [&](long long clienteId, const char *numero, const char *condicion, double total, double pagado,
-                          const char *metodo, const char *fecha) {
+    const Json productos = backend.records("productos");
+    const Json impuestos = backend.records("impuestos");
+    const auto product = [&](long long id) {
+        for (const Json &p : productos) {
+            if (p.value("id", 0LL) == id)
+                return fakesales::lineProduct(p, impuestos);
+        }
+        return Json { { "id", id } };
+    };
+    const Json empresas = backend.records("empresa");
+    const bool inclusivo = !empresas.empty() && fakesales::isvInclusivo(empresas[0]);
+    // A sale of `cantidad` units of one product, `pagado` of it paid with `metodo`.
+    const auto sale = [&](long long clienteId, const char *numero, const char *condicion, long long productoId,
+                          int cantidad, double pagado, const char *metodo, const char *fecha) {
+        const Json producto = product(productoId);
+        const double precio = producto.value("precio", 0.0);
+        const double total = cantidad * precio;
         const Json *c = nullptr;
         for (const Json &r : clientes) {
             if (r.value("id", 0LL) == clienteId)
@@ -193,16 +209,16 @@ static void addDemoCustomers(FakeBackend &backend)
             { "sucursal_id", 1 }, { "sucursal", sucursal }, { "vendedor_id", 2 }, { "vendedor", vendedor },
             { "usuario", vendedor }, { "mesa_id", nullptr }, { "estado_cocina", nullptr },
             { "detalles",
-                Json::array({ { { "id", sid * 100 }, { "producto_id", 10 },
-                    { "producto", { { "id", 10 }, { "nombre", "Frijoles rojos 1 lb" }, { "precio", 22 } } },
-                    { "cantidad", total / 22.0 }, { "precio", 22 }, { "subtotal", total } } }) },
+                Json::array({ { { "id", sid * 100 }, { "producto_id", productoId }, { "producto", producto },
+                    { "cantidad", cantidad }, { "precio", precio }, { "subtotal", total } } }) },
             { "pagos", pagos }, { "created_at", fecha }, { "updated_at", fecha } });
+        fakesales::settle(ventas.back(), inclusivo);
     };
-    sale(5, "000-001-01-00000101", "Credito", 1650, 400, "Efectivo", "2024-03-07T16:20:00.000000Z");
-    sale(5, "000-001-01-00000102", "Contado", 300, 300, "Saldo", "2024-03-08T16:40:00.000000Z");
-    sale(5, "000-001-01-00000103", "Credito", 880, 880, "Transferencia", "2024-03-09T11:05:00.000000Z");
-    sale(2, "000-001-01-00000104", "Contado", 66, 66, "Saldo", "2024-03-09T13:30:00.000000Z");
-    sale(2, "000-001-01-00000105", "Credito", 440, 0, "Efectivo", "2024-03-10T09:45:00.000000Z");
+    sale(5, "000-001-01-00000101", "Credito", 10, 75, 400, "Efectivo", "2024-03-07T16:20:00.000000Z");
+    sale(5, "000-001-01-00000102", "Contado", 8, 5, 300, "Saldo", "2024-03-08T16:40:00.000000Z");
+    sale(5, "000-001-01-00000103", "Credito", 10, 40, 880, "Transferencia", "2024-03-09T11:05:00.000000Z");
+    sale(2, "000-001-01-00000104", "Contado", 10, 3, 66, "Saldo", "2024-03-09T13:30:00.000000Z");
+    sale(2, "000-001-01-00000105", "Credito", 10, 20, 0, "Efectivo", "2024-03-10T09:45:00.000000Z");
     backend.seedResource("ventas", ventas);
 }
 

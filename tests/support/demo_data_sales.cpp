@@ -1,5 +1,7 @@
 #include "demo_data_sales.h"
 
+#include "routes_sales.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -139,6 +141,8 @@ void addDemoSales(FakeBackend &backend)
     const Json invoiced = sales[0]; // a cash sale, invoiced
     const Json layaway = sales[3]; // a layaway on credit
     const Json branches = backend.records("sucursales");
+    const Json empresas = backend.records("empresa");
+    const bool inclusivo = !empresas.empty() && fakesales::isvInclusivo(empresas[0]);
     const Json customers = backend.records("clientes");
     static const std::pair<long long, const char *> sellers[] = { { 1, "Ana Martínez" }, { 2, "Carlos Reyes" } };
 
@@ -186,13 +190,9 @@ void addDemoSales(FakeBackend &backend)
         sale["notas"] = annulled ? Json("Cliente canceló el pedido") : Json();
         const double total = scaledLines(sale, invoiced["detalles"], 1 + i % 4, lineId);
         lineId += 10;
-        sale["total"] = total;
-        sale["subtotal"] = total;
-        sale["isv"] = 0.0;
         const double paid = pending ? 0.0 : credit ? std::floor(total * 0.4) : total;
         sale["pagos"] = paid > 0 ? Json::array({ payment(++paymentId, "Efectivo", paid, at) }) : Json::array();
-        sale["saldo_pendiente"] = annulled ? 0.0 : total - paid;
-        sale["estado_cobro"] = annulled || paid >= total ? "Pagada" : paid > 0 ? "Parcial" : "Pendiente";
+        fakesales::settle(sale, inclusivo);
         sale["fecha"] = at;
         sale["created_at"] = at;
         sale["updated_at"] = at;
@@ -216,17 +216,13 @@ void addDemoSales(FakeBackend &backend)
         sale["vendedor"] = Json { { "id", 1 }, { "name", "Ana Martínez" } };
         sale["usuario"] = sale["vendedor"];
         sale["mesa_id"] = nullptr;
-        const double total = scaledLines(sale, invoiced["detalles"], 12, lineId);
+        scaledLines(sale, invoiced["detalles"], 12, lineId);
         lineId += 10;
-        sale["total"] = total;
-        sale["subtotal"] = total;
-        sale["isv"] = 0.0;
         sale["pagos"] = Json::array({ payment(++paymentId, "Transferencia", 500.0, at, "TRF-88120",
                                           "storage/comprobantes/transferencia-demo.png"),
             payment(
                 ++paymentId, "Tarjeta", 250.0, stamp(41, 16), "VOU-000123", "storage/comprobantes/voucher-demo.pdf") });
-        sale["saldo_pendiente"] = total - 750.0;
-        sale["estado_cobro"] = "Parcial";
+        fakesales::settle(sale, inclusivo);
         sale["fecha"] = at;
         sale["created_at"] = at;
         sale["updated_at"] = stamp(41, 16);
@@ -246,12 +242,9 @@ void addDemoSales(FakeBackend &backend)
         sale["usuario"] = sale["vendedor"];
         const double total = scaledLines(sale, layaway["detalles"], 1 + i % 3, lineId);
         lineId += 10;
-        sale["total"] = total;
-        sale["subtotal"] = total;
         const double paid = std::floor(total * 0.3);
         sale["pagos"] = Json::array({ payment(++paymentId, "Efectivo", paid, at) });
-        sale["saldo_pendiente"] = i == 5 ? 0.0 : total - paid;
-        sale["estado_cobro"] = "Parcial";
+        fakesales::settle(sale, inclusivo);
         sale["fecha"] = at;
         sale["created_at"] = at;
         sale["updated_at"] = at;

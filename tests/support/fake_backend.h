@@ -61,6 +61,8 @@ public:
         std::optional<Json> fields(const RecordedRequest &request);
         // The password of the user whose token the request carries; none without one.
         std::optional<std::string> passwordOf(const RecordedRequest &request) const;
+        // The "user" record of the user whose token the request carries; none without one.
+        std::optional<Json> userOf(const RecordedRequest &request) const;
         // A user of a company who can sign in from now on (a self-registered one).
         void addUser(
             const std::string &login, const std::string &password, const Json &userRecord, const std::string &tenant);

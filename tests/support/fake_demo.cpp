@@ -1,11 +1,13 @@
 #include "support/fake_demo.h"
 
 #include "support/fake_backend.h"
+#include "support/routes_sales.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,22 +51,41 @@ long long highestId(const Json &records)
     return id;
 }
 
-// A copy of a stored sale with its quantities and amounts times `factor`.
-Json scaledSale(Json sale, int factor)
+// A copy of a stored sale with its quantities times `factor`, its amounts
+// worked out again as the backend would.
+Json scaledSale(Json sale, int factor, bool isvInclusivo)
 {
-    for (const char *key : { "subtotal", "isv", "total" }) {
-        if (sale.contains(key) && sale[key].is_number())
-            sale[key] = std::round(sale[key].get<double>() * factor * 100) / 100;
-    }
     if (sale.contains("detalles") && sale["detalles"].is_array()) {
         for (Json &line : sale["detalles"]) {
-            for (const char *key : { "cantidad", "subtotal" }) {
-                if (line.contains(key) && line[key].is_number())
-                    line[key] = std::round(line[key].get<double>() * factor * 100) / 100;
-            }
+            if (line.contains("cantidad") && line["cantidad"].is_number_integer())
+                line["cantidad"] = line["cantidad"].get<long long>() * factor;
+            else if (line.contains("cantidad") && line["cantidad"].is_number())
+                line["cantidad"] = line["cantidad"].get<double>() * factor;
+            if (line.contains("subtotal") && line["subtotal"].is_number())
+                line["subtotal"] = std::round(line["subtotal"].get<double>() * factor * 100) / 100;
         }
     }
+    fakesales::settle(sale, isvInclusivo);
+    // Copies of paid sales are paid in full, in cash.
+    const double owed = sale.value("total", 0.0) + sale.value("propina", 0.0);
+    if (sale.contains("pagos") && sale["pagos"].is_array() && !sale["pagos"].empty()) {
+        Json pago = sale["pagos"][0];
+        pago["metodo"] = "Efectivo";
+        pago["monto"] = owed;
+        pago["monto_entregado"] = std::max(owed, std::ceil(owed / 100) * 100);
+        sale["pagos"] = Json::array({ pago });
+    }
+    fakesales::settle(sale, isvInclusivo);
     return sale;
+}
+
+// The number of an invoice number's last dash-separated part ("…-00000042" is 42).
+long long invoiceSequence(const std::string &number)
+{
+    const auto dash = number.rfind('-');
+    if (dash == std::string::npos || dash + 1 >= number.size())
+        return 0;
+    return std::strtoll(number.c_str() + dash + 1, nullptr, 10);
 }
 
 } // namespace
@@ -81,14 +102,25 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
     const year_month_day today { clock.today };
     const local_days firstOfMonth { today.year() / today.month() / 1 };
 
+    const Json empresas = backend.records("empresa");
+    const bool inclusivo = !empresas.empty() && fakesales::isvInclusivo(empresas[0]);
     Json ventas = backend.records("ventas");
+    // Every seeded sale answers with the amounts the backend works out of its lines.
+    long long invoiceNumber = 0;
+    for (Json &venta : ventas) {
+        // A layaway waits as "Apartado" until it is invoiced.
+        if (venta.value("tipo_registro", "") == "Apartado" && venta.value("estado", "") == "Pendiente")
+            venta["estado"] = "Apartado";
+        fakesales::settle(venta, inclusivo);
+        invoiceNumber = std::max(invoiceNumber, invoiceSequence(venta.value("numero_factura", std::string())));
+    }
     std::vector<Json> paid;
     for (const Json &venta : ventas) {
-        if (venta.value("estado", "") == "Facturada" && venta.value("estado_cobro", "") == "Pagada")
+        if (venta.value("estado", "") == "Facturada" && venta.value("estado_cobro", "") == "Pagada"
+            && venta.value("tipo_documento", "") == "Factura")
             paid.push_back(venta);
     }
     long long ventaId = highestId(ventas);
-    int invoiceNumber = 100;
     const int todayIndex = int((clock.today - firstOfMonth).count());
     for (int d = 0; d <= todayIndex && !paid.empty(); ++d) {
         const local_days day = firstOfMonth + days(d);
@@ -100,10 +132,10 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
                 const seconds before = clock.sinceMidnight - minutes(25 * (k + 1));
                 at = std::max(seconds(minutes(k + 1)), std::min(at, before));
             }
-            Json venta = scaledSale(paid[size_t(d + k) % paid.size()], 1 + (d + 2 * k) % 3);
+            Json venta = scaledSale(paid[size_t(d + k) % paid.size()], 1 + (d + 2 * k) % 3, inclusivo);
             venta["id"] = ++ventaId;
             char number[32];
-            std::snprintf(number, sizeof number, "000-001-01-%08d", ++invoiceNumber);
+            std::snprintf(number, sizeof number, "000-001-01-%08lld", ++invoiceNumber);
             venta["numero_factura"] = number;
             venta["fecha"] = utcStamp(day, at);
             venta["created_at"] = venta["fecha"];
@@ -112,6 +144,19 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
         }
     }
     backend.seedResource("ventas", ventas);
+
+    // The branch's authorisation has issued every number up to the last one
+    // seeded and is in force until the end of next year.
+    Json cais = backend.records("cai");
+    for (Json &cai : cais) {
+        if (cai.value("sucursal_id", 0LL) != 1)
+            continue;
+        cai["numero_actual"] = std::max(cai.value("numero_actual", 0LL), invoiceNumber);
+        char limit[24];
+        std::snprintf(limit, sizeof limit, "%04d-12-31", int(today.year()) + 1);
+        cai["fecha_limite"] = limit;
+    }
+    backend.seedResource("cai", cais);
 
     const Json sucursal { { "id", 1 }, { "nombre", "Casa Matriz" } };
     struct Expense {

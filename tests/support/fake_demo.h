@@ -7,6 +7,9 @@ class FakeBackend;
 
 // The current month's business, dated from now in Honduras time: paid sales
 // on every day of the month up to today, the month's expenses, and the
-// administrator's register open since this morning.
+// administrator's register open since this morning. Every stored sale's
+// amounts are worked out again from its lines, and the branch's invoicing
+// authorisation is put in force past today with its counter at the last
+// fiscal number issued.
 void addDemoMonth(
     FakeBackend &backend, std::chrono::system_clock::time_point nowUtc = std::chrono::system_clock::now());

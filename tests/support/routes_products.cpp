@@ -127,6 +127,27 @@ void installProductRoutes(FakeRouteTable &routes)
         routes.add("POST", "api/" + name + R"(/update/(\d+))", requireName);
     }
 
+    // A category, brand or unit that products still use cannot be deleted.
+    static const struct {
+        const char *resource, *key, *message;
+    } inUse[] = {
+        { "categorias", "categoria_id", "No se puede eliminar la categoría porque tiene productos asociados." },
+        { "marcas", "marca_id", "No se puede eliminar la marca porque tiene productos asociados." },
+        { "unidad", "unidad_id", "No se puede eliminar la unidad porque tiene productos asociados." },
+    };
+    for (const auto &rule : inUse) {
+        const std::string key = rule.key, message = rule.message;
+        routes.add("DELETE", std::string("api/") + rule.resource + R"(/(\d+))",
+            [key, message](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+                const long long id = matchId(m);
+                for (const Json &product : store.list("productos")) {
+                    if (idOf(field(product, key)) == id)
+                        return failure(422, message);
+                }
+                return std::nullopt; // the generic resource deletes it
+            });
+    }
+
     routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
         std::vector<Json> products = filteredProducts(store, request);
         sortProducts(products, query(request, "orden").value_or(std::string()));

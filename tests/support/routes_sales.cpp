@@ -5,6 +5,7 @@
 // loyalty points; returns; and the supplies handed out with a sale. They keep
 // the demo store consistent: a stored sale is listed, an invoiced one carries
 // its invoice number, a return credits the customer's balance.
+#include "support/routes_sales.h"
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
@@ -12,11 +13,101 @@
 #include <QString>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <random>
+#include <variant>
 
 using namespace fakekit;
 using Store = FakeBackend::Store;
+
+namespace fakesales {
+
+namespace {
+
+    // The tax record a stored line is taxed by: its own, else its product's.
+    const Json &lineTax(const Json &line)
+    {
+        for (const Json *candidate : { &field(line, "impuesto"), &field(line, "impuestos"),
+                 &field(field(line, "producto"), "impuestos"), &field(field(line, "producto"), "impuesto") }) {
+            if (candidate->is_object())
+                return *candidate;
+        }
+        static const Json none;
+        return none;
+    }
+
+    long long cents(double amount)
+    {
+        return std::llround(amount * 100.0);
+    }
+
+} // namespace
+
+bool isvInclusivo(const Json &empresa)
+{
+    QString mode = QString::fromStdString(text(field(empresa, "modo_isv")));
+    return mode.trimmed().toLower() == QLatin1String("inclusivo");
+}
+
+Json lineProduct(const Json &product, const Json &taxes)
+{
+    Json shown = product;
+    const auto taxId = idOf(field(product, "impuesto_id"));
+    if (taxId && taxes.is_array()) {
+        for (const Json &tax : taxes) {
+            if (idOf(field(tax, "id")) == taxId) {
+                shown["impuestos"] = Json { { "id", tax["id"] }, { "nombre", field(tax, "nombre") },
+                    { "porcentaje", field(tax, "porcentaje") }, { "activo", field(tax, "activo") } };
+                break;
+            }
+        }
+    }
+    for (const char *heavy : { "imagen", "foto", "imagenes", "atributos", "receta", "sucursales" })
+        shown.erase(heavy);
+    return shown;
+}
+
+void settle(Json &sale, bool inclusive)
+{
+    const bool factura = text(field(sale, "tipo_documento")) == "Factura";
+    long long lines = 0, shipping = 0, tax = 0;
+    if (field(sale, "detalles").is_array()) {
+        for (const Json &line : sale["detalles"]) {
+            // A line stored without its price counts by its subtotal.
+            const long long amount = field(line, "precio").is_null()
+                ? cents(num(field(line, "subtotal")))
+                : cents(num(field(line, "cantidad")) * num(field(line, "precio")));
+            if (truthy(field(line, "es_envio"))) {
+                shipping += amount;
+                continue;
+            }
+            lines += amount;
+            const Json &record = lineTax(line);
+            const double rate = num(field(record, "porcentaje"));
+            const Json &activo = field(record, "activo");
+            if (!factura || truthy(field(line, "is_combo_line")) || !record.is_object() || !(rate > 0)
+                || !(activo.is_null() || truthy(activo)))
+                continue;
+            tax += std::llround(static_cast<double>(amount) * rate / (inclusive ? 100.0 + rate : 100.0));
+        }
+    }
+    const long long total = lines + shipping + (inclusive ? 0 : tax);
+    long long paid = 0;
+    if (field(sale, "pagos").is_array()) {
+        for (const Json &pago : sale["pagos"])
+            paid += cents(num(field(pago, "monto")));
+    }
+    const long long collect = total + cents(num(field(sale, "propina")));
+    const long long owed = text(field(sale, "estado")) == "Anulada" ? 0 : std::max<long long>(0, collect - paid);
+    sale["subtotal"] = static_cast<double>(total - tax) / 100.0;
+    sale["isv"] = static_cast<double>(tax) / 100.0;
+    sale["total"] = static_cast<double>(total) / 100.0;
+    sale["saldo_pendiente"] = static_cast<double>(owed) / 100.0;
+    sale["estado_cobro"] = owed == 0 ? "Pagada" : (paid > 0 ? "Parcial" : "Pendiente");
+}
+
+} // namespace fakesales
 
 namespace {
 
@@ -50,19 +141,46 @@ Json userSummary(Store &store, const Json &id)
     return Json { { "id", (*record)["id"] }, { "name", field(*record, "name") } };
 }
 
-double taxRate(Store &store, const Json &product)
+// The combos that a cart completes: each active combo as many whole times as
+// the cart holds all of its items, with its discount at the products' list
+// prices ("combo_id", "name", "times", "discount").
+Json combosFor(Store &store, const std::map<long long, double> &cart)
 {
-    const auto id = idOf(field(product, "impuesto_id"));
-    const Json *tax = id ? store.find("impuestos", *id) : nullptr;
-    return tax ? num(field(*tax, "porcentaje")) : 0.0;
+    Json applied = Json::array();
+    for (const Json &combo : store.list("combos")) {
+        const Json &parts = field(combo, "items");
+        if (!truthy(field(combo, "is_active")) || !parts.is_array() || parts.empty())
+            continue;
+        long long times = -1;
+        double regular = 0;
+        for (const Json &part : parts) {
+            const auto id = idOf(field(part, "product_id"));
+            const double quantity = std::max(1.0, num(field(part, "quantity")));
+            const auto held = id ? cart.find(*id) : cart.end();
+            const long long fit = held != cart.end() ? static_cast<long long>(held->second / quantity) : 0;
+            times = times < 0 ? fit : std::min(times, fit);
+            const Json *product = id ? store.find("productos", *id) : nullptr;
+            regular += quantity * (product ? num(field(*product, "precio")) : 0.0);
+        }
+        if (times <= 0)
+            continue;
+        const double value = num(field(combo, "discount_value"));
+        const double once = text(field(combo, "discount_type")) == "percentage" ? regular * value / 100.0 : value;
+        applied.push_back(Json { { "combo_id", combo["id"] }, { "name", field(combo, "name") }, { "times", times },
+            { "discount", round2(once * static_cast<double>(times)) } });
+    }
+    return applied;
 }
 
-// The sale's lines from the point of sale's "items"; none when a line names
-// no known product.
-std::optional<Json> linesFrom(Store &store, const Json &items, long long saleId)
+// The sale's lines from the point of sale's "items", each with its product
+// as the catalogue gives it, followed by a shipping line for "costo_envio"
+// and a line for each combo the items complete; none when a line names no
+// known product.
+std::optional<Json> linesFrom(Store &store, const Json &items, double costoEnvio, long long saleId)
 {
     Json lines = Json::array();
     long long index = 0;
+    std::map<long long, double> cart;
     for (const Json &item : items) {
         const auto productId = idOf(field(item, "producto_id"));
         const Json *product = productId ? store.find("productos", *productId) : nullptr;
@@ -70,10 +188,25 @@ std::optional<Json> linesFrom(Store &store, const Json &items, long long saleId)
             return std::nullopt;
         const double cantidad = num(field(item, "cantidad"));
         const double precio
-            = field(item, "precio").is_null() ? num(field(*product, "precio")) : num(field(item, "precio"));
+            = field(item, "precio").is_null() ? num(field(*product, "precio")) : round2(num(field(item, "precio")));
+        cart[*productId] += cantidad;
+        // A whole quantity is stored as a whole number, as the backend answers it.
+        const Json shownCantidad
+            = cantidad == std::trunc(cantidad) ? Json(static_cast<long long>(cantidad)) : Json(cantidad);
         lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", *productId },
-            { "producto", { { "id", *productId }, { "nombre", field(*product, "nombre") } } }, { "cantidad", cantidad },
-            { "precio", precio }, { "subtotal", round2(cantidad * precio) } });
+            { "producto", fakesales::lineProduct(*product, store.list("impuestos")) }, { "cantidad", shownCantidad },
+            { "precio", precio }, { "subtotal", round2(cantidad * precio) }, { "es_envio", false },
+            { "is_combo_line", false } });
+    }
+    if (costoEnvio > 0.005)
+        lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", nullptr }, { "producto", nullptr },
+            { "descripcion", "Costo de envío" }, { "cantidad", 1 }, { "precio", round2(costoEnvio) },
+            { "subtotal", round2(costoEnvio) }, { "es_envio", true }, { "is_combo_line", false } });
+    for (const Json &combo : combosFor(store, cart)) {
+        const double discount = num(combo["discount"]);
+        lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", nullptr }, { "producto", nullptr },
+            { "combo_id", combo["combo_id"] }, { "descripcion", "Combo " + text(combo["name"]) }, { "cantidad", 1 },
+            { "precio", -discount }, { "subtotal", -discount }, { "es_envio", false }, { "is_combo_line", true } });
     }
     return lines;
 }
@@ -99,29 +232,16 @@ Json paymentsFrom(const Json &pagos, long long saleId, long long firstIndex = 0)
     return out;
 }
 
-// Totals, tax included in the prices, the balance and the collection state.
+const Json &company(Store &store)
+{
+    static const Json none = Json::object();
+    const Json &list = store.list("empresa");
+    return list.empty() ? none : list[0];
+}
+
 void recompute(Store &store, Json &sale)
 {
-    double total = 0, isv = 0;
-    for (const Json &line : sale["detalles"]) {
-        const double subtotal = num(field(line, "subtotal"));
-        total += subtotal;
-        const auto productId = idOf(field(line, "producto_id"));
-        const Json *product = productId ? store.find("productos", *productId) : nullptr;
-        const double rate = product ? taxRate(store, *product) : 0.0;
-        isv += subtotal * rate / (100.0 + rate);
-    }
-    const double extras = num(field(sale, "propina")) + num(field(sale, "costo_envio"));
-    total = round2(total + extras);
-    double paid = 0;
-    for (const Json &pago : sale["pagos"])
-        paid += num(field(pago, "monto"));
-    const double saldo = std::max(0.0, round2(total - paid));
-    sale["isv"] = round2(isv);
-    sale["subtotal"] = round2(total - extras - isv);
-    sale["total"] = total;
-    sale["saldo_pendiente"] = saldo;
-    sale["estado_cobro"] = saldo <= 0 ? "Pagada" : (paid > 0 ? "Parcial" : "Pendiente");
+    fakesales::settle(sale, fakesales::isvInclusivo(company(store)));
 }
 
 void addHistory(Store &store, const std::string &resource, const char *ownerKey, long long ownerId, const Json &cambios)
@@ -151,14 +271,35 @@ Json historyOf(Store &store, const std::string &resource, const char *ownerKey, 
 // the lines name an unknown product.
 std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &fields)
 {
-    static const char *const plain[] = { "tipo_documento", "tipo_registro", "condicion_pago", "fecha_vencimiento" };
-    for (const char *key : plain) {
+    if (fields.contains("tipo_documento")) {
+        const std::string tipo = text(fields["tipo_documento"]);
+        if (tipo != "Factura" && tipo != "Recibo")
+            return invalid("tipo_documento", "El tipo de documento debe ser Factura o Recibo.");
+        sale["tipo_documento"] = tipo;
+    }
+    if (fields.contains("tipo_registro")) {
+        const std::string tipo = text(fields["tipo_registro"]);
+        if (tipo != "Venta" && tipo != "Apartado")
+            return invalid("tipo_registro", "El tipo de registro debe ser Venta o Apartado.");
+        sale["tipo_registro"] = tipo;
+    }
+    if (fields.contains("condicion_pago")) {
+        const std::string condicion = text(fields["condicion_pago"]);
+        if (condicion != "Contado" && condicion != "Credito")
+            return invalid("condicion_pago", "La condición de pago debe ser Contado o Credito.");
+        sale["condicion_pago"] = condicion;
+    }
+    for (const char *key : { "fecha_vencimiento", "notas" }) {
         if (fields.contains(key))
             sale[key] = fields[key];
     }
     for (const char *key : { "costo_envio", "propina" }) {
-        if (fields.contains(key))
-            sale[key] = round2(num(fields[key]));
+        if (fields.contains(key)) {
+            const double amount = round2(num(fields[key]));
+            if (amount < 0)
+                return invalid(key, "El monto no puede ser negativo.");
+            sale[key] = amount;
+        }
     }
     if (fields.contains("mesa_id"))
         sale["mesa_id"] = idOf(fields["mesa_id"]) ? Json(*idOf(fields["mesa_id"])) : Json();
@@ -175,10 +316,29 @@ std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &field
         const Json &items = fields["items"];
         if (!items.is_array() || items.empty())
             return invalid("items", "La venta debe tener al menos un producto.");
-        auto lines = linesFrom(store, items, saleId);
+        for (const Json &item : items) {
+            if (!(num(field(item, "cantidad")) > 0))
+                return invalid("items", "La cantidad de cada producto debe ser mayor que cero.");
+            if (!field(item, "precio").is_null() && num(field(item, "precio")) < 0)
+                return invalid("items", "El precio de un producto no puede ser negativo.");
+        }
+        auto lines = linesFrom(store, items, num(field(sale, "costo_envio")), saleId);
         if (!lines)
             return invalid("items", "Uno de los productos de la venta no existe.");
         sale["detalles"] = std::move(*lines);
+    } else if (fields.contains("costo_envio") && field(sale, "detalles").is_array()) {
+        // Only the shipping changed: the shipping line follows it.
+        Json lines = Json::array();
+        for (const Json &line : sale["detalles"]) {
+            if (!truthy(field(line, "es_envio")))
+                lines.push_back(line);
+        }
+        const double costo = num(sale["costo_envio"]);
+        if (costo > 0.005)
+            lines.push_back(Json { { "id", saleId * 100 + 99 }, { "producto_id", nullptr }, { "producto", nullptr },
+                { "descripcion", "Costo de envío" }, { "cantidad", 1 }, { "precio", costo }, { "subtotal", costo },
+                { "es_envio", true }, { "is_combo_line", false } });
+        sale["detalles"] = std::move(lines);
     }
     if (fields.contains("pagos"))
         sale["pagos"] = paymentsFrom(fields["pagos"], saleId);
@@ -241,16 +401,78 @@ std::optional<Reply> lockConflict(Store &store, long long saleId, const Json &fi
     return failure(409, "La venta está siendo editada por otro usuario.");
 }
 
-std::string nextInvoiceNumber(Store &store)
+// Today's date in Honduras (UTC-6 all year round), "2024-03-05".
+std::string hondurasToday()
 {
-    long long issued = 0;
-    for (const Json &sale : store.list("ventas")) {
-        if (!text(field(sale, "numero_factura")).empty())
-            ++issued;
+    const std::time_t now = std::time(nullptr) - 6 * 3600;
+    std::tm day {};
+    gmtime_r(&now, &day);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+    return text;
+}
+
+// "2025-12-31" as "31/12/2025"; any other text unchanged.
+std::string shownDate(const std::string &iso)
+{
+    if (iso.size() < 10 || iso[4] != '-' || iso[7] != '-')
+        return iso;
+    return iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4);
+}
+
+// The invoice number `n` of an authorisation: its prefix, a dash and the
+// number with eight digits ("000-001-01-00000043").
+std::string invoiceNumber(const Json &cai, long long n)
+{
+    std::string prefix = text(field(cai, "prefijo"));
+    if (!prefix.empty() && prefix.back() != '-')
+        prefix += '-';
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%08lld", n);
+    return prefix + digits;
+}
+
+// The authorisation the branch invoices under: its active one, or the
+// refusal that says why it cannot invoice.
+std::variant<Json *, Reply> invoicingAuthorisation(Store &store, const Json &branchId)
+{
+    Json *found = nullptr;
+    for (Json &cai : store.list("cai")) {
+        if (idOf(field(cai, "sucursal_id")) == idOf(branchId) && text(field(cai, "estado")) == "Activo") {
+            found = &cai;
+            break;
+        }
     }
-    char number[32];
-    std::snprintf(number, sizeof number, "000-001-01-%08lld", issued + 1);
-    return number;
+    if (!found)
+        return failure(422, "La sucursal no tiene una autorización de facturación (CAI) activa.");
+    const std::string limit = text(field(*found, "fecha_limite")).substr(0, 10);
+    if (!limit.empty() && limit < hondurasToday())
+        return failure(422,
+            "La autorización de facturación (CAI) venció el " + shownDate(limit)
+                + ". Registre una nueva para seguir facturando.");
+    const long long last = idOf(field(*found, "numero_final")).value_or(0);
+    if (last > 0 && idOf(field(*found, "numero_actual")).value_or(0) >= last)
+        return failure(422, "Se agotó el rango de facturas autorizado por el CAI. Registre una nueva autorización.");
+    return found;
+}
+
+// The next fiscal number of the authorisation, never one issued before:
+// past the authorisation's counter and past every number of its range that
+// a sale carries, deleted or annulled sales' numbers included since the
+// counter only grows.
+long long nextFiscalNumber(Store &store, const Json &cai)
+{
+    long long current = idOf(field(cai, "numero_actual")).value_or(0);
+    current = std::max(current, idOf(field(cai, "numero_inicial")).value_or(1) - 1);
+    const std::string prefix = invoiceNumber(cai, 0).substr(0, invoiceNumber(cai, 0).size() - 8);
+    for (const Json &sale : store.list("ventas")) {
+        const std::string number = text(field(sale, "numero_factura"));
+        if (number.size() > prefix.size() && number.compare(0, prefix.size(), prefix) == 0) {
+            if (const auto n = idOf(Json(number.substr(prefix.size()))))
+                current = std::max(current, *n);
+        }
+    }
+    return current + 1;
 }
 
 bool within(const std::string &date, const std::optional<std::string> &from, const std::optional<std::string> &to)
@@ -320,22 +542,30 @@ void installSaleEndpoints(FakeRouteTable &routes)
             return std::optional(failure(422, "Datos inválidos."));
         if (!field(*fields, "items").is_array() || field(*fields, "items").empty())
             return std::optional(invalid("items", "La venta debe tener al menos un producto."));
+        // The sale belongs to the branch of whoever rings it up, who is its cashier.
+        const Json user = store.userOf(request).value_or(Json::object());
+        const Json branchId = idOf(field(user, "sucursal_id")) ? field(user, "sucursal_id") : Json(1);
         Json &sale = store.insert("ventas",
             Json { { "numero_factura", "" }, { "tipo_documento", "Recibo" }, { "tipo_registro", "Venta" },
                 { "estado", "Pendiente" }, { "condicion_pago", "Contado" }, { "costo_envio", 0 }, { "propina", 0 },
-                { "fecha", Store::now() }, { "notas", nullptr }, { "moneda", "HNL" }, { "cliente_id", nullptr },
-                { "cliente", nullptr }, { "sucursal_id", 1 }, { "sucursal", branchSummary(store, 1) },
-                { "vendedor_id", nullptr }, { "vendedor", nullptr }, { "usuario", nullptr }, { "mesa_id", nullptr },
-                { "estado_cocina", "Orden" }, { "detalles", Json::array() }, { "pagos", Json::array() } });
+                { "fecha", Store::now() }, { "fecha_vencimiento", nullptr }, { "notas", nullptr }, { "moneda", "HNL" },
+                { "cliente_id", nullptr }, { "cliente", nullptr }, { "sucursal_id", branchId },
+                { "sucursal", branchSummary(store, branchId) }, { "vendedor_id", nullptr }, { "vendedor", nullptr },
+                { "usuario_id", field(user, "id") }, { "usuario", userSummary(store, field(user, "id")) },
+                { "mesa_id", nullptr }, { "estado_cocina", "Orden" }, { "detalles", Json::array() },
+                { "pagos", Json::array() } });
         const long long id = sale["id"].get<long long>();
         if (auto refused = applySaleFields(store, sale, *fields)) {
             Json &list = store.list("ventas");
             list.erase(list.end() - 1);
             return refused;
         }
+        // A layaway waits as "Apartado" until it is invoiced; a sale as "Pendiente".
+        sale["estado"] = text(sale["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
         const Json stored = sale;
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "creada" } });
-        return std::optional(ok(Json { { "message", "Venta creada" }, { "venta", stored } }, 201));
+        const std::string message = text(stored["tipo_registro"]) == "Apartado" ? "Apartado creado" : "Venta creada";
+        return std::optional(ok(Json { { "message", message }, { "venta", stored } }, 201));
     });
 
     routes.add("POST", R"(api/ventas/update/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
@@ -348,16 +578,21 @@ void installSaleEndpoints(FakeRouteTable &routes)
             return std::optional(failure(422, "Datos inválidos."));
         if (auto conflict = lockConflict(store, id, *fields))
             return conflict;
-        if (text(field(*sale, "estado")) != "Pendiente")
-            return std::optional(failure(422, "Solo se pueden editar ventas pendientes."));
+        const std::string estado = text(field(*sale, "estado"));
+        if (estado != "Pendiente" && estado != "Apartado")
+            return std::optional(failure(422, "Solo se pueden editar ventas pendientes o apartados."));
         Json edited = *sale;
         if (auto refused = applySaleFields(store, edited, *fields))
             return refused;
+        edited["estado"] = text(edited["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
         *sale = edited;
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "actualizada" } });
         return std::optional(ok(Json { { "message", "Venta actualizada" }, { "venta", edited } }));
     });
 
+    // An invoice keeps the sale's document type: a "Factura" takes the next
+    // fiscal number of its branch's authorisation (never one issued before)
+    // and needs that authorisation in force; a "Recibo" takes none.
     routes.add("POST", R"(api/ventas/facturar/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
         const long long id = std::stoll(m[1]);
         Json *sale = store.find("ventas", id);
@@ -381,17 +616,54 @@ void installSaleEndpoints(FakeRouteTable &routes)
         }
         if (auto refused = applySaleFields(store, invoiced, changes))
             return refused;
-        if (text(field(invoiced, "condicion_pago")) != "Credito" && num(field(invoiced, "saldo_pendiente")) > 0.005)
+        const bool credito = text(field(invoiced, "condicion_pago")) == "Credito";
+        if (credito && !idOf(field(invoiced, "cliente_id")))
+            return std::optional(invalid("cliente_id", "El cliente es requerido para ventas al crédito."));
+        if (!credito && num(field(invoiced, "saldo_pendiente")) > 0.005)
             return std::optional(invalid("pagos", "Los pagos no cubren el total de la venta."));
+        double paid = 0;
+        for (const Json &pago : invoiced["pagos"])
+            paid += num(field(pago, "monto"));
+        if (paid - num(invoiced["total"]) - num(field(invoiced, "propina")) > 0.005)
+            return std::optional(invalid("pagos", "El total de pagos no puede exceder el total a cobrar de la venta."));
+        if (text(field(invoiced, "tipo_documento")) == "Factura") {
+            auto authorisation = invoicingAuthorisation(store, field(invoiced, "sucursal_id"));
+            if (auto *refused = std::get_if<Reply>(&authorisation))
+                return std::optional(*refused);
+            Json &cai = *std::get<Json *>(authorisation);
+            const long long number = nextFiscalNumber(store, cai);
+            cai["numero_actual"] = number;
+            invoiced["numero_factura"] = invoiceNumber(cai, number);
+            invoiced["cai_id"] = cai["id"];
+        } else {
+            invoiced["numero_factura"] = "";
+            invoiced["cai_id"] = nullptr;
+        }
         invoiced["estado"] = "Facturada";
-        invoiced["tipo_documento"] = "Factura";
-        invoiced["numero_factura"] = nextInvoiceNumber(store);
         invoiced["fecha"] = Store::now();
         *sale = invoiced;
         releaseLock(store, id);
         addHistory(store, "ventas_historial", "venta_id", id,
             Json { { "accion", "facturada" }, { "numero_factura", invoiced["numero_factura"] } });
         return std::optional(ok(Json { { "message", "Factura generada" }, { "venta", invoiced } }));
+    });
+
+    // Only a sale that was never invoiced can be deleted: an invoice, even an
+    // annulled one, keeps its fiscal number on record.
+    routes.add("DELETE", R"(api/ventas/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        const long long id = std::stoll(m[1]);
+        Json &list = store.list("ventas");
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (idOf(field(*it, "id")) != id)
+                continue;
+            if (text(field(*it, "estado")) == "Facturada" || !text(field(*it, "numero_factura")).empty())
+                return std::optional(failure(422, "Una venta facturada no se puede eliminar; anúlela en su lugar."));
+            if (activeLock(store, id))
+                return std::optional(failure(409, "La venta está siendo editada por otro usuario."));
+            list.erase(it);
+            return std::optional(ok(Json { { "message", "Venta eliminada" } }));
+        }
+        return std::optional(failure(404, "Venta no encontrada."));
     });
 
     // One sale is answered as the record itself, not under "data".
@@ -411,11 +683,14 @@ void installSaleEndpoints(FakeRouteTable &routes)
         // An invoiced sale carries the authorisation of its branch's range.
         venta["cai"] = nullptr;
         if (text(field(venta, "tipo_documento")) == "Factura" && !text(field(venta, "numero_factura")).empty()) {
-            for (const Json &cai : store.list("cai"))
-                if (field(cai, "sucursal_id") == field(venta, "sucursal_id")) {
+            const auto caiId = idOf(field(venta, "cai_id"));
+            for (const Json &cai : store.list("cai")) {
+                if (caiId ? idOf(field(cai, "id")) == caiId
+                          : field(cai, "sucursal_id") == field(venta, "sucursal_id")) {
                     venta["cai"] = cai;
                     break;
                 }
+            }
         }
         return std::optional(
             ok(Json { { "empresa", empresas.empty() ? Json::object() : empresas[0] }, { "venta", std::move(venta) } }));
@@ -612,31 +887,10 @@ void installPosEndpoints(FakeRouteTable &routes)
             if (const auto id = idOf(field(item, "product_id")))
                 cart[*id] += num(field(item, "quantity"));
         }
-        Json applied = Json::array();
+        const Json applied = combosFor(store, cart);
         double totalDiscount = 0;
-        for (const Json &combo : store.list("combos")) {
-            const Json &parts = field(combo, "items");
-            if (!truthy(field(combo, "is_active")) || !parts.is_array() || parts.empty())
-                continue;
-            long long times = -1;
-            double regular = 0;
-            for (const Json &part : parts) {
-                const auto id = idOf(field(part, "product_id"));
-                const double quantity = std::max(1.0, num(field(part, "quantity")));
-                const long long fit = id && cart.count(*id) ? static_cast<long long>(cart[*id] / quantity) : 0;
-                times = times < 0 ? fit : std::min(times, fit);
-                const Json *product = id ? store.find("productos", *id) : nullptr;
-                regular += quantity * (product ? num(field(*product, "precio")) : 0.0);
-            }
-            if (times <= 0)
-                continue;
-            const double value = num(field(combo, "discount_value"));
-            const double once = text(field(combo, "discount_type")) == "percentage" ? regular * value / 100.0 : value;
-            const double discount = round2(once * static_cast<double>(times));
-            totalDiscount += discount;
-            applied.push_back(Json { { "combo_id", combo["id"] }, { "name", field(combo, "name") }, { "times", times },
-                { "discount", discount } });
-        }
+        for (const Json &combo : applied)
+            totalDiscount += num(combo["discount"]);
         return std::optional(ok(Json { { "combos_applied", applied }, { "total_discount", round2(totalDiscount) } }));
     });
 
@@ -941,8 +1195,12 @@ void installSupplyEndpoints(FakeRouteTable &routes)
         Json delivered = Json::array();
         for (const Json &entry : store.list("insumos_uso")) {
             if (idOf(field(entry, "id_venta")) == ventaId) {
+                // As the backend lists them: the supply and its unit nested.
                 Json shown = entry;
                 shown["id_insumo_venta"] = entry["id"];
+                shown["cantidad_entregada"] = field(entry, "cantidad");
+                shown["insumo"] = Json { { "id", field(entry, "id_insumo") }, { "nombre", field(entry, "nombre") },
+                    { "unidad", Json { { "nombre", field(entry, "unidad_medida") } } } };
                 delivered.push_back(std::move(shown));
             }
         }

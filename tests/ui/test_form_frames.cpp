@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -260,6 +262,29 @@ private slots:
         // Typing into a field takes its message away.
         QTest::keyClick(m_screen->correo, Qt::Key_A);
         QCOMPARE(form->errorOf(QStringLiteral("correo")), QString());
+    }
+
+    void aShownMessageTakesOnlyTheLinesItNeeds()
+    {
+        // A form filling a page (a stacked page hands it all its height):
+        // the room left over must not go to the message lines.
+        QStackedWidget page;
+        auto *form = new FormView;
+        auto *nombre = new QLineEdit;
+        auto *notas = new QPlainTextEdit;
+        notas->setFixedHeight(60);
+        form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), nombre);
+        form->addField(QStringLiteral("notas"), QStringLiteral("Notas"), notas);
+        page.addWidget(form);
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        form->showErrors({ { QStringLiteral("nombre"), QStringLiteral("Requerido") } });
+        QLabel *message = form->errorLabel(QStringLiteral("nombre"));
+        QTRY_VERIFY(message->isVisible());
+        QTRY_VERIFY2(message->height() <= 2 * message->fontMetrics().lineSpacing(),
+            qPrintable(QString::number(message->height())));
+        QVERIFY(notas->y() - (nombre->y() + nombre->height()) <= 3 * message->fontMetrics().lineSpacing());
     }
 
     void aRejectedSaveShowsTheBackendsMessagesOnTheFields()

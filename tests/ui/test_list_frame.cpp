@@ -224,6 +224,27 @@ private slots:
         QCOMPARE(state.pageText(), QString::number(page) + QStringLiteral(" / ") + QString::number(lastPage));
         QCOMPARE(state.totalText(QStringLiteral("cotizaciones")), QStringLiteral("Total: 12 cotizaciones"));
     }
+
+    void namesOneRecordInTheSingular()
+    {
+        const QList<std::tuple<qint64, QString, QString>> cases = {
+            { 1, QStringLiteral("ventas"), QStringLiteral("Total: 1 venta") },
+            { 1, QStringLiteral("devoluciones"), QStringLiteral("Total: 1 devolución") },
+            { 1, QStringLiteral("unidades"), QStringLiteral("Total: 1 unidad") },
+            { 1, QStringLiteral("categorías"), QStringLiteral("Total: 1 categoría") },
+            { 1, QStringLiteral("clientes"), QStringLiteral("Total: 1 cliente") },
+            { 1, QStringLiteral("proveedores"), QStringLiteral("Total: 1 proveedor") },
+            { 0, QStringLiteral("ventas"), QStringLiteral("Total: 0 ventas") },
+            { 2, QStringLiteral("devoluciones"), QStringLiteral("Total: 2 devoluciones") },
+        };
+        for (const auto &[total, noun, text] : cases) {
+            PagedListState state;
+            state.apply(Json { { "data", Json::array() },
+                            { "meta", { { "current_page", 1 }, { "last_page", 1 }, { "total", total } } } },
+                1);
+            QCOMPARE(state.totalText(noun), text);
+        }
+    }
 };
 
 class TestJsonTableModel : public QObject {

@@ -393,7 +393,9 @@ private slots:
         QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
         dialog->reject();
         QTRY_VERIFY(field.findChildren<SearchableListDialog *>().isEmpty());
-        QVERIFY(openDialog(&field));
+        // The field learns that its dialog closed one turn of the event loop
+        // after the dialog itself goes.
+        QTRY_VERIFY(openDialog(&field));
     }
 
     void fieldGoneWhileItsDialogIsOpen()

@@ -155,6 +155,15 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
     m_feed->start();
 }
 
+void CocinaScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The cards are made with the palette of the moment; a later one reaches
+    // only new cards.
+    if (event->type() == QEvent::PaletteChange && m_grid)
+        redraw();
+}
+
 QList<QWidget *> CocinaScreen::cards() const
 {
     return m_grid->cards();
@@ -267,6 +276,9 @@ QWidget *CocinaScreen::buildCard(const Json &order)
         }
         rows->addStretch(1);
         scroll->setWidget(list);
+        // Up to about six lines show at once; a longer order scrolls inside its card.
+        scroll->setMinimumHeight(std::min(list->sizeHint().height(), 60));
+        scroll->setMaximumHeight(std::min(list->sizeHint().height() + 2, 170));
         layout->addWidget(scroll, 1);
     }
 
@@ -312,14 +324,20 @@ void CocinaGrid::relayout()
 {
     const int cols = columns();
     const int cardWidth = std::max(1, (width() - gap * (cols - 1)) / cols);
-    const int cardHeight = int(cardWidth / cocina::aspectFor(width()));
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        const int row = int(i / cols);
-        const int col = int(i % cols);
-        m_cards[i]->setGeometry(col * (cardWidth + gap), row * (cardHeight + gap), cardWidth, cardHeight);
+    // Each row is as tall as its tallest card, so the state buttons of a row line up.
+    int top = 0;
+    for (qsizetype first = 0; first < m_cards.size(); first += cols) {
+        int rowHeight = 0;
+        for (qsizetype i = first; i < std::min<qsizetype>(first + cols, m_cards.size()); ++i)
+            rowHeight = std::max(rowHeight,
+                std::min(cocina::maxCardHeight,
+                    m_cards[i]->heightForWidth(cardWidth) > 0 ? m_cards[i]->heightForWidth(cardWidth)
+                                                              : m_cards[i]->sizeHint().height()));
+        for (qsizetype i = first; i < std::min<qsizetype>(first + cols, m_cards.size()); ++i)
+            m_cards[i]->setGeometry(int(i - first) * (cardWidth + gap), top, cardWidth, rowHeight);
+        top += rowHeight + gap;
     }
-    const qsizetype rows = (m_cards.size() + cols - 1) / cols;
-    setMinimumHeight(rows > 0 ? int(rows * cardHeight + (rows - 1) * gap) : 0);
+    setMinimumHeight(m_cards.isEmpty() ? 0 : top - gap);
 }
 
 void CocinaGrid::resizeEvent(QResizeEvent *event)

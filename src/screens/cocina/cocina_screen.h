@@ -48,6 +48,10 @@ public:
     // The cards on the board, in order.
     QList<QWidget *> cards() const;
 
+protected:
+    // A change of theme draws the cards again in the new palette.
+    void changeEvent(QEvent *event) override;
+
 private:
     void redraw();
     QWidget *buildCard(const Json &order);
@@ -62,11 +66,10 @@ private:
     QStackedWidget *m_board;
     QLabel *m_empty;
     QScrollArea *m_scroll;
-    CocinaGrid *m_grid;
+    CocinaGrid *m_grid = nullptr;
 };
 
-// The cards in 1, 2 or 3 columns by the width, each as high as its width
-// over the ratio of that width.
+// The cards in as many columns as fit, each row as high as its tallest card.
 class CocinaGrid : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "screens/cocina/cocina_state.h"
 
+#include <algorithm>
+
 #include "data/date_format.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
@@ -176,12 +178,8 @@ ButtonLook buttonOf(const Json &order, bool canUpdate, bool changing)
 
 int columnsFor(int width)
 {
-    return width >= 1350 ? 3 : width >= 860 ? 2 : 1;
-}
-
-double aspectFor(int width)
-{
-    return width >= 860 ? 1.18 : 1.02;
+    constexpr int gap = 12;
+    return std::max(1, (width + gap) / (minCardWidth + gap));
 }
 
 QString anuncio(int nuevas)

@@ -236,6 +236,19 @@ DetalleRow DetalleRow::stored(std::optional<QString> productoId, std::optional<Q
     return row;
 }
 
+namespace {
+
+    // An amount as the backend sent it: a text as it is, a number (which
+    // has no text form of its own: 306.70 arrives as 306.7) with two decimals.
+    QString amountText(const Json &value)
+    {
+        if (value.is_number())
+            return QString::number(value.get<double>(), 'f', 2);
+        return readString(value);
+    }
+
+} // namespace
+
 QString ventaTitulo(const Json &venta)
 {
     const QString numero = readString(valueAt(venta, "numero_factura"));
@@ -250,7 +263,7 @@ QString ventaSubtitulo(const Json &venta)
     const QString fecha = beforeT(readString(valueAt(venta, "fecha")));
     if (!fecha.isEmpty())
         parts << fecha;
-    const QString total = readString(valueAt(venta, "total"));
+    const QString total = amountText(valueAt(venta, "total"));
     if (!total.isEmpty())
         parts << QStringLiteral("Total: ") + total;
     return parts.join(QStringLiteral("  •  "));
@@ -269,7 +282,11 @@ QString lineaVendidaNombre(const Json &linea)
 
 QString lineaVendidaCantidad(const Json &linea)
 {
-    const QString cantidad = readString(valueAt(linea, "cantidad"));
+    const Json &value = valueAt(linea, "cantidad");
+    // A whole quantity sent as a number with a fraction (2.0) reads 2.
+    const QString cantidad = value.is_number_float() && value.get<double>() == std::trunc(value.get<double>())
+        ? QString::number(value.get<double>(), 'f', 0)
+        : readString(value);
     return cantidad.isEmpty() ? QString() : QStringLiteral("Cantidad: ") + cantidad;
 }
 
@@ -453,9 +470,11 @@ Rewrite DevolucionForm::cambiarCantidad(int line, const QString &text)
         return {};
     const double v = parseDecimal(text).value_or(0);
     double q = v < 1 ? 1 : v;
-    if (row.cantidadMaxima && *row.cantidadMaxima > 0 && *row.cantidadMaxima < q)
-        q = *row.cantidadMaxima;
     Rewrite rewrite;
+    if (row.cantidadMaxima && *row.cantidadMaxima > 0 && *row.cantidadMaxima < q) {
+        q = *row.cantidadMaxima;
+        rewrite.limite = QStringLiteral("Máximo: ") + shortDecimal(q);
+    }
     if (q != v) {
         row.cantidad = shortDecimal(q);
         rewrite.cantidad = row.cantidad;

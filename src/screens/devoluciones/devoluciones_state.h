@@ -132,6 +132,9 @@ struct DetalleRow {
 struct Rewrite {
     std::optional<QString> cantidad; // the quantity text, when it was replaced
     std::optional<QString> monto; // the amount text, when it was computed
+    // "Máximo: …" when the sold quantity lowered what was typed, so that the
+    // change is told rather than made silently.
+    std::optional<QString> limite;
 };
 
 // "Factura: …" or "Venta #…"; the "fecha  •  Total: …" line; a sold line's

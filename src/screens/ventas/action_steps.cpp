@@ -17,11 +17,11 @@ QCoro::Task<void> nothing()
     co_return;
 }
 
-QCoro::Task<bool> printDialog(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName)
+QCoro::Task<bool> printDialog(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName, QString title)
 {
     if (!platform)
         throw PlainError(QStringLiteral("No hay servicio de impresión"));
-    co_return co_await platform->showPrintDialog(std::move(pdf), std::move(jobName));
+    co_return co_await platform->showPrintDialog(std::move(pdf), std::move(jobName), std::move(title));
 }
 
 } // namespace action_steps

@@ -34,6 +34,7 @@ QCoro::Task<void> nothing();
 
 // The system print dialog for `pdf`; the platform is held until the dialog
 // is answered. Raises when there is no platform or the document is unreadable.
-QCoro::Task<bool> printDialog(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName);
+QCoro::Task<bool> printDialog(
+    std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName, QString title = QString());
 
 } // namespace action_steps

@@ -76,7 +76,7 @@ namespace {
     // through the print dialog. Only the sale ticket tells why a direct print
     // failed; a silent kitchen ticket tells nothing of its own.
     QCoro::Task<Report> printPdfSmart(Ticket ticket, QByteArray pdf, bool silent, std::shared_ptr<Preferences> prefs,
-        std::shared_ptr<PrintPlatform> platform, std::function<QString(const QString &)> dialogFailure)
+        std::shared_ptr<PrintPlatform> platform, std::function<QString(const QString &)> dialogFailure, qint64 ventaId)
     {
         Report report;
         try {
@@ -98,7 +98,9 @@ namespace {
             if (ticket == Ticket::Sale)
                 report.tell(print_dispatch::msg::directFailed(currentFailure()), ToastKind::Error);
         }
-        report.dialog = DialogStep { pdf, pdfJobName(), std::move(dialogFailure) };
+        report.dialog = DialogStep { pdf, pdfJobName(), std::move(dialogFailure),
+            (ticket == Ticket::Sale ? QStringLiteral("Ticket de venta #") : QStringLiteral("Ticket de cocina #"))
+                + QString::number(ventaId) };
         co_return report;
     }
 
@@ -122,8 +124,8 @@ namespace {
                 report.tell(print_dispatch::msg::kitchenSent(target.printer->name), ToastKind::Success);
             co_return report;
         }
-        co_return co_await printPdfSmart(
-            Ticket::Kitchen, job.documents.kitchenTicketPdf(), silent, job.prefs, job.platform, std::move(failure));
+        co_return co_await printPdfSmart(Ticket::Kitchen, job.documents.kitchenTicketPdf(), silent, job.prefs,
+            job.platform, std::move(failure), job.ventaId);
     }
 
     // The kitchen ticket with its failure told as `failure` words it.
@@ -234,13 +236,18 @@ QCoro::Task<Report> printPos(Job job)
             co_return report;
         }
     } else if (route == print_dispatch::PosRoute::PdfOffice) {
-        report.tell(print_dispatch::msg::officePrinter(target.printer->name), ToastKind::Plain);
+        // Said before the print: the toasts that follow replace it.
+        const Notice notice { print_dispatch::msg::officePrinter(target.printer->name), ToastKind::Plain };
+        if (job.tellNow)
+            job.tellNow(notice);
+        else
+            report.tell(notice.text, notice.kind);
     }
     // The preview document already carries the kitchen ticket as its second
     // page whenever the automatic kitchen ticket applies, so no separate
     // kitchen job follows here: it would print the kitchen ticket twice.
     const QByteArray pdf = job.documents.printPreviewPdf();
-    report.append(co_await printPdfSmart(Ticket::Sale, pdf, false, job.prefs, job.platform, asIs));
+    report.append(co_await printPdfSmart(Ticket::Sale, pdf, false, job.prefs, job.platform, asIs, job.ventaId));
     co_return report;
 }
 

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -596,7 +597,12 @@ QCoro::Task<void> FacturaScreen::refreshPreviews()
 
 factura_print::Job FacturaScreen::printJob() const
 {
-    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports };
+    QPointer<FacturaScreen> self(const_cast<FacturaScreen *>(this));
+    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports,
+        [self](const factura_print::Notice &notice) {
+            if (self)
+                ToastService::show(self, notice.text, notice.kind);
+        } };
 }
 
 std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report report)
@@ -607,7 +613,8 @@ std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report
         return std::nullopt;
     const auto failureText = report.dialog->failureText;
     return launchGuarded(this,
-        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName)),
+        action_steps::printDialog(m_deps.platform, std::move(report.dialog->pdf), std::move(report.dialog->jobName),
+            std::move(report.dialog->title)),
         [this, failureText](Outcome<bool> outcome) {
             if (!outcome.ok())
                 toast(failureText(printedText(outcome.error())), true);
@@ -712,7 +719,8 @@ QCoro::Task<void> FacturaScreen::printRutaDelivery()
                 return;
             }
             factura_print::Report report;
-            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText };
+            report.dialog = factura_print::DialogStep { outcome.get(), factura_print::pdfJobName(), failureText,
+                QStringLiteral("Guía de ruta #") + QString::number(m_ventaId) };
             *next = showReport(std::move(report));
         });
     return action_steps::thenNext(std::move(first), next);

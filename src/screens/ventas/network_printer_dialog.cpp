@@ -2,11 +2,14 @@
 
 #include "ui/dialog_wait.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
     : QDialog(parent)
@@ -14,6 +17,9 @@ NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
     setObjectName(QStringLiteral("networkPrinterDialog"));
     setWindowTitle(QStringLiteral("Impresora térmica (IP:Puerto)"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Wide enough for the window's title to show whole beside the window
+    // manager's buttons, rather than as "Impresora té… ca".
+    setMinimumWidth(std::max(380, QFontMetrics(font()).horizontalAdvance(windowTitle()) + 160));
     auto *layout = new QVBoxLayout(this);
     auto *hint = new QLabel(
         QStringLiteral("Configura la impresora en Configuración > Impresoras para no volver a pedir estos datos."),

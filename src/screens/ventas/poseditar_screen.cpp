@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +76,15 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
         QStringLiteral("picture_as_pdf"), QStringLiteral("Imprimir cotización (carta)"), QStringLiteral("cotizacion"));
     m_cotizacion->setToolTip(QStringLiteral("Imprimir cotización (carta)"));
     connect(m_cotizacion, &QAction::triggered, this, &PosEditarScreen::abrirCotizacion);
+    // A layaway is opened from the layaways' list, also in place of it
+    // ("Agregar Apartado"): its way back returns to the page below, else to the list.
+    if (flags.esApartado && m_deps.router) {
+        QPointer<Router> router = m_deps.router;
+        m_bar->setBackAction([router] {
+            if (router)
+                router->back(QStringLiteral("/apartados"));
+        });
+    }
     column->addWidget(m_bar);
 
     m_catalogo = pos_screen::makeCatalogo(m_model, SalePolicy::Screen::Editor, m_deps, this);

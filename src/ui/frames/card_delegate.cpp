@@ -26,13 +26,15 @@ QFont titleFontOf(const QFont &font)
     return bold;
 }
 
-QList<QPixmap> pixmapsOf(const QList<RowAction> &actions, bool enabled = true)
+QList<QPixmap> pixmapsOf(
+    const QList<RowAction> &actions, bool enabled = true, QPalette::ColorRole role = QPalette::ButtonText)
 {
-    const QColor color
-        = QApplication::palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const QColor color = QApplication::palette().color(enabled ? QPalette::Active : QPalette::Disabled, role);
     QList<QPixmap> pixmaps;
-    for (const RowAction &action : actions)
-        pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
+    for (const RowAction &action : actions) {
+        const QColor own = enabled && action.color.isValid() ? action.color : color;
+        pixmaps.append(row_actions::iconOf(action, own).pixmap(row_actions::iconSize, row_actions::iconSize));
+    }
     return pixmaps;
 }
 
@@ -222,6 +224,7 @@ void RowActionsDelegate::setRowActions(QList<RowAction> actions)
     m_actions = std::move(actions);
     m_pixmaps = pixmapsOf(m_actions);
     m_greyPixmaps = pixmapsOf(m_actions, false);
+    m_selectedPixmaps = pixmapsOf(m_actions, true, QPalette::HighlightedText);
 }
 
 QRect RowActionsDelegate::actionRect(const QRect &cellRect, int i) const
@@ -238,9 +241,13 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    // On a selected row the icons take the selection's text colour, as its
+    // other cells' texts do, so that they stay visible on the highlight.
+    const bool selected = option.state & QStyle::State_Selected;
     for (int i = 0; i < m_pixmaps.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, m_pixmaps, m_greyPixmaps, i, index))
+        if (const QPixmap *pixmap
+            = pixmapOn(m_actions, selected ? m_selectedPixmaps : m_pixmaps, m_greyPixmaps, i, index))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
 }

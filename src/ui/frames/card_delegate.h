@@ -72,4 +72,5 @@ private:
     QList<RowAction> m_actions;
     QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
     QList<QPixmap> m_greyPixmaps; // the same, for actions not offered on a row
+    QList<QPixmap> m_selectedPixmaps; // the same, on a selected row
 };

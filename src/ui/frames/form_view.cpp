@@ -74,6 +74,11 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
     auto *error = new QLabel(this);
     error->setObjectName(QStringLiteral("error:") + key);
     error->setWordWrap(true);
+    // No taller than its lines: a form filling a page would otherwise give
+    // the room left over to the message, far from its field.
+    QSizePolicy policy = error->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Maximum);
+    error->setSizePolicy(policy);
     QPalette pal = error->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(fieldErrorColor));
     error->setPalette(pal);

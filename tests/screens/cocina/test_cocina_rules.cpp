@@ -186,12 +186,11 @@ private slots:
 
     void choosesTheGridByWidth()
     {
-        const QList<std::tuple<int, int, double>> cases
-            = { { 500, 1, 1.02 }, { 859, 1, 1.02 }, { 860, 2, 1.18 }, { 1349, 2, 1.18 }, { 1350, 3, 1.18 } };
-        for (const auto &[width, columns, aspect] : cases) {
+        // Cards of 280 px or more, 12 px apart: several orders a row on a desktop.
+        const QList<std::pair<int, int>> cases
+            = { { 0, 1 }, { 200, 1 }, { 571, 1 }, { 572, 2 }, { 800, 2 }, { 1100, 3 }, { 1156, 4 }, { 1366, 4 } };
+        for (const auto &[width, columns] : cases)
             QCOMPARE(cocina::columnsFor(width), columns);
-            QCOMPARE(cocina::aspectFor(width), aspect);
-        }
     }
 };
 

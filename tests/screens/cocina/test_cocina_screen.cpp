@@ -94,6 +94,19 @@ private slots:
         QCOMPARE(screen->counters()[1]->text(), QStringLiteral("2"));
     }
 
+    void laysTheOrdersOutSideBySideAndCompact()
+    {
+        std::unique_ptr<CocinaScreen> screen(board());
+        screen->show();
+        QTRY_COMPARE(screen->cards().size(), 2);
+        QTRY_VERIFY(screen->cards()[0]->width() > 0);
+        QCOMPARE(screen->cards()[1]->geometry().y(), screen->cards()[0]->geometry().y());
+        QVERIFY(screen->cards()[1]->geometry().x() > screen->cards()[0]->geometry().x());
+        QVERIFY2(screen->cards()[0]->height() <= cocina::maxCardHeight,
+            qPrintable(QString::number(screen->cards()[0]->height())));
+        QVERIFY(screen->cards()[0]->height() >= screen->cards()[0]->minimumSizeHint().height());
+    }
+
     // A refusal in the backend's words; a change whose outcome is unknown
     // told as such, never as a failure, and the board reloaded to show what
     // the backend holds. The button is free again either way.

@@ -202,45 +202,80 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("cantidad");
         QTest::addColumn<QString>("monto");
+        QTest::addColumn<QString>("limite"); // what the line says of a lowered quantity
         QTest::newRow("picked") << 0 << "<none>"
                                 << "1"
-                                << "125.50";
+                                << "125.50"
+                                << "";
         QTest::newRow("two") << 0 << "2"
                              << "2"
-                             << "251.00";
+                             << "251.00"
+                             << "";
         QTest::newRow("above what was sold") << 0 << "5"
                                              << "3.0"
-                                             << "376.50";
+                                             << "376.50"
+                                             << "Máximo: 3.0";
         QTest::newRow("cleared") << 0 << ""
                                  << "1.0"
-                                 << "125.50";
+                                 << "125.50"
+                                 << "";
         QTest::newRow("zero") << 0 << "0"
                               << "1.0"
-                              << "125.50";
+                              << "125.50"
+                              << "";
         QTest::newRow("letters") << 0 << "abc"
                                  << "1.0"
-                                 << "125.50";
+                                 << "125.50"
+                                 << "";
         QTest::newRow("a decimal comma") << 0 << "2,5"
                                          << "2,5"
-                                         << "313.75";
+                                         << "313.75"
+                                         << "";
         QTest::newRow("texts with a decimal comma") << 1 << "2"
                                                     << "2"
-                                                    << "25.00";
+                                                    << "25.00"
+                                                    << "";
         QTest::newRow("texts above the sold text") << 1 << "3"
                                                    << "2.0"
-                                                   << "25.00";
+                                                   << "25.00"
+                                                   << "Máximo: 2.0";
     }
     void clampsTheQuantityAndCreditsItsPrice()
     {
         QFETCH(int, soldLine);
         QFETCH(QString, typed);
+        QFETCH(QString, limite);
         DevolucionForm form = listo();
         form.elegirLineaVendida(0, venta(), soldLine);
         if (typed != QLatin1String("<none>"))
-            form.cambiarCantidad(0, typed);
+            QCOMPARE(form.cambiarCantidad(0, typed).limite.value_or(QString()), limite);
         QTEST(form.lineas[0].cantidad, "cantidad");
         QTEST(form.lineas[0].monto, "monto");
         QTEST(twoDecimals(form.total()), "monto");
+    }
+
+    void showsTheSoldSaleAsMoneyAndWholeQuantities_data()
+    {
+        QTest::addColumn<QString>("venta");
+        QTest::addColumn<QString>("subtitulo");
+        QTest::addColumn<QString>("cantidad");
+        QTest::newRow("numbers")
+            << R"({"fecha": "2024-03-05T10:00:00Z", "total": 306.7, "detalles": [{"cantidad": 2.0}]})"
+            << "2024-03-05  •  Total: 306.70"
+            << "Cantidad: 2";
+        QTest::newRow("texts as sent") << R"({"total": "306.7", "detalles": [{"cantidad": "2.50"}]})"
+                                       << "Total: 306.7"
+                                       << "Cantidad: 2.50";
+        QTest::newRow("a fraction of a unit") << R"({"total": 12, "detalles": [{"cantidad": 0.5}]})"
+                                              << "Total: 12.00"
+                                              << "Cantidad: 0.5";
+    }
+    void showsTheSoldSaleAsMoneyAndWholeQuantities()
+    {
+        QFETCH(QString, venta);
+        const Json sale = Json::parse(venta.toStdString());
+        QTEST(ventaSubtitulo(sale), "subtitulo");
+        QTEST(lineaVendidaCantidad(sale["detalles"][0]), "cantidad");
     }
 
     void leavesALineWithoutProductAlone()

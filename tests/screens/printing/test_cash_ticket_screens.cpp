@@ -68,7 +68,7 @@ signals:
 // A print dialog that stays open until the test answers it.
 class HeldDialogPlatform : public RecordingPrintPlatform {
 public:
-    QCoro::Task<bool> showPrintDialog(QByteArray, QString) override
+    QCoro::Task<bool> showPrintDialog(QByteArray, QString, QString) override
     {
         ++opened;
         co_await qCoro(&answer, &DialogAnswer::given);

@@ -505,6 +505,9 @@ private slots:
         h.platform->setPrinters({});
         menuButton->menu()->actions().at(3)->trigger();
         QTRY_COMPARE(h.platform->dialogs().size(), 1);
+        // The dialog is named after the document, the job keeps its name.
+        QCOMPARE(h.platform->dialogs().first().title, QStringLiteral("Ticket de venta #412"));
+        QCOMPARE(h.platform->dialogs().first().jobName, QStringLiteral("Document"));
     }
 
     void printPosEndsInItsOutcomeMessage_data()
@@ -569,7 +572,15 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->includeKitchenTicketInPrintPreview(), autoKitchen);
 
+        // What shows while the PDF goes to the printer: an office printer's
+        // notice is up before the print starts.
+        QString shownAtPrint = QStringLiteral("<no print>");
+        h.platform->setOnPrint([&shownAtPrint] { shownAtPrint = toastText(); });
         runTask(screen->printPos());
+        h.platform->setOnPrint({});
+        if (printer.contains(QStringLiteral("LaserJet")))
+            QVERIFY2(shownAtPrint.startsWith(QStringLiteral("La impresora HP LaserJet Oficina parece ser de oficina")),
+                qPrintable(shownAtPrint));
         QStringList titles;
         for (const QueueCall &call : h.queueCalls) {
             titles << call.title;
@@ -954,6 +965,7 @@ private slots:
             screen->findChild<QPushButton *>(QStringLiteral("action:Guía de ruta (delivery)")), Qt::LeftButton);
         QTRY_COMPARE(h.platform->dialogs().size(), 1);
         QCOMPARE(h.platform->dialogs().first().pdf, QByteArray("ruta-412"));
+        QCOMPARE(h.platform->dialogs().first().title, QStringLiteral("Guía de ruta #412"));
     }
 
     // Every kind of request the view starts, left in flight while the view is

@@ -7,6 +7,7 @@
 #include "services/image_loader.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -473,6 +474,11 @@ CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images
     viewport()->setAttribute(Qt::WA_Hover);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    m_empty = new QLabel(viewport());
+    m_empty->setObjectName(QStringLiteral("catalogoSinResultados"));
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setWordWrap(true);
+    m_empty->hide();
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (const std::optional<int> at = m_gridModel->productAt(index))
@@ -490,11 +496,34 @@ CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images
 void CatalogoGrid::setProductos(QList<Producto> productos)
 {
     m_gridModel->setProductos(std::move(productos));
+    updateEmptyNotice();
 }
 
 void CatalogoGrid::setFilter(const QString &search, std::optional<qint64> categoria)
 {
     m_gridModel->setFilter(search, categoria);
+    m_search = search.trimmed();
+    m_categoria = categoria;
+    updateEmptyNotice();
+}
+
+void CatalogoGrid::updateEmptyNotice()
+{
+    // A catalogue whose search or category leaves no card says so, rather
+    // than show an empty grid; an empty catalogue shows an empty grid.
+    const bool nothing = m_gridModel->shown().isEmpty() && !m_gridModel->productos().isEmpty();
+    QString text;
+    if (nothing && !m_search.isEmpty() && m_categoria)
+        text = QStringLiteral("Ningún producto de esta categoría coincide con «%1». Elija «Todos» para buscar en "
+                              "todo el catálogo.")
+                   .arg(m_search);
+    else if (nothing && !m_search.isEmpty())
+        text = QStringLiteral("Ningún producto coincide con «%1».").arg(m_search);
+    else if (nothing)
+        text = QStringLiteral("No hay productos en esta categoría.");
+    m_empty->setText(text);
+    m_empty->setVisible(!text.isEmpty());
+    m_empty->setGeometry(viewport()->rect().adjusted(16, 16, -16, -16));
 }
 
 void CatalogoGrid::setColumns(int columns)
@@ -512,6 +541,7 @@ QRect CatalogoGrid::cardRect(int position) const
 void CatalogoGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    m_empty->setGeometry(viewport()->rect().adjusted(16, 16, -16, -16));
     updateCellSizes();
     requestVisiblePhotos();
 }

@@ -54,6 +54,8 @@ private:
     int m_started = 0;
 };
 
+class QLabel;
+
 class CatalogoGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -147,6 +149,8 @@ public:
     int columns() const { return m_gridModel->columns(); }
     // The cell of the n-th product shown (for a click).
     QRect cardRect(int position) const;
+    // The line shown over an empty grid when the filter leaves nothing.
+    QLabel *emptyNotice() const { return m_empty; }
 
 signals:
     // A card was clicked: its product's catalogue position.
@@ -159,7 +163,11 @@ protected:
 private:
     void updateCellSizes();
     void requestVisiblePhotos();
+    void updateEmptyNotice();
 
     CatalogoGridModel *m_gridModel;
     CatalogoPhotos *m_photos;
+    QLabel *m_empty = nullptr;
+    QString m_search;
+    std::optional<qint64> m_categoria;
 };

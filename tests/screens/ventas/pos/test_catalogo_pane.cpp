@@ -360,6 +360,16 @@ private slots:
 
         QTest::keyClicks(f.pane->searchField(), QStringLiteral("abc"));
         QCOMPARE(names(f.pane->shownProducts()), QStringList({ "Pan ABC" }));
+        QVERIFY(f.pane->grid()->emptyNotice()->isHidden());
+        // A search the category leaves nothing of says so, and where else to look.
+        QTest::keyClicks(f.pane->searchField(), QStringLiteral("z"));
+        QVERIFY(f.pane->shownProducts().isEmpty());
+        QVERIFY(!f.pane->grid()->emptyNotice()->isHidden());
+        QCOMPARE(f.pane->grid()->emptyNotice()->text(),
+            QStringLiteral("Ningún producto de esta categoría coincide con «abcz». Elija «Todos» para buscar en todo "
+                           "el catálogo."));
+        QTest::keyClick(f.pane->searchField(), Qt::Key_Backspace);
+        QVERIFY(f.pane->grid()->emptyNotice()->isHidden());
         QTest::mouseClick(f.pane->chips()[0], Qt::LeftButton);
         QCOMPARE(names(f.pane->shownProducts()), QStringList({ "Leche entera", "Pan ABC" }));
         // A scanner's Enter only filters.

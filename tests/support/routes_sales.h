@@ -1,0 +1,25 @@
+// The money of a stored sale as the backend works it out, shared by the
+// sales endpoints and the demo's seeded sales so that both answer alike.
+#pragma once
+
+#include "data/json.h"
+
+namespace fakesales {
+
+// True when the company's "modo_isv" says that prices already hold the tax.
+bool isvInclusivo(const Json &empresa);
+
+// The product as a sale's line carries it: the catalogue's record with its
+// tax ("impuestos") as the tax list holds it now. `taxes` is that list.
+Json lineProduct(const Json &product, const Json &taxes);
+
+// Sets "subtotal", "isv", "total", "saldo_pendiente" and "estado_cobro" of a
+// sale from its lines, its tip ("propina") and its payments. Only a
+// "Factura" carries tax, each line taxed by its product's tax and rounded to
+// the cent by itself; shipping lines ("es_envio") and combo lines are never
+// taxed. "subtotal" is the lines and the shipping without the tax, "total"
+// adds the tax; the tip is collected apart, so the balance is what the
+// payments leave of the total and the tip. An annulled sale owes nothing.
+void settle(Json &sale, bool isvInclusivo);
+
+} // namespace fakesales
