@@ -215,6 +215,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     style_roles::apply(title, StyleRole::Title);
     auto *fecha = new QLabel(card.fecha);
     fecha->setObjectName(QStringLiteral("cardFecha"));
+    style_roles::apply(fecha, StyleRole::Muted);
     titles->addWidget(title);
     titles->addWidget(fecha);
     header->addLayout(titles, 1);
@@ -254,7 +255,9 @@ QWidget *CocinaScreen::buildCard(const Json &order)
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        // The card's tint shows through the list.
+        scroll->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
         auto *list = new QWidget;
         auto *rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
