@@ -284,6 +284,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
         }
         rows->addStretch(1);
         scroll->setWidget(list);
+        list->setAutoFillBackground(false); // the scroll area turned it on
         // Up to about six lines show at once; a longer order scrolls inside its card.
         scroll->setMinimumHeight(std::min(list->sizeHint().height(), 60));
         scroll->setMaximumHeight(std::min(list->sizeHint().height() + 2, 170));
