@@ -272,16 +272,9 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         run([this](const Venta &v) { eliminar(v); }), offered(Accion::Eliminar) });
     actions.append({ QStringLiteral("edit"),
         m_state->esApartados() ? QStringLiteral("Editar apartado") : QStringLiteral("Editar venta"),
-        run([this](const Venta &v) {
-            if (m_deps.router)
-                m_deps.router->push(m_config.editPrefix + QLatin1Char('/') + QString::number(v.id));
-        }),
-        offered(Accion::Editar) });
-    actions.append({ QStringLiteral("print"), QStringLiteral("Ver/Imprimir factura"), run([this](const Venta &v) {
-                        if (m_deps.router)
-                            m_deps.router->push(QStringLiteral("/ventas/factura/") + QString::number(v.id));
-                    }),
-        offered(Accion::Imprimir) });
+        run([this](const Venta &v) { editar(v); }), offered(Accion::Editar) });
+    actions.append({ QStringLiteral("print"), QStringLiteral("Ver/Imprimir factura"),
+        run([this](const Venta &v) { verFactura(v); }), offered(Accion::Imprimir) });
     actions.append({ QStringLiteral("history"), QStringLiteral("Historial"),
         run([this](const Venta &v) { historial(v); }), offered(Accion::Historial) });
     m_list->setRowActions(actions);
@@ -312,6 +305,31 @@ Rights VentasScreen::rights() const
     r.anular = m_deps.session->hasPermission(QStringLiteral("ventas.anular"));
     r.eliminar = m_deps.session->hasPermission(QStringLiteral("ventas.eliminar"));
     return r;
+}
+
+void VentasScreen::editar(const Venta &venta)
+{
+    m_reloadOnReturn = true;
+    if (m_deps.router)
+        m_deps.router->push(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
+}
+
+void VentasScreen::verFactura(const Venta &venta)
+{
+    m_reloadOnReturn = true;
+    if (m_deps.router)
+        m_deps.router->push(QStringLiteral("/ventas/factura/") + QString::number(venta.id));
+}
+
+void VentasScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from a record opened on top: the list shows what the backend now
+    // holds (a sale charged and invoiced there is no longer "Pendiente").
+    if (m_reloadOnReturn) {
+        m_reloadOnReturn = false;
+        reload();
+    }
 }
 
 void VentasScreen::reload()

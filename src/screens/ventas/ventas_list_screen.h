@@ -62,6 +62,13 @@ public:
     void anular(const Venta &venta);
     void eliminar(const Venta &venta);
     void historial(const Venta &venta);
+    // Opens the record in the POS editor, or its invoice view, on top of the
+    // list; the list shows its page afresh when it is shown again.
+    void editar(const Venta &venta);
+    void verFactura(const Venta &venta);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void reload();
@@ -87,4 +94,7 @@ private:
     QComboBox *m_estado;
     QComboBox *m_vista;
     QPushButton *m_agregar;
+    // A record was opened on top of the list, where it may have been charged,
+    // invoiced or reverted.
+    bool m_reloadOnReturn = false;
 };
