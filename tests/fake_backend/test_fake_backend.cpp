@@ -619,6 +619,26 @@ private slots:
         QCOMPARE(unused->status, 200);
     }
 
+    void listsANewBrandOnTheFirstPage()
+    {
+        Json marcas = Json::array();
+        for (int id = 1; id <= 30; ++id)
+            marcas.push_back(Json { { "id", id }, { "nombre", "Marca " + std::to_string(id) } });
+        backend->seedResource("marcas", marcas);
+        const auto created
+            = client->Post("/api/marcas/store", bearer(token), R"({"nombre": "Nueva"})", "application/json");
+        QVERIFY(created);
+        const auto first = client->Get("/api/marcas?page=1&per_page=25", bearer(token));
+        QVERIFY(first);
+        const Json body = bodyOf(first);
+        QCOMPARE(body.at("data").at(0).at("nombre"), Json("Nueva"));
+        QCOMPARE(body.at("meta").at("total"), Json(31));
+        QCOMPARE(body.at("meta").at("last_page"), Json(2));
+        const auto searched = client->Get("/api/marcas?busqueda=marca%2030&page=1&per_page=25", bearer(token));
+        QVERIFY(searched);
+        QCOMPARE(bodyOf(searched).at("data").size(), size_t(1));
+    }
+
     void theDemoMonthFillsTheDashboardOfItsMonth_data()
     {
         QTest::addColumn<QDateTime>("nowUtc");
