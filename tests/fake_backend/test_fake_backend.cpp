@@ -497,15 +497,20 @@ private slots:
         const auto shown = client->Get("/api/ventas/factura/" + facturaId, bearer(token));
         QCOMPARE(bodyOf(shown).at("venta").at("cai").at("cai"), Json("A1B2C3-D4E5F6-7890AB-CDEF12-345678-90"));
 
-        // An invoice is never deleted; whatever happens to it, its number is not given again.
+        // An invoice deleted for good gives back the supplies handed out with
+        // it and leaves its number used: the next is not given it again.
+        const auto handed = client->Post("/api/insumos/registrar-uso", bearer(token),
+            Json { { "id_venta", std::stoll(facturaId) }, { "insumos", { { { "id_insumo", 1 }, { "cantidad", 3 } } } } }
+                .dump(),
+            "application/json");
+        QVERIFY(handed);
+        QCOMPARE(handed->status, 200);
+        QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 497.0);
         const auto deleted = client->Delete("/api/ventas/" + facturaId, bearer(token));
         QVERIFY(deleted);
-        QCOMPARE(deleted->status, 422);
-        QCOMPARE(
-            bodyOf(deleted), Json({ { "message", "Una venta facturada no se puede eliminar; anúlela en su lugar." } }));
-        Json ventas = backend->records("ventas");
-        ventas.erase(ventas.end() - 1);
-        backend->seedResource("ventas", ventas);
+        QCOMPARE(deleted->status, 200);
+        QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 500.0);
+        QVERIFY(backend->records("insumos_uso").empty());
         QCOMPARE(sell("Factura").second.at("venta").at("numero_factura"), Json("000-001-01-00000044"));
 
         // A sale never invoiced can go.
