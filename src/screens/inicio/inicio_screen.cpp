@@ -340,6 +340,15 @@ void InicioScreen::resizeEvent(QResizeEvent *event)
         rebuild();
 }
 
+void InicioScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The cards and tables are made with the palette of the moment (the
+    // ranking tables kept a dark one after going back to the light theme).
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
 void InicioScreen::rebuild()
 {
     m_builtBand = bandKey();
