@@ -3,7 +3,8 @@
 // Widgets window (the floor), each left alone for a while once it has shown
 // and settled, taking turns. Each window is its own process, measured from
 // the kernel's count of its user and system time (/proc/PID/stat): the share
-// of one core it took over the interval.
+// of one core it took over the interval, and the number of times its
+// threads were switched to (their wake-ups) in every thread's own counts.
 //
 //   bench_idle_cpu [seconds] [runs] [program]  (30 s, 3 runs, the program
 //                                               built next to it by default)
@@ -33,6 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+
+#include <dirent.h>
 
 namespace {
 
@@ -105,26 +110,71 @@ double cpuSeconds(pid_t pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// The times each thread of the process has been switched to since it
+// started (voluntary and not), by thread id.
+std::map<std::string, long> switchesByThread(pid_t pid)
+{
+    std::map<std::string, long> out;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return out;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        long total = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.substr(line.find(':') + 1).c_str());
+        }
+        out[entry->d_name] = total;
+    }
+    closedir(dir);
+    return out;
+}
+
+struct Idle {
+    double share = -1; // % of one core
+    double wakeUps = 0; // thread switches a second, all threads
+    int threadsWoken = 0; // threads switched to at least once
+};
+
 // Starts the window, waits for its marker (and a settling second), then
-// returns the share of one core (in %) it took over `seconds`; -1 on failure.
-double idleShare(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env,
+// measures over `seconds` the share of one core it took and how often its
+// threads woke up; a negative share on failure.
+Idle idleShare(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env,
     const std::string &marker, int seconds)
 {
     Child child = spawnChild(program, args, env);
     if (child.pid < 0 || !child.waitFor(marker, 30s)) {
         child.stop();
-        return -1;
+        return {};
     }
     std::this_thread::sleep_for(1s);
     const double before = cpuSeconds(child.pid);
+    const std::map<std::string, long> switchesBefore = switchesByThread(child.pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double after = cpuSeconds(child.pid);
+    const std::map<std::string, long> switchesAfter = switchesByThread(child.pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     child.stop();
+    Idle idle;
     if (before < 0 || after < 0)
-        return -1;
-    return (after - before) / wall * 100.0;
+        return idle;
+    idle.share = (after - before) / wall * 100.0;
+    long woken = 0;
+    for (const auto &[thread, count] : switchesAfter) {
+        const auto was = switchesBefore.find(thread);
+        const long more = count - (was == switchesBefore.end() ? 0 : was->second);
+        if (more > 0) {
+            woken += more;
+            ++idle.threadsWoken;
+        }
+    }
+    idle.wakeUps = double(woken) / wall;
+    return idle;
 }
 
 } // namespace
@@ -166,19 +216,23 @@ int main(int argc, char **argv)
         std::string program;
         std::vector<std::string> args;
         const char *marker;
-        std::vector<double> shares;
+        std::vector<double> shares {};
+        std::vector<double> wakeUps {};
+        std::vector<double> threads {};
     };
     Piece pieces[] = { { "bare window (floor)", bare, {}, "MARVA_WINDOW_SHOWN", {} },
         { "login screen", program, {}, "MARVA_WINDOW_SHOWN", {} },
         { "home screen in the shell", self, { "--home" }, readyMarker, {} } };
     for (int run = 0; run < runs; ++run) {
         for (Piece &piece : pieces) {
-            const double share = idleShare(piece.program, piece.args, env, piece.marker, seconds);
-            if (share < 0) {
+            const Idle idle = idleShare(piece.program, piece.args, env, piece.marker, seconds);
+            if (idle.share < 0) {
                 std::fprintf(stderr, "%s: the window never settled or its time could not be read\n", piece.name);
                 return 1;
             }
-            piece.shares.push_back(share);
+            piece.shares.push_back(idle.share);
+            piece.wakeUps.push_back(idle.wakeUps);
+            piece.threads.push_back(idle.threadsWoken);
         }
     }
     std::printf("platform %s, idle for %d s after settling, median (min-max) of %d runs, taking turns\n",
@@ -186,8 +240,11 @@ int main(int argc, char **argv)
     const Spread floor = spread(pieces[0].shares);
     for (const Piece &piece : pieces) {
         const Spread s = spread(piece.shares);
-        std::printf("  %-26s %6.2f %% of a core (%.2f-%.2f)   %+.2f points over the floor\n", piece.name, s.median,
-            s.min, s.max, s.median - floor.median);
+        const Spread w = spread(piece.wakeUps);
+        const Spread t = spread(piece.threads);
+        std::printf("  %-26s %6.2f %% of a core (%.2f-%.2f)   %+.2f points over the floor;"
+                    " %.0f wake-ups a second in %.0f threads\n",
+            piece.name, s.median, s.min, s.max, s.median - floor.median, w.median, t.median);
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <random>
@@ -195,17 +196,26 @@ struct Spread {
     double min = 0, median = 0, max = 0;
 };
 
-// The spread of times of each piece of work; the pieces take turns within
-// every run so that a busy machine slows them alike.
+// The processor time this thread has taken, in milliseconds.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The spread of times of each piece of work, as the processor time of this
+// thread (the decoding is all on it): on a machine busy with other work the
+// wall clock also counts the time other processes took the core. The pieces
+// take turns within every run so that what remains of that slows them alike.
 std::vector<Spread> spreadMs(int runs, const std::vector<std::function<void()>> &work)
 {
     std::vector<std::vector<double>> times(work.size());
     for (int i = 0; i < runs; ++i) {
         for (size_t w = 0; w < work.size(); ++w) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuMs();
             work[w]();
-            const auto end = std::chrono::steady_clock::now();
-            times[w].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            times[w].push_back(threadCpuMs() - start);
         }
     }
     std::vector<Spread> spreads;

@@ -1,6 +1,8 @@
-// The point of sale's catalogue with 5,000 products: a six-letter search
-// typed one key at a time, timed per key until the grid shows its new
-// cards, against a bare QListView over a
+// The point of sale's catalogue with 5,000 products: a search typed and
+// taken back one key at a time ("sals", four Backspaces, "veg", three
+// Backspaces: every key changes the products shown), timed per key until
+// the grid shows its new cards, against a bare QListView (rows of one height,
+// as the grid's cards are: it lays out only what it shows) over a
 // QSortFilterProxyModel filtering the same 5,000 names from its own line
 // edit, in the same run, taking turns. Then the tap on a card that puts a
 // product into a cart of 200 lines, against the sale model's own setItems of
@@ -92,11 +94,15 @@ QList<Producto> catalogue(int count)
     return out;
 }
 
+// A letter, or Backspace for '\b'.
 void typeKey(QWidget *field, QChar c)
 {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    const bool back = c == QLatin1Char('\b');
+    const int key = back ? int(Qt::Key_Backspace) : 0;
+    const QString text = back ? QString() : QString(c);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(field, &release);
 }
 
@@ -130,7 +136,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
-    const QString search = QStringLiteral("aceite");
+    // Each key changes what is shown (checked below), and the last leaves the
+    // field empty again for the next run.
+    const QString search = QStringLiteral("sals\b\b\b\bveg\b\b\b");
     const QList<Producto> productos = catalogue(5000);
 
     // The pane as the new-sale screen shows it on a 1366 px window: half the width, four columns.
@@ -156,6 +164,7 @@ int main(int argc, char **argv)
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&source);
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    bareView->setUniformItemSizes(true);
     bareView->setModel(&proxy);
     QObject::connect(bareField, &QLineEdit::textChanged, &proxy, &QSortFilterProxyModel::setFilterFixedString);
     bare.resize(671, 744);
@@ -169,11 +178,20 @@ int main(int argc, char **argv)
             const int panePainted = panePaints->paints;
             const qsizetype shownBefore = pane.shownProducts().size();
             const double p = timedKey(pane.searchField(), search[k]);
-            if (pane.shownProducts().size() != shownBefore && panePaints->paints == panePainted) {
+            if (pane.shownProducts().size() == shownBefore) {
+                std::fprintf(stderr, "key %d left the products shown as they were\n", int(k + 1));
+                return 1;
+            }
+            if (panePaints->paints == panePainted) {
                 std::fprintf(stderr, "the grid did not repaint after a key that changed it\n");
                 return 1;
             }
             const double b = timedKey(bareField, search[k]);
+            if (proxy.rowCount() != pane.shownProducts().size()) {
+                std::fprintf(stderr, "after key %d the two views disagree: %d against %d\n", int(k + 1),
+                    int(pane.shownProducts().size()), proxy.rowCount());
+                return 1;
+            }
             if (run > 0) { // the first run warms the caches
                 paneTimes.push_back(p);
                 bareTimes.push_back(b);
@@ -181,13 +199,10 @@ int main(int argc, char **argv)
                 bareByKey[size_t(k)].push_back(b);
             }
         }
-        if (pane.shownProducts().isEmpty() || proxy.rowCount() != pane.shownProducts().size()) {
-            std::fprintf(
-                stderr, "the two views disagree: %d against %d\n", int(pane.shownProducts().size()), proxy.rowCount());
+        if (!pane.searchField()->text().isEmpty() || !bareField->text().isEmpty()) {
+            std::fprintf(stderr, "the search did not end empty\n");
             return 1;
         }
-        pane.searchField()->clear();
-        bareField->clear();
         settle();
     }
 
@@ -231,14 +246,18 @@ int main(int argc, char **argv)
     }
 
     const Spread p = spreadOf(paneTimes), b = spreadOf(bareTimes);
+    const auto shown = [](QString keys) { return keys.replace(QLatin1Char('\b'), QStringLiteral("<BS>")); };
     std::printf("runs: %d, 5000 products, \"%s\" typed one key at a time; median (min-max) per key\n", runs,
-        qPrintable(search));
+        qPrintable(shown(search)));
     std::printf("catalogue grid         %8.3f ms (%.3f-%.3f)  %.2fx\n", p.median, p.min, p.max, p.median / b.median);
     std::printf("bare QListView + proxy %8.3f ms (%.3f-%.3f)\n", b.median, b.min, b.max);
+    QString typed;
     for (size_t k = 0; k < paneByKey.size(); ++k) {
+        const QChar c = search[qsizetype(k)];
+        typed = c == QLatin1Char('\b') ? typed.left(typed.size() - 1) : typed + c;
         const Spread pk = spreadOf(paneByKey[k]), bk = spreadOf(bareByKey[k]);
-        std::printf("  key %zu \"%s\": grid %.3f ms, bare %.3f ms, %.2fx\n", k + 1,
-            qPrintable(search.left(qsizetype(k + 1))), pk.median, bk.median, pk.median / bk.median);
+        std::printf("  key %2zu %-4s -> \"%s\": grid %.3f ms, bare %.3f ms, %.2fx\n", k + 1,
+            qPrintable(shown(QString(c))), qPrintable(typed), pk.median, bk.median, pk.median / bk.median);
     }
     const Spread t = spreadOf(tapTimes), f = spreadOf(floorTimes);
     std::printf("tap to cart, 200 lines %8.3f ms (%.3f-%.3f)  %.2fx\n", t.median, t.min, t.max, t.median / f.median);

@@ -1,13 +1,16 @@
 // Start-up of the program (its login window, no backend needed) against a
-// bare Qt Widgets window started the same way, taking turns. Each run starts
-// the process with MARVA_STARTUP_MARKER=1 and MARVA_STARTUP_QUIT=1: it prints
-// its marker at the first exposure of its window and ends right after that
-// paint. Timed: process start to the marker (the first paint, no teardown)
+// bare Qt Widgets window with a line of text and a text field (the floor:
+// the fonts and the drawing any window with text pays), started the same
+// way, taking turns; the same bare window without its text, which draws
+// nothing, is shown for reference. Each run starts the process with
+// MARVA_STARTUP_MARKER=1 and MARVA_STARTUP_QUIT=1: it prints its marker once
+// its window's first frame is drawn and flushed, and ends right after.
+// Timed: process start to the marker (the first paint done, no teardown)
 // and to the process's end (shown and closed, the whole process), and the
-// peak resident memory of the process. Prints the median, min and max of
-// each and the ratios of the medians. A third process, the bare window with
-// a line of text and a text field, shows how much of the difference is the
-// font set-up that any window with text pays.
+// processor time the process took (which a machine busy with other work
+// inflates less than the wall clock); the peak resident memory of the
+// process, and the shared libraries it has mapped when its marker comes. Prints the median, min and max of each and the
+// ratios of the medians to the floor.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -36,7 +39,31 @@ struct Run {
     double paintMs = -1; // process start to the marker
     double endMs = -1; // process start to its end
     double peakMiB = -1;
+    double cpuMs = -1; // user and system time of all its threads, start to end
+    int libraries = -1; // shared objects mapped at the marker
 };
+
+// The shared objects (".so" files, plugins included) a process has mapped.
+int mappedLibraries(pid_t pid)
+{
+    FILE *maps = std::fopen(("/proc/" + std::to_string(pid) + "/maps").c_str(), "r");
+    if (!maps)
+        return -1;
+    std::vector<std::string> seen;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        const char *path = std::strchr(line, '/');
+        if (!path || !std::strstr(path, ".so"))
+            continue;
+        std::string name(path);
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+    }
+    std::fclose(maps);
+    return int(seen.size());
+}
 
 // Starts program with env, reads its stdout for the marker and waits for its end.
 Run runOnce(const std::string &program, const std::vector<std::string> &env)
@@ -84,8 +111,10 @@ Run runOnce(const std::string &program, const std::vector<std::string> &env)
         if (n <= 0)
             break; // the process closed its output: it is ending
         text.append(buffer, size_t(n));
-        if (run.paintMs < 0 && text.find("MARVA_WINDOW_SHOWN") != std::string::npos)
+        if (run.paintMs < 0 && text.find("MARVA_WINDOW_SHOWN") != std::string::npos) {
             run.paintMs = msSinceStart();
+            run.libraries = mappedLibraries(pid);
+        }
     }
     close(out[0]);
     int status = 0;
@@ -93,6 +122,9 @@ Run runOnce(const std::string &program, const std::vector<std::string> &env)
     if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         run.endMs = msSinceStart();
         run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+        run.cpuMs = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec)
+                        + double(usage.ru_stime.tv_usec))
+            / 1e3;
     }
     return run;
 }
@@ -103,18 +135,21 @@ struct Spread {
 
 Spread spread(std::vector<double> v)
 {
+    if (v.empty())
+        return {};
     std::sort(v.begin(), v.end());
     return { v[v.size() / 2], v.front(), v.back() };
 }
 
-void printRow(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &bare,
-    const std::vector<double> &text)
+void printRow(const char *what, const char *unit, const std::vector<double> &ours, const std::vector<double> &text,
+    const std::vector<double> &empty)
 {
-    const Spread a = spread(ours), b = spread(bare), c = spread(text);
-    std::printf("%s\n  program      %7.1f %s (%.1f-%.1f)\n  bare window  %7.1f %s (%.1f-%.1f)   ratio %.2f\n"
-                "  bare + text  %7.1f %s (%.1f-%.1f)   ratio %.2f\n",
-        what, a.median, unit, a.min, a.max, b.median, unit, b.min, b.max, a.median / b.median, c.median, unit, c.min,
-        c.max, a.median / c.median);
+    const Spread a = spread(ours), c = spread(text), b = spread(empty);
+    std::printf("%s\n  program                 %7.1f %s (%.1f-%.1f)   ratio %.2f\n"
+                "  floor: window with text %7.1f %s (%.1f-%.1f)\n"
+                "  empty window            %7.1f %s (%.1f-%.1f)   (program: ratio %.2f)\n",
+        what, a.median, unit, a.min, a.max, a.median / c.median, c.median, unit, c.min, c.max, b.median, unit, b.min,
+        b.max, a.median / b.median);
 }
 
 } // namespace
@@ -147,7 +182,7 @@ int main(int argc, char **argv)
     runOnce(barePath, envList);
     std::vector<std::string> textEnvList = envList;
     textEnvList.push_back("MARVA_BARE_TEXT=1");
-    std::vector<double> paint[3], end[3], peak[3];
+    std::vector<double> paint[3], end[3], peak[3], cpu[3], libraries[3];
     for (int i = 0; i < runs; ++i) {
         const Run r[3] = { runOnce(ourPath, envList), runOnce(barePath, envList), runOnce(barePath, textEnvList) };
         for (int k = 0; k < 3; ++k) {
@@ -158,12 +193,18 @@ int main(int argc, char **argv)
             paint[k].push_back(r[k].paintMs);
             end[k].push_back(r[k].endMs);
             peak[k].push_back(r[k].peakMiB);
+            cpu[k].push_back(r[k].cpuMs);
+            if (r[k].libraries > 0)
+                libraries[k].push_back(r[k].libraries);
         }
     }
-    std::printf("platform %s, median (min-max) of %d runs, taking turns (target: ratios at most 1.50)\n",
+    std::printf("platform %s, median (min-max) of %d runs, taking turns (target: ratios to the floor at most 1.50)\n",
         qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))), runs);
-    printRow("start to window shown and closed", "ms", end[0], end[1], end[2]);
-    printRow("start to first paint (no teardown)", "ms", paint[0], paint[1], paint[2]);
-    printRow("peak resident memory", "MiB", peak[0], peak[1], peak[2]);
+    // r[0] the program, r[1] the empty window, r[2] the window with text (the floor).
+    printRow("start to window shown and closed", "ms", end[0], end[2], end[1]);
+    printRow("start to first paint done (no teardown)", "ms", paint[0], paint[2], paint[1]);
+    printRow("processor time, start to end (all threads)", "ms", cpu[0], cpu[2], cpu[1]);
+    printRow("peak resident memory", "MiB", peak[0], peak[2], peak[1]);
+    printRow("shared libraries mapped at the first paint", "", libraries[0], libraries[2], libraries[1]);
     return 0;
 }

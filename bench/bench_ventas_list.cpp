@@ -2,11 +2,14 @@
 // the administrator, so every action is drawn) as a table and as cards,
 // against a bare QTableView over the same rows, in the same run, taking
 // turns. Each of the three asks the in-process fake backend for the same
-// scripted page through the same client, so each pays the same request and
-// decoding; the bare view then sets the rows into a plain model. After that each lets
-// the event loop do what the page asked for and paints once more (grab).
-// Prints the median, min and max of each and the ratios of the medians to
-// the bare view.
+// page through the same client; the bare view then sets the rows into a
+// plain model. After that each lets the event loop do what the page asked
+// for and paints once more (grab). Each is timed from the moment the
+// backend has the page's answer ready to the end of that paint: the
+// answer's way back and its decoding, which all three pay alike, and the
+// showing of the page, but not the request's way out nor the backend's
+// work. The whole load (request included) is printed too. Prints the median,
+// min and max of each and the ratios of the medians to the bare view.
 #include "core/run_task.h"
 #include "data/json_cast.h"
 #include "screens/ventas/ventas_list_screen.h"
@@ -21,7 +24,11 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +60,16 @@ Spread spreadOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return { values[values.size() / 2], values.front(), values.back() };
+}
+
+// The processor time this thread has taken, in milliseconds: what the
+// window's own work costs, whatever the other processes of a busy machine
+// take from the wall clock meanwhile.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Runs what the event loop holds: posted relayouts and the windows' repaints.
@@ -96,8 +113,29 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the fake backend did not start\n");
         return 1;
     }
-    bed.reply("GET", "/api/ventas", 200, pageOf(100));
+    // The page, answered by a handler that notes when its answer is ready:
+    // 30 ms after the request, as a network would take, during which the
+    // list shows that it is loading (a loopback answer in 1 ms would leave
+    // that drawing to be done after the answer, where no network puts it).
+    const std::string page = pageOf(100).dump();
+    std::atomic<std::chrono::steady_clock::rep> answeredAt { 0 };
+    bed.backend.setHandler(
+        [&](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+            if (request.path != "/api/ventas")
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            FakeBackend::ScriptedReply reply;
+            reply.body = page;
+            answeredAt = std::chrono::steady_clock::now().time_since_epoch().count();
+            return reply;
+        });
     bed.reply("GET", "/api/sucursales", 200, Json::array());
+    // From the answer being ready to now.
+    const auto sinceAnswer = [&answeredAt] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return double(std::chrono::steady_clock::duration(now - answeredAt.load()).count())
+            * std::chrono::steady_clock::period::num / std::chrono::steady_clock::period::den * 1e3;
+    };
     auto service = std::make_shared<VentasService>(bed.client);
     QWidget host;
     ToastService::setMessengerHost(&host);
@@ -120,7 +158,8 @@ int main(int argc, char **argv)
     bed.waitForSettled("GET", "/api/ventas", 2);
     settle();
 
-    std::vector<double> requestTimes, bareTimes, tableTimes, cardTimes;
+    std::vector<double> requestTimes, bareTimes, tableTimes, cardTimes, bareShown, tableShown, cardShown;
+    std::vector<double> bareCpu, tableCpu, cardCpu;
     QElapsedTimer clock;
     for (int run = 0; run < runs + 2; ++run) {
         // The request and its decoding alone, which every view below pays too.
@@ -132,31 +171,46 @@ int main(int argc, char **argv)
             return 1;
 
         settle();
+        double cpu = threadCpuMs();
         clock.start();
         const Json body = runTask(fetchRows(service));
         bareModel.setRows(valueAt(body, "data"));
         settle();
         bare.grab();
         const double b = clock.nsecsElapsed() / 1e6;
+        const double bs = sinceAnswer();
+        const double bc = threadCpuMs() - cpu;
 
         settle();
+        cpu = threadCpuMs();
         clock.start();
         runTask(table.list()->load(1));
         settle();
         table.grab();
         const double t = clock.nsecsElapsed() / 1e6;
+        const double ts = sinceAnswer();
+        const double tc = threadCpuMs() - cpu;
 
         settle();
+        cpu = threadCpuMs();
         clock.start();
         runTask(cards.list()->load(1));
         settle();
         cards.grab();
         const double c = clock.nsecsElapsed() / 1e6;
+        const double cs = sinceAnswer();
+        const double cc = threadCpuMs() - cpu;
         if (run >= 2) { // the first turns warm the caches
             requestTimes.push_back(r);
             bareTimes.push_back(b);
             tableTimes.push_back(t);
             cardTimes.push_back(c);
+            bareShown.push_back(bs);
+            tableShown.push_back(ts);
+            cardShown.push_back(cs);
+            bareCpu.push_back(bc);
+            tableCpu.push_back(tc);
+            cardCpu.push_back(cc);
         }
     }
     if (table.list()->model()->rowCount() != 100 || bareModel.rowCount() != 100 || !cards.list()->showsCards()
@@ -165,15 +219,22 @@ int main(int argc, char **argv)
         return 1;
     }
     ToastService::setMessengerHost(nullptr);
-    const Spread q = spreadOf(requestTimes), b = spreadOf(bareTimes), t = spreadOf(tableTimes), c = spreadOf(cardTimes);
+    const auto printViews = [](const char *heading, const std::vector<double> &bareRun,
+                                const std::vector<double> &tableRun, const std::vector<double> &cardRun) {
+        const Spread b = spreadOf(bareRun), t = spreadOf(tableRun), c = spreadOf(cardRun);
+        std::printf("%s:\n", heading);
+        std::printf("  bare QTableView      %8.3f ms (%.3f-%.3f)\n", b.median, b.min, b.max);
+        std::printf(
+            "  sales list, table    %8.3f ms (%.3f-%.3f)  %.2fx\n", t.median, t.min, t.max, t.median / b.median);
+        std::printf(
+            "  sales list, cards    %8.3f ms (%.3f-%.3f)  %.2fx\n", c.median, c.min, c.max, c.median / b.median);
+    };
     std::printf("runs: %d, 100 sales x %d columns; median (min-max)\n", runs, int(bareColumns().size()));
-    std::printf("request alone        %8.3f ms (%.3f-%.3f)\n", q.median, q.min, q.max);
-    std::printf("bare QTableView      %8.3f ms (%.3f-%.3f)\n", b.median, b.min, b.max);
-    std::printf("sales list, table    %8.3f ms (%.3f-%.3f)  %.2fx\n", t.median, t.min, t.max, t.median / b.median);
-    std::printf("sales list, cards    %8.3f ms (%.3f-%.3f)  %.2fx\n", c.median, c.min, c.max, c.median / b.median);
-    // What is left once the request is taken away: showing the page.
-    std::printf("shown, without the request: bare %.3f ms, table %.3f ms (%.2fx), cards %.3f ms (%.2fx)\n",
-        b.median - q.median, t.median - q.median, (t.median - q.median) / (b.median - q.median), c.median - q.median,
-        (c.median - q.median) / (b.median - q.median));
+    printViews("from the backend's answer to the page painted", bareShown, tableShown, cardShown);
+    printViews(
+        "processor time of the window's thread for the whole load (request included)", bareCpu, tableCpu, cardCpu);
+    printViews("the whole load, request included", bareTimes, tableTimes, cardTimes);
+    const Spread q = spreadOf(requestTimes);
+    std::printf("  request alone        %8.3f ms (%.3f-%.3f)\n", q.median, q.min, q.max);
     return 0;
 }

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-l10n-tools libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   qt6-webengine-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  nlohmann-json3-dev libcpp-httplib-dev libbrotli-dev libssl-dev
   libxlsxwriter-dev libzint-dev libheif-dev zlib1g-dev qt6-image-formats-plugins
   ca-certificates openssl tzdata
   fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont

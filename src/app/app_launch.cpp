@@ -67,8 +67,10 @@ qint64 msSinceProcessStart()
     return nowMs - startTicks * 1000 / ticksPerSecond;
 }
 
-// Once, when the window is first exposed: the start-up benchmark's marker
-// (when asked for) and what waits for the first paint.
+// Once, when the window is first exposed: the window paints (the exposure is
+// handled here, so that what follows comes after its first frame is drawn
+// and flushed), then the start-up benchmark's marker (when asked for) and
+// what waits for the first paint.
 class FirstExposeMarker : public QObject {
 public:
     FirstExposeMarker(QWindow *window, bool printMarker)
@@ -82,16 +84,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = qobject_cast<QWindow *>(watched);
-        if (event->type() == QEvent::Expose && window && window->isExposed()) {
-            if (m_printMarker) {
-                std::printf("MARVA_WINDOW_SHOWN %lld\n", static_cast<long long>(msSinceProcessStart()));
-                std::fflush(stdout);
-            }
-            afterFirstPaint();
-            window->removeEventFilter(this);
-            deleteLater();
+        if (event->type() != QEvent::Expose || !window || !window->isExposed())
+            return false;
+        window->removeEventFilter(this);
+        static_cast<QObject *>(window)->event(event);
+        if (m_printMarker) {
+            std::printf("MARVA_WINDOW_SHOWN %lld\n", static_cast<long long>(msSinceProcessStart()));
+            std::fflush(stdout);
         }
-        return false;
+        afterFirstPaint();
+        deleteLater();
+        return true;
     }
 
 private:
@@ -157,6 +160,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     routeServices.ventas = myApp->ventasService();
     routeServices.printPlatform = std::make_shared<QtPrintPlatform>(nullptr, shared.urlOpener);
     routeServices.theme = theme;
+    routeServices.empresa = empresa;
     routeServices.smsBridge = std::make_shared<DesktopSmsBridgeService>(
         options.webViews ? options.webViews : std::make_shared<PluginWebViewPlatform>());
     router->setRoutes(programRouteTable(routeServices).routes());

@@ -189,33 +189,53 @@ private:
     }
 
     // Open-addressing set of member positions (offset from the object's
-    // first member, plus one; zero marks a free slot).
+    // first member, plus one; zero marks a free slot), each with its key's
+    // hash: a probe compares hashes before keys, and a growing table is
+    // refilled without hashing every key again.
+    struct KeySlot {
+        std::uint32_t position = 0;
+        std::uint32_t hash = 0;
+    };
     struct KeyIndex {
-        std::vector<std::uint32_t> table;
+        std::vector<KeySlot> table;
         std::size_t used = 0;
     };
 
-    static std::size_t hashOf(const std::string &key) { return std::hash<std::string_view>()(key); }
+    static std::uint32_t hashOf(const std::string &key)
+    {
+        const std::size_t h = std::hash<std::string_view>()(key);
+        return std::uint32_t(h ^ (h >> 32));
+    }
 
-    void insertIndexed(std::size_t base, KeyIndex &index, std::size_t position)
+    static void insertIndexed(KeyIndex &index, KeySlot slot)
     {
         const std::size_t mask = index.table.size() - 1;
-        std::size_t at = hashOf(m_members[base + position].first) & mask;
-        while (index.table[at] != 0)
+        std::size_t at = slot.hash & mask;
+        while (index.table[at].position != 0)
             at = (at + 1) & mask;
-        index.table[at] = std::uint32_t(position + 1);
+        index.table[at] = slot;
         ++index.used;
     }
 
+    // A table for `count` keys: the ones it held, and those of the first
+    // `count` members when it held none.
     void rebuildIndex(std::size_t base, KeyIndex &index, std::size_t count)
     {
         std::size_t size = 64;
         while (size < count * 4)
             size *= 2;
-        index.table.assign(size, 0);
+        std::vector<KeySlot> old(size, KeySlot {});
+        old.swap(index.table);
         index.used = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            insertIndexed(base, index, i);
+        if (old.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                insertIndexed(index, KeySlot { std::uint32_t(i + 1), hashOf(m_members[base + i].first) });
+            return;
+        }
+        for (const KeySlot &slot : old) {
+            if (slot.position != 0)
+                insertIndexed(index, slot);
+        }
     }
 
     // The position of the key just read (the last scratch member): its own,
@@ -238,9 +258,12 @@ private:
                 rebuildIndex(base, index, count + 1);
             return last;
         }
+        const std::uint32_t hash = hashOf(key);
         const std::size_t mask = index.table.size() - 1;
-        for (std::size_t at = hashOf(key) & mask; index.table[at] != 0; at = (at + 1) & mask) {
-            const std::size_t earlier = base + index.table[at] - 1;
+        for (std::size_t at = hash & mask; index.table[at].position != 0; at = (at + 1) & mask) {
+            if (index.table[at].hash != hash)
+                continue;
+            const std::size_t earlier = base + index.table[at].position - 1;
             if (m_members[earlier].first == key) {
                 m_members.pop_back();
                 return earlier;
@@ -248,8 +271,7 @@ private:
         }
         if ((index.used + 1) * 2 > index.table.size())
             rebuildIndex(base, index, count + 1);
-        else
-            insertIndexed(base, index, count);
+        insertIndexed(index, KeySlot { std::uint32_t(count + 1), hash });
         return last;
     }
 

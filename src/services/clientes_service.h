@@ -20,6 +20,10 @@ class ClientesService {
 public:
     explicit ClientesService(std::shared_ptr<ApiClient> client);
 
+    // The configured client, for what fetches a stored file the same way
+    // (the payment-proof viewer of a customer's photo).
+    const std::shared_ptr<ApiClient> &client() const { return m_client; }
+
     // GET "/clientes": "page" and "orden" always, "tipo_cliente" when not
     // empty, "busqueda" (plain). The paged reply; an empty list on any failure.
     QCoro::Task<Json> obtenerClientes(

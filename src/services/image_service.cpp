@@ -7,7 +7,8 @@
 #include <QPainter>
 
 #ifdef MARVA_HAVE_HEIF
-#include <libheif/heif.h>
+#include "core/module_loader.h"
+#include "modules/heif_module_api.h"
 #endif
 
 #include <memory>
@@ -70,42 +71,18 @@ std::optional<QImage> decodeByContent(const QByteArray &bytes)
 }
 
 #ifdef MARVA_HAVE_HEIF
-struct HeifDeleter {
-    void operator()(heif_context *c) const { heif_context_free(c); }
-    void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
-    void operator()(heif_image *i) const { heif_image_release(i); }
-};
-
+// libheif and its decoders are reached through the HEIF module, opened the
+// first time such a picture is chosen.
 QImage decodeHeif(const QByteArray &bytes)
 {
-    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-    if (heif_check_filetype(data, int(bytes.size())) == heif_filetype_no)
-        throw PlainError(ImageService::heicUnreadableMessage);
-    if (!heif_have_decoder_for_format(heif_compression_HEVC) && !heif_have_decoder_for_format(heif_compression_AV1))
+    auto *module = module_loader::open<heif_module::Entry>(QStringLiteral("marva_heif"), heif_module::entryPoint)();
+    heif_module::Outcome outcome = heif_module::Outcome::Unreadable;
+    QImage image = module->decode(bytes, &outcome);
+    if (outcome == heif_module::Outcome::Unsupported)
         throw UnsupportedOperation(ImageService::heicUnsupportedMessage);
-
-    std::unique_ptr<heif_context, HeifDeleter> context(heif_context_alloc());
-    if (!context
-        || heif_context_read_from_memory_without_copy(context.get(), data, size_t(bytes.size()), nullptr).code
-            != heif_error_Ok)
+    if (outcome != heif_module::Outcome::Decoded || image.isNull())
         throw PlainError(ImageService::heicUnreadableMessage);
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        throw PlainError(ImageService::heicUnreadableMessage);
-    std::unique_ptr<heif_image_handle, HeifDeleter> handle(rawHandle);
-    heif_image *rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
-        != heif_error_Ok)
-        throw PlainError(ImageService::heicUnreadableMessage);
-    std::unique_ptr<heif_image, HeifDeleter> image(rawImage);
-
-    int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!plane || width <= 0 || height <= 0)
-        throw PlainError(ImageService::heicUnreadableMessage);
-    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+    return image;
 }
 #else
 QImage decodeHeif(const QByteArray &)
@@ -154,7 +131,11 @@ std::optional<QByteArray> encode(const QImage &image, const char *format)
         if (!writer.write(opaque(image)))
             return std::nullopt;
     } else {
-        writer.setCompression(6);
+        // For PNG the writer's compression runs from 0 to 100 and is mapped
+        // onto zlib's levels 0 to 9 (100 * 9 / 91): a small number such as
+        // 6 means no compression at all. 100 is zlib's best, lossless as
+        // every PNG.
+        writer.setCompression(100);
         if (!writer.write(image))
             return std::nullopt;
     }

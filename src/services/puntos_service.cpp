@@ -22,6 +22,12 @@ QCoro::Task<Json> PuntosService::getConfiguracion()
         Json::object());
 }
 
+QCoro::Task<Json> PuntosService::leerConfiguracion()
+{
+    const ApiResponse reply = co_await m_client->get(QStringLiteral("/puntos/configuracion"));
+    co_return rawBody(reply.body);
+}
+
 QCoro::Task<Json> PuntosService::updateConfiguracion(qint64 id, const Json &data)
 {
     return record_resource::update(m_client, QStringLiteral("/puntos"), id, data, rawBody);

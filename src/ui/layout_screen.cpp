@@ -150,10 +150,46 @@ QSize AnimatedGradientTitle::sizeHint() const
 
 void AnimatedGradientTitle::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QFontMetricsF fm(m_font);
     const QRectF box(0, (height() - fm.height()) / 2.0, fm.horizontalAdvance(m_text), fm.height());
+    // The letters' pictures only change with the size: their shape (white,
+    // with its antialiased edges) and the faint light edge around them. A
+    // frame fills the shape with the turned gradient and lays it over the
+    // edge: a few dozen rows of pixels, where filling the letters' outline
+    // itself with the gradient made the toolkit share each frame's spans out
+    // to its thread pool, waking every thread a dozen times a second.
+    const qreal dpr = devicePixelRatioF();
+    const QRect area = box.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (m_pathHeight != height() || m_shape.devicePixelRatio() != dpr) {
+        m_path = QPainterPath();
+        m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
+        QPainterPathStroker edge;
+        edge.setWidth(2.0);
+        const QPainterPath edgePath = edge.createStroke(m_path);
+        const auto picture = [&](const QPainterPath &path, const QColor &color) {
+            QImage image(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-area.topLeft());
+            // Two rows at a time: the antialiased letters make a few dozen
+            // spans a row, and more than about a hundred in one fill go to
+            // the thread pool (even for this picture made once per size).
+            for (int y = area.top(); y <= area.bottom(); y += 2) {
+                p.setClipRect(QRect(area.left(), y, area.width(), 2));
+                p.fillPath(path, color);
+            }
+            return image;
+        };
+        m_shape = picture(m_path, Qt::white);
+        // The gradient's ends are the default bar colour itself: a faint light
+        // edge keeps every letter apart from the bar (and from the dark login card).
+        m_edge = picture(edgePath, QColor(255, 255, 255, 90));
+        m_frame = QImage(m_shape.size(), QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(dpr);
+        m_pathHeight = height();
+    }
 
     QLinearGradient gradient(box.left(), 0, box.right(), 0);
     gradient.setSpread(QGradient::PadSpread);
@@ -166,20 +202,17 @@ void AnimatedGradientTitle::paintEvent(QPaintEvent *)
     turn.rotateRadians(m_value * 2 * 3.1416);
     turn.translate(-box.center().x(), -box.center().y());
     brush.setTransform(turn);
-
-    // The outline of the letters only changes with the size.
-    if (m_pathHeight != height()) {
-        m_path = QPainterPath();
-        m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
-        QPainterPathStroker edge;
-        edge.setWidth(2.0);
-        m_edgePath = edge.createStroke(m_path);
-        m_pathHeight = height();
+    {
+        QPainter f(&m_frame);
+        f.setCompositionMode(QPainter::CompositionMode_Source);
+        f.drawImage(0, 0, m_shape);
+        f.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        f.translate(-area.topLeft());
+        f.fillRect(area, brush);
     }
-    // The gradient's ends are the default bar colour itself: a faint light
-    // edge keeps every letter apart from the bar (and from the dark login card).
-    p.fillPath(m_edgePath, QColor(255, 255, 255, 90));
-    p.fillPath(m_path, brush);
+    QPainter p(this);
+    p.drawImage(area.topLeft(), m_edge);
+    p.drawImage(area.topLeft(), m_frame);
 }
 
 void AnimatedGradientTitle::showEvent(QShowEvent *event)

@@ -10,6 +10,7 @@
 #include "ui/app_shared.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
@@ -60,7 +61,9 @@ private:
     QFont m_font;
     qreal m_value = 0;
     QPainterPath m_path;
-    QPainterPath m_edgePath; // the letters' light edge
+    QImage m_shape; // the letters in white, on nothing
+    QImage m_edge; // their faint light edge
+    QImage m_frame; // the letters filled with the gradient, made anew each frame
     int m_pathHeight = -1;
     QTimer m_timer;
     QElapsedTimer m_clock;

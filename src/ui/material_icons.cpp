@@ -1,15 +1,19 @@
 #include "ui/material_icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 #include <QStyle>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -20,8 +24,12 @@ const QHash<QString, char16_t> &codePoints()
         { QStringLiteral("account_balance"), 0xe84f },
         { QStringLiteral("account_balance_wallet"), 0xe850 },
         { QStringLiteral("account_tree"), 0xe97a },
+        { QStringLiteral("add"), 0xe145 },
+        { QStringLiteral("add_shopping_cart"), 0xe854 },
         { QStringLiteral("admin_panel_settings"), 0xef3d },
         { QStringLiteral("apartment"), 0xea40 },
+        { QStringLiteral("app_registration"), 0xef40 },
+        { QStringLiteral("arrow_back"), 0xe5c4 },
         { QStringLiteral("assessment"), 0xe85c },
         { QStringLiteral("assignment"), 0xe85d },
         { QStringLiteral("assignment_return"), 0xe860 },
@@ -32,21 +40,35 @@ const QHash<QString, char16_t> &codePoints()
         { QStringLiteral("beach_access"), 0xeb3e },
         { QStringLiteral("bolt"), 0xea0b },
         { QStringLiteral("broken_image"), 0xe3ad },
+        { QStringLiteral("business"), 0xe0af },
         { QStringLiteral("business_center"), 0xeb3f },
         { QStringLiteral("campaign"), 0xef49 },
+        { QStringLiteral("cancel"), 0xe5c9 },
         { QStringLiteral("card_giftcard"), 0xe8f6 },
         { QStringLiteral("category"), 0xe574 },
+        { QStringLiteral("check"), 0xe5ca },
+        { QStringLiteral("chevron_left"), 0xe5cb },
+        { QStringLiteral("chevron_right"), 0xe5cc },
         { QStringLiteral("cleaning_services"), 0xf0ff },
+        { QStringLiteral("close"), 0xe5cd },
         { QStringLiteral("confirmation_num"), 0xe638 },
         { QStringLiteral("dark_mode"), 0xe51c },
         { QStringLiteral("dashboard"), 0xe871 },
+        { QStringLiteral("dashboard_customize"), 0xe99b },
         { QStringLiteral("date_range"), 0xe916 },
+        { QStringLiteral("delete"), 0xe872 },
         { QStringLiteral("description"), 0xe873 },
+        { QStringLiteral("edit"), 0xe3c9 },
+        { QStringLiteral("email"), 0xe0be },
         { QStringLiteral("emoji_events"), 0xea23 },
         { QStringLiteral("expand_less"), 0xe5ce },
         { QStringLiteral("expand_more"), 0xe5cf },
+        { QStringLiteral("fastfood"), 0xe57a },
+        { QStringLiteral("filter_list"), 0xe152 },
         { QStringLiteral("flash_on"), 0xe3e7 },
         { QStringLiteral("groups"), 0xf233 },
+        { QStringLiteral("history"), 0xe889 },
+        { QStringLiteral("image"), 0xe3f4 },
         { QStringLiteral("inventory"), 0xe179 },
         { QStringLiteral("inventory_2"), 0xe1a1 },
         { QStringLiteral("label"), 0xe892 },
@@ -56,28 +78,39 @@ const QHash<QString, char16_t> &codePoints()
         { QStringLiteral("local_shipping"), 0xe558 },
         { QStringLiteral("logout"), 0xe9ba },
         { QStringLiteral("menu"), 0xe5d2 },
+        { QStringLiteral("more_vert"), 0xe5d4 },
+        { QStringLiteral("note"), 0xe06f },
         { QStringLiteral("notifications"), 0xe7f4 },
         { QStringLiteral("notifications_none"), 0xe7f5 },
         { QStringLiteral("notifications_off"), 0xe7f6 },
         { QStringLiteral("notifications_off_outlined"), 0xe7f6 },
         { QStringLiteral("open_in_new"), 0xe89e },
         { QStringLiteral("palette"), 0xe40a },
+        { QStringLiteral("payments"), 0xef63 },
         { QStringLiteral("people"), 0xe7fb },
         { QStringLiteral("percent"), 0xeb58 },
         { QStringLiteral("person"), 0xe7fd },
+        { QStringLiteral("person_add"), 0xe7fe },
         { QStringLiteral("picture_as_pdf"), 0xe415 },
         { QStringLiteral("point_of_sale"), 0xf17e },
         { QStringLiteral("print"), 0xe8ad },
         { QStringLiteral("receipt"), 0xe8b0 },
         { QStringLiteral("receipt_long"), 0xef6e },
+        { QStringLiteral("refresh"), 0xe5d5 },
+        { QStringLiteral("remove"), 0xe15b },
         { QStringLiteral("remove_circle"), 0xe15c },
         { QStringLiteral("repeat"), 0xe040 },
         { QStringLiteral("request_quote"), 0xf1b6 },
+        { QStringLiteral("restaurant"), 0xe56c },
         { QStringLiteral("restaurant_menu"), 0xe561 },
+        { QStringLiteral("save"), 0xe161 },
         { QStringLiteral("schedule"), 0xe8b5 },
         { QStringLiteral("school"), 0xe80c },
+        { QStringLiteral("search"), 0xe8b6 },
         { QStringLiteral("security"), 0xe32a },
         { QStringLiteral("settings"), 0xe8b8 },
+        { QStringLiteral("share"), 0xe80d },
+        { QStringLiteral("shield"), 0xe9e0 },
         { QStringLiteral("shopping_bag"), 0xf1cc },
         { QStringLiteral("shopping_cart"), 0xe8cc },
         { QStringLiteral("soup_kitchen"), 0xe7d3 },
@@ -90,23 +123,90 @@ const QHash<QString, char16_t> &codePoints()
         { QStringLiteral("track_changes"), 0xe8e1 },
         { QStringLiteral("trending_up"), 0xe8e5 },
         { QStringLiteral("tune"), 0xe429 },
+        { QStringLiteral("visibility"), 0xe8f4 },
         { QStringLiteral("work"), 0xe8f9 },
         { QStringLiteral("workspace_premium"), 0xe7af },
     };
     return table;
 }
 
+// The package's uncompressed face. The system's font list also holds its
+// WOFF2 copy, which a QFont of the family picks and which is decompressed
+// (brotli) on first use: the glyphs of the table are drawn from this file.
+const QString fontFile
+    = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+
 QString loadFamily()
 {
     const QString wanted = QStringLiteral("Material Icons");
     if (QFontDatabase::hasFamily(wanted))
         return wanted;
-    const int id = QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/material_icons-Regular.ttf"));
+    const int id = QFontDatabase::addApplicationFont(fontFile);
     if (id < 0)
         return QString();
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     return families.isEmpty() ? QString() : families.first();
+}
+
+// The face read once from its file, at the size asked for (each size kept);
+// invalid when the font is not installed. Kept to the end of the process:
+// font engines must not outlive the application object's font set-up.
+QRawFont rawFont(int pixelSize)
+{
+    static const QRawFont *base = [] {
+        QFile file(fontFile);
+        return new QRawFont(file.open(QIODevice::ReadOnly) ? QRawFont(file.readAll(), 24) : QRawFont());
+    }();
+    static auto *sized = new QHash<int, QRawFont>;
+    if (!base->isValid())
+        return *base;
+    auto it = sized->find(pixelSize);
+    if (it == sized->end()) {
+        QRawFont font = *base;
+        font.setPixelSize(pixelSize);
+        it = sized->insert(pixelSize, font);
+    }
+    return *it;
+}
+
+// A transparent square of `pixelSize` at the screen's pixel ratio, drawn on
+// by `draw` in that square's own coordinates.
+QPixmap squarePicture(int pixelSize, const std::function<void(QPainter &)> &draw)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(pixelSize, pixelSize) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter);
+    painter.end();
+    return pixmap;
+}
+
+// The glyph of `codePoint` drawn as drawText(AlignCenter) in a square of
+// `pixelSize` would place it; a null pixmap when the face lacks it.
+QPixmap drawGlyph(char16_t codePoint, const QColor &color, int pixelSize)
+{
+    const QRawFont font = rawFont(pixelSize);
+    if (!font.isValid())
+        return QPixmap();
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(codePoint)));
+    if (glyphs.size() != 1 || glyphs.first() == 0)
+        return QPixmap();
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+    const qreal advance = advances.isEmpty() ? pixelSize : advances.first().x();
+    const QPointF baseline(
+        (pixelSize - advance) / 2, (pixelSize - (font.ascent() + font.descent())) / 2 + font.ascent());
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({ QPointF(0, 0) });
+
+    return squarePicture(pixelSize, [&](QPainter &painter) {
+        painter.setPen(color);
+        painter.drawGlyphRun(baseline, run);
+    });
 }
 
 // Draws the glyph in the palette's colour of the moment, keeping the last
@@ -199,6 +299,11 @@ QFont material_icons::font(int pixelSize)
 
 QIcon material_icons::icon(const QString &name, const QColor &color, int pixelSize)
 {
+    if (const auto it = codePoints().constFind(name); it != codePoints().constEnd()) {
+        const QPixmap pixmap = drawGlyph(it.value(), color, pixelSize);
+        if (!pixmap.isNull())
+            return QIcon(pixmap);
+    }
     if (family().isEmpty())
         return standIn(name);
     QString text = glyph(name);
@@ -209,22 +314,16 @@ QIcon material_icons::icon(const QString &name, const QColor &color, int pixelSi
         if (QFontMetrics(font(pixelSize)).horizontalAdvance(text) > pixelSize * 3 / 2)
             return standIn(name);
     }
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(pixelSize, pixelSize) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font(pixelSize));
-    painter.setPen(color);
-    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text);
-    painter.end();
-    return QIcon(pixmap);
+    return QIcon(squarePicture(pixelSize, [&](QPainter &painter) {
+        painter.setFont(font(pixelSize));
+        painter.setPen(color);
+        painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text);
+    }));
 }
 
 QIcon material_icons::themedIcon(const QString &name, QPalette::ColorRole role, int pixelSize)
 {
-    if (family().isEmpty())
+    if (!rawFont(pixelSize).isValid() && family().isEmpty())
         return standIn(name);
     return QIcon(new ThemedGlyphEngine(name, role, pixelSize));
 }

@@ -1,6 +1,8 @@
 // The glyphs of the Material Icons font (Debian's
 // fonts-material-design-icons-iconfont) that the shell and its menu draw,
-// looked up by their names in that font.
+// looked up by their names in that font. The names of the table are drawn
+// from the package's uncompressed TrueType file; only a name outside it goes
+// through a QFont of the family (and the font's ligatures).
 #pragma once
 
 #include <QColor>

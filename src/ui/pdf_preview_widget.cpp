@@ -1,11 +1,11 @@
 #include "ui/pdf_preview_widget.h"
 
-#include <QBuffer>
+#include "core/module_loader.h"
+#include "data/app_error.h"
+#include "modules/pdf_module_api.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +32,6 @@ QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent
 PdfPreviewWidget::PdfPreviewWidget(QWidget *parent)
     : QWidget(parent)
 {
-    m_document = new QPdfDocument(this);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
@@ -52,15 +51,6 @@ PdfPreviewWidget::PdfPreviewWidget(QWidget *parent)
     bar->addWidget(m_fitWidth);
     bar->addWidget(m_zoomIn);
 
-    m_view = new QPdfView(this);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    // A fitted-to-width page that only just needs a vertical scroll bar
-    // makes the view show and hide it for ever (each toggle changes the
-    // width, and so the page's height), starving the event loop: keep it.
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_view->setDocument(m_document);
-
     m_message = new QLabel(this);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -68,7 +58,13 @@ PdfPreviewWidget::PdfPreviewWidget(QWidget *parent)
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_message);
-    m_stack->addWidget(m_view);
+    try {
+        m_pages = module_loader::open<pdf_module::Entry>(QStringLiteral("marva_pdf"), pdf_module::entryPoint)()
+                      ->makePageView(m_stack);
+        m_stack->addWidget(m_pages->widget());
+    } catch (const AppError &e) {
+        m_missing = e.message();
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,42 +77,45 @@ PdfPreviewWidget::PdfPreviewWidget(QWidget *parent)
     connect(m_zoomIn, &QToolButton::clicked, this, &PdfPreviewWidget::zoomIn);
     connect(m_zoomOut, &QToolButton::clicked, this, &PdfPreviewWidget::zoomOut);
     connect(m_fitWidth, &QToolButton::clicked, this, &PdfPreviewWidget::fitToWidth);
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
-        updateControls();
-        emit currentPageChanged(page);
-    });
-    connect(m_view, &QPdfView::zoomModeChanged, this, [this] { updateControls(); });
+    if (m_pages) {
+        // Guarded by the page view, a child of this widget.
+        m_pages->onChanges(
+            [this](int page) {
+                updateControls();
+                emit currentPageChanged(page);
+            },
+            [this] { updateControls(); });
+    }
 
     clear();
 }
 
 PdfPreviewWidget::~PdfPreviewWidget()
 {
-    // The document reads from the buffer until it is closed.
-    m_view->setDocument(nullptr);
-    m_document->close();
+    // The page view tells of its changes as it closes its document: it goes
+    // first, while this widget can still hear them.
+    if (m_pages) {
+        QWidget *pages = m_pages->widget();
+        m_pages = nullptr;
+        m_state = State::Empty;
+        delete pages;
+    }
+}
+
+QWidget *PdfPreviewWidget::view() const
+{
+    return m_pages ? m_pages->widget() : nullptr;
 }
 
 void PdfPreviewWidget::setPdf(const QByteArray &pdf)
 {
-    m_document->close();
-    QBuffer *old = m_buffer;
     m_bytes = pdf;
-    m_buffer = new QBuffer(this);
-    m_buffer->setData(m_bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
-    delete old;
-
-    if (m_document->status() == QPdfDocument::Status::Ready && m_document->pageCount() > 0) {
+    if (m_pages && m_pages->load(m_bytes)) {
         m_state = State::Ready;
-        m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_view->pageNavigator()->jump(0, QPointF(), 0);
-        m_stack->setCurrentWidget(m_view);
+        m_stack->setCurrentWidget(m_pages->widget());
     } else {
-        m_document->close();
         m_state = State::Failed;
-        m_message->setText(QStringLiteral("No se pudo mostrar el documento"));
+        m_message->setText(m_pages ? QStringLiteral("No se pudo mostrar el documento") : m_missing);
         m_stack->setCurrentWidget(m_message);
     }
     updateControls();
@@ -133,7 +132,8 @@ void PdfPreviewWidget::showLoading()
 
 void PdfPreviewWidget::setError(const QString &message)
 {
-    m_document->close();
+    if (m_pages)
+        m_pages->unload();
     m_bytes.clear();
     m_state = State::Failed;
     m_message->setText(message);
@@ -144,7 +144,8 @@ void PdfPreviewWidget::setError(const QString &message)
 
 void PdfPreviewWidget::clear()
 {
-    m_document->close();
+    if (m_pages)
+        m_pages->unload();
     m_bytes.clear();
     m_state = State::Empty;
     m_message->clear();
@@ -159,20 +160,20 @@ QString PdfPreviewWidget::errorText() const
 
 int PdfPreviewWidget::pageCount() const
 {
-    return m_state == State::Ready ? m_document->pageCount() : 0;
+    return m_state == State::Ready ? m_pages->pageCount() : 0;
 }
 
 int PdfPreviewWidget::currentPage() const
 {
-    return m_state == State::Ready ? m_view->pageNavigator()->currentPage() : 0;
+    return m_state == State::Ready ? m_pages->currentPage() : 0;
 }
 
 void PdfPreviewWidget::goToPage(int page)
 {
     if (m_state != State::Ready)
         return;
-    page = std::clamp(page, 0, m_document->pageCount() - 1);
-    m_view->pageNavigator()->jump(page, QPointF(), 0);
+    page = std::clamp(page, 0, m_pages->pageCount() - 1);
+    m_pages->goToPage(page);
     updateControls();
 }
 
@@ -188,28 +189,21 @@ void PdfPreviewWidget::previousPage()
 
 bool PdfPreviewWidget::fitsWidth() const
 {
-    return m_view->zoomMode() == QPdfView::ZoomMode::FitToWidth;
+    return !m_pages || m_pages->fitsWidth();
 }
 
 void PdfPreviewWidget::fitToWidth()
 {
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    if (m_pages)
+        m_pages->fitToWidth();
     updateControls();
 }
 
 double PdfPreviewWidget::zoomFactor() const
 {
-    if (!fitsWidth() || m_state != State::Ready)
-        return m_view->zoomFactor();
-    // In fit-to-width mode the view keeps no factor of its own; work out the
-    // one it shows so that zooming goes on from what the user sees.
-    const QSizeF page = m_document->pagePointSize(currentPage());
-    const QMargins margins = m_view->documentMargins();
-    const double available = m_view->viewport()->width() - margins.left() - margins.right();
-    const double pageWidth = page.width() / 72.0 * logicalDpiX();
-    if (pageWidth <= 0 || available <= 0)
+    if (!m_pages)
         return 1.0;
-    return available / pageWidth;
+    return m_state == State::Ready ? m_pages->shownZoom() : m_pages->customZoom();
 }
 
 void PdfPreviewWidget::zoomIn()
@@ -224,8 +218,8 @@ void PdfPreviewWidget::zoomOut()
 
 void PdfPreviewWidget::setZoom(double factor)
 {
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setZoomFactor(std::clamp(factor, kMinZoom, kMaxZoom));
+    if (m_pages)
+        m_pages->setCustomZoom(std::clamp(factor, kMinZoom, kMaxZoom));
     updateControls();
 }
 
@@ -237,8 +231,8 @@ void PdfPreviewWidget::updateControls()
     m_pageLabel->setText(ready ? QStringLiteral("%1 / %2").arg(page + 1).arg(pages) : QString());
     m_previous->setEnabled(ready && page > 0);
     m_next->setEnabled(ready && page + 1 < pages);
-    m_zoomIn->setEnabled(ready && (fitsWidth() || m_view->zoomFactor() < kMaxZoom));
-    m_zoomOut->setEnabled(ready && (fitsWidth() || m_view->zoomFactor() > kMinZoom));
+    m_zoomIn->setEnabled(ready && (fitsWidth() || m_pages->customZoom() < kMaxZoom));
+    m_zoomOut->setEnabled(ready && (fitsWidth() || m_pages->customZoom() > kMinZoom));
     m_fitWidth->setEnabled(ready);
     m_fitWidth->setChecked(fitsWidth());
 }

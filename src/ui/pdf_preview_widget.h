@@ -2,19 +2,21 @@
 // bytes, fitted to the width, with page navigation and zoom, and nothing else
 // (no print, share, page-format or orientation controls). While the screen
 // builds its document it shows a spinner text; a failed build shows the
-// error in place of the pages.
+// error in place of the pages. The pages are QtPdf's view, from the PDF
+// module opened with the first previewer.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
-class QBuffer;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QStackedWidget;
 class QToolButton;
+
+namespace pdf_module {
+class PageView;
+}
 
 class PdfPreviewWidget : public QWidget {
     Q_OBJECT
@@ -57,9 +59,9 @@ public:
     void zoomOut();
     double zoomFactor() const;
 
-    // For tests and screens that want to look inside.
-    QPdfView *view() const { return m_view; }
-    QPdfDocument *document() const { return m_document; }
+    // The widget that shows the pages (none when the PDF module could not be
+    // opened), for tests and screens that want to look inside.
+    QWidget *view() const;
 
 signals:
     // After a document was loaded (pageCount() is known) or failed.
@@ -72,9 +74,8 @@ private:
 
     QStackedWidget *m_stack = nullptr;
     QLabel *m_message = nullptr;
-    QPdfView *m_view = nullptr;
-    QPdfDocument *m_document = nullptr;
-    QBuffer *m_buffer = nullptr;
+    pdf_module::PageView *m_pages = nullptr; // a child of the stack
+    QString m_missing; // why the module could not be opened
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
     QLabel *m_pageLabel = nullptr;

@@ -1,7 +1,8 @@
 // The desktop's printing and sharing: printers from Qt's print service
 // (CUPS here), PDF pages drawn with QtPdf onto a QPrinter at each page's own
-// size, Qt's print dialog, a save dialog for "Compartir", and the desktop's
-// handler for opening a file.
+// size, Qt's print dialog (all three through the PDF module, opened the
+// first time something is printed), a save dialog for "Compartir", and the
+// desktop's handler for opening a file.
 #pragma once
 
 #include "core/folders.h"

@@ -69,8 +69,18 @@ QString installAppFonts()
     attempted = true;
 
     QString family;
+    // The system's own faces of the family when it has both (Debian's
+    // fonts-noto-core): the shipped files, the same family, are read and
+    // parsed at start only where the system lacks them.
+    const QString shipped = QStringLiteral("Noto Sans");
+    const QStringList styles = QFontDatabase::hasFamily(shipped) ? QFontDatabase::styles(shipped) : QStringList();
+    const bool onSystem = styles.contains(QStringLiteral("Regular")) && styles.contains(QStringLiteral("Bold"));
+    if (onSystem)
+        family = shipped;
     for (const QString &file :
         { QStringLiteral("fonts/NotoSans-Regular.ttf"), QStringLiteral("fonts/NotoSans-Bold.ttf") }) {
+        if (onSystem)
+            break;
         const int id = QFontDatabase::addApplicationFont(assetPath(file));
         if (id < 0)
             continue;

@@ -21,9 +21,9 @@ namespace theme {
 // registered under it, so QFont("Pluto") finds it.
 inline const QString fontAlias = QStringLiteral("Pluto");
 
-// Loads the fonts shipped in assets/fonts once and registers them under
-// fontAlias. Returns the loaded family; the application's default family
-// when the files could not be loaded.
+// Registers the program's family (Noto Sans) under fontAlias once: the
+// system's faces when it has them, else the ones shipped in assets/fonts.
+// Returns the family; the application's default family when neither is there.
 QString installAppFonts();
 // The family the program's texts use (installAppFonts's result).
 QString appFontFamily();

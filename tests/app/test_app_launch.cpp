@@ -5,10 +5,12 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
+#include "core/module_loader.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "core/trusted_root.h"
 #include "core/url_opener.h"
+#include "screens/inicio/inicio_screen.h"
 #include "screens/ventas/carta_pdf_screen.h"
 #include "screens/ventas/factura_screen.h"
 #include "support/testbed.h"
@@ -83,6 +85,7 @@ class TestAppLaunch : public QObject {
 private slots:
     void initTestCase();
     void administratorSignsInToTheShell();
+    void signingInAsksForEachThingOnce();
     void administratorMeetsTheTourFirst();
     void opensTheAskedPageOnceSignedIn();
     void lettersPushedFromTheInvoiceGoBackToItAsItWas();
@@ -113,6 +116,9 @@ void TestAppLaunch::administratorSignsInToTheShell()
     // Signed out, the home location ends on the login page, outside the shell.
     QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
     QVERIFY(!program.shell());
+    // What only some screens need is not loaded to show the login.
+    QVERIFY(!module_loader::isOpen(QStringLiteral("marva_pdf")));
+    QVERIFY(!module_loader::isOpen(QStringLiteral("marva_charts")));
     QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
     QVERIFY(program.session->isSignedIn());
@@ -148,6 +154,35 @@ void TestAppLaunch::administratorSignsInToTheShell()
     QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < lightWindow.lightness());
     QCOMPARE(program.shell(), shell);
     QCOMPARE(program.router()->currentLocation(), QStringLiteral("/"));
+}
+
+void TestAppLaunch::signingInAsksForEachThingOnce()
+{
+    // From "Entrar" to the filled home screen: the sign-in, its context and
+    // the colours, then the home's register, flows and summary and the
+    // company the shell and the home both show, each asked for once.
+    Program program(true);
+    QTRY_COMPARE(program.router()->currentLocation(), QStringLiteral("/login?reason=unauthorized"));
+    program.backend.clearRequests();
+    QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
+    const auto home = [&program]() -> InicioScreen * {
+        LayoutScreen *shell = program.shell();
+        return shell ? qobject_cast<InicioScreen *>(shell->screen()) : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(home() && home()->resumen() && !home()->resumenLoading() && !home()->cajaLoading()
+            && !home()->actividad().isEmpty() && program.shell()->empresaLoaded(),
+        10000);
+    // The demo company is a restaurant: the activity came from the shell's record.
+    QCOMPARE(home()->actividad().toLower(), QStringLiteral("restaurante"));
+    const std::vector<std::pair<std::string, std::string>> once = { { "POST", "/api/login" },
+        { "GET", "/api/auth/context" }, { "GET", "/api/colores" }, { "GET", "/api/empresa" }, { "GET", "/api/cajas" },
+        { "GET", "/api/flujo-caja" }, { "GET", "/api/dashboard/resumen" } };
+    for (const auto &[method, path] : once)
+        QVERIFY2(program.requestsTo(method, path) == 1,
+            qPrintable(QStringLiteral("%1 %2: %3 requests")
+                           .arg(QString::fromStdString(method), QString::fromStdString(path))
+                           .arg(program.requestsTo(method, path))));
 }
 
 void TestAppLaunch::administratorMeetsTheTourFirst()

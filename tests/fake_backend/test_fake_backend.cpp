@@ -774,6 +774,46 @@ private slots:
         QVERIFY2(took < 2000, qPrintable(QString::number(took)));
     }
 
+    void keepsConnectionsAndCompressesAsAsked()
+    {
+        // As a web server configured for speed answers: the connection is
+        // kept, and a client that accepts brotli gets the same reply in it.
+        client->set_keep_alive(true);
+        const auto plain = client->Get("/api/empresa", bearer(token));
+        QVERIFY(plain);
+        QCOMPARE(plain->status, 200);
+        QVERIFY(!plain->has_header("Content-Encoding"));
+        QVERIFY(plain->get_header_value("Connection") != "close");
+
+        httplib::Headers packed = bearer(token);
+        packed.emplace("Accept-Encoding", "gzip, br;q=1");
+        const auto compressed = client->Get("/api/empresa", packed);
+        QVERIFY(compressed);
+        QCOMPARE(compressed->get_header_value("Content-Encoding"), std::string("br"));
+        QCOMPARE(compressed->body, plain->body); // decoded by the client
+        QVERIFY(bodyOf(compressed).is_object());
+
+        httplib::Headers refused = bearer(token);
+        refused.emplace("Accept-Encoding", "br;q=0");
+        const auto notPacked = client->Get("/api/empresa", refused);
+        QVERIFY(notPacked);
+        QVERIFY(!notPacked->has_header("Content-Encoding"));
+    }
+
+    void stopsPromptlyWhileAConnectionIsKept()
+    {
+        // A kept connection holds a worker waiting for its next request; the
+        // stop does not wait for that wait to time out.
+        client->set_keep_alive(true);
+        QVERIFY(client->Get("/api/empresa", bearer(token)));
+        QElapsedTimer timer;
+        timer.start();
+        backend->stop();
+        const qint64 took = timer.elapsed();
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QVERIFY(!client->Get("/api/empresa", bearer(token)));
+    }
+
     void dropsTheConnectionWithoutAReply()
     {
         FakeBackend::ScriptedReply drop;

@@ -197,6 +197,19 @@ private slots:
             QCOMPARE(formatOf(data.bytes), format);
     }
 
+    // A PNG goes out compressed: a plain 60x60 picture is a few hundred
+    // bytes, not the 3.6 KB of its raw pixels, and it reads back the same.
+    void sendsAPngCompressed()
+    {
+        QImage plain(60, 60, QImage::Format_ARGB32);
+        plain.fill(Qt::white);
+        const ImageData data = ImageService::processImageBytes(encoded(plain, "png"), QStringLiteral("logo.png"));
+        QCOMPARE(formatOf(data.bytes), QStringLiteral("png"));
+        QVERIFY2(data.bytes.size() < 400, qPrintable(QString::number(data.bytes.size())));
+        QImage back = QImage::fromData(data.bytes).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(back, plain);
+    }
+
     void laysTransparencyOnWhiteForJpeg()
     {
         const QByteArray png

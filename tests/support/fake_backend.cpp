@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <brotli/encode.h>
+
 #include <QString>
 
 #include <arpa/inet.h>
@@ -20,6 +22,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -247,10 +250,9 @@ Json readJsonFile(const std::filesystem::path &path)
     return value;
 }
 
-// Closes the server side of the connection a request came on, before any byte
-// of a reply is written. The handler is not given its socket, so it is found
-// by its two ends.
-void shutdownConnection(const httplib::Request &req)
+// Calls `visit` with each connected IPv4 socket of this process and the
+// ports of its two ends (its own, its peer's); `visit` returns true to stop.
+void forEachConnection(const std::function<bool(int fd, int localPort, int peerPort)> &visit)
 {
     DIR *dir = opendir("/proc/self/fd");
     if (!dir)
@@ -270,14 +272,93 @@ void shutdownConnection(const httplib::Request &req)
             continue;
         if (local.ss_family != AF_INET || peer.ss_family != AF_INET)
             continue;
-        const auto &l = reinterpret_cast<const sockaddr_in &>(local);
-        const auto &p = reinterpret_cast<const sockaddr_in &>(peer);
-        if (ntohs(l.sin_port) == req.local_port && ntohs(p.sin_port) == req.remote_port) {
-            ::shutdown(int(fd), SHUT_RDWR);
+        if (visit(int(fd), ntohs(reinterpret_cast<const sockaddr_in &>(local).sin_port),
+                ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port)))
             break;
-        }
     }
     closedir(dir);
+}
+
+// Closes the server side of the connection a request came on, before any byte
+// of a reply is written. The handler is not given its socket, so it is found
+// by its two ends.
+void shutdownConnection(const httplib::Request &req)
+{
+    forEachConnection([&req](int fd, int localPort, int peerPort) {
+        if (localPort != req.local_port || peerPort != req.remote_port)
+            return false;
+        ::shutdown(fd, SHUT_RDWR);
+        return true;
+    });
+}
+
+// Closes every connection the server at `port` accepted: a worker waiting
+// for the next request on a kept connection wakes up at once and ends. The
+// server's side of a connection has the server's port as its own end; a
+// client of the same process has it as its peer's.
+void shutdownAcceptedConnections(int port)
+{
+    forEachConnection([port](int fd, int localPort, int) {
+        if (localPort == port)
+            ::shutdown(fd, SHUT_RDWR);
+        return false;
+    });
+}
+
+bool acceptsBrotli(const httplib::Request &req)
+{
+    // A coding the client weighs at q=0 is one it refuses.
+    std::stringstream codings(req.get_header_value("Accept-Encoding"));
+    for (std::string coding; std::getline(codings, coding, ',');) {
+        const std::string name = trimmed(coding.substr(0, coding.find(';')));
+        if (!equalsIgnoreCase(name, "br"))
+            continue;
+        const auto q = coding.find("q=");
+        return q == std::string::npos || std::strtod(coding.c_str() + q + 2, nullptr) > 0;
+    }
+    return false;
+}
+
+bool compressible(const std::string &contentType)
+{
+    const std::string type = trimmed(contentType.substr(0, contentType.find(';')));
+    return type.rfind("text/", 0) == 0 || type == "application/json" || type == "application/javascript"
+        || type == "application/xml" || type == "image/svg+xml";
+}
+
+// Brotli at quality 1, as a web server configured for speed answers: the
+// library's own compression runs at the slowest quality, which costs tens of
+// milliseconds on a reply of a few kilobytes (18 ms for the sign-in's 4.5 KB
+// on a busy machine). The body goes out through a provider of known length,
+// which the library sends as it is.
+void compressForClient(const httplib::Request &req, httplib::Response &res)
+{
+    if (res.body.empty() || req.method == "HEAD" || res.has_header("Content-Encoding"))
+        return;
+    const std::string contentType = res.get_header_value("Content-Type");
+    if (!compressible(contentType))
+        return;
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    if (acceptsBrotli(req)) {
+        size_t size = BrotliEncoderMaxCompressedSize(body->size());
+        std::string packed(size, '\0');
+        if (size > 0
+            && BrotliEncoderCompress(1, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, body->size(),
+                reinterpret_cast<const uint8_t *>(body->data()), &size, reinterpret_cast<uint8_t *>(packed.data()))) {
+            packed.resize(size);
+            *body = std::move(packed);
+            res.set_header("Content-Encoding", "br");
+        }
+    }
+    // Also when not compressed: the library would compress a body it sends
+    // itself whenever the request names a coding, whatever its weight.
+    res.set_header("Vary", "Accept-Encoding");
+    res.headers.erase("Content-Type"); // set again, once, with the provider
+    res.set_content_provider(body->size(), contentType, [body](size_t offset, size_t length, httplib::DataSink &sink) {
+        sink.write(body->data() + offset, length);
+        return true;
+    });
 }
 
 } // namespace
@@ -354,10 +435,12 @@ struct FakeBackend::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     std::atomic<bool> stopping { false };
+    std::atomic<int> serving { 0 }; // requests between their arrival and their answer
     std::atomic<bool> listenEnded { false };
     int port = 0;
 
     void serve(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader);
+    void answerRequest(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader);
     std::optional<ScriptedReply> pickScript(const RecordedRequest &recorded);
     void sendScripted(const httplib::Request &req, httplib::Response &res, const ScriptedReply &reply);
     void builtIn(const RecordedRequest &request, httplib::Response &res);
@@ -411,6 +494,15 @@ const FakeBackend::Impl::User *FakeBackend::Impl::userForToken(const RecordedReq
 }
 
 void FakeBackend::Impl::serve(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader)
+{
+    ++serving;
+    answerRequest(req, res, reader);
+    compressForClient(req, res);
+    --serving;
+}
+
+void FakeBackend::Impl::answerRequest(
+    const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader)
 {
     RecordedRequest recorded;
     recorded.method = req.method;
@@ -841,12 +933,17 @@ bool FakeBackend::start(int port)
     if (d->server)
         return false;
     auto server = std::make_unique<httplib::Server>();
-    // One request per connection: no worker sits in a keep-alive wait, so
-    // stop() returns as soon as the requests in flight are answered.
-    server->set_keep_alive_max_count(1);
-    server->set_keep_alive_timeout(1);
+    // Connections are kept, as a real server keeps them: a client that opens
+    // one per request pays a connection each time. Without TCP_NODELAY a
+    // small reply on a kept connection waits for the peer's delayed
+    // acknowledgement (about 40 ms). Each kept connection holds a worker
+    // while it waits for its next request, hence the workers to spare;
+    // stop() closes the idle ones.
+    server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_timeout(30);
+    server->set_tcp_nodelay(true);
     server->set_read_timeout(5);
-    server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server->new_task_queue = [] { return new httplib::ThreadPool(32); };
 
     Impl *impl = d.get();
     const auto plain = [impl](const httplib::Request &req, httplib::Response &res) { impl->serve(req, res, nullptr); };
@@ -898,6 +995,12 @@ void FakeBackend::stop()
         return;
     d->stopping = true;
     d->server->stop();
+    // The requests in flight are answered first (a scripted delay ends
+    // early once stopping); then the kept connections, idle now, are closed
+    // so that their workers end at once rather than at their time-out.
+    while (d->serving > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    shutdownAcceptedConnections(d->port);
     if (d->thread.joinable())
         d->thread.join();
     d->server.reset();

@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 #include <optional>
 
 class RecordingPrintPlatform : public PrintPlatform {
@@ -50,6 +52,8 @@ public:
     // Whether the desktop opens files, or the message it raises.
     void setOpenResult(bool opened) { m_openResult = opened; }
     void setOpenFailure(std::optional<QString> message) { m_openFailure = std::move(message); }
+    // Runs as each direct print starts (what the user sees at that moment).
+    void setOnPrint(std::function<void()> onPrint) { m_onPrint = std::move(onPrint); }
 
     // --- what was asked ------------------------------------------------
     int listCalls() const { return m_listCalls; }
@@ -85,6 +89,8 @@ public:
     {
         m_calls << QStringLiteral("printPdf:") + printerName;
         m_prints.append(PrintCall { pdf, printerName, jobName });
+        if (m_onPrint)
+            m_onPrint();
         if (m_printFailure)
             throw PlainError(*m_printFailure);
         const bool result = m_printResult;
@@ -132,6 +138,7 @@ private:
     std::optional<QString> m_shareFailure;
     bool m_openResult = true;
     std::optional<QString> m_openFailure;
+    std::function<void()> m_onPrint;
 
     int m_listCalls = 0;
     QList<PrintCall> m_prints;

@@ -1206,8 +1206,12 @@ void installSupplyEndpoints(FakeRouteTable &routes)
         Json delivered = Json::array();
         for (const Json &entry : store.list("insumos_uso")) {
             if (idOf(field(entry, "id_venta")) == ventaId) {
+                // As the backend lists them: the supply and its unit nested.
                 Json shown = entry;
                 shown["id_insumo_venta"] = entry["id"];
+                shown["cantidad_entregada"] = field(entry, "cantidad");
+                shown["insumo"] = Json { { "id", field(entry, "id_insumo") }, { "nombre", field(entry, "nombre") },
+                    { "unidad", Json { { "nombre", field(entry, "unidad_medida") } } } };
                 delivered.push_back(std::move(shown));
             }
         }

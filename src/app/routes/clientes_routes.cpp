@@ -30,8 +30,9 @@ std::shared_ptr<ClientesService> clientesOf(PageContext &context)
 
 namespace route_modules {
 
-void clientes(RouteTable &t, const RouteServices &)
+void clientes(RouteTable &t, const RouteServices &services)
 {
+    const std::shared_ptr<PrintPlatform> print = services.printPlatform;
     t.add("/clientes", perm("clientes.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
         return new ClientesScreen(clientesOf(context), context.session, context.router);
     });
@@ -39,12 +40,16 @@ void clientes(RouteTable &t, const RouteServices &)
         return new CrearClienteScreen(clientesOf(context), nullptr, context.router);
     });
     t.add("/clientes/ver/:id", perm("clientes.ver"))
-        .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new VerClienteScreen(clientesOf(context), context.session, idOf(state), context.router);
+        .page([print](const RouteState &state, PageContext &context) -> QWidget * {
+            auto *screen = new VerClienteScreen(clientesOf(context), context.session, idOf(state), context.router);
+            screen->setPrintPlatform(print);
+            return screen;
         });
     t.add("/clientes/editar/:id", perm("clientes.editar"))
-        .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new EditarClienteScreen(clientesOf(context), idOf(state), nullptr, context.router);
+        .page([print](const RouteState &state, PageContext &context) -> QWidget * {
+            auto *screen = new EditarClienteScreen(clientesOf(context), idOf(state), nullptr, context.router);
+            screen->setPrintPlatform(print);
+            return screen;
         });
     t.add("/clientes/:id/ventas", perm("ventas.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {

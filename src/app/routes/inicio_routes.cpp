@@ -9,8 +9,13 @@ namespace route_modules {
 void inicio(RouteTable &t, const RouteServices &services)
 {
     t.add("/", RouteGuard::home())
-        .page([theme = services.theme](const RouteState &, PageContext &context) -> QWidget * {
-            return new InicioScreen(context.session, context.router, context.prefs, theme, context.client());
+        .page([theme = services.theme, empresa = services.empresa](
+                  const RouteState &state, PageContext &context) -> QWidget * {
+            InicioScreen::Shared shared;
+            shared.empresa = empresa;
+            shared.themeSynced = state.extraMap().value(login_navigation::themeSynced).toBool();
+            return new InicioScreen(
+                context.session, context.router, context.prefs, theme, context.client(), nullptr, shared);
         });
     t.add("/login", RouteGuard::none())
         .outsideShell()

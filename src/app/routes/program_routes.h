@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class EmpresaRecord;
 class DesktopSmsBridgeService;
 class PrintPlatform;
 class ThemeNotifier;
@@ -19,6 +20,7 @@ struct RouteServices {
     std::shared_ptr<VentasService> ventas; // the one the twelve sale routes share
     std::shared_ptr<PrintPlatform> printPlatform;
     ThemeNotifier *theme = nullptr;
+    EmpresaRecord *empresa = nullptr; // the company record every shell shows
     // The one phone-verification bridge of the run (self-registration).
     std::shared_ptr<DesktopSmsBridgeService> smsBridge {};
 };

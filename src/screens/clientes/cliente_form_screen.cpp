@@ -2,9 +2,10 @@
 
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
+#include "data/field_errors.h"
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
-#include "screens/clientes/foto_cliente_dialog.h"
+#include "screens/common/comprobante_viewer.h"
 #include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
 #include "services/image_service.h"
@@ -13,11 +14,13 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/width_switch.h"
 #include "ui/network_image.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -193,17 +196,22 @@ void ClienteFormScreen::build()
     m_form->addField(QStringLiteral("foto_preview"), QString(), m_preview);
     connect(m_fotoButton, &QPushButton::clicked, this, [this] { pickFoto(); });
 
-    m_form->addSection(QStringLiteral("Dirección"));
+    // The address is a section of its own: beside the fields on a wide
+    // form, under them on a narrow one. Its save is the first section's.
+    m_address = new FormView(body);
+    m_address->setObjectName(QStringLiteral("addressForm"));
+    m_address->saveAction()->setVisible(false);
+    m_address->addSection(QStringLiteral("Dirección"));
     m_direccion = new QPlainTextEdit;
     m_direccion->setObjectName(QStringLiteral("direccion"));
     m_direccion->setFixedHeight(72);
-    m_form->addField(QStringLiteral("direccion"), QStringLiteral("Dirección"), m_direccion);
+    m_address->addField(QStringLiteral("direccion"), QStringLiteral("Dirección"), m_direccion);
     m_pais = menu({}, QStringLiteral("pais"));
     m_depto = menu({}, QStringLiteral("departamento"));
     m_ciudad = menu({}, QStringLiteral("ciudad"));
-    m_form->addField(QStringLiteral("pais"), QString(), m_pais);
-    m_form->addField(QStringLiteral("departamento"), QString(), m_depto);
-    m_form->addField(QStringLiteral("ciudad"), QString(), m_ciudad);
+    m_address->addField(QStringLiteral("pais"), QString(), m_pais);
+    m_address->addField(QStringLiteral("departamento"), QString(), m_depto);
+    m_address->addField(QStringLiteral("ciudad"), QString(), m_ciudad);
     connect(m_pais, &QComboBox::activated, this, [this] {
         choosePais(m_pais->currentIndex() >= 0 ? std::optional(m_pais->currentData().toString()) : std::nullopt);
     });
@@ -215,24 +223,72 @@ void ClienteFormScreen::build()
         m_cascade.chooseCiudad(
             m_ciudad->currentIndex() >= 0 ? std::optional(m_ciudad->currentData().toString()) : std::nullopt);
     });
-    column->addWidget(m_form);
+    m_sections = new QWidget(body);
+    m_sections->setObjectName(QStringLiteral("sections"));
+    auto *sections = new QBoxLayout(QBoxLayout::TopToBottom, m_sections);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->addWidget(m_form, 1, Qt::AlignTop);
+    sections->addWidget(m_address, 1, Qt::AlignTop);
+    column->addWidget(m_sections);
 
-    auto *buttons = new QHBoxLayout;
+    // "Volver" and the save button under both sections.
+    m_buttons = new QHBoxLayout;
     auto *volver = new QPushButton(QStringLiteral("Volver"));
     volver->setObjectName(QStringLiteral("volver"));
     connect(volver, &QPushButton::clicked, this, [router = m_router] {
         if (router)
             router->go(QStringLiteral("/clientes"));
     });
-    buttons->addStretch();
-    buttons->addWidget(volver);
-    column->addLayout(buttons);
+    m_volver = volver;
+    m_save = m_form->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    column->addLayout(m_buttons);
     column->addStretch();
+    m_column = column;
+
+    // Two breakpoints: the body's 800 (padding, gaps, buttons) and the
+    // form's own 900 (the two sections side by side).
+    auto *bodyWidth = new WidthSwitch(this, { 800 });
+    connect(bodyWidth, &WidthSwitch::wideChanged, this, [this](bool wide) { arrange(wide); });
+    auto *formWidth = new WidthSwitch(m_sections, { 900 });
+    connect(formWidth, &WidthSwitch::wideChanged, this,
+        [sections](bool wide) { sections->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom); });
+    arrange(bodyWidth->isWide());
     scroll->setWidget(body);
     m_stack->setContent(scroll);
     m_stack->showContent();
     layout->addWidget(m_stack, 1);
     connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
+}
+
+bool ClienteFormScreen::sectionsSideBySide() const
+{
+    return static_cast<QBoxLayout *>(m_sections->layout())->direction() == QBoxLayout::LeftToRight;
+}
+
+void ClienteFormScreen::arrange(bool wide)
+{
+    const int padding = wide ? 24 : 12;
+    const int gap = wide ? 16 : 12;
+    m_column->setContentsMargins(padding, padding, padding, padding);
+    m_column->setSpacing(gap);
+    static_cast<QBoxLayout *>(m_sections->layout())->setSpacing(gap);
+    while (QLayoutItem *item = m_buttons->takeAt(0))
+        delete item;
+    if (wide) {
+        // Centred, 16 apart.
+        m_buttons->setSpacing(16);
+        m_buttons->addStretch(1);
+        m_buttons->addWidget(m_volver);
+        if (m_save)
+            m_buttons->addWidget(m_save);
+        m_buttons->addStretch(1);
+    } else {
+        // Side by side, sharing the row, 8 apart.
+        m_buttons->setSpacing(8);
+        m_buttons->addWidget(m_volver, 1);
+        if (m_save)
+            m_buttons->addWidget(m_save, 1);
+    }
 }
 
 void ClienteFormScreen::fillMenu(
@@ -389,8 +445,12 @@ void ClienteFormScreen::abrirHistorialSaldo()
 
 void ClienteFormScreen::verFoto()
 {
-    if (m_values.fotoGuardada)
-        showFotoCliente(this, *m_values.fotoGuardada, QStringLiteral("Foto del cliente"));
+    if (!m_values.fotoGuardada)
+        return;
+    const QString foto = *m_values.fotoGuardada;
+    const QString title = QStringLiteral("Foto del cliente");
+    launchGuarded(
+        this, showComprobanteViewerDialog(this, m_service->client(), foto, title, m_platform), [](Outcome<void>) {});
 }
 
 ClienteForm ClienteFormScreen::readForm() const
@@ -422,7 +482,8 @@ void ClienteFormScreen::guardar()
 {
     const ClienteForm values = readForm();
     const FieldErrors errors = values.validate();
-    m_form->showErrors(errors);
+    // The address section shows its own messages.
+    m_address->showErrors(m_form->showErrors(errors));
     if (!errors.isEmpty())
         return;
     const std::optional<QString> direccion = values.direccionJson(m_cascade);
@@ -435,6 +496,7 @@ void ClienteFormScreen::guardar()
     m_form->submit(guardarCliente(m_service, m_id, values.toForm(*direccion)), [this, edit](Outcome<Json> outcome) {
         m_stack->showContent();
         if (!outcome.ok()) {
+            m_address->showErrors(fieldErrors(outcome.error()));
             // An unknown outcome is told by the form.
             if (!write_outcome::isUnknown(outcome.error()))
                 ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);

@@ -17,13 +17,16 @@ class FilePicker;
 class FormView;
 class LoadStateStack;
 class NetworkImage;
+class PrintPlatform;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class Router;
 
 class ClienteFormScreen : public QWidget {
@@ -35,6 +38,10 @@ public:
 
     bool isEdit() const { return m_id.has_value(); }
     FormView *form() const { return m_form; }
+    // The "Dirección" section (its fields and their messages).
+    FormView *addressForm() const { return m_address; }
+    // Whether the two sections stand side by side.
+    bool sectionsSideBySide() const;
     LoadStateStack *stack() const { return m_stack; }
     QLineEdit *field(const QString &key) const;
     QComboBox *tipoDniBox() const { return m_tipoDni; }
@@ -47,6 +54,8 @@ public:
     QPushButton *fotoButton() const { return m_fotoButton; }
     QPushButton *historialButton() const { return m_historial; }
     QAction *verFotoAction() const { return m_verFoto; }
+    // Where the photo viewer's "Compartir" and "Descargar/Guardar" save.
+    void setPrintPlatform(std::shared_ptr<PrintPlatform> platform) { m_platform = std::move(platform); }
     const clientes::AddressCascade &cascade() const { return m_cascade; }
 
     // The cascade's steps, as the menus run them.
@@ -55,6 +64,7 @@ public:
 
 private:
     void build();
+    void arrange(bool wideBody);
     void cargarPaises();
     void cargarTodo();
     void applyRecord(const clientes::ClienteForm &values);
@@ -70,12 +80,19 @@ private:
     std::optional<qint64> m_id;
     std::shared_ptr<FilePicker> m_picker;
     Router *m_router;
+    std::shared_ptr<PrintPlatform> m_platform;
     clientes::ClienteForm m_values;
     clientes::AddressCascade m_cascade;
     bool m_filling = false;
 
     LoadStateStack *m_stack = nullptr;
     FormView *m_form = nullptr;
+    FormView *m_address = nullptr;
+    QWidget *m_sections = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    QPushButton *m_volver = nullptr;
+    QPushButton *m_save = nullptr;
     QAction *m_verFoto = nullptr;
     QHash<QString, QLineEdit *> m_lines;
     QComboBox *m_tipoDni = nullptr;

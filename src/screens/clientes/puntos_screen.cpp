@@ -12,6 +12,7 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,39 @@ QLabel *paragraph(const QString &text, const QString &style = QString())
     if (!style.isEmpty())
         label->setStyleSheet(style);
     return label;
+}
+
+// A fixed text drawn at the start of a field, before what is typed ("L. "):
+// the field keeps its own text, and the prefix keeps to its height.
+class FieldPrefix : public QLabel {
+public:
+    FieldPrefix(const QString &prefix, QLineEdit *edit)
+        : QLabel(prefix, edit)
+    {
+        setObjectName(QStringLiteral("prefix"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setStyleSheet(QStringLiteral("color: gray; background: transparent;"));
+        edit->setTextMargins(fontMetrics().horizontalAdvance(prefix) + 2, 0, 0, 0);
+        edit->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            place();
+        return QLabel::eventFilter(watched, event);
+    }
+
+private:
+    void place() { setGeometry(6, 0, fontMetrics().horizontalAdvance(text()) + 2, parentWidget()->height()); }
+};
+
+void withPrefix(QLineEdit *edit, const QString &prefix)
+{
+    new FieldPrefix(prefix, edit);
 }
 
 } // namespace
@@ -100,14 +134,16 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     m_valor = new QLineEdit;
     m_valor->setObjectName(QStringLiteral("valor"));
     m_valor->setPlaceholderText(QStringLiteral("Recomendado: 0.10"));
-    m_form->addField(QStringLiteral("valor_punto"), QStringLiteral("Valor por punto (L.)"), m_valor);
+    withPrefix(m_valor, QStringLiteral("L. "));
+    m_form->addField(QStringLiteral("valor_punto"), QStringLiteral("Valor por punto"), m_valor);
 
     m_form->addSection(QStringLiteral("Ejemplo de cálculo"));
     m_form->addField(QStringLiteral("ejemplo_info"), QString(),
         paragraph(QStringLiteral("Escribe un monto de compra para ver cuántos puntos ganaría un cliente:")));
     m_monto = new QLineEdit(QStringLiteral("500"));
     m_monto->setObjectName(QStringLiteral("monto"));
-    m_form->addField(QStringLiteral("monto"), QStringLiteral("Monto de compra de ejemplo (L.)"), m_monto);
+    withPrefix(m_monto, QStringLiteral("L. "));
+    m_form->addField(QStringLiteral("monto"), QStringLiteral("Monto de compra de ejemplo"), m_monto);
     m_resultado = paragraph(QString(), QStringLiteral("font-family: monospace;"));
     m_resultado->setObjectName(QStringLiteral("resultado"));
     m_form->addField(QStringLiteral("resultado"), QString(), m_resultado);
@@ -163,11 +199,15 @@ void PuntosScreen::redraw()
 void PuntosScreen::load()
 {
     m_stack->showLoading();
-    launchGuarded(this, m_service->getConfiguracion(), [this](Outcome<Json> outcome) {
+    launchGuarded(this, m_service->leerConfiguracion(), [this](Outcome<Json> outcome) {
         try {
+            // A request that failed shows the empty record without a message,
+            // but nothing was read: saving stays closed until a load succeeds.
+            // A tenant without stored settings reads as an empty record and
+            // saves as one (the id 0).
             const puntos::Record r = puntos::readReply(outcome.ok() ? outcome.get() : Json::object());
             m_id = r.id;
-            m_loaded = r.id != 0;
+            m_loaded = outcome.ok();
             m_valor->setText(r.valorPunto);
             m_factor->setText(r.factorAcumulacion);
         } catch (...) {

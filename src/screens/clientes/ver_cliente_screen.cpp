@@ -4,17 +4,20 @@
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
 #include "screens/clientes/clientes_state.h"
-#include "screens/clientes/foto_cliente_dialog.h"
+#include "screens/common/comprobante_viewer.h"
 #include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/width_switch.h"
+#include "ui/material_icons.h"
 #include "ui/network_image.h"
 #include "ui/router.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,16 +58,33 @@ VerClienteScreen::VerClienteScreen(
     m_foto->setFixedBox(QSize(160, 160));
     m_foto->setCornerRadius(8);
     column->addWidget(m_foto, 0, Qt::AlignHCenter);
+    // The heading and "Ver foto": at the two ends of one line from 600 on,
+    // the button under the heading below.
+    auto *headingRow = new QWidget;
+    headingRow->setObjectName(QStringLiteral("headingRow"));
+    auto *headingLayout = new QBoxLayout(QBoxLayout::TopToBottom, headingRow);
+    headingLayout->setContentsMargins(0, 0, 0, 0);
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("clienteHeading"));
     m_heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    column->addWidget(m_heading);
     auto *verFoto = new QPushButton(QStringLiteral("Ver foto"));
     verFoto->setObjectName(QStringLiteral("verFotoButton"));
+    verFoto->setIcon(material_icons::themedIcon(QStringLiteral("image"), QPalette::ButtonText, 18));
     m_verFoto = new QAction(QStringLiteral("Ver foto"), this);
     connect(verFoto, &QPushButton::clicked, m_verFoto, &QAction::trigger);
     connect(m_verFoto, &QAction::changed, verFoto, [this, verFoto] { verFoto->setVisible(m_verFoto->isVisible()); });
-    column->addWidget(verFoto, 0, Qt::AlignRight);
+    // Offered once a customer with a photo has been read.
+    m_verFoto->setVisible(false);
+    headingLayout->addWidget(m_heading);
+    headingLayout->addWidget(verFoto, 0, Qt::AlignLeft);
+    column->addWidget(headingRow);
+    auto *headingWidth = new WidthSwitch(headingRow, { 600 });
+    const auto arrangeHeading = [headingLayout, verFoto](bool wide) {
+        headingLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        headingLayout->setAlignment(verFoto, wide ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft);
+    };
+    connect(headingWidth, &WidthSwitch::wideChanged, this, arrangeHeading);
+    arrangeHeading(headingWidth->isWide());
     m_card = new DetailCard(QString());
     column->addWidget(m_card);
     auto *volver = new QPushButton(QStringLiteral("Volver"));
@@ -90,8 +110,14 @@ VerClienteScreen::VerClienteScreen(
         if (m_router)
             m_router->go(QStringLiteral("/clientes/editar/") + QString::number(m_id));
     });
-    connect(m_verFoto, &QAction::triggered, this,
-        [this] { showFotoCliente(this, readString(valueAt(m_cliente, "foto")), QStringLiteral("Foto del cliente")); });
+    // The stored name as it is: the viewer builds its address by its own rule.
+    connect(m_verFoto, &QAction::triggered, this, [this] {
+        // Named first: the coroutine takes copies of lvalues.
+        const QString foto = readString(valueAt(m_cliente, "foto"));
+        const QString title = QStringLiteral("Foto del cliente");
+        launchGuarded(this, showComprobanteViewerDialog(this, m_service->client(), foto, title, m_platform),
+            [](Outcome<void>) {});
+    });
     load();
 }
 

@@ -13,6 +13,7 @@ class ClientesService;
 class DetailCard;
 class LoadStateStack;
 class NetworkImage;
+class PrintPlatform;
 class QAction;
 class QLabel;
 class Router;
@@ -28,6 +29,8 @@ public:
     QAction *bitacoraAction() const { return m_bitacora; }
     QAction *editarAction() const { return m_editar; }
     QAction *verFotoAction() const { return m_verFoto; }
+    // Where the photo viewer's "Compartir" and "Descargar/Guardar" save.
+    void setPrintPlatform(std::shared_ptr<PrintPlatform> platform) { m_platform = std::move(platform); }
     QLabel *notFoundLabel() const { return m_notFound; }
     QLabel *heading() const { return m_heading; }
 
@@ -39,6 +42,7 @@ private:
     AuthService *m_session;
     qint64 m_id;
     Router *m_router;
+    std::shared_ptr<PrintPlatform> m_platform;
     Json m_cliente;
     LoadStateStack *m_stack;
     DetailCard *m_card;

@@ -94,12 +94,17 @@ public:
     // A successful reply (the list of VentasService::obtenerOrdenesCocina):
     // its maps replace the orders, the known ids become theirs, and the ids
     // that were not known are given, in order (an id twice counts twice);
-    // nothing is given for the first successful load, whose orders are
-    // simply the board's. A failed load never comes here, so the board keeps
-    // its orders and a failed first load does not make every order "new".
+    // nothing is given for the first load, whose orders are simply the
+    // board's. A failed load never comes here, so the board keeps its orders.
     QList<qint64> applyLoad(const Json &reply);
-    // A failed load: the loading flag off; orders and known ids stay.
-    void applyFailure() { m_loading = false; }
+    // A failed load: the loading flag off; orders and known ids stay. It
+    // still ends the first load, so after a failed first load the next good
+    // one announces every order it holds (none of them was ever seen).
+    void applyFailure()
+    {
+        m_loading = false;
+        m_firstLoad = false;
+    }
 
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter) { m_filter = filter; }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,10 +71,29 @@ ImpresorasScreen::ImpresorasScreen(
     m_form->addSection(QStringLiteral("Impresora POS (Red)"));
     m_ip = new QLineEdit;
     m_form->addField(impresoras_keys::ip, QStringLiteral("IP (ej: 192.168.1.100)"), m_ip);
+    // The port and the lines fed before the cut side by side, each with its
+    // own message line.
+    auto *pair = new QWidget;
+    pair->setObjectName(QStringLiteral("portFeed"));
+    // As tall as the two fields and their message lines, no taller.
+    pair->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *pairLayout = new QHBoxLayout(pair);
+    pairLayout->setContentsMargins(0, 0, 0, 0);
+    pairLayout->setSpacing(12);
+    const auto half = [pairLayout](const QString &key, const QString &label, QLineEdit *field) {
+        auto *form = new FormView;
+        form->setObjectName(key + QStringLiteral("Form"));
+        form->layout()->setContentsMargins(0, 0, 0, 0);
+        form->saveAction()->setVisible(false);
+        form->addField(key, label, field);
+        pairLayout->addWidget(form, 1);
+        return form;
+    };
     m_port = numberField();
-    m_form->addField(impresoras_keys::port, QStringLiteral("Puerto (ej: 9100)"), m_port);
+    m_portForm = half(impresoras_keys::port, QStringLiteral("Puerto (ej: 9100)"), m_port);
     m_feedLines = numberField();
-    m_form->addField(impresoras_keys::feedLines, QStringLiteral("Feed antes de cortar (líneas)"), m_feedLines);
+    m_feedForm = half(impresoras_keys::feedLines, QStringLiteral("Feed antes de cortar (líneas)"), m_feedLines);
+    m_form->addField(QStringLiteral("portFeed"), QString(), pair);
     m_autoCut = new QCheckBox(QStringLiteral("Corte automático"));
     m_form->addField(QStringLiteral("autoCut"), QString(), m_autoCut);
 
@@ -164,6 +184,15 @@ ImpresorasState ImpresorasScreen::read() const
     return state;
 }
 
+QString ImpresorasScreen::errorOf(const QString &key) const
+{
+    for (const FormView *form : { m_form, m_portForm, m_feedForm }) {
+        if (form->field(key))
+            return form->errorOf(key);
+    }
+    return QString();
+}
+
 void ImpresorasScreen::syncNameField()
 {
     // Disabled, the field keeps its text, and the save still stores it.
@@ -174,7 +203,7 @@ void ImpresorasScreen::save()
 {
     const ImpresorasState state = read();
     const FieldErrors errors = state.validate();
-    m_form->showErrors(errors);
+    m_feedForm->showErrors(m_portForm->showErrors(m_form->showErrors(errors)));
     if (!errors.isEmpty()) {
         emit saved();
         return;

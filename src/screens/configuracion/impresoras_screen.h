@@ -29,6 +29,8 @@ public:
     AppBar *appBar() const { return m_bar; }
     LoadStateStack *stack() const { return m_stack; }
     FormView *form() const { return m_form; }
+    // The message under a field ("port", "feedLines", ...), empty when none.
+    QString errorOf(const QString &key) const;
     QAction *saveAction() const { return m_saveCommand; }
     QLineEdit *ipField() const { return m_ip; }
     QLineEdit *portField() const { return m_port; }
@@ -57,6 +59,8 @@ private:
     FormView *m_form;
     QAction *m_saveCommand;
     QLineEdit *m_ip;
+    FormView *m_portForm = nullptr;
+    FormView *m_feedForm = nullptr;
     QLineEdit *m_port;
     QLineEdit *m_feedLines;
     QCheckBox *m_autoCut;

@@ -1,6 +1,7 @@
 #include "screens/devoluciones/devolucion_form_screen.h"
 
 #include "core/guarded_launch.h"
+#include "data/field_errors.h"
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
 #include "screens/devoluciones/cliente_devolucion_dialog.h"
@@ -10,10 +11,13 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/width_switch.h"
+#include "ui/material_icons.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -87,6 +91,22 @@ QLabel *errorLine()
     return label;
 }
 
+// A field under its caption, with its message line under it when given.
+QWidget *captioned(const QString &caption, QWidget *field, QLabel *error)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *label = new QLabel(caption);
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    if (error)
+        column->addWidget(error);
+    return box;
+}
+
 void setError(QLabel *label, const QString &text)
 {
     label->setText(text);
@@ -136,12 +156,21 @@ void DevolucionFormScreen::build()
     m_form = new FormView(body, isEdit() ? QStringLiteral("Guardar cambios") : QStringLiteral("Guardar"));
     m_form->setWriteWords(devoluciones::saveWords);
 
+    // "Sucursal" and "Fecha" side by side on a wide body, one under the
+    // other on a narrow one; each with its own message line.
     m_sucursal = new QComboBox;
     m_sucursal->setObjectName(QStringLiteral("sucursal"));
-    m_form->addField(QStringLiteral("sucursal_id"), QStringLiteral("Sucursal"), m_sucursal);
     m_fecha = new QLineEdit;
     m_fecha->setObjectName(QStringLiteral("fecha"));
-    m_form->addField(QStringLiteral("fecha"), QStringLiteral("Fecha"), m_fecha);
+    m_sucursalError = errorLine();
+    m_fechaError = errorLine();
+    m_pair = new QWidget;
+    m_pair->setObjectName(QStringLiteral("sucursalFecha"));
+    auto *pair = new QBoxLayout(QBoxLayout::TopToBottom, m_pair);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->addWidget(captioned(QStringLiteral("Sucursal"), m_sucursal, m_sucursalError), 1);
+    pair->addWidget(captioned(QStringLiteral("Fecha"), m_fecha, m_fechaError), 1);
+    m_form->addField(QStringLiteral("sucursal_fecha"), QString(), m_pair);
     m_cliente = new QPushButton(QStringLiteral("Seleccionar cliente"));
     m_cliente->setObjectName(QStringLiteral("cliente"));
     m_form->addField(QStringLiteral("cliente_id"), QStringLiteral("Cliente"), m_cliente);
@@ -187,6 +216,16 @@ void DevolucionFormScreen::build()
     m_stack->setContent(scroll);
     m_stack->showContent();
     layout->addWidget(m_stack, 1);
+
+    auto *bodyWidth = new WidthSwitch(this, { 800 });
+    m_wide = bodyWidth->isWide();
+    pair->setDirection(m_wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    connect(bodyWidth, &WidthSwitch::wideChanged, this, [this, pair](bool wide) {
+        m_wide = wide;
+        pair->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        readForm();
+        rebuildLines();
+    });
 
     connect(m_agregar, &QPushButton::clicked, this, [this] {
         m_values.agregarDetalle();
@@ -238,37 +277,42 @@ void DevolucionFormScreen::rebuildLines()
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("linea_%1").arg(i));
         card->setFrameShape(QFrame::StyledPanel);
-        auto *grid = new QGridLayout(card);
+        auto *column = new QVBoxLayout(card);
         LineWidgets w;
         w.producto = new QPushButton(row.productoNombre.value_or(QStringLiteral("Seleccionar producto")));
         w.producto->setObjectName(QStringLiteral("producto"));
+        w.producto->setIcon(material_icons::themedIcon(QStringLiteral("search"), QPalette::ButtonText, 18));
         w.eliminar = new QToolButton;
         w.eliminar->setObjectName(QStringLiteral("eliminar"));
-        w.eliminar->setText(QStringLiteral("✕"));
+        w.eliminar->setIcon(material_icons::icon(QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F), 20));
         w.eliminar->setToolTip(QStringLiteral("Eliminar"));
-        w.eliminar->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        w.eliminar->setAutoRaise(true);
         w.cantidad = new QLineEdit(row.cantidad);
         w.cantidad->setObjectName(QStringLiteral("cantidad"));
-        w.cantidad->setPlaceholderText(QStringLiteral("Cantidad"));
         w.monto = new QLineEdit(row.monto);
         w.monto->setObjectName(QStringLiteral("monto"));
-        w.monto->setPlaceholderText(QStringLiteral("Saldo a favor (L.)"));
         w.monto->setReadOnly(true);
         w.observacion = new QLineEdit(row.observacion);
         w.observacion->setObjectName(QStringLiteral("observacion"));
-        w.observacion->setPlaceholderText(QStringLiteral("Observación (opcional)"));
         w.cantidadError = errorLine();
         w.montoError = errorLine();
-        grid->addWidget(w.producto, 0, 0, 1, 3);
-        grid->addWidget(w.eliminar, 0, 3);
-        grid->addWidget(new QLabel(QStringLiteral("Cantidad")), 1, 0);
-        grid->addWidget(new QLabel(QStringLiteral("Saldo a favor (L.)")), 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Observación (opcional)")), 1, 2, 1, 2);
-        grid->addWidget(w.cantidad, 2, 0);
-        grid->addWidget(w.monto, 2, 1);
-        grid->addWidget(w.observacion, 2, 2, 1, 2);
-        grid->addWidget(w.cantidadError, 3, 0);
-        grid->addWidget(w.montoError, 3, 1);
+        // Wide: the product button across the row with the delete icon, the
+        // three fields side by side below. Narrow: the delete icon under the
+        // button at the right, the fields one under the other.
+        if (m_wide) {
+            auto *top = new QHBoxLayout;
+            top->addWidget(w.producto, 1);
+            top->addWidget(w.eliminar);
+            column->addLayout(top);
+        } else {
+            column->addWidget(w.producto);
+            column->addWidget(w.eliminar, 0, Qt::AlignRight);
+        }
+        auto *fields = new QBoxLayout(m_wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        fields->addWidget(captioned(QStringLiteral("Cantidad"), w.cantidad, w.cantidadError), 1);
+        fields->addWidget(captioned(QStringLiteral("Saldo a favor (L.)"), w.monto, w.montoError), 1);
+        fields->addWidget(captioned(QStringLiteral("Observación (opcional)"), w.observacion, nullptr), 1);
+        column->addLayout(fields);
         m_lineasLayout->addWidget(card);
         connect(w.producto, &QPushButton::clicked, this, [this, i] { buscarProducto(i); });
         connect(w.eliminar, &QToolButton::clicked, this, [this, i] {
@@ -415,6 +459,8 @@ void DevolucionFormScreen::guardar()
     if (!plan.clienteError.isEmpty())
         errors.append({ QStringLiteral("cliente_id"), plan.clienteError });
     const FieldErrors unmatched = m_form->showErrors(errors);
+    setError(m_sucursalError, fieldErrorOf(unmatched, QStringLiteral("sucursal_id")));
+    setError(m_fechaError, fieldErrorOf(unmatched, QStringLiteral("fecha")));
     for (int i = 0; i < m_lines.size(); ++i) {
         setError(m_lines[i].cantidadError, fieldErrorOf(unmatched, QStringLiteral("cantidad_%1").arg(i)));
         setError(m_lines[i].montoError, fieldErrorOf(unmatched, QStringLiteral("monto_%1").arg(i)));
@@ -432,6 +478,9 @@ void DevolucionFormScreen::guardar()
         setSaving(false);
         m_stack->showContent();
         if (!outcome.ok()) {
+            const FieldErrors refused = fieldErrors(outcome.error());
+            setError(m_sucursalError, fieldErrorOf(refused, QStringLiteral("sucursal_id")));
+            setError(m_fechaError, fieldErrorOf(refused, QStringLiteral("fecha")));
             // The form keeps what the user entered: nothing is resent on its
             // own, and an unknown outcome is told by the form.
             if (!write_outcome::isUnknown(outcome.error()))

@@ -49,6 +49,9 @@ public:
     LoadStateStack *stack() const { return m_stack; }
     QComboBox *sucursalBox() const { return m_sucursal; }
     QLineEdit *fechaField() const { return m_fecha; }
+    // The message lines of the branch and the date.
+    QLabel *sucursalError() const { return m_sucursalError; }
+    QLabel *fechaError() const { return m_fechaError; }
     QLineEdit *motivoField() const { return m_motivo; }
     QPlainTextEdit *notasField() const { return m_notas; }
     QPushButton *clienteButton() const { return m_cliente; }
@@ -88,6 +91,10 @@ private:
     FormView *m_form = nullptr;
     QComboBox *m_sucursal = nullptr;
     QLineEdit *m_fecha = nullptr;
+    QLabel *m_sucursalError = nullptr;
+    QLabel *m_fechaError = nullptr;
+    QWidget *m_pair = nullptr;
+    bool m_wide = true;
     QPushButton *m_cliente = nullptr;
     QLineEdit *m_motivo = nullptr;
     QPlainTextEdit *m_notas = nullptr;

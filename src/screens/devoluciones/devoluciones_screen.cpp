@@ -168,7 +168,8 @@ DevolucionesScreen::DevolucionesScreen(
                         m_router->go(QStringLiteral("/devoluciones/editar/") + idText(r));
                 },
             .offered = [](const Json &r) { return editarButton(r, true).enabled; },
-            .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; } });
+            .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; },
+            .color = QColor(0x19, 0x76, 0xD2) });
     if (anular)
         actions.append(RowAction { .icon = QStringLiteral("cancel"),
             .text = QStringLiteral("Anular devolución"),
@@ -178,7 +179,8 @@ DevolucionesScreen::DevolucionesScreen(
                         showAnularModal(*id);
                 },
             .offered = [](const Json &r) { return anularButton(r, true).enabled; },
-            .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; } });
+            .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; },
+            .color = QColor(0xD3, 0x2F, 0x2F) });
     m_list->setRowActions(actions);
     // Room for a customer's name and a reason; the table scrolls sideways
     // on a window narrower than all of them.

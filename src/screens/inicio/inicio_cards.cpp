@@ -9,36 +9,100 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-QString tint(const QColor &accent, int alpha)
+QColor tint(const QColor &accent, int alpha)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(accent.red()).arg(accent.green()).arg(accent.blue()).arg(alpha);
+    QColor c = accent;
+    c.setAlpha(alpha);
+    return c;
 }
 
 QLabel *label(const QString &text, const QFont &font, const QString &color, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
-    return l;
+    return inicioLabel(text, font, QColor(color), parent);
 }
 
 QLabel *badge(const QString &text, const QFont &font, const QColor &accent, int size, QWidget *parent)
 {
-    auto *b = new QLabel(text, parent);
+    auto *b = new InicioPill(accent, 8, parent);
+    b->setText(text);
     b->setFont(font);
+    setTextColor(b, Qt::white);
     b->setAlignment(Qt::AlignCenter);
     b->setFixedSize(size, size);
-    b->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 8px; border: none;").arg(accent.name()));
     return b;
 }
 
 } // namespace
+
+InicioBox::InicioBox(const QColor &fill, const QColor &border, int radius, QWidget *parent)
+    : QFrame(parent)
+    , m_fill(fill)
+    , m_border(border)
+    , m_radius(radius)
+{
+    // The border's pixel is outside the contents, as a style sheet's border is.
+    setContentsMargins(1, 1, 1, 1);
+}
+
+void InicioBox::setHoverFill(const QColor &fill)
+{
+    m_hoverFill = fill;
+    setAttribute(Qt::WA_Hover, fill.isValid());
+}
+
+void InicioBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_border, 1));
+    p.setBrush(m_hoverFill.isValid() && underMouse() ? m_hoverFill : m_fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+}
+
+InicioPill::InicioPill(const QColor &fill, int radius, QWidget *parent)
+    : QLabel(parent)
+    , m_fill(fill)
+    , m_radius(radius)
+{
+}
+
+void InicioPill::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        const qreal radius = std::min<qreal>(m_radius, std::min(width(), height()) / 2.0);
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+    QLabel::paintEvent(event);
+}
+
+QLabel *inicioLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    setTextColor(l, color);
+    return l;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, color);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
 
 QString elideLines(const QString &text, const QFont &font, int width, int lines)
 {
@@ -64,24 +128,21 @@ QString elideLines(const QString &text, const QFont &font, int width, int lines)
 }
 
 InicioQuickActionCard::InicioQuickActionCard(InicioQuickActionSpec spec, QWidget *parent)
-    : QFrame(parent)
+    : InicioBox(tint(spec.accent, 20), tint(spec.accent, 70), 18, parent)
     , m_spec(std::move(spec))
 {
     setObjectName(QStringLiteral("quickAction"));
+    setHoverFill(tint(m_spec.accent, 40));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(m_spec.title);
-    setStyleSheet(QStringLiteral("#quickAction { background: %1; border: 1px solid %2; border-radius: 18px; }"
-                                 "#quickAction:hover { background: %3; }")
-                      .arg(tint(m_spec.accent, 20), tint(m_spec.accent, 70), tint(m_spec.accent, 40)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
-    auto *icon = new QLabel(this);
+    auto *icon = new InicioPill(m_spec.accent, 12, this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(material_icons::icon(m_spec.icon, Qt::white, 24).pixmap(24, 24));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; border: none;").arg(m_spec.accent.name()));
     layout->addWidget(icon);
     layout->addWidget(label(m_spec.title, theme::appFont(16, QFont::ExtraBold), QStringLiteral("#1F1B2E"), this));
     auto *subtitle = label(m_spec.subtitle, theme::appFont(13), QStringLiteral("#4A4A4A"), this);
@@ -100,23 +161,21 @@ void InicioQuickActionCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         trigger();
-    QFrame::mouseReleaseEvent(event);
+    InicioBox::mouseReleaseEvent(event);
 }
 
 void InicioQuickActionCard::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
         return trigger();
-    QFrame::keyPressEvent(event);
+    InicioBox::keyPressEvent(event);
 }
 
 InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, const QString &caption,
     const QColor &accent, bool compact, QWidget *parent)
-    : QFrame(parent)
+    : InicioBox(Qt::white, tint(accent, 90), 16, parent)
 {
     setObjectName(QStringLiteral("metricCard"));
-    setStyleSheet(QStringLiteral("#metricCard { background: white; border: 1px solid %1; border-radius: 16px; }")
-                      .arg(tint(accent, 90)));
     if (!compact) {
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(18);
@@ -130,9 +189,8 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
     layout->setSpacing(compact ? 4 : 6);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    auto *dot = new QLabel(this);
+    auto *dot = new InicioPill(accent, 4, this);
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: none;").arg(accent.name()));
     head->addWidget(dot);
     head->addWidget(label(title, theme::appFont(13, QFont::Bold), QStringLiteral("#555555"), this), 1);
     layout->addLayout(head);
@@ -149,11 +207,9 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
 
 InicioRankingTile::InicioRankingTile(int position, const QString &title, const QString &detail, const QString &amount,
     const QColor &accent, QWidget *parent)
-    : QFrame(parent)
+    : InicioBox(tint(accent, 16), tint(accent, 60), 14, parent)
 {
     setObjectName(QStringLiteral("rankingTile"));
-    setStyleSheet(QStringLiteral("#rankingTile { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(tint(accent, 16), tint(accent, 60)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 12, 8);
     row->setSpacing(10);

@@ -5,11 +5,52 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QString>
 
 #include <functional>
 
 class QLabel;
+
+// A box with rounded corners, a fill and a one-pixel border, painted by the
+// box itself: a style sheet on a box makes every widget inside it go through
+// the style sheet's machinery, which made the dashboard slow to build.
+class InicioBox : public QFrame {
+    Q_OBJECT
+public:
+    InicioBox(const QColor &fill, const QColor &border, int radius, QWidget *parent = nullptr);
+    // The fill while the pointer is over the box.
+    void setHoverFill(const QColor &fill);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    QColor m_hoverFill;
+    int m_radius;
+};
+
+// A label over a rounded patch of colour (a chip, a badge, an icon tile),
+// its text or picture kept `padding` pixels inside the patch.
+class InicioPill : public QLabel {
+    Q_OBJECT
+public:
+    InicioPill(const QColor &fill, int radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    int m_radius;
+};
+
+// A label in one colour with no background of its own.
+QLabel *inicioLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+// The colour a label's text is drawn in.
+void setTextColor(QWidget *widget, const QColor &color);
 
 struct InicioQuickActionSpec {
     QString icon;
@@ -19,7 +60,7 @@ struct InicioQuickActionSpec {
     std::function<void()> action;
 };
 
-class InicioQuickActionCard : public QFrame {
+class InicioQuickActionCard : public InicioBox {
     Q_OBJECT
 public:
     explicit InicioQuickActionCard(InicioQuickActionSpec spec, QWidget *parent = nullptr);
@@ -34,7 +75,7 @@ private:
     InicioQuickActionSpec m_spec;
 };
 
-class InicioMetricCard : public QFrame {
+class InicioMetricCard : public InicioBox {
     Q_OBJECT
 public:
     InicioMetricCard(const QString &label, const QString &value, const QString &caption, const QColor &accent,
@@ -45,7 +86,7 @@ private:
     QLabel *m_value = nullptr;
 };
 
-class InicioRankingTile : public QFrame {
+class InicioRankingTile : public InicioBox {
     Q_OBJECT
 public:
     InicioRankingTile(int position, const QString &title, const QString &detail, const QString &amount,

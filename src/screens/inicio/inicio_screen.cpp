@@ -6,27 +6,35 @@
 #include "screens/inicio/inicio_cards.h"
 #include "screens/inicio/inicio_charts.h"
 #include "services/colores_service.h"
+#include "services/empresa_service.h"
+#include "ui/app_shared.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
+#include "ui/desktop_url_opener.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <vector>
@@ -35,23 +43,32 @@ using namespace inicio;
 
 namespace {
 
-const QString cardStyle = QStringLiteral("#%1 { background: white; border: 1px solid #E4DDF0; border-radius: 18px; }");
+// The page's own colours, fixed as the dashboard's design has them. They are
+// painted and set as palettes, never as style sheets: a sheet on the page or
+// on a card would send every widget inside through the sheet's machinery,
+// which tripled the time the dashboard takes to build.
+const QColor pageBackground(0xF6, 0xF3, 0xFA);
 
-QFrame *card(const QString &name, QWidget *parent)
+InicioBox *card(const QString &name, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new InicioBox(Qt::white, QColor(0xE4, 0xDD, 0xF0), 18, parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(cardStyle.arg(name));
     return frame;
 }
 
 QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, const QString &color = "#1F1B2E")
 {
-    auto *label = new QLabel(value);
-    label->setFont(theme::appFont(size, weight));
+    auto *label = inicioLabel(value, theme::appFont(size, weight), QColor(color));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
     return label;
+}
+
+void fillWith(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 QWidget *busy(const QString &caption)
@@ -90,6 +107,12 @@ QPushButton *button(const QString &label, const QString &icon, const QString &na
         b->setIcon(material_icons::icon(icon, QColor(0x4B, 0x00, 0x82), 18));
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// The opener is held until it has answered; the screen may close meanwhile.
+QCoro::Task<bool> openUrl(std::shared_ptr<UrlOpener> opener, QUrl url)
+{
+    co_return co_await opener->open(url);
 }
 
 // Waits for loads already started; each handles its own failure.
@@ -145,26 +168,52 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
 } // namespace
 
 InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs,
-    ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent)
+    ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent, Shared shared)
     : QWidget(parent)
     , m_session(session)
     , m_router(router)
     , m_prefs(std::move(prefs))
     , m_theme(theme)
     , m_client(std::move(client))
+    , m_empresa(shared.empresa)
+    , m_themeSynced(shared.themeSynced)
     , m_range(defaultRange(hondurasToday(QDateTime::currentDateTimeUtc())))
 {
     setObjectName(QStringLiteral("inicioScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_urls = AppShared::current().urlOpener;
+    if (!m_urls)
+        m_urls = std::make_shared<DesktopUrlOpener>();
+    layout->setSpacing(0);
+    m_refreshIndicator = new QProgressBar(this);
+    m_refreshIndicator->setObjectName(QStringLiteral("refreshIndicator"));
+    m_refreshIndicator->setRange(0, 0);
+    m_refreshIndicator->setTextVisible(false);
+    m_refreshIndicator->setFixedHeight(4);
+    m_refreshIndicator->hide();
+    layout->addWidget(m_refreshIndicator);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #F6F3FA; }"));
+    fillWith(m_scroll, pageBackground);
+    fillWith(m_scroll->viewport(), pageBackground);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
-    rebuild();
-    // After the first frame: the frame shows before anything is asked for.
-    QTimer::singleShot(0, this, [this] { startUp(); });
+    auto *refresh = new QAction(QStringLiteral("Actualizar"), this);
+    refresh->setObjectName(QStringLiteral("refreshAction"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { refreshFromGesture(); });
+    addAction(refresh);
+    // The loads go out before anything is built: the page is built when it
+    // is shown, at the width it gets, while they travel.
+    startUp();
+    // After the first frame: the invitation to the tour.
+    QTimer::singleShot(0, this, [this] {
+        if (m_session && m_session->isSignedIn())
+            mostrarPromptTour();
+    });
 }
 
 InicioScreen::~InicioScreen() = default;
@@ -186,15 +235,36 @@ void InicioScreen::startUp()
             m_router->go(QStringLiteral("/login"));
         return;
     }
-    // The colours were synchronised at sign-in; this refresh runs beside the
-    // loads rather than before them, and its failure changes nothing.
-    if (m_theme)
+    // The colours run beside the loads rather than before them, and their
+    // failure changes nothing; a sign-in that has just synchronised them
+    // leaves nothing to ask.
+    if (m_theme && !m_themeSynced)
         launchGuarded(this, syncThemeFromApi(m_theme, m_client), [](Outcome<void>) {});
-    cargarActividad();
+    if (m_empresa)
+        takeActividadFromRecord();
+    else
+        cargarActividad();
     cargarFlujo();
     if (isAdmin())
         cargarDashboard();
-    mostrarPromptTour();
+}
+
+void InicioScreen::takeActividadFromRecord()
+{
+    const auto take = [this] {
+        if (!m_empresa || !m_empresa->record())
+            return false;
+        m_actividad = actividadEconomica(*m_empresa->record());
+        showChanges();
+        return true;
+    };
+    if (take())
+        return;
+    m_actividadWait = connect(m_empresa, &EmpresaRecord::settled, this, [this, take] {
+        disconnect(m_actividadWait);
+        take();
+    });
+    m_empresa->ensureLoaded();
 }
 
 QCoro::Task<void> InicioScreen::refrescarInicio()
@@ -209,11 +279,13 @@ QCoro::Task<void> InicioScreen::refrescarInicio()
 
 QCoro::Task<void> InicioScreen::cargarActividad()
 {
+    // Asked for now: what the run's record brings later is older.
+    disconnect(m_actividadWait);
     return launchLatest(this, m_actividadLatest, cargarActividadEconomica(m_client), [this](Outcome<QString> done) {
         if (!done.ok())
             return; // the activity stays as it was
         m_actividad = done.get();
-        rebuild();
+        showChanges();
     });
 }
 
@@ -222,34 +294,38 @@ QCoro::Task<void> InicioScreen::cargarFlujo()
     if (!m_session || !m_session->user())
         return awaitAll({});
     m_cajaLoading = true;
-    rebuild();
-    return launchLatest(
+    QCoro::Task<void> load = launchLatest(
         this, m_cajaLatest, cargarFlujoUsuario(m_client, m_session->user(), isAdmin()), [this](Outcome<CajaData> done) {
             if (done.ok())
                 m_caja = done.get();
             m_cajaLoading = false;
-            rebuild();
+            showChanges();
         });
+    // Sent first, shown loading at the next turn: a redraw of the page takes
+    // longer than the request takes to leave.
+    rebuildSoon();
+    return load;
 }
 
 QCoro::Task<void> InicioScreen::cargarDashboard()
 {
     m_resumenLoading = true;
     m_resumenError.reset();
-    rebuild();
     // Only the reply for the range asked last is kept: a slower answer for an
-    // earlier range never replaces it.
-    return launchLatest(
-        this, m_resumenLatest, cargarResumen(m_client, m_range), [this](Outcome<DashboardResumen> done) {
-            if (done.ok()) {
-                m_resumen = done.get();
-            } else {
-                m_resumen.reset();
-                m_resumenError = dashboardErrorText(done.error());
-            }
-            m_resumenLoading = false;
-            rebuild();
-        });
+    // earlier range never replaces it. Sent before the page shows it loading.
+    QCoro::Task<void> load
+        = launchLatest(this, m_resumenLatest, cargarResumen(m_client, m_range), [this](Outcome<DashboardResumen> done) {
+              if (done.ok()) {
+                  m_resumen = done.get();
+              } else {
+                  m_resumen.reset();
+                  m_resumenError = dashboardErrorText(done.error());
+              }
+              m_resumenLoading = false;
+              showChanges();
+          });
+    rebuildSoon();
+    return load;
 }
 
 void InicioScreen::applyRange(const inicio::DateRange &range)
@@ -314,6 +390,83 @@ void InicioScreen::abrirCaja()
         m_router->go(QStringLiteral("/flujo-caja/abrir"));
 }
 
+void InicioScreen::refreshFromGesture()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshIndicator->show();
+    launchGuarded(this, refrescarInicio(), [this](Outcome<void>) {
+        m_refreshing = false;
+        m_refreshIndicator->hide();
+    });
+}
+
+bool InicioScreen::atTop() const
+{
+    return m_scroll->verticalScrollBar()->value() <= m_scroll->verticalScrollBar()->minimum();
+}
+
+bool InicioScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_scroll->viewport())
+        return QWidget::eventFilter(watched, event);
+    // How far the page must be pulled, or the wheel turned on, past the top.
+    constexpr int pullDistance = 80;
+    constexpr int wheelPast = 240; // two notches of a common wheel
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (dy > 0 && atTop()) {
+            m_wheelPastTop += dy;
+            if (m_wheelPastTop >= wheelPast) {
+                m_wheelPastTop = 0;
+                refreshFromGesture();
+            }
+        } else {
+            m_wheelPastTop = 0;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && atTop())
+            m_dragStart = mouse->globalPosition().toPoint();
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragStart && (mouse->buttons() & Qt::LeftButton)
+            && mouse->globalPosition().toPoint().y() - m_dragStart->y() >= pullDistance) {
+            m_dragStart.reset();
+            refreshFromGesture();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragStart.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InicioScreen::abrirLinkSocial(const QString &url)
+{
+    // Only a web address leaves for the browser, whatever the setting holds.
+    const QUrl address(url);
+    if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
+        || !m_urls) {
+        ToastService::show(this, enlaceNoAbierto, ToastKind::Error);
+        return;
+    }
+    launchGuarded(this, openUrl(m_urls, address), [this](Outcome<bool> opened) {
+        if (!opened.ok() || !opened.get())
+            ToastService::show(this, enlaceNoAbierto, ToastKind::Error);
+    });
+}
+
 void InicioScreen::cerrarSesion()
 {
     QPointer<Router> router = m_router;
@@ -336,8 +489,40 @@ QString InicioScreen::bandKey() const
 void InicioScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (bandKey() != m_builtBand)
+    if (!m_content || bandKey() != m_builtBand)
         rebuild();
+}
+
+void InicioScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_content)
+        rebuild();
+}
+
+void InicioScreen::showChanges()
+{
+    // Not built yet: the first build, at the width the page is shown at,
+    // takes the change in. Shown: replies that land together are drawn
+    // together, at the next turn of the event loop. Hidden: at once.
+    if (!m_content || isVisible())
+        rebuildSoon();
+    else
+        rebuild();
+}
+
+void InicioScreen::rebuildSoon()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void InicioScreen::changeEvent(QEvent *event)
@@ -345,12 +530,13 @@ void InicioScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The cards and tables are made with the palette of the moment (the
     // ranking tables kept a dark one after going back to the light theme).
-    if (event->type() == QEvent::PaletteChange)
-        rebuild();
+    if (event->type() == QEvent::PaletteChange && m_content)
+        showChanges();
 }
 
 void InicioScreen::rebuild()
 {
+    m_rebuildQueued = false;
     m_builtBand = bandKey();
     const int windowWidth = width();
     const WidthClass cls = widthClass(windowWidth);
@@ -359,7 +545,7 @@ void InicioScreen::rebuild()
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("inicioContent"));
-    content->setStyleSheet(QStringLiteral("#inicioContent { background: #F6F3FA; }"));
+    fillWith(content, pageBackground);
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(margin, margin, margin, 28);
     auto *column = new QWidget;
@@ -380,9 +566,8 @@ void InicioScreen::rebuild()
         if (m_resumenLoading) {
             list->addWidget(busy(QString()), 0, Qt::AlignHCenter);
         } else if (m_resumenError) {
-            auto *box = card(QStringLiteral("dashboardError"), column);
-            box->setStyleSheet(QStringLiteral("#dashboardError { background: #FFF5F5; border: 1px solid #C62828; "
-                                              "border-radius: 14px; }"));
+            auto *box = new InicioBox(QColor(0xFF, 0xF5, 0xF5), QColor(0xC6, 0x28, 0x28), 14, column);
+            box->setObjectName(QStringLiteral("dashboardError"));
             auto *l = new QVBoxLayout(box);
             auto *message = text(*m_resumenError, 14, QFont::DemiBold, "#8E1B1B");
             message->setObjectName(QStringLiteral("dashboardErrorText"));
@@ -415,11 +600,12 @@ QWidget *InicioScreen::heroCard(int width)
     l->setContentsMargins(0, 0, 0, 0);
     auto *chips = new QHBoxLayout;
     const auto chip = [](const QString &value, const QString &name) {
-        auto *c = text(value, 12, QFont::Bold, "#4B0082");
+        auto *c = new InicioPill(QColor(0xED, 0xE4, 0xF7), 10);
+        c->setText(value);
+        c->setFont(theme::appFont(12, QFont::Bold));
+        setTextColor(c, QColor(0x4B, 0x00, 0x82));
+        c->setContentsMargins(10, 4, 10, 4);
         c->setObjectName(name);
-        c->setWordWrap(false);
-        c->setStyleSheet(
-            QStringLiteral("color: #4B0082; background: #EDE4F7; border-radius: 10px; padding: 4px 10px;"));
         return c;
     };
     chips->addWidget(chip(admin ? QStringLiteral("Dashboard Operativo") : QStringLiteral("Bienvenido a OXA"),
@@ -460,6 +646,26 @@ QWidget *InicioScreen::heroCard(int width)
         p->addWidget(cajaMetric);
         p->addWidget(new InicioMetricCard(QStringLiteral("Periodo dashboard"), rangeLabel(m_range),
             QStringLiteral("Desliza hacia abajo para refrescar todo"), colors::blue, true));
+        auto *siguenos = text(QStringLiteral("Síguenos"), 15, QFont::Bold);
+        siguenos->setObjectName(QStringLiteral("siguenos"));
+        p->addWidget(siguenos);
+        auto *social = new QHBoxLayout;
+        social->setSpacing(8);
+        for (const SocialLink &link : socialLinks()) {
+            auto *b = new QToolButton;
+            b->setObjectName(QStringLiteral("social") + link.name);
+            b->setToolTip(link.name);
+            b->setIcon(material_icons::icon(link.icon, colors::indigo, 22));
+            b->setIconSize(QSize(22, 22));
+            b->setFixedSize(40, 40);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setStyleSheet(QStringLiteral("QToolButton { background: #EDE4F7; border: none; border-radius: 20px; }"
+                                            "QToolButton:hover { background: #DCCBF0; }"));
+            connect(b, &QToolButton::clicked, this, [this, url = link.url] { abrirLinkSocial(url); });
+            social->addWidget(b);
+        }
+        social->addStretch(1);
+        p->addLayout(social);
         auto *logout
             = button(QStringLiteral("Cerrar sesión"), QStringLiteral("logout"), QStringLiteral("logoutButton"));
         connect(logout, &QPushButton::clicked, this, [this] { cerrarSesion(); });
@@ -549,7 +755,13 @@ QWidget *InicioScreen::cajaCardWidget()
             router->push(route);
     });
     auto *cerrar = button(QStringLiteral("Cerrar caja"), QStringLiteral("lock"), QStringLiteral("cerrarCaja"));
-    cerrar->setStyleSheet(QStringLiteral("QPushButton:enabled { color: #C62828; }"));
+    {
+        // Red while it can be pressed; the style's own grey when disabled.
+        QPalette palette = cerrar->palette();
+        palette.setColor(QPalette::Active, QPalette::ButtonText, QColor(0xC6, 0x28, 0x28));
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0xC6, 0x28, 0x28));
+        cerrar->setPalette(palette);
+    }
     cerrar->setEnabled(view.canClose);
     connect(cerrar, &QPushButton::clicked, this, [router, route = view.closeRoute] {
         if (router && !route.isEmpty())
@@ -621,9 +833,8 @@ QWidget *InicioScreen::analyticsGrid(int width)
         auto *legend = new QVBoxLayout;
         const auto entry = [legend](const QColor &color, const QString &label) {
             auto *row = new QHBoxLayout;
-            auto *square = new QLabel;
+            auto *square = new InicioPill(color, 3);
             square->setFixedSize(12, 12);
-            square->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(color.name()));
             row->addWidget(square);
             row->addWidget(text(label, 13, QFont::DemiBold), 1);
             legend->addLayout(row);

@@ -174,14 +174,19 @@ QCoro::Task<CajaData> cargarFlujoUsuario(std::shared_ptr<ApiClient> client, std:
     const std::optional<qint64> sucursal = user->sucursalId;
     CajasService cajas(client);
     FlujoCajaService flujos(client);
+    // The open flows ask nothing of the registers: both requests go out
+    // together, and the flows are read once the registers are in.
+    std::optional<QCoro::Task<Json>> abiertos;
+    if (sucursal)
+        abiertos.emplace(flujos.obtenerFlujos(QStringLiteral("Abierta"), 1, sucursal, 100));
     try {
         const Json reply = co_await cajas.obtenerCajas(1, isAdmin ? std::nullopt : sucursal, 100);
         data.caja = elegirCajaAsignada(user, isAdmin, reply);
     } catch (...) {
     }
-    if (sucursal) {
+    if (abiertos) {
         try {
-            const Json reply = co_await flujos.obtenerFlujos(QStringLiteral("Abierta"), 1, sucursal, 100);
+            const Json reply = co_await std::move(*abiertos);
             FlujoChoice choice = elegirFlujos(user, data.caja, reply);
             data.userFlow = std::move(choice.userFlow);
             data.shownFlow = std::move(choice.shownFlow);
@@ -205,6 +210,14 @@ QCoro::Task<CajaData> cargarFlujoUsuario(std::shared_ptr<ApiClient> client, std:
     co_return data;
 }
 
+QString actividadEconomica(const Json &empresa)
+{
+    if (!empresa.is_object())
+        return QString();
+    const Json &actividad = valueAt(empresa, "actividad_economica");
+    return actividad.is_null() ? QString() : jsonToText(actividad).trimmed();
+}
+
 QCoro::Task<QString> cargarActividadEconomica(std::shared_ptr<ApiClient> client)
 {
     const ApiResponse reply = co_await client->get(QStringLiteral("/empresa"));
@@ -216,8 +229,7 @@ QCoro::Task<QString> cargarActividadEconomica(std::shared_ptr<ApiClient> client)
         empresa = &valueAt(body, "empresa");
     else if (valueAt(body, "data").is_object())
         empresa = &valueAt(body, "data");
-    const Json &actividad = valueAt(*empresa, "actividad_economica");
-    co_return actividad.is_null() ? QString() : jsonToText(actividad).trimmed();
+    co_return actividadEconomica(*empresa);
 }
 
 QCoro::Task<DashboardResumen> cargarResumen(std::shared_ptr<ApiClient> client, DateRange range)
@@ -472,6 +484,24 @@ QList<RankingRow> topProductos(const std::optional<DashboardResumen> &resumen)
             moneyText(producto.total) });
     }
     return rows;
+}
+
+QList<SocialLink> socialLinks()
+{
+    const auto setting = [](const char *name, const char *fallback) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
+    return {
+        { QStringLiteral("Facebook"), QStringLiteral("thumb_up"),
+            setting("MARVA_SOCIAL_FACEBOOK", "https://www.facebook.com/") },
+        { QStringLiteral("LinkedIn"), QStringLiteral("work"),
+            setting("MARVA_SOCIAL_LINKEDIN", "https://www.linkedin.com/") },
+        { QStringLiteral("Instagram"), QStringLiteral("photo_camera"),
+            setting("MARVA_SOCIAL_INSTAGRAM", "https://www.instagram.com/") },
+        { QStringLiteral("YouTube"), QStringLiteral("smart_display"),
+            setting("MARVA_SOCIAL_YOUTUBE", "https://www.youtube.com/") },
+    };
 }
 
 } // namespace inicio

@@ -81,6 +81,9 @@ QCoro::Task<CajaData> cargarFlujoUsuario(std::shared_ptr<ApiClient> client, std:
 
 // The company's "actividad_economica", trimmed; fails when the request does.
 QCoro::Task<QString> cargarActividadEconomica(std::shared_ptr<ApiClient> client);
+// The same read from a company record already chosen from its reply; empty
+// text when the record is no object or has none.
+QString actividadEconomica(const Json &empresa);
 
 // The summary of the range; its failure as the error text.
 QCoro::Task<DashboardResumen> cargarResumen(std::shared_ptr<ApiClient> client, DateRange range);
@@ -148,6 +151,18 @@ struct RingData {
     QString egresosLegend;
 };
 RingData ringChart(const std::optional<DashboardResumen> &resumen);
+
+// "Síguenos": the four networks' buttons, their tooltips and addresses.
+// The addresses are settings (MARVA_SOCIAL_FACEBOOK, MARVA_SOCIAL_LINKEDIN,
+// MARVA_SOCIAL_INSTAGRAM, MARVA_SOCIAL_YOUTUBE); without them each button
+// opens its network's own front page.
+struct SocialLink {
+    QString name; // the tooltip
+    QString icon; // a Material icon name
+    QString url;
+};
+QList<SocialLink> socialLinks();
+inline const QString enlaceNoAbierto = QStringLiteral("No se pudo abrir el enlace.");
 
 struct RankingRow {
     int position = 0;

@@ -7,15 +7,19 @@
 #include "ui/theme.h"
 
 #include <QDebug>
+#include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 #include <exception>
 
@@ -97,7 +101,125 @@ QWidget *pageWidget(const TourStep &step)
     return page;
 }
 
+constexpr int dotSize = 10;
+constexpr int currentDotWidth = 28;
+const QColor dotGrey(0xD9, 0xD9, 0xD9);
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+        from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
 } // namespace
+
+TourPager::TourPager(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tourPager"));
+    m_slide = new QPropertyAnimation(this, "position", this);
+    m_slide->setDuration(400);
+    // Ease in and out: the curve (0.42, 0) (0.58, 1).
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    m_slide->setEasingCurve(easeInOut);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void TourPager::addPage(QWidget *page)
+{
+    page->setParent(this);
+    // The pages hold nothing to click: a press anywhere on them is the strip's.
+    page->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pages.append(page);
+    place();
+}
+
+QSize TourPager::sizeHint() const
+{
+    return m_pages.isEmpty() ? QWidget::sizeHint() : m_pages.first()->sizeHint();
+}
+
+QSize TourPager::minimumSizeHint() const
+{
+    return m_pages.isEmpty() ? QWidget::minimumSizeHint() : m_pages.first()->minimumSizeHint();
+}
+
+void TourPager::setPosition(qreal position)
+{
+    m_position = position;
+    place();
+}
+
+void TourPager::slideTo(int index)
+{
+    m_target = std::clamp(index, 0, std::max(0, count() - 1));
+    m_slide->stop();
+    m_slide->setStartValue(m_position);
+    m_slide->setEndValue(qreal(m_target));
+    m_slide->start();
+}
+
+void TourPager::place()
+{
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const int x = int(std::lround((i - m_position) * width()));
+        m_pages[i]->setGeometry(x, 0, width(), height());
+        // Only what is in sight is drawn.
+        m_pages[i]->setVisible(std::abs(i - m_position) < 1.0);
+    }
+}
+
+void TourPager::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void TourPager::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_slide->stop();
+    m_pressAt = event->position();
+    m_pressPosition = m_position;
+    m_pressTime = qint64(event->timestamp());
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TourPager::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressAt || width() <= 0)
+        return QWidget::mouseMoveEvent(event);
+    const qreal dx = event->position().x() - m_pressAt->x();
+    // The strip follows the pointer; past the first or the last page it resists.
+    qreal position = m_pressPosition - dx / width();
+    const qreal last = std::max(0, count() - 1);
+    if (position < 0)
+        position /= 3;
+    else if (position > last)
+        position = last + (position - last) / 3;
+    setPosition(position);
+}
+
+void TourPager::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressAt || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    setCursor(Qt::OpenHandCursor);
+    const qreal dx = event->position().x() - m_pressAt->x();
+    const qint64 ms = std::max<qint64>(1, qint64(event->timestamp()) - m_pressTime);
+    m_pressAt.reset();
+    const int from = int(std::lround(m_pressPosition));
+    // A quarter of the width, or a quick flick, turns the page.
+    const bool far = std::abs(dx) >= width() / 4.0 || (std::abs(dx) >= 40 && std::abs(dx) / ms > 0.6);
+    int to = from;
+    if (far)
+        to = std::clamp(dx < 0 ? from + 1 : from - 1, 0, std::max(0, count() - 1));
+    slideTo(to);
+    if (to != from)
+        emit swiped(to);
+}
 
 TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> prefs, QWidget *parent)
     : QWidget(parent)
@@ -116,6 +238,8 @@ TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> pr
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Conoce OXA"));
     title->setFont(theme::appFont(24, QFont::Bold));
+    // The tour is drawn on white in either theme.
+    title->setStyleSheet(QStringLiteral("color: #1F1B2E;"));
     header->addWidget(title, 1);
     m_counter = new QLabel;
     m_counter->setObjectName(QStringLiteral("tourCounter"));
@@ -129,9 +253,16 @@ TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> pr
     m_progress->setFixedHeight(4);
     layout->addWidget(m_progress);
 
-    m_pages = new QStackedWidget;
+    m_pages = new TourPager;
     for (const TourStep &step : tourSteps())
-        m_pages->addWidget(pageWidget(step));
+        m_pages->addPage(pageWidget(step));
+    connect(m_pages, &TourPager::swiped, this, [this](int index) {
+        if (index == m_page)
+            return;
+        // The strip already slides there: only what shows the page changes.
+        m_page = index;
+        showPage();
+    });
     m_fade = new QGraphicsOpacityEffect(m_pages);
     m_pages->setGraphicsEffect(m_fade);
     m_fadeIn = new QPropertyAnimation(m_fade, "opacity", this);
@@ -144,6 +275,10 @@ TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> pr
 
     auto *dots = new QHBoxLayout;
     dots->addStretch(1);
+    m_dotsMove = new QVariantAnimation(this);
+    m_dotsMove->setDuration(300);
+    m_dotsMove->setStartValue(0.0);
+    m_dotsMove->setEndValue(1.0);
     for (int i = 0; i < tourSteps().size(); ++i) {
         auto *dot = new QPushButton;
         dot->setObjectName(QStringLiteral("tourDot%1").arg(i + 1));
@@ -205,6 +340,7 @@ void TourMarvaScreen::goToPage(int index)
     if (index < 0 || index >= tourSteps().size() || index == m_page)
         return;
     m_page = index;
+    m_pages->slideTo(index);
     showPage();
 }
 
@@ -229,18 +365,12 @@ void TourMarvaScreen::showPage()
 {
     const TourStep &step = tourSteps()[m_page];
     const QString color = step.color.name();
-    m_pages->setCurrentIndex(m_page);
     m_counter->setText(counterText());
     m_progress->setValue(m_page + 1);
     m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E5E5; border: none; border-radius: 2px; }"
                                              "QProgressBar::chunk { background: %1; border-radius: 2px; }")
                                   .arg(color));
-    for (int i = 0; i < m_dots.size(); ++i) {
-        const bool current = i == m_page;
-        m_dots[i]->setFixedSize(current ? 28 : 10, 10);
-        m_dots[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 5px; }")
-                                     .arg(current ? color : QStringLiteral("#D9D9D9")));
-    }
+    moveDots(step.color);
     const bool last = m_page + 1 == tourSteps().size();
     m_main->setText(last ? QStringLiteral("Comenzar") : QStringLiteral("Siguiente"));
     m_main->setStyleSheet(
@@ -250,4 +380,38 @@ void TourMarvaScreen::showPage()
     m_fadeIn->stop();
     m_fade->setEnabled(true);
     m_fadeIn->start();
+}
+
+void TourMarvaScreen::moveDots(const QColor &color)
+{
+    // From where each dot stands now to its new width and colour, together.
+    m_dotsMove->stop();
+    m_dotsMove->disconnect(this);
+    if (m_dotWidths.isEmpty()) {
+        for (int i = 0; i < m_dots.size(); ++i) {
+            m_dotWidths << dotSize;
+            m_dotColors << dotGrey;
+        }
+    }
+    const QList<int> fromWidths = m_dotWidths;
+    const QList<QColor> fromColors = m_dotColors;
+    QList<int> toWidths;
+    QList<QColor> toColors;
+    for (int i = 0; i < m_dots.size(); ++i) {
+        toWidths << (i == m_page ? currentDotWidth : dotSize);
+        toColors << (i == m_page ? color : dotGrey);
+    }
+    const auto apply = [this, fromWidths, fromColors, toWidths, toColors](qreal t) {
+        for (int i = 0; i < m_dots.size(); ++i) {
+            m_dotWidths[i] = int(std::lround(fromWidths[i] + (toWidths[i] - fromWidths[i]) * t));
+            m_dotColors[i] = mix(fromColors[i], toColors[i], t);
+            m_dots[i]->setFixedSize(m_dotWidths[i], dotSize);
+            m_dots[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 5px; }")
+                                         .arg(m_dotColors[i].name()));
+        }
+    };
+    connect(
+        m_dotsMove, &QVariantAnimation::valueChanged, this, [apply](const QVariant &value) { apply(value.toReal()); });
+    apply(0.0);
+    m_dotsMove->start();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Preferences;
 class QGraphicsOpacityEffect;
@@ -17,8 +18,51 @@ class QLabel;
 class QProgressBar;
 class QPropertyAnimation;
 class QPushButton;
-class QStackedWidget;
+class QVariantAnimation;
 class Router;
+
+// The tour's pages side by side, one in sight: a drag of the mouse swipes
+// them, a move to another page slides there over 400 ms (easing in and out),
+// and a swipe that did not go far enough springs back.
+class TourPager : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal position READ position WRITE setPosition)
+public:
+    explicit TourPager(QWidget *parent = nullptr);
+
+    void addPage(QWidget *page);
+    int count() const { return int(m_pages.size()); }
+    // Where the strip stands: 1.5 is halfway from the second page to the third.
+    qreal position() const { return m_position; }
+    void setPosition(qreal position);
+    // Slides to `index`.
+    void slideTo(int index);
+    QPropertyAnimation *slide() const { return m_slide; }
+    // As large as a page asks to be.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // A swipe settled on another page.
+    void swiped(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void place();
+
+    QList<QWidget *> m_pages;
+    qreal m_position = 0;
+    int m_target = 0;
+    QPropertyAnimation *m_slide = nullptr;
+    std::optional<QPointF> m_pressAt;
+    qreal m_pressPosition = 0;
+    qint64 m_pressTime = 0;
+};
 
 struct TourStep {
     QString icon;
@@ -42,6 +86,9 @@ public:
     QPushButton *mainButton() const { return m_main; }
     QPushButton *skipButton() const { return m_skip; }
     QList<QPushButton *> dots() const { return m_dots; }
+    TourPager *pager() const { return m_pages; }
+    // The dots' change of width and colour.
+    QVariantAnimation *dotsAnimation() const { return m_dotsMove; }
 
     void goToPage(int index);
     void next(); // "Siguiente", or "Comenzar" on the last page
@@ -53,14 +100,18 @@ private:
     void saveTourViewed();
     void leave();
     void showPage();
+    void moveDots(const QColor &color);
 
     QPointer<Router> m_router;
     std::shared_ptr<Preferences> m_prefs;
     int m_page = 0;
     QLabel *m_counter = nullptr;
     QProgressBar *m_progress = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    TourPager *m_pages = nullptr;
     QList<QPushButton *> m_dots;
+    QVariantAnimation *m_dotsMove = nullptr;
+    QList<int> m_dotWidths;
+    QList<QColor> m_dotColors;
     QPushButton *m_skip = nullptr;
     QPushButton *m_main = nullptr;
     QGraphicsOpacityEffect *m_fade = nullptr;

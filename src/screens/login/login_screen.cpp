@@ -14,6 +14,7 @@
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -21,12 +22,15 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -59,10 +63,158 @@ const char *fieldStyle = "QLineEdit {"
                          "}"
                          "QLineEdit:focus { border: 2px solid rgba(255, 255, 255, 200); }";
 
+// Qt's raster painting shares a fill of more than about a hundred rows out to
+// its global thread pool: the login's first frame (the window's gradient,
+// the card and its shadow) started eight threads for it, which a start-up
+// waits for. Each fill here is made in bands of 64 rows, which stay on the
+// painting thread.
+constexpr int paintBand = 64;
+
+template<class Fill> void inBands(const QRect &area, const Fill &fill)
+{
+    for (int y = area.top(); y <= area.bottom(); y += paintBand)
+        fill(QRect(area.left(), y, area.width(), std::min(paintBand, area.bottom() + 1 - y)));
+}
+
+// How much of the pixel at (x, y) a rectangle of `size` with corners of
+// `radius` covers (0 to 1), its edges on pixel borders: worked out rather than
+// painted, as a path with antialiased corners is many spans a row, which the
+// toolkit shares out to its threads however few the rows.
+double roundedCoverage(int x, int y, const QSize &size, int radius)
+{
+    const double cx = x + 0.5, cy = y + 0.5;
+    const double dx = cx < radius ? radius - cx : (cx > size.width() - radius ? cx - (size.width() - radius) : 0);
+    const double dy = cy < radius ? radius - cy : (cy > size.height() - radius ? cy - (size.height() - radius) : 0);
+    if (dx == 0 || dy == 0)
+        return x >= 0 && y >= 0 && x < size.width() && y < size.height() ? 1.0 : 0.0;
+    return std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
+}
+
+// The card's dark, rounded surface, painted by the card itself: its four
+// corners from one small picture, the rest as plain fills.
+class LoginCard : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QColor fill(0, 0, 0, 222);
+        const int r = radius;
+        if (m_corners.isNull()) {
+            // A disc of the corners' radius; each corner is a quarter of it.
+            m_corners = QImage(2 * r, 2 * r, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < 2 * r; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(m_corners.scanLine(y));
+                for (int x = 0; x < 2 * r; ++x)
+                    line[x] = qPremultiply(
+                        qRgba(0, 0, 0, qRound(fill.alpha() * roundedCoverage(x, y, { 2 * r, 2 * r }, r))));
+            }
+        }
+        QPainter p(this);
+        p.setClipRect(event->rect());
+        const int w = width(), h = height();
+        p.drawImage(QPoint(0, 0), m_corners, QRect(0, 0, r, r));
+        p.drawImage(QPoint(w - r, 0), m_corners, QRect(r, 0, r, r));
+        p.drawImage(QPoint(0, h - r), m_corners, QRect(0, r, r, r));
+        p.drawImage(QPoint(w - r, h - r), m_corners, QRect(r, r, r, r));
+        p.fillRect(QRect(r, 0, w - 2 * r, r), fill);
+        p.fillRect(QRect(r, h - r, w - 2 * r, r), fill);
+        inBands(QRect(0, r, w, h - 2 * r) & event->rect(), [&](const QRect &band) { p.fillRect(band, fill); });
+    }
+
+private:
+    static constexpr int radius = 16;
+    QImage m_corners;
+};
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// A text field on the card: dark, with a light rounded border (brighter
+// and wider while it has the focus). Painted by the field from a picture made
+// once per size and state, as the field's style sheet (fieldStyle) would draw
+// it, but without the sheet's machinery for every paint.
+class LoginField : public QLineEdit {
+public:
+    explicit LoginField(QWidget *parent)
+        : QLineEdit(parent)
+    {
+        setFrame(false);
+        // The border's pixel and the padding.
+        setTextMargins(13, 11, 13, 11);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Highlight, QColor(0x94, 0x00, 0xD3));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const bool focus = hasFocus();
+        if (m_surface.size() != size() || m_surfaceFocus != focus) {
+            m_surface = surface(size(), focus);
+            m_surfaceFocus = focus;
+        }
+        {
+            QPainter p(this);
+            p.drawImage(event->rect().topLeft(), m_surface, event->rect());
+        }
+        QLineEdit::paintEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        update();
+    }
+
+private:
+    static QImage surface(const QSize &size, bool focus)
+    {
+        constexpr int radius = 12;
+        const int border = focus ? 2 : 1;
+        const QColor fill(0, 0, 0, 138);
+        const QColor edge(255, 255, 255, focus ? 200 : 110);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        const QSize inner = size - QSize(2 * border, 2 * border);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const double outside = roundedCoverage(x, y, size, radius);
+                const double inside = roundedCoverage(x - border, y - border, inner, radius - border);
+                const double ring = std::max(0.0, outside - inside);
+                // The border over the fill, both premultiplied.
+                const double a = ring * edge.alphaF();
+                const double below = outside * fill.alphaF() * (1 - a);
+                const int value = qRound(255 * a);
+                line[x] = qRgba(value, value, value, qRound(255 * (a + below)));
+            }
+        }
+        return image;
+    }
+
+    QImage m_surface;
+    bool m_surfaceFocus = false;
+};
+
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179);"));
+    setTextColor(label, QColor(255, 255, 255, 179));
     return label;
 }
 
@@ -70,7 +222,7 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #FF8A80;"));
+    setTextColor(label, QColor(0xFF, 0x8A, 0x80));
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -100,14 +252,16 @@ QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNo
     const std::shared_ptr<SignInAttempt> attempt = SignInAttempt::start(session, login, password, limit);
     password.clear();
     const SignInAttempt::Outcome outcome = co_await SignInAttempt::settle(attempt);
+    bool themeSynced = false;
     if (outcome == SignInAttempt::Outcome::Succeeded && theme && session) {
         // The colours are a nicety: sign-in goes on without them.
         try {
             co_await syncThemeFromApi(theme, ApiClient::create(session));
         } catch (...) {
         }
+        themeSynced = true;
     }
-    co_return SignInResult { outcome, attempt->error() };
+    co_return SignInResult { outcome, attempt->error(), themeSynced };
 }
 
 } // namespace
@@ -146,6 +300,7 @@ class CardShadowHost : public QWidget {
 public:
     static constexpr int blurRadius = 24;
     static constexpr int offsetY = 6;
+    static constexpr int cornerRadius = 16;
 
     explicit CardShadowHost(QWidget *parent)
         : QWidget(parent)
@@ -180,7 +335,9 @@ protected:
             return;
         if (m_shadow.size() != area.size())
             m_shadow = blurredShadow(m_card->size());
-        QPainter(this).drawImage(area.topLeft(), m_shadow);
+        QPainter p(this);
+        inBands(event->rect() & area,
+            [&](const QRect &band) { p.drawImage(band.topLeft(), m_shadow, band.translated(-area.topLeft())); });
     }
 
 private:
@@ -192,17 +349,42 @@ private:
     }
 
     // A rounded rectangle of the card's size, softened by three passes of a
-    // box blur each way (close to a Gaussian blur of the same reach).
+    // box blur each way (close to a Gaussian blur of the same reach). Away
+    // from the corners the blur of a straight edge is the same all along it,
+    // so a small card is blurred and its corners, edges and middle are laid
+    // out to the card's size: the same picture for a twentieth of the work.
     static QImage blurredShadow(const QSize &card)
+    {
+        // From here on inwards every column (and row) of the picture is the same.
+        const int plain = blurRadius + cornerRadius + 2;
+        const int side = 2 * plain + 1;
+        if (card.width() < side || card.height() < side)
+            return blurredRect(card);
+        const QImage small = blurredRect(QSize(side, side));
+        const int mid = blurRadius + plain; // the plain column and row of `small`
+        QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
+        const int w = image.width();
+        const int h = image.height();
+        const int edge = small.width() - mid - 1; // the columns (and rows) right of the plain one
+        for (int y = 0; y < h; ++y) {
+            const int sy = y < mid ? y : (y >= h - edge ? y - (h - small.height()) : mid);
+            const uchar *from = small.constScanLine(sy);
+            uchar *to = image.scanLine(y);
+            std::memcpy(to, from, size_t(mid));
+            std::memset(to + mid, from[mid], size_t(w - mid - edge));
+            std::memcpy(to + w - edge, from + mid + 1, size_t(edge));
+        }
+        return image;
+    }
+
+    static QImage blurredRect(const QSize &card)
     {
         QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
         image.fill(0);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 140));
-            p.drawRoundedRect(QRectF(QPointF(blurRadius, blurRadius), QSizeF(card)), 16, 16);
+        for (int y = 0; y < card.height(); ++y) {
+            uchar *line = image.scanLine(y + blurRadius) + blurRadius;
+            for (int x = 0; x < card.width(); ++x)
+                line[x] = uchar(qRound(140 * roundedCoverage(x, y, card, cornerRadius)));
         }
         const int w = image.width();
         const int h = image.height();
@@ -363,13 +545,13 @@ LoginScreen::LoginScreen(
     auto *centerRow = new QHBoxLayout(content);
     centerRow->setContentsMargins(16, 16, 16, 8);
 
-    auto *card = new QFrame(content);
+    auto *card = new LoginCard(content);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setMaximumWidth(500);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    card->setStyleSheet(QStringLiteral("#loginCard { background-color: rgba(0, 0, 0, 222); border-radius: 16px; }"
-                                       "QLabel { color: white; }")
-        + QString::fromLatin1(fieldStyle));
+    // White texts on the card, through its palette: a style sheet on the card
+    // would send every widget on it through the sheet's machinery.
+    setTextColor(card, Qt::white);
     content->setCard(card);
     centerRow->addWidget(card, 1, Qt::AlignVCenter);
 
@@ -391,7 +573,7 @@ LoginScreen::LoginScreen(
     form->addSpacing(16);
 
     form->addWidget(fieldLabel(QStringLiteral("Usuario, correo o nombre"), card));
-    m_userField = new QLineEdit(card);
+    m_userField = new LoginField(card);
     m_userField->setObjectName(QStringLiteral("usuarioField"));
     form->addWidget(m_userField);
     m_userError = errorLabel(QStringLiteral("usuarioError"), card);
@@ -399,7 +581,7 @@ LoginScreen::LoginScreen(
     form->addSpacing(8);
 
     form->addWidget(fieldLabel(QStringLiteral("Contraseña"), card));
-    m_passwordField = new QLineEdit(card);
+    m_passwordField = new LoginField(card);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     m_passwordField->setEchoMode(QLineEdit::Password);
     form->addWidget(m_passwordField);
@@ -440,7 +622,7 @@ LoginScreen::LoginScreen(
     auto *footer = new QLabel(QStringLiteral("Desarrollado por Velto Technologies"), card);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 138);"));
+    setTextColor(footer, QColor(255, 255, 255, 138));
     form->addSpacing(8);
     form->addWidget(footer);
 
@@ -584,19 +766,23 @@ void LoginScreen::finishSignIn(Outcome<SignInResult> &done)
     } else {
         ToastService::show(this, msgWelcome, { .success = true });
         // Going home closes this screen: nothing of it is touched after.
-        if (Router *router = m_router)
-            router->go(QStringLiteral("/"));
+        if (Router *router = m_router) {
+            QVariantMap extra;
+            if (result.themeSynced)
+                extra.insert(login_navigation::themeSynced, true);
+            router->go(QStringLiteral("/"), extra);
+        }
     }
 }
 
-void LoginScreen::paintEvent(QPaintEvent *)
+void LoginScreen::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     const int count = int(std::size(brandColors));
     for (int i = 0; i < count; ++i)
         gradient.setColorAt(double(i) / (count - 1), QColor::fromRgba(brandColors[i]));
-    p.fillRect(rect(), gradient);
+    inBands(event->rect() & rect(), [&](const QRect &band) { p.fillRect(band, gradient); });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

@@ -29,7 +29,14 @@ class BusyCircle;
 struct SignInResult {
     SignInAttempt::Outcome outcome = SignInAttempt::Outcome::Failed;
     std::exception_ptr error;
+    bool themeSynced = false; // the theme colours were asked for after it
 };
+
+namespace login_navigation {
+// In the extra value of the way home after a sign-in: true when the sign-in
+// has just synchronised the theme, so the home screen need not ask again.
+inline const QString themeSynced = QStringLiteral("themeSynced");
+}
 
 class LoginScreen : public QWidget {
     Q_OBJECT

@@ -236,7 +236,12 @@ QCoro::Task<Report> printPos(Job job)
             co_return report;
         }
     } else if (route == print_dispatch::PosRoute::PdfOffice) {
-        report.tell(print_dispatch::msg::officePrinter(target.printer->name), ToastKind::Plain);
+        // Said before the print: the toasts that follow replace it.
+        const Notice notice { print_dispatch::msg::officePrinter(target.printer->name), ToastKind::Plain };
+        if (job.tellNow)
+            job.tellNow(notice);
+        else
+            report.tell(notice.text, notice.kind);
     }
     // The preview document already carries the kitchen ticket as its second
     // page whenever the automatic kitchen ticket applies, so no separate

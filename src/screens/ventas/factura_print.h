@@ -67,6 +67,11 @@ QCoro::Task<QByteArray> buildPdf(Documents documents, LogoLoader loadLogo);
 // The job name of every PDF the view prints.
 QString pdfJobName();
 
+struct Notice {
+    QString text;
+    ToastKind kind = ToastKind::Plain;
+};
+
 // What a print flow works from.
 struct Job {
     qint64 ventaId = 0;
@@ -74,11 +79,10 @@ struct Job {
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<PrintPlatform> platform;
     FacturaTransports transports;
-};
-
-struct Notice {
-    QString text;
-    ToastKind kind = ToastKind::Plain;
+    // Tells a notice at once, while the flow goes on (the office-printer
+    // notice is to be read before the print starts); the view guards it.
+    // Without it the notice goes into the report like every other.
+    std::function<void(const Notice &)> tellNow;
 };
 
 // The print dialog a flow ends in; `failureText` words the dialog's failure.

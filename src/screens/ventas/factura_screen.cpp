@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -596,7 +597,12 @@ QCoro::Task<void> FacturaScreen::refreshPreviews()
 
 factura_print::Job FacturaScreen::printJob() const
 {
-    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports };
+    QPointer<FacturaScreen> self(const_cast<FacturaScreen *>(this));
+    return factura_print::Job { m_ventaId, documents(), m_deps.prefs, m_deps.platform, m_deps.transports,
+        [self](const factura_print::Notice &notice) {
+            if (self)
+                ToastService::show(self, notice.text, notice.kind);
+        } };
 }
 
 std::optional<QCoro::Task<void>> FacturaScreen::showReport(factura_print::Report report)

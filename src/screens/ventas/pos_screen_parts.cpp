@@ -16,6 +16,15 @@
 
 #include <QPushButton>
 
+namespace {
+
+QCoro::Task<void> noReload()
+{
+    co_return;
+}
+
+} // namespace
+
 namespace pos_screen {
 
 CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent)
@@ -132,16 +141,25 @@ void openSupplies(QWidget *screen, CartPanel *cart, SaleEditorLoader *loader, Sa
 {
     QPointer<SaleEditorLoader> guardLoader(loader);
     QPointer<SaleEditLock> guardLock(lock);
-    QObject::connect(cart, &CartPanel::suppliesRequested, screen, [screen, guardLoader, guardLock, insumos] {
+    const supplies_actions::Reload reload = [guardLoader]() -> QCoro::Task<void> {
+        if (guardLoader)
+            return guardLoader->cargarInsumosEntregados();
+        return noReload();
+    };
+    // The delivered list follows every read of it.
+    QObject::connect(loader, &SaleEditorLoader::listsChanged, cart,
+        [cart, loader] { cart->setInsumosEntregados(loader->insumosEntregados()); });
+    cart->setInsumosEntregados(loader->insumosEntregados());
+    QObject::connect(cart, &CartPanel::suppliesRequested, screen, [screen, guardLock, insumos, reload] {
         if (!guardLock)
             return;
-        auto reload = [screen, guardLoader] {
-            if (guardLoader)
-                launchGuarded(screen, guardLoader->cargarInsumosEntregados(), [](Outcome<void>) {});
-        };
         launchGuarded(screen,
             supplies_actions::abrirDialogoInsumos(screen, insumos, guardLock->ventaIdOperativo(), reload),
             [](Outcome<void>) {});
+    });
+    QObject::connect(cart, &CartPanel::eliminarInsumoRequested, screen, [screen, insumos, reload](const Json &entry) {
+        launchGuarded(
+            screen, supplies_actions::eliminarInsumoEntregado(screen, insumos, entry, reload), [](Outcome<void>) {});
     });
 }
 

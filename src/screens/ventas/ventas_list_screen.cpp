@@ -9,6 +9,7 @@
 #include "screens/common/abonar_venta_dialog.h"
 #include "screens/common/history_dialog.h"
 #include "screens/ventas/venta_accion_dialog.h"
+#include "screens/ventas/ventas_list_delegates.h"
 #include "services/ventas_service.h"
 #include "ui/date_fields.h"
 #include "ui/frames/app_bar.h"
@@ -16,15 +17,21 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
+#include "ui/material_icons.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace ventas_list;
@@ -105,8 +112,9 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     layout->addWidget(bar);
 
     PagedListView::Options options;
-    options.texts.totalNoun = m_state->esApartados() ? QStringLiteral("apartados") : QStringLiteral("ventas");
-    options.texts.failurePrefix = QStringLiteral("Error al obtener ventas: ");
+    // The footer counts "ventas" in the layaway list too.
+    options.texts.totalNoun = QStringLiteral("ventas");
+    options.texts.failureText = [](const std::exception_ptr &failure) { return loadFailure(failure); };
     options.texts.emptyText = m_state->esApartados() ? QStringLiteral("No hay apartados disponibles")
                                                      : QStringLiteral("No hay ventas disponibles");
     options.actionsColumn = 7;
@@ -119,20 +127,20 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         { QStringLiteral("Factura"), json_columns::text("numero_factura", QString()) },
         { QStringLiteral("Cliente"), json_columns::nested({ "cliente", "nombre" }, QString()) },
         { QStringLiteral("Vendedor"),
-            [](const Json &record) {
-                const auto v = ventaOf(record);
+            [this](const Json &record) {
+                const auto &v = factsOf(record).venta;
                 return v ? lines({ v->vendedorNombre.value_or(QString()), v->sucursalNombre.value_or(QString()) })
                          : QString();
             } },
         { QStringLiteral("Fecha"),
-            [](const Json &record) {
-                const auto v = ventaOf(record);
+            [this](const Json &record) {
+                const auto &v = factsOf(record).venta;
                 return v ? fechaLocal(*v) : QStringLiteral("-");
             } },
         { QStringLiteral("Estado"), json_columns::text("estado", QString()) },
         { QStringLiteral("Total"),
-            [](const Json &record) {
-                const auto v = ventaOf(record);
+            [this](const Json &record) {
+                const auto &v = factsOf(record).venta;
                 return QStringLiteral("L. ") + Formatters::formatMoney(v ? v->total : 0.0);
             },
             Qt::AlignRight | Qt::AlignVCenter },
@@ -152,6 +160,23 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         },
         this);
     m_list->model()->setRowTint(tintOf);
+    connect(m_list->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_facts.clear(); });
+    // The cards: tinted by state, with the state's icon and a menu of the
+    // record's actions; their heights follow the chips that wrap.
+    auto *cards = new VentaCardDelegate(m_list->cards());
+    m_list->cards()->setItemDelegate(cards);
+    m_list->cards()->setUniformItemSizes(false);
+    m_list->cards()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->cards()->viewport()->installEventFilter(this);
+    connect(cards, &VentaCardDelegate::menuRequested, this,
+        [this](const QModelIndex &index, const QPoint &at) { openCardMenu(index.row(), at); });
+    // "#": the id, and under it the history button for administrators.
+    auto *ids = new VentaIdDelegate(m_state->isAdmin(), m_list->table());
+    m_list->table()->setItemDelegateForColumn(0, ids);
+    connect(ids, &VentaIdDelegate::historyRequested, this, [this](const QModelIndex &index) {
+        if (const auto v = ventaOf(m_list->model()->record(index.row())))
+            historial(*v);
+    });
 
     // The filters, in the row's order.
     FiltersPanel *filters = m_list->filtersPanel();
@@ -163,14 +188,29 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         m_state->search = m_search->text();
         m_list->load(1);
     });
+    // The choices carry their labels in the narrow card only.
+    QList<QLabel *> narrowLabels;
+    const auto labelled = [&narrowLabels](const QString &label, QWidget *choice) {
+        auto *box = new QWidget;
+        box->setObjectName(choice->objectName() + QStringLiteral("Box"));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto *caption = new QLabel(label);
+        caption->setObjectName(choice->objectName() + QStringLiteral("Label"));
+        column->addWidget(caption);
+        column->addWidget(choice);
+        narrowLabels << caption;
+        return box;
+    };
     if (m_state->isAdmin()) {
         m_sucursal = new QComboBox;
         m_sucursal->setObjectName(QStringLiteral("sucursal"));
-        filters->addFilter(m_sucursal, 220);
+        filters->addFilter(labelled(QStringLiteral("Sucursal"), m_sucursal), 220);
         m_vendedor = new QComboBox;
         m_vendedor->setObjectName(QStringLiteral("vendedor"));
         m_vendedor->addItem(QStringLiteral("Todos los Vendedores"), QStringLiteral("all"));
-        filters->addFilter(m_vendedor, 220);
+        filters->addFilter(labelled(QStringLiteral("Vendedor"), m_vendedor), 220);
         rebuildSucursales();
         connect(m_sucursal, &QComboBox::activated, this, [this] {
             const QString value = m_sucursal->currentData().toString();
@@ -190,7 +230,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_estado->addItem(QStringLiteral("Todos los Estados"), QStringLiteral("all"));
     for (const char *e : { "Pendiente", "Facturada", "Anulada" })
         m_estado->addItem(QString::fromLatin1(e), QString::fromLatin1(e));
-    filters->addFilter(m_estado, 220);
+    filters->addFilter(labelled(QStringLiteral("Estado"), m_estado), 220);
     connect(m_estado, &QComboBox::activated, this, [this] {
         m_state->estado = m_estado->currentData().toString();
         m_list->load(1);
@@ -199,11 +239,10 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     // after the window is widened. It asks the backend for nothing.
     m_vista = new QComboBox;
     m_vista->setObjectName(QStringLiteral("vista"));
-    m_vista->setToolTip(QStringLiteral("Vista de registros"));
     m_vista->addItem(QStringLiteral("Automatica"), QStringLiteral("auto"));
     m_vista->addItem(QStringLiteral("Vista movil (cards)"), QStringLiteral("movil"));
     m_vista->addItem(QStringLiteral("Tabla con scroll horizontal"), QStringLiteral("tabla"));
-    filters->addNarrowFilter(m_vista);
+    filters->addNarrowFilter(labelled(QStringLiteral("Vista de registros"), m_vista));
     connect(m_vista, &QComboBox::activated, this, [this] {
         const QString mode = m_vista->currentData().toString();
         m_list->setViewMode(mode == QLatin1String("movil") ? PagedListView::ViewMode::Cards
@@ -229,11 +268,14 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         if (m_deps.router)
             m_deps.router->go(m_config.nuevaRuta);
     });
-    // "Agregar" in the wide row, "Agregar Venta" across the narrow card.
-    const auto nameAgregar = [this](bool wide) {
+    // "Agregar" in the wide row, "Agregar Venta" across the narrow card; the
+    // choices' labels in the card only.
+    const auto nameAgregar = [this, narrowLabels](bool wide) {
         m_agregar->setText(m_state->esApartados() ? QStringLiteral("Agregar Apartado")
                 : wide                            ? QStringLiteral("Agregar")
                                                   : QStringLiteral("Agregar Venta"));
+        for (QLabel *caption : narrowLabels)
+            caption->setVisible(!wide);
     };
     auto *layoutSwitch = new WidthSwitch(m_list, { options.wideWidth });
     connect(layoutSwitch, &WidthSwitch::wideChanged, this, nameAgregar);
@@ -243,10 +285,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     // Painting asks this of every icon of every row in sight: the rights are
     // read once per screen.
     const auto offered = [this](Accion accion) {
-        return [this, accion](const Json &record) {
-            const auto v = ventaOf(record);
-            return v && m_state->acciones(*v, m_rights).contains(accion);
-        };
+        return [this, accion](const Json &record) { return factsOf(record).acciones.contains(accion); };
     };
     const auto run = [](auto action) {
         return [action](const Json &record) {
@@ -259,8 +298,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         .text = QStringLiteral("Abonar"),
         .run = run([this](const Venta &v) { abonar(v); }),
         .offered = offered(Accion::Abonar),
-        .tooltip = [](const Json &record) {
-            const auto v = ventaOf(record);
+        .tooltip = [this](const Json &record) {
+            const auto &v = factsOf(record).venta;
             return QStringLiteral("Cobrar (saldo: L. ") + Formatters::formatMoney(v ? v->saldoPendiente : 0.0)
                 + QLatin1Char(')');
         } });
@@ -275,8 +314,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         run([this](const Venta &v) { editar(v); }), offered(Accion::Editar) });
     actions.append({ QStringLiteral("print"), QStringLiteral("Ver/Imprimir factura"),
         run([this](const Venta &v) { verFactura(v); }), offered(Accion::Imprimir) });
-    actions.append({ QStringLiteral("history"), QStringLiteral("Historial"),
-        run([this](const Venta &v) { historial(v); }), offered(Accion::Historial) });
+    // The history has its button under the id ("#"), not among these.
     m_list->setRowActions(actions);
     // Room for the invoice number, the date and two lines (seller, branch).
     QTableView *table = m_list->table();
@@ -291,6 +329,45 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     rebuildSucursales();
     loadSucursales();
     m_list->load(1);
+}
+
+const VentasScreen::RowFacts &VentasScreen::factsOf(const Json &record) const
+{
+    const auto work = [this, &record] {
+        RowFacts facts;
+        facts.venta = ventaOf(record);
+        if (facts.venta)
+            facts.acciones = m_state->acciones(*facts.venta, m_rights);
+        return facts;
+    };
+    const JsonTableModel *model = m_list ? m_list->model() : nullptr;
+    const int rows = model ? model->rowCount() : 0;
+    const std::less_equal<const Json *> atOrBefore;
+    if (rows == 0 || !atOrBefore(&model->record(0), &record) || !atOrBefore(&record, &model->record(rows - 1))) {
+        static thread_local RowFacts loose;
+        loose = work();
+        return loose;
+    }
+    auto it = m_facts.find(&record);
+    if (it == m_facts.end())
+        it = m_facts.insert(&record, work());
+    return *it;
+}
+
+bool VentasScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new width wraps the cards' chips anew: the cards are laid out again
+    // at once, the one at the top staying there.
+    QListView *cards = m_list->cards();
+    if (watched == cards->viewport() && event->type() == QEvent::Resize && cards->isVisible()
+        && static_cast<QResizeEvent *>(event)->oldSize().width()
+            != static_cast<QResizeEvent *>(event)->size().width()) {
+        const QModelIndex top = cards->indexAt(QPoint(2, 2));
+        cards->doItemsLayout();
+        if (top.isValid())
+            cards->scrollTo(top, QAbstractItemView::PositionAtTop);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Rights VentasScreen::rights() const
@@ -310,15 +387,15 @@ Rights VentasScreen::rights() const
 void VentasScreen::editar(const Venta &venta)
 {
     m_reloadOnReturn = true;
-    if (m_deps.router)
-        m_deps.router->push(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
+    pushOrTell(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id),
+        QStringLiteral("No se pudo navegar a edición"));
 }
 
 void VentasScreen::verFactura(const Venta &venta)
 {
     m_reloadOnReturn = true;
-    if (m_deps.router)
-        m_deps.router->push(QStringLiteral("/ventas/factura/") + QString::number(venta.id));
+    pushOrTell(
+        QStringLiteral("/ventas/factura/") + QString::number(venta.id), QStringLiteral("No se pudo abrir la factura"));
 }
 
 void VentasScreen::showEvent(QShowEvent *event)
@@ -385,13 +462,89 @@ void VentasScreen::loadVendedores()
     });
 }
 
-void VentasScreen::abonar(const Venta &venta)
+void VentasScreen::abonar(const Venta &venta, bool reloadOnAnyAnswer)
 {
     launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, venta.id, m_deps.picker, m_deps.print),
-        [this](Outcome<std::optional<bool>> outcome) {
-            if (outcome.ok() && outcome.get() == std::optional<bool>(true))
+        [this, reloadOnAnyAnswer](Outcome<std::optional<bool>> outcome) {
+            if (reloadOnAnyAnswer || (outcome.ok() && outcome.get() == std::optional<bool>(true)))
                 reload();
         });
+}
+
+void VentasScreen::pushOrTell(const QString &route, const QString &failure)
+{
+    if (!m_deps.router)
+        return;
+    launchGuarded(this, m_deps.router->push(route), [this, failure](Outcome<void> outcome) {
+        if (!outcome.ok())
+            ToastService::show(this, failure, ToastKind::Error);
+    });
+}
+
+QMenu *VentasScreen::openCardMenu(int row, const QPoint &at)
+{
+    if (row < 0 || row >= m_list->model()->rowCount())
+        return nullptr;
+    const auto venta = ventaOf(m_list->model()->record(row));
+    if (!venta)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QColor iconColor = palette().color(QPalette::WindowText);
+    for (const CardEntry &entry : cardEntries(m_state->acciones(*venta, m_rights))) {
+        QAction *action = menu->addAction(material_icons::icon(entry.icon, iconColor, 20), entry.text);
+        const Accion accion = entry.accion;
+        const Venta v = *venta;
+        connect(action, &QAction::triggered, this, [this, accion, v] { runCardAction(accion, v); });
+    }
+    menu->popup(at);
+    m_cardMenu = menu;
+    return menu;
+}
+
+QMenu *VentasScreen::cardMenu() const
+{
+    return m_cardMenu;
+}
+
+void VentasScreen::runCardAction(Accion accion, const Venta &venta)
+{
+    switch (accion) {
+    case Accion::Editar:
+        // From a card the edit page takes the list's place.
+        if (m_deps.router)
+            m_deps.router->go(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
+        return;
+    case Accion::Imprimir:
+        verFactura(venta);
+        return;
+    default:
+        break;
+    }
+    // A dialog opens once the menu has closed, and only while the list still
+    // shows that record as a card.
+    QTimer::singleShot(0, this, [this, accion, venta] {
+        if (!isVisible() || !m_list->showsCards() || !showsRecord(venta.id))
+            return;
+        if (accion == Accion::Abonar)
+            abonar(venta, true);
+        else if (accion == Accion::Notas)
+            notas(venta);
+        else if (accion == Accion::Anular)
+            anular(venta);
+        else if (accion == Accion::Eliminar)
+            eliminar(venta);
+    });
+}
+
+bool VentasScreen::showsRecord(qint64 id) const
+{
+    for (const Json &record : m_list->model()->records()) {
+        if (const auto v = ventaOf(record); v && v->id == id)
+            return true;
+    }
+    return false;
 }
 
 void VentasScreen::runWrite(VentaAccionDialog *dialog, std::function<QCoro::Task<Json>()> write,

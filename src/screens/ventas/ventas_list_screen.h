@@ -8,12 +8,15 @@
 #include "data/json.h"
 #include "data/write_outcome.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AuthService;
 class Clock;
@@ -22,6 +25,7 @@ class PagedListView;
 class PrintPlatform;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class Router;
 class VentasService;
@@ -56,8 +60,9 @@ public:
     QPushButton *agregarButton() const { return m_agregar; }
     ventas_list::Rights rights() const;
 
-    // The actions of a record, as the list runs them.
-    void abonar(const Venta &venta);
+    // The actions of a record, as the list runs them. The collect dialog
+    // reloads the page after a recorded payment; from a card, after any answer.
+    void abonar(const Venta &venta, bool reloadOnAnyAnswer = false);
     void notas(const Venta &venta);
     void anular(const Venta &venta);
     void eliminar(const Venta &venta);
@@ -66,11 +71,29 @@ public:
     // list; the list shows its page afresh when it is shown again.
     void editar(const Venta &venta);
     void verFactura(const Venta &venta);
+    // The card's menu of the record at `row`, opened at `at`: its entries in
+    // the card's order, those the record does not offer left out.
+    QMenu *openCardMenu(int row, const QPoint &at);
+    // The card menu shown last (none once it closed).
+    QMenu *cardMenu() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the columns and the row actions need of a record: the sale read
+    // from it and the actions it offers, worked out once per page (a record
+    // is asked for them by every cell and icon of its row at every paint).
+    struct RowFacts {
+        std::optional<Venta> venta;
+        QList<ventas_list::Accion> acciones;
+    };
+    const RowFacts &factsOf(const Json &record) const;
+
+    void runCardAction(ventas_list::Accion accion, const Venta &venta);
+    bool showsRecord(qint64 id) const;
+    void pushOrTell(const QString &route, const QString &failure);
     void reload();
     void loadSucursales();
     void loadVendedores();
@@ -87,13 +110,18 @@ private:
     ventas_list::Rights m_rights; // read once: a new session builds new screens
     std::shared_ptr<ventas_list::VentasListState> m_state;
     Json m_sucursales = Json::array();
-    PagedListView *m_list;
+    PagedListView *m_list = nullptr;
     QLineEdit *m_search;
     QComboBox *m_sucursal = nullptr;
     QComboBox *m_vendedor = nullptr;
     QComboBox *m_estado;
     QComboBox *m_vista;
     QPushButton *m_agregar;
+    // By the record's place in the list's model, which keeps its records
+    // where they are until the next page replaces them all (then this is
+    // cleared); a record held elsewhere is worked out anew each time.
+    mutable QHash<const Json *, RowFacts> m_facts;
+    QPointer<QMenu> m_cardMenu;
     // A record was opened on top of the list, where it may have been charged,
     // invoiced or reverted.
     bool m_reloadOnReturn = false;

@@ -72,6 +72,24 @@ QList<Accion> VentasListState::acciones(const Venta &venta, const Rights &rights
     return out;
 }
 
+QList<CardEntry> cardEntries(const QList<Accion> &acciones)
+{
+    static const QList<CardEntry> all = {
+        { Accion::Editar, QStringLiteral("Editar"), QStringLiteral("edit") },
+        { Accion::Abonar, QStringLiteral("Abonar"), QStringLiteral("payments") },
+        { Accion::Notas, QStringLiteral("Notas"), QStringLiteral("note") },
+        { Accion::Anular, QStringLiteral("Anular"), QStringLiteral("cancel") },
+        { Accion::Eliminar, QStringLiteral("Eliminar"), QStringLiteral("delete") },
+        { Accion::Imprimir, QStringLiteral("Imprimir"), QStringLiteral("print") },
+    };
+    QList<CardEntry> out;
+    for (const CardEntry &entry : all) {
+        if (acciones.contains(entry.accion))
+            out << entry;
+    }
+    return out;
+}
+
 QString loadFailure(const std::exception_ptr &error)
 {
     return QStringLiteral("Error al obtener ventas: ")

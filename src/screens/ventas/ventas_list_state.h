@@ -65,6 +65,16 @@ private:
     std::optional<qint64> m_userSucursal;
 };
 
+// The card menu's entries of a record's actions, in the card's order
+// ("Editar", "Abonar", "Notas", "Anular", "Eliminar", "Imprimir"); the
+// history is not among them.
+struct CardEntry {
+    Accion accion;
+    QString text;
+    QString icon; // a Material icon name
+};
+QList<CardEntry> cardEntries(const QList<Accion> &acciones);
+
 bool puedeAbonar(const Venta &venta);
 // "Error al obtener ventas: " and the failure's text without "Exception:".
 QString loadFailure(const std::exception_ptr &error);

@@ -31,8 +31,10 @@ QList<QPixmap> pixmapsOf(
 {
     const QColor color = QApplication::palette().color(enabled ? QPalette::Active : QPalette::Disabled, role);
     QList<QPixmap> pixmaps;
-    for (const RowAction &action : actions)
-        pixmaps.append(row_actions::iconOf(action, color).pixmap(row_actions::iconSize, row_actions::iconSize));
+    for (const RowAction &action : actions) {
+        const QColor own = enabled && action.color.isValid() ? action.color : color;
+        pixmaps.append(row_actions::iconOf(action, own).pixmap(row_actions::iconSize, row_actions::iconSize));
+    }
     return pixmaps;
 }
 

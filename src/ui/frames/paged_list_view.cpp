@@ -6,6 +6,7 @@
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -200,10 +201,26 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     footerLayout->addWidget(m_next);
     layout->addWidget(footer);
 
+    // The veil shows once a load has taken a moment: one that answers
+    // sooner would only flash it, and showing and hiding it over the table
+    // redraws the whole table twice (with the veil's spinner moving over it
+    // meanwhile), which made a quick page cost half again its drawing.
+    m_veilDelay = new QTimer(this);
+    m_veilDelay->setSingleShot(true);
+    m_veilDelay->setInterval(veilDelayMs);
+    connect(m_veilDelay, &QTimer::timeout, this, [this] {
+        if (!m_loader->isBusy())
+            return;
+        m_overlay->show();
+        m_overlay->raise();
+    });
     connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
-        m_overlay->setVisible(busy);
-        if (busy)
-            m_overlay->raise();
+        if (busy) {
+            m_veilDelay->start();
+        } else {
+            m_veilDelay->stop();
+            m_overlay->hide();
+        }
     });
 
     m_widths = new WidthSwitch(this, { m_options.wideWidth });
@@ -261,7 +278,9 @@ QCoro::Task<void> PagedListView::load(int page)
                 failure = std::current_exception();
             }
         }
-        if (failure)
+        if (failure && m_options.texts.failureText)
+            ToastService::show(this, m_options.texts.failureText(failure), ToastKind::Error);
+        else if (failure)
             failure_report::toastPrefixed(this, m_options.texts.failurePrefix, failure);
         else
             showPage();

@@ -1,8 +1,8 @@
 // A paged list on screen: the filters panel with its search field, the rows
 // of the page as a table on wide windows and as cards on narrow ones (one
 // model, one delegate: never a widget per row), the empty text, a busy
-// overlay while a page loads, and the footer with the total and the paging
-// arrows. The view owns its PagedListState and its JsonTableModel; a page is
+// overlay while a page loads (after its first moment), and the footer with
+// the total and the paging arrows. The view owns its PagedListState and its JsonTableModel; a page is
 // fetched through the fetch function the screen gives, and only the latest
 // fetch is applied. Switching between table and cards keeps the page, the
 // filters and the first row in sight.
@@ -45,6 +45,9 @@ public:
         QString emptyText = QStringLiteral("No hay registros");
         // The toast of a failed load: this prefix and the failure's text.
         QString failurePrefix = QStringLiteral("Error al cargar: ");
+        // When set, the whole toast of a failed load instead (a list that
+        // words its failures by a rule of its own).
+        std::function<QString(const std::exception_ptr &failure)> failureText = {};
         // The footer's total: "Total: " + total + " " + noun.
         QString totalNoun;
     };
@@ -82,7 +85,9 @@ public:
     QLabel *totalLabel() const { return m_totalLabel; }
     QLabel *pageLabel() const { return m_pageLabel; }
     QLabel *emptyLabel() const { return m_empty; }
+    // Shown while a load has run for longer than veilDelayMs.
     QWidget *busyOverlay() const { return m_overlay; }
+    static constexpr int veilDelayMs = 150;
     bool isBusy() const;
     bool showsCards() const;
     // Auto: table from `wideWidth` on, cards below; Cards or Table at any width.
@@ -122,6 +127,7 @@ private:
     FiltersPanel *m_filters;
     QLineEdit *m_search = nullptr;
     QTimer *m_debounce;
+    QTimer *m_veilDelay;
     QStackedWidget *m_pages;
     QTableView *m_table;
     QListView *m_cards;

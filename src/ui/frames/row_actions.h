@@ -5,6 +5,7 @@
 
 #include "data/json.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -24,6 +25,9 @@ struct RowAction {
     std::function<QString(const Json &record)> notOffered = {};
     // When set, the tooltip a record's icon shows in the table (else `text`).
     std::function<QString(const Json &record)> tooltip = {};
+    // When valid, the colour of the icon where it is offered (else the
+    // palette's button text); a greyed icon stays grey.
+    QColor color = {};
 };
 
 namespace row_actions {

@@ -8,6 +8,7 @@
 #include "screens/clientes/clientes_screen.h"
 #include "screens/clientes/puntos_screen.h"
 #include "screens/clientes/ver_cliente_screen.h"
+#include "screens/common/comprobante_viewer.h"
 #include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
 #include "services/puntos_service.h"
@@ -350,6 +351,79 @@ private slots:
         dialog->reject();
     }
 
+    // "Ver foto", on the detail and on the edit form, opens the proof viewer
+    // on the stored name as it is, titled "Foto del cliente".
+    void seeingThePhotoOpensTheProofViewer()
+    {
+        givePhoto(2, "abc123.jpg");
+
+        auto *detail
+            = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
+        detail->setPrintPlatform(m_bed.print);
+        QVERIFY(!detail->verFotoAction()->isVisible()); // nothing read yet
+        QTRY_VERIFY(detail->verFotoAction()->isVisible());
+        detail->verFotoAction()->trigger();
+        ComprobanteViewer *viewer = nullptr;
+        QTRY_VERIFY((viewer = detail->findChild<ComprobanteViewer *>()));
+        QVERIFY2(viewer->url().endsWith(QStringLiteral("/imagenes/abc123.jpg")), qPrintable(viewer->url()));
+        QVERIFY(!viewer->isPdf());
+        const QList<QLabel *> labels = viewer->findChildren<QLabel *>();
+        QVERIFY(std::any_of(
+            labels.begin(), labels.end(), [](QLabel *l) { return l->text() == QStringLiteral("Foto del cliente"); }));
+        QTRY_VERIFY(viewer->saveButton()->isEnabled()); // its platform given: saving is offered
+        viewer->reject();
+
+        auto *form
+            = static_cast<ClienteFormScreen *>(show(new EditarClienteScreen(service(), 2, m_bed.files, nullptr)));
+        form->setPrintPlatform(m_bed.print);
+        QTRY_VERIFY(form->verFotoAction()->isVisible());
+        form->verFotoAction()->trigger();
+        QTRY_VERIFY((viewer = form->findChild<ComprobanteViewer *>()));
+        QVERIFY(viewer->url().endsWith(QStringLiteral("/imagenes/abc123.jpg")));
+        viewer->reject();
+    }
+
+    // The forms' two breakpoints (the body's 800, the form's 900) and the
+    // detail's 600 for its heading and "Ver foto".
+    void arrangeThemselvesByTheirWidth()
+    {
+        auto *form = static_cast<ClienteFormScreen *>(show(new CrearClienteScreen(service(), m_bed.files, nullptr)));
+        QVERIFY(form->sectionsSideBySide()); // a form of 1152
+        auto *volver = form->findChild<QPushButton *>(QStringLiteral("volver"));
+        auto *guardar = form->findChild<QPushButton *>(QStringLiteral("saveButton"));
+        QTRY_VERIFY(guardar->x() > volver->x());
+        QCOMPARE(guardar->y(), volver->y());
+        QVERIFY(guardar->x() - (volver->x() + volver->width()) == 16);
+        // Both sections hold their own fields.
+        QVERIFY(form->addressForm()->isAncestorOf(form->direccionField()));
+        QVERIFY(form->form()->isAncestorOf(form->field(QStringLiteral("nombre"))));
+        QTRY_VERIFY(form->addressForm()->x() > form->form()->x());
+
+        form->resize(940, 700); // the body is wide, the form (892) is not
+        QTRY_VERIFY(!form->sectionsSideBySide());
+        QTRY_VERIFY(form->addressForm()->y() > form->form()->y());
+        form->resize(700, 700);
+        QTRY_COMPARE(guardar->x() - (volver->x() + volver->width()), 8);
+        QCOMPARE(guardar->y(), volver->y());
+        QCOMPARE(guardar->width(), volver->width()); // sharing the row
+        QVERIFY(guardar->width() > 250);
+
+        // An empty address is refused under its own field.
+        form->field(QStringLiteral("nombre"))->setText(QStringLiteral("Ana"));
+        form->form()->saveAction()->trigger();
+        QCOMPARE(form->addressForm()->errorOf(QStringLiteral("direccion")), QStringLiteral("Requerido"));
+
+        givePhoto(2, "abc123.jpg");
+        auto *detail
+            = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
+        auto *verFoto = detail->findChild<QPushButton *>(QStringLiteral("verFotoButton"));
+        QTRY_VERIFY(verFoto->isVisible());
+        QTRY_VERIFY(verFoto->y() < detail->heading()->y() + detail->heading()->height());
+        QVERIFY(verFoto->x() > detail->heading()->x() + detail->heading()->width());
+        detail->resize(560, 700);
+        QTRY_VERIFY(verFoto->y() >= detail->heading()->y() + detail->heading()->height());
+    }
+
     void aDetailThatCannotBeReadSaysSo()
     {
         auto *detail
@@ -444,7 +518,58 @@ private slots:
         m_screen.reset();
     }
 
+    // A tenant without stored settings saves them (to the id 0); a request
+    // that failed shows the same empty fields without a message, but saves
+    // nothing until a load has succeeded.
+    void pointsSaveAnEmptyRecordButNotAfterAFailedRequest_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("no stored settings") << 200 << "{}" << 1;
+        QTest::newRow("no reply body") << 200 << "null" << 1;
+        QTest::newRow("the request failed") << 500 << R"({"message": "caído"})" << 0;
+    }
+    void pointsSaveAnEmptyRecordButNotAfterAFailedRequest()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(int, saves);
+        m_bed.reply("GET", "/api/puntos/configuracion", status, j(body.toStdString().c_str()));
+        auto *screen = static_cast<PuntosScreen *>(
+            show(new PuntosScreen(std::make_shared<PuntosService>(m_bed.client), m_bed.session.get())));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/puntos/configuracion"));
+        QTRY_COMPARE(screen->stack()->state(), LoadStateStack::State::Content);
+        QVERIFY(!ToastService::current(m_screen.get()).has_value()); // neither case says anything
+        QCOMPARE(screen->factorField()->text(), QString());
+        QCOMPARE(screen->configuracionId(), qint64(0));
+        QVERIFY(!screen->idLabel()->isVisible());
+        screen->factorField()->setText(QStringLiteral("0.01"));
+        screen->valorField()->setText(QStringLiteral("0.10"));
+        screen->form()->saveAction()->trigger();
+        if (saves)
+            QVERIFY(m_bed.waitForSettled("POST", "/api/puntos/update/0"));
+        else
+            QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/puntos/update/0"), saves);
+        // The fields carry the labels as written, the point value its "L. ".
+        QCOMPARE(screen->form()->findChild<QLabel *>(QStringLiteral("label:valor_punto"))->text(),
+            QStringLiteral("Valor por punto"));
+        QCOMPARE(screen->valorField()->findChild<QLabel *>(QStringLiteral("prefix"))->text(), QStringLiteral("L. "));
+        QCOMPARE(screen->montoField()->findChild<QLabel *>(QStringLiteral("prefix"))->text(), QStringLiteral("L. "));
+    }
+
 private:
+    // The demo's customer `id` with a stored photo.
+    void givePhoto(int id, const char *foto)
+    {
+        Json clientes = m_bed.backend.records("clientes");
+        for (Json &c : clientes) {
+            if (c["id"] == Json(id))
+                c["foto"] = foto;
+        }
+        m_bed.backend.seedResource("clientes", clientes);
+    }
     std::shared_ptr<ClientesService> service() { return std::make_shared<ClientesService>(m_bed.client); }
     // The screen inside a window without a layout, so that a test may make it
     // narrower than its wide filter row.

@@ -84,9 +84,10 @@ private slots:
             << QList<int> { 0, 1, 1, 2, 2 }
             << QStringList { "S:Hay 2 nueva(s) orden(es) en cocina.",
                    "E:Error al cargar cocina: ", "S:Hay 1 nueva(s) orden(es) en cocina." };
-        QTest::addRow("a failed first load does not make every order new")
-            << QList<QList<qint64>> { { -1 }, five, five + QList<qint64> { 9 } } << QList<int> { 0, 0, 1 }
-            << QStringList { "E:Error al cargar cocina: ", "S:Hay 1 nueva(s) orden(es) en cocina." };
+        QTest::addRow("after a failed first load the next good load announces every order")
+            << QList<QList<qint64>> { { -1 }, five, five + QList<qint64> { 9 } } << QList<int> { 0, 1, 2 }
+            << QStringList { "E:Error al cargar cocina: ", "S:Hay 5 nueva(s) orden(es) en cocina.",
+                   "S:Hay 1 nueva(s) orden(es) en cocina." };
         QTest::addRow("an order that left and came back is new again") << QList<QList<qint64>> { { 1, 2 }, { 1 },
             { 1, 2 } } << QList<int> { 0, 0, 1 } << QStringList { "S:Hay 1 nueva(s) orden(es) en cocina." };
         QTest::addRow("an id twice in one reply counts twice") << QList<QList<qint64>> { { 1 },

@@ -230,8 +230,13 @@ private slots:
         screen->portField()->setText(QStringLiteral("65536"));
         screen->feedLinesField()->setText(QString());
         save(screen, screen->saveAction());
-        QCOMPARE(screen->form()->errorOf(impresoras_keys::port), QStringLiteral("Puerto inválido"));
-        QCOMPARE(screen->form()->errorOf(impresoras_keys::feedLines), QStringLiteral("Requerido"));
+        QCOMPARE(screen->errorOf(impresoras_keys::port), QStringLiteral("Puerto inválido"));
+        QCOMPARE(screen->errorOf(impresoras_keys::feedLines), QStringLiteral("Requerido"));
+        // The two stand side by side, each message under its own field.
+        const QPoint port = screen->portField()->mapTo(screen, QPoint());
+        const QPoint feed = screen->feedLinesField()->mapTo(screen, QPoint());
+        QCOMPARE(feed.y(), port.y());
+        QVERIFY(feed.x() > port.x() + screen->portField()->width());
         QVERIFY(!m_prefs->contains(QStringLiteral("printer.pos.ip")));
         QVERIFY(!m_prefs->contains(QStringLiteral("printer.pos.port")));
         QVERIFY(!ToastService::current());
@@ -243,7 +248,7 @@ private slots:
         screen->portField()->setText(QStringLiteral("65535"));
         screen->feedLinesField()->setText(QStringLiteral("255"));
         save(screen, screen->saveAction());
-        QCOMPARE(screen->form()->errorOf(impresoras_keys::port), QString());
+        QCOMPARE(screen->errorOf(impresoras_keys::port), QString());
         QCOMPARE(m_prefs->getInt(QStringLiteral("printer.pos.port")), 65535);
         QCOMPARE(m_prefs->getInt(QStringLiteral("printer.pos.feedLines")), 255);
     }

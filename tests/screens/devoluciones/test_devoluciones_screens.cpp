@@ -163,6 +163,25 @@ private slots:
         QCOMPARE(tipsOf(0), (QStringList { QStringLiteral("Editar"), QStringLiteral("Anular devolución") }));
         // An annulled return keeps both buttons, greyed, saying why.
         QCOMPARE(tipsOf(1), (QStringList { QStringLiteral("Devolución anulada"), QStringLiteral("Ya anulada") }));
+        // A standing return's pencil is blue and its cancel icon red, as drawn.
+        const QImage drawn = table->viewport()->grab().toImage();
+        const auto inkOf = [&](int row, int i) {
+            const QRect icon = screen.list()->actionsDelegate()->actionRect(
+                table->visualRect(screen.list()->model()->index(row, 7)), i);
+            // The most saturated pixel of the icon's square.
+            QColor ink;
+            for (int y = icon.top(); y <= icon.bottom(); ++y)
+                for (int x = icon.left(); x <= icon.right(); ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (c.hsvSaturation() > ink.hsvSaturation())
+                        ink = c;
+                }
+            return ink;
+        };
+        const QColor pencil = inkOf(0, 0), cancel = inkOf(0, 1);
+        QVERIFY2(pencil.blue() > 150 && pencil.red() < 100, qPrintable(pencil.name()));
+        QVERIFY2(cancel.red() > 150 && cancel.blue() < 100, qPrintable(cancel.name()));
+        QVERIFY(inkOf(1, 0).hsvSaturation() < 60); // greyed
         // and a click on them does nothing.
         const QModelIndex cell = screen.list()->model()->index(1, 7);
         const QPoint at = screen.list()->actionsDelegate()->actionRect(table->visualRect(cell), 1).center();
@@ -270,6 +289,35 @@ private slots:
             QStringLiteral(R"({"sucursal_id":1,"cliente_id":2,"fecha":"%1","motivo":"Producto dañado",)"
                            R"("detalles":[{"producto_id":1,"cantidad":2.0,"monto_saldo":50.0,"observacion":"Frío"}]})")
                 .arg(QDate::currentDate().toString(Qt::ISODate)));
+    }
+
+    // From a body of 800 the paired fields stand side by side (branch and
+    // date; a line's three fields, its delete icon beside the product);
+    // below, one under the other, what was typed kept.
+    void pairsItsFieldsOnAWideBodyOnly()
+    {
+        auto screen = createForm(m_bed);
+        screen->resize(1000, 700);
+        screen->show();
+        QTRY_COMPARE(screen->fechaField()->mapTo(screen.get(), QPoint()).y(),
+            screen->sucursalBox()->mapTo(screen.get(), QPoint()).y());
+        const auto at = [&screen](QWidget *w) { return w->mapTo(screen.get(), QPoint()); };
+        DevolucionFormScreen::LineWidgets line = screen->lines()[0];
+        QTRY_VERIFY(line.producto->width() > 200); // laid out
+        QTRY_VERIFY(at(line.eliminar).y() < at(line.producto).y() + line.producto->height());
+        QCOMPARE(at(line.cantidad).y(), at(line.monto).y());
+        QCOMPARE(at(line.monto).y(), at(line.observacion).y());
+        line.observacion->setText(QStringLiteral("Frío"));
+        emit line.observacion->textEdited(QStringLiteral("Frío"));
+
+        screen->resize(700, 700);
+        QTRY_VERIFY(at(screen->fechaField()).y() > at(screen->sucursalBox()).y());
+        line = screen->lines()[0];
+        QTRY_VERIFY(line.producto->width() > 200); // laid out
+        QTRY_VERIFY(at(line.eliminar).y() >= at(line.producto).y() + line.producto->height());
+        QVERIFY(at(line.monto).y() > at(line.cantidad).y());
+        QVERIFY(at(line.observacion).y() > at(line.monto).y());
+        QCOMPARE(line.observacion->text(), QStringLiteral("Frío"));
     }
 
     void refusesCreditingOneSoldLineTwice()

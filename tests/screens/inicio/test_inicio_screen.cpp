@@ -4,17 +4,25 @@
 #include "screens/inicio/tour_marva_screen.h"
 #include "support/testbed.h"
 #include "ui/route_resolver.h"
+#include "ui/toast_service.h"
 
 #include "runner/test_registry.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSize>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -112,6 +120,26 @@ private slots:
         QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 1);
     }
 
+    void asksForTheOpenFlowsWithoutWaitingForTheRegisters()
+    {
+        // Nothing the open flows are asked with comes from the registers: both
+        // requests are out together, and the card is filled once both are in.
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        bed.reset();
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        FakeBackend::ScriptedReply slow;
+        slow.body = R"({"data": [], "current_page": 1, "last_page": 1, "total": 0})";
+        slow.delay = 5s;
+        bed.backend.script("GET", "/api/cajas", slow);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        QVERIFY(bed.waitForRequests("GET", "/api/flujo-caja"));
+        QCOMPARE(bed.settled("GET", "/api/cajas"), 0);
+        QVERIFY(screen.cajaLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.cajaLoading(), 15000);
+        QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
+        QCOMPARE(bed.requestsTo("GET", "/api/flujo-caja"), 1);
+    }
+
     void tourPromptShowsOncePerComputer()
     {
         QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
@@ -187,6 +215,120 @@ private slots:
         QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 0);
     }
 
+    // "Síguenos": four buttons, each opening its page; a page the browser
+    // does not open is told.
+    void followUsOpensEachNetworksPage()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.setUrlOpener(bed.urls);
+        ToastService::setMessengerHost(&screen);
+        screen.resize(1366, 768);
+        screen.show();
+        QVERIFY(labelTexts(&screen).contains(QStringLiteral("Síguenos")));
+        QStringList tips;
+        for (const char *name : { "socialFacebook", "socialLinkedIn", "socialInstagram", "socialYouTube" }) {
+            auto *button = screen.findChild<QToolButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            tips << button->toolTip();
+        }
+        QCOMPARE(tips, QStringList({ "Facebook", "LinkedIn", "Instagram", "YouTube" }));
+        const int before = int(bed.urls->opened().size());
+        screen.findChild<QToolButton *>(QStringLiteral("socialYouTube"))->click();
+        QTRY_COMPARE(int(bed.urls->opened().size()), before + 1);
+        QCOMPARE(bed.urls->opened().last().host(), QStringLiteral("www.youtube.com"));
+        QVERIFY(!ToastService::current(&screen));
+        bed.urls->setAnswer(false);
+        screen.findChild<QToolButton *>(QStringLiteral("socialFacebook"))->click();
+        QTRY_VERIFY(ToastService::current(&screen).has_value());
+        QCOMPARE(ToastService::current(&screen)->text, QStringLiteral("No se pudo abrir el enlace."));
+        QCOMPARE(ToastService::current(&screen)->kind, ToastKind::Error);
+        bed.urls->setAnswer(true);
+        ToastService::setMessengerHost(nullptr);
+    }
+
+    // The refresh the caption promises: F5, the wheel past the top, a drag
+    // down from the top; one at a time, with its indicator.
+    void refreshesFromF5TheWheelAndADragAtTheTop()
+    {
+        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.resize(900, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_VERIFY(!screen.cajaLoading());
+        QVERIFY(bed.waitForSettled("GET", "/api/empresa"));
+        bed.reset();
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, Json { { "empresa", Json::object() } });
+        slow.delay = 300ms;
+        bed.backend.scriptOnce("GET", "/api/empresa", slow);
+
+        QTest::keyClick(&screen, Qt::Key_F5);
+        QVERIFY(screen.isRefreshing());
+        QVERIFY(screen.refreshIndicator()->isVisible());
+        QTest::keyClick(&screen, Qt::Key_F5); // while one runs, nothing more
+        QTRY_VERIFY(!screen.isRefreshing());
+        QVERIFY(!screen.refreshIndicator()->isVisible());
+        QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 1);
+
+        QWidget *viewport = screen.scrollArea()->viewport();
+        const QPointF at(viewport->width() / 2.0, 20);
+        const auto wheelUp = [&] {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        };
+        wheelUp();
+        QVERIFY(!screen.isRefreshing()); // one notch is not yet past the top
+        wheelUp();
+        QVERIFY(screen.isRefreshing());
+        QTRY_VERIFY(!screen.isRefreshing());
+        QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 2);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 10));
+        QTest::mouseMove(viewport, QPoint(200, 40));
+        QVERIFY(!screen.isRefreshing());
+        QMouseEvent move(QEvent::MouseMove, QPointF(200, 110), viewport->mapToGlobal(QPointF(200, 110)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(screen.isRefreshing());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 110));
+        QTRY_VERIFY(!screen.isRefreshing());
+        QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 3);
+        QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 3);
+    }
+
+    // On a 1366 window the two ranking tables show the name and both figures
+    // whole, without scrolling sideways.
+    void rankingTablesFitALaptopWindow()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.reset();
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        // Long names and the largest figures a shop shows.
+        bed.reply("GET", "/api/dashboard/resumen", 200, j(R"({"finanzas": {"ingresos": 1234567.89, "egresos": 10},
+            "top_clientes": [{"cliente": "Distribuidora Centroamericana del Norte S. de R.L.", "total": 1234567.89,
+                "cantidad": 12345}],
+            "top_productos": [{"producto": "Café molido de altura empaque familiar de un kilogramo",
+                "total": 987654.32, "cantidad": 123456.75}]})"));
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.resize(1366, 768);
+        screen.show();
+        QTRY_VERIFY(screen.resumen().has_value());
+        for (const char *name : { "topClientesScroll", "topProductosScroll" }) {
+            QScrollArea *area = nullptr;
+            QTRY_VERIFY2((area = screen.findChild<QScrollArea *>(QString::fromLatin1(name))), name);
+            auto *table = qobject_cast<QTableWidget *>(area->widget());
+            QVERIFY(table && table->rowCount() > 0);
+            QTRY_COMPARE(area->horizontalScrollBar()->maximum(), 0);
+            QHeaderView *header = table->horizontalHeader();
+            QVERIFY(header->sectionViewportPosition(2) + header->sectionSize(2) <= area->viewport()->width());
+            QVERIFY2(header->sectionSize(0) >= 140, name);
+        }
+    }
+
     void tourStoresItsFlagAndWalksThePages()
     {
         auto prefs = std::make_shared<MemoryPreferences>();
@@ -204,6 +346,49 @@ private slots:
         QCOMPARE(tour.mainButton()->text(), QStringLiteral("Siguiente"));
         tour.mainButton()->click();
         QCOMPARE(tour.currentPage(), 3);
+    }
+
+    // A drag of the mouse swipes the pages: far enough turns one, a short
+    // one springs back, none goes before the first; the strip slides and the
+    // dots change width and colour over their own times.
+    void tourSwipesAndSlidesBetweenItsPages()
+    {
+        TourMarvaScreen tour(nullptr, std::make_shared<MemoryPreferences>());
+        tour.resize(800, 560);
+        tour.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tour));
+        TourPager *pager = tour.pager();
+        const int y = pager->height() / 2;
+        const auto drag = [&](int fromX, int toX) {
+            QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(fromX, y));
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(pager, QPoint(fromX + (toX - fromX) * step / 4, y));
+            QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(toX, y), 300);
+        };
+        drag(600, 200);
+        QCOMPARE(tour.currentPage(), 1);
+        QCOMPARE(tour.counterText(), QStringLiteral("2 / 4"));
+        QTRY_COMPARE(pager->position(), 1.0);
+        drag(300, 340); // short: back where it was
+        QCOMPARE(tour.currentPage(), 1);
+        QTRY_COMPARE(pager->position(), 1.0);
+        drag(200, 600);
+        QCOMPARE(tour.currentPage(), 0);
+        drag(200, 700); // nothing before the first page
+        QCOMPARE(tour.currentPage(), 0);
+        QTRY_COMPARE(pager->position(), 0.0);
+
+        QCOMPARE(pager->slide()->duration(), 400);
+        QCOMPARE(tour.dotsAnimation()->duration(), 300);
+        tour.dots()[3]->click();
+        QCOMPARE(tour.counterText(), QStringLiteral("4 / 4"));
+        QVERIFY(pager->position() < 3.0); // on its way
+        QTRY_COMPARE(pager->position(), 3.0);
+        QTRY_COMPARE(tour.dots()[3]->width(), 28);
+        QCOMPARE(tour.dots()[0]->width(), 10);
+        QCOMPARE(tour.mainButton()->text(), QStringLiteral("Comenzar"));
+        drag(200, 600);
+        QCOMPARE(tour.mainButton()->text(), QStringLiteral("Siguiente"));
     }
 
     void tourTextsWrapAtTheirColumnsWidth_data()

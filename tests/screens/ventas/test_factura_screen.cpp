@@ -572,7 +572,15 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->includeKitchenTicketInPrintPreview(), autoKitchen);
 
+        // What shows while the PDF goes to the printer: an office printer's
+        // notice is up before the print starts.
+        QString shownAtPrint = QStringLiteral("<no print>");
+        h.platform->setOnPrint([&shownAtPrint] { shownAtPrint = toastText(); });
         runTask(screen->printPos());
+        h.platform->setOnPrint({});
+        if (printer.contains(QStringLiteral("LaserJet")))
+            QVERIFY2(shownAtPrint.startsWith(QStringLiteral("La impresora HP LaserJet Oficina parece ser de oficina")),
+                qPrintable(shownAtPrint));
         QStringList titles;
         for (const QueueCall &call : h.queueCalls) {
             titles << call.title;

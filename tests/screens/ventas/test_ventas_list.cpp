@@ -3,20 +3,25 @@
 // rights, and the list against the fake backend.
 #include "screens/ventas/ventas_list_screen.h"
 
+#include "core/run_task.h"
 #include "screens/common/abonar_venta_dialog.h"
+#include "screens/common/history_dialog.h"
 #include "screens/ventas/venta_accion_dialog.h"
+#include "screens/ventas/ventas_list_delegates.h"
 #include "screens/ventas/ventas_list_state.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -64,6 +69,71 @@ Json salesAtBranch(int count)
     }
     return out;
 }
+
+// The list at "/ventas" inside a router whose edit and invoice routes are
+// plain pages, so that a test sees whether a move replaced the list or went
+// on top of it.
+struct RoutedList {
+    std::unique_ptr<Router> router;
+    VentasScreen *screen = nullptr;
+
+    RoutedList(Testbed &bed, std::shared_ptr<VentasService> service, QSize size)
+    {
+        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
+        const auto page
+            = [](const RouteState &state, PageContext &) -> QWidget * { return new QLabel(state.location); };
+        QList<Route> routes;
+        routes.append(Route { QStringLiteral("/ventas"), {}, {}, false,
+            [&bed, service](const RouteState &, PageContext &context) -> QWidget * {
+                VentasScreen::Deps deps { service, bed.session.get(), context.router, bed.files, nullptr, bed.print };
+                return new VentasScreen({ QStringLiteral("Venta"), QStringLiteral("Ventas"),
+                                            QStringLiteral("/ventas/pos"), QStringLiteral("/ventas/pos/editar") },
+                    deps);
+            } });
+        routes.append(Route { QStringLiteral("/ventas/pos/editar/:id"), {}, { QStringLiteral("id") }, false, page });
+        routes.append(Route { QStringLiteral("/ventas/factura/:id"), {}, { QStringLiteral("id") }, false, page });
+        router->setRoutes(routes);
+        router->view()->resize(size);
+        router->view()->show();
+        ToastService::setMessengerHost(router->view());
+        runTask(router->go(QStringLiteral("/ventas")));
+        screen = router->currentPage()->findChild<VentasScreen *>();
+        if (!screen)
+            screen = qobject_cast<VentasScreen *>(router->currentPage());
+    }
+    ~RoutedList() { ToastService::setMessengerHost(nullptr); }
+};
+
+// Opens the card menu of row `row` as a click on its button does.
+QMenu *openMenuOf(VentasScreen *screen, int row)
+{
+    QListView *cards = screen->list()->cards();
+    auto *delegate = qobject_cast<VentaCardDelegate *>(cards->itemDelegate());
+    if (!delegate)
+        return nullptr;
+    const QRect rect = cards->visualRect(screen->list()->model()->index(row, 0));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, delegate->menuButtonRect(rect).center());
+    return screen->cardMenu();
+}
+
+QStringList entriesOf(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out << a->text();
+    return out;
+}
+
+QAction *entryOf(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+const VentasScreen::Config apartadosConfig { QStringLiteral("Apartado"), QStringLiteral("Apartados"),
+    QStringLiteral("/apartados/nuevo"), QStringLiteral("/apartados/editar") };
 
 const VentasScreen::Config ventasConfig { QStringLiteral("Venta"), QStringLiteral("Ventas"),
     QStringLiteral("/ventas/pos"), QStringLiteral("/ventas/pos/editar") };
@@ -533,7 +603,163 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A page that cannot be read says so without "Exception:"; the layaway
+    // list counts "ventas" too.
+    void wordsAFailedPageAndCountsVentasInBothLists()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        bed.backend.seedResource("ventas", salesAtBranch(3));
+        auto *screen = listOn(bed, apartadosConfig);
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->totalLabel()->text(), QStringLiteral("Total: 0 ventas"));
+        bed.reply("GET", "/api/ventas", 201, Json::object());
+        screen->list()->reload();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
+        QTRY_COMPARE(ToastService::current() ? ToastService::current()->text : QString(),
+            QStringLiteral("Error al obtener ventas: Error HTTP 201"));
+    }
+
+    // The narrow card labels its choices; the wide row does not.
+    void labelsTheChoicesInTheNarrowCardOnly()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        auto *screen = listOn(bed);
+        screen->resize(700, 600);
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        screen->list()->filtersPanel()->setExpanded(true);
+        for (const char *name : { "sucursalLabel", "vendedorLabel", "estadoLabel", "vistaLabel" })
+            QTRY_VERIFY2(screen->findChild<QLabel *>(QString::fromLatin1(name))->isVisible(), name);
+        QCOMPARE(
+            screen->findChild<QLabel *>(QStringLiteral("vistaLabel"))->text(), QStringLiteral("Vista de registros"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("sucursalLabel"))->text(), QStringLiteral("Sucursal"));
+        screen->resize(1200, 600);
+        QTRY_VERIFY(screen->estadoBox()->isVisible());
+        for (const char *name : { "sucursalLabel", "vendedorLabel", "estadoLabel" })
+            QVERIFY2(!screen->findChild<QLabel *>(QString::fromLatin1(name))->isVisible(), name);
+    }
+
+    void drawsACardByItsRecord()
+    {
+        Venta v = venta("Facturada", "Credito", 10, 12);
+        v.total = 1500.5;
+        const ventas_cards::Card invoiced = ventas_cards::cardOf(v);
+        QCOMPARE(invoiced.title, QStringLiteral("Venta #12"));
+        QCOMPARE(
+            invoiced.chips, QStringList({ "Total: L. 1,500.50", "Estado: Facturada" })); // no "Fecha" without a date
+        QCOMPARE(invoiced.state, ventas_cards::Card::State::Facturada);
+        v.numeroFactura = QStringLiteral("000-001-01-00000012");
+        v.estado = QStringLiteral("Anulada");
+        v.vendedorNombre = QStringLiteral("Carlos Reyes");
+        v.sucursalNombre = QString();
+        v.updatedAt = QDateTime(QDate(2024, 4, 1), QTime(16, 5), QTimeZone::utc());
+        const ventas_cards::Card annulled = ventas_cards::cardOf(v);
+        QCOMPARE(annulled.title, QStringLiteral("000-001-01-00000012"));
+        QCOMPARE(annulled.state, ventas_cards::Card::State::Anulada);
+        QCOMPARE(annulled.chips,
+            QStringList(
+                { "Total: L. 1,500.50", "Estado: Anulada", "Vendedor: Carlos Reyes", "Fecha: 01/04/2024 10:05 AM" }));
+        QCOMPARE(ventas_cards::cardOf(venta("Pendiente", "", 0)).state, ventas_cards::Card::State::Other);
+    }
+
+    // The card's menu: the entries in the card's order, those the record
+    // does not offer left out, never "Historial"; "Editar" takes the list's
+    // place, "Abonar" reloads the page whatever the dialog answers.
+    void theCardMenuOffersTheRecordsActionsInItsOrder()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        Json sales = salesAtBranch(2);
+        sales[1]["estado"] = "Facturada";
+        sales[1]["condicion_pago"] = "Credito";
+        bed.backend.seedResource("ventas", sales);
+        RoutedList routed(bed, std::make_shared<VentasService>(bed.client), QSize(700, 700));
+        VentasScreen *screen = routed.screen;
+        QVERIFY(screen);
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
+        QVERIFY(screen->list()->showsCards());
+        const int pending
+            = Venta::fromJson(screen->list()->model()->record(0)).estado == QLatin1String("Pendiente") ? 0 : 1;
+
+        QMenu *menu = openMenuOf(screen, pending);
+        QVERIFY(menu);
+        QCOMPARE(entriesOf(menu), QStringList({ "Editar", "Notas", "Anular", "Eliminar", "Imprimir" }));
+        menu->close();
+        menu = openMenuOf(screen, 1 - pending);
+        QVERIFY(menu);
+        QCOMPARE(entriesOf(menu), QStringList({ "Abonar", "Notas", "Anular", "Eliminar", "Imprimir" }));
+
+        // "Abonar", then "Cerrar": the page is asked again all the same.
+        entryOf(menu, QStringLiteral("Abonar"))->trigger();
+        menu->close();
+        AbonarVentaDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<AbonarVentaDialog *>()));
+        QTRY_VERIFY(!dialog->isLoading());
+        dialog->cerrarButton()->click();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
+
+        QTRY_VERIFY(!screen->list()->isBusy());
+        menu = openMenuOf(screen, pending);
+        QVERIFY(menu);
+        const qint64 id = Venta::fromJson(screen->list()->model()->record(pending)).id;
+        entryOf(menu, QStringLiteral("Editar"))->trigger();
+        QTRY_COMPARE(routed.router->currentLocation(), QStringLiteral("/ventas/pos/editar/%1").arg(id));
+        QCOMPARE(routed.router->depth(), 1);
+    }
+
+    // The table's edit and invoice buttons go on top of the list; the history
+    // button sits under the id, for administrators only.
+    void theTableGoesOnTopAndKeepsTheHistoryUnderTheId()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        bed.backend.seedResource("ventas", salesAtBranch(1));
+        RoutedList routed(bed, std::make_shared<VentasService>(bed.client), QSize(1300, 700));
+        VentasScreen *screen = routed.screen;
+        QVERIFY(screen);
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        QTableView *table = screen->list()->table();
+        auto *ids = qobject_cast<VentaIdDelegate *>(table->itemDelegateForColumn(0));
+        QVERIFY(ids && ids->withHistory());
+        const QRect idCell = table->visualRect(screen->list()->model()->index(0, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, ids->historyRect(idCell).center());
+        HistoryDialog *history = nullptr;
+        QTRY_VERIFY((history = screen->findChild<HistoryDialog *>()));
+        QCOMPARE(history->windowTitle(), QStringLiteral("Historial de venta #100"));
+        history->reject();
+
+        // No row action is the history any more; the edit icon goes on top.
+        const QRect actions = table->visualRect(screen->list()->model()->index(0, 7));
+        const int editIcon = 4; // collect, notes, annul, delete, edit, print
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+            screen->list()->actionsDelegate()->actionRect(actions, editIcon).center());
+        QTRY_COMPARE(routed.router->currentLocation(), QStringLiteral("/ventas/pos/editar/100"));
+        QCOMPARE(routed.router->depth(), 2);
+    }
+
+    void aCashierGetsNoHistoryButton()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("ventas.ver") }));
+        auto *screen = listOn(bed);
+        auto *ids = qobject_cast<VentaIdDelegate *>(screen->list()->table()->itemDelegateForColumn(0));
+        QVERIFY(ids && !ids->withHistory());
+    }
+
 private:
+    // The list over the bed's backend, in the test window (not shown yet).
+    VentasScreen *listOn(Testbed &bed, const VentasScreen::Config &config = ventasConfig)
+    {
+        VentasScreen::Deps deps { std::make_shared<VentasService>(bed.client), bed.session.get(), nullptr, bed.files,
+            nullptr, bed.print };
+        return new VentasScreen(config, deps, m_window.get());
+    }
+
     std::unique_ptr<QWidget> m_window;
 };
 

@@ -9,13 +9,68 @@
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
+#include "ui/date_fields.h"
+#include "ui/material_icons.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The panel's own colours: red for what removes or is missing, green for
+// what is taken off the sale, orange for what is charged on top; a lighter
+// tone of each on a dark window.
+enum class Tint { Danger, Saving, Surcharge };
+
+QColor tint(Tint which, const QPalette &palette)
+{
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    switch (which) {
+    case Tint::Danger:
+        return dark ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);
+    case Tint::Saving:
+        return dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
+    case Tint::Surcharge:
+        return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xEF, 0x6C, 0x00);
+    }
+    return {};
+}
+
+QString colorRule(const QColor &color)
+{
+    return QStringLiteral("color: %1;").arg(color.name());
+}
+
+// A heading in bold (at a pixel size when given) through its font, not a
+// style sheet: its colour keeps following the palette when the theme changes.
+void emphasize(QLabel *label, int pixelSize = 0)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    label->setFont(font);
+}
+
+// The due date's button: its texts, the date as year-month-day.
+DateField *dueDateField(std::shared_ptr<Clock> clock)
+{
+    auto *field = new DateField(std::move(clock), TodayIn::Local);
+    field->setObjectName(QStringLiteral("vencimiento"));
+    field->setPlaceholder(QStringLiteral("Fecha vencimiento (opcional)"));
+    field->setPrefix(QStringLiteral("Vence: "));
+    field->setFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setClearable(true, QStringLiteral("Quitar vencimiento"));
+    return field;
+}
+
+} // namespace
 
 CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, cart_panel::Flags flags, QWidget *parent)
     : QWidget(parent)
@@ -27,11 +82,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Carrito"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px"));
+    emphasize(title, 16);
     auto *vaciar = new QPushButton(QStringLiteral("Vaciar"));
     vaciar->setObjectName(QStringLiteral("vaciar"));
     vaciar->setFlat(true);
-    vaciar->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    vaciar->setStyleSheet(colorRule(tint(Tint::Danger, palette())));
     m_vaciar = vaciar;
     header->addWidget(title);
     header->addStretch();
@@ -62,14 +117,15 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     column->addWidget(m_save);
     column->addWidget(m_invoice);
 
-    // Payment condition and payments: the editor's only.
-    auto *pagosBox = new QWidget;
+    // Payment condition, due date and payments: the editor's only.
+    auto *pagosBox = new QFrame;
     pagosBox->setObjectName(QStringLiteral("pagosBox"));
+    pagosBox->setFrameShape(QFrame::StyledPanel);
     auto *pagosColumn = new QVBoxLayout(pagosBox);
-    pagosColumn->setContentsMargins(0, 0, 0, 0);
+    pagosColumn->setContentsMargins(12, 12, 12, 12);
     auto *condicionRow = new QHBoxLayout;
     auto *condicionLabel = new QLabel(QStringLiteral("Condición de pago"));
-    condicionLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    emphasize(condicionLabel);
     m_condicion = new QComboBox;
     m_condicion->setFixedWidth(200);
     m_condicion->addItem(QStringLiteral("Contado"), QStringLiteral("Contado"));
@@ -79,32 +135,93 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     condicionRow->addWidget(m_condicion);
     pagosColumn->addLayout(condicionRow);
 
+    m_vencimientoRow = new QWidget;
+    auto *vencimientoLayout = new QHBoxLayout(m_vencimientoRow);
+    vencimientoLayout->setContentsMargins(0, 0, 0, 0);
+    m_vencimiento = dueDateField(Clock::system());
+    vencimientoLayout->addWidget(m_vencimiento);
+    vencimientoLayout->addStretch();
+    pagosColumn->addWidget(m_vencimientoRow);
+
     auto *pagosRow = new QHBoxLayout;
     auto *pagosLabel = new QLabel(QStringLiteral("Pagos"));
-    pagosLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
+    emphasize(pagosLabel);
     m_addPago = new QPushButton(QStringLiteral("Agregar forma de pago"));
     m_addPago->setFlat(true);
     pagosRow->addWidget(pagosLabel);
     pagosRow->addStretch();
     pagosRow->addWidget(m_addPago);
     pagosColumn->addLayout(pagosRow);
-    m_pagos = new QLabel;
-    pagosColumn->addWidget(m_pagos);
+    m_sinPagos = new QLabel(QStringLiteral("Sin pagos registrados"));
+    m_sinPagos->setObjectName(QStringLiteral("sinPagos"));
+    m_sinPagos->setStyleSheet(QStringLiteral("color: grey"));
+    pagosColumn->addWidget(m_sinPagos);
+    m_pagos = new QVBoxLayout;
+    m_pagos->setSpacing(0);
+    pagosColumn->addLayout(m_pagos);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    pagosColumn->addWidget(divider);
     auto *totalsRow = new QHBoxLayout;
     m_pagado = new QLabel;
     m_faltante = new QLabel;
-    m_faltante->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    m_faltante->setStyleSheet(colorRule(tint(Tint::Danger, palette())));
     totalsRow->addWidget(m_pagado);
     totalsRow->addStretch();
     totalsRow->addWidget(m_faltante);
     pagosColumn->addLayout(totalsRow);
+
+    m_supplies = new QPushButton(QStringLiteral("Agregar Insumos a la Venta"));
+    m_supplies->setObjectName(QStringLiteral("agregarInsumos"));
+    m_supplies->setIcon(material_icons::themedIcon(QStringLiteral("local_grocery_store"), QPalette::ButtonText, 18));
+    m_supplies->setMinimumHeight(36);
+    pagosColumn->addWidget(m_supplies);
+    m_insumosBox = new QWidget;
+    m_insumosBox->setObjectName(QStringLiteral("insumosEntregados"));
+    auto *insumosColumn = new QVBoxLayout(m_insumosBox);
+    insumosColumn->setContentsMargins(0, 4, 0, 0);
+    auto *insumosTitle = new QLabel(QStringLiteral("Insumos entregados"));
+    emphasize(insumosTitle, 14);
+    insumosColumn->addWidget(insumosTitle);
+    m_insumos = new QVBoxLayout;
+    m_insumos->setSpacing(0);
+    insumosColumn->addLayout(m_insumos);
+    m_insumosBox->setVisible(false);
+    pagosColumn->addWidget(m_insumosBox);
     pagosBox->setVisible(model && model->policy().hasPayments);
     column->addWidget(pagosBox);
-    m_supplies = new QPushButton(QStringLiteral("Agregar Insumos a la Venta"));
-    column->addWidget(m_supplies);
-    m_summary = new QLabel;
-    m_summary->setWordWrap(true);
-    column->addWidget(m_summary);
+
+    // "Resumen rápido": three dark boxes of equal width.
+    auto *resumen = new QFrame;
+    resumen->setObjectName(QStringLiteral("resumenRapido"));
+    resumen->setFrameShape(QFrame::StyledPanel);
+    auto *resumenColumn = new QVBoxLayout(resumen);
+    resumenColumn->setContentsMargins(12, 12, 12, 12);
+    auto *resumenTitle = new QLabel(QStringLiteral("Resumen rápido"));
+    emphasize(resumenTitle, 14);
+    resumenColumn->addWidget(resumenTitle);
+    auto *boxes = new QHBoxLayout;
+    boxes->setSpacing(8); // 4 on each side of every box
+    for (int i = 0; i < 3; ++i) {
+        auto *box = new QFrame;
+        box->setObjectName(QStringLiteral("resumenBox%1").arg(i));
+        box->setStyleSheet(QStringLiteral("#resumenBox%1 { background: black; border-radius: 8px; }").arg(i));
+        auto *inside = new QVBoxLayout(box);
+        inside->setContentsMargins(10, 8, 10, 8);
+        auto *label = new QLabel;
+        label->setStyleSheet(QStringLiteral("color: #D1CFCF; font-size: 12px; background: transparent"));
+        auto *value = new QLabel;
+        value->setStyleSheet(
+            QStringLiteral("color: white; font-size: 16px; font-weight: bold; background: transparent"));
+        inside->addWidget(label);
+        inside->addWidget(value);
+        m_summaryLabels.append(label);
+        m_summaryValues.append(value);
+        boxes->addWidget(box, 1);
+    }
+    resumenColumn->addLayout(boxes);
+    column->addWidget(resumen);
 
     connect(vaciar, &QPushButton::clicked, this, [this] {
         if (m_model)
@@ -129,15 +246,22 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
         if (m_saver && m_invoice->isEnabled())
             launchGuarded(this, m_saver->facturar(), [](Outcome<void>) {});
     });
+    connect(m_vencimiento, &DateField::dateChanged, this, [this](std::optional<QDate> date) {
+        if (m_model)
+            m_model->setFechaVencimiento(date);
+    });
     connect(m_addPago, &QPushButton::clicked, this, &CartPanel::addPagoRequested);
     connect(m_supplies, &QPushButton::clicked, this, &CartPanel::suppliesRequested);
 
-    if (m_model)
+    if (m_model) {
         connect(m_model, &SaleModel::changed, this, &CartPanel::refresh);
+        connect(m_model, &SaleModel::pagosChanged, this, &CartPanel::refreshPagos);
+    }
     if (m_lock)
         connect(m_lock, &SaleEditLock::changed, this, &CartPanel::refresh);
     if (m_saver)
         connect(m_saver, &SaleSaver::busyChanged, this, &CartPanel::refresh);
+    refreshPagos();
     refresh();
 }
 
@@ -183,6 +307,11 @@ void CartPanel::refresh()
         if (r.strike)
             style += QStringLiteral(" text-decoration: line-through;");
         label->setStyleSheet(QStringLiteral("color: grey; ") + style);
+        using Tone = cart_panel::TotalRow::Tone;
+        if (r.tone == Tone::Saving)
+            style += colorRule(tint(Tint::Saving, palette()));
+        else if (r.tone == Tone::Surcharge)
+            style += colorRule(tint(Tint::Surcharge, palette()));
         value->setStyleSheet(style);
         h->addWidget(label);
         h->addStretch();
@@ -194,28 +323,212 @@ void CartPanel::refresh()
     for (const QString &combo : cart_panel::comboLines(model)) {
         auto *line = new QLabel(combo);
         line->setAlignment(Qt::AlignRight);
-        line->setStyleSheet(QStringLiteral("color: #2e7d32; font-size: 12px"));
+        line->setStyleSheet(colorRule(tint(Tint::Saving, palette())) + QStringLiteral(" font-size: 12px"));
         m_rows->addWidget(line);
     }
 
     m_save->setEnabled(cart_panel::saveEnabled(model, *m_lock, flags));
     m_invoice->setEnabled(cart_panel::invoiceEnabled(model, *m_lock, flags));
     m_condicion->setCurrentIndex(model.condicionPago() == QLatin1String("Credito") ? 1 : 0);
+    m_vencimientoRow->setVisible(model.condicionPago() == QLatin1String("Credito"));
+    // From today to the last day of the fifth year from now, read when drawn.
+    const QDate today = m_vencimiento->today();
+    m_vencimiento->setLimits(today, QDate(today.year() + 5, 12, 31));
+    m_vencimiento->setDate(model.fechaVencimiento());
     m_addPago->setEnabled(cart_panel::addPagoEnabled(model));
-    QStringList pagos;
-    for (const auto &p : cart_panel::pagoRows(model))
-        pagos << (p.subtitle.isEmpty() ? p.title : p.title + QStringLiteral("\n  ") + p.subtitle);
-    m_pagos->setText(pagos.isEmpty() ? QStringLiteral("Sin pagos registrados") : pagos.join(QLatin1Char('\n')));
     m_pagado->setText(cart_panel::totalPagadoText(model));
     m_faltante->setText(cart_panel::faltanteText(model));
     // Red while something is still to collect; nothing missing is no warning.
     m_faltante->setStyleSheet(model.faltanteCents() == 0 ? QStringLiteral("color: #43a047; font-weight: bold;")
                                                          : QStringLiteral("color: #d32f2f"));
     m_supplies->setEnabled(cart_panel::suppliesEnabled(*m_lock));
-    QStringList boxes;
-    for (const auto &b : cart_panel::summary(model))
-        boxes << b.label + QStringLiteral(": ") + b.value;
-    m_summary->setText(QStringLiteral("Resumen rápido — ") + boxes.join(QStringLiteral(" · ")));
+    refreshSummary();
+}
+
+namespace {
+
+// A dense row of a list inside the panel: an optional leading icon, the
+// title over its subtitle, and a red delete icon at the end. Rows are
+// dropped with deleteLater: the delete icon pressed is one of them.
+struct ListRow {
+    QWidget *widget;
+    QToolButton *remove;
+};
+
+ListRow listRow(const QString &title, const QString &subtitle, const QIcon &leading, const QString &removeName)
+{
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    if (!leading.isNull()) {
+        auto *icon = new QLabel;
+        icon->setPixmap(leading.pixmap(20, 20));
+        h->addWidget(icon);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle);
+        sub->setObjectName(QStringLiteral("subtitle"));
+        sub->setWordWrap(true);
+        sub->setStyleSheet(QStringLiteral("color: grey; font-size: 12px"));
+        texts->addWidget(sub);
+    }
+    h->addLayout(texts, 1);
+    auto *remove = new QToolButton;
+    remove->setObjectName(removeName);
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setIcon(material_icons::icon(QStringLiteral("delete"), tint(Tint::Danger, remove->palette()), 20));
+    remove->setToolTip(QStringLiteral("Eliminar"));
+    h->addWidget(remove);
+    return { row, remove };
+}
+
+void clearRows(QVBoxLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QStringList rowTexts(const QVBoxLayout *rows)
+{
+    QStringList out;
+    for (int i = 0; i < rows->count(); ++i) {
+        const QWidget *row = rows->itemAt(i)->widget();
+        if (!row)
+            continue;
+        QString text = row->findChild<QLabel *>(QStringLiteral("title"))->text();
+        if (const auto *sub = row->findChild<QLabel *>(QStringLiteral("subtitle")))
+            text += QLatin1Char('\n') + sub->text();
+        out << text;
+    }
+    return out;
+}
+
+QToolButton *removeButtonAt(const QVBoxLayout *rows, int index)
+{
+    if (index < 0 || index >= rows->count() || !rows->itemAt(index)->widget())
+        return nullptr;
+    return rows->itemAt(index)->widget()->findChild<QToolButton *>();
+}
+
+} // namespace
+
+void CartPanel::refreshPagos()
+{
+    clearRows(m_pagos);
+    const QList<cart_panel::PagoRow> rows = m_model ? cart_panel::pagoRows(*m_model) : QList<cart_panel::PagoRow>();
+    m_sinPagos->setVisible(rows.isEmpty());
+    for (int i = 0; i < rows.size(); ++i) {
+        const ListRow row = listRow(rows[i].title, rows[i].subtitle, QIcon(), QStringLiteral("eliminarPago"));
+        // No question and no request: the payment and its receipt leave the sale.
+        connect(row.remove, &QToolButton::clicked, this, [this, i] {
+            if (m_model)
+                m_model->removePago(i);
+        });
+        m_pagos->addWidget(row.widget);
+    }
+}
+
+void CartPanel::setInsumosEntregados(const Json &entregados)
+{
+    const Json list = entregados.is_array() ? entregados : Json::array();
+    if (list == m_entregados)
+        return; // the loader tells of every list it reads: most leave this one as it was
+    m_entregados = list;
+    refreshInsumos();
+}
+
+void CartPanel::refreshInsumos()
+{
+    clearRows(m_insumos);
+    const QList<cart_panel::PagoRow> rows = cart_panel::insumoRows(m_entregados);
+    m_insumosBox->setVisible(!rows.isEmpty());
+    const QIcon check = material_icons::icon(QStringLiteral("check_circle"), tint(Tint::Saving, palette()), 20);
+    for (int i = 0; i < rows.size(); ++i) {
+        const ListRow row = listRow(rows[i].title, rows[i].subtitle, check, QStringLiteral("eliminarInsumo"));
+        const Json entry = m_entregados[size_t(i)];
+        connect(row.remove, &QToolButton::clicked, this, [this, entry] { emit eliminarInsumoRequested(entry); });
+        m_insumos->addWidget(row.widget);
+    }
+}
+
+void CartPanel::refreshSummary()
+{
+    if (!m_model)
+        return;
+    const QList<cart_panel::SummaryBox> boxes = cart_panel::summary(*m_model);
+    for (int i = 0; i < m_summaryLabels.size() && i < boxes.size(); ++i) {
+        m_summaryLabels[i]->setText(boxes[i].label);
+        m_summaryValues[i]->setText(boxes[i].value);
+    }
+}
+
+QStringList CartPanel::shownPagos() const
+{
+    return rowTexts(m_pagos);
+}
+
+QToolButton *CartPanel::pagoDeleteButton(int index) const
+{
+    return removeButtonAt(m_pagos, index);
+}
+
+QStringList CartPanel::shownInsumos() const
+{
+    return m_insumosBox->isHidden() ? QStringList() : rowTexts(m_insumos);
+}
+
+QToolButton *CartPanel::insumoDeleteButton(int index) const
+{
+    return removeButtonAt(m_insumos, index);
+}
+
+QStringList CartPanel::shownSummary() const
+{
+    QStringList out;
+    for (int i = 0; i < m_summaryLabels.size(); ++i)
+        out << m_summaryLabels[i]->text() + QStringLiteral(": ") + m_summaryValues[i]->text();
+    return out;
+}
+
+QColor CartPanel::valueColor(const QString &label) const
+{
+    for (int i = 0; i < m_rows->count(); ++i) {
+        auto *row = m_rows->itemAt(i)->widget();
+        if (!row)
+            continue;
+        const auto labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        if (labels.size() >= 2 && labels[0]->text() == label) {
+            labels[1]->ensurePolished();
+            return labels[1]->palette().color(QPalette::WindowText);
+        }
+    }
+    return QColor();
+}
+
+void CartPanel::setClock(std::shared_ptr<Clock> clock)
+{
+    // The field keeps its texts and limits; only "today" changes.
+    DateField *field = dueDateField(std::move(clock));
+    delete m_vencimientoRow->layout()->replaceWidget(m_vencimiento, field);
+    delete m_vencimiento;
+    m_vencimiento = field;
+    connect(m_vencimiento, &DateField::dateChanged, this, [this](std::optional<QDate> date) {
+        if (m_model)
+            m_model->setFechaVencimiento(date);
+    });
+    refresh();
 }
 
 QPushButton *CartPanel::rowButton(const QString &objectName) const

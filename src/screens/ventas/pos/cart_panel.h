@@ -10,6 +10,7 @@
 #include "screens/ventas/pos/cart_panel_state.h"
 
 #include "core/guarded_launch.h"
+#include "data/json.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,10 +18,13 @@
 #include <memory>
 
 class CartLinesView;
+class Clock;
+class DateField;
 class ImageLoader;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class SaleEditLock;
 class SaleModel;
@@ -38,8 +42,25 @@ public:
     QPushButton *invoiceButton() const { return m_invoice; }
     QPushButton *addPagoButton() const { return m_addPago; }
     QPushButton *suppliesButton() const { return m_supplies; }
+    // The credit sale's due date ("Fecha vencimiento (opcional)" / "Vence: …"
+    // with "Quitar vencimiento"); shown with the condition "Credito" only.
+    DateField *vencimientoField() const { return m_vencimiento; }
+    // "Today" of the due date's picker (the system clock by default).
+    void setClock(std::shared_ptr<Clock> clock);
     // The totals rows as drawn, "label: value" each.
     QStringList shownRows() const;
+    // The payments as drawn ("title" or "title\nsubtitle"), each with its
+    // delete icon; empty while "Sin pagos registrados" shows.
+    QStringList shownPagos() const;
+    QToolButton *pagoDeleteButton(int index) const;
+    // The supplies handed out with the sale, as drawn, each with its delete icon.
+    void setInsumosEntregados(const Json &entregados);
+    QStringList shownInsumos() const;
+    QToolButton *insumoDeleteButton(int index) const;
+    // The quick summary's boxes, "label: value" each.
+    QStringList shownSummary() const;
+    // The colour a totals row's value is drawn in.
+    QColor valueColor(const QString &label) const;
     // The text button of a totals row ("descuentoButton", "propinaButton",
     // "envioButton"); none while the row shows none.
     QPushButton *rowButton(const QString &objectName) const;
@@ -55,9 +76,14 @@ public:
 signals:
     void addPagoRequested();
     void suppliesRequested();
+    // The delete icon of a delivered-supply entry was pressed.
+    void eliminarInsumoRequested(const Json &entry);
 
 private:
     void refresh();
+    void refreshPagos();
+    void refreshInsumos();
+    void refreshSummary();
     QPushButton *rowButton(cart_panel::TotalRow::Kind kind, const QString &text, QWidget *row);
 
     QPointer<SaleModel> m_model;
@@ -72,10 +98,17 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_invoice = nullptr;
     QComboBox *m_condicion = nullptr;
+    QWidget *m_vencimientoRow = nullptr;
+    DateField *m_vencimiento = nullptr;
     QPushButton *m_addPago = nullptr;
-    QLabel *m_pagos = nullptr;
+    QVBoxLayout *m_pagos = nullptr;
+    QLabel *m_sinPagos = nullptr;
     QLabel *m_pagado = nullptr;
     QLabel *m_faltante = nullptr;
     QPushButton *m_supplies = nullptr;
-    QLabel *m_summary = nullptr;
+    QWidget *m_insumosBox = nullptr;
+    QVBoxLayout *m_insumos = nullptr;
+    Json m_entregados = Json::array();
+    QList<QLabel *> m_summaryLabels;
+    QList<QLabel *> m_summaryValues;
 };

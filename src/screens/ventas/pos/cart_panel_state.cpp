@@ -107,12 +107,19 @@ QList<TotalRow> totalRows(const SaleModel &model, const Flags &flags)
         descuento.button = model.descuentoGlobal() > 0
             ? QStringLiteral("Editar (%1%)").arg(QString::number(model.descuentoGlobal() * 100, 'f', 2))
             : QStringLiteral("Agregar %");
+    descuento.tone = TotalRow::Tone::Saving;
     rows.append(descuento);
-    if (model.comboDiscountCents() > 0)
-        rows.append(
-            row(K::Combos, QStringLiteral("Combos/Promos"), QStringLiteral("- ") + money(model.comboDiscountAmount())));
-    if (model.overrideExtraCents() > 0)
-        rows.append(row(K::Recargo, QStringLiteral("Recargo"), money(model.extraAmount())));
+    if (model.comboDiscountCents() > 0) {
+        TotalRow combos = row(
+            K::Combos, QStringLiteral("Combos/Promos"), QStringLiteral("- ") + money(model.comboDiscountAmount()));
+        combos.tone = TotalRow::Tone::Saving;
+        rows.append(combos);
+    }
+    if (model.overrideExtraCents() > 0) {
+        TotalRow recargo = row(K::Recargo, QStringLiteral("Recargo"), money(model.extraAmount()));
+        recargo.tone = TotalRow::Tone::Surcharge;
+        rows.append(recargo);
+    }
     if (model.propinasHabilitadas() || model.propina() > 0)
         rows.append(row(K::Propina, QStringLiteral("Propina"), money(model.propina()),
             model.propina() > 0 ? QStringLiteral("Editar") : QStringLiteral("Agregar")));

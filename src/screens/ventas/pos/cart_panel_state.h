@@ -28,7 +28,11 @@ struct Flags {
 
 struct TotalRow {
     enum class Kind { Plain, Envio, Tax, Descuento, Combos, Recargo, Propina, Total, TotalCobro };
+    // The value's colour: the text's own, or green for what is taken off
+    // (discounts, combos) and orange for what is charged on top.
+    enum class Tone { Text, Saving, Surcharge };
     Kind kind = Kind::Plain;
+    Tone tone = Tone::Text;
     QString label;
     QString value;
     QString button; // the text button beside the value, empty when none

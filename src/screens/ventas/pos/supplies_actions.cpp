@@ -7,6 +7,7 @@
 #include "data/write_outcome.h"
 #include "screens/ventas/pos/seleccionar_insumos_dialog.h"
 #include "services/insumos_service.h"
+#include "ui/confirm_dialog.h"
 #include "ui/toast_service.h"
 
 #include <QWidget>
@@ -75,32 +76,50 @@ QCoro::Task<Result> eliminar(std::shared_ptr<InsumosService> insumos, Json entry
 
 namespace {
 
-    QCoro::Task<void> registrarElegidos(QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId,
-        std::function<void()> reloadEntregados, Json chosen)
+    QCoro::Task<void> nothing()
     {
-        QCoro::Task<void> step = launchGuarded(owner, registrar(std::move(insumos), ventaId, std::move(chosen)),
-            [owner, reloadEntregados](Outcome<Result> outcome) {
+        co_return;
+    }
+
+    // After a write that may have changed the list (done, or of unknown
+    // outcome): the list is read again and waited for, then the outcome is
+    // told; only while `owner` exists.
+    QCoro::Task<void> tellAfterReload(QWidget *owner, Result result, Reload reloadEntregados)
+    {
+        const bool reload = (result.ok || result.unknown) && reloadEntregados;
+        QCoro::Task<void> step
+            = launchGuarded(owner, reload ? reloadEntregados() : nothing(), [owner, result](Outcome<void>) {
+                  if (!result.text.isEmpty())
+                      ToastService::show(owner, result.text,
+                          result.ok            ? ToastKind::Success
+                              : result.unknown ? ToastKind::Plain
+                                               : ToastKind::Error);
+              });
+        co_await std::move(step);
+    }
+
+    // Runs `write`, then tellAfterReload; `fallback` words a failure that
+    // escaped the write (it never should).
+    QCoro::Task<void> writeThenTell(
+        QWidget *owner, QCoro::Task<Result> write, QString fallback, Reload reloadEntregados)
+    {
+        auto told = std::make_shared<std::optional<QCoro::Task<void>>>();
+        QCoro::Task<void> step = launchGuarded(
+            owner, std::move(write), [owner, fallback, reloadEntregados, told](Outcome<Result> outcome) {
                 const Result result = outcome.ok()
                     ? outcome.get()
-                    : Result { false,
-                          QStringLiteral("Error al registrar insumos: ")
-                              + apiErrorMessage(outcome.error(), QStringLiteral("Error al registrar insumos")) };
-                if (result.ok || result.unknown) {
-                    if (reloadEntregados)
-                        reloadEntregados();
-                }
-                ToastService::show(owner, result.text,
-                    result.ok            ? ToastKind::Success
-                        : result.unknown ? ToastKind::Plain
-                                         : ToastKind::Error);
+                    : Result { false, fallback + apiErrorMessage(outcome.error(), fallback.chopped(2)) };
+                told->emplace(tellAfterReload(owner, result, reloadEntregados));
             });
         co_await std::move(step);
+        if (*told)
+            co_await std::move(**told);
     }
 
 } // namespace
 
 QCoro::Task<void> abrirDialogoInsumos(
-    QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId, std::function<void()> reloadEntregados)
+    QWidget *owner, std::shared_ptr<InsumosService> insumos, qint64 ventaId, Reload reloadEntregados)
 {
     if (!owner)
         co_return;
@@ -114,7 +133,37 @@ QCoro::Task<void> abrirDialogoInsumos(
         [owner, insumos, ventaId, reloadEntregados, sent](Outcome<std::optional<Json>> outcome) {
             if (!outcome.ok() || !outcome.get() || !outcome.get()->is_array() || outcome.get()->empty())
                 return;
-            sent->emplace(registrarElegidos(owner, insumos, ventaId, reloadEntregados, *outcome.get()));
+            sent->emplace(writeThenTell(owner, registrar(insumos, ventaId, *outcome.get()),
+                QStringLiteral("Error al registrar insumos: "), reloadEntregados));
+        });
+    co_await std::move(step);
+    if (*sent)
+        co_await std::move(**sent);
+}
+
+QCoro::Task<void> eliminarInsumoEntregado(
+    QWidget *owner, std::shared_ptr<InsumosService> insumos, Json entry, Reload reloadEntregados)
+{
+    if (!owner || !entry.is_object() || !entry.contains("id_insumo_venta") || entry["id_insumo_venta"].is_null())
+        co_return;
+    QString nombre = entry.contains("nombre") && entry["nombre"].is_string()
+        ? QString::fromStdString(entry["nombre"].get<std::string>())
+        : QString();
+    if (nombre.isEmpty())
+        nombre = QStringLiteral("Insumo");
+    ConfirmTexts texts;
+    texts.title = QStringLiteral("Eliminar insumo");
+    texts.text = QStringLiteral("Desea eliminar \"%1\" de la venta?").arg(nombre);
+    texts.confirmLabel = QStringLiteral("Eliminar");
+    texts.cancelLabel = QStringLiteral("Cancelar");
+    texts.destructive = true;
+    auto sent = std::make_shared<std::optional<QCoro::Task<void>>>();
+    QCoro::Task<void> step = launchGuarded(
+        owner, confirm(owner, texts), [owner, insumos, entry, reloadEntregados, sent](Outcome<bool> answer) {
+            if (!answer.ok() || !answer.get())
+                return;
+            sent->emplace(writeThenTell(
+                owner, eliminar(insumos, entry), QStringLiteral("Error al eliminar insumo: "), reloadEntregados));
         });
     co_await std::move(step);
     if (*sent)

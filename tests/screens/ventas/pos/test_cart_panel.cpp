@@ -1,20 +1,36 @@
+#include "cart_pane_fixture.h"
 #include "core/run_task.h"
-#include "pos_products.h"
-#include "screens/ventas/pos/cart_panel.h"
-#include "screens/ventas/pos/sale_edit_lock.h"
-#include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
-#include "services/ventas_service.h"
-#include "support/testbed.h"
+#include "ui/date_fields.h"
 
-#include <QPushButton>
-#include <QtTest>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QToolButton>
 
 namespace {
 
 QCoro::Task<bool> confirmed(QString, QString, QString, QString)
 {
     co_return true;
+}
+
+Pago pago(const char *metodo, double monto, const char *referencia = nullptr)
+{
+    Pago p;
+    p.metodo = QString::fromLatin1(metodo);
+    p.monto = monto;
+    if (referencia)
+        p.referencia = QString::fromLatin1(referencia);
+    return p;
+}
+
+// The condition menu as a cashier picks it.
+void chooseCondicion(CartPanel *panel, const char *value)
+{
+    auto *box = panel->findChild<QComboBox *>();
+    QVERIFY(box);
+    box->setCurrentIndex(box->findData(QString::fromLatin1(value)));
+    emit box->activated(box->currentIndex());
 }
 
 } // namespace
@@ -63,6 +79,126 @@ private slots:
         QCOMPARE(told, QStringList({ "Venta creada", "Factura generada" }));
         QVERIFY(routes[0].startsWith(QStringLiteral("/ventas/factura/")));
         QVERIFY(panel.suppliesButton()->isEnabled()); // stored now
+    }
+
+    // Each payment is a row of its own; its delete icon takes the payment and
+    // the receipt at its position away at once, asking nothing and sending nothing.
+    void aPaymentRowsDeleteIconRemovesThatPaymentOnly()
+    {
+        Pane pane(bed, SalePolicy::editor(), admin());
+        pane.model.setItems({ CartItem { product(1, 100), 1, 100, false } });
+        auto *sinPagos = pane.panel->findChild<QLabel *>(QStringLiteral("sinPagos"));
+        QVERIFY(sinPagos->isVisible());
+        QVERIFY(pane.panel->shownPagos().isEmpty());
+        pane.model.addPago(pago("Efectivo", 40));
+        pane.model.addPago(pago("Tarjeta", 30, "R-1"), QByteArray("pdf"), QStringLiteral("comprobante_pago.pdf"));
+        QCOMPARE(pane.panel->shownPagos(),
+            QStringList({ "Efectivo — L. 40.00", "Tarjeta — L. 30.00\nRef: R-1 · Comp: comp.....pdf" }));
+        QVERIFY(!sinPagos->isVisible());
+        const auto before = bed.backend.requests().size();
+
+        QTest::mouseClick(pane.panel->pagoDeleteButton(0), Qt::LeftButton);
+        QCOMPARE(pane.model.pagos().size(), 1);
+        QCOMPARE(pane.model.pagos()[0].metodo, QStringLiteral("Tarjeta"));
+        QCOMPARE(pane.model.comprobantesNombres()[0], std::optional(QStringLiteral("comprobante_pago.pdf")));
+        QCOMPARE(pane.model.comprobantesBytes()[0], std::optional(QByteArray("pdf")));
+        QCOMPARE(pane.panel->shownPagos(), QStringList({ "Tarjeta — L. 30.00\nRef: R-1 · Comp: comp.....pdf" }));
+        QVERIFY(pane.window.findChildren<QDialog *>().isEmpty());
+
+        QTest::mouseClick(pane.panel->pagoDeleteButton(0), Qt::LeftButton);
+        QVERIFY(pane.model.pagos().isEmpty());
+        QVERIFY(pane.model.comprobantesNombres().isEmpty());
+        QVERIFY(sinPagos->isVisible());
+        QVERIFY(pane.panel->shownPagos().isEmpty());
+        QCOMPARE(bed.backend.requests().size(), before);
+    }
+
+    // A credit sale's due date: the button with the picker from today to the
+    // end of the fifth year, "Vence: " with the date and "Quitar vencimiento"
+    // once set; "Contado" hides it and clears the date.
+    void aCreditSaleTakesAndLosesItsDueDate()
+    {
+        Pane pane(bed, SalePolicy::editor(), admin());
+        pane.panel->setClock(
+            std::make_shared<FixedClock>(QDateTime(QDate(2026, 3, 10), QTime(15, 0), QTimeZone::utc())));
+        DateField *field = pane.panel->vencimientoField();
+        QVERIFY(!field->isVisible()); // "Contado"
+        chooseCondicion(pane.panel, "Credito");
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->button()->text(), QStringLiteral("Fecha vencimiento (opcional)"));
+        QVERIFY(!field->clearButton()->isVisible());
+
+        QTest::mouseClick(field->button(), Qt::LeftButton);
+        auto *picker = pane.dialog<DatePickerDialog>();
+        QTRY_VERIFY((picker = pane.dialog<DatePickerDialog>()));
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(2026, 3, 10));
+        QCOMPARE(picker->calendar()->maximumDate(), QDate(2031, 12, 31));
+        QCOMPARE(picker->calendar()->selectedDate(), QDate(2026, 3, 10));
+        picker->calendar()->setSelectedDate(QDate(2027, 1, 31));
+        QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(pane.model.fechaVencimiento(), std::optional(QDate(2027, 1, 31)));
+        QCOMPARE(field->button()->text(), QStringLiteral("Vence: 2027-01-31"));
+        QVERIFY(field->clearButton()->isVisible());
+        QCOMPARE(field->clearButton()->toolTip(), QStringLiteral("Quitar vencimiento"));
+
+        // A cancelled picker changes nothing; it opens on the date held.
+        QTest::mouseClick(field->button(), Qt::LeftButton);
+        QTRY_VERIFY((picker = pane.dialog<DatePickerDialog>()));
+        QCOMPARE(picker->calendar()->selectedDate(), QDate(2027, 1, 31));
+        picker->reject();
+        QVERIFY(pane.gone<DatePickerDialog>());
+        QCOMPARE(pane.model.fechaVencimiento(), std::optional(QDate(2027, 1, 31)));
+
+        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        QCOMPARE(pane.model.fechaVencimiento(), std::nullopt);
+        QCOMPARE(field->button()->text(), QStringLiteral("Fecha vencimiento (opcional)"));
+
+        pane.model.setFechaVencimiento(QDate(2026, 5, 1));
+        chooseCondicion(pane.panel, "Contado");
+        QCOMPARE(pane.model.fechaVencimiento(), std::nullopt);
+        QVERIFY(!field->isVisible());
+        chooseCondicion(pane.panel, "Credito");
+        QCOMPARE(field->button()->text(), QStringLiteral("Fecha vencimiento (opcional)"));
+    }
+
+    // The delivered supplies show under their heading, each with its delete
+    // icon, which hands its entry on; none shows no heading.
+    void listsTheDeliveredSuppliesWithTheirDeleteIcons()
+    {
+        Pane pane(bed, SalePolicy::editor(), admin());
+        auto *box = pane.panel->findChild<QWidget *>(QStringLiteral("insumosEntregados"));
+        QVERIFY(!box->isVisible());
+        pane.panel->setInsumosEntregados(j(R"([{"id_insumo_venta": 3, "nombre": "Vaso", "cantidad": 2,
+            "unidad_medida": "u"}, {"id_insumo_venta": 4, "cantidad": null, "unidad_medida": ""}])"));
+        QVERIFY(box->isVisible());
+        QCOMPARE(pane.panel->shownInsumos(), QStringList({ "Vaso\nCantidad: 2 u", "Insumo\nCantidad: 0" }));
+        QList<Json> asked;
+        connect(pane.panel, &CartPanel::eliminarInsumoRequested, this, [&asked](const Json &e) { asked << e; });
+        QTest::mouseClick(pane.panel->insumoDeleteButton(1), Qt::LeftButton);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0]["id_insumo_venta"], Json(4));
+        pane.panel->setInsumosEntregados(Json::array());
+        QVERIFY(!box->isVisible());
+    }
+
+    // The quick summary's three boxes, and the colours of the rows that take
+    // off (green) or charge on top (orange).
+    void summarisesTheCartAndColoursSavingsAndSurcharges()
+    {
+        Pane pane(bed, SalePolicy::newSale(), admin());
+        QCOMPARE(pane.panel->shownSummary(), QStringList({ "Artículos: 0", "Promedio: L. 0.00", "Total: L. 0.00" }));
+        pane.model.setItems({ CartItem { product(1, 100), 2, 80, true }, CartItem { product(2, 100), 3, 120, true } });
+        pane.model.applyComboReply(j(R"({"combos_applied": [{"name": "Duo", "times": 1, "discount": 5}]})"));
+        QCOMPARE(pane.panel->shownSummary().first(), QStringLiteral("Artículos: 5"));
+        const QColor text = pane.panel->palette().color(QPalette::WindowText);
+        const QColor green = pane.panel->valueColor(QStringLiteral("Descuento"));
+        QVERIFY(green.green() > green.red() && green != text);
+        QCOMPARE(pane.panel->valueColor(QStringLiteral("Combos/Promos")), green);
+        const QColor orange = pane.panel->valueColor(QStringLiteral("Recargo"));
+        QVERIFY(orange.red() > orange.green() && orange.green() > orange.blue());
+        QCOMPARE(pane.panel->valueColor(QStringLiteral("Subtotal")), text);
+        pane.model.setPropina(5);
+        QCOMPARE(pane.panel->shownSummary().last().left(6), QStringLiteral("Cobro:"));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "screens/ventas/pos/supplies_actions.h"
 #include "services/insumos_service.h"
 #include "support/testbed.h"
+#include "ui/confirm_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,12 @@ std::optional<std::string> queryValue(const FakeBackend::RecordedRequest &reques
             return v.value_or(std::string());
     }
     return std::nullopt;
+}
+
+QCoro::Task<void> bump(int *count)
+{
+    ++*count;
+    co_return;
 }
 
 const char *twoSupplies = R"({"data": [
@@ -214,11 +221,11 @@ private slots:
     void aSaleNotStoredOpensNothingAndCancellingSendsNothing()
     {
         auto insumos = std::make_shared<InsumosService>(bed.client);
-        runTask(supplies_actions::abrirDialogoInsumos(&host, insumos, 0, [this] { ++reloads; }));
+        runTask(supplies_actions::abrirDialogoInsumos(&host, insumos, 0, [this] { return bump(&reloads); }));
         QCOMPARE(toastText(), supplies_actions::notStored);
         QVERIFY(!openDialog<SeleccionarInsumosDialog>(host));
 
-        auto task = supplies_actions::abrirDialogoInsumos(&host, insumos, 1, [this] { ++reloads; });
+        auto task = supplies_actions::abrirDialogoInsumos(&host, insumos, 1, [this] { return bump(&reloads); });
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->cardCount() > 0);
@@ -246,7 +253,7 @@ private slots:
             bed.reply(
                 "POST", "/api/insumos/registrar-uso", status, j(R"({"message": "Stock insuficiente de Hielo."})"));
         auto task = supplies_actions::abrirDialogoInsumos(
-            &host, std::make_shared<InsumosService>(bed.client), 1, [this] { ++this->reloads; });
+            &host, std::make_shared<InsumosService>(bed.client), 1, [this] { return bump(&this->reloads); });
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
         dialog->searchBox()->setText(QStringLiteral("hielo"));
@@ -271,7 +278,7 @@ private slots:
         slow.backend.script("POST", "/api/insumos/registrar-uso",
             lateReply(200, R"({"message": "ok"})", std::chrono::milliseconds(1500)));
         auto task = supplies_actions::abrirDialogoInsumos(
-            &host, std::make_shared<InsumosService>(slow.client), 1, [this] { ++reloads; });
+            &host, std::make_shared<InsumosService>(slow.client), 1, [this] { return bump(&reloads); });
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->cardCount() > 0);
@@ -285,6 +292,59 @@ private slots:
         QTest::qWait(1300);
         QCOMPARE(slow.requestsTo("POST", "/api/insumos/registrar-uso"), 1);
         QCOMPARE(reloads, 1); // what the backend holds is read again
+    }
+
+    // The delete icon of a delivered supply: asked first, sent once, the
+    // list read again (also when the answer never came) before the outcome
+    // is told; "Cancelar" and an entry without its id send nothing.
+    void removesADeliveredSupplyOnceAfterAsking_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("answer"); // "" nothing asked, else the button pressed
+        QTest::addColumn<int>("status"); // 0: the backend's own answer
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("deletes");
+        QTest::addColumn<int>("reloads");
+        const QString vaso = QStringLiteral(R"({"id_insumo_venta": 7, "nombre": "Vaso"})");
+        QTest::newRow("removed") << vaso << "Eliminar" << 200 << "Insumo eliminado de la venta" << 1 << 1;
+        QTest::newRow("refused") << vaso << "Eliminar" << 404
+                                 << "Error al eliminar insumo: No se encontró el uso del insumo." << 1 << 0;
+        QTest::newRow("cancelled") << vaso << "Cancelar" << 200 << "" << 0 << 0;
+        QTest::newRow("no id") << R"({"nombre": "Vaso"})"
+                               << "" << 200 << "" << 0 << 0;
+        QTest::newRow("an id that is no whole number")
+            << R"({"id_insumo_venta": "7", "nombre": "Vaso"})"
+            << "Eliminar" << 200 << "Error al eliminar insumo: el insumo no tiene un número válido." << 0 << 0;
+    }
+    void removesADeliveredSupplyOnceAfterAsking()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        QFETCH(int, deletes);
+        QFETCH(int, reloads);
+        bed.reply("DELETE", "/api/insumos/uso/7", status,
+            status == 200 ? j(R"({"message": "Uso de insumo eliminado"})")
+                          : j(R"({"message": "No se encontró el uso del insumo."})"));
+        auto task = supplies_actions::eliminarInsumoEntregado(&host, std::make_shared<InsumosService>(bed.client),
+            j(entry.toStdString().c_str()), [this] { return bump(&this->reloads); });
+        if (!answer.isEmpty()) {
+            ConfirmDialog *box = nullptr;
+            QTRY_VERIFY((box = openDialog<ConfirmDialog>(host)));
+            QCOMPARE(box->windowTitle(), QStringLiteral("Eliminar insumo"));
+            QCOMPARE(child<QLabel>(box, "confirmText")->text(), QStringLiteral("Desea eliminar \"Vaso\" de la venta?"));
+            QCOMPARE(box->confirmButton()->text(), QStringLiteral("Eliminar"));
+            QCOMPARE(box->cancelButton()->text(), QStringLiteral("Cancelar"));
+            QTest::mouseClick(
+                answer == QLatin1String("Eliminar") ? box->confirmButton() : box->cancelButton(), Qt::LeftButton);
+        }
+        runTask(std::move(task));
+        QCOMPARE(bed.requestsTo("DELETE", "/api/insumos/uso/7"), deletes);
+        QCOMPARE(this->reloads, reloads);
+        QCOMPARE(toastText(), toast);
+        if (!toast.isEmpty())
+            QCOMPARE(toastKind(), status == 200 && deletes ? ToastKind::Success : ToastKind::Error);
     }
 
 private:
