@@ -13,6 +13,7 @@
 #include "ui/navigation_menu.h"
 #include "ui/ntfy_notifications_dialog.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -286,8 +287,7 @@ NotificationBell::NotificationBell(NtfyNotificationService *inbox, QWidget *pare
     bold.setPixelSize(10);
     bold.setBold(true);
     m_badge->setFont(bold);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#unreadBadge { background: #F44336; color: white; border-radius: 9px;"
-                                          " padding: 0 4px; }"));
+    style_roles::apply(m_badge, StyleRole::Badge);
     m_badge->hide();
 
     connect(m_button, &QToolButton::clicked, this, &NotificationBell::pressed);
@@ -546,9 +546,7 @@ QWidget *LayoutScreen::buildDrawerContents()
     small.setPixelSize(11);
     small.setWeight(QFont::Medium);
     footer->setFont(small);
-    QPalette pal = footer->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x9E, 0x9E, 0x9E));
-    footer->setPalette(pal);
+    style_roles::apply(footer, StyleRole::Muted);
     column->addSpacing(8);
     column->addWidget(footer);
     column->addStretch(1);

@@ -18,6 +18,7 @@
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -157,7 +158,7 @@ private slots:
         };
         // The state of an annulled return is bold red; a standing one's is plain.
         const QModelIndex estadoAnulada = screen.list()->model()->index(1, 5);
-        QCOMPARE(estadoAnulada.data(Qt::ForegroundRole).value<QColor>(), QColor(0xD3, 0x2F, 0x2F));
+        QCOMPARE(estadoAnulada.data(Qt::ForegroundRole).value<QColor>(), style_roles::color(style_roles::Tone::Danger));
         QVERIFY(estadoAnulada.data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!screen.list()->model()->index(0, 5).data(Qt::FontRole).isValid());
         QCOMPARE(tipsOf(0), (QStringList { QStringLiteral("Editar"), QStringLiteral("Anular devolución") }));

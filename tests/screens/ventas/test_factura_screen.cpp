@@ -178,7 +178,7 @@ struct Harness : Testbed {
             FacturaScreenDeps deps;
             deps.ventas = ventas;
             deps.session = context.session;
-            deps.router = context.router;
+            deps.nav = context.router;
             deps.prefs = prefs;
             deps.platform = platform;
             deps.documentsFolder = folder.path();
@@ -325,7 +325,7 @@ struct HeldParts {
         FacturaScreenDeps deps;
         deps.ventas = h.ventas;
         deps.session = h.session.get();
-        deps.router = h.router.get();
+        deps.nav = h.router.get();
         deps.prefs = h.prefs;
         deps.platform = h.platform;
         deps.documentsFolder = h.folder.path();

@@ -33,9 +33,14 @@ using namespace ventas_list;
 
 namespace {
 
+// The sales filters as the list asks for them: its request carries the
+// state's filters, "all" and blanks left out.
 QString queryOf(const VentasListState &state)
 {
-    const VentasFiltros f = state.filtros();
+    PagedListState list;
+    for (const auto &[key, value] : state.filters())
+        list.setFilter(key, value);
+    const VentasFiltros f = filtrosOf(list.request(1), state.tipoRegistro());
     return QStringList { f.sucursal, f.vendedor, f.estado, f.fechaDesde, f.fechaHasta, f.tipoSaldo, f.tipoRegistro }
         .join(QLatin1Char('|'));
 }

@@ -206,7 +206,7 @@ private slots:
         f.model.applyCompanySettings(QStringLiteral("  RESTAURANTE "), false, QStringLiteral("exclusivo"));
         QVERIFY(f.pane->mesaField()->isVisible());
 
-        mesa_model::Mesa m1;
+        mesa_pos::Mesa m1;
         m1.id = 4;
         m1.nombre = QStringLiteral("Terraza 1");
         m1.estado = QStringLiteral("Ocupada");

@@ -21,8 +21,10 @@
 #include "services/ventas_service.h"
 #include "support/testbed.h"
 #include "ui/bottom_sheet.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -339,6 +341,32 @@ private slots:
         // The editor stays below, holding its stored layaway.
         program.router->pop();
         QTRY_COMPARE(program.router->currentPage(), screen);
+    }
+
+    void escapeAsksBeforeDiscardingTheTypedSale()
+    {
+        Program program(bed);
+        runTask(program.router->go(QStringLiteral("/ventas")));
+        runTask(program.router->push(QStringLiteral("/apartados/nuevo")));
+        auto *screen = qobject_cast<PosEditarScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        // Nothing typed: Escape leaves at once.
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_COMPARE(program.router->depth(), 1);
+
+        runTask(program.router->push(QStringLiteral("/apartados/nuevo")));
+        screen = qobject_cast<PosEditarScreen *>(program.router->currentPage());
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        QTest::keyClick(screen, Qt::Key_Escape);
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen->findChild<ConfirmDialog *>()) != nullptr);
+        QCOMPARE(question->windowTitle(), leave_guard::title);
+        question->cancelButton()->click();
+        QTRY_VERIFY(!program.router->isAskingToLeave());
+        QCOMPARE(program.router->currentPage(), screen);
+        QCOMPARE(screen->model()->items().size(), 1);
     }
 
     void closingTheEditorGivesItsLockUpOnce_data()
