@@ -440,6 +440,8 @@ void TestSelfRegistrationRules::sendsNoneForAnEmptyToken()
 class TestSelfRegistrationScreen : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
 private slots:
     void init() { ToastService::dismiss(); }
 
