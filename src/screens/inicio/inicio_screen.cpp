@@ -525,14 +525,6 @@ QString InicioScreen::paletteKey() const
     return key;
 }
 
-void InicioScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange || !m_content || paletteKey() == m_builtPalette)
-        return;
-    rebuildSoon();
-}
-
 void InicioScreen::showChanges()
 {
     // Not built yet: the first build, at the width the page is shown at,
@@ -556,6 +548,16 @@ void InicioScreen::rebuildSoon()
                 rebuild();
         },
         Qt::QueuedConnection);
+}
+
+void InicioScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The cards and tables are made with the palette of the moment (the
+    // ranking tables kept a dark one after going back to the light theme):
+    // a new theme's colours build the page again.
+    if (event->type() == QEvent::PaletteChange && m_content && paletteKey() != m_builtPalette)
+        showChanges();
 }
 
 void InicioScreen::rebuild()
