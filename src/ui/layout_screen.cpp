@@ -29,7 +29,10 @@
 
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -148,71 +151,144 @@ QSize AnimatedGradientTitle::sizeHint() const
     return QSize(fm.horizontalAdvance(m_text) + 8, fm.height());
 }
 
+namespace {
+
+// How much of each pixel of `area` (at `dpr`) `path` covers, as white of
+// `alpha` on nothing. Worked out from the path's outline rather than filled
+// by the toolkit: an antialiased fill of the letters makes more spans than
+// its painting thread keeps, and the toolkit shares such a fill out to its
+// thread pool. Each pixel row is sampled on 16 lines, each line covered
+// exactly from edge to edge.
+QImage coveragePicture(const QPainterPath &path, const QRect &area, qreal dpr, int alpha)
+{
+    constexpr int lines = 16;
+    const QSize size = area.size() * dpr;
+    QTransform toPixels;
+    toPixels.scale(dpr, dpr);
+    toPixels.translate(-area.left(), -area.top());
+    struct Edge {
+        qreal x0, y0, x1, y1;
+        int dir;
+    };
+    std::vector<Edge> edges;
+    const auto addEdge = [&edges](const QPointF &a, const QPointF &b) {
+        if (a.y() < b.y())
+            edges.push_back(Edge { a.x(), a.y(), b.x(), b.y(), 1 });
+        else if (a.y() > b.y())
+            edges.push_back(Edge { b.x(), b.y(), a.x(), a.y(), -1 });
+    };
+    for (const QPolygonF &polygon : path.toSubpathPolygons(toPixels)) {
+        for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
+            addEdge(polygon.at(i), polygon.at(i + 1));
+        // A subpath left open is closed, as a fill closes it.
+        if (polygon.size() > 2)
+            addEdge(polygon.last(), polygon.first());
+    }
+    const bool winding = path.fillRule() == Qt::WindingFill;
+    std::vector<float> cover(size_t(size.width()) + 1);
+    std::vector<std::pair<qreal, int>> crossings;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < size.height(); ++y) {
+        std::fill(cover.begin(), cover.end(), 0.0f);
+        bool any = false;
+        for (int line = 0; line < lines; ++line) {
+            const qreal sy = y + (line + 0.5) / lines;
+            crossings.clear();
+            for (const Edge &e : edges) {
+                if (sy < e.y0 || sy >= e.y1)
+                    continue;
+                crossings.emplace_back(e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+            }
+            if (crossings.empty())
+                continue;
+            std::sort(crossings.begin(), crossings.end());
+            int count = 0;
+            for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+                count += crossings[i].second;
+                if (winding ? count == 0 : count % 2 == 0)
+                    continue;
+                // Inside from this crossing to the next: each pixel gets the
+                // part of the line it holds.
+                const qreal from = std::clamp<qreal>(crossings[i].first, 0, size.width());
+                const qreal to = std::clamp<qreal>(crossings[i + 1].first, 0, size.width());
+                if (to <= from)
+                    continue;
+                any = true;
+                const int first = int(from), last = std::min(int(to), size.width() - 1);
+                if (first == last) {
+                    cover[size_t(first)] += float(to - from);
+                    continue;
+                }
+                cover[size_t(first)] += float(first + 1 - from);
+                for (int x = first + 1; x < last; ++x)
+                    cover[size_t(x)] += 1.0f;
+                cover[size_t(last)] += float(to - last);
+            }
+        }
+        if (!any)
+            continue;
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = qRound(std::min(cover[size_t(x)] / lines, 1.0f) * alpha);
+            row[x] = qRgba(a, a, a, a);
+        }
+    }
+    return image;
+}
+
+}
+
 void AnimatedGradientTitle::paintEvent(QPaintEvent *)
 {
-    const QFontMetricsF fm(m_font);
-    const QRectF box(0, (height() - fm.height()) / 2.0, fm.horizontalAdvance(m_text), fm.height());
     // The letters' pictures only change with the size: their shape (white,
     // with its antialiased edges) and the faint light edge around them. A
     // frame fills the shape with the turned gradient and lays it over the
     // edge: a few dozen rows of pixels, where filling the letters' outline
     // itself with the gradient made the toolkit share each frame's spans out
-    // to its thread pool, waking every thread a dozen times a second.
+    // to its thread pool, waking every thread a dozen times a second. The
+    // text's measures are taken with them, not at every frame.
     const qreal dpr = devicePixelRatioF();
-    const QRect area = box.toAlignedRect().adjusted(-2, -2, 2, 2);
     if (m_pathHeight != height() || m_shape.devicePixelRatio() != dpr) {
+        const QFontMetricsF fm(m_font);
+        m_box = QRectF(0, (height() - fm.height()) / 2.0, fm.horizontalAdvance(m_text), fm.height());
+        m_area = m_box.toAlignedRect().adjusted(-2, -2, 2, 2);
         m_path = QPainterPath();
-        m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
+        m_path.addText(m_box.left(), m_box.top() + fm.ascent(), m_font, m_text);
         QPainterPathStroker edge;
         edge.setWidth(2.0);
-        const QPainterPath edgePath = edge.createStroke(m_path);
-        const auto picture = [&](const QPainterPath &path, const QColor &color) {
-            QImage image(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-area.topLeft());
-            // Two rows at a time: the antialiased letters make a few dozen
-            // spans a row, and more than about a hundred in one fill go to
-            // the thread pool (even for this picture made once per size).
-            for (int y = area.top(); y <= area.bottom(); y += 2) {
-                p.setClipRect(QRect(area.left(), y, area.width(), 2));
-                p.fillPath(path, color);
-            }
-            return image;
-        };
-        m_shape = picture(m_path, Qt::white);
+        m_shape = coveragePicture(m_path, m_area, dpr, 255);
         // The gradient's ends are the default bar colour itself: a faint light
         // edge keeps every letter apart from the bar (and from the dark login card).
-        m_edge = picture(edgePath, QColor(255, 255, 255, 90));
+        m_edge = coveragePicture(edge.createStroke(m_path), m_area, dpr, 90);
         m_frame = QImage(m_shape.size(), QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(dpr);
         m_pathHeight = height();
     }
 
-    QLinearGradient gradient(box.left(), 0, box.right(), 0);
+    QLinearGradient gradient(m_box.left(), 0, m_box.right(), 0);
     gradient.setSpread(QGradient::PadSpread);
     const QRgb colors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
     for (int i = 0; i < 7; ++i)
         gradient.setColorAt(i / 6.0, QColor::fromRgba(colors[i]));
     QBrush brush(gradient);
     QTransform turn;
-    turn.translate(box.center().x(), box.center().y());
+    turn.translate(m_box.center().x(), m_box.center().y());
     turn.rotateRadians(m_value * 2 * 3.1416);
-    turn.translate(-box.center().x(), -box.center().y());
+    turn.translate(-m_box.center().x(), -m_box.center().y());
     brush.setTransform(turn);
     {
         QPainter f(&m_frame);
         f.setCompositionMode(QPainter::CompositionMode_Source);
         f.drawImage(0, 0, m_shape);
         f.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        f.translate(-area.topLeft());
-        f.fillRect(area, brush);
+        f.translate(-m_area.topLeft());
+        f.fillRect(m_area, brush);
     }
     QPainter p(this);
-    p.drawImage(area.topLeft(), m_edge);
-    p.drawImage(area.topLeft(), m_frame);
+    p.drawImage(m_area.topLeft(), m_edge);
+    p.drawImage(m_area.topLeft(), m_frame);
 }
 
 void AnimatedGradientTitle::showEvent(QShowEvent *event)

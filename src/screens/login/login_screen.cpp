@@ -528,13 +528,18 @@ LoginScreen::LoginScreen(
     , m_prefs(std::move(prefs))
 {
     setObjectName(QStringLiteral("loginScreen"));
+    // The gradient covers the whole screen: nothing behind it is painted,
+    // neither for the first frame nor for each frame of the title.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Transparent by filling nothing: a style sheet saying so would send the
+    // whole card through the sheet's machinery at every paint.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
