@@ -19,6 +19,7 @@
 #include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -146,6 +147,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     AppShared::install(shared);
 
     launched->m_themeController = std::make_unique<ThemeController>(launched->m_theme.get(), &app);
+    wheel_guard::install(&app);
     launched->m_myApp = std::make_unique<MyApp>(session, prefs);
     MyApp *myApp = launched->m_myApp.get();
     Router *router = myApp->router();

@@ -1,5 +1,5 @@
 // The client of the restaurant tables "/mesas" as the tables screen keeps
-// them (read each with mesas_model::Mesa::fromMap). Tables cannot be deleted.
+// them (read each with mesa_lista::Mesa::fromMap). Tables cannot be deleted.
 #pragma once
 
 #include "core/api_request.h"

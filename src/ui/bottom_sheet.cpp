@@ -2,6 +2,7 @@
 
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ BottomSheet::BottomSheet(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     auto *handle = new QFrame(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
+    style_roles::apply(handle, StyleRole::Divider);
     outer->addWidget(handle, 0, Qt::AlignHCenter);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -115,12 +116,15 @@ OptionsSheet::OptionsSheet(const QString &title, const QList<Option> &options, Q
         auto *row = new QPushButton(option.label, contentWidget());
         row->setObjectName(QStringLiteral("option:") + option.label);
         row->setFlat(true);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; }"));
-        const QColor color = option.destructive ? QColor(0xF4, 0x43, 0x36) : palette().color(QPalette::WindowText);
-        if (option.destructive)
-            row->setStyleSheet(row->styleSheet() + QStringLiteral(" QPushButton { color: #F44336; }"));
-        if (!option.icon.isEmpty())
-            row->setIcon(material_icons::icon(option.icon, color));
+        if (option.destructive) {
+            style_roles::apply(row, StyleRole::Danger, QStringLiteral("text-align: left; padding: 10px;"));
+            if (!option.icon.isEmpty())
+                row->setIcon(material_icons::icon(option.icon, style_roles::color(style_roles::Tone::Danger)));
+        } else {
+            row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; }"));
+            if (!option.icon.isEmpty())
+                row->setIcon(material_icons::themedIcon(option.icon, QPalette::WindowText));
+        }
         connect(row, &QPushButton::clicked, this, [this, i] {
             m_tapped = i;
             accept();

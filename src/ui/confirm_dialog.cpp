@@ -1,6 +1,7 @@
 #include "ui/confirm_dialog.h"
 
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
     m_confirm = new QPushButton(confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     if (destructive)
-        m_confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: #F44336; color: white; }"));
+        style_roles::apply(m_confirm, StyleRole::DangerButton);
 
     if (asksPassword) {
         if (!passwordLabel->isEmpty())
@@ -56,7 +57,7 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
         // Shown in the dialog itself: a message of the window would sit behind it.
         m_passwordError = new QLabel(this);
         m_passwordError->setObjectName(QStringLiteral("passwordError"));
-        m_passwordError->setStyleSheet(QStringLiteral("color: #F44336;"));
+        style_roles::apply(m_passwordError, StyleRole::Danger);
         m_passwordError->hide();
         layout->addWidget(m_passwordError);
         connect(m_password, &QLineEdit::textEdited, m_passwordError, &QWidget::hide);

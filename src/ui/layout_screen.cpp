@@ -14,6 +14,7 @@
 #include "ui/ntfy_notifications_dialog.h"
 #include "ui/outline_coverage.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -272,8 +273,7 @@ NotificationBell::NotificationBell(NtfyNotificationService *inbox, QWidget *pare
     bold.setPixelSize(10);
     bold.setBold(true);
     m_badge->setFont(bold);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#unreadBadge { background: #F44336; color: white; border-radius: 9px;"
-                                          " padding: 0 4px; }"));
+    style_roles::apply(m_badge, StyleRole::Badge);
     m_badge->hide();
 
     connect(m_button, &QToolButton::clicked, this, &NotificationBell::pressed);
@@ -532,9 +532,7 @@ QWidget *LayoutScreen::buildDrawerContents()
     small.setPixelSize(11);
     small.setWeight(QFont::Medium);
     footer->setFont(small);
-    QPalette pal = footer->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x9E, 0x9E, 0x9E));
-    footer->setPalette(pal);
+    style_roles::apply(footer, StyleRole::Muted);
     column->addSpacing(8);
     column->addWidget(footer);
     column->addStretch(1);

@@ -1,4 +1,5 @@
 #include "ui/network_image.h"
+#include "ui/busy_indicator.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -126,13 +127,12 @@ void NetworkImage::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(box, m_radius, m_radius);
     painter.setClipPath(clip);
-    painter.fillRect(box, QColor(0xEE, 0xEE, 0xEE));
+    painter.fillRect(box, palette().color(QPalette::AlternateBase));
 
     if (m_state == State::Loading) {
-        const qreal side = std::min(box.width(), box.height()) / 4;
-        const QRectF ring(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
-        painter.drawArc(ring, -m_spin * 16, 270 * 16);
+        const int side = int(std::min(box.width(), box.height()) / 4);
+        busy_indicator::paintRing(
+            painter, QRect(int(box.center().x()) - side / 2, int(box.center().y()) - side / 2, side, side), m_spin);
         return;
     }
     const QImage image = shownImage();

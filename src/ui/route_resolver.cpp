@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/preferences.h"
+#include "ui/navigator.h"
 
 #include <QUrl>
 
@@ -65,6 +66,11 @@ QVariantMap RouteState::extraMap() const
     if (extra.typeId() == QMetaType::QVariantMap)
         return extra.toMap();
     return {};
+}
+
+Navigator PageContext::navigator() const
+{
+    return Navigator(router);
 }
 
 std::shared_ptr<ApiClient> PageContext::client()

@@ -20,6 +20,7 @@
 
 class ApiClient;
 class AuthService;
+class Navigator;
 class Preferences;
 class QWidget;
 class Router;
@@ -66,6 +67,8 @@ struct PageContext {
     std::shared_ptr<ApiClient> sharedClient;
 
     std::shared_ptr<ApiClient> client(); // one per page build, created on first call
+    // How the page moves (ui/navigator.h): open, replace and back on the router.
+    Navigator navigator() const;
 
 private:
     std::shared_ptr<ApiClient> m_client;

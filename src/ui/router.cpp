@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "ui/frames/app_bar.h"
+#include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 
 #include <QApplication>
@@ -260,11 +261,64 @@ void Router::open(const QString &location, const QVariant &extra)
             m_latest.drop();
             ++m_requests;
         } else {
-            popTo(i);
+            leaveThen(pagesAbove(i), [this, location] {
+                // The stack may have changed while the user was asked.
+                prune();
+                for (qsizetype j = m_pages.size() - 1; j >= 0; --j) {
+                    if (m_pages.at(j).state.location == location)
+                        return popTo(j);
+                }
+            });
         }
         return;
     }
-    go(location, extra);
+    leaveThen(pagesAbove(-1), [this, location, extra] { go(location, extra); });
+}
+
+void Router::requestBack(const QString &fallback)
+{
+    prune();
+    if (canPop())
+        return leaveThen(pagesAbove(m_pages.size() - 2), [this] { pop(); });
+    if (fallback.isEmpty() || fallback == currentLocation())
+        return;
+    leaveThen(pagesAbove(-1), [this, fallback] { go(fallback); });
+}
+
+void Router::requestReplace(const QString &location, const QVariant &extra)
+{
+    prune();
+    leaveThen(pagesAbove(-1), [this, location, extra] { go(location, extra); });
+}
+
+QList<QWidget *> Router::pagesAbove(qsizetype index) const
+{
+    QList<QWidget *> out;
+    for (qsizetype i = std::max<qsizetype>(0, index + 1); i < m_pages.size(); ++i) {
+        if (m_pages.at(i).widget)
+            out << m_pages.at(i).widget;
+    }
+    return out;
+}
+
+void Router::leaveThen(const QList<QWidget *> &leaving, std::function<void()> proceed)
+{
+    if (!leave_guard::anyHasChanges(leaving)) {
+        proceed();
+        return;
+    }
+    // One question at a time: a second Escape while it is open does nothing.
+    if (m_asking)
+        return;
+    QPointer<QWidget> shown = currentPage();
+    if (!shown)
+        return proceed();
+    m_asking = true;
+    launchGuarded(this, leave_guard::askDiscard(shown), [this, shown, proceed](Outcome<bool> outcome) {
+        m_asking = false;
+        if (outcome.ok() && outcome.get() && shown && shown == currentPage())
+            proceed();
+    });
 }
 
 bool Router::hasPageBelow(const QWidget *widget) const
@@ -291,7 +345,7 @@ void Router::offerBack(QWidget *page)
     QPointer<Router> self(this);
     bar->setBackAction([self] {
         if (self)
-            self->back();
+            self->requestBack();
     });
 }
 
@@ -315,7 +369,7 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
         // Only what rose to the stack unhandled: a field or a list that
         // used the key keeps it.
         if (watched == m_stack && isBackKey(static_cast<QKeyEvent *>(event)) && canPop()) {
-            pop();
+            requestBack();
             event->accept();
             return true;
         }
@@ -333,7 +387,7 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
             return true; // the rest of a gesture whose press went back
         if (!canPop())
             break;
-        pop();
+        requestBack();
         return true;
     }
     default:

@@ -4,6 +4,10 @@
 // A pushed page's app bar (its first AppBar, unless the page set a way back
 // of its own) shows the arrow that goes back; Escape, Alt+Left and the
 // mouse's back button, when nothing on the page took them, go back too.
+// What the user asks for (the back arrow and keys, a menu choice, a screen's
+// Navigator) asks "¿Descartar los cambios?" first when a page it would take
+// away holds unsaved input (ui/leave_guard.h); go, push and pop themselves
+// never ask.
 #pragma once
 
 #include "core/guarded_launch.h"
@@ -41,8 +45,14 @@ public:
     bool back(const QString &fallback = QString());
     // A place chosen from a menu: nothing when it is the page shown, back to
     // its page as it was when it lies lower in the stack, otherwise it
-    // replaces the stack.
+    // replaces the stack. Asks first when it would take away unsaved input.
     void open(const QString &location, const QVariant &extra = {});
+    // back() and go() as the user asks for them: when a page they would take
+    // away holds unsaved input, only once the user chose to discard it.
+    void requestBack(const QString &fallback = QString());
+    void requestReplace(const QString &location, const QVariant &extra = {});
+    // Whether the question is open.
+    bool isAskingToLeave() const { return m_asking; }
     // Whether the page holding `widget` (the page itself or anything inside
     // it) lies over another page.
     bool hasPageBelow(const QWidget *widget) const;
@@ -88,6 +98,12 @@ private:
     void focusPage(QWidget *page);
     // A page pushed over another: its app bar's arrow goes back.
     void offerBack(QWidget *page);
+    // The pages above the one at `index`, or every page for index -1.
+    QList<QWidget *> pagesAbove(qsizetype index) const;
+    // Runs `proceed` at once when none of `leaving` holds unsaved input, else
+    // once the user chose to discard it (and the page shown is still the one
+    // asked over).
+    void leaveThen(const QList<QWidget *> &leaving, std::function<void()> proceed);
 
     std::shared_ptr<RouteResolver> m_resolver;
     QPointer<QStackedWidget> m_stack;
@@ -98,4 +114,5 @@ private:
     LatestRequest m_latest;
     // Navigations and pops asked for so far: tells that a builder asked for another location.
     quint64 m_requests = 0;
+    bool m_asking = false;
 };

@@ -1,12 +1,10 @@
 // Pieces the document screens build the same way: the app bar's icon
-// buttons, the page shown while a load runs and the page of a failed load
-// with its "Reintentar".
+// buttons. (The page shown while a load runs is busy_indicator::page; a
+// failed load shows in a LoadStateStack.)
 #pragma once
 
 #include <QColor>
 #include <QString>
-
-#include <functional>
 
 class QToolButton;
 class QWidget;
@@ -16,12 +14,5 @@ namespace screen_parts {
 // A flat icon button; `color` defaults to the app bar's foreground.
 QToolButton *appBarButton(
     const QString &icon, const QString &tooltip, const QString &name, QWidget *parent, const QColor &color = QColor());
-
-// A busy bar of `width` pixels centred on an empty page.
-QWidget *loadingPage(const QString &spinnerName, int width, QWidget *parent = nullptr);
-
-// `titleBar`, then the message ("failureText") and a "Reintentar" button
-// ("retryButton") that calls `retry`, centred below it.
-QWidget *retryPage(QWidget *titleBar, const QString &message, std::function<void()> retry);
 
 } // namespace screen_parts

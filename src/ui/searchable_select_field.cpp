@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ SearchableSelectFieldBase::SearchableSelectFieldBase(QWidget *parent)
 
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("selectBox"));
-    m_box->setStyleSheet(QStringLiteral("QFrame#selectBox { border: 1px solid palette(mid); border-radius: 4px; }"));
+    style_roles::apply(m_box, StyleRole::Outline);
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(12, 6, 8, 6);
     auto *column = new QVBoxLayout;
@@ -47,7 +48,7 @@ SearchableSelectFieldBase::SearchableSelectFieldBase(QWidget *parent)
 
     m_errorLine = new QLabel(this);
     m_errorLine->setObjectName(QStringLiteral("selectError"));
-    m_errorLine->setStyleSheet(QStringLiteral("color: #F44336;"));
+    style_roles::apply(m_errorLine, StyleRole::Danger);
     m_errorLine->setWordWrap(true);
     m_errorLine->hide();
     outer->addWidget(m_errorLine);
@@ -83,9 +84,7 @@ void SearchableSelectFieldBase::setErrorText(const QString &text)
     m_error = text;
     m_errorLine->setText(text);
     m_errorLine->setVisible(!text.isEmpty());
-    m_box->setStyleSheet(text.isEmpty()
-            ? QStringLiteral("QFrame#selectBox { border: 1px solid palette(mid); border-radius: 4px; }")
-            : QStringLiteral("QFrame#selectBox { border: 1px solid #F44336; border-radius: 4px; }"));
+    style_roles::apply(m_box, text.isEmpty() ? StyleRole::Outline : StyleRole::DangerOutline);
 }
 
 void SearchableSelectFieldBase::openPicker()

@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "ui/app_shared.h"
+#include "ui/style_roles.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,20 +14,40 @@
 
 namespace {
 
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
+QString &loadedFamily()
+{
+    static QString family;
+    return family;
+}
+
+} // namespace
+
+namespace theme {
+
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     const auto channel = [t](int x, int y) { return int(std::lround(x * (1.0 - t) + y * t)); };
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
 }
 
-double luminance(const QColor &c)
-{
-    const auto linear = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
+namespace {
+
+    double luminance(const QColor &c)
+    {
+        const auto linear = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    }
+
+} // namespace
 
 double contrast(const QColor &a, const QColor &b)
 {
@@ -44,22 +65,6 @@ QColor onColor(const QColor &background)
     const QColor black(Qt::black);
     return contrast(white, background) >= contrast(black, background) ? white : black;
 }
-
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString &loadedFamily()
-{
-    static QString family;
-    return family;
-}
-
-} // namespace
-
-namespace theme {
 
 QString installAppFonts()
 {
@@ -145,7 +150,9 @@ QPalette paletteFor(const Colors &colors)
         toolTipText = QColor(0xF4, 0xEF, 0xF4);
     } else {
         const QColor surface(0x14, 0x12, 0x18);
-        const QColor container(0x1D, 0x1B, 0x20);
+        // Fields and tables a step lighter than the page: a field's edge,
+        // drawn darker than the page, would not set it apart on its own.
+        const QColor container(0x2B, 0x29, 0x30);
         window = mix(surface, primary, 0.08);
         base = mix(container, primary, 0.05);
         alternateBase = mix(container, primary, 0.12);
@@ -235,6 +242,7 @@ void applyTo(QApplication *app, const ThemeNotifier &theme)
     if (app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(paletteFor(colorsOf(theme)));
+    style_roles::followThemeChanges();
     QFont font = QApplication::font();
     font.setFamily(appFontFamily());
     QApplication::setFont(font);

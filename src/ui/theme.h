@@ -30,6 +30,13 @@ QString appFontFamily();
 // The application font at a pixel size and weight.
 QFont appFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
+// Colour arithmetic the theme and the style roles share: `t` of the way from
+// `a` to `b`; the contrast ratio of two colours (1 to 21); black or white,
+// whichever reads better on `background`.
+QColor mix(const QColor &a, const QColor &b, double t);
+double contrast(const QColor &a, const QColor &b);
+QColor onColor(const QColor &background);
+
 struct Colors {
     QColor primary;
     QColor secondary;

@@ -320,6 +320,7 @@ private slots:
     void reachesTheBuilderOfEachRegisteredPage_data();
     void reachesTheBuilderOfEachRegisteredPage();
     void routeWithoutBuilderShowsTheStandInBehindItsGuard();
+    void noPageIsWiderThanTheSmallestWindow();
     void refusesAMistakenRegistration_data();
     void refusesAMistakenRegistration();
     void refusesATableMissingWhereItSendsTo_data();
@@ -688,9 +689,9 @@ struct Program {
         });
     }
 
-    void signIn(const QStringList &permissions)
+    void signIn(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"))
     {
-        session.signIn("Cajero", permissions);
+        session.signIn(role, permissions);
         runTask(session.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
         runTask(session.auth->init());
     }
@@ -737,6 +738,36 @@ void RouteTableTest::reachesTheBuilderOfEachRegisteredPage()
     QWidget *page = program.router->currentPage();
     QVERIFY2(isThePage(page), page ? page->metaObject()->className() : "no page");
     QCOMPARE(program.framed.size(), inShell ? 1 : 0);
+}
+
+void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
+{
+    // Every page an administrator holding every permission opens, as it is
+    // built (its filters, bars and forms): none may ask for more than an
+    // 800 px window; a wide table scrolls inside its frame instead.
+    QStringList everyName;
+    for (const Expected &e : expectations())
+        everyName << e.names;
+    everyName.removeDuplicates();
+    Program program;
+    program.signIn(everyName, QStringLiteral("Admin"));
+    QStringList tooWide;
+    int opened = 0;
+    for (const Expected &e : expectations()) {
+        if (e.form == "operator" || e.form == "always" || e.form == "none")
+            continue;
+        const QString at = sampleLocation(e.pattern, e.pattern.contains(":loteId") ? "LT-0001" : "1");
+        runTask(program.router->go(at));
+        QWidget *page = program.router->currentPage();
+        if (program.router->currentLocation() != at || !page)
+            continue;
+        ++opened;
+        const int width = std::max(page->minimumSizeHint().width(), page->minimumWidth());
+        if (width > 800)
+            tooWide << QStringLiteral("%1 (%2): %3 px").arg(at, page->metaObject()->className()).arg(width);
+    }
+    QVERIFY2(opened > 100, qPrintable(QString::number(opened)));
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join('\n')));
 }
 
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()

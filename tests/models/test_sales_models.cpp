@@ -2,20 +2,16 @@
 #include "models/cart_item.h"
 #include "models/cliente.h"
 #include "models/history_entry.h"
-#include "models/mesa_model.h"
-#include "models/mesas_model.h"
+#include "models/mesa_lista.h"
+#include "models/mesa_pos.h"
 #include "models/pago.h"
 #include "models/venta.h"
 #include "models/ventas_response.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
 namespace {
-
-Json j(const QString &text)
-{
-    return Json::parse(text.toStdString());
-}
 
 QString show(const Json &value)
 {
@@ -351,19 +347,19 @@ void TestSalesModels::readsTheStrictTable()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return show(mesa_model::Mesa::fromJson(j(json)).toJson()); }), expected);
+    QCOMPARE(outcome([&] { return show(mesa_pos::Mesa::fromJson(j(json)).toJson()); }), expected);
 }
 
 void TestSalesModels::skipsUnreadableTablesOfThePointOfSale()
 {
-    const auto tables = mesa_model::Mesa::fromPosReply(j(R"({"data": [
+    const auto tables = mesa_pos::Mesa::fromPosReply(j(R"({"data": [
         {"id": 1, "nombre": "Mesa 1", "capacidad": 4, "estado": "Libre", "sucursal_id": 1},
         {"id": "2", "nombre": "Mesa 2", "capacidad": 4, "estado": "Libre", "sucursal_id": 1},
         {"id": 3, "nombre": "Terraza", "capacidad": 8, "estado": "Ocupada", "sucursal_id": 1}]})"));
     QCOMPARE(tables.size(), 2);
     QCOMPARE(tables[1].nombre, QStringLiteral("Terraza"));
-    QVERIFY(mesa_model::Mesa::fromPosReply(j(R"({"data": {}})")).isEmpty());
-    QVERIFY(mesa_model::Mesa::fromPosReply(j(R"([])")).isEmpty());
+    QVERIFY(mesa_pos::Mesa::fromPosReply(j(R"({"data": {}})")).isEmpty());
+    QVERIFY(mesa_pos::Mesa::fromPosReply(j(R"([])")).isEmpty());
 }
 
 void TestSalesModels::readsTheLooseTable_data()
@@ -394,7 +390,7 @@ void TestSalesModels::readsTheLooseTable()
     QFETCH(QString, json);
     QFETCH(QString, map);
     QFETCH(QString, text);
-    const mesas_model::Mesa mesa = mesas_model::Mesa::fromMap(j(json));
+    const mesa_lista::Mesa mesa = mesa_lista::Mesa::fromMap(j(json));
     QCOMPARE(show(mesa.toMap()), map);
     QCOMPARE(mesa.toJson(), map);
     QCOMPARE(mesa.toString(), text);

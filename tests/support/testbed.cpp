@@ -66,7 +66,9 @@ bool Testbed::start(Data data, std::chrono::milliseconds receiveTimeout)
 void Testbed::makeClients()
 {
     // A configured client copies the settings when it is made, so it is made
-    // once the backend's address is known.
+    // once the backend's address is known; another test bed made since may
+    // have pointed the settings at its own backend.
+    ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
     auto own = ApiClient::create(session.get());
     own->addInterceptor(std::make_unique<SettledLog>(m_settled));
     session->setClient(std::move(own));

@@ -78,7 +78,8 @@ private slots:
             QStringLiteral("¿Deseas eliminar el plan \"Oro\"?"));
         QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Eliminar"));
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancelar"));
-        QCOMPARE(dialog->confirmButton()->styleSheet().contains(QLatin1String("#F44336")), destructive);
+        QCOMPARE(
+            dialog->confirmButton()->property("styleRole").toString() == QLatin1String("dangerButton"), destructive);
         closeBy(how, dialog, parent);
         QCOMPARE(runTask(std::move(task)), answer);
     }

@@ -10,6 +10,7 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/validators.h"
+#include "ui/leave_guard.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/searchable_select_field.h"
 #include "ui/toast_service.h"
@@ -335,6 +336,41 @@ private slots:
         pressSave();
         QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store", 2));
         QTRY_COMPARE(m_screen->saved, 2);
+    }
+
+    void knowsWhetherTheUserChangedAField()
+    {
+        FormView *form = m_screen->form;
+        // What the form first shows, or what a screen fills in, is no change.
+        QVERIFY(!form->hasChanges());
+        m_screen->nombre->setText(QStringLiteral("Leído del servidor"));
+        QVERIFY(!form->hasChanges());
+        form->markClean();
+
+        QTest::keyClicks(m_screen->nombre, QStringLiteral("x"));
+        QVERIFY(form->hasChanges());
+        QVERIFY(leave_guard::hasChanges(m_screen.get()));
+        // Typed back to what it was: no change.
+        QTest::keyClick(m_screen->nombre, Qt::Key_Backspace);
+        QVERIFY(!form->hasChanges());
+        QTest::keyClicks(m_screen->precio, QStringLiteral("5"));
+        QVERIFY(form->hasChanges());
+        form->markClean();
+        QVERIFY(!form->hasChanges());
+        QVERIFY(!leave_guard::hasChanges(m_screen.get()));
+    }
+
+    void ctrlSSavesAndTheRowKeepsOneSaveButton()
+    {
+        fillValid();
+        QTest::keyClick(m_screen->precio, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QTRY_COMPARE(m_screen->saved, 1);
+        // The screen's own button joins the form's one row.
+        auto *cancel = new QPushButton(QStringLiteral("Cancelar"));
+        m_screen->form->addButton(cancel);
+        QCOMPARE(cancel->parentWidget(), m_screen->form->buttonRow());
+        QCOMPARE(m_screen->form->findChildren<QPushButton *>(QStringLiteral("saveButton")).size(), 1);
     }
 
     // A save that may be stored is told as such, whatever the screen's

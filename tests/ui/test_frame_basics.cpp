@@ -9,21 +9,33 @@
 #include "support/testbed.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
+#include "ui/wheel_guard.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <QCoro/QCoroTimer>
 
@@ -459,10 +471,154 @@ private slots:
     }
 };
 
+class TestScreenRules : public QObject {
+    Q_OBJECT
+private slots:
+    void standardCommandsCarryTheirWordsAndKeys_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("keyText");
+        QTest::newRow("nuevo") << int(StandardCommand::Nuevo) << "Nuevo"
+                               << "nuevo"
+                               << "Ctrl+N"
+                               << "Ctrl+N";
+        QTest::newRow("guardar") << int(StandardCommand::Guardar) << "Guardar"
+                                 << "guardar"
+                                 << "Ctrl+S"
+                                 << "Ctrl+S";
+        QTest::newRow("actualizar") << int(StandardCommand::Actualizar) << "Actualizar"
+                                    << "actualizar"
+                                    << "F5"
+                                    << "F5";
+        QTest::newRow("imprimir") << int(StandardCommand::Imprimir) << "Imprimir"
+                                  << "imprimir"
+                                  << "Ctrl+P"
+                                  << "Ctrl+P";
+        QTest::newRow("eliminar") << int(StandardCommand::Eliminar) << "Eliminar"
+                                  << "eliminar"
+                                  << "Del"
+                                  << "Supr";
+        QTest::newRow("buscar") << int(StandardCommand::Buscar) << "Buscar"
+                                << "buscar"
+                                << "Ctrl+F"
+                                << "Ctrl+F";
+    }
+    void standardCommandsCarryTheirWordsAndKeys()
+    {
+        QFETCH(int, command);
+        QWidget page;
+        QAction *action = standard_actions::make(StandardCommand(command), &page);
+        QTEST(action->text(), "text");
+        QTEST(action->objectName(), "name");
+        QTEST(action->shortcut().toString(QKeySequence::PortableText), "keys");
+        QFETCH(QString, keyText);
+        QVERIFY(action->toolTip().endsWith(QStringLiteral("(") + keyText + QStringLiteral(")")));
+        QVERIFY(!action->icon().isNull());
+        QVERIFY(action->isVisible());
+        QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    }
+
+    void aCommandNeedsItsPermissionAndReachesOnlyThePageShown()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("items.crear") }));
+        QStackedWidget pages;
+        auto *first = new QWidget;
+        auto *second = new QWidget;
+        for (QWidget *page : { first, second })
+            new QLineEdit(page);
+        pages.addWidget(first);
+        pages.addWidget(second);
+        int fired[2] = { 0, 0 };
+        QAction *mine = standard_actions::make(StandardCommand::Nuevo, first,
+            { bed.session.get(), QStringLiteral("items.crear") }, QStringLiteral("Nuevo ítem"));
+        QAction *hidden = standard_actions::make(
+            StandardCommand::Imprimir, first, { bed.session.get(), QStringLiteral("items.imprimir") });
+        QAction *below = standard_actions::make(StandardCommand::Nuevo, second);
+        QCOMPARE(mine->text(), QStringLiteral("Nuevo ítem"));
+        QVERIFY(!hidden->isVisible());
+        connect(mine, &QAction::triggered, this, [&fired] { ++fired[0]; });
+        connect(below, &QAction::triggered, this, [&fired] { ++fired[1]; });
+        pages.show();
+        pages.setCurrentWidget(first);
+        QApplication::setActiveWindow(&pages);
+        QVERIFY(QTest::qWaitForWindowActive(&pages));
+        auto *field = first->findChild<QLineEdit *>();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(fired[0], 1);
+        QCOMPARE(fired[1], 0);
+    }
+
+    void theWheelChangesOnlyAFocusedBox()
+    {
+        wheel_guard::install(qApp);
+        QScrollArea area;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *combo = new QComboBox;
+        combo->addItems({ QStringLiteral("Recibo sin CAI"), QStringLiteral("Factura con CAI") });
+        auto *spin = new QSpinBox;
+        auto *other = new QLineEdit;
+        column->addWidget(other);
+        column->addWidget(combo);
+        column->addWidget(spin);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.resize(300, 200);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        other->setFocus();
+        QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+
+        const auto wheel = [](QWidget *target) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+        };
+        wheel(combo);
+        wheel(spin);
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(spin->value(), 0);
+        QVERIFY(!combo->hasFocus());
+        QVERIFY2(area.verticalScrollBar()->value() > 0, "the panel scrolled instead");
+
+        combo->setFocus();
+        wheel(combo);
+        QCOMPARE(combo->currentIndex(), 1);
+    }
+
+    void filtersWrapRatherThanWidenTheWindow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *panel = new FiltersPanel(&window, 800);
+        for (int i = 0; i < 5; ++i)
+            panel->addFilter(new QComboBox, 220);
+        layout->addWidget(panel);
+        layout->addStretch();
+        QVERIFY(window.minimumSizeHint().width() <= 800);
+        window.resize(900, 300);
+        window.show();
+        QTRY_VERIFY(panel->isWide());
+        const QList<QWidget *> &filters = panel->filters();
+        QVERIFY(filters.last()->isVisible());
+        QVERIFY(filters.last()->geometry().right() <= panel->width());
+        QVERIFY2(filters.last()->y() > filters.first()->y(), "the row wrapped");
+        QCOMPARE(filters.first()->width(), 220);
+    }
+};
+
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestLatestLoader)
 MARVA_TEST_MAIN(TestFailureReport)
 MARVA_TEST_MAIN(TestLoadStateStack)
 MARVA_TEST_MAIN(TestWidthSwitch)
 MARVA_TEST_MAIN(TestAppBar)
+MARVA_TEST_MAIN(TestScreenRules)
 #include "test_frame_basics.moc"

@@ -1,21 +1,27 @@
 // The paged list: its state read from replies of every shape, and an example
 // page of 5,000 records over the fake backend with search, a filter, paging,
 // row actions, failures, stale replies and the switch between table and cards.
+#include "core/run_task.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "support/fake_routes.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
+#include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
+#include "ui/frames/module_screens.h"
 #include "ui/frames/paged_list_state.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -103,6 +109,46 @@ QList<JsonColumn> articuloColumns()
             Qt::AlignRight | Qt::AlignVCenter },
         { QStringLiteral("Acciones"), nullptr },
     };
+}
+
+QCoro::Task<Json> bodyOf(QCoro::Task<ApiResponse> request)
+{
+    const ApiResponse response = co_await std::move(request);
+    co_return response.body;
+}
+
+// A module that opens its pages over the list, as new modules do.
+ModuleDescription articulosModulo(std::shared_ptr<ApiClient> client)
+{
+    ModuleDescription m;
+    m.name = QStringLiteral("articulos");
+    m.paths = { QStringLiteral("/articulos"), QStringLiteral("/articulos/nuevo"), QStringLiteral("/articulos/editar/"),
+        QStringLiteral("/articulos/ver/") };
+    m.texts.listTitle = QStringLiteral("Artículos");
+    m.texts.searchHint = QStringLiteral("Buscar artículo...");
+    m.texts.addText = QStringLiteral("Nuevo artículo");
+    m.texts.createTitle = QStringLiteral("Nuevo artículo");
+    m.texts.created = QStringLiteral("Artículo creado");
+    m.texts.createFailure = QStringLiteral("Error al crear artículo: ");
+    m.texts.detailTitle = QStringLiteral("Artículo");
+    m.columns = { { QStringLiteral("#"), json_columns::text("id") },
+        { QStringLiteral("Nombre"), json_columns::text("nombre") } };
+    m.fields = { { .key = QStringLiteral("nombre"),
+        .label = QStringLiteral("Nombre"),
+        .checks = { validators::required(QStringLiteral("Requerido")) } } };
+    m.calls.list = [client](ListRequest r) {
+        return bodyOf(client->get(QStringLiteral("/articulos"), r.query(QStringLiteral("q"))));
+    };
+    m.calls.read
+        = [client](qint64 id) { return bodyOf(client->get(QStringLiteral("/articulos/") + QString::number(id))); };
+    m.calls.create = [client](ModuleValues v) {
+        return bodyOf(client->post(QStringLiteral("/articulos/store"), Json { { "nombre", toStd(v.text("nombre")) } }));
+    };
+    m.calls.update = [client](qint64 id, ModuleValues v) {
+        return bodyOf(client->post(QStringLiteral("/articulos/update/") + QString::number(id),
+            Json { { "nombre", toStd(v.text("nombre")) } }));
+    };
+    return m;
 }
 
 } // namespace
@@ -492,6 +538,108 @@ private slots:
         QTRY_COMPARE(seen, QList<qint64>({ -3, 1 }));
     }
 
+    // A click on a card opens its record; a click on one of the card's icons
+    // runs that icon's action only.
+    void aCardsIconTakesTheClickFromTheCard()
+    {
+        PagedListView *list = open();
+        QStringList ran;
+        const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
+        list->setRowActions({
+            { .icon = QStringLiteral("visibility"),
+                .text = QStringLiteral("Ver"),
+                .run = [&](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
+                .role = RowRole::Open },
+            { .icon = QStringLiteral("delete"),
+                .text = QStringLiteral("Eliminar"),
+                .run = [&](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
+                .role = RowRole::Delete },
+        });
+        runTask(list->load(1));
+        m_window->resize(500, 700);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QListView *cards = list->cards();
+        const QRect card = cards->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, list->cardDelegate()->actionRect(card, 1).center());
+        QTRY_COMPARE(ran, QStringList({ "eliminar 1" }));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(12, 12));
+        QTRY_COMPARE(ran, QStringList({ "eliminar 1", "ver 1" }));
+    }
+
+    void theKeyboardOpensAndDeletesTheSelectedRow()
+    {
+        PagedListView *list = open();
+        QStringList ran;
+        const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
+        list->setRowActions({
+            { .icon = QStringLiteral("visibility"),
+                .text = QStringLiteral("Ver"),
+                .run = [&](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
+                .role = RowRole::Open },
+            { .icon = QStringLiteral("delete"),
+                .text = QStringLiteral("Eliminar"),
+                .run = [&](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
+                .offered = [](const Json &r) { return readString(valueAt(r, "estado")) == QLatin1String("activo"); },
+                .role = RowRole::Delete },
+        });
+        runTask(list->load(1));
+        QTableView *table = list->table();
+        // Nothing selected: the row commands are off.
+        QVERIFY(!list->rowAction(QStringLiteral("Ver"))->isEnabled());
+        QTest::mouseClick(
+            table->viewport(), Qt::LeftButton, {}, table->visualRect(list->model()->index(1, 1)).center());
+        QCOMPARE(list->selectedRow(), 1);
+        QVERIFY(list->rowAction(QStringLiteral("Eliminar"))->isEnabled());
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_COMPARE(ran, QStringList { QStringLiteral("ver 2") });
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran.last(), QStringLiteral("eliminar 2"));
+
+        // A record the action is not offered on: Supr does nothing.
+        list->selectRow(3);
+        QVERIFY(!list->rowAction(QStringLiteral("Eliminar"))->isEnabled());
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTest::qWait(20);
+        QCOMPARE(ran.size(), 2);
+        // Supr in the search field edits the text, never deletes a row.
+        list->selectRow(1);
+        list->searchField()->setFocus();
+        QTest::keyClick(list->searchField(), Qt::Key_Delete);
+        QTest::qWait(20);
+        QCOMPARE(ran.size(), 2);
+
+        // F5 loads the page again; Ctrl+F goes to the search field.
+        table->setFocus();
+        const int before = m_bed.requestsTo("GET", "/api/articulos");
+        QTest::keyClick(table, Qt::Key_F5);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", before + 1));
+        QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(list->searchField()->hasFocus());
+    }
+
+    void aRecordJustCreatedShowsOnTheFirstPage()
+    {
+        PagedListView *list = open();
+        // Not on the page the list opens on: shown above its rows, selected.
+        list->showRecord(j(R"({"id": 9001, "nombre": "Recién creado", "estado": "activo", "precio": 1})"));
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 51);
+        QCOMPARE(list->model()->text(0, 1), QStringLiteral("Recién creado"));
+        QCOMPARE(list->selectedRow(), 0);
+        QVERIFY(list->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 5000 artículos"));
+        // The next load shows the page alone.
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 50);
+
+        // On the page: selected where it is, not shown twice.
+        list->showRecord(j(R"({"id": 3, "nombre": "Artículo 3"})"));
+        runTask(list->load(1));
+        QCOMPARE(list->model()->rowCount(), 50);
+        QCOMPARE(list->selectedRow(), 2);
+    }
+
     void closingDuringALoadTouchesNothing()
     {
         PagedListView *list = open();
@@ -521,7 +669,8 @@ private:
         options.actionsColumn = 4;
         auto client = m_bed.client;
         auto *list = new PagedListView(
-            articuloColumns(), options, [client](Query query) { return fetchArticulos(client, std::move(query)); },
+            articuloColumns(), options,
+            [client](ListRequest request) { return fetchArticulos(client, request.query(QStringLiteral("q"))); },
             m_window.get());
         auto *layout = m_window->layout() ? m_window->layout() : new QVBoxLayout(m_window.get());
         layout->addWidget(list);
@@ -535,8 +684,75 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
+class TestModuleFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        serveArticulos(m_bed.backend, std::make_shared<const Json>(articulos(120)));
+        QVERIFY(m_bed.signInAs("admin"));
+    }
+    void init() { m_bed.reset(); }
+
+    void aModuleOpensItsPagesOverTheListAndComesBackToTheSamePage()
+    {
+        auto moves = std::make_shared<RecordingNavigation>();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ModuleListScreen(articulosModulo(m_bed.client), m_bed.session.get(), Navigator(moves));
+        layout->addWidget(screen);
+        window.resize(1000, 600);
+        window.show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 50);
+        // No delete call: no "Eliminar".
+        QCOMPARE(screen->rowActionTexts(), (QStringList { QStringLiteral("Ver"), QStringLiteral("Editar") }));
+        runTask(list->load(2));
+
+        list->selectRow(1);
+        QTest::keyClick(list->table(), Qt::Key_Return);
+        QTRY_COMPARE(moves->moves, QStringList { QStringLiteral("open /articulos/ver/52") });
+        list->rowAction(QStringLiteral("Editar"))->trigger();
+        QTRY_COMPARE(moves->moves.last(), QStringLiteral("open /articulos/editar/52"));
+        screen->addAction()->trigger();
+        QCOMPARE(moves->moves.last(), QStringLiteral("open /articulos/nuevo"));
+
+        // Covered by the page opened and shown again: the same page, read again.
+        const int before = m_bed.requestsTo("GET", "/api/articulos");
+        screen->hide();
+        screen->show();
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", before + 1));
+        QVERIFY(QString::fromStdString(m_bed.last().rawQuery).contains(QStringLiteral("page=2")));
+    }
+
+    void aFormOpenedOverTheListGoesBackOnceSaved()
+    {
+        auto moves = std::make_shared<RecordingNavigation>();
+        ModuleFormScreen form(articulosModulo(m_bed.client), std::nullopt, Navigator(moves));
+        ToastService::setMessengerHost(&form);
+        form.show();
+        auto *nombre = static_cast<QLineEdit *>(form.field(QStringLiteral("nombre")));
+        QTest::keyClicks(nombre, QStringLiteral("Tornillo"));
+        QVERIFY(form.form()->hasChanges());
+        // The way back asks the navigator, which asks the user.
+        form.leaveButton()->click();
+        QCOMPARE(moves->moves, QStringList { QStringLiteral("back /articulos") });
+        form.form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/articulos/store"));
+        QTRY_COMPARE(moves->moves.size(), 2);
+        QCOMPARE(moves->moves.last(), QStringLiteral("back /articulos"));
+        QVERIFY(!form.form()->hasChanges());
+        QCOMPARE(ToastService::current(&form)->text, QStringLiteral("Artículo creado"));
+        ToastService::setMessengerHost(nullptr);
+    }
+
+private:
+    Testbed m_bed;
+};
+
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestPagedListState)
 MARVA_TEST_MAIN(TestJsonTableModel)
 MARVA_TEST_MAIN(TestListFrame)
+MARVA_TEST_MAIN(TestModuleFrame)
 #include "test_list_frame.moc"

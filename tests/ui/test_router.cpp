@@ -5,7 +5,9 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/test_session.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
+#include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
@@ -167,6 +169,8 @@ private slots:
     void backWithoutAPageBelowTakesTheFallback();
     void openingAPlaceInTheStackShowsItAsItWas();
     void aPushedPagesAppBarGoesBack();
+    void leavingUnsavedInputAsksFirst_data();
+    void leavingUnsavedInputAsksFirst();
 };
 
 void RouterTest::readsWholeIntegersOnly_data()
@@ -1103,6 +1107,76 @@ void RouterTest::aPushedPagesAppBarGoesBack()
     bar()->backAction()->trigger();
     QCOMPARE(ownBack, 1);
     QCOMPARE(router.depth(), 2);
+}
+
+void RouterTest::leavingUnsavedInputAsksFirst_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("lands"); // where leaving ends
+    QTest::newRow("Escape") << "escape"
+                            << "/items";
+    QTest::newRow("the back arrow") << "back"
+                                    << "/items";
+    QTest::newRow("a menu entry") << "menu"
+                                  << "/session";
+    QTest::newRow("a replacement") << "replace"
+                                   << "/session";
+}
+
+void RouterTest::leavingUnsavedInputAsksFirst()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, lands);
+    EditorRouter r;
+    runTask(r.router->go("/items"));
+    bool changed = false;
+    const auto openForm = [&] {
+        runTask(r.router->push("/items/nuevo"));
+        leave_guard::watch(r.router->currentPage(), [&changed] { return changed; });
+        return r.router->currentPage();
+    };
+    const auto leave = [&] {
+        if (gesture == "escape")
+            QTest::keyClick(r.editor(), Qt::Key_Escape);
+        else if (gesture == "back")
+            r.router->requestBack();
+        else if (gesture == "menu")
+            r.router->open("/session");
+        else
+            r.router->requestReplace("/session");
+    };
+    const auto question = [](QWidget *page) { return page->findChild<ConfirmDialog *>(); };
+
+    // With changes: asked; "Seguir editando" stays, with the input.
+    QPointer<QWidget> form = openForm();
+    changed = true;
+    leave();
+    QTRY_VERIFY(question(form));
+    QCOMPARE(question(form)->windowTitle(), leave_guard::title);
+    QCOMPARE(question(form)->cancelButton()->text(), leave_guard::stayText);
+    leave(); // a second gesture while asked asks nothing more
+    QCOMPARE(form->findChildren<ConfirmDialog *>().size(), 1);
+    question(form)->cancelButton()->click();
+    QTRY_VERIFY(!r.router->isAskingToLeave());
+    QCOMPARE(r.router->currentPage(), form.data());
+    QCOMPARE(r.router->depth(), 2);
+
+    // "Descartar" leaves.
+    leave();
+    QTRY_VERIFY(question(form));
+    question(form)->confirmButton()->click();
+    QTRY_COMPARE(r.router->currentLocation(), lands);
+    flushDeletes();
+    QVERIFY(form.isNull());
+
+    // Without changes: no question at all.
+    if (lands != "/items")
+        runTask(r.router->go("/items"));
+    changed = false;
+    form = openForm();
+    leave();
+    QVERIFY(!question(form));
+    QTRY_COMPARE(r.router->currentLocation(), lands);
 }
 
 #include "runner/test_registry.h"

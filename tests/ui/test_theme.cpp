@@ -9,6 +9,7 @@
 #include "support/fake_backend.h"
 #include "ui/app_shared.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStyle>
@@ -125,6 +127,9 @@ private slots:
 
     void derivesAReadablePalette_data();
     void derivesAReadablePalette();
+    void styleRolesReadInBothThemes_data();
+    void styleRolesReadInBothThemes();
+    void styleRolesFollowAChangeOfTheme();
     void applicationFollowsTheTheme();
     void appBarsFollowTheTheme();
     void themedIconsFollowTheTheme();
@@ -521,6 +526,91 @@ void TestTheme::derivesAReadablePalette()
     QCOMPARE(lp.color(QPalette::LinkVisited), QColor::fromRgba(theme_defaults::tertiary));
     QVERIFY(luminance(dp.color(QPalette::Window)) < luminance(lp.color(QPalette::Window)));
     QVERIFY(luminance(dp.color(QPalette::Text)) > luminance(lp.color(QPalette::Text)));
+}
+
+void TestTheme::styleRolesReadInBothThemes_data()
+{
+    derivesAReadablePalette_data();
+}
+
+void TestTheme::styleRolesReadInBothThemes()
+{
+    QFETCH(uint, primary);
+    using style_roles::Tone;
+    theme::Colors colors { QColor::fromRgba(primary), QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), false };
+    for (const bool dark : { false, true }) {
+        colors.dark = dark;
+        const QPalette pal = theme::paletteFor(colors);
+        QCOMPARE(style_roles::isDark(pal), dark);
+        const QColor window = pal.color(QPalette::Window);
+        const QColor card = style_roles::color(Tone::CardBackground, pal);
+        const QString where = QStringLiteral("%1 theme").arg(dark ? "dark" : "light");
+        // Coloured text on the page and on a card; secondary text a little less.
+        for (const Tone tone : { Tone::Danger, Tone::Success, Tone::Warning, Tone::Info }) {
+            QVERIFY2(contrast(style_roles::color(tone, pal), window) >= 4.5, qPrintable(where));
+            QVERIFY2(contrast(style_roles::color(tone, pal), card) >= 4.5, qPrintable(where));
+            QVERIFY2(contrast(style_roles::color(tone, pal), style_roles::noticeBackground(tone, pal)) >= 4.5,
+                qPrintable(where));
+        }
+        QVERIFY2(contrast(style_roles::color(Tone::Muted, pal), window) >= 3.0, qPrintable(where));
+        QVERIFY2(contrast(pal.color(QPalette::WindowText), card) >= 7.0, qPrintable(where));
+        QVERIFY2(contrast(pal.color(QPalette::WindowText), style_roles::color(Tone::PillBackground, pal)) >= 4.5,
+            qPrintable(where));
+        QVERIFY2(contrast(style_roles::color(Tone::OnAccent, pal), style_roles::color(Tone::Accent, pal)) >= 4.5,
+            qPrintable(where));
+        // A card stands apart from the page.
+        QVERIFY2(contrast(style_roles::color(Tone::CardBorder, pal), card) >= 1.3, qPrintable(where));
+    }
+}
+
+void TestTheme::styleRolesFollowAChangeOfTheme()
+{
+    const QPalette before = QApplication::palette();
+    theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), false };
+    QApplication::setPalette(theme::paletteFor(colors));
+    // A page as screens build them: a card with a plain text inside, a
+    // danger text and a text with a sheet of layout only, all inside a window.
+    QWidget page;
+    auto *card = new QFrame(&page);
+    style_roles::apply(card, StyleRole::Card);
+    auto *inCard = new QLabel(QStringLiteral("en la tarjeta"), card);
+    auto *label = new QLabel(QStringLiteral("error"), &page);
+    style_roles::apply(label, StyleRole::Danger);
+    auto *spaced = new QLabel(QStringLiteral("texto"), &page);
+    spaced->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    page.show();
+    QCOMPARE(label->property("styleRole").toString(), QStringLiteral("danger"));
+    const QString light = label->styleSheet();
+    QVERIFY(light.contains(style_roles::color(style_roles::Tone::Danger).name()));
+
+    colors.dark = true;
+    const QPalette dark = theme::paletteFor(colors);
+    QApplication::setPalette(dark);
+    QTRY_VERIFY(label->styleSheet() != light);
+    QVERIFY(label->styleSheet().contains(style_roles::color(style_roles::Tone::Danger, dark).name()));
+    QVERIFY(card->styleSheet().contains(style_roles::color(style_roles::Tone::CardBackground, dark).name()));
+    // The texts take the dark theme's ink, inside the card and beside it.
+    const QColor ink = dark.color(QPalette::WindowText);
+    QTRY_COMPARE(inCard->palette().color(QPalette::WindowText), ink);
+    QCOMPARE(spaced->palette().color(QPalette::WindowText), ink);
+
+    // Another role replaces the first.
+    style_roles::apply(label, StyleRole::Muted, QStringLiteral("padding: 2px;"));
+    QCOMPARE(label->property("styleRole").toString(), QStringLiteral("muted"));
+    QVERIFY(label->styleSheet().contains(QStringLiteral("padding: 2px;")));
+    QCOMPARE(label->findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).size(), 1);
+    // Taken away, the role no longer comes back with the next theme.
+    style_roles::clear(label);
+    QVERIFY(label->property("styleRole").toString().isEmpty());
+    QVERIFY(label->styleSheet().isEmpty());
+    QVERIFY(label->findChildren<QObject *>(QStringLiteral("styleRoleKeeper")).isEmpty());
+    colors.dark = false;
+    QApplication::setPalette(theme::paletteFor(colors));
+    QTRY_VERIFY(card->styleSheet().contains(style_roles::color(style_roles::Tone::CardBackground).name()));
+    QVERIFY(label->styleSheet().isEmpty());
+    QApplication::setPalette(before);
 }
 
 void TestTheme::themedIconsFollowTheTheme()

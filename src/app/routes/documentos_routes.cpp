@@ -11,6 +11,7 @@
 #include "services/document_logo_loader.h"
 #include "services/monedas_service.h"
 #include "services/ventas_service.h"
+#include "ui/navigator.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CartaScreenDeps cartaDeps(const RouteServices &services, PageContext &context)
 {
     CartaScreenDeps deps;
     deps.ventas = services.ventas;
-    deps.router = context.router;
+    deps.nav = context.navigator();
     deps.monedas = std::make_shared<MonedasService>(context.client());
     deps.prefs = context.prefs;
     deps.platform = services.printPlatform;
@@ -61,7 +62,7 @@ void documentos(RouteTable &t, const RouteServices &services)
             FacturaScreenDeps deps;
             deps.ventas = services.ventas;
             deps.session = context.session;
-            deps.router = context.router;
+            deps.nav = context.navigator();
             deps.prefs = context.prefs;
             deps.platform = services.printPlatform;
             deps.transports = FacturaTransports::system();

@@ -1,10 +1,9 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 #include "app/routes/pos_extra.h"
 
 #include "screens/cocina/cocina_screen.h"
-#include "screens/mesas/mesa_form_screen.h"
-#include "screens/mesas/mesas_screen.h"
-#include "screens/mesas/ver_mesa_screen.h"
+#include "screens/mesas/mesas_screens.h"
 #include "screens/ventas/pos_screen.h"
 #include "screens/ventas/poseditar_screen.h"
 #include "screens/ventas/venta_rapida_screen.h"
@@ -19,17 +18,6 @@
 #include "ui/file_dialog_picker.h"
 
 namespace {
-
-// The table's id; the router builds these pages only when ":id" reads as an integer.
-qint64 mesaIdOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
-
-std::shared_ptr<MesasService> mesasOf(PageContext &context)
-{
-    return std::make_shared<MesasService>(context.client());
-}
 
 // The point of sale's services: the shared sales service, and the others on
 // the page's own client; the company settings are read through the sales
@@ -150,19 +138,7 @@ void ventas(RouteTable &t, const RouteServices &services)
     // Editing a stored sale asks for more than a sign-in: the right to edit sales.
     t.add("/ventas/pos/editar/:id", perm("ventas.editar")).page(editor(services, false, true));
     t.add("/apartados/editar/:id", perm("ventas.editar")).page(editor(services, true, true));
-    t.add("/mesas", perm("mesas.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
-        return new MesasScreen(mesasOf(context), context.session, context.router);
-    });
-    t.add("/mesas/nueva", perm("mesas.crear")).page([](const RouteState &, PageContext &context) -> QWidget * {
-        return new CrearMesaScreen(mesasOf(context), context.router);
-    });
-    t.add("/mesas/ver/:id", perm("mesas.ver")).page([](const RouteState &state, PageContext &context) -> QWidget * {
-        return new VerMesaScreen(mesasOf(context), context.session, context.router, mesaIdOf(state));
-    });
-    t.add("/mesas/editar/:id", perm("mesas.editar"))
-        .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new EditarMesaScreen(mesasOf(context), context.router, mesaIdOf(state));
-        });
+    module_routes::add<MesasService, mesasModulo, MesasScreen, CrearMesaScreen, EditarMesaScreen, VerMesaScreen>(t);
 }
 
 } // namespace route_modules

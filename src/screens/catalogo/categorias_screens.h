@@ -2,26 +2,19 @@
 // online catalog's switch and slug). There is no category detail.
 #pragma once
 
-#include "screens/catalogo/catalogo_form_screen.h"
-#include "screens/catalogo/catalogo_list_screen.h"
-
-#include <memory>
+#include "ui/frames/module_screens.h"
 
 class CategoriasService;
 
-class CategoriasScreen : public CatalogoListScreen {
-public:
-    CategoriasScreen(
-        std::shared_ptr<CategoriasService> service, const AuthService *session, Navigate go, QWidget *parent = nullptr);
-};
+// The module as its screens are built from it (a null service serves to read it).
+ModuleDescription categoriasModulo(std::shared_ptr<CategoriasService> service);
 
-class CrearCategoriaScreen : public CatalogoFormScreen {
-public:
-    CrearCategoriaScreen(std::shared_ptr<CategoriasService> service, Navigate go, QWidget *parent = nullptr);
+class CategoriasScreen : public ModuleList<CategoriasService, categoriasModulo> {
+    using ModuleList::ModuleList;
 };
-
-class EditarCategoriaScreen : public CatalogoFormScreen {
-public:
-    EditarCategoriaScreen(
-        std::shared_ptr<CategoriasService> service, qint64 id, Navigate go, QWidget *parent = nullptr);
+class CrearCategoriaScreen : public ModuleCreate<CategoriasService, categoriasModulo> {
+    using ModuleCreate::ModuleCreate;
+};
+class EditarCategoriaScreen : public ModuleEdit<CategoriasService, categoriasModulo> {
+    using ModuleEdit::ModuleEdit;
 };

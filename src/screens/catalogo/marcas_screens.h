@@ -2,25 +2,18 @@
 // brand detail.
 #pragma once
 
-#include "screens/catalogo/catalogo_form_screen.h"
-#include "screens/catalogo/catalogo_list_screen.h"
-
-#include <memory>
+#include "ui/frames/module_screens.h"
 
 class MarcasService;
 
-class MarcasScreen : public CatalogoListScreen {
-public:
-    MarcasScreen(
-        std::shared_ptr<MarcasService> service, const AuthService *session, Navigate go, QWidget *parent = nullptr);
-};
+ModuleDescription marcasModulo(std::shared_ptr<MarcasService> service);
 
-class CrearMarcaScreen : public CatalogoFormScreen {
-public:
-    CrearMarcaScreen(std::shared_ptr<MarcasService> service, Navigate go, QWidget *parent = nullptr);
+class MarcasScreen : public ModuleList<MarcasService, marcasModulo> {
+    using ModuleList::ModuleList;
 };
-
-class EditarMarcaScreen : public CatalogoFormScreen {
-public:
-    EditarMarcaScreen(std::shared_ptr<MarcasService> service, qint64 id, Navigate go, QWidget *parent = nullptr);
+class CrearMarcaScreen : public ModuleCreate<MarcasService, marcasModulo> {
+    using ModuleCreate::ModuleCreate;
+};
+class EditarMarcaScreen : public ModuleEdit<MarcasService, marcasModulo> {
+    using ModuleEdit::ModuleEdit;
 };

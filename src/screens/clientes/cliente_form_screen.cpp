@@ -16,7 +16,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/width_switch.h"
 #include "ui/network_image.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -102,12 +102,12 @@ QComboBox *menu(const QStringList &entries, const QString &name)
 } // namespace
 
 ClienteFormScreen::ClienteFormScreen(std::shared_ptr<ClientesService> service, std::optional<qint64> id,
-    std::shared_ptr<FilePicker> picker, Router *router, QWidget *parent)
+    std::shared_ptr<FilePicker> picker, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_service(std::move(service))
     , m_id(id)
     , m_picker(std::move(picker))
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     if (!m_picker)
         m_picker = std::make_shared<FileDialogPicker>(this);
@@ -130,10 +130,7 @@ void ClienteFormScreen::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(isEdit() ? QStringLiteral("Editar Cliente") : QStringLiteral("Nuevo Cliente"), this);
-    bar->setBackAction([router = m_router] {
-        if (router)
-            router->go(QStringLiteral("/clientes"));
-    });
+    bar->setBackAction([this] { m_nav.replace(QStringLiteral("/clientes")); });
     if (isEdit()) {
         m_verFoto = bar->addCommand(QStringLiteral("image"), QStringLiteral("Ver foto"), QStringLiteral("verFoto"));
         m_verFoto->setVisible(false);
@@ -177,7 +174,7 @@ void ClienteFormScreen::build()
         saldo->setText(QStringLiteral("0.00"));
         saldo->setToolTip(QStringLiteral("Puede ajustarlo manualmente. Cada cambio queda en bitácora."));
         auto *note = new QLabel(QStringLiteral("Puede ajustarlo manualmente. Cada cambio queda en bitácora."));
-        note->setStyleSheet(QStringLiteral("color: gray;"));
+        style_roles::apply(note, StyleRole::Muted);
         m_form->addField(QStringLiteral("saldo_nota"), QString(), note);
         m_historial = new QPushButton(QStringLiteral("Ver bitácora de saldo"));
         m_historial->setObjectName(QStringLiteral("verBitacora"));
@@ -235,10 +232,7 @@ void ClienteFormScreen::build()
     m_buttons = new QHBoxLayout;
     auto *volver = new QPushButton(QStringLiteral("Volver"));
     volver->setObjectName(QStringLiteral("volver"));
-    connect(volver, &QPushButton::clicked, this, [router = m_router] {
-        if (router)
-            router->go(QStringLiteral("/clientes"));
-    });
+    connect(volver, &QPushButton::clicked, this, [this] { m_nav.replace(QStringLiteral("/clientes")); });
     m_volver = volver;
     m_save = m_form->findChild<QPushButton *>(QStringLiteral("saveButton"));
     column->addLayout(m_buttons);
@@ -506,7 +500,8 @@ void ClienteFormScreen::guardar()
             ToastService::show(this, QStringLiteral("Cliente actualizado"), ToastKind::Success);
         else
             ToastService::show(this, QStringLiteral("Cliente registrado"), ToastKind::Plain);
-        if (m_router)
-            m_router->go(QStringLiteral("/clientes"));
+        // Saved: leaving asks nothing.
+        m_form->markClean();
+        m_nav.replace(QStringLiteral("/clientes"));
     });
 }

@@ -5,6 +5,8 @@
 // per press.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "screens/clientes/clientes_state.h"
 
 #include <QWidget>
@@ -27,14 +29,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
-class Router;
 
 class ClienteFormScreen : public QWidget {
     Q_OBJECT
 public:
     // No id: the create form; an id: the edit form of that customer.
     ClienteFormScreen(std::shared_ptr<ClientesService> service, std::optional<qint64> id,
-        std::shared_ptr<FilePicker> picker, Router *router, QWidget *parent = nullptr);
+        std::shared_ptr<FilePicker> picker, Navigator nav, QWidget *parent = nullptr);
 
     bool isEdit() const { return m_id.has_value(); }
     FormView *form() const { return m_form; }
@@ -79,7 +80,7 @@ private:
     std::shared_ptr<ClientesService> m_service;
     std::optional<qint64> m_id;
     std::shared_ptr<FilePicker> m_picker;
-    Router *m_router;
+    Navigator m_nav;
     std::shared_ptr<PrintPlatform> m_platform;
     clientes::ClienteForm m_values;
     clientes::AddressCascade m_cascade;
@@ -110,9 +111,9 @@ private:
 class CrearClienteScreen : public ClienteFormScreen {
     Q_OBJECT
 public:
-    CrearClienteScreen(std::shared_ptr<ClientesService> service, std::shared_ptr<FilePicker> picker, Router *router,
+    CrearClienteScreen(std::shared_ptr<ClientesService> service, std::shared_ptr<FilePicker> picker, Navigator nav,
         QWidget *parent = nullptr)
-        : ClienteFormScreen(std::move(service), std::nullopt, std::move(picker), router, parent)
+        : ClienteFormScreen(std::move(service), std::nullopt, std::move(picker), std::move(nav), parent)
     {
     }
 };
@@ -121,8 +122,8 @@ class EditarClienteScreen : public ClienteFormScreen {
     Q_OBJECT
 public:
     EditarClienteScreen(std::shared_ptr<ClientesService> service, qint64 id, std::shared_ptr<FilePicker> picker,
-        Router *router, QWidget *parent = nullptr)
-        : ClienteFormScreen(std::move(service), id, std::move(picker), router, parent)
+        Navigator nav, QWidget *parent = nullptr)
+        : ClienteFormScreen(std::move(service), id, std::move(picker), std::move(nav), parent)
     {
     }
 };

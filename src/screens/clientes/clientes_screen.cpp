@@ -6,7 +6,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
-#include "ui/router.h"
+#include "ui/frames/standard_actions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,21 +18,10 @@
 
 namespace {
 
-QString queryValue(const Query &query, const QString &key)
+QCoro::Task<Json> fetchClientes(std::shared_ptr<ClientesService> service, ListRequest request)
 {
-    for (const auto &[k, v] : query) {
-        if (k == key)
-            return v.value_or(QString());
-    }
-    return QString();
-}
-
-QCoro::Task<Json> fetchClientes(std::shared_ptr<ClientesService> service, Query query)
-{
-    const int page = queryValue(query, QStringLiteral("page")).toInt();
-    co_return co_await service->obtenerClientes(queryValue(query, QStringLiteral("busqueda")),
-        queryValue(query, QStringLiteral("orden")), page > 0 ? page : 1,
-        queryValue(query, QStringLiteral("tipo_cliente")));
+    co_return co_await service->obtenerClientes(request.search, request.filter(QStringLiteral("orden")), request.page,
+        request.filter(QStringLiteral("tipo_cliente")));
 }
 
 QComboBox *choiceBox(const QList<clientes::Choice> &choices, const QString &name)
@@ -47,15 +36,14 @@ QComboBox *choiceBox(const QList<clientes::Choice> &choices, const QString &name
 } // namespace
 
 ClientesScreen::ClientesScreen(
-    std::shared_ptr<ClientesService> service, AuthService *session, Router *router, QWidget *parent)
+    std::shared_ptr<ClientesService> service, AuthService *session, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Clientes"), this);
-    m_refresh = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
     layout->addWidget(bar);
 
     PagedListView::Options options;
@@ -84,7 +72,10 @@ ClientesScreen::ClientesScreen(
         { QStringLiteral("Acciones"), nullptr },
     };
     m_list = new PagedListView(
-        columns, options, [service](Query query) { return fetchClientes(service, std::move(query)); }, this);
+        columns, options, [service](ListRequest request) { return fetchClientes(service, std::move(request)); }, this);
+
+    m_refresh = m_list->refreshAction();
+    bar->addAction(m_refresh);
 
     m_tipo = choiceBox(tiposFiltro(), QStringLiteral("tipoCliente"));
     m_orden = choiceBox(ordenes(), QStringLiteral("orden"));
@@ -107,27 +98,25 @@ ClientesScreen::ClientesScreen(
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);
 
-    // Every load takes what the search field holds, submitted or not.
-    const auto reload = [this](const QString &key, const QString &value) {
-        m_list->state().setSearch(m_list->searchField() ? m_list->searchField()->text() : QString());
-        m_list->setFilter(key, value);
-    };
+    // Every load takes what the search field holds, submitted or not (the list's own rule).
     connect(m_tipo, &QComboBox::activated, this,
-        [this, reload] { reload(QStringLiteral("tipo_cliente"), m_tipo->currentData().toString()); });
+        [this] { m_list->setFilter(QStringLiteral("tipo_cliente"), m_tipo->currentData().toString()); });
     connect(m_orden, &QComboBox::activated, this,
-        [this, reload] { reload(QStringLiteral("orden"), m_orden->currentData().toString()); });
+        [this] { m_list->setFilter(QStringLiteral("orden"), m_orden->currentData().toString()); });
     connect(m_vista, &QComboBox::activated, this, [this] {
         const QString mode = m_vista->currentData().toString();
         m_list->setViewMode(mode == QLatin1String("movil") ? PagedListView::ViewMode::Cards
                 : mode == QLatin1String("tabla")           ? PagedListView::ViewMode::Table
                                                            : PagedListView::ViewMode::Auto);
     });
-    connect(m_refresh, &QAction::triggered, this, [this] {
-        if (m_list->searchField())
-            m_list->state().setSearch(m_list->searchField()->text());
-        m_list->reload();
+    // The button and Ctrl+N, for a user who may create customers.
+    QAction *nuevo = standard_actions::make(
+        StandardCommand::Nuevo, this, { m_session, QStringLiteral("clientes.crear") }, QStringLiteral("Nuevo Cliente"));
+    connect(m_nuevo, &QPushButton::clicked, nuevo, &QAction::trigger);
+    connect(nuevo, &QAction::triggered, this, [this] {
+        if (m_nuevo->isEnabled())
+            open(QStringLiteral("/clientes/nuevo"), false);
     });
-    connect(m_nuevo, &QPushButton::clicked, this, [this] { open(QStringLiteral("/clientes/nuevo"), false); });
     connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
 
     QList<RowAction> actions;
@@ -142,6 +131,9 @@ ClientesScreen::ClientesScreen(
         actions.append({ QStringLiteral("receipt_long"), QStringLiteral("Ver Ventas"), [this, idOf](const Json &r) {
                             open(QStringLiteral("/clientes/") + idOf(r) + QStringLiteral("/ventas"), true);
                         } });
+    // Enter opens the customer (or its edit form without the right to see it).
+    if (!actions.isEmpty() && actions.first().text != QLatin1String("Ver Ventas"))
+        actions.first().role = RowRole::Open;
     for (const RowAction &a : actions)
         m_actionTexts << a.text;
     m_list->setRowActions(actions);
@@ -155,10 +147,8 @@ bool ClientesScreen::holds(const QString &permission) const
 
 void ClientesScreen::open(const QString &location, bool onTop)
 {
-    if (!m_router)
-        return;
     if (onTop)
-        m_router->push(location);
+        m_nav.open(location);
     else
-        m_router->go(location);
+        m_nav.replace(location);
 }

@@ -3,6 +3,8 @@
 // customer as far as the user's permissions allow.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -14,13 +16,12 @@ class PagedListView;
 class QAction;
 class QComboBox;
 class QPushButton;
-class Router;
 
 class ClientesScreen : public QWidget {
     Q_OBJECT
 public:
     ClientesScreen(
-        std::shared_ptr<ClientesService> service, AuthService *session, Router *router, QWidget *parent = nullptr);
+        std::shared_ptr<ClientesService> service, AuthService *session, Navigator nav, QWidget *parent = nullptr);
 
     PagedListView *list() const { return m_list; }
     QComboBox *tipoBox() const { return m_tipo; }
@@ -36,7 +37,7 @@ private:
     void open(const QString &location, bool onTop);
 
     AuthService *m_session;
-    Router *m_router;
+    Navigator m_nav;
     PagedListView *m_list;
     QComboBox *m_tipo;
     QComboBox *m_orden;

@@ -9,6 +9,8 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -21,15 +23,20 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
-QLabel *paragraph(const QString &text, const QString &style = QString())
+// A paragraph of the page; a role of the theme gives it its look, `layout`
+// only its font or spacing.
+QLabel *paragraph(const QString &text, std::optional<StyleRole> role = std::nullopt, const QString &layout = QString())
 {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
+    if (role)
+        style_roles::apply(label, *role, layout);
+    else if (!layout.isEmpty())
+        label->setStyleSheet(layout);
     return label;
 }
 
@@ -43,7 +50,7 @@ public:
         setObjectName(QStringLiteral("prefix"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setStyleSheet(QStringLiteral("color: gray; background: transparent;"));
+        style_roles::apply(this, StyleRole::Muted, QStringLiteral("background: transparent;"));
         edit->setTextMargins(fontMetrics().horizontalAdvance(prefix) + 2, 0, 0, 0);
         edit->installEventFilter(this);
         place();
@@ -78,6 +85,7 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     auto *bar = new AppBar(QStringLiteral("Puntos de Recompensas"), this);
     QAction *reload
         = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Recargar"), QStringLiteral("recargar"));
+    standard_actions::bindShortcut(reload, StandardCommand::Actualizar, this);
     connect(reload, &QAction::triggered, this, [this] { load(); });
     layout->addWidget(bar);
 
@@ -87,16 +95,13 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     auto *body = new QWidget;
     body->setMaximumWidth(720);
     auto *column = new QVBoxLayout(body);
-    const QString bold = QStringLiteral("font-weight: bold;");
-    const QString grey = QStringLiteral("color: gray;");
     const QString italic = QStringLiteral("font-style: italic;");
-    const QString note = QStringLiteral("background: #e3f2fd; padding: 6px; border-radius: 4px;");
-    column->addWidget(paragraph(QStringLiteral("¿Cómo funcionan los puntos?"), bold));
+    column->addWidget(paragraph(QStringLiteral("¿Cómo funcionan los puntos?"), StyleRole::Strong));
     column->addWidget(paragraph(QStringLiteral(
         "Los puntos de recompensas permiten fidelizar a tus clientes. Cuando un cliente hace una compra, acumula "
         "puntos según el monto. Después, esos puntos se pueden usar como descuento en futuras compras.")));
-    column->addWidget(paragraph(QStringLiteral("Para configurar el sistema necesitas definir dos valores:"),
-        QStringLiteral("font-weight: 600;")));
+    column->addWidget(
+        paragraph(QStringLiteral("Para configurar el sistema necesitas definir dos valores:"), StyleRole::Strong));
 
     m_form = new FormView(body, QStringLiteral("Guardar configuración"));
     m_form->setWriteWords(
@@ -105,14 +110,14 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     m_form->addField(QStringLiteral("factor_info"), QString(),
         paragraph(QStringLiteral("Indica qué fracción de punto gana el cliente por cada lempira de compra. El total de "
                                  "puntos se calcula MULTIPLICANDO el monto de la compra por este factor."),
-            grey));
+            StyleRole::Muted));
     m_form->addField(QStringLiteral("factor_ejemplos"), QString(),
         paragraph(
             QStringLiteral("Ejemplos:\n• 0.01 = 1 punto por cada L. 100 de compra (recomendado)\n• 0.10 = 1 punto "
                            "por cada L. 10 de compra\n• 0.05 = 5 puntos por cada L. 100 de compra"),
-            italic));
-    m_form->addField(
-        QStringLiteral("factor_nota"), QString(), paragraph(QStringLiteral("Valor recomendado: 0.01"), note));
+            std::nullopt, italic));
+    m_form->addField(QStringLiteral("factor_nota"), QString(),
+        paragraph(QStringLiteral("Valor recomendado: 0.01"), StyleRole::InfoNotice));
     m_factor = new QLineEdit;
     m_factor->setObjectName(QStringLiteral("factor"));
     m_factor->setPlaceholderText(QStringLiteral("Recomendado: 0.01"));
@@ -123,14 +128,14 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
         paragraph(
             QStringLiteral(
                 "Indica cuánto vale cada punto en lempiras al momento de canjearlo como descuento en una compra."),
-            grey));
+            StyleRole::Muted));
     m_form->addField(QStringLiteral("valor_ejemplos"), QString(),
         paragraph(
             QStringLiteral("Ejemplos:\n• 0.10 = cada punto vale L. 0.10 de descuento (recomendado)\n• 0.50 = cada "
                            "punto vale L. 0.50 de descuento\n• 1.00 = cada punto vale L. 1.00 de descuento"),
-            italic));
-    m_form->addField(
-        QStringLiteral("valor_nota"), QString(), paragraph(QStringLiteral("Valor recomendado: 0.10"), note));
+            std::nullopt, italic));
+    m_form->addField(QStringLiteral("valor_nota"), QString(),
+        paragraph(QStringLiteral("Valor recomendado: 0.10"), StyleRole::InfoNotice));
     m_valor = new QLineEdit;
     m_valor->setObjectName(QStringLiteral("valor"));
     m_valor->setPlaceholderText(QStringLiteral("Recomendado: 0.10"));
@@ -144,12 +149,12 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     m_monto->setObjectName(QStringLiteral("monto"));
     withPrefix(m_monto, QStringLiteral("L. "));
     m_form->addField(QStringLiteral("monto"), QStringLiteral("Monto de compra de ejemplo"), m_monto);
-    m_resultado = paragraph(QString(), QStringLiteral("font-family: monospace;"));
+    m_resultado = paragraph(QString(), std::nullopt, QStringLiteral("font-family: monospace;"));
     m_resultado->setObjectName(QStringLiteral("resultado"));
     m_form->addField(QStringLiteral("resultado"), QString(), m_resultado);
     m_aviso
         = paragraph(QStringLiteral("Completa los dos campos de configuración arriba para ver el ejemplo de cálculo."),
-            QStringLiteral("background: #fff8e1; padding: 6px;"));
+            StyleRole::WarningNotice);
     m_aviso->setObjectName(QStringLiteral("aviso"));
     m_form->addField(QStringLiteral("aviso"), QString(), m_aviso);
     column->addWidget(m_form);
@@ -161,7 +166,7 @@ PuntosScreen::PuntosScreen(std::shared_ptr<PuntosService> service, AuthService *
     actions->addWidget(m_recargar);
     actions->addStretch();
     column->addLayout(actions);
-    m_idLabel = paragraph(QString(), QStringLiteral("color: gray; font-size: 11px;"));
+    m_idLabel = paragraph(QString(), StyleRole::Caption);
     m_idLabel->setObjectName(QStringLiteral("idConfiguracion"));
     column->addWidget(m_idLabel);
     column->addStretch();

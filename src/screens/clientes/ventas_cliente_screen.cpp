@@ -13,7 +13,6 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
-#include "ui/router.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -27,29 +26,19 @@
 
 namespace {
 
-QString queryValue(const Query &query, const QString &key)
-{
-    for (const auto &[k, v] : query) {
-        if (k == key)
-            return v.value_or(QString());
-    }
-    return QString();
-}
-
 QCoro::Task<Json> leerCliente(std::shared_ptr<ClientesService> service, qint64 id)
 {
     co_return co_await service->obtenerCliente(id);
 }
 
 // One page of the customer's sales; the list's search text is the customer's name.
-QCoro::Task<Json> leerVentas(std::shared_ptr<VentasService> service, qint64 clienteId, Query query)
+QCoro::Task<Json> leerVentas(std::shared_ptr<VentasService> service, qint64 clienteId, ListRequest request)
 {
     VentasFiltros filtros;
     filtros.clienteId = clienteId;
-    const QString tipo = queryValue(query, QStringLiteral("tipo_saldo"));
+    const QString tipo = request.filter(QStringLiteral("tipo_saldo"));
     filtros.tipoSaldo = tipo.isEmpty() ? QStringLiteral("all") : tipo;
-    const int page = std::max(1, queryValue(query, QStringLiteral("page")).toInt());
-    const Json body = co_await service->obtenerVentas(queryValue(query, QStringLiteral("busqueda")), page, filtros);
+    const Json body = co_await service->obtenerVentas(request.search, request.page, filtros);
     co_return ventas_cliente::pagina(body);
 }
 
@@ -140,7 +129,8 @@ VentasClienteScreen::VentasClienteScreen(Deps deps, qint64 clienteId, QWidget *p
     const auto ventas = m_deps.ventas;
     const qint64 id = m_id;
     m_list = new PagedListView(
-        columns, options, [ventas, id](Query query) { return leerVentas(ventas, id, std::move(query)); }, body);
+        columns, options, [ventas, id](ListRequest request) { return leerVentas(ventas, id, std::move(request)); },
+        body);
     m_list->filtersPanel()->hide(); // the filter stands in the header card
     m_list->cardDelegate()->setTitleColumn(titleColumn);
     m_list->cardDelegate()->setHiddenColumns({ 0, 1, actionsColumn });
@@ -172,10 +162,7 @@ VentasClienteScreen::VentasClienteScreen(Deps deps, qint64 clienteId, QWidget *p
     arrange(m_widths->isWide());
     connect(m_filtro, &QComboBox::activated, this, [this](int index) { chooseFiltro(index); });
     connect(m_refrescar, &QPushButton::clicked, this, [this] { m_list->load(1); });
-    connect(m_volver, &QPushButton::clicked, this, [router = m_deps.router] {
-        if (router)
-            router->back(QStringLiteral("/clientes"));
-    });
+    connect(m_volver, &QPushButton::clicked, this, [this] { m_deps.nav.back(QStringLiteral("/clientes")); });
     connect(m_list, &PagedListView::pageShown, this,
         [this] { m_ventas->setText(ventas_cliente::ventasText(m_list->state().total())); });
     showCabecera(Json());
@@ -240,8 +227,7 @@ void VentasClienteScreen::chooseFiltro(int index)
 
 void VentasClienteScreen::verFactura(qint64 ventaId)
 {
-    if (m_deps.router)
-        m_deps.router->go(QStringLiteral("/ventas/factura/") + QString::number(ventaId));
+    m_deps.nav.replace(QStringLiteral("/ventas/factura/") + QString::number(ventaId));
 }
 
 void VentasClienteScreen::cobrar(qint64 ventaId)

@@ -5,6 +5,8 @@
 // dialog (after a saved payment the customer and page 1 are read again).
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "core/guarded_launch.h"
 #include "data/json.h"
 #include "ui/frames/row_actions.h"
@@ -22,7 +24,6 @@ class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class Router;
 class VentasService;
 class WidthSwitch;
 
@@ -33,7 +34,7 @@ public:
         std::shared_ptr<VentasService> ventas;
         std::shared_ptr<ClientesService> clientes;
         AuthService *session = nullptr;
-        Router *router = nullptr;
+        Navigator nav;
         std::shared_ptr<FilePicker> picker; // the payment proofs of a collection
     };
 

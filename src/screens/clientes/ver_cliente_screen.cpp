@@ -14,7 +14,7 @@
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 #include "ui/network_image.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -27,20 +27,17 @@
 using namespace clientes;
 
 VerClienteScreen::VerClienteScreen(
-    std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Router *router, QWidget *parent)
+    std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_service(std::move(service))
     , m_session(session)
     , m_id(id)
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Detalle del Cliente"), this);
-    bar->setBackAction([router] {
-        if (router)
-            router->go(QStringLiteral("/clientes"));
-    });
+    bar->setBackAction([this] { m_nav.replace(QStringLiteral("/clientes")); });
     m_bitacora
         = bar->addCommand(QStringLiteral("history"), QStringLiteral("Bitácora de saldo"), QStringLiteral("bitacora"));
     m_editar = bar->addCommand(QStringLiteral("edit"), QStringLiteral("Editar"), QStringLiteral("editar"));
@@ -66,7 +63,7 @@ VerClienteScreen::VerClienteScreen(
     headingLayout->setContentsMargins(0, 0, 0, 0);
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("clienteHeading"));
-    m_heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    style_roles::apply(m_heading, StyleRole::Title);
     auto *verFoto = new QPushButton(QStringLiteral("Ver foto"));
     verFoto->setObjectName(QStringLiteral("verFotoButton"));
     verFoto->setIcon(material_icons::themedIcon(QStringLiteral("image"), QPalette::ButtonText, 18));
@@ -88,10 +85,7 @@ VerClienteScreen::VerClienteScreen(
     m_card = new DetailCard(QString());
     column->addWidget(m_card);
     auto *volver = new QPushButton(QStringLiteral("Volver"));
-    connect(volver, &QPushButton::clicked, this, [router] {
-        if (router)
-            router->go(QStringLiteral("/clientes"));
-    });
+    connect(volver, &QPushButton::clicked, this, [this] { m_nav.replace(QStringLiteral("/clientes")); });
     column->addWidget(volver, 0, Qt::AlignLeft);
     column->addStretch();
     scroll->setWidget(body);
@@ -106,10 +100,8 @@ VerClienteScreen::VerClienteScreen(
         HistoryDialog::show(
             this, m_service->listarHistorial(QString::number(m_id)), QStringLiteral("Bitácora de saldo del cliente"));
     });
-    connect(m_editar, &QAction::triggered, this, [this] {
-        if (m_router)
-            m_router->go(QStringLiteral("/clientes/editar/") + QString::number(m_id));
-    });
+    connect(m_editar, &QAction::triggered, this,
+        [this] { m_nav.replace(QStringLiteral("/clientes/editar/") + QString::number(m_id)); });
     // The stored name as it is: the viewer builds its address by its own rule.
     connect(m_verFoto, &QAction::triggered, this, [this] {
         // Named first: the coroutine takes copies of lvalues.

@@ -2,6 +2,8 @@
 // default address, with the balance log and, for editors, the edit form.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "data/json.h"
 
 #include <QWidget>
@@ -16,12 +18,11 @@ class NetworkImage;
 class PrintPlatform;
 class QAction;
 class QLabel;
-class Router;
 
 class VerClienteScreen : public QWidget {
     Q_OBJECT
 public:
-    VerClienteScreen(std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Router *router,
+    VerClienteScreen(std::shared_ptr<ClientesService> service, AuthService *session, qint64 id, Navigator nav,
         QWidget *parent = nullptr);
 
     DetailCard *card() const { return m_card; }
@@ -41,7 +42,7 @@ private:
     std::shared_ptr<ClientesService> m_service;
     AuthService *m_session;
     qint64 m_id;
-    Router *m_router;
+    Navigator m_nav;
     std::shared_ptr<PrintPlatform> m_platform;
     Json m_cliente;
     LoadStateStack *m_stack;

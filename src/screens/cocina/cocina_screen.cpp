@@ -2,8 +2,12 @@
 
 #include "core/auth_service.h"
 #include "services/ventas_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -11,7 +15,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -43,32 +46,39 @@ QString hex(QRgb color)
     return QColor::fromRgba(color).name();
 }
 
+// The state's colour as a fill, with the text that reads on it.
+QString filled(QRgb color)
+{
+    return QStringLiteral("background: %1; color: %2;").arg(hex(color), theme::onColor(QColor::fromRgba(color)).name());
+}
+
 QWidget *pill(const QString &icon, const QString &text)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("cardPill"));
-    box->setStyleSheet(QStringLiteral("QFrame#cardPill { background: rgba(0,0,0,12); border-radius: 10px; }"));
+    style_roles::apply(box, StyleRole::Pill);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(4);
     auto *glyph = new QLabel;
-    glyph->setPixmap(material_icons::icon(icon, QColor(0xFF616161), 14).pixmap(14, 14));
+    glyph->setPixmap(material_icons::icon(icon, style_roles::color(style_roles::Tone::Muted), 14).pixmap(14, 14));
     row->addWidget(glyph);
     row->addWidget(new QLabel(text));
     return box;
 }
 
-// One counter box: a small grey label over a large number in the box's colour.
-QLabel *statBox(QHBoxLayout *row, const QString &label, QRgb color)
+// One counter box: a small secondary label over a large number in the tone
+// of what it counts.
+QLabel *statBox(QHBoxLayout *row, const QString &label, StyleRole tone, StyleRole look)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("statBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#statBox { background: %1; border-radius: 8px; }").arg(tint(color, 30)));
+    style_roles::apply(box, look, QStringLiteral("border: none; border-radius: 8px;"));
     auto *layout = new QVBoxLayout(box);
     auto *title = new QLabel(label);
-    title->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    style_roles::apply(title, StyleRole::Caption, QStringLiteral("font-size: 12px;"));
     auto *number = new QLabel(QStringLiteral("0"));
-    number->setStyleSheet(QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(hex(color)));
+    style_roles::apply(number, tone, QStringLiteral("font-size: 26px; font-weight: bold;"));
     layout->addWidget(title);
     layout->addWidget(number);
     row->addWidget(box, 1);
@@ -90,7 +100,8 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Cocina"), this);
-    m_refresh = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
+    m_refresh = standard_actions::make(StandardCommand::Actualizar, this);
+    bar->addAction(m_refresh);
     layout->addWidget(bar);
 
     auto *body = new QVBoxLayout;
@@ -118,24 +129,18 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
     m_notice = new QLabel(QStringLiteral("Tienes acceso de lectura al tablero de cocina. Para cambiar estados se "
                                          "requiere el permiso cocina.actualizar."));
     m_notice->setWordWrap(true);
-    m_notice->setStyleSheet(QStringLiteral("background: #FFF8E1; color: #8D6E00; padding: 8px; border-radius: 6px;"));
+    style_roles::apply(m_notice, StyleRole::WarningNotice);
     m_notice->setVisible(!m_session || !m_session->hasPermission(QStringLiteral("cocina.actualizar")));
     body->addWidget(m_notice);
 
     auto *stats = new QHBoxLayout;
-    m_counters = { statBox(stats, QStringLiteral("Órdenes visibles"), 0xFFFF5722),
-        statBox(stats, QStringLiteral("Listo para entrega"), 0xFF4CAF50),
-        statBox(stats, QStringLiteral("Entregadas"), 0xFF607D8B) };
+    m_counters = { statBox(stats, QStringLiteral("Órdenes visibles"), StyleRole::Warning, StyleRole::WarningNotice),
+        statBox(stats, QStringLiteral("Listo para entrega"), StyleRole::Success, StyleRole::SuccessNotice),
+        statBox(stats, QStringLiteral("Entregadas"), StyleRole::Muted, StyleRole::Pill) };
     body->addLayout(stats);
 
     m_board = new QStackedWidget;
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(240);
-    auto *spinnerPage = new QWidget;
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_board->addWidget(spinnerPage);
+    m_board->addWidget(busy_indicator::page(QStringLiteral("boardSpinner"), 240));
     m_empty = new QLabel(QStringLiteral("No hay órdenes en cocina."));
     m_empty->setAlignment(Qt::AlignCenter);
     m_board->addWidget(m_empty);
@@ -207,7 +212,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(card.titulo);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    style_roles::apply(title, StyleRole::Title);
     auto *fecha = new QLabel(card.fecha);
     fecha->setObjectName(QStringLiteral("cardFecha"));
     titles->addWidget(title);
@@ -215,9 +220,8 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     header->addLayout(titles, 1);
     auto *badge = new QLabel(card.estado);
     badge->setObjectName(QStringLiteral("cardBadge"));
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px; "
-                                        "padding: 3px 10px;")
-                             .arg(hex(card.color)));
+    badge->setStyleSheet(
+        filled(card.color) + QStringLiteral(" font-weight: bold; border-radius: 10px; padding: 3px 10px;"));
     header->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -240,7 +244,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     }
 
     auto *heading = new QLabel(QStringLiteral("Ítems solicitados"));
-    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    style_roles::apply(heading, StyleRole::Strong);
     layout->addWidget(heading);
     if (card.lineas.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Sin ítems visibles"));
@@ -258,7 +262,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
             if (i > 0) {
                 auto *line = new QFrame;
                 line->setFrameShape(QFrame::HLine);
-                line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,30);"));
+                style_roles::apply(line, StyleRole::Divider, QStringLiteral("max-height: 1px;"));
                 rows->addWidget(line);
             }
             auto *row = new QHBoxLayout;
@@ -270,7 +274,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
                 QStringLiteral("background: %1; border-radius: 4px; font-weight: bold;").arg(tint(card.color, 50)));
             auto *name = new QLabel(card.lineas[i].nombre);
             name->setObjectName(QStringLiteral("lineName"));
-            name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+            style_roles::apply(name, StyleRole::Strong);
             row->addWidget(qty);
             row->addWidget(name, 1);
             rows->addLayout(row);
@@ -287,15 +291,11 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     button->setObjectName(QStringLiteral("advanceButton"));
     button->setEnabled(look.enabled);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 8px; }")
-            .arg(hex(card.color)));
+        QStringLiteral("QPushButton { ") + filled(card.color) + QStringLiteral(" border-radius: 6px; padding: 8px; }"));
     if (!look.icon.isEmpty())
-        button->setIcon(material_icons::icon(look.icon, Qt::white, 18));
+        button->setIcon(material_icons::icon(look.icon, theme::onColor(QColor::fromRgba(card.color)), 18));
     if (look.spinner) {
-        auto *busy = new QProgressBar(button);
-        busy->setObjectName(QStringLiteral("advanceSpinner"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
+        auto *busy = new BusyIndicator(QStringLiteral("advanceSpinner"), 16, button);
         busy->setFixedSize(16, 16);
         busy->move(8, 8);
     }

@@ -7,15 +7,16 @@
 #include "screens/common/agregar_pago_dialog.h"
 #include "screens/common/comprobante_viewer.h"
 #include "services/ventas_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -66,10 +67,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     outer->addWidget(heading(windowTitle(), this));
 
     m_stack = new QStackedWidget(this);
-    auto *busy = new QProgressBar(m_stack);
-    busy->setRange(0, 0);
-    busy->setObjectName(QStringLiteral("loading"));
-    m_stack->addWidget(busy);
+    m_stack->addWidget(busy_indicator::page(QStringLiteral("loading"), 200, m_stack));
 
     auto *body = new QWidget(m_stack);
     auto *layout = new QVBoxLayout(body);
@@ -107,7 +105,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_saldoLuego->setObjectName(QStringLiteral("saldoLuego"));
     m_excede = new QLabel(QStringLiteral("El abono excede el saldo pendiente."), body);
     m_excede->setObjectName(QStringLiteral("excede"));
-    m_excede->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(m_excede, StyleRole::Danger);
     layout->addWidget(m_abono);
     layout->addWidget(m_saldoLuego);
     layout->addWidget(m_excede);

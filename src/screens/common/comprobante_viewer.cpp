@@ -5,6 +5,7 @@
 #include "core/print_platform.h"
 #include "data/app_error.h"
 #include "services/backend_image_fetch.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
 #include "ui/material_icons.h"
@@ -17,7 +18,6 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -207,15 +207,7 @@ ComprobanteViewer::ComprobanteViewer(std::shared_ptr<ApiClient> client, QString 
     layout->addWidget(divider);
 
     m_stack = new QStackedWidget(this);
-    auto *busy = new QProgressBar(m_stack);
-    busy->setObjectName(QStringLiteral("cargando"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(200);
-    auto *busyPage = new QWidget(m_stack);
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(busy, 0, Qt::AlignCenter);
-    m_stack->addWidget(busyPage);
+    m_stack->addWidget(busy_indicator::page(QStringLiteral("cargando"), 200, m_stack));
 
     m_failure = new QLabel(m_stack);
     m_failure->setObjectName(QStringLiteral("comprobanteFallo"));

@@ -2,13 +2,13 @@
 
 #include "core/guarded_launch.h"
 #include "screens/common/history_lines.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -29,10 +29,7 @@ HistoryDialog::HistoryDialog(QCoro::Task<QList<HistoryEntry>> entries, const QSt
     outer->addWidget(heading);
 
     m_stack = new QStackedWidget(this);
-    auto *busy = new QProgressBar(m_stack);
-    busy->setRange(0, 0);
-    busy->setFixedHeight(200);
-    m_stack->addWidget(busy);
+    m_stack->addWidget(busy_indicator::page(QStringLiteral("loading"), 200, m_stack));
     m_message = new QLabel(m_stack);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setAlignment(Qt::AlignCenter);

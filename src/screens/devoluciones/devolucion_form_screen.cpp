@@ -12,8 +12,9 @@
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/width_switch.h"
+#include "ui/leave_guard.h"
 #include "ui/material_icons.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ QCoro::Task<Json> enviar(std::shared_ptr<DevolucionesService> service, std::opti
 QLabel *errorLine()
 {
     auto *label = new QLabel;
-    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(label, StyleRole::Danger);
     label->setVisible(false);
     return label;
 }
@@ -116,18 +117,19 @@ void setError(QLabel *label, const QString &text)
 } // namespace
 
 DevolucionFormScreen::DevolucionFormScreen(std::shared_ptr<DevolucionesService> devoluciones,
-    std::shared_ptr<ClientesService> clientes, std::optional<qint64> id, Router *router, QWidget *parent)
+    std::shared_ptr<ClientesService> clientes, std::optional<qint64> id, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_devoluciones(std::move(devoluciones))
     , m_clientes(std::move(clientes))
     , m_id(id)
-    , m_router(router)
+    , m_nav(std::move(nav))
 {
     setObjectName(isEdit() ? QStringLiteral("editarDevolucionScreen") : QStringLiteral("crearDevolucionScreen"));
     build();
     if (isEdit()) {
         m_values = DevolucionForm::fromStored(*m_id, Json::object());
         applyValues();
+        m_stack->setRetry([this] { cargarDevolucion(); });
         cargarDevolucion();
     } else {
         m_values = DevolucionForm::nuevo(QDate::currentDate());
@@ -135,6 +137,23 @@ DevolucionFormScreen::DevolucionFormScreen(std::shared_ptr<DevolucionesService> 
         cargarSucursales();
         cargarClientes();
     }
+    markClean();
+    leave_guard::watch(this, [this] { return m_form->hasChanges() || linesText() != m_cleanLines; });
+}
+
+QString DevolucionFormScreen::linesText() const
+{
+    QStringList parts { m_values.clienteId.value_or(QString()), m_values.sucursalId.value_or(QString()) };
+    for (const DetalleRow &row : m_values.lineas)
+        parts << row.productoId.value_or(QString()) + QLatin1Char('|') + row.cantidad + QLatin1Char('|') + row.monto
+                + QLatin1Char('|') + row.observacion;
+    return parts.join(QLatin1Char('\n'));
+}
+
+void DevolucionFormScreen::markClean()
+{
+    m_form->markClean();
+    m_cleanLines = linesText();
 }
 
 void DevolucionFormScreen::build()
@@ -242,8 +261,7 @@ void DevolucionFormScreen::build()
 
 void DevolucionFormScreen::volver()
 {
-    if (m_router)
-        m_router->go(QStringLiteral("/devoluciones"));
+    m_nav.replace(QStringLiteral("/devoluciones"));
 }
 
 void DevolucionFormScreen::applyValues()
@@ -284,7 +302,8 @@ void DevolucionFormScreen::rebuildLines()
         w.producto->setIcon(material_icons::themedIcon(QStringLiteral("search"), QPalette::ButtonText, 18));
         w.eliminar = new QToolButton;
         w.eliminar->setObjectName(QStringLiteral("eliminar"));
-        w.eliminar->setIcon(material_icons::icon(QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F), 20));
+        w.eliminar->setIcon(
+            material_icons::icon(QStringLiteral("delete"), style_roles::color(style_roles::Tone::Danger), 20));
         w.eliminar->setToolTip(QStringLiteral("Eliminar"));
         w.eliminar->setAutoRaise(true);
         w.cantidad = new QLineEdit(row.cantidad);
@@ -379,12 +398,15 @@ void DevolucionFormScreen::cargarDevolucion()
 {
     m_stack->showLoading();
     launchGuarded(this, cargar(m_devoluciones, m_clientes, *m_id), [this](Outcome<Carga> outcome) {
-        m_stack->showContent();
         if (!outcome.ok()) {
-            ToastService::show(
-                this, friendlyError(outcome.error(), QStringLiteral("Error cargando devolución")), { .error = true });
+            // Nothing read, nothing to save over the stored return: the
+            // message stays in place with "Reintentar".
+            const QString message = friendlyError(outcome.error(), QStringLiteral("Error cargando devolución"));
+            ToastService::show(this, message, { .error = true });
+            m_stack->showFailed(message);
             return;
         }
+        m_stack->showContent();
         Carga &carga = outcome.get();
         m_values = std::move(carga.form);
         m_values.sucursales = carga.sucursales.is_array() ? carga.sucursales : Json::array();
@@ -392,6 +414,7 @@ void DevolucionFormScreen::cargarDevolucion()
         if (carga.ventas)
             m_values.setVentas(*carga.ventas);
         applyValues();
+        markClean();
     });
 }
 
@@ -493,6 +516,7 @@ void DevolucionFormScreen::guardar()
         }
         ToastService::show(this, edit ? QStringLiteral("Devolución actualizada") : QStringLiteral("Devolución creada"),
             { .success = true });
+        markClean();
         volver();
     });
 }

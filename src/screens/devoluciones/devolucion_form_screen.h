@@ -5,6 +5,8 @@
 // filled from the stored return and saved to its update path.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "screens/devoluciones/devoluciones_state.h"
 
 #include <QList>
@@ -24,7 +26,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class Router;
 
 class DevolucionFormScreen : public QWidget {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
 
     // No id: the create form; an id: the edit form of that return.
     DevolucionFormScreen(std::shared_ptr<DevolucionesService> devoluciones, std::shared_ptr<ClientesService> clientes,
-        std::optional<qint64> id, Router *router, QWidget *parent = nullptr);
+        std::optional<qint64> id, Navigator nav, QWidget *parent = nullptr);
 
     bool isEdit() const { return m_id.has_value(); }
     const devoluciones::DevolucionForm &values() const { return m_values; }
@@ -79,13 +80,18 @@ private:
     void readForm();
     void guardar();
     void volver();
+    // The customer, the branch and the lines, as text: what the form's own
+    // rows do not hold, for telling whether the user changed anything.
+    QString linesText() const;
+    void markClean();
 
     std::shared_ptr<DevolucionesService> m_devoluciones;
     std::shared_ptr<ClientesService> m_clientes;
     std::optional<qint64> m_id;
-    Router *m_router;
+    Navigator m_nav;
     devoluciones::DevolucionForm m_values;
     bool m_saving = false;
+    QString m_cleanLines;
 
     LoadStateStack *m_stack = nullptr;
     FormView *m_form = nullptr;
@@ -109,8 +115,8 @@ class CrearDevolucionScreen : public DevolucionFormScreen {
     Q_OBJECT
 public:
     CrearDevolucionScreen(std::shared_ptr<DevolucionesService> devoluciones, std::shared_ptr<ClientesService> clientes,
-        Router *router, QWidget *parent = nullptr)
-        : DevolucionFormScreen(std::move(devoluciones), std::move(clientes), std::nullopt, router, parent)
+        Navigator nav, QWidget *parent = nullptr)
+        : DevolucionFormScreen(std::move(devoluciones), std::move(clientes), std::nullopt, std::move(nav), parent)
     {
     }
 };
@@ -119,8 +125,8 @@ class EditarDevolucionScreen : public DevolucionFormScreen {
     Q_OBJECT
 public:
     EditarDevolucionScreen(std::shared_ptr<DevolucionesService> devoluciones, std::shared_ptr<ClientesService> clientes,
-        qint64 id, Router *router, QWidget *parent = nullptr)
-        : DevolucionFormScreen(std::move(devoluciones), std::move(clientes), id, router, parent)
+        qint64 id, Navigator nav, QWidget *parent = nullptr)
+        : DevolucionFormScreen(std::move(devoluciones), std::move(clientes), id, std::move(nav), parent)
     {
     }
 };

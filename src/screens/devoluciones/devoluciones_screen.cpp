@@ -10,8 +10,9 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -41,15 +42,6 @@ QCoro::Task<Json> writeAnular(std::shared_ptr<DevolucionesService> service, qint
     co_return co_await service->anularDevolucion(id);
 }
 
-int pageOf(const Query &query)
-{
-    for (const QueryParam &p : query) {
-        if (p.key == QLatin1String("page") && p.value)
-            return std::max(1, p.value->toInt());
-    }
-    return 1;
-}
-
 QComboBox *choiceBox(const QList<Choice> &choices, const QString &name)
 {
     auto *box = new QComboBox;
@@ -67,18 +59,17 @@ std::optional<QString> chosen(const QComboBox *box)
 } // namespace
 
 DevolucionesScreen::DevolucionesScreen(
-    std::shared_ptr<DevolucionesService> service, AuthService *session, Router *router, QWidget *parent)
+    std::shared_ptr<DevolucionesService> service, AuthService *session, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_service(std::move(service))
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
     , m_state(std::make_shared<ListaState>())
 {
     setObjectName(QStringLiteral("devolucionesScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Devoluciones"), this);
-    m_refresh = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
     layout->addWidget(bar);
 
     PagedListView::Options options;
@@ -97,27 +88,24 @@ DevolucionesScreen::DevolucionesScreen(
         { QStringLiteral("Motivo"), [](const Json &r) { return motivoText(r); } },
         { QStringLiteral("Estado"), [](const Json &r) { return estadoText(r); }, Qt::AlignLeft | Qt::AlignVCenter,
             [](const Json &r) {
-                return anulada(r) ? CellLook { QColor(0xD3, 0x2F, 0x2F), true } : CellLook {};
+                return anulada(r) ? CellLook { style_roles::color(style_roles::Tone::Danger), true } : CellLook {};
             } },
         { QStringLiteral("Items"), [](const Json &r) { return QString::number(itemsOf(r)); } },
         { QStringLiteral("Acciones"), nullptr },
     };
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("buscar"));
-    m_search->setPlaceholderText(QStringLiteral("Buscar (motivo, fecha, producto...)"));
-    m_search->setClearButtonEnabled(true);
-    // Every load, the pager's included, takes what the field holds then.
+    // Enter searches; every load, the pager's included, takes what the field holds then.
+    options.texts.searchHint = QStringLiteral("Buscar (motivo, fecha, producto...)");
+    options.search = PagedListView::SearchTrigger::Enter;
+    options.searchWidth = 260;
     m_list = new PagedListView(
-        columns, options,
-        [service = m_service, state = m_state, field = QPointer<QLineEdit>(m_search)](Query query) {
-            if (field)
-                state->search = field->text();
-            return fetchPage(service, state->args(pageOf(query)));
-        },
+        columns, options, [service = m_service](ListRequest request) { return fetchPage(service, argsOf(request)); },
         this);
+    m_search = m_list->searchField();
+    m_search->setObjectName(QStringLiteral("buscar"));
+    m_refresh = m_list->refreshAction();
+    bar->addAction(m_refresh);
 
     FiltersPanel *filters = m_list->filtersPanel();
-    filters->addFilter(m_search, 260);
     m_sucursal = new QComboBox;
     m_sucursal->setObjectName(QStringLiteral("sucursal"));
     filters->addFilter(m_sucursal, 220);
@@ -136,23 +124,29 @@ DevolucionesScreen::DevolucionesScreen(
     label(widths->isWide());
     connect(widths, &WidthSwitch::wideChanged, this, label);
 
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { load(1); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
     connect(m_sucursal, &QComboBox::activated, this, [this] {
         m_state->elegirSucursal(chosen(m_sucursal));
+        filtersToList();
         load(1);
     });
     connect(m_estado, &QComboBox::activated, this, [this] {
         m_state->elegirEstado(chosen(m_estado));
+        filtersToList();
         load(1);
     });
     connect(m_orden, &QComboBox::activated, this, [this] {
         m_state->elegirOrden(chosen(m_orden));
+        filtersToList();
         load(1);
     });
-    connect(m_refresh, &QAction::triggered, this, [this] { load(m_list->state().page()); });
-    connect(m_nuevo, &QPushButton::clicked, this, [this] {
-        if (m_router)
-            m_router->go(QStringLiteral("/devoluciones/nuevo"));
+    connect(m_refresh, &QAction::triggered, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
+    QAction *nueva = standard_actions::make(StandardCommand::Nuevo, this,
+        { m_session, QStringLiteral("devoluciones.crear") }, QStringLiteral("Nueva Devolución"));
+    connect(m_nuevo, &QPushButton::clicked, nueva, &QAction::trigger);
+    connect(nueva, &QAction::triggered, this, [this] {
+        if (m_nuevo->isEnabled())
+            m_nav.replace(QStringLiteral("/devoluciones/nuevo"));
     });
     connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
 
@@ -162,14 +156,11 @@ DevolucionesScreen::DevolucionesScreen(
     if (editar)
         actions.append(RowAction { .icon = QStringLiteral("edit"),
             .text = QStringLiteral("Editar"),
-            .run =
-                [this](const Json &r) {
-                    if (m_router)
-                        m_router->go(QStringLiteral("/devoluciones/editar/") + idText(r));
-                },
+            .run = [this](const Json &r) { m_nav.replace(QStringLiteral("/devoluciones/editar/") + idText(r)); },
             .offered = [](const Json &r) { return editarButton(r, true).enabled; },
             .notOffered = [](const Json &r) { return editarButton(r, true).tooltip; },
-            .color = QColor(0x19, 0x76, 0xD2) });
+            .role = RowRole::Open,
+            .tone = style_roles::Tone::Info });
     if (anular)
         actions.append(RowAction { .icon = QStringLiteral("cancel"),
             .text = QStringLiteral("Anular devolución"),
@@ -180,7 +171,7 @@ DevolucionesScreen::DevolucionesScreen(
                 },
             .offered = [](const Json &r) { return anularButton(r, true).enabled; },
             .notOffered = [](const Json &r) { return anularButton(r, true).tooltip; },
-            .color = QColor(0xD3, 0x2F, 0x2F) });
+            .tone = style_roles::Tone::Danger });
     m_list->setRowActions(actions);
     // Room for a customer's name and a reason; the table scrolls sideways
     // on a window narrower than all of them.
@@ -194,7 +185,17 @@ DevolucionesScreen::DevolucionesScreen(
         m_session && m_session->hasRole(QStringLiteral("Admin")), user ? user->sucursalId : std::nullopt);
     rebuildSucursales();
     cargarSucursales();
+    filtersToList();
     load(1);
+}
+
+void DevolucionesScreen::filtersToList()
+{
+    // The list's request carries the choices; the state keeps their rules.
+    PagedListState &list = m_list->state();
+    list.setFilter(QStringLiteral("sucursal"), m_state->sucursal);
+    list.setFilter(QStringLiteral("estado"), m_state->estado);
+    list.setFilter(QStringLiteral("orden"), m_state->orden);
 }
 
 bool DevolucionesScreen::holds(const QString &permission) const

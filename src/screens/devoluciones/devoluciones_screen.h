@@ -3,6 +3,8 @@
 // edit form and the annul dialog as far as the user's permissions allow.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "screens/devoluciones/devoluciones_state.h"
 
 #include <QWidget>
@@ -16,14 +18,13 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class Router;
 class VentaAccionDialog;
 
 class DevolucionesScreen : public QWidget {
     Q_OBJECT
 public:
     DevolucionesScreen(
-        std::shared_ptr<DevolucionesService> service, AuthService *session, Router *router, QWidget *parent = nullptr);
+        std::shared_ptr<DevolucionesService> service, AuthService *session, Navigator nav, QWidget *parent = nullptr);
 
     PagedListView *list() const { return m_list; }
     QLineEdit *searchField() const { return m_search; }
@@ -40,11 +41,13 @@ private:
     bool holds(const QString &permission) const;
     void cargarSucursales();
     void rebuildSucursales();
+    // Hands the branch, state and order chosen to the list's request.
+    void filtersToList();
     void load(int page);
 
     std::shared_ptr<DevolucionesService> m_service;
     AuthService *m_session;
-    Router *m_router;
+    Navigator m_nav;
     std::shared_ptr<devoluciones::ListaState> m_state;
     Json m_sucursales = Json::array();
     PagedListView *m_list;

@@ -100,9 +100,14 @@ void ListaState::elegirOrden(const std::optional<QString> &value)
     orden = value.value_or(QStringLiteral("Fecha creado Desc"));
 }
 
-ListaArgs ListaState::args(int page) const
+ListaArgs argsOf(const ListRequest &request)
 {
-    return { search.trimmed(), estado, orden, page, sucursal };
+    const auto chosen = [&request](const char *key) {
+        const QString value = request.filter(QLatin1String(key));
+        return value.isEmpty() ? QStringLiteral("all") : value;
+    };
+    return { request.search, chosen("estado"), request.filter(QStringLiteral("orden")), request.page,
+        chosen("sucursal") };
 }
 
 QString idText(const Json &row)

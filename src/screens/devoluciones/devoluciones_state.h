@@ -8,6 +8,7 @@
 #include "data/field_errors.h"
 #include "data/json.h"
 #include "data/write_outcome.h"
+#include "ui/frames/paged_list_state.h"
 
 #include <QDate>
 #include <QList>
@@ -44,9 +45,14 @@ struct ListaArgs {
     bool operator==(const ListaArgs &) const = default;
 };
 
+// The arguments of the page a list request asks for: the search trimmed,
+// "all" of a branch or state not chosen (the backend is told so).
+ListaArgs argsOf(const ListRequest &request);
+
+// The choices of the filters and their rules; the list's request carries
+// them (filters "sucursal", "estado" and "orden").
 class ListaState {
 public:
-    QString search;
     QString sucursal = QStringLiteral("all");
     QString estado = QStringLiteral("all");
     QString orden = QStringLiteral("Fecha creado Desc");
@@ -60,8 +66,6 @@ public:
     void elegirSucursal(const std::optional<QString> &value);
     void elegirEstado(const std::optional<QString> &value);
     void elegirOrden(const std::optional<QString> &value);
-
-    ListaArgs args(int page) const;
 };
 
 // What a row shows.

@@ -1,8 +1,10 @@
 #include "screens/inicio/inicio_cards.h"
 
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -24,9 +26,17 @@ QColor tint(const QColor &accent, int alpha)
     return c;
 }
 
-QLabel *label(const QString &text, const QFont &font, const QString &color, QWidget *parent)
+// A figure's own colour as an edge on the theme's card: a dark theme takes a
+// light tone of it, as the colour itself may vanish on the page.
+QColor edgeOf(const QColor &accent)
 {
-    return inicioLabel(text, font, QColor(color), parent);
+    return style_roles::isDark(QApplication::palette()) ? theme::mix(accent, Qt::white, 0.45) : accent;
+}
+
+// A text of a card in the page's main ink, or its secondary one.
+QLabel *label(const QString &text, const QFont &font, bool secondary, QWidget *parent)
+{
+    return inicioLabel(text, font, secondary ? style_roles::color(style_roles::Tone::Muted) : QColor(), parent);
 }
 
 QLabel *badge(const QString &text, const QFont &font, const QColor &accent, int size, QWidget *parent)
@@ -63,7 +73,8 @@ void InicioBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(m_border, 1));
-    p.setBrush(m_hoverFill.isValid() && underMouse() ? m_hoverFill : m_fill);
+    const QColor fill = m_fill.isValid() ? m_fill : style_roles::color(style_roles::Tone::CardBackground, palette());
+    p.setBrush(m_hoverFill.isValid() && underMouse() ? m_hoverFill : fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
 }
 
@@ -91,7 +102,8 @@ QLabel *inicioLabel(const QString &text, const QFont &font, const QColor &color,
 {
     auto *l = new QLabel(text, parent);
     l->setFont(font);
-    setTextColor(l, color);
+    if (color.isValid())
+        setTextColor(l, color);
     return l;
 }
 
@@ -144,8 +156,8 @@ InicioQuickActionCard::InicioQuickActionCard(InicioQuickActionSpec spec, QWidget
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(material_icons::icon(m_spec.icon, Qt::white, 24).pixmap(24, 24));
     layout->addWidget(icon);
-    layout->addWidget(label(m_spec.title, theme::appFont(16, QFont::ExtraBold), QStringLiteral("#1F1B2E"), this));
-    auto *subtitle = label(m_spec.subtitle, theme::appFont(13), QStringLiteral("#4A4A4A"), this);
+    layout->addWidget(label(m_spec.title, theme::appFont(16, QFont::ExtraBold), false, this));
+    auto *subtitle = label(m_spec.subtitle, theme::appFont(13), false, this);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
     layout->addStretch(1);
@@ -173,7 +185,7 @@ void InicioQuickActionCard::keyPressEvent(QKeyEvent *event)
 
 InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, const QString &caption,
     const QColor &accent, bool compact, QWidget *parent)
-    : InicioBox(Qt::white, tint(accent, 90), 16, parent)
+    : InicioBox(QColor(), tint(edgeOf(accent), 90), 16, parent)
 {
     setObjectName(QStringLiteral("metricCard"));
     if (!compact) {
@@ -189,18 +201,18 @@ InicioMetricCard::InicioMetricCard(const QString &title, const QString &value, c
     layout->setSpacing(compact ? 4 : 6);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    auto *dot = new InicioPill(accent, 4, this);
+    auto *dot = new InicioPill(edgeOf(accent), 4, this);
     dot->setFixedSize(8, 8);
     head->addWidget(dot);
-    head->addWidget(label(title, theme::appFont(13, QFont::Bold), QStringLiteral("#555555"), this), 1);
+    head->addWidget(label(title, theme::appFont(13, QFont::Bold), true, this), 1);
     layout->addLayout(head);
     const QFont valueFont = theme::appFont(compact ? 15 : 18, QFont::ExtraBold);
     // Two lines at most: the card is at least this wide in every arrangement.
-    m_value = label(elideLines(value, valueFont, compact ? 220 : 180, 2), valueFont, QStringLiteral("#2D0A4E"), this);
+    m_value = label(elideLines(value, valueFont, compact ? 220 : 180, 2), valueFont, false, this);
     m_value->setObjectName(QStringLiteral("metricValue"));
     m_value->setToolTip(value);
     layout->addWidget(m_value);
-    auto *captionLabel = label(caption, theme::appFont(12), QStringLiteral("#777777"), this);
+    auto *captionLabel = label(caption, theme::appFont(12), true, this);
     captionLabel->setWordWrap(true);
     layout->addWidget(captionLabel);
 }
@@ -216,15 +228,15 @@ InicioRankingTile::InicioRankingTile(int position, const QString &title, const Q
     row->addWidget(badge(QString::number(position), theme::appFont(14, QFont::Bold), accent, 34, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = label(title, theme::appFont(14, QFont::Bold), QStringLiteral("#1F1B2E"), this);
+    auto *name = label(title, theme::appFont(14, QFont::Bold), false, this);
     name->setObjectName(QStringLiteral("rankingName"));
     name->setMinimumWidth(40);
     name->setToolTip(title);
     name->setText(QFontMetrics(name->font()).elidedText(title, Qt::ElideRight, 200));
     texts->addWidget(name);
-    texts->addWidget(label(detail, theme::appFont(12), QStringLiteral("#4A4A4A"), this));
+    texts->addWidget(label(detail, theme::appFont(12), false, this));
     row->addLayout(texts, 1);
-    auto *amountLabel = label(amount, theme::appFont(14, QFont::ExtraBold), QStringLiteral("#1F1B2E"), this);
+    auto *amountLabel = label(amount, theme::appFont(14, QFont::ExtraBold), false, this);
     amountLabel->setObjectName(QStringLiteral("rankingAmount"));
     row->addWidget(amountLabel);
 }

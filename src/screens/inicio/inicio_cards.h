@@ -12,9 +12,10 @@
 
 class QLabel;
 
-// A box with rounded corners, a fill and a one-pixel border, painted by the
-// box itself: a style sheet on a box makes every widget inside it go through
-// the style sheet's machinery, which made the dashboard slow to build.
+// A box with rounded corners, a fill (none given: the theme's card colour)
+// and a one-pixel border, painted by the box itself: a style sheet on a box
+// makes every widget inside it go through the style sheet's machinery, which
+// made the dashboard slow to build.
 class InicioBox : public QFrame {
     Q_OBJECT
 public:
@@ -47,7 +48,8 @@ private:
     int m_radius;
 };
 
-// A label in one colour with no background of its own.
+// A label in one colour (none given: the palette's text) with no background
+// of its own.
 QLabel *inicioLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 // The colour a label's text is drawn in.
 void setTextColor(QWidget *widget, const QColor &color);

@@ -8,12 +8,14 @@
 #include "services/colores_service.h"
 #include "services/empresa_service.h"
 #include "ui/app_shared.h"
+#include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_fields.h"
 #include "ui/desktop_url_opener.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -43,31 +45,49 @@ using namespace inicio;
 
 namespace {
 
-// The page's own colours, fixed as the dashboard's design has them. They are
-// painted and set as palettes, never as style sheets: a sheet on the page or
-// on a card would send every widget inside through the sheet's machinery,
-// which tripled the time the dashboard takes to build.
-const QColor pageBackground(0xF6, 0xF3, 0xFA);
-
+// The page's colours come from the theme, painted and set as palettes, never
+// as style sheets: a sheet on the page or on a card would send every widget
+// inside through the sheet's machinery, which tripled the time the dashboard
+// takes to build.
 InicioBox *card(const QString &name, QWidget *parent)
 {
-    auto *frame = new InicioBox(Qt::white, QColor(0xE4, 0xDD, 0xF0), 18, parent);
+    auto *frame = new InicioBox(QColor(), style_roles::color(style_roles::Tone::CardBorder), 18, parent);
     frame->setObjectName(name);
     return frame;
 }
 
-QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, const QString &color = "#1F1B2E")
+// The ink of a text of the page, from the theme: the main text, secondary
+// text, the theme's colour, good or bad news.
+enum class Ink { Main, Muted, Accent, Success, Danger };
+
+QLabel *text(const QString &value, int size, QFont::Weight weight = QFont::Normal, Ink ink = Ink::Main)
 {
-    auto *label = inicioLabel(value, theme::appFont(size, weight), QColor(color));
+    using style_roles::Tone;
+    QColor color;
+    switch (ink) {
+    case Ink::Main:
+        break;
+    case Ink::Muted:
+        color = style_roles::color(Tone::Muted);
+        break;
+    case Ink::Accent:
+        color = style_roles::color(Tone::Info);
+        break;
+    case Ink::Success:
+        color = style_roles::color(Tone::Success);
+        break;
+    case Ink::Danger:
+        color = style_roles::color(Tone::Danger);
+        break;
+    }
+    auto *label = inicioLabel(value, theme::appFont(size, weight), color);
     label->setWordWrap(true);
     return label;
 }
 
-void fillWith(QWidget *widget, const QColor &color)
+void fillWithWindow(QWidget *widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
 }
 
@@ -75,13 +95,11 @@ QWidget *busy(const QString &caption)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
+    auto *bar = new BusyIndicator(QStringLiteral("inicioBusy"), 60);
     bar->setFixedSize(60, 6);
-    bar->setTextVisible(false);
     row->addWidget(bar);
     if (!caption.isEmpty())
-        row->addWidget(text(caption, 13, QFont::Normal, "#555555"), 1);
+        row->addWidget(text(caption, 13, QFont::Normal, Ink::Muted), 1);
     return box;
 }
 
@@ -104,7 +122,7 @@ QPushButton *button(const QString &label, const QString &icon, const QString &na
     auto *b = new QPushButton(label);
     b->setObjectName(name);
     if (!icon.isEmpty())
-        b->setIcon(material_icons::icon(icon, QColor(0x4B, 0x00, 0x82), 18));
+        b->setIcon(material_icons::themedIcon(icon, QPalette::Link, 18));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -139,8 +157,10 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: #4B0082; color: white; font-weight: bold; border: none; "
-                       "padding: 6px; }"));
+        QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none; "
+                       "padding: 6px; }")
+            .arg(style_roles::color(style_roles::Tone::Accent).name(),
+                style_roles::color(style_roles::Tone::OnAccent).name()));
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -167,11 +187,11 @@ QTableWidget *rankingTable(const QStringList &headers, const QList<RankingRow> &
 
 } // namespace
 
-InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs,
+InicioScreen::InicioScreen(AuthService *session, Navigator nav, std::shared_ptr<Preferences> prefs,
     ThemeNotifier *theme, std::shared_ptr<ApiClient> client, QWidget *parent, Shared shared)
     : QWidget(parent)
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
     , m_prefs(std::move(prefs))
     , m_theme(theme)
     , m_client(std::move(client))
@@ -196,16 +216,14 @@ InicioScreen::InicioScreen(AuthService *session, Router *router, std::shared_ptr
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    fillWith(m_scroll, pageBackground);
-    fillWith(m_scroll->viewport(), pageBackground);
+    fillWithWindow(m_scroll);
+    fillWithWindow(m_scroll->viewport());
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
-    auto *refresh = new QAction(QStringLiteral("Actualizar"), this);
-    refresh->setObjectName(QStringLiteral("refreshAction"));
-    refresh->setShortcut(QKeySequence::Refresh);
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // F5 reads the cash register, the dashboard and the figures again, as
+    // "Actualizar panel" does.
+    QAction *refresh = standard_actions::make(StandardCommand::Actualizar, this);
     connect(refresh, &QAction::triggered, this, [this] { refreshFromGesture(); });
-    addAction(refresh);
     // The loads go out before anything is built: the page is built when it
     // is shown, at the width it gets, while they travel.
     startUp();
@@ -231,8 +249,7 @@ bool InicioScreen::hasPermission(const QString &name) const
 void InicioScreen::startUp()
 {
     if (!m_session || !m_session->isSignedIn()) {
-        if (m_router)
-            m_router->go(QStringLiteral("/login"));
+        m_nav.replace(QStringLiteral("/login"));
         return;
     }
     // The colours run beside the loads rather than before them, and their
@@ -372,8 +389,8 @@ void InicioScreen::mostrarPromptTour()
     texts.confirmLabel = QStringLiteral("Ver tour");
     texts.cancelLabel = QStringLiteral("Ahora no");
     launchGuarded(this, confirm(this, texts), [this](Outcome<bool> done) {
-        if (done.ok() && done.get() && m_router)
-            m_router->go(QStringLiteral("/configuracion/tour-marva"));
+        if (done.ok() && done.get())
+            m_nav.replace(QStringLiteral("/configuracion/tour-marva"));
     });
 }
 
@@ -386,8 +403,7 @@ void InicioScreen::abrirCaja()
     const CajaCard view = cajaCard(m_session->user(), isAdmin(), m_caja);
     if (view.pendingCajaId && m_prefs)
         m_prefs->setString(pendingCajaKey, *view.pendingCajaId);
-    if (m_router)
-        m_router->go(QStringLiteral("/flujo-caja/abrir"));
+    m_nav.replace(QStringLiteral("/flujo-caja/abrir"));
 }
 
 void InicioScreen::refreshFromGesture()
@@ -469,11 +485,10 @@ void InicioScreen::abrirLinkSocial(const QString &url)
 
 void InicioScreen::cerrarSesion()
 {
-    QPointer<Router> router = m_router;
-    launchGuarded(this, m_session->logout(), [router](Outcome<void> done) {
+    launchGuarded(this, m_session->logout(), [nav = m_nav](Outcome<void> done) {
         // A failed sign-out leaves the user here, as the shell's own does.
-        if (done.ok() && router)
-            router->go(QStringLiteral("/login"));
+        if (done.ok())
+            nav.replace(QStringLiteral("/login"));
     });
 }
 
@@ -536,7 +551,7 @@ void InicioScreen::rebuild()
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("inicioContent"));
-    fillWith(content, pageBackground);
+    fillWithWindow(content);
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(margin, margin, margin, 28);
     auto *column = new QWidget;
@@ -557,10 +572,12 @@ void InicioScreen::rebuild()
         if (m_resumenLoading) {
             list->addWidget(busy(QString()), 0, Qt::AlignHCenter);
         } else if (m_resumenError) {
-            auto *box = new InicioBox(QColor(0xFF, 0xF5, 0xF5), QColor(0xC6, 0x28, 0x28), 14, column);
+            const QPalette &page = palette();
+            auto *box = new InicioBox(style_roles::noticeBackground(style_roles::Tone::Danger, page),
+                style_roles::color(style_roles::Tone::Danger, page), 14, column);
             box->setObjectName(QStringLiteral("dashboardError"));
             auto *l = new QVBoxLayout(box);
-            auto *message = text(*m_resumenError, 14, QFont::DemiBold, "#8E1B1B");
+            auto *message = text(*m_resumenError, 14, QFont::DemiBold, Ink::Danger);
             message->setObjectName(QStringLiteral("dashboardErrorText"));
             l->addWidget(message);
             auto *retry = button(
@@ -591,10 +608,9 @@ QWidget *InicioScreen::heroCard(int width)
     l->setContentsMargins(0, 0, 0, 0);
     auto *chips = new QHBoxLayout;
     const auto chip = [](const QString &value, const QString &name) {
-        auto *c = new InicioPill(QColor(0xED, 0xE4, 0xF7), 10);
+        auto *c = new InicioPill(style_roles::color(style_roles::Tone::PillBackground), 10);
         c->setText(value);
         c->setFont(theme::appFont(12, QFont::Bold));
-        setTextColor(c, QColor(0x4B, 0x00, 0x82));
         c->setContentsMargins(10, 4, 10, 4);
         c->setObjectName(name);
         return c;
@@ -615,7 +631,7 @@ QWidget *InicioScreen::heroCard(int width)
                                     "métricas sin ruido visual.")
                    : QStringLiteral("Aquí tienes tu mensaje de bienvenida y los accesos rápidos para entrar "
                                     "directo a las tareas habilitadas para tu cuenta."),
-            compact ? 14 : 17, QFont::Normal, "#4A4A4A"));
+            compact ? 14 : 17, QFont::Normal, Ink::Main));
     l->addStretch(1);
 
     QBoxLayout *arrangement = nullptr;
@@ -675,7 +691,7 @@ QWidget *InicioScreen::quickActionsSection(int width)
     l->addWidget(text(QStringLiteral("Accesos rápidos"), compact ? 16 : 19, QFont::Bold));
     l->addWidget(
         text(QStringLiteral("Atajos pensados para móvil: una sola fila de decisiones y menos pasos para operar."), 13,
-            QFont::Normal, "#555555"));
+            QFont::Normal, Ink::Muted));
     QList<QWidget *> cards;
     for (const QuickAction &action :
         quickActions([this](const QString &p) { return hasPermission(p); }, m_actividad, isAdmin())) {
@@ -683,11 +699,7 @@ QWidget *InicioScreen::quickActionsSection(int width)
         if (action.route.isEmpty()) {
             spec.action = [this] { refrescarInicio(); };
         } else {
-            QPointer<Router> router = m_router;
-            spec.action = [router, route = action.route] {
-                if (router)
-                    router->go(route);
-            };
+            spec.action = [nav = m_nav, route = action.route] { nav.replace(route); };
         }
         cards.append(new InicioQuickActionCard(std::move(spec)));
     }
@@ -719,44 +731,43 @@ QWidget *InicioScreen::cajaCardWidget()
     l->setContentsMargins(18, 16, 18, 16);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(material_icons::icon(QStringLiteral("point_of_sale"), colors::indigo, 22).pixmap(22, 22));
+    icon->setPixmap(
+        material_icons::icon(QStringLiteral("point_of_sale"), palette().color(QPalette::Link), 22).pixmap(22, 22));
     head->addWidget(icon);
     head->addWidget(text(QStringLiteral("Flujo de caja de hoy"), 16, QFont::Bold), 1);
     if (m_cajaLoading)
         head->addWidget(busy(QString()));
     l->addLayout(head);
-    const auto line = [&](const QString &label, const QString &value, const QString &name, const QString &color) {
-        auto *t = text(label + value, 14, QFont::Normal, color);
+    const auto line = [&](const QString &label, const QString &value, const QString &name, Ink ink) {
+        auto *t = text(label + value, 14, QFont::Normal, ink);
         t->setObjectName(name);
         l->addWidget(t);
     };
-    line(QStringLiteral("Usuario: "), view.usuario, QStringLiteral("cajaUsuario"), "#1F1B2E");
-    line(QStringLiteral("Caja asignada: "), view.caja, QStringLiteral("cajaNombre"), "#1F1B2E");
-    line(QStringLiteral("Responsable: "), view.responsable, QStringLiteral("cajaResponsable"), "#1F1B2E");
-    line(QStringLiteral("Estado: "), view.estado, QStringLiteral("cajaEstado"), view.abierta ? "#2E7D32" : "#C62828");
+    line(QStringLiteral("Usuario: "), view.usuario, QStringLiteral("cajaUsuario"), Ink::Main);
+    line(QStringLiteral("Caja asignada: "), view.caja, QStringLiteral("cajaNombre"), Ink::Main);
+    line(QStringLiteral("Responsable: "), view.responsable, QStringLiteral("cajaResponsable"), Ink::Main);
+    line(QStringLiteral("Estado: "), view.estado, QStringLiteral("cajaEstado"),
+        view.abierta ? Ink::Success : Ink::Danger);
     auto *buttons = new QHBoxLayout;
     auto *abrir = button(QStringLiteral("Abrir caja"), QStringLiteral("lock_open"), QStringLiteral("abrirCaja"));
     abrir->setEnabled(view.canOpen);
     connect(abrir, &QPushButton::clicked, this, [this] { abrirCaja(); });
     auto *contar
         = button(QStringLiteral("Contar / Cuadrar"), QStringLiteral("calculate"), QStringLiteral("contarCaja"));
-    QPointer<Router> router = m_router;
-    connect(contar, &QPushButton::clicked, this, [router, route = view.countRoute] {
-        if (router)
-            router->push(route);
-    });
+    connect(contar, &QPushButton::clicked, this, [nav = m_nav, route = view.countRoute] { nav.open(route); });
     auto *cerrar = button(QStringLiteral("Cerrar caja"), QStringLiteral("lock"), QStringLiteral("cerrarCaja"));
     {
         // Red while it can be pressed; the style's own grey when disabled.
+        const QColor red = style_roles::color(style_roles::Tone::Danger, cerrar->palette());
         QPalette palette = cerrar->palette();
-        palette.setColor(QPalette::Active, QPalette::ButtonText, QColor(0xC6, 0x28, 0x28));
-        palette.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0xC6, 0x28, 0x28));
+        palette.setColor(QPalette::Active, QPalette::ButtonText, red);
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, red);
         cerrar->setPalette(palette);
     }
     cerrar->setEnabled(view.canClose);
-    connect(cerrar, &QPushButton::clicked, this, [router, route = view.closeRoute] {
-        if (router && !route.isEmpty())
-            router->go(route);
+    connect(cerrar, &QPushButton::clicked, this, [nav = m_nav, route = view.closeRoute] {
+        if (!route.isEmpty())
+            nav.replace(route);
     });
     buttons->addWidget(abrir);
     buttons->addWidget(contar);
@@ -774,8 +785,8 @@ QWidget *InicioScreen::dashboardHeader(int width)
     auto *h = new QVBoxLayout(heading);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(text(QStringLiteral("Rendimiento del negocio"), compact ? 16 : 19, QFont::Bold));
-    h->addWidget(
-        text(QStringLiteral("Filtra el rango y actualiza las gráficas cuando quieras."), 13, QFont::Normal, "#555555"));
+    h->addWidget(text(
+        QStringLiteral("Filtra el rango y actualiza las gráficas cuando quieras."), 13, QFont::Normal, Ink::Muted));
     auto *rangeButton = button(rangeLabel(m_range), QStringLiteral("date_range"), QStringLiteral("rangeButton"));
     connect(rangeButton, &QPushButton::clicked, this, [this] { selectRange(); });
     auto *refresh = button(QStringLiteral("Actualizar"), QStringLiteral("refresh"), QStringLiteral("refreshDashboard"));
@@ -802,19 +813,19 @@ QWidget *InicioScreen::analyticsGrid(int width)
     auto *ventas = card(QStringLiteral("ventasCard"), nullptr);
     auto *v = new QVBoxLayout(ventas);
     v->addWidget(text(QStringLiteral("Ventas"), compact ? 16 : 19, QFont::Bold));
-    v->addWidget(text(QStringLiteral("Serie diaria del rango seleccionado."), 13, QFont::Normal, "#555555"));
+    v->addWidget(text(QStringLiteral("Serie diaria del rango seleccionado."), 13, QFont::Normal, Ink::Muted));
     if (!m_resumen || m_resumen->series.isEmpty())
-        v->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, "#777777"));
+        v->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, Ink::Muted));
     else
         v->addWidget(inicio_charts::ventasBarChart(ventasChart(*m_resumen, compact), compact, ventas));
 
     auto *ring = card(QStringLiteral("ringCard"), nullptr);
     auto *r = new QVBoxLayout(ring);
     r->addWidget(text(QStringLiteral("Ingresos vs Egresos"), compact ? 16 : 19, QFont::Bold));
-    r->addWidget(text(QStringLiteral("Comparativo financiero del período visible."), 13, QFont::Normal, "#555555"));
+    r->addWidget(text(QStringLiteral("Comparativo financiero del período visible."), 13, QFont::Normal, Ink::Muted));
     const RingData data = ringChart(m_resumen);
     if (data.empty) {
-        r->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, "#777777"));
+        r->addWidget(text(QStringLiteral("Sin datos para el rango seleccionado."), 14, QFont::Normal, Ink::Muted));
     } else {
         const int cardWidth = width >= 980 ? (width - 12) / 2 : width;
         QBoxLayout *body = cardWidth - 40 < 520 ? static_cast<QBoxLayout *>(new QVBoxLayout)
@@ -847,9 +858,9 @@ QWidget *InicioScreen::leaderboardGrid(int width)
         auto *box = card(name, nullptr);
         auto *l = new QVBoxLayout(box);
         l->addWidget(text(title, compact ? 16 : 19, QFont::Bold));
-        l->addWidget(text(caption, 13, QFont::Normal, "#555555"));
+        l->addWidget(text(caption, 13, QFont::Normal, Ink::Muted));
         if (rows.isEmpty()) {
-            l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, "#777777"));
+            l->addWidget(text(QStringLiteral("Sin datos."), 14, QFont::Normal, Ink::Muted));
         } else if (compact) {
             for (const RankingRow &row : rows)
                 l->addWidget(new InicioRankingTile(row.position, row.name, row.detail, row.amount, accent));

@@ -6,6 +6,8 @@
 // reply arrives.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "core/guarded_launch.h"
 #include "screens/inicio/inicio_state.h"
 
@@ -25,7 +27,6 @@ class QProgressBar;
 class QVBoxLayout;
 class QScrollArea;
 class UrlOpener;
-class Router;
 class ThemeNotifier;
 
 // What the run already holds or has just done when the home screen opens,
@@ -44,7 +45,7 @@ class InicioScreen : public QWidget {
 public:
     using Shared = InicioShared;
 
-    InicioScreen(AuthService *session, Router *router, std::shared_ptr<Preferences> prefs, ThemeNotifier *theme,
+    InicioScreen(AuthService *session, Navigator nav, std::shared_ptr<Preferences> prefs, ThemeNotifier *theme,
         std::shared_ptr<ApiClient> client, QWidget *parent = nullptr, Shared shared = {});
     ~InicioScreen() override;
 
@@ -110,7 +111,7 @@ private:
     QWidget *leaderboardGrid(int width);
 
     AuthService *m_session;
-    QPointer<Router> m_router;
+    Navigator m_nav;
     std::shared_ptr<Preferences> m_prefs;
     QPointer<ThemeNotifier> m_theme;
     std::shared_ptr<ApiClient> m_client;

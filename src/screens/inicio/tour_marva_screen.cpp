@@ -3,7 +3,7 @@
 #include "core/preferences.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
-#include "ui/router.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QDebug>
@@ -81,19 +81,20 @@ QWidget *pageWidget(const TourStep &step)
     row->addWidget(column, 100);
     row->addStretch(1);
     l->addLayout(row);
-    const auto centred = [texts](const QString &text, const QFont &font, const QString &color, const QString &name) {
+    // The texts in the theme's ink; the subtitle in the step's own colour.
+    const auto centred = [texts](const QString &text, const QFont &font, const QString &name) {
         auto *label = new QLabel(text);
         label->setObjectName(name);
         label->setFont(font);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
         texts->addWidget(label);
         return label;
     };
-    centred(step.title, theme::appFont(26, QFont::Bold), QStringLiteral("#1F1B2E"), QStringLiteral("tourTitle"));
-    centred(step.subtitle, theme::appFont(17, QFont::DemiBold), step.color.name(), QStringLiteral("tourSubtitle"));
-    QLabel *description = centred(QString(), theme::appFont(15), QStringLiteral("#4A4A4A"), QStringLiteral("tourText"));
+    centred(step.title, theme::appFont(26, QFont::Bold), QStringLiteral("tourTitle"));
+    centred(step.subtitle, theme::appFont(17, QFont::DemiBold), QStringLiteral("tourSubtitle"))
+        ->setStyleSheet(QStringLiteral("color: %1;").arg(step.color.name()));
+    QLabel *description = centred(QString(), theme::appFont(15), QStringLiteral("tourText"));
     description->setTextFormat(Qt::RichText);
     description->setText(
         QStringLiteral("<div style=\"line-height: 160%;\">%1</div>").arg(step.description.toHtmlEscaped()));
@@ -103,13 +104,6 @@ QWidget *pageWidget(const TourStep &step)
 
 constexpr int dotSize = 10;
 constexpr int currentDotWidth = 28;
-const QColor dotGrey(0xD9, 0xD9, 0xD9);
-
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-        from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t);
-}
 
 } // namespace
 
@@ -221,16 +215,12 @@ void TourPager::mouseReleaseEvent(QMouseEvent *event)
         emit swiped(to);
 }
 
-TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> prefs, QWidget *parent)
+TourMarvaScreen::TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> prefs, QWidget *parent)
     : QWidget(parent)
-    , m_router(router)
+    , m_nav(std::move(nav))
     , m_prefs(std::move(prefs))
 {
     setObjectName(QStringLiteral("tourMarva"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *layout = new QVBoxLayout(this);
@@ -238,12 +228,10 @@ TourMarvaScreen::TourMarvaScreen(Router *router, std::shared_ptr<Preferences> pr
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Conoce OXA"));
     title->setFont(theme::appFont(24, QFont::Bold));
-    // The tour is drawn on white in either theme.
-    title->setStyleSheet(QStringLiteral("color: #1F1B2E;"));
     header->addWidget(title, 1);
     m_counter = new QLabel;
     m_counter->setObjectName(QStringLiteral("tourCounter"));
-    m_counter->setStyleSheet(QStringLiteral("color: #888888;"));
+    style_roles::apply(m_counter, StyleRole::Muted);
     header->addWidget(m_counter);
     layout->addLayout(header);
 
@@ -331,8 +319,7 @@ void TourMarvaScreen::saveTourViewed()
 void TourMarvaScreen::leave()
 {
     saveTourViewed();
-    if (m_router)
-        m_router->go(route_locations::home);
+    m_nav.replace(route_locations::home);
 }
 
 void TourMarvaScreen::goToPage(int index)
@@ -367,16 +354,17 @@ void TourMarvaScreen::showPage()
     const QString color = step.color.name();
     m_counter->setText(counterText());
     m_progress->setValue(m_page + 1);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E5E5; border: none; border-radius: 2px; }"
-                                             "QProgressBar::chunk { background: %1; border-radius: 2px; }")
-                                  .arg(color));
+    const QString track = style_roles::color(style_roles::Tone::CardBorder).name();
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
+                                             "QProgressBar::chunk { background: %2; border-radius: 2px; }")
+                                  .arg(track, color));
     moveDots(step.color);
     const bool last = m_page + 1 == tourSteps().size();
     m_main->setText(last ? QStringLiteral("Comenzar") : QStringLiteral("Siguiente"));
     m_main->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; }").arg(color));
-    m_skip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #333333; border: 1px solid #BDBDBD; "
-                                         "border-radius: 10px; }"));
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
+            .arg(color, theme::onColor(step.color).name()));
+    style_roles::apply(m_skip, StyleRole::Outline, QStringLiteral("border-radius: 10px;"));
     m_fadeIn->stop();
     m_fade->setEnabled(true);
     m_fadeIn->start();
@@ -387,10 +375,12 @@ void TourMarvaScreen::moveDots(const QColor &color)
     // From where each dot stands now to its new width and colour, together.
     m_dotsMove->stop();
     m_dotsMove->disconnect(this);
+    // The dots not current are in the theme's border colour.
+    const QColor track = style_roles::color(style_roles::Tone::CardBorder);
     if (m_dotWidths.isEmpty()) {
         for (int i = 0; i < m_dots.size(); ++i) {
             m_dotWidths << dotSize;
-            m_dotColors << dotGrey;
+            m_dotColors << track;
         }
     }
     const QList<int> fromWidths = m_dotWidths;
@@ -399,12 +389,12 @@ void TourMarvaScreen::moveDots(const QColor &color)
     QList<QColor> toColors;
     for (int i = 0; i < m_dots.size(); ++i) {
         toWidths << (i == m_page ? currentDotWidth : dotSize);
-        toColors << (i == m_page ? color : dotGrey);
+        toColors << (i == m_page ? color : track);
     }
     const auto apply = [this, fromWidths, fromColors, toWidths, toColors](qreal t) {
         for (int i = 0; i < m_dots.size(); ++i) {
             m_dotWidths[i] = int(std::lround(fromWidths[i] + (toWidths[i] - fromWidths[i]) * t));
-            m_dotColors[i] = mix(fromColors[i], toColors[i], t);
+            m_dotColors[i] = theme::mix(fromColors[i], toColors[i], t);
             m_dots[i]->setFixedSize(m_dotWidths[i], dotSize);
             m_dots[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 5px; }")
                                          .arg(m_dotColors[i].name()));

@@ -3,6 +3,8 @@
 // the user leaves for the home screen.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -19,7 +21,6 @@ class QProgressBar;
 class QPropertyAnimation;
 class QPushButton;
 class QVariantAnimation;
-class Router;
 
 // The tour's pages side by side, one in sight: a drag of the mouse swipes
 // them, a move to another page slides there over 400 ms (easing in and out),
@@ -78,7 +79,7 @@ const QList<TourStep> &tourSteps();
 class TourMarvaScreen : public QWidget {
     Q_OBJECT
 public:
-    TourMarvaScreen(Router *router, std::shared_ptr<Preferences> prefs, QWidget *parent = nullptr);
+    TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> prefs, QWidget *parent = nullptr);
     ~TourMarvaScreen() override;
 
     int currentPage() const { return m_page; }
@@ -102,7 +103,7 @@ private:
     void showPage();
     void moveDots(const QColor &color);
 
-    QPointer<Router> m_router;
+    Navigator m_nav;
     std::shared_ptr<Preferences> m_prefs;
     int m_page = 0;
     QLabel *m_counter = nullptr;

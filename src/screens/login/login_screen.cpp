@@ -5,12 +5,15 @@
 #include "core/guarded_launch.h"
 #include "core/theme_notifier.h"
 #include "data/app_error.h"
+#include "screens/login/card_shadow_host.h"
+#include "screens/login/elided_line.h"
+#include "screens/login/login_look.h"
 #include "screens/login/sign_in_attempt.h"
+#include "screens/login/tenant_dialog.h"
 #include "services/colores_service.h"
-#include "ui/busy_circle.h"
+#include "ui/busy_indicator.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
-#include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -53,43 +56,6 @@ constexpr int floatingMargin = 16;
 
 const QRgb brandColors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
 
-const char *fieldStyle = "QLineEdit {"
-                         " background-color: rgba(0, 0, 0, 138);"
-                         " color: white;"
-                         " border: 1px solid rgba(255, 255, 255, 110);"
-                         " border-radius: 12px;"
-                         " padding: 10px 12px;"
-                         " selection-background-color: #9400D3;"
-                         "}"
-                         "QLineEdit:focus { border: 2px solid rgba(255, 255, 255, 200); }";
-
-// Qt's raster painting shares a fill of more than about a hundred rows out to
-// its global thread pool: the login's first frame (the window's gradient,
-// the card and its shadow) started eight threads for it, which a start-up
-// waits for. Each fill here is made in bands of 64 rows, which stay on the
-// painting thread.
-constexpr int paintBand = 64;
-
-template<class Fill> void inBands(const QRect &area, const Fill &fill)
-{
-    for (int y = area.top(); y <= area.bottom(); y += paintBand)
-        fill(QRect(area.left(), y, area.width(), std::min(paintBand, area.bottom() + 1 - y)));
-}
-
-// How much of the pixel at (x, y) a rectangle of `size` with corners of
-// `radius` covers (0 to 1), its edges on pixel borders: worked out rather than
-// painted, as a path with antialiased corners is many spans a row, which the
-// toolkit shares out to its threads however few the rows.
-double roundedCoverage(int x, int y, const QSize &size, int radius)
-{
-    const double cx = x + 0.5, cy = y + 0.5;
-    const double dx = cx < radius ? radius - cx : (cx > size.width() - radius ? cx - (size.width() - radius) : 0);
-    const double dy = cy < radius ? radius - cy : (cy > size.height() - radius ? cy - (size.height() - radius) : 0);
-    if (dx == 0 || dy == 0)
-        return x >= 0 && y >= 0 && x < size.width() && y < size.height() ? 1.0 : 0.0;
-    return std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
-}
-
 // The card's dark, rounded surface, painted by the card itself: its four
 // corners from one small picture, the rest as plain fills.
 class LoginCard : public QFrame {
@@ -108,7 +74,7 @@ protected:
                 auto *line = reinterpret_cast<QRgb *>(m_corners.scanLine(y));
                 for (int x = 0; x < 2 * r; ++x)
                     line[x] = qPremultiply(
-                        qRgba(0, 0, 0, qRound(fill.alpha() * roundedCoverage(x, y, { 2 * r, 2 * r }, r))));
+                        qRgba(0, 0, 0, qRound(fill.alpha() * login_look::roundedCoverage(x, y, { 2 * r, 2 * r }, r))));
             }
         }
         QPainter p(this);
@@ -120,7 +86,8 @@ protected:
         p.drawImage(QPoint(w - r, h - r), m_corners, QRect(r, r, r, r));
         p.fillRect(QRect(r, 0, w - 2 * r, r), fill);
         p.fillRect(QRect(r, h - r, w - 2 * r, r), fill);
-        inBands(QRect(0, r, w, h - 2 * r) & event->rect(), [&](const QRect &band) { p.fillRect(band, fill); });
+        login_look::inBands(
+            QRect(0, r, w, h - 2 * r) & event->rect(), [&](const QRect &band) { p.fillRect(band, fill); });
     }
 
 private:
@@ -194,8 +161,8 @@ private:
         for (int y = 0; y < size.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < size.width(); ++x) {
-                const double outside = roundedCoverage(x, y, size, radius);
-                const double inside = roundedCoverage(x - border, y - border, inner, radius - border);
+                const double outside = login_look::roundedCoverage(x, y, size, radius);
+                const double inside = login_look::roundedCoverage(x - border, y - border, inner, radius - border);
                 const double ring = std::max(0.0, outside - inside);
                 // The border over the fill, both premultiplied.
                 const double a = ring * edge.alphaF();
@@ -266,264 +233,11 @@ QCoro::Task<SignInResult> signIn(QPointer<AuthService> session, QPointer<ThemeNo
 
 } // namespace
 
-// A one-line label that shortens its text in the middle, with the whole text
-// as its tooltip, when the card is narrower than it: a long company id keeps
-// both its start and its end in view.
-class ElidedLine : public QLabel {
-public:
-    explicit ElidedLine(QWidget *parent)
-        : QLabel(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setTextFormat(Qt::PlainText);
-    }
-
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QRect area = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
-        setToolTip(shown == text() ? QString() : text());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(area, int(alignment()), shown);
-    }
-};
-
-// The scrolling area's content: it paints the login card's soft shadow from
-// a picture blurred once per card size. A graphics effect on the card would
-// render the whole card again, blur included, at every frame of the animated
-// title inside it.
-class CardShadowHost : public QWidget {
-public:
-    static constexpr int blurRadius = 24;
-    static constexpr int offsetY = 6;
-    static constexpr int cornerRadius = 16;
-
-    explicit CardShadowHost(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("loginCardShadow"));
-    }
-
-    void setCard(QWidget *card)
-    {
-        m_card = card;
-        card->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_card && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-            if (!m_lastArea.isNull())
-                update(m_lastArea);
-            update(shadowArea());
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!m_card || !m_card->isVisible())
-            return;
-        const QRect area = shadowArea();
-        m_lastArea = area;
-        if (!event->rect().intersects(area))
-            return;
-        if (m_shadow.size() != area.size())
-            m_shadow = blurredShadow(m_card->size());
-        QPainter p(this);
-        inBands(event->rect() & area,
-            [&](const QRect &band) { p.drawImage(band.topLeft(), m_shadow, band.translated(-area.topLeft())); });
-    }
-
-private:
-    QRect shadowArea() const
-    {
-        return m_card
-            ? m_card->geometry().adjusted(-blurRadius, -blurRadius + offsetY, blurRadius, blurRadius + offsetY)
-            : QRect();
-    }
-
-    // A rounded rectangle of the card's size, softened by three passes of a
-    // box blur each way (close to a Gaussian blur of the same reach). Away
-    // from the corners the blur of a straight edge is the same all along it,
-    // so a small card is blurred and its corners, edges and middle are laid
-    // out to the card's size: the same picture for a twentieth of the work.
-    static QImage blurredShadow(const QSize &card)
-    {
-        // From here on inwards every column (and row) of the picture is the same.
-        const int plain = blurRadius + cornerRadius + 2;
-        const int side = 2 * plain + 1;
-        if (card.width() < side || card.height() < side)
-            return blurredRect(card);
-        const QImage small = blurredRect(QSize(side, side));
-        const int mid = blurRadius + plain; // the plain column and row of `small`
-        QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
-        const int w = image.width();
-        const int h = image.height();
-        const int edge = small.width() - mid - 1; // the columns (and rows) right of the plain one
-        for (int y = 0; y < h; ++y) {
-            const int sy = y < mid ? y : (y >= h - edge ? y - (h - small.height()) : mid);
-            const uchar *from = small.constScanLine(sy);
-            uchar *to = image.scanLine(y);
-            std::memcpy(to, from, size_t(mid));
-            std::memset(to + mid, from[mid], size_t(w - mid - edge));
-            std::memcpy(to + w - edge, from + mid + 1, size_t(edge));
-        }
-        return image;
-    }
-
-    static QImage blurredRect(const QSize &card)
-    {
-        QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
-        image.fill(0);
-        for (int y = 0; y < card.height(); ++y) {
-            uchar *line = image.scanLine(y + blurRadius) + blurRadius;
-            for (int x = 0; x < card.width(); ++x)
-                line[x] = uchar(qRound(140 * roundedCoverage(x, y, card, cornerRadius)));
-        }
-        const int w = image.width();
-        const int h = image.height();
-        const int r = blurRadius / 3;
-        std::vector<int> line(size_t(std::max(w, h)));
-        const auto pass = [&](uchar *first, int count, int stride) {
-            for (int i = 0; i < count; ++i)
-                line[size_t(i)] = first[i * stride];
-            int sum = 0;
-            for (int i = -r; i <= r; ++i)
-                sum += (i >= 0 && i < count) ? line[size_t(i)] : 0;
-            for (int i = 0; i < count; ++i) {
-                first[i * stride] = uchar(sum / (2 * r + 1));
-                const int out = i - r;
-                const int in = i + r + 1;
-                sum += (in < count ? line[size_t(in)] : 0) - (out >= 0 ? line[size_t(out)] : 0);
-            }
-        };
-        for (int round = 0; round < 3; ++round) {
-            for (int y = 0; y < h; ++y)
-                pass(image.scanLine(y), w, 1);
-            for (int x = 0; x < w; ++x)
-                pass(image.bits() + x, h, int(image.bytesPerLine()));
-        }
-        return image;
-    }
-
-    QPointer<QWidget> m_card;
-    QImage m_shadow;
-    QRect m_lastArea;
-};
-
-// The tenant dialog, laid over the whole screen: a click outside its panel
-// (or Escape) closes it without saving.
-class TenantDialog : public QWidget {
-public:
-    TenantDialog(QWidget *parent, const QString &text, std::function<void(const QString &)> onEdited,
-        std::function<void()> onSave, std::function<void()> onDismiss)
-        : QWidget(parent)
-        , m_onDismiss(std::move(onDismiss))
-    {
-        setObjectName(QStringLiteral("tenantDialog"));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#tenantDialog { background-color: rgba(0, 0, 0, 138); }"));
-        setFocusPolicy(Qt::StrongFocus);
-
-        m_panel = new QFrame(this);
-        m_panel->setObjectName(QStringLiteral("tenantDialogPanel"));
-        // Opaque: the login card's fields must not show through the panel.
-        m_panel->setStyleSheet(QStringLiteral("#tenantDialogPanel { background-color: #1C1B22;"
-                                              " border-radius: 16px; }"
-                                              "QLabel { color: white; }")
-            + QString::fromLatin1(fieldStyle));
-        auto *column = new QVBoxLayout(m_panel);
-        column->setContentsMargins(24, 24, 24, 20);
-        column->setSpacing(16);
-
-        auto *title = new QLabel(QStringLiteral("Configurar Tenant (dominio)"), m_panel);
-        title->setObjectName(QStringLiteral("tenantDialogTitle"));
-        title->setFont(theme::appFont(22, QFont::Normal));
-        column->addWidget(title);
-
-        m_field = new QLineEdit(text, m_panel);
-        m_field->setObjectName(QStringLiteral("tenantField"));
-        m_field->setPlaceholderText(QStringLiteral("Ingrese el dominio del tenant"));
-        QObject::connect(m_field, &QLineEdit::textEdited, this, [onEdited](const QString &t) { onEdited(t); });
-        QObject::connect(m_field, &QLineEdit::returnPressed, this, [onSave] { onSave(); });
-        column->addWidget(m_field);
-
-        auto *actions = new QHBoxLayout;
-        actions->addStretch();
-        auto *cancel = new QPushButton(QStringLiteral("Cancelar"), m_panel);
-        cancel->setObjectName(QStringLiteral("cancelarButton"));
-        cancel->setCursor(Qt::PointingHandCursor);
-        cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #D6C2FF; border: none;"
-                                             " padding: 8px 16px; }"));
-        QObject::connect(cancel, &QPushButton::clicked, this, [this] { m_onDismiss(); });
-        actions->addWidget(cancel);
-        auto *save = new QPushButton(QStringLiteral("Guardar"), m_panel);
-        save->setObjectName(QStringLiteral("guardarButton"));
-        save->setCursor(Qt::PointingHandCursor);
-        save->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white;"
-                                           " border-radius: 18px; padding: 8px 20px; }"));
-        QObject::connect(save, &QPushButton::clicked, this, [onSave] { onSave(); });
-        actions->addWidget(save);
-        column->addLayout(actions);
-
-        fitToParent();
-        parent->installEventFilter(this);
-    }
-
-    QLineEdit *field() const { return m_field; }
-
-    void fitToParent()
-    {
-        setGeometry(parentWidget()->rect());
-        const int width = qMin(420, qMax(260, this->width() - 48));
-        m_panel->setFixedWidth(width);
-        m_panel->adjustSize();
-        m_panel->move((this->width() - m_panel->width()) / 2, (this->height() - m_panel->height()) / 2);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_panel->geometry().contains(event->position().toPoint())) {
-            m_onDismiss();
-            return;
-        }
-        QWidget::mousePressEvent(event);
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            m_onDismiss();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            fitToParent();
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QFrame *m_panel = nullptr;
-    QLineEdit *m_field = nullptr;
-    std::function<void()> m_onDismiss;
-};
-
 LoginScreen::LoginScreen(
-    AuthService *session, Router *router, ThemeNotifier *theme, std::shared_ptr<Preferences> prefs, QWidget *parent)
+    AuthService *session, Navigator nav, ThemeNotifier *theme, std::shared_ptr<Preferences> prefs, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_router(router)
+    , m_nav(std::move(nav))
     , m_theme(theme)
     , m_prefs(std::move(prefs))
 {
@@ -604,7 +318,7 @@ LoginScreen::LoginScreen(
                                                  "QPushButton:disabled { background-color: rgba(75, 0, 130, 150); }"));
     auto *buttonRow = new QHBoxLayout(m_submitButton);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    m_busy = new BusyCircle(m_submitButton);
+    m_busy = new BusyRing(QStringLiteral("busyCircle"), Qt::white, m_submitButton);
     m_busy->hide();
     buttonRow->addWidget(m_busy, 0, Qt::AlignCenter);
     form->addWidget(m_submitButton);
@@ -646,10 +360,7 @@ LoginScreen::LoginScreen(
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
     connect(m_submitButton, &QPushButton::clicked, this, [this] { submitLogin(); });
     connect(m_tenantButton, &QPushButton::clicked, this, &LoginScreen::openTenantDialog);
-    connect(registerButton, &QPushButton::clicked, this, [this] {
-        if (m_router)
-            m_router->push(QStringLiteral("/registro-empresa"));
-    });
+    connect(registerButton, &QPushButton::clicked, this, [this] { m_nav.open(QStringLiteral("/registro-empresa")); });
 
     checkTenant();
 }
@@ -771,12 +482,10 @@ void LoginScreen::finishSignIn(Outcome<SignInResult> &done)
     } else {
         ToastService::show(this, msgWelcome, { .success = true });
         // Going home closes this screen: nothing of it is touched after.
-        if (Router *router = m_router) {
-            QVariantMap extra;
-            if (result.themeSynced)
-                extra.insert(login_navigation::themeSynced, true);
-            router->go(QStringLiteral("/"), extra);
-        }
+        QVariantMap extra;
+        if (result.themeSynced)
+            extra.insert(login_navigation::themeSynced, true);
+        m_nav.replace(QStringLiteral("/"), extra);
     }
 }
 
@@ -787,7 +496,7 @@ void LoginScreen::paintEvent(QPaintEvent *event)
     const int count = int(std::size(brandColors));
     for (int i = 0; i < count; ++i)
         gradient.setColorAt(double(i) / (count - 1), QColor::fromRgba(brandColors[i]));
-    inBands(event->rect() & rect(), [&](const QRect &band) { p.fillRect(band, gradient); });
+    login_look::inBands(event->rect() & rect(), [&](const QRect &band) { p.fillRect(band, gradient); });
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "core/guarded_launch.h"
 #include "core/preferences.h"
 #include "screens/login/sign_in_attempt.h"
+#include "ui/navigator.h"
 
 #include <QPointer>
 #include <QString>
@@ -20,10 +21,9 @@ class AuthService;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Router;
 class ThemeNotifier;
 class TenantDialog;
-class BusyCircle;
+class BusyRing;
 
 // How a sign-in ended, and its failure when it failed.
 struct SignInResult {
@@ -43,7 +43,7 @@ class LoginScreen : public QWidget {
 public:
     static constexpr std::chrono::milliseconds defaultSignInLimit { 30000 };
 
-    LoginScreen(AuthService *session, Router *router, ThemeNotifier *theme, std::shared_ptr<Preferences> prefs,
+    LoginScreen(AuthService *session, Navigator nav, ThemeNotifier *theme, std::shared_ptr<Preferences> prefs,
         QWidget *parent = nullptr);
     ~LoginScreen() override;
 
@@ -77,7 +77,7 @@ private:
     void placeFloatingButton();
 
     AuthService *m_session;
-    QPointer<Router> m_router;
+    Navigator m_nav;
     QPointer<ThemeNotifier> m_theme;
     std::shared_ptr<Preferences> m_prefs;
     std::chrono::milliseconds m_signInLimit = defaultSignInLimit;
@@ -91,7 +91,7 @@ private:
     QLineEdit *m_passwordField = nullptr;
     QLabel *m_passwordError = nullptr;
     QPushButton *m_submitButton = nullptr;
-    BusyCircle *m_busy = nullptr;
+    BusyRing *m_busy = nullptr;
     QLabel *m_tenantLine = nullptr;
     QPushButton *m_tenantButton = nullptr;
     QPointer<TenantDialog> m_dialog;

@@ -1,7 +1,8 @@
 #include "screens/mesas/mesas_state.h"
 
 #include "data/json_cast.h"
-#include "models/mesas_model.h"
+#include "models/mesa_lista.h"
+#include "ui/frames/module_frame.h"
 
 namespace mesas {
 
@@ -18,7 +19,7 @@ Json listPage(const Json &reply)
     if (reply.is_array())
         for (const Json &entry : reply)
             if (entry.is_object())
-                rows.push_back(mesas_model::Mesa::fromMap(asStringKeyedMap(entry)).toMap());
+                rows.push_back(mesa_lista::Mesa::fromMap(asStringKeyedMap(entry)).toMap());
     return Json { { "data", rows } };
 }
 
@@ -40,54 +41,17 @@ QString detalle(const Json &record, std::string_view key)
     return value.trimmed().isEmpty() ? QStringLiteral("-") : value;
 }
 
-namespace {
-    std::optional<QString> pathFor(const QString &prefix, const Json &row)
-    {
-        const std::optional<qint64> id = readInt(valueAt(row, "id"));
-        if (!id)
-            return std::nullopt;
-        return prefix + QString::number(*id);
-    }
-}
-
-std::optional<QString> verPath(const Json &row)
+MultipartForm toForm(const ModuleValues &values, bool withEstado)
 {
-    return pathFor(QStringLiteral("/mesas/ver/"), row);
-}
-
-std::optional<QString> editarPath(const Json &row)
-{
-    return pathFor(QStringLiteral("/mesas/editar/"), row);
+    MultipartForm form;
+    form.addField(QStringLiteral("nombre"), values.text(QStringLiteral("nombre")));
+    if (const auto capacidad = values.optional(QStringLiteral("capacidad")))
+        form.addField(QStringLiteral("capacidad"), *capacidad);
+    if (const auto estado = values.choice(QStringLiteral("estado")); withEstado && estado)
+        form.addField(QStringLiteral("estado"), *estado);
+    if (const auto comentarios = values.optional(QStringLiteral("comentarios")))
+        form.addField(QStringLiteral("comentarios"), *comentarios);
+    return form;
 }
 
 } // namespace mesas
-
-void MesaFormState::fill(const Json &record)
-{
-    if (!record.is_object())
-        return;
-    nombre = readString(valueAt(record, "nombre"));
-    capacidad = readString(valueAt(record, "capacidad"));
-    comentarios = readString(valueAt(record, "comentarios"));
-    estado = readText(valueAt(record, "estado"));
-}
-
-FieldErrors MesaFormState::validate() const
-{
-    if (nombre.trimmed().isEmpty())
-        return { { QStringLiteral("nombre"), QStringLiteral("Ingrese nombre") } };
-    return {};
-}
-
-MultipartForm MesaFormState::toForm(bool withEstado) const
-{
-    MultipartForm form;
-    form.addField(QStringLiteral("nombre"), nombre.trimmed());
-    if (!capacidad.trimmed().isEmpty())
-        form.addField(QStringLiteral("capacidad"), capacidad.trimmed());
-    if (withEstado && estado)
-        form.addField(QStringLiteral("estado"), *estado);
-    if (!comentarios.trimmed().isEmpty())
-        form.addField(QStringLiteral("comentarios"), comentarios.trimmed());
-    return form;
-}

@@ -1,20 +1,18 @@
 // The restaurant tables without any widget: the rows of the list reply, what
-// a row, the detail and the form show of a table, and the form's values with
-// their check and the multipart fields of a save.
+// a row and the detail show of a table, the states the form offers and the
+// multipart fields of a save.
 #pragma once
 
 #include "core/api_request.h"
-#include "data/field_errors.h"
 #include "data/json.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+class ModuleValues;
 
 namespace mesas {
 
-inline const QString listPath = QStringLiteral("/mesas");
 // The states the form offers, in this order.
 const QStringList &estados();
 
@@ -26,26 +24,9 @@ QString capacidadEnLista(const Json &row);
 QString estadoEnLista(const Json &row);
 // A detail value: the text of the key, "-" when missing or empty.
 QString detalle(const Json &record, std::string_view key);
-// Where "Ver" and "Editar" go; none without a readable id.
-std::optional<QString> verPath(const Json &row);
-std::optional<QString> editarPath(const Json &row);
+
+// "nombre", "capacidad", "estado" (edit only) and "comentarios", trimmed; a
+// blank capacity or comment, and a state that is none, are left out.
+MultipartForm toForm(const ModuleValues &values, bool withEstado);
 
 } // namespace mesas
-
-// The create and edit form's values. The create form has no state; the
-// edit form keeps the stored one, even outside the four it offers, until
-// the user picks another.
-struct MesaFormState {
-    QString nombre;
-    QString capacidad;
-    QString comentarios;
-    std::optional<QString> estado;
-
-    // Fills the values from a table's record; a value that is not a map changes nothing.
-    void fill(const Json &record);
-    // "Ingrese nombre" under "nombre" for a blank name.
-    FieldErrors validate() const;
-    // "nombre", "capacidad", "estado" (edit only) and "comentarios", trimmed;
-    // a blank capacity or comment, and a state that is none, are left out.
-    MultipartForm toForm(bool withEstado) const;
-};

@@ -2,7 +2,7 @@
 
 #include "core/theme_notifier.h"
 #include "ui/app_shared.h"
-#include "ui/busy_circle.h"
+#include "ui/busy_indicator.h"
 #include "ui/material_icons.h"
 #include "ui/theme.h"
 
@@ -157,7 +157,7 @@ BusyButton::BusyButton(const QString &text, const QString &icon, const QString &
         setIcon(material_icons::icon(icon, Qt::white, 20));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 0, 0);
-    m_ring = new BusyCircle(this, Qt::white, 20);
+    m_ring = new BusyRing(QStringLiteral("busyCircle"), Qt::white, this, 20);
     m_ring->hide();
     row->addWidget(m_ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);

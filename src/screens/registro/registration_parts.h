@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QString>
 
-class BusyCircle;
+class BusyRing;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -53,5 +53,5 @@ public:
 
 private:
     QString m_icon;
-    BusyCircle *m_ring;
+    BusyRing *m_ring;
 };

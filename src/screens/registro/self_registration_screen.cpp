@@ -10,7 +10,7 @@
 #include "services/desktop_sms_bridge_service.h"
 #include "services/self_registration_service.h"
 #include "services/sms_attempt_limiter_service.h"
-#include "ui/busy_circle.h"
+#include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
@@ -622,8 +622,8 @@ QWidget *SelfRegistrationScreen::buildPhoneCode()
                                      "dentro de la ventana segura. Cuando termines allí, Marva continuará "
                                      "automáticamente."),
         card));
-    m_waitRing = new BusyCircle(card, card->palette().color(QPalette::Highlight), 32);
-    m_waitRing->setObjectName(QStringLiteral("waitRing"));
+    // In the palette's highlight, as the theme shows it.
+    m_waitRing = new BusyRing(QStringLiteral("waitRing"), QColor(), card, 32);
     c->addWidget(m_waitRing, 0, Qt::AlignHCenter);
     auto *open = new BusyButton(QStringLiteral("Abrir ventana segura"), QStringLiteral("open_in_new"),
         QStringLiteral("openWindowButton"), card);

@@ -19,7 +19,7 @@
 class ApiClient;
 class AppBar;
 class BusyButton;
-class BusyCircle;
+class BusyRing;
 class Clock;
 class DesktopSmsBridgeService;
 class Preferences;
@@ -141,7 +141,7 @@ private:
     QLabel *m_allowance = nullptr;
     BusyButton *m_sendSms = nullptr;
     QLabel *m_phoneLine = nullptr;
-    BusyCircle *m_waitRing = nullptr;
+    BusyRing *m_waitRing = nullptr;
 
     QLabel *m_question = nullptr;
     QLineEdit *m_answer = nullptr;

@@ -10,8 +10,8 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/pdf_preview_widget.h"
-#include "ui/router.h"
 #include "ui/screen_parts.h"
 #include "ui/toast_service.h"
 
@@ -98,9 +98,10 @@ CartaPdfScreen::CartaPdfScreen(qint64 ventaId, CartaScreenDeps deps, QString tit
         = m_bar->addCommand(QStringLiteral("tune"), QStringLiteral("Opciones"), QStringLiteral("cartaOptions"));
     QAction *printAction = m_bar->addCommand(
         QStringLiteral("print"), QStringLiteral("Imprimir PDF carta"), QStringLiteral("cartaPrint"));
+    standard_actions::bindShortcut(printAction, StandardCommand::Imprimir, this);
     m_optionsButton = m_bar->buttonFor(options);
     m_printButton = m_bar->buttonFor(printAction);
-    if (m_deps.router)
+    if (!m_deps.nav.isNull())
         m_bar->setBackAction([this] { goBack(); });
 
     m_stack = new LoadStateStack(this);
@@ -174,8 +175,7 @@ QToolButton *CartaPdfScreen::backButton() const
 void CartaPdfScreen::goBack()
 {
     // Opened on its own, the letter document leads back to its sale.
-    if (m_deps.router)
-        m_deps.router->back(QStringLiteral("/ventas/factura/") + QString::number(m_ventaId));
+    m_deps.nav.back(QStringLiteral("/ventas/factura/") + QString::number(m_ventaId));
 }
 
 void CartaPdfScreen::start()

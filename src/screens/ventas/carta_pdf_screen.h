@@ -6,6 +6,8 @@
 // share; the subclasses say which document and which options.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "core/guarded_launch.h"
 #include "core/preferences.h"
 #include "data/json.h"
@@ -37,13 +39,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QToolButton;
-class Router;
 class VentasService;
 
 struct CartaScreenDeps {
     std::shared_ptr<VentasService> ventas;
     // The back arrow returns through it: to the page below, else to the sale's invoice view.
-    Router *router = nullptr;
+    Navigator nav;
     std::shared_ptr<MonedasService> monedas; // none: no currency choice
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<PrintPlatform> platform;

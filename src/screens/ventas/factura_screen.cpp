@@ -19,7 +19,6 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/material_icons.h"
 #include "ui/pdf_preview_widget.h"
-#include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QDir>
@@ -499,14 +498,10 @@ QList<FacturaActionItem> FacturaScreen::actionItems()
 {
     QList<FacturaActionItem> items;
     items.append({ QStringLiteral("Guía de ruta (delivery)"), QStringLiteral("map"), [this] { printRutaDelivery(); } });
-    items.append({ QStringLiteral("Cotización (PDF carta)"), QStringLiteral("request_quote"), [this] {
-                      if (m_deps.router)
-                          m_deps.router->push(QStringLiteral("/ventas/cotizacion/pdf/") + ventaIdText());
-                  } });
-    items.append({ QStringLiteral("Imprimir carta (PDF carta)"), QStringLiteral("description"), [this] {
-                      if (m_deps.router)
-                          m_deps.router->push(QStringLiteral("/ventas/factura/carta/") + ventaIdText());
-                  } });
+    items.append({ QStringLiteral("Cotización (PDF carta)"), QStringLiteral("request_quote"),
+        [this] { m_deps.nav.open(QStringLiteral("/ventas/cotizacion/pdf/") + ventaIdText()); } });
+    items.append({ QStringLiteral("Imprimir carta (PDF carta)"), QStringLiteral("description"),
+        [this] { m_deps.nav.open(QStringLiteral("/ventas/factura/carta/") + ventaIdText()); } });
     items.append({ QStringLiteral("Imprimir POS"), QStringLiteral("print"), [this] { printPos(); } });
     items.append(
         { QStringLiteral("Reimprimir ticket cocina"), QStringLiteral("kitchen"), [this] { reprintKitchenTicket(); } });
@@ -526,8 +521,7 @@ void FacturaScreen::goBackToVentas()
 {
     // Back to the page it was opened from, kept as it was; opened on its
     // own, to the list of sales. Not awaited, as the navigation closes this view.
-    if (m_deps.router)
-        m_deps.router->back(QStringLiteral("/ventas"));
+    m_deps.nav.back(QStringLiteral("/ventas"));
 }
 
 // ---------------------------------------------------------------------------
@@ -840,8 +834,7 @@ QCoro::Task<void> FacturaScreen::revertirVenta()
                     toast(QStringLiteral("Venta anulada. Abriendo POS..."), false, true);
                     // Not awaited: the navigation replaces this view, so nothing
                     // of it may run once the new page is up.
-                    if (m_deps.router)
-                        m_deps.router->go(QStringLiteral("/ventas/pos"), cart);
+                    m_deps.nav.replace(QStringLiteral("/ventas/pos"), cart);
                 });
         });
     return action_steps::thenNext(std::move(confirm), next);

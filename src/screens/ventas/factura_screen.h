@@ -7,6 +7,8 @@
 // recorded payments and, for an administrator, reverses the sale.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "core/guarded_launch.h"
 #include "core/preferences.h"
 #include "data/json.h"
@@ -36,14 +38,13 @@ class LoadStateStack;
 class PdfPreviewWidget;
 class PrintPlatform;
 class QDialog;
-class Router;
 class VentasService;
 
 // What the screen is built from (the route table hands the real ones).
 struct FacturaScreenDeps {
     std::shared_ptr<VentasService> ventas;
     AuthService *session = nullptr;
-    Router *router = nullptr;
+    Navigator nav;
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<PrintPlatform> platform;
     FacturaTransports transports;

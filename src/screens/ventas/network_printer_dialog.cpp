@@ -1,6 +1,7 @@
 #include "screens/ventas/network_printer_dialog.h"
 
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
     // print that went nowhere.
     auto *error = new QLabel(this);
     error->setObjectName(QStringLiteral("ipError"));
-    error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    style_roles::apply(error, StyleRole::Danger);
     error->hide();
     layout->addWidget(error);
     auto *buttons = new QHBoxLayout;

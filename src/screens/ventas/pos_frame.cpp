@@ -5,6 +5,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -45,8 +46,7 @@ PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *
     auto *summary = new QFrame(m_area);
     summary->setObjectName(QStringLiteral("resumenCarrito"));
     summary->setFrameShape(QFrame::StyledPanel);
-    summary->setStyleSheet(QStringLiteral(
-        "QFrame#resumenCarrito { border: 1px solid #DDDDDD; border-radius: 8px; background: palette(base); }"));
+    style_roles::apply(summary, StyleRole::Card, QStringLiteral("border-radius: 8px;"));
     auto *column = new QVBoxLayout(summary);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
@@ -63,12 +63,11 @@ PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *
 
     m_cartButton = new QPushButton(this);
     m_cartButton->setObjectName(QStringLiteral("carritoButton"));
-    m_cartButton->setIcon(material_icons::icon(QStringLiteral("shopping_cart"), Qt::white));
+    m_cartButton->setIcon(material_icons::themedIcon(QStringLiteral("shopping_cart"), QPalette::HighlightedText));
     m_cartButton->setMinimumHeight(48);
     m_cartButton->setCursor(Qt::PointingHandCursor);
-    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#carritoButton { background: palette(highlight); "
-                                               "color: white; border-radius: 16px; padding: 0 20px; "
-                                               "font-weight: bold; }"));
+    style_roles::apply(m_cartButton, StyleRole::PrimaryButton,
+        QStringLiteral("border-radius: 16px; padding: 0 20px; font-weight: bold;"));
     connect(m_cartButton, &QPushButton::clicked, this, &PosFrame::openCartSheet);
 
     m_switch = new WidthSwitch(m_area, { pos_screen::sideBySideWidth });

@@ -47,7 +47,7 @@ void feedCatalogo(CatalogoPane *pane, SaleEditorLoader *loader, PosFrame *frame)
     struct Sent {
         QList<Producto> productos;
         QList<Categoria> categorias;
-        QList<mesa_model::Mesa> mesas;
+        QList<mesa_pos::Mesa> mesas;
         Json vendedores;
     };
     auto sent = std::make_shared<Sent>();

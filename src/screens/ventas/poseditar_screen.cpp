@@ -15,6 +15,7 @@
 #include "ui/dialog_wait.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
 #include "ui/router.h"
 
 #include <QAction>
@@ -35,6 +36,22 @@ QCoro::Task<void> avisarVentaEnEdicion(QWidget *parent, QString message)
     box->addButton(QStringLiteral("Entendido"), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     co_await openAndWait(box);
+}
+
+// What the cashier types into a sale: its lines, its payments and the
+// amounts of its own. The customer and the prices are left out, as the
+// editor sets them itself while it loads.
+QString typedSale(const SaleModel &model)
+{
+    QStringList parts;
+    for (const CartItem &item : model.items())
+        parts << QStringLiteral("l%1x%2").arg(item.producto.id).arg(item.cantidad);
+    for (const Pago &pago : model.pagos())
+        parts << QStringLiteral("p") + pago.metodo + QLatin1Char('=') + QString::number(pago.monto, 'f', 2)
+                + QLatin1Char('/') + pago.referencia.value_or(QString());
+    parts << QString::number(model.descuentoGlobal()) << QString::number(model.costoEnvio())
+          << QString::number(model.propina());
+    return parts.join(QLatin1Char(';'));
 }
 
 cart_panel::Flags cartFlags(const PosEditarScreen::Flags &flags, const AuthService *session)
@@ -113,6 +130,18 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
     });
     refreshBar();
     refreshLoadState();
+
+    // Leaving with lines or payments typed and not saved asks first; the
+    // sale as read, or as just saved, is the starting point.
+    m_cleanSale = typedSale(*m_model);
+    connect(m_model, &SaleModel::changed, this, [this, seen = m_model->saleLoad()]() mutable {
+        if (m_model->saleLoad() != seen && m_model->saleLoad() == SaleModel::SaleLoad::Loaded)
+            m_cleanSale = typedSale(*m_model);
+        seen = m_model->saleLoad();
+    });
+    connect(m_saver, &SaleSaver::navigate, this, [this] { m_cleanSale = typedSale(*m_model); });
+    leave_guard::watch(
+        this, [this] { return !m_closing && m_model->mayWrite() && typedSale(*m_model) != m_cleanSale; });
 
     launchGuarded(this, m_loader->start(), [](Outcome<void>) {});
 }

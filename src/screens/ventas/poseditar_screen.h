@@ -70,4 +70,7 @@ private:
     CombosCache *m_combos = nullptr;
     CartPanel *m_cart = nullptr;
     bool m_closing = false;
+    // The lines, payments and amounts as last read or saved: leaving with
+    // other ones asks first.
+    QString m_cleanSale;
 };

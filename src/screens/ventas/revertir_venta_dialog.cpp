@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,14 +42,14 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
     // Shown in the dialog itself: a message of the window would sit behind it.
     m_passwordError = new QLabel(this);
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
-    m_passwordError->setStyleSheet(QStringLiteral("color: #F44336;"));
+    style_roles::apply(m_passwordError, StyleRole::Danger);
     m_passwordError->setWordWrap(true);
     m_passwordError->hide();
     layout->addWidget(m_passwordError);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     auto *revert = new QPushButton(QStringLiteral("Revertir"), this);
-    revert->setStyleSheet(QStringLiteral("QPushButton { background-color: #F44336; color: white; }"));
+    style_roles::apply(revert, StyleRole::DangerButton);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_inputs = { m_motivo, m_password, cancel, revert };
     connect(revert, &QPushButton::clicked, this, [this] {

@@ -11,6 +11,8 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
+#include "ui/style_roles.h"
 #include "ui/theme.h"
 
 #include <QAction>
@@ -126,6 +128,7 @@ void RutaDeliveryScreen::addCommands()
         = m_bar->addCommand(QStringLiteral("print"), QStringLiteral("Imprimir hoja de ruta"), QStringLiteral("print"));
     m_shareAction
         = m_bar->addCommand(QStringLiteral("share"), QStringLiteral("Compartir imagen"), QStringLiteral("share"));
+    standard_actions::bindShortcut(m_printAction, StandardCommand::Imprimir, this);
     m_printButton = m_bar->buttonFor(m_printAction);
     m_shareButton = m_bar->buttonFor(m_shareAction);
     m_printButton->setAccessibleName(m_printAction->text());
@@ -211,7 +214,7 @@ void RutaDeliveryScreen::buildLoadedPage()
 
     auto *addressBox = new QFrame(m_sheet);
     addressBox->setObjectName(QStringLiteral("addressBox"));
-    addressBox->setStyleSheet(QStringLiteral("QFrame#addressBox { border: 1px solid #E0E0E0; }"));
+    style_roles::apply(addressBox, StyleRole::Outline, QStringLiteral("border-radius: 0;"));
     auto *boxLayout = new QVBoxLayout(addressBox);
     boxLayout->setContentsMargins(8, 8, 8, 8);
     QLabel *address = sheetLabel(ruta_delivery::screenAddress(cliente), 16, false, addressBox);

@@ -1,4 +1,5 @@
 #include "screens/ventas/venta_accion_dialog.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ VentaAccionDialog::VentaAccionDialog(const Texts &texts, QWidget *parent)
     m_confirm = new QPushButton(texts.confirmText, this);
     m_confirm->setObjectName(QStringLiteral("confirmar"));
     if (texts.destructive)
-        m_confirm->setStyleSheet(QStringLiteral("color: white; background: #d32f2f;"));
+        style_roles::apply(m_confirm, StyleRole::DangerButton);
     buttons->addStretch();
     buttons->addWidget(m_close);
     buttons->addWidget(m_confirm);

@@ -16,9 +16,9 @@
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
-#include "ui/router.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -106,9 +106,6 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(m_config.title, this);
-    QAction *refresh
-        = bar->addCommand(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizar"));
-    connect(refresh, &QAction::triggered, this, [this] { reload(); });
     layout->addWidget(bar);
 
     PagedListView::Options options;
@@ -117,6 +114,11 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     options.texts.failureText = [](const std::exception_ptr &failure) { return loadFailure(failure); };
     options.texts.emptyText = m_state->esApartados() ? QStringLiteral("No hay apartados disponibles")
                                                      : QStringLiteral("No hay ventas disponibles");
+    // Enter searches; the pager and "Actualizar" keep the search last submitted.
+    options.texts.searchHint = QStringLiteral("Buscar...");
+    options.search = PagedListView::SearchTrigger::Enter;
+    options.searchAsSubmitted = true;
+    options.searchWidth = 250;
     options.actionsColumn = 7;
     // The filters panel measures itself inside the list's side margins (12
     // each): the filters switch with the rows, at a body of 800.
@@ -147,19 +149,14 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         { QStringLiteral("Acciones"), nullptr },
     };
     const auto service = m_deps.ventas;
-    const auto state = m_state;
     m_list = new PagedListView(
         columns, options,
-        [service, state](Query query) {
-            int page = 1;
-            for (const QueryParam &p : query) {
-                if (p.key == QLatin1String("page") && p.value)
-                    page = p.value->toInt();
-            }
-            return fetchPage(service, state->search, page, state->filtros());
+        [service, tipo = m_state->tipoRegistro()](ListRequest request) {
+            return fetchPage(service, request.typedSearch, request.page, filtrosOf(request, tipo));
         },
         this);
     m_list->model()->setRowTint(tintOf);
+    bar->addAction(m_list->refreshAction());
     connect(m_list->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_facts.clear(); });
     // The cards: tinted by state, with the state's icon and a menu of the
     // record's actions; their heights follow the chips that wrap.
@@ -168,8 +165,10 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_list->cards()->setUniformItemSizes(false);
     m_list->cards()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->cards()->viewport()->installEventFilter(this);
-    connect(cards, &VentaCardDelegate::menuRequested, this,
-        [this](const QModelIndex &index, const QPoint &at) { openCardMenu(index.row(), at); });
+    connect(cards, &VentaCardDelegate::menuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
+        m_list->ignoreNextCardClick();
+        openCardMenu(index.row(), at);
+    });
     // "#": the id, and under it the history button for administrators.
     auto *ids = new VentaIdDelegate(m_state->isAdmin(), m_list->table());
     m_list->table()->setItemDelegateForColumn(0, ids);
@@ -180,14 +179,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
 
     // The filters, in the row's order.
     FiltersPanel *filters = m_list->filtersPanel();
-    m_search = new QLineEdit;
+    m_search = m_list->searchField();
     m_search->setObjectName(QStringLiteral("buscar"));
-    m_search->setPlaceholderText(QStringLiteral("Buscar..."));
-    filters->addFilter(m_search, 250);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_state->search = m_search->text();
-        m_list->load(1);
-    });
     // The choices carry their labels in the narrow card only.
     QList<QLabel *> narrowLabels;
     const auto labelled = [&narrowLabels](const QString &label, QWidget *choice) {
@@ -217,12 +210,12 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
             m_state->sucursal = value.isEmpty() ? QStringLiteral("all") : value;
             m_state->vendedor = QStringLiteral("all");
             loadVendedores();
-            m_list->load(1);
+            loadPage(1);
         });
         connect(m_vendedor, &QComboBox::activated, this, [this] {
             const QString value = m_vendedor->currentData().toString();
             m_state->vendedor = value.isEmpty() ? QStringLiteral("all") : value;
-            m_list->load(1);
+            loadPage(1);
         });
     }
     m_estado = new QComboBox;
@@ -233,7 +226,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     filters->addFilter(labelled(QStringLiteral("Estado"), m_estado), 220);
     connect(m_estado, &QComboBox::activated, this, [this] {
         m_state->estado = m_estado->currentData().toString();
-        m_list->load(1);
+        loadPage(1);
     });
     // How the rows show, chosen in the narrow layout only; the choice holds
     // after the window is widened. It asks the backend for nothing.
@@ -255,7 +248,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     connect(fechas, &DateRangeField::rangeChanged, this, [this](std::optional<DateRange> range) {
         m_state->desde = range ? std::optional(range->start) : std::nullopt;
         m_state->hasta = range ? std::optional(range->end) : std::nullopt;
-        m_list->load(1);
+        loadPage(1);
     });
     m_agregar = new QPushButton(this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
@@ -264,9 +257,13 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_agregar->setVisible(r.crear);
     if (r.crear)
         filters->addFilter(m_agregar);
-    connect(m_agregar, &QPushButton::clicked, this, [this] {
-        if (m_deps.router)
-            m_deps.router->go(m_config.nuevaRuta);
+    // The button and Ctrl+N, for a user who may create sales.
+    QAction *agregar = standard_actions::make(StandardCommand::Nuevo, this, {}, QStringLiteral("Agregar"));
+    agregar->setVisible(r.crear);
+    connect(m_agregar, &QPushButton::clicked, agregar, &QAction::trigger);
+    connect(agregar, &QAction::triggered, this, [this] {
+        if (m_agregar->isEnabled())
+            m_deps.nav.replace(m_config.nuevaRuta);
     });
     // "Agregar" in the wide row, "Agregar Venta" across the narrow card; the
     // choices' labels in the card only.
@@ -307,20 +304,23 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         run([this](const Venta &v) { notas(v); }), offered(Accion::Notas) });
     actions.append({ QStringLiteral("cancel"), QStringLiteral("Anular venta"),
         run([this](const Venta &v) { anular(v); }), offered(Accion::Anular) });
-    actions.append({ QStringLiteral("delete"), QStringLiteral("Eliminar venta permanentemente"),
-        run([this](const Venta &v) { eliminar(v); }), offered(Accion::Eliminar) });
+    // Supr asks to delete the selected sale; Enter opens its invoice.
+    actions.append(RowAction { .icon = QStringLiteral("delete"),
+        .text = QStringLiteral("Eliminar venta permanentemente"),
+        .run = run([this](const Venta &v) { eliminar(v); }),
+        .offered = offered(Accion::Eliminar),
+        .role = RowRole::Delete });
     actions.append({ QStringLiteral("edit"),
         m_state->esApartados() ? QStringLiteral("Editar apartado") : QStringLiteral("Editar venta"),
-        run([this](const Venta &v) {
-            pushOrTell(m_config.editPrefix + QLatin1Char('/') + QString::number(v.id),
-                QStringLiteral("No se pudo navegar a edición"));
-        }),
+        run([this](
+                const Venta &v) { m_deps.nav.open(m_config.editPrefix + QLatin1Char('/') + QString::number(v.id)); }),
         offered(Accion::Editar) });
-    actions.append({ QStringLiteral("print"), QStringLiteral("Ver/Imprimir factura"), run([this](const Venta &v) {
-                        pushOrTell(QStringLiteral("/ventas/factura/") + QString::number(v.id),
-                            QStringLiteral("No se pudo abrir la factura"));
-                    }),
-        offered(Accion::Imprimir) });
+    actions.append(RowAction { .icon = QStringLiteral("print"),
+        .text = QStringLiteral("Ver/Imprimir factura"),
+        .run
+        = run([this](const Venta &v) { m_deps.nav.open(QStringLiteral("/ventas/factura/") + QString::number(v.id)); }),
+        .offered = offered(Accion::Imprimir),
+        .role = RowRole::Open });
     // The history has its button under the id ("#"), not among these.
     m_list->setRowActions(actions);
     // Room for the invoice number, the date and two lines (seller, branch).
@@ -335,7 +335,7 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
     m_state->aplicarSucursalRestringida();
     rebuildSucursales();
     loadSucursales();
-    m_list->load(1);
+    loadPage(1);
 }
 
 const VentasScreen::RowFacts &VentasScreen::factsOf(const Json &record) const
@@ -393,7 +393,15 @@ Rights VentasScreen::rights() const
 
 void VentasScreen::reload()
 {
-    m_list->load(m_list->state().page());
+    loadPage(m_list->state().page());
+}
+
+void VentasScreen::loadPage(int page)
+{
+    // The list's request carries the choices; the state keeps their rules.
+    for (const auto &[key, value] : m_state->filters())
+        m_list->state().setFilter(key, value);
+    m_list->load(page);
 }
 
 void VentasScreen::rebuildSucursales()
@@ -418,7 +426,7 @@ void VentasScreen::loadSucursales()
         const bool changed = m_state->aplicarSucursalRestringida(m_sucursales);
         rebuildSucursales();
         if (!m_state->isAdmin() && changed)
-            m_list->load(1);
+            loadPage(1);
     });
 }
 
@@ -453,16 +461,6 @@ void VentasScreen::abonar(const Venta &venta, bool reloadOnAnyAnswer)
         });
 }
 
-void VentasScreen::pushOrTell(const QString &route, const QString &failure)
-{
-    if (!m_deps.router)
-        return;
-    launchGuarded(this, m_deps.router->push(route), [this, failure](Outcome<void> outcome) {
-        if (!outcome.ok())
-            ToastService::show(this, failure, ToastKind::Error);
-    });
-}
-
 QMenu *VentasScreen::openCardMenu(int row, const QPoint &at)
 {
     if (row < 0 || row >= m_list->model()->rowCount())
@@ -495,12 +493,10 @@ void VentasScreen::runCardAction(Accion accion, const Venta &venta)
     switch (accion) {
     case Accion::Editar:
         // From a card the edit page takes the list's place.
-        if (m_deps.router)
-            m_deps.router->go(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
+        m_deps.nav.replace(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
         return;
     case Accion::Imprimir:
-        if (m_deps.router)
-            m_deps.router->push(QStringLiteral("/ventas/factura/") + QString::number(venta.id));
+        m_deps.nav.open(QStringLiteral("/ventas/factura/") + QString::number(venta.id));
         return;
     default:
         break;

@@ -3,6 +3,8 @@
 // and cards on narrow ones, and the actions on each record.
 #pragma once
 
+#include "ui/navigator.h"
+
 #include "screens/ventas/ventas_list_state.h"
 
 #include "data/json.h"
@@ -27,7 +29,6 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class Router;
 class VentasService;
 
 class VentasScreen : public QWidget {
@@ -42,7 +43,7 @@ public:
     struct Deps {
         std::shared_ptr<VentasService> ventas;
         AuthService *session = nullptr;
-        Router *router = nullptr;
+        Navigator nav;
         std::shared_ptr<FilePicker> picker;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<PrintPlatform> print; // saving a payment's proof
@@ -88,8 +89,9 @@ private:
 
     void runCardAction(ventas_list::Accion accion, const Venta &venta);
     bool showsRecord(qint64 id) const;
-    void pushOrTell(const QString &route, const QString &failure);
     void reload();
+    // Hands the choices to the list's request and loads the page.
+    void loadPage(int page);
     void loadSucursales();
     void loadVendedores();
     void rebuildSucursales();

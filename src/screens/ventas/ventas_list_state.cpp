@@ -31,19 +31,33 @@ bool VentasListState::aplicarSucursalRestringida(const Json &sucursales)
     return changed;
 }
 
-VentasFiltros VentasListState::filtros() const
+QList<QPair<QString, QString>> VentasListState::filters() const
 {
+    const bool fechas = desde && hasta;
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return { { QStringLiteral("sucursal"), sucursal }, { QStringLiteral("vendedor"), vendedor },
+        { QStringLiteral("estado"), estado }, { QStringLiteral("desde"), fechas ? desde->toString(format) : QString() },
+        { QStringLiteral("hasta"), fechas ? hasta->toString(format) : QString() } };
+}
+
+VentasFiltros filtrosOf(const ListRequest &request, const QString &tipoRegistro)
+{
+    // The list leaves out a filter set to "all" or to nothing.
+    const auto orAll = [](const QString &value) { return value.isEmpty() ? QStringLiteral("all") : value; };
     VentasFiltros f;
-    f.sucursal = sucursal.isEmpty() ? QStringLiteral("all") : sucursal;
-    f.vendedor = vendedor.isEmpty() ? QStringLiteral("all") : vendedor;
+    f.sucursal = orAll(request.filter(QStringLiteral("sucursal")));
+    f.vendedor = orAll(request.filter(QStringLiteral("vendedor")));
+    const QString estado = request.filter(QStringLiteral("estado"));
     if (estado != QLatin1String("all"))
         f.estado = estado;
-    if (desde && hasta) {
-        f.fechaDesde = desde->toString(QStringLiteral("yyyy-MM-dd"));
-        f.fechaHasta = hasta->toString(QStringLiteral("yyyy-MM-dd"));
+    const QString desde = request.filter(QStringLiteral("desde"));
+    const QString hasta = request.filter(QStringLiteral("hasta"));
+    if (!desde.isEmpty() && !hasta.isEmpty()) {
+        f.fechaDesde = desde;
+        f.fechaHasta = hasta;
     }
     f.tipoSaldo = QStringLiteral("all");
-    f.tipoRegistro = m_tipoRegistro;
+    f.tipoRegistro = tipoRegistro;
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include "data/json.h"
 #include "models/venta.h"
 #include "services/ventas_service.h"
+#include "ui/frames/paged_list_state.h"
 
 #include <QColor>
 #include <QDate>
@@ -50,10 +51,9 @@ public:
     // branch filter changed.
     bool aplicarSucursalRestringida(const Json &sucursales = Json());
 
-    // The filters of VentasService::obtenerVentas: "sucursal" and
-    // "vendedor" always (also "all"), "estado" unless "all", the dates as
-    // "yyyy-MM-dd" when set, "tipo_saldo" "all" and the record type.
-    VentasFiltros filtros() const;
+    // The list's filters of the choices: "sucursal", "vendedor", "estado",
+    // and "desde" and "hasta" ("yyyy-MM-dd", empty unless both dates are set).
+    QList<QPair<QString, QString>> filters() const;
 
     // What a record offers, in the card menu's order (Historial last,
     // and only for administrators).
@@ -64,6 +64,12 @@ private:
     bool m_admin;
     std::optional<qint64> m_userSucursal;
 };
+
+// The filters of VentasService::obtenerVentas for a list request carrying
+// those filters: "sucursal" and "vendedor" always (also "all"), "estado"
+// unless "all", the dates when both are set, "tipo_saldo" "all" and the
+// record type.
+VentasFiltros filtrosOf(const ListRequest &request, const QString &tipoRegistro);
 
 // The card menu's entries of a record's actions, in the card's order
 // ("Editar", "Abonar", "Notas", "Anular", "Eliminar", "Imprimir"); the

@@ -2,6 +2,7 @@
 
 #include "ui/frames/json_table_model.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -26,16 +27,17 @@ QFont titleFontOf(const QFont &font)
     return bold;
 }
 
-QList<QPixmap> pixmapsOf(
-    const QList<RowAction> &actions, bool enabled = true, QPalette::ColorRole role = QPalette::ButtonText)
+// The colour of a row's icons: the selection's text colour on a table row
+// filled by the selection, black on a tinted row, the buttons' text colour
+// elsewhere.
+QColor iconColorOf(const QStyleOptionViewItem &option, const QModelIndex &index, bool selectionFills)
 {
-    const QColor color = QApplication::palette().color(enabled ? QPalette::Active : QPalette::Disabled, role);
-    QList<QPixmap> pixmaps;
-    for (const RowAction &action : actions) {
-        const QColor own = enabled && action.color.isValid() ? action.color : color;
-        pixmaps.append(row_actions::iconOf(action, own).pixmap(row_actions::iconSize, row_actions::iconSize));
-    }
-    return pixmaps;
+    if (selectionFills && (option.state & QStyle::State_Selected))
+        return option.palette.color(QPalette::HighlightedText);
+    const QVariant tint = index.model()->index(index.row(), 0).data(Qt::BackgroundRole);
+    if (tint.canConvert<QColor>() && tint.value<QColor>().isValid())
+        return QColor(Qt::black);
+    return option.palette.color(QPalette::Active, QPalette::ButtonText);
 }
 
 int hitAction(const QPoint &pos, int count, const std::function<QRect(int)> &rectOf)
@@ -100,11 +102,33 @@ CardDelegate::CardDelegate(QObject *parent)
 {
 }
 
+void RowActionPixmaps::setActions(const QList<RowAction> &actions)
+{
+    m_actions = actions;
+    m_byColor.clear();
+}
+
+const QList<QPixmap> &RowActionPixmaps::in(const QColor &color, const QPalette *tones) const
+{
+    // A theme's tones differ between light and dark palettes, whose button
+    // text differs too; the key still tells the two apart.
+    const quint64 key = (quint64(color.rgba()) << 2) | (tones ? (style_roles::isDark(*tones) ? 3 : 1) : 0);
+    auto it = m_byColor.find(key);
+    if (it == m_byColor.end()) {
+        QList<QPixmap> pixmaps;
+        for (const RowAction &action : m_actions) {
+            const QColor own = tones && action.tone ? style_roles::color(*action.tone, *tones) : color;
+            pixmaps.append(row_actions::iconOf(action, own).pixmap(row_actions::iconSize, row_actions::iconSize));
+        }
+        it = m_byColor.insert(key, pixmaps);
+    }
+    return *it;
+}
+
 void CardDelegate::setRowActions(QList<RowAction> actions)
 {
     m_actions = std::move(actions);
-    m_pixmaps = pixmapsOf(m_actions);
-    m_greyPixmaps = pixmapsOf(m_actions, false);
+    m_pixmaps.setActions(m_actions);
 }
 
 QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
@@ -191,9 +215,11 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         y += plain.height() + lineGap;
     }
 
-    for (int i = 0; i < m_pixmaps.size(); ++i) {
+    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false), &option.palette);
+    const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
+    for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, m_pixmaps, m_greyPixmaps, i, index))
+        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
     painter->restore();
@@ -222,9 +248,7 @@ RowActionsDelegate::RowActionsDelegate(QObject *parent)
 void RowActionsDelegate::setRowActions(QList<RowAction> actions)
 {
     m_actions = std::move(actions);
-    m_pixmaps = pixmapsOf(m_actions);
-    m_greyPixmaps = pixmapsOf(m_actions, false);
-    m_selectedPixmaps = pixmapsOf(m_actions, true, QPalette::HighlightedText);
+    m_pixmaps.setActions(m_actions);
 }
 
 QRect RowActionsDelegate::actionRect(const QRect &cellRect, int i) const
@@ -241,13 +265,11 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-    // On a selected row the icons take the selection's text colour, as its
-    // other cells' texts do, so that they stay visible on the highlight.
-    const bool selected = option.state & QStyle::State_Selected;
-    for (int i = 0; i < m_pixmaps.size(); ++i) {
+    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, true), &option.palette);
+    const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
+    for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap
-            = pixmapOn(m_actions, selected ? m_selectedPixmaps : m_pixmaps, m_greyPixmaps, i, index))
+        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
 }

@@ -6,8 +6,24 @@
 
 #include "ui/frames/row_actions.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+// The row actions' icons drawn once per colour: painting never renders a
+// glyph, and a change of theme, a selected row or a tinted one gets icons
+// in its own colour.
+class RowActionPixmaps {
+public:
+    void setActions(const QList<RowAction> &actions);
+    // The icons in `color`; with `tones`, an action with a tone of its own
+    // takes that tone's colour in those tones' palette instead.
+    const QList<QPixmap> &in(const QColor &color, const QPalette *tones = nullptr) const;
+
+private:
+    QList<RowAction> m_actions;
+    mutable QHash<quint64, QList<QPixmap>> m_byColor;
+};
 
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -43,8 +59,7 @@ private:
     QList<int> m_hidden;
     int m_titleColumn = 0;
     QList<RowAction> m_actions;
-    QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
-    QList<QPixmap> m_greyPixmaps; // the same, for actions not offered on a row
+    RowActionPixmaps m_pixmaps;
 };
 
 // Paints the action icons in a table's actions column and reports clicks.
@@ -70,7 +85,5 @@ protected:
 
 private:
     QList<RowAction> m_actions;
-    QList<QPixmap> m_pixmaps; // drawn once: painting never renders glyphs
-    QList<QPixmap> m_greyPixmaps; // the same, for actions not offered on a row
-    QList<QPixmap> m_selectedPixmaps; // the same, on a selected row
+    RowActionPixmaps m_pixmaps;
 };

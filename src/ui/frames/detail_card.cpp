@@ -1,5 +1,7 @@
 #include "ui/frames/detail_card.h"
 
+#include "ui/style_roles.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,6 +11,8 @@ DetailCard::DetailCard(const QString &title, QWidget *parent)
 {
     setObjectName(QStringLiteral("detailCard"));
     setFrameShape(QFrame::StyledPanel);
+    // The theme's card: its edge reads on a dark page too.
+    style_roles::apply(this, StyleRole::Card, QStringLiteral("border-radius: 8px;"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     if (!title.isEmpty()) {

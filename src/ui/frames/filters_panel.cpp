@@ -1,5 +1,6 @@
 #include "ui/frames/filters_panel.h"
 
+#include "ui/frames/flow_layout.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 
@@ -18,10 +19,7 @@ FiltersPanel::FiltersPanel(QWidget *parent, int wideWidth)
 
     m_row = new QWidget(this);
     m_row->setObjectName(QStringLiteral("filtersRow"));
-    m_rowLayout = new QHBoxLayout(m_row);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(12);
-    m_rowLayout->addStretch();
+    m_rowLayout = new FlowLayout(m_row, 12);
     layout->addWidget(m_row);
 
     m_card = new QFrame(this);

@@ -1,4 +1,5 @@
-// The filters of a list: on a wide area they stand in one row; on a narrow
+// The filters of a list: on a wide area they stand in a row, which wraps
+// onto a second line rather than make the window wider; on a narrow
 // one they are stacked inside a "Filtros" card that the user opens and
 // closes, closed at first, and that stays as the user left it while the
 // panel lives, whatever the width does meanwhile.
@@ -8,8 +9,8 @@
 #include <QSet>
 #include <QWidget>
 
+class FlowLayout;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -41,7 +42,7 @@ private:
 
     WidthSwitch *m_widths;
     QWidget *m_row;
-    QHBoxLayout *m_rowLayout;
+    FlowLayout *m_rowLayout;
     QFrame *m_card;
     QToolButton *m_toggle;
     QLabel *m_arrow;

@@ -1,25 +1,26 @@
 #include "ui/frames/form_view.h"
 
+#include "ui/frames/standard_actions.h"
+#include "ui/leave_guard.h"
+#include "ui/material_icons.h"
 #include "ui/searchable_select_field.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr QRgb fieldErrorColor = 0xFFD32F2F;
-
-} // namespace
 
 FormView::FormView(QWidget *parent, const QString &saveText)
     : QWidget(parent)
@@ -32,28 +33,124 @@ FormView::FormView(QWidget *parent, const QString &saveText)
     m_grid->setColumnStretch(1, 1);
     layout->addLayout(m_grid);
 
-    m_save = new QAction(saveText, this);
+    m_save = new QAction(material_icons::themedIcon(QStringLiteral("save")), saveText, this);
     m_save->setObjectName(QStringLiteral("saveAction"));
+    m_save->setProperty("appBarIcon", QStringLiteral("save"));
+    standard_actions::bindShortcut(m_save, StandardCommand::Guardar, this);
     connect(m_save, &QAction::triggered, this, [this] { pressSave(); });
-    auto *button = new QPushButton(saveText, this);
+    m_buttonRow = new QWidget(this);
+    m_buttonRow->setObjectName(QStringLiteral("formButtons"));
+    auto *button = new QPushButton(saveText, m_buttonRow);
     button->setObjectName(QStringLiteral("saveButton"));
+    button->setDefault(true);
     connect(button, &QPushButton::clicked, m_save, &QAction::trigger);
     connect(m_save, &QAction::changed, button, [this, button] {
         button->setEnabled(m_save->isEnabled());
         button->setVisible(m_save->isVisible());
         button->setText(m_save->text());
     });
-    m_buttons = new QHBoxLayout;
+    m_buttons = new QHBoxLayout(m_buttonRow);
+    m_buttons->setContentsMargins(0, 8, 0, 0);
     m_buttons->addStretch();
     m_buttons->addWidget(button);
-    layout->addLayout(m_buttons);
+    layout->addWidget(m_buttonRow);
     layout->addStretch();
+    leave_guard::watch(this, [this] { return hasChanges(); });
 }
 
 void FormView::addButton(QWidget *button)
 {
-    button->setParent(this);
-    m_buttons->addWidget(button);
+    button->setParent(m_buttonRow);
+    // Before the closing stretch of a centred row.
+    const int last = m_buttons->count() - 1;
+    if (last >= 1 && m_buttons->itemAt(last)->spacerItem())
+        m_buttons->insertWidget(last, button);
+    else
+        m_buttons->addWidget(button);
+}
+
+void FormView::placeButtons(QBoxLayout *layout)
+{
+    layout->addWidget(m_buttonRow);
+}
+
+void FormView::setButtonsCentred(bool centred)
+{
+    const int last = m_buttons->count() - 1;
+    const bool hasEnd = last >= 1 && m_buttons->itemAt(last)->spacerItem();
+    if (centred && !hasEnd)
+        m_buttons->addStretch();
+    else if (!centred && hasEnd)
+        delete m_buttons->takeAt(last);
+}
+
+namespace {
+
+// What a field holds, as text, for telling a change.
+QString valueText(const QWidget *field)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(field))
+        return edit->text();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(field))
+        return text->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(field))
+        return rich->toPlainText();
+    if (const auto *combo = qobject_cast<const QComboBox *>(field))
+        return QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(field))
+        return spin->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(field))
+        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (const auto *select = qobject_cast<const SearchableSelectFieldBase *>(field))
+        return select->displayText();
+    const QMetaProperty user = field->metaObject()->userProperty();
+    return user.isValid() ? user.read(field).toString() : QString();
+}
+
+} // namespace
+
+QStringList FormView::snapshot() const
+{
+    QStringList values;
+    for (const Row &row : m_rows)
+        values << valueText(row.field);
+    return values;
+}
+
+void FormView::markClean()
+{
+    m_clean = snapshot();
+    m_touched = false;
+}
+
+bool FormView::hasChanges() const
+{
+    return m_touched && m_clean && *m_clean != snapshot();
+}
+
+void FormView::showEvent(QShowEvent *event)
+{
+    // The values a form first shows are its starting point.
+    if (!m_clean)
+        markClean();
+    QWidget::showEvent(event);
+}
+
+bool FormView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key or a click inside a field is the user's doing; a screen filling
+    // the form is not.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::InputMethod:
+    case QEvent::Wheel:
+        m_touched = true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormView::addField(const QString &key, const QString &label, QWidget *field)
@@ -71,17 +168,18 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
     field->setParent(this);
     field->setObjectName(field->objectName().isEmpty() ? QStringLiteral("field:") + key : field->objectName());
     m_grid->addWidget(field, row, 1);
+    field->installEventFilter(this);
+    for (QWidget *inner : field->findChildren<QWidget *>())
+        inner->installEventFilter(this);
     auto *error = new QLabel(this);
     error->setObjectName(QStringLiteral("error:") + key);
     error->setWordWrap(true);
+    style_roles::apply(error, StyleRole::Danger);
     // No taller than its lines: a form filling a page would otherwise give
     // the room left over to the message, far from its field.
     QSizePolicy policy = error->sizePolicy();
     policy.setVerticalPolicy(QSizePolicy::Maximum);
     error->setSizePolicy(policy);
-    QPalette pal = error->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(fieldErrorColor));
-    error->setPalette(pal);
     error->hide();
     m_grid->addWidget(error, row + 1, 1);
     auto *select = qobject_cast<SearchableSelectFieldBase *>(field);

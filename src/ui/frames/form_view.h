@@ -6,6 +6,13 @@
 // whose outcome is unknown told as such, never as a failure to retry. A
 // searchable select field takes part with its own validator, its own error
 // line and its initial value (validate(), reset()).
+//
+// The form owns its one row of buttons (the save button and any added with
+// addButton); a screen may move the row (placeButtons) or hide it and use
+// the save action elsewhere, never add a second save button. The save action
+// answers Ctrl+S anywhere in the form. The form knows whether the user
+// changed a field since the values were last marked clean (hasChanges), and
+// tells the router, which asks before a page with changes is left.
 #pragma once
 
 #include "core/guarded_launch.h"
@@ -21,8 +28,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class QAction;
+class QBoxLayout;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -82,7 +91,21 @@ public:
     QAction *saveAction() const { return m_save; }
     // Another button beside the save button ("Cancelar"); the form takes it over.
     void addButton(QWidget *button);
+    // The row of the form's buttons: a screen may put it in a layout of its
+    // own (it leaves the form then) or hide it.
+    QWidget *buttonRow() const { return m_buttonRow; }
+    void placeButtons(QBoxLayout *layout);
+    // The buttons stand at the row's end (the default) or centred in it.
+    void setButtonsCentred(bool centred);
     bool isSubmitting() const { return m_submitting; }
+
+    // The values shown now are the stored ones (after a load, a fill or a
+    // confirmed save): hasChanges() is false until the user changes a field.
+    void markClean();
+    // Whether a field the user touched holds another value than when the
+    // form was last marked clean (or first shown). Typing a value back to
+    // what it was is no change.
+    bool hasChanges() const;
 
     // Sends the save: the save action stays disabled until `task` ends. A
     // 422 failure's "errors" are shown under their fields; then `onDone`
@@ -112,6 +135,10 @@ public:
 signals:
     void saveRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // What a field does on its own: its validator's message (empty when
     // valid) and going back to its initial value.
@@ -133,13 +160,17 @@ private:
     void tellUnknown(const std::exception_ptr &error);
     void pressSave();
     const Row *rowOf(const QString &key) const;
+    QStringList snapshot() const;
 
     QGridLayout *m_grid;
+    QWidget *m_buttonRow;
     QHBoxLayout *m_buttons;
     QList<Row> m_rows;
     QAction *m_save;
     bool m_pressing = false;
     bool m_submitting = false;
+    bool m_touched = false;
+    std::optional<QStringList> m_clean;
     bool m_asking = false; // the resend question is open
     ResendGuard m_resend;
 };

@@ -50,6 +50,7 @@ public:
     // a tinted row's text is black, whatever the theme. Applies from the
     // next setRows.
     void setRowTint(std::function<QColor(const Json &record)> tint);
+    const std::function<QColor(const Json &record)> &rowTint() const { return m_tint; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -1,6 +1,6 @@
 #include "ui/frames/load_state_stack.h"
 
-#include "ui/screen_parts.h"
+#include "ui/busy_indicator.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -11,7 +11,7 @@ LoadStateStack::LoadStateStack(QWidget *parent)
     : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("loadStateStack"));
-    m_loadingPage = screen_parts::loadingPage(QStringLiteral("loadingSpinner"), 160, this);
+    m_loadingPage = busy_indicator::page(QStringLiteral("loadingSpinner"), 160, this);
     m_spinner = m_loadingPage->findChild<QProgressBar *>(QStringLiteral("loadingSpinner"));
 
     m_failedPage = new QWidget(this);

@@ -64,20 +64,51 @@ QString PagedListState::filter(const QString &key) const
     return QString();
 }
 
-Query PagedListState::query(int page) const
+QString ListRequest::filter(const QString &key) const
+{
+    for (const auto &entry : filters) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return QString();
+}
+
+std::optional<QString> ListRequest::searchOrNone() const
+{
+    if (search.isEmpty())
+        return std::nullopt;
+    return search;
+}
+
+Query ListRequest::query(const QString &searchKey, std::optional<int> perPage) const
 {
     Query query;
-    const QString search = m_search.trimmed();
-    if (!search.isEmpty() && !m_options.searchKey.isEmpty())
-        query.append({ m_options.searchKey, search });
+    if (!search.isEmpty() && !searchKey.isEmpty())
+        query.append({ searchKey, search });
+    for (const auto &[key, value] : filters)
+        query.append({ key, value });
+    query.append({ QStringLiteral("page"), QString::number(std::max(1, page)) });
+    if (perPage)
+        query.append({ QStringLiteral("per_page"), QString::number(*perPage) });
+    return query;
+}
+
+ListRequest PagedListState::request(int page) const
+{
+    ListRequest request;
+    request.page = std::max(1, page);
+    request.search = m_search.trimmed();
+    request.typedSearch = m_search;
     for (const auto &[key, value] : m_filters) {
         if (!value.isEmpty() && value != m_options.allValue)
-            query.append({ key, value });
+            request.filters.append({ key, value });
     }
-    query.append({ QStringLiteral("page"), QString::number(std::max(1, page)) });
-    if (m_options.perPage)
-        query.append({ QStringLiteral("per_page"), QString::number(*m_options.perPage) });
-    return query;
+    return request;
+}
+
+Query PagedListState::query(int page) const
+{
+    return request(page).query(m_options.searchKey, m_options.perPage);
 }
 
 void PagedListState::apply(const Json &body, int askedPage)

@@ -16,6 +16,27 @@
 #include <optional>
 #include <vector>
 
+// What a list asks the backend for: the page (from 1), the search text
+// trimmed, and the filters that are set (neither empty nor "all"), in the
+// order they were first set. A fetch reads what it needs and builds its
+// service call from it.
+struct ListRequest {
+    int page = 1;
+    QString search;
+    // The search as the user typed it, blanks included: for a backend that
+    // takes the text exactly so.
+    QString typedSearch;
+    QList<QPair<QString, QString>> filters;
+
+    // The filter's value; empty when it is not set.
+    QString filter(const QString &key) const;
+    // The search, none when blank.
+    std::optional<QString> searchOrNone() const;
+    // The query of the request: `searchKey` with the search when not blank,
+    // the filters, "page", and "per_page" when given.
+    Query query(const QString &searchKey, std::optional<int> perPage = std::nullopt) const;
+};
+
 class PagedListState {
 public:
     struct Options {
@@ -55,8 +76,9 @@ public:
     bool canGoBack() const { return m_page > 1; }
     bool canGoForward() const { return m_page < m_lastPage; }
 
-    // The query of `page` (counted from 1): the search, the filters, "page"
-    // and "per_page" when set.
+    // The request for `page` (counted from 1).
+    ListRequest request(int page) const;
+    // Its query: the search, the filters, "page" and "per_page" when set.
     Query query(int page) const;
     // Reads the reply to a request for `askedPage`; raises DataError when
     // its paging cannot be read (strict) and changes nothing then.

@@ -1,29 +1,35 @@
 #include "ui/frames/paged_list_view.h"
 
+#include "data/json_cast.h"
+#include "ui/busy_indicator.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/latest_loader.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -35,11 +41,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("busyOverlay"));
-        auto *bar = new QProgressBar(this);
-        bar->setObjectName(QStringLiteral("listSpinner"));
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumWidth(160);
+        auto *bar = new BusyIndicator(QStringLiteral("listSpinner"), 160, this);
         auto *layout = new QVBoxLayout(this);
         layout->addStretch();
         layout->addWidget(bar, 0, Qt::AlignCenter);
@@ -86,7 +88,9 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
 
-    m_filters = new FiltersPanel(this, m_options.filtersWideWidth);
+    const int margins = 2 * 12;
+    m_filters = new FiltersPanel(
+        this, m_options.filtersWideWidth >= 0 ? m_options.filtersWideWidth : m_options.wideWidth - margins);
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(m_options.searchDelayMs);
@@ -100,7 +104,8 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
             material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
             QLineEdit::LeadingPosition);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-            m_state.setSearch(text);
+            if (!m_options.searchAsSubmitted)
+                m_state.setSearch(text);
             if (m_options.search == SearchTrigger::EachChange)
                 load(1);
             else if (m_options.search == SearchTrigger::Debounced)
@@ -109,12 +114,20 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         connect(m_search, &QLineEdit::returnPressed, this, [this] {
             if (m_options.search == SearchTrigger::EachChange)
                 return;
+            m_state.setSearch(m_search->text());
             m_debounce->stop();
             load(1);
         });
-        m_filters->addFilter(m_search, 300);
+        m_filters->addFilter(m_search, m_options.searchWidth);
+        m_find = standard_actions::make(StandardCommand::Buscar, this);
+        connect(m_find, &QAction::triggered, this, [this] {
+            m_search->setFocus(Qt::ShortcutFocusReason);
+            m_search->selectAll();
+        });
     }
     layout->addWidget(m_filters);
+    m_refresh = standard_actions::make(StandardCommand::Actualizar, this);
+    connect(m_refresh, &QAction::triggered, this, [this] { reload(); });
 
     auto *area = new QWidget(this);
     auto *areaLayout = new QVBoxLayout(area);
@@ -138,8 +151,7 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QTableView::activated, this,
-        [this](const QModelIndex &index) { emit rowActivated(index.row(), m_model->record(index.row())); });
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
     connect(m_table, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { openContextMenu(m_table, pos); });
     m_actionsDelegate = new RowActionsDelegate(this);
@@ -159,10 +171,20 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     if (m_options.actionsColumn >= 0)
         m_cardDelegate->setHiddenColumns({ m_options.actionsColumn });
     m_cards->setItemDelegate(m_cardDelegate);
-    connect(m_cardDelegate, &CardDelegate::actionClicked, this,
-        [this](int action, const QModelIndex &index) { runAction(action, index.row()); });
-    connect(m_cards, &QListView::clicked, this,
-        [this](const QModelIndex &index) { emit rowActivated(index.row(), m_model->record(index.row())); });
+    connect(m_cardDelegate, &CardDelegate::actionClicked, this, [this](int action, const QModelIndex &index) {
+        ignoreNextCardClick();
+        runAction(action, index.row());
+    });
+    // The view reports a click that a delegate took as a click all the same.
+    connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (!std::exchange(m_ignoreCardClick, false))
+            activate(index.row());
+    });
+    connect(m_cards, &QListView::activated, this, [this](const QModelIndex &index) {
+        // A click already activated the card; Enter has not.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            activate(index.row());
+    });
     connect(m_cards, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { openContextMenu(m_cards, pos); });
     m_pages->addWidget(m_cards);
@@ -215,6 +237,7 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         m_overlay->raise();
     });
     connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
+        m_refresh->setEnabled(!busy);
         if (busy) {
             m_veilDelay->start();
         } else {
@@ -222,6 +245,9 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
             m_overlay->hide();
         }
     });
+    // One selection for both views: the row chosen stays chosen across a change of width.
+    m_cards->setSelectionModel(m_table->selectionModel());
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncRowActions(); });
 
     m_widths = new WidthSwitch(this, { m_options.wideWidth });
     connect(m_widths, &WidthSwitch::wideChanged, this, [this] { applyWidth(); });
@@ -255,7 +281,69 @@ void PagedListView::setRowActions(QList<RowAction> actions)
         m_table->setItemDelegateForColumn(m_options.actionsColumn, m_actionsDelegate);
         m_table->setColumnWidth(m_options.actionsColumn, 8 + int(m_rowActions.size()) * row_actions::cellSize + 8);
     }
+    for (QAction *old : std::as_const(m_rowQActions))
+        delete old;
+    m_rowQActions.clear();
+    for (int i = 0; i < m_rowActions.size(); ++i) {
+        const RowAction &spec = m_rowActions[i];
+        auto *action = new QAction(material_icons::themedIcon(spec.icon, QPalette::WindowText), spec.text, this);
+        action->setObjectName(QStringLiteral("row:") + spec.text);
+        if (spec.role == RowRole::Delete) {
+            // Only while the rows have the focus: Supr in the search field edits the text.
+            action->setShortcut(standard_actions::specOf(StandardCommand::Eliminar).shortcut);
+            action->setShortcutContext(Qt::WidgetShortcut);
+            m_table->addAction(action);
+            m_cards->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, i] { runAction(i, selectedRow()); });
+        m_rowQActions.append(action);
+    }
+    syncRowActions();
     m_cards->doItemsLayout();
+}
+
+QAction *PagedListView::rowAction(const QString &text) const
+{
+    for (QAction *action : m_rowQActions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void PagedListView::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(index);
+    m_cards->scrollTo(index);
+}
+
+int PagedListView::selectedRow() const
+{
+    const QModelIndex current = m_table->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PagedListView::syncRowActions()
+{
+    const int row = selectedRow();
+    const bool valid = row >= 0 && row < m_model->rowCount();
+    for (int i = 0; i < m_rowQActions.size(); ++i)
+        m_rowQActions[i]->setEnabled(valid && row_actions::offeredOn(m_rowActions[i], m_model->record(row)));
+}
+
+void PagedListView::activate(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    emit rowActivated(row, m_model->record(row));
+    for (int i = 0; i < m_rowActions.size(); ++i) {
+        if (m_rowActions[i].role == RowRole::Open)
+            return runAction(i, row);
+    }
 }
 
 void PagedListView::setFilter(const QString &key, const QString &value)
@@ -268,7 +356,7 @@ QCoro::Task<void> PagedListView::load(int page)
 {
     page = std::max(1, page);
     m_debounce->stop();
-    QCoro::Task<Json> fetch = m_fetch ? m_fetch(m_state.query(page)) : failedFetch();
+    QCoro::Task<Json> fetch = m_fetch ? m_fetch(m_state.request(page)) : failedFetch();
     return m_loader->run(std::move(fetch), [this, page](Outcome<Json> outcome) {
         std::exception_ptr failure = outcome.error();
         if (!failure) {
@@ -278,19 +366,51 @@ QCoro::Task<void> PagedListView::load(int page)
                 failure = std::current_exception();
             }
         }
-        if (failure && m_options.texts.failureText)
+        if (failure && m_options.texts.failureText) {
             ToastService::show(this, m_options.texts.failureText(failure), ToastKind::Error);
-        else if (failure)
+        } else if (failure) {
             failure_report::toastPrefixed(this, m_options.texts.failurePrefix, failure);
-        else
+        } else {
             showPage();
+            m_shown.reset();
+        }
         emit pageShown();
     });
 }
 
+void PagedListView::showRecord(Json record)
+{
+    m_shown = std::move(record);
+}
+
 void PagedListView::showPage()
 {
-    m_model->setRows(m_state.rows());
+    if (!m_shown) {
+        m_model->setRows(m_state.rows());
+    } else {
+        std::vector<Json> rows = m_state.rows();
+        const std::optional<qint64> id = readInt(valueAt(*m_shown, "id"));
+        const auto sameId = [&id](const Json &row) { return id && readInt(valueAt(row, "id")) == id; };
+        const auto at = std::find_if(rows.begin(), rows.end(), sameId);
+        int row = int(at - rows.begin());
+        if (at == rows.end()) {
+            rows.insert(rows.begin(), *m_shown);
+            row = 0;
+            // A light tint, as a tinted row's text is black in either theme.
+            const auto screenTint = m_model->rowTint();
+            m_model->setRowTint([screenTint, sameId](const Json &record) {
+                if (sameId(record))
+                    return QColor(0xE8, 0xF5, 0xE9);
+                return screenTint ? screenTint(record) : QColor();
+            });
+            m_model->setRows(std::move(rows));
+            m_model->setRowTint(screenTint);
+        } else {
+            m_model->setRows(std::move(rows));
+        }
+        selectRow(row);
+    }
+    syncRowActions();
     m_totalLabel->setText(m_state.totalText(m_options.texts.totalNoun));
     m_pageLabel->setText(m_state.pageText());
     m_previous->setEnabled(m_state.canGoBack());
@@ -354,14 +474,9 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos)
     const QModelIndex index = itemView->indexAt(pos);
     if (!index.isValid() || m_rowActions.isEmpty())
         return;
+    selectRow(index.row());
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const int row = index.row();
-    for (int i = 0; i < m_rowActions.size(); ++i) {
-        QAction *entry = menu->addAction(
-            row_actions::iconOf(m_rowActions[i], palette().color(QPalette::WindowText)), m_rowActions[i].text);
-        entry->setEnabled(row_actions::offeredOn(m_rowActions[i], m_model->record(row)));
-        connect(entry, &QAction::triggered, this, [this, i, row] { runAction(i, row); });
-    }
+    menu->addActions(m_rowQActions);
     menu->popup(itemView->viewport()->mapToGlobal(pos));
 }

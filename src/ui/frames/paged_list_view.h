@@ -6,6 +6,13 @@
 // fetched through the fetch function the screen gives, and only the latest
 // fetch is applied. Switching between table and cards keeps the page, the
 // filters and the first row in sight.
+//
+// The frame owns the search field's behaviour (each change, a pause or Enter
+// loads page 1 with the text as it is; any load takes the field's current
+// text), the commands "Actualizar" (F5, off while a page loads) and "Buscar"
+// (Ctrl+F, to the search field), and the row actions as QActions on the
+// selected row: Enter or a double click runs the Open action, Supr the
+// Delete action, and the context menu lists them all.
 #pragma once
 
 #include "ui/frames/json_table_model.h"
@@ -17,6 +24,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class CardDelegate;
 class FiltersPanel;
@@ -56,17 +64,24 @@ public:
         PagedListState::Options state;
         Texts texts;
         SearchTrigger search = SearchTrigger::EachChange;
+        // With the Enter trigger: every load (the pager's, "Actualizar") takes
+        // the text last submitted rather than the text as it stands.
+        bool searchAsSubmitted = false;
         int searchDelayMs = 350;
+        int searchWidth = 300; // the search field's width in the filters' row
         int wideWidth = 800; // table from here on, cards below
-        int filtersWideWidth = 800;
+        // The filters' row from this width of the panel on; by default the
+        // table's width less the list's side margins, so that the filters
+        // and the rows change together.
+        int filtersWideWidth = -1;
         int actionsColumn = -1; // the model column that shows the row actions
         bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
     };
 
-    // Gets the query of a page and gives its reply body. It must hold what it
-    // needs by value (a free coroutine taking the service's shared pointer):
-    // the view may be gone before it ends.
-    using Fetch = std::function<QCoro::Task<Json>(Query query)>;
+    // Gets the request of a page and gives its reply body. It must hold what
+    // it needs by value (a free coroutine taking the service's shared
+    // pointer): the view may be gone before it ends.
+    using Fetch = std::function<QCoro::Task<Json>(ListRequest request)>;
 
     PagedListView(QList<JsonColumn> columns, Options options, Fetch fetch, QWidget *parent = nullptr);
     ~PagedListView() override;
@@ -79,6 +94,10 @@ public:
     QTableView *table() const { return m_table; }
     QListView *cards() const { return m_cards; }
     CardDelegate *cardDelegate() const { return m_cardDelegate; }
+    // A card's click that a control drawn on it took (an action icon, a
+    // menu button) does not also open the record: a screen whose own card
+    // delegate takes a click calls this from that click.
+    void ignoreNextCardClick() { m_ignoreCardClick = true; }
     RowActionsDelegate *actionsDelegate() const { return m_actionsDelegate; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
@@ -96,6 +115,21 @@ public:
     ViewMode viewMode() const { return m_viewMode; }
 
     void setRowActions(QList<RowAction> actions);
+    // The row actions as QActions (in their order) acting on the selected
+    // row, enabled when offered on it.
+    const QList<QAction *> &rowActionList() const { return m_rowQActions; }
+    QAction *rowAction(const QString &text) const;
+    // Selects a row (for the keyboard and for tests).
+    void selectRow(int row);
+    int selectedRow() const;
+    // "Actualizar" (F5): loads the page shown again; off while a page loads.
+    QAction *refreshAction() const { return m_refresh; }
+    // "Buscar" (Ctrl+F): to the search field; none without one.
+    QAction *searchAction() const { return m_find; }
+    // Shows `record` (one just created) on the next page applied: selected
+    // where the page holds it, else above the page's rows, tinted, so the
+    // user sees it whatever page it landed on; a later load drops it.
+    void showRecord(Json record);
     // Stores the filter and loads page 1.
     void setFilter(const QString &key, const QString &value);
     // Loads a page (counted from 1) with the current search and filters; the
@@ -113,6 +147,8 @@ private:
     void showPage();
     void applyWidth();
     void runAction(int action, int row);
+    void activate(int row);
+    void syncRowActions();
     void openContextMenu(QWidget *view, const QPoint &pos);
     int firstVisibleRow() const;
 
@@ -121,6 +157,10 @@ private:
     PagedListState m_state;
     Fetch m_fetch;
     QList<RowAction> m_rowActions;
+    QList<QAction *> m_rowQActions;
+    QAction *m_refresh;
+    QAction *m_find = nullptr;
+    std::optional<Json> m_shown;
     JsonTableModel *m_model;
     LatestLoader *m_loader;
     WidthSwitch *m_widths;
@@ -132,6 +172,7 @@ private:
     QTableView *m_table;
     QListView *m_cards;
     CardDelegate *m_cardDelegate;
+    bool m_ignoreCardClick = false;
     RowActionsDelegate *m_actionsDelegate;
     QLabel *m_empty;
     QWidget *m_overlay;

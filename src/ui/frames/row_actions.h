@@ -4,12 +4,18 @@
 #pragma once
 
 #include "data/json.h"
+#include "ui/style_roles.h"
 
 #include <QColor>
 #include <QIcon>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+// What a row action is to the keyboard: Enter (and a double click) runs the
+// row's Open action, Supr its Delete action.
+enum class RowRole { Other, Open, Delete };
 
 // Name the optional members when filling one in (`.offered = …`,
 // `.tooltip = …`): two of them have the same type.
@@ -25,9 +31,10 @@ struct RowAction {
     std::function<QString(const Json &record)> notOffered = {};
     // When set, the tooltip a record's icon shows in the table (else `text`).
     std::function<QString(const Json &record)> tooltip = {};
-    // When valid, the colour of the icon where it is offered (else the
-    // palette's button text); a greyed icon stays grey.
-    QColor color = {};
+    RowRole role = RowRole::Other;
+    // When set, the tone of the icon where it is offered (else the palette's
+    // button text); a greyed icon stays grey.
+    std::optional<style_roles::Tone> tone = {};
 };
 
 namespace row_actions {

@@ -14,6 +14,7 @@
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/module_frame.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,40 +41,42 @@ struct Modulo {
     std::string api; // the backend path
     const char *searchKey;
     bool nestedMeta; // brands carry their paging in "meta"
-    std::function<QWidget *(Testbed &, Navigate)> list;
-    std::function<CatalogoFormScreen *(Testbed &, Navigate)> crear;
-    std::function<CatalogoFormScreen *(Testbed &, qint64, Navigate)> editar;
+    std::function<ModuleListScreen *(Testbed &, Navigator)> list;
+    std::function<ModuleFormScreen *(Testbed &, Navigator)> crear;
+    std::function<ModuleFormScreen *(Testbed &, qint64, Navigator)> editar;
 };
 
 const std::vector<Modulo> &modulos()
 {
     static const std::vector<Modulo> all = {
         { "categorias", "/api/categorias", "q", false,
-            [](Testbed &b, Navigate go) {
+            [](Testbed &b, Navigator go) {
                 return new CategoriasScreen(std::make_shared<CategoriasService>(b.client), b.session.get(), go);
             },
-            [](Testbed &b, Navigate go) {
+            [](Testbed &b, Navigator go) {
                 return new CrearCategoriaScreen(std::make_shared<CategoriasService>(b.client), go);
             },
-            [](Testbed &b, qint64 id, Navigate go) {
+            [](Testbed &b, qint64 id, Navigator go) {
                 return new EditarCategoriaScreen(std::make_shared<CategoriasService>(b.client), id, go);
             } },
         { "marcas", "/api/marcas", "busqueda", true,
-            [](Testbed &b, Navigate go) {
+            [](Testbed &b, Navigator go) {
                 return new MarcasScreen(std::make_shared<MarcasService>(b.client), b.session.get(), go);
             },
-            [](Testbed &b, Navigate go) { return new CrearMarcaScreen(std::make_shared<MarcasService>(b.client), go); },
-            [](Testbed &b, qint64 id, Navigate go) {
+            [](Testbed &b, Navigator go) {
+                return new CrearMarcaScreen(std::make_shared<MarcasService>(b.client), go);
+            },
+            [](Testbed &b, qint64 id, Navigator go) {
                 return new EditarMarcaScreen(std::make_shared<MarcasService>(b.client), id, go);
             } },
         { "unidades", "/api/unidad", "q", false,
-            [](Testbed &b, Navigate go) {
+            [](Testbed &b, Navigator go) {
                 return new UnidadesScreen(std::make_shared<UnidadesService>(b.client), b.session.get(), go);
             },
-            [](Testbed &b, Navigate go) {
+            [](Testbed &b, Navigator go) {
                 return new CrearUnidadScreen(std::make_shared<UnidadesService>(b.client), go);
             },
-            [](Testbed &b, qint64 id, Navigate go) {
+            [](Testbed &b, qint64 id, Navigator go) {
                 return new EditarUnidadScreen(std::make_shared<UnidadesService>(b.client), id, go);
             } },
     };
@@ -124,11 +128,7 @@ class TestCatalogoScreens : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding(allPermissions)); }
-    void init()
-    {
-        m_bed.reset();
-        m_went.clear();
-    }
+    void init() { m_bed.reset(); }
     void cleanup()
     {
         ToastService::setMessengerHost(nullptr);
@@ -245,7 +245,7 @@ private slots:
         QFETCH(QString, answer);
         const Modulo &m = modulo(mod);
         m_bed.reply("GET", m.api, 200, listReply(m, j(R"([{"id": 9, "nombre": "Última"}])"), 2, 2, 26));
-        auto *screen = static_cast<CatalogoListScreen *>(show(m.list(m_bed, go())));
+        auto *screen = static_cast<ModuleListScreen *>(show(m.list(m_bed, go())));
         QVERIFY(m_bed.waitForSettled("GET", m.api));
         QTRY_COMPARE(screen->list()->pageLabel()->text(), QStringLiteral("2 / 2"));
         m_bed.reply("DELETE", m.api + "/9", 200, j(R"({"message": "ok"})"));
@@ -292,7 +292,7 @@ private slots:
         QFETCH(QString, told);
         QFETCH(int, lists);
         const Modulo &m = modulo(QStringLiteral("unidades"));
-        auto *screen = static_cast<CatalogoListScreen *>(show(m.list(m_bed, go())));
+        auto *screen = static_cast<ModuleListScreen *>(show(m.list(m_bed, go())));
         QVERIFY(m_bed.waitForSettled("GET", m.api));
         m_bed.reply("DELETE", m.api + "/1", status, j(R"({"message": "La unidad está en uso"})"));
         screen->eliminar(1);
@@ -362,12 +362,13 @@ private slots:
         QFETCH(bool, publicado);
         QFETCH(QString, body);
         const Modulo &m = modulo(mod);
-        auto *form = static_cast<CatalogoFormScreen *>(show(m.crear(m_bed, go())));
-        CatalogoFormState values;
-        values.nombre = nombre;
-        values.segundo = segundo;
-        values.slug = slug;
-        values.publicado = publicado;
+        auto *form = static_cast<ModuleFormScreen *>(show(m.crear(m_bed, go())));
+        ModuleValues values;
+        values.set(QStringLiteral("nombre"), nombre);
+        values.set(
+            mod == QLatin1String("unidades") ? QStringLiteral("simbolo") : QStringLiteral("descripcion"), segundo);
+        values.set(QStringLiteral("catalogo_slug"), slug);
+        values.set(QStringLiteral("publicado_catalogo"), publicado);
         form->setValues(values);
         FakeBackend::ScriptedReply slow = FakeBackend::json(201, Json { { "id", 40 } });
         slow.delay = 150ms;
@@ -377,7 +378,7 @@ private slots:
         save->click();
         form->form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", m.api + "/store"));
-        QTRY_COMPARE(m_went, QStringList { QStringLiteral("/") + mod });
+        QTRY_COMPARE(m_moves->moves, QStringList { QStringLiteral("replace /") + mod });
         QCOMPARE(m_bed.requestsTo("POST", m.api + "/store"), 1);
         QCOMPARE(m_bed.lastBody(), body);
         QVERIFY(ToastService::current(m_screen.get())->text.endsWith(QStringLiteral(" creada")));
@@ -388,23 +389,23 @@ private slots:
     {
         QFETCH(QString, mod);
         const Modulo &m = modulo(mod);
-        auto *form = static_cast<CatalogoFormScreen *>(show(m.crear(m_bed, go())));
-        form->nombreField()->setText(QStringLiteral("   "));
+        auto *form = static_cast<ModuleFormScreen *>(show(m.crear(m_bed, go())));
+        nombreOf(form)->setText(QStringLiteral("   "));
         form->form()->saveAction()->trigger();
         QCOMPARE(form->form()->errorOf(QStringLiteral("nombre")), QStringLiteral("Requerido"));
         QTest::qWait(20);
         QCOMPARE(m_bed.requestsTo("POST", m.api + "/store"), 0);
 
         m_bed.reply("POST", m.api + "/store", 409, j(R"({"message": "Fallo"})"));
-        form->nombreField()->setText(QStringLiteral("Nueva"));
+        nombreOf(form)->setText(QStringLiteral("Nueva"));
         form->form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", m.api + "/store"));
         QTRY_VERIFY(form->form()->saveAction()->isEnabled());
         const QString told = ToastService::current(m_screen.get())->text;
         QVERIFY2(told.startsWith(QStringLiteral("Error al crear ")) && told.endsWith(QStringLiteral(": Fallo")),
             qPrintable(told));
-        QCOMPARE(form->nombreField()->text(), QStringLiteral("Nueva"));
-        QVERIFY(m_went.isEmpty());
+        QCOMPARE(nombreOf(form)->text(), QStringLiteral("Nueva"));
+        QVERIFY(m_moves->moves.isEmpty());
     }
 
     void editOpensTheRecordAndUpdatesIt()
@@ -413,12 +414,13 @@ private slots:
         m_bed.reply("GET", "/api/categorias/3", 200,
             j(R"({"id": 3, "nombre": "Postres", "descripcion": null, "publicado_catalogo": false, "catalogo_slug": "postres"})"));
         m_bed.reply("POST", "/api/categorias/update/3", 200, j(R"({"message": "Registro actualizado"})"));
-        auto *form = static_cast<CatalogoFormScreen *>(show(m.editar(m_bed, 3, go())));
+        auto *form = static_cast<ModuleFormScreen *>(show(m.editar(m_bed, 3, go())));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
-        QCOMPARE(form->nombreField()->text(), QStringLiteral("Postres"));
-        QCOMPARE(static_cast<QPlainTextEdit *>(form->segundoField())->toPlainText(), QString());
-        QVERIFY(!form->publicadoField()->isChecked());
-        QCOMPARE(form->slugField()->text(), QStringLiteral("postres"));
+        QCOMPARE(nombreOf(form)->text(), QStringLiteral("Postres"));
+        QCOMPARE(static_cast<QPlainTextEdit *>(form->field(QStringLiteral("descripcion")))->toPlainText(), QString());
+        QVERIFY(!static_cast<QCheckBox *>(form->field(QStringLiteral("publicado_catalogo")))->isChecked());
+        QCOMPARE(
+            static_cast<QLineEdit *>(form->field(QStringLiteral("catalogo_slug")))->text(), QStringLiteral("postres"));
         QCOMPARE(form->form()->saveAction()->text(), QStringLiteral("Actualizar"));
         form->form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/categorias/update/3"));
@@ -427,7 +429,7 @@ private slots:
                 R"({"nombre":"Postres","descripcion":null,"publicado_catalogo":false,"catalogo_slug":"postres"})"));
         QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
         QCOMPARE(ToastService::current(m_screen.get())->text, QStringLiteral("Categoría actualizada"));
-        QCOMPARE(m_went, QStringList { QStringLiteral("/categorias") });
+        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /categorias") });
     }
 
     void aRecordThatCannotBeReadCannotBeOverwritten_data() { addModuleRows(); }
@@ -436,7 +438,7 @@ private slots:
         QFETCH(QString, mod);
         const Modulo &m = modulo(mod);
         m_bed.reply("GET", m.api + "/4", 500, j(R"({"message": "Caído"})"));
-        auto *form = static_cast<CatalogoFormScreen *>(show(m.editar(m_bed, 4, go())));
+        auto *form = static_cast<ModuleFormScreen *>(show(m.editar(m_bed, 4, go())));
         QVERIFY(m_bed.waitForSettled("GET", m.api + "/4"));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(ToastService::current(m_screen.get())->text.startsWith(QStringLiteral("Error al cargar ")));
@@ -451,19 +453,49 @@ private slots:
         m_bed.reply("GET", m.api + "/4", 200, j(R"({"id": 4, "nombre": "Leída", "descripcion": "d", "simbolo": "s"})"));
         form->stack()->retryButton()->click();
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
-        QCOMPARE(form->nombreField()->text(), QStringLiteral("Leída"));
+        QCOMPARE(nombreOf(form)->text(), QStringLiteral("Leída"));
         QVERIFY(form->form()->saveAction()->isEnabled());
         form->appBar()->backAction()->trigger();
-        QCOMPARE(m_went.last(), QStringLiteral("/") + mod);
+        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /") + mod);
+    }
+
+    void aNewBrandShowsWhereverTheListOpens()
+    {
+        // Page 1 of the brands does not hold the new one: the list opened
+        // after the save shows it above the page, selected.
+        const Modulo &m = modulo(QStringLiteral("marcas"));
+        auto *form = static_cast<ModuleFormScreen *>(show(m.crear(m_bed, go())));
+        nombreOf(form)->setText(QStringLiteral("Zeta Nueva"));
+        form->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", m.api + "/store"));
+        QTRY_COMPARE(m_moves->moves, QStringList { QStringLiteral("replace /marcas") });
+        const QVariant extra = m_moves->lastExtra;
+        const std::optional<Json> created = module_frame::createdOf(extra);
+        QVERIFY(created);
+        const qint64 id = module_frame::idOf(*created).value_or(0);
+        QVERIFY(id > 0);
+
+        Json page = Json::array({ Json { { "id", id + 100 }, { "nombre", "Aguas" } } });
+        m_bed.reply("GET", m.api, 200, listReply(m, page, 1, 2, 26));
+        auto *list = new MarcasScreen(std::make_shared<MarcasService>(m_bed.client), m_bed.session.get(), go(), extra);
+        show(list);
+        QTRY_COMPARE(list->list()->model()->rowCount(), 2);
+        QCOMPARE(list->list()->model()->text(0, 1), QStringLiteral("Zeta Nueva"));
+        QCOMPARE(list->list()->selectedRow(), 0);
+        QCOMPARE(list->list()->pageLabel()->text(), QStringLiteral("1 / 2"));
+        // Enter opens it for editing.
+        QTest::keyClick(list->list()->table(), Qt::Key_Return);
+        QTRY_COMPARE(m_moves->moves, QStringList { QStringLiteral("replace /marcas/editar/") + QString::number(id) });
     }
 
     void theUnitDetailShowsTheRecordOrSaysItIsMissing()
     {
         m_bed.reply("GET", "/api/unidad/5", 200, j(R"({"id": 5, "nombre": "Caja"})"));
-        auto *detail = new VerUnidadScreen(std::make_shared<UnidadesService>(m_bed.client), 5, go());
+        auto *detail
+            = new VerUnidadScreen(std::make_shared<UnidadesService>(m_bed.client), m_bed.session.get(), 5, go());
         show(detail);
         QTRY_COMPARE(detail->stack()->state(), LoadStateStack::State::Content);
-        QCOMPARE(detail->nombreLabel()->text(), QStringLiteral("Caja"));
+        QCOMPARE(detail->heading()->text(), QStringLiteral("Caja"));
         QCOMPARE(detail->card()->valueOf(QStringLiteral("ID:")), QStringLiteral("5"));
         QCOMPARE(detail->card()->valueOf(QStringLiteral("Símbolo:")), QStringLiteral("-"));
 
@@ -482,9 +514,14 @@ private slots:
     }
 
 private:
-    Navigate go()
+    Navigator go()
     {
-        return [this](const QString &location) { m_went << location; };
+        m_moves = std::make_shared<RecordingNavigation>();
+        return Navigator(m_moves);
+    }
+    static QLineEdit *nombreOf(ModuleFormScreen *form)
+    {
+        return static_cast<QLineEdit *>(form->field(QStringLiteral("nombre")));
     }
     QWidget *show(QWidget *screen)
     {
@@ -497,7 +534,7 @@ private:
 
     Testbed m_bed;
     std::unique_ptr<QWidget> m_screen;
-    QStringList m_went;
+    std::shared_ptr<RecordingNavigation> m_moves;
 };
 
 #include "runner/test_registry.h"

@@ -1,7 +1,9 @@
 // The catalog master lists without a window: the catalog flag rule, the
 // reading of a list page, and the form's values from a record.
 #include "data/app_error.h"
-#include "screens/catalogo/catalogo_state.h"
+#include "screens/catalogo/catalogo_maestro.h"
+#include "screens/catalogo/categorias_screens.h"
+#include "screens/catalogo/unidades_screens.h"
 #include "support/testbed.h"
 
 #include <QTest>
@@ -25,9 +27,10 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(bool, shown);
-        const Json value = Json::parse(record.toStdString());
+        const Json value = j(record.toStdString());
         QCOMPARE(catalogo::publicadoEnCatalogo(value), shown);
-        QCOMPARE(CatalogoFormState::fromRecord(value, categoriasModulo()).publicado, shown);
+        const ModuleValues values = module_frame::valuesOf(value, categoriasModulo(nullptr).fields, true);
+        QCOMPARE(values.flag(QStringLiteral("publicado_catalogo")), shown);
     }
 
     void readsAListPage_data()
@@ -55,7 +58,7 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QString, expected);
-        const Json body = Json::parse(page.toStdString());
+        const Json body = j(page.toStdString());
         if (expected == QLatin1String("fails")) {
             QVERIFY_THROWS_EXCEPTION(DataError, catalogo::pagina(body));
             return;
@@ -69,30 +72,27 @@ private slots:
     {
         const Json categoria = j(
             R"({"id": 3, "nombre": "Postres", "descripcion": null, "publicado_catalogo": false, "catalogo_slug": "Dulces-Finos"})");
-        const CatalogoFormState c = CatalogoFormState::fromRecord(categoria, categoriasModulo());
-        QCOMPARE(c.nombre, QStringLiteral("Postres"));
-        QCOMPARE(c.segundo, QString());
-        QCOMPARE(c.slug, QStringLiteral("Dulces-Finos"));
-        QVERIFY(!c.publicado);
-        const CatalogoFormState u = CatalogoFormState::fromRecord(j(R"({"id": 2, "simbolo": "lb"})"), unidadesModulo());
-        QCOMPARE(u.nombre, QString());
-        QCOMPARE(u.segundo, QStringLiteral("lb"));
-        QVERIFY(u.publicado);
+        const ModuleValues c = module_frame::valuesOf(categoria, categoriasModulo(nullptr).fields, true);
+        QCOMPARE(c.raw(QStringLiteral("nombre")), QStringLiteral("Postres"));
+        QCOMPARE(c.raw(QStringLiteral("descripcion")), QString());
+        QCOMPARE(c.raw(QStringLiteral("catalogo_slug")), QStringLiteral("Dulces-Finos"));
+        QVERIFY(!c.flag(QStringLiteral("publicado_catalogo")));
+        const ModuleValues u
+            = module_frame::valuesOf(j(R"({"id": 2, "simbolo": "lb"})"), unidadesModulo(nullptr).fields, true);
+        QCOMPARE(u.raw(QStringLiteral("nombre")), QString());
+        QCOMPARE(u.raw(QStringLiteral("simbolo")), QStringLiteral("lb"));
     }
 
-    void refusesABlankNameAndSendsBlankOptionalsAsNone()
+    void sendsBlankOptionalsAsNoneAndTrimsTheRest()
     {
-        CatalogoFormState state;
-        state.nombre = QStringLiteral("   ");
-        QCOMPARE(state.validate().size(), 1);
-        QCOMPARE(state.validate().front().message, QStringLiteral("Requerido"));
-        state.nombre = QStringLiteral("  Bebidas ");
-        state.segundo = QStringLiteral(" \n ");
-        state.slug = QStringLiteral("  Mi Slug  ");
-        QVERIFY(state.validate().isEmpty());
-        QCOMPARE(state.nombreEnviado(), QStringLiteral("Bebidas"));
-        QCOMPARE(state.segundoEnviado(), std::nullopt);
-        QCOMPARE(state.slugEnviado(), std::optional<QString>(QStringLiteral("Mi Slug")));
+        ModuleValues values;
+        values.set(QStringLiteral("nombre"), QStringLiteral("  Bebidas "));
+        values.set(QStringLiteral("descripcion"), QStringLiteral(" \n "));
+        values.set(QStringLiteral("catalogo_slug"), QStringLiteral("  Mi Slug  "));
+        QCOMPARE(values.text(QStringLiteral("nombre")), QStringLiteral("Bebidas"));
+        QCOMPARE(values.optional(QStringLiteral("descripcion")), std::nullopt);
+        QCOMPARE(values.optional(QStringLiteral("catalogo_slug")), std::optional<QString>(QStringLiteral("Mi Slug")));
+        QCOMPARE(values.optional(QStringLiteral("ausente")), std::nullopt);
     }
 };
 

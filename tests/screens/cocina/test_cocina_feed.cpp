@@ -7,7 +7,7 @@
 #include "support/testbed.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <deque>
@@ -71,6 +71,8 @@ struct FeedBed {
 
 class TestCocinaFeed : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void announcesOnlyOrdersNotOnTheBoard_data()
     {

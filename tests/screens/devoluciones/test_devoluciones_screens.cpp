@@ -18,6 +18,7 @@
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -29,9 +30,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
-#include <QtTest>
 
 namespace {
 
@@ -63,6 +64,8 @@ Json storedReturn(long long id)
 
 class TestDevolucionesScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -157,7 +160,7 @@ private slots:
         };
         // The state of an annulled return is bold red; a standing one's is plain.
         const QModelIndex estadoAnulada = screen.list()->model()->index(1, 5);
-        QCOMPARE(estadoAnulada.data(Qt::ForegroundRole).value<QColor>(), QColor(0xD3, 0x2F, 0x2F));
+        QCOMPARE(estadoAnulada.data(Qt::ForegroundRole).value<QColor>(), style_roles::color(style_roles::Tone::Danger));
         QVERIFY(estadoAnulada.data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!screen.list()->model()->index(0, 5).data(Qt::FontRole).isValid());
         QCOMPARE(tipsOf(0), (QStringList { QStringLiteral("Editar"), QStringLiteral("Anular devolución") }));
@@ -221,7 +224,7 @@ private slots:
         bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4) }));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
-        bed.reply("POST", "/api/devoluciones/anular/4", status, Json::parse(body.toStdString()));
+        bed.reply("POST", "/api/devoluciones/anular/4", status, j(body.toStdString()));
 
         QPointer<VentaAccionDialog> dialog = screen.showAnularModal(4);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Anular devolución #4"));
@@ -252,6 +255,8 @@ private:
 
 class TestDevolucionForms : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -394,7 +399,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, body);
-        m_bed.reply("POST", "/api/devoluciones/store", status, Json::parse(body.toStdString()));
+        m_bed.reply("POST", "/api/devoluciones/store", status, j(body.toStdString()));
         auto screen = createForm(m_bed);
         fill(*screen, "maría");
         screen->form()->saveAction()->trigger();

@@ -10,7 +10,6 @@
 
 using namespace devoluciones;
 
-Q_DECLARE_METATYPE(devoluciones::ListaArgs)
 Q_DECLARE_METATYPE(devoluciones::RowButton)
 
 namespace {
@@ -54,14 +53,10 @@ private slots:
     {
         QTest::addColumn<bool>("admin");
         QTest::addColumn<int>("sucursal"); // -1: none
-        QTest::addColumn<ListaArgs>("args");
-        const auto args = [](const char *sucursal) {
-            return ListaArgs { QString(), QStringLiteral("all"), QStringLiteral("Fecha creado Desc"), 1,
-                QString::fromLatin1(sucursal) };
-        };
-        QTest::newRow("a cashier with a branch sees them all") << false << 3 << args("all");
-        QTest::newRow("an administrator starts on their branch") << true << 3 << args("3");
-        QTest::newRow("an administrator without a branch sees them all") << true << -1 << args("all");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a cashier with a branch sees them all") << false << 3 << QStringLiteral("all");
+        QTest::newRow("an administrator starts on their branch") << true << 3 << QStringLiteral("3");
+        QTest::newRow("an administrator without a branch sees them all") << true << -1 << QStringLiteral("all");
     }
     void opensOnTheRightBranch()
     {
@@ -69,28 +64,46 @@ private slots:
         QFETCH(int, sucursal);
         ListaState state;
         state.aplicarSucursalAdminPorDefecto(admin, sucursal < 0 ? std::nullopt : std::optional<qint64>(sucursal));
-        QTEST(state.args(1), "args");
+        QTEST(state.sucursal, "shown");
+        QCOMPARE(state.estado, QStringLiteral("all"));
+        QCOMPARE(state.orden, QStringLiteral("Fecha creado Desc"));
     }
 
-    void keepsAChosenFilterAndTrimsTheSearch()
+    void keepsAChosenFilter()
     {
         ListaState state;
         state.elegirSucursal(QStringLiteral("2"));
         state.aplicarSucursalAdminPorDefecto(true, 3);
         QCOMPARE(state.sucursal, QStringLiteral("2"));
-        state.search = QStringLiteral("  roto ");
         state.elegirEstado(QStringLiteral("Anulada"));
         state.elegirOrden(QStringLiteral("Fecha creado Asc"));
-        QCOMPARE(state.args(4),
-            (ListaArgs { QStringLiteral("roto"), QStringLiteral("Anulada"), QStringLiteral("Fecha creado Asc"), 4,
-                QStringLiteral("2") }));
+        QCOMPARE(state.estado, QStringLiteral("Anulada"));
+        QCOMPARE(state.orden, QStringLiteral("Fecha creado Asc"));
         // Choosing nothing goes back to no filter and the default order.
         state.elegirSucursal(std::nullopt);
         state.elegirEstado(std::nullopt);
         state.elegirOrden(std::nullopt);
-        QCOMPARE(state.args(1),
-            (ListaArgs { QStringLiteral("roto"), QStringLiteral("all"), QStringLiteral("Fecha creado Desc"), 1,
+        QCOMPARE(state.sucursal, QStringLiteral("all"));
+        QCOMPARE(state.estado, QStringLiteral("all"));
+        QCOMPARE(state.orden, QStringLiteral("Fecha creado Desc"));
+    }
+
+    void asksForThePageTheListRequests()
+    {
+        // The list leaves out a filter set to "all"; the backend is told "all" again.
+        PagedListState list;
+        list.setSearch(QStringLiteral("  roto "));
+        list.setFilter(QStringLiteral("sucursal"), QStringLiteral("all"));
+        list.setFilter(QStringLiteral("estado"), QStringLiteral("Anulada"));
+        list.setFilter(QStringLiteral("orden"), QStringLiteral("Fecha creado Asc"));
+        QCOMPARE(argsOf(list.request(4)),
+            (ListaArgs { QStringLiteral("roto"), QStringLiteral("Anulada"), QStringLiteral("Fecha creado Asc"), 4,
                 QStringLiteral("all") }));
+        list.setFilter(QStringLiteral("sucursal"), QStringLiteral("2"));
+        list.setFilter(QStringLiteral("estado"), QStringLiteral("all"));
+        QCOMPARE(argsOf(list.request(1)),
+            (ListaArgs { QStringLiteral("roto"), QStringLiteral("all"), QStringLiteral("Fecha creado Asc"), 1,
+                QStringLiteral("2") }));
     }
 
     void listsTheBranchOptions()
@@ -119,7 +132,7 @@ private slots:
     void showsARow()
     {
         QFETCH(QString, row);
-        const Json r = Json::parse(row.toStdString());
+        const Json r = j(row.toStdString());
         QCOMPARE(idText(r), QStringLiteral("5"));
         QTEST((QStringList { fechaText(r), sucursalText(r), clienteText(r), motivoText(r), estadoText(r),
                   QString::number(itemsOf(r)) }),
@@ -170,7 +183,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(int, failure);
-        const AnularOutcome outcome = failure == 0 ? anularOk(Json::parse(reply.toStdString()))
+        const AnularOutcome outcome = failure == 0 ? anularOk(j(reply.toStdString()))
             : failure == 1 ? anularFailed(httpFailure(422, j(R"({"message": "Ya anulada"})"), "Ya anulada"))
                            : anularFailed(timeoutFailure());
         QTEST(outcome.done, "done");
@@ -466,7 +479,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, typed);
         DevolucionForm form
-            = DevolucionForm::fromStored(12, Json { { "detalle", Json::array({ Json::parse(line.toStdString()) }) } });
+            = DevolucionForm::fromStored(12, Json { { "detalle", Json::array({ j(line.toStdString()) }) } });
         const DetalleRow &row = form.lineas[0];
         QTEST(row.cantidad + '|' + row.monto + '|'
                 + (row.precioUnitario ? QString::number(*row.precioUnitario) : QStringLiteral("none")) + '|'

@@ -193,16 +193,35 @@ private slots:
 
     void refreshOfACashierMakesTwoLoads()
     {
-        QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
-        bed.prefs->setBool(inicio::tourPromptKey, true);
-        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        // A backend of its own: a request an earlier test left running must
+        // not be counted here.
+        Testbed own;
+        QVERIFY(own.signInAs("cajero", QStringLiteral("demo")));
+        own.prefs->setBool(inicio::tourPromptKey, true);
+        InicioScreen screen(own.session.get(), nullptr, own.prefs, nullptr, own.client);
+        // The first loads, asked for once the screen is up, all done.
+        QVERIFY(own.waitForSettled("GET", "/api/empresa"));
+        QVERIFY(own.waitForSettled("GET", "/api/cajas"));
         QTRY_VERIFY(!screen.cajaLoading());
-        QVERIFY(bed.waitForSettled("GET", "/api/empresa"));
-        bed.reset();
+        own.reset();
         runTask(screen.refrescarInicio());
-        QCOMPARE(bed.requestsTo("GET", "/api/empresa"), 1);
-        QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
-        QCOMPARE(bed.requestsTo("GET", "/api/dashboard/resumen"), 0);
+        QCOMPARE(own.requestsTo("GET", "/api/empresa"), 1);
+        QCOMPARE(own.requestsTo("GET", "/api/cajas"), 1);
+        QCOMPARE(own.requestsTo("GET", "/api/dashboard/resumen"), 0);
+
+        // F5 refreshes the same way.
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *scroll = screen.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->setFocus();
+        own.reset();
+        QTest::keyClick(scroll, Qt::Key_F5);
+        QVERIFY(screen.cajaLoading());
+        QTRY_VERIFY(!screen.cajaLoading());
+        QTRY_COMPARE(own.requestsTo("GET", "/api/empresa"), 1);
+        QCOMPARE(own.requestsTo("GET", "/api/cajas"), 1);
+        QCOMPARE(own.requestsTo("GET", "/api/dashboard/resumen"), 0);
     }
 
     // "Síguenos": four buttons, each opening its page; a page the browser

@@ -32,8 +32,7 @@ const QString timeoutText = QStringLiteral(
 
 Json cashierRecord()
 {
-    return Json::parse(
-        R"({"id": 3, "nombre": "Luis", "roles": [{"nombre": "Cajero", "permisos": [{"nombre": "ventas.ver"}]}]})");
+    return j(R"({"id": 3, "nombre": "Luis", "roles": [{"nombre": "Cajero", "permisos": [{"nombre": "ventas.ver"}]}]})");
 }
 
 FakeBackend::ScriptedReply reply(int status, std::string body, std::chrono::milliseconds delay = 0ms)
@@ -349,7 +348,7 @@ void TestLoginScreen::signsInSynchronisesTheColoursAndGoesHome()
 {
     App app;
     app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
-    app.backend.seedResource("colores", Json::parse(R"([{"id": 4, "tema_color": "dark", "color_primario": "#00897B",
+    app.backend.seedResource("colores", j(R"([{"id": 4, "tema_color": "dark", "color_primario": "#00897B",
         "color_secundario": "#FF9800", "color_terciario": "#795548"}])"));
     QSignalSpy sessionChanged(app.auth.get(), &AuthService::sessionChanged);
     QPointer<LoginScreen> screen = app.screen();

@@ -13,7 +13,7 @@
 #include "services/sms_attempt_limiter_service.h"
 #include "support/fake_web_view.h"
 #include "support/testbed.h"
-#include "ui/busy_circle.h"
+#include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -440,6 +440,8 @@ void TestSelfRegistrationRules::sendsNoneForAnEmptyToken()
 class TestSelfRegistrationScreen : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
 private slots:
     void init() { ToastService::dismiss(); }
 
@@ -526,7 +528,7 @@ void TestSelfRegistrationScreen::walksTheWholeRoad()
     QCOMPARE(page->loads.constFirst().query(QUrl::FullyEncoded).section(QLatin1Char('&'), 0, 0),
         QStringLiteral("phone=%2B50499998888"));
     QCOMPARE(w.child<QLabel>("phoneLine")->text(), QStringLiteral("Teléfono: +50499998888"));
-    QVERIFY(w.child<BusyCircle>("waitRing")->isRunning());
+    QVERIFY(w.child<BusyRing>("waitRing")->isRunning());
     QCOMPARE(w.toast(),
         QStringLiteral("Completa la verificación en la ventana segura. Cuando finalice, la app "
                        "continuará automáticamente."));
@@ -768,13 +770,13 @@ void TestSelfRegistrationScreen::waitsWhenTheWindowIsClosedByHand()
     FakeWebPage *page = w.toWindow();
     page->userCloses();
     QCOMPARE(w.screen()->step(), WizardStep::phoneCode);
-    QVERIFY(w.child<BusyCircle>("waitRing")->isRunning());
+    QVERIFY(w.child<BusyRing>("waitRing")->isRunning());
     QVERIFY(!w.bridge->hasActiveSession());
     w.click("openWindowButton");
     QCOMPARE(page->shows, 1);
     w.click("cancelVerificationButton");
     QCOMPARE(w.screen()->step(), WizardStep::phoneInput);
-    QVERIFY(!w.child<BusyCircle>("waitRing")->isRunning());
+    QVERIFY(!w.child<BusyRing>("waitRing")->isRunning());
 
     // A page that fails before sending the SMS: the window closes and its words are shown.
     w.click("sendSmsButton");
@@ -796,7 +798,7 @@ void TestSelfRegistrationScreen::tellsARefusedWindowToken()
     QTRY_COMPARE(w.toast(), QStringLiteral("El token no es válido."));
     QCOMPARE(page->closeRequests, 1);
     QCOMPARE(w.screen()->step(), WizardStep::phoneCode);
-    QVERIFY(!w.child<BusyCircle>("waitRing")->isRunning());
+    QVERIFY(!w.child<BusyRing>("waitRing")->isRunning());
     QCOMPARE(w.requestsTo("POST", "/api/public/phone-verify/firebase"), 1);
     QVERIFY(w.screen()->verifiedPhone().isEmpty());
 }

@@ -1,10 +1,8 @@
 // The restaurant tables: the form's check and its multipart fields (blank
 // keys left out, the stored state sent back), what the list and the detail
 // show of a table, and the four screens over the fake backend.
-#include "screens/mesas/mesa_form_screen.h"
-#include "screens/mesas/mesas_screen.h"
+#include "screens/mesas/mesas_screens.h"
 #include "screens/mesas/mesas_state.h"
-#include "screens/mesas/ver_mesa_screen.h"
 #include "services/mesas_service.h"
 #include "support/testbed.h"
 #include "ui/frames/detail_card.h"
@@ -19,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 
@@ -83,36 +81,27 @@ private slots:
     {
         QFETCH(QString, estado);
         QFETCH(bool, withEstado);
-        MesaFormState values;
         QFETCH(QString, nombre);
         QFETCH(QString, capacidad);
         QFETCH(QString, comentarios);
-        values.nombre = nombre;
-        values.capacidad = capacidad;
-        values.comentarios = comentarios;
+        ModuleValues values;
+        values.set(QStringLiteral("nombre"), nombre);
+        values.set(QStringLiteral("capacidad"), capacidad);
+        values.set(QStringLiteral("comentarios"), comentarios);
         if (estado != QLatin1String("<none>"))
-            values.estado = estado;
-        QVERIFY(values.validate().isEmpty());
-        QTEST(fieldsOf(values.toForm(withEstado)), "fields");
-    }
-
-    void refusesABlankName()
-    {
-        MesaFormState values;
-        values.nombre = QStringLiteral("   ");
-        const FieldErrors expected = { { QStringLiteral("nombre"), QStringLiteral("Ingrese nombre") } };
-        QCOMPARE(values.validate(), expected);
+            values.set(QStringLiteral("estado"), estado);
+        QTEST(fieldsOf(mesas::toForm(values, withEstado)), "fields");
     }
 
     void fillsTheFormFromARecord()
     {
-        MesaFormState values;
-        values.fill(j(R"({"nombre": "Terraza", "capacidad": 8})"));
-        QCOMPARE(values.capacidad, QStringLiteral("8"));
-        QCOMPARE(values.comentarios, QString());
-        QVERIFY2(!values.estado, "a table without a state opens with none chosen");
-        values.fill(j(R"([1, 2])"));
-        QCOMPARE(values.nombre, QStringLiteral("Terraza"));
+        const ModuleDescription m = mesasModulo(nullptr);
+        const ModuleValues values
+            = module_frame::valuesOf(j(R"({"nombre": "Terraza", "capacidad": 8})"), m.fields, true);
+        QCOMPARE(values.raw(QStringLiteral("capacidad")), QStringLiteral("8"));
+        QCOMPARE(values.raw(QStringLiteral("comentarios")), QString());
+        QVERIFY2(!values.choice(QStringLiteral("estado")), "a table without a state opens with none chosen");
+        QVERIFY(!module_frame::valuesOf(j("{}"), m.fields, false).has(QStringLiteral("estado")));
     }
 
     void showsWhatIsMissing()
@@ -128,13 +117,13 @@ private slots:
         QCOMPARE(mesas::capacidadEnLista(page["data"][1]), QStringLiteral("4"));
         QCOMPARE(mesas::estadoEnLista(page["data"][1]), QStringLiteral("Ocupada"));
         QCOMPARE(mesas::detalle(j(R"({"comentarios": ""})"), "comentarios"), QStringLiteral("-"));
-        QCOMPARE(mesas::verPath(sinNada).value_or(QString()), QStringLiteral("/mesas/ver/1"));
-        QVERIFY(!mesas::editarPath(j(R"({"nombre": "sin id"})")));
     }
 };
 
 class TestMesasScreens : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -151,13 +140,14 @@ private slots:
 
     void listsAndSearchesTheTables()
     {
-        MesasScreen screen(service(), m_bed.session.get(), nullptr);
+        MesasScreen screen(service(), m_bed.session.get(), nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 4);
         QCOMPARE(m_bed.last().rawQuery, std::string());
         QCOMPARE(screen.list()->totalLabel()->text(), QStringLiteral("Total: 4 mesas"));
         QCOMPARE(screen.list()->pageLabel()->text(), QStringLiteral("1 / 1"));
         QVERIFY(!screen.list()->previousButton()->isEnabled() && !screen.list()->nextButton()->isEnabled());
-        QVERIFY(screen.newAction()->isVisible());
+        QVERIFY(screen.addAction()->isVisible());
+        QCOMPARE(screen.rowActionTexts(), (QStringList { QStringLiteral("Ver"), QStringLiteral("Editar") }));
 
         const QList<std::pair<QString, std::string>> searches = {
             { QStringLiteral("  Terraza  "), "busqueda=Terraza" },
@@ -167,6 +157,8 @@ private slots:
         for (const auto &[typed, query] : searches) {
             const int before = m_bed.requestsTo("GET", "/api/mesas");
             screen.list()->searchField()->setText(typed);
+            QTest::qWait(20);
+            QCOMPARE(m_bed.requestsTo("GET", "/api/mesas"), before); // only Enter searches
             QTest::keyClick(screen.list()->searchField(), Qt::Key_Return);
             QVERIFY(m_bed.waitForSettled("GET", "/api/mesas", before + 1));
             QCOMPARE(m_bed.last().rawQuery, query);
@@ -174,12 +166,15 @@ private slots:
         QTRY_COMPARE(screen.list()->model()->rowCount(), 4);
 
         m_bed.reply("GET", "/api/mesas", 200, j(R"({"data": []})"));
+        QTRY_VERIFY(screen.refreshAction()->isEnabled());
         screen.refreshAction()->trigger();
+        QVERIFY(!screen.refreshAction()->isEnabled()); // off while loading
         QTRY_COMPARE(screen.list()->totalLabel()->text(), QStringLiteral("Total: 0 mesas"));
         QCOMPARE(screen.list()->emptyLabel()->text(), QStringLiteral("Sin mesas"));
         QCOMPARE(screen.list()->pageLabel()->text(), QStringLiteral("1 / 1"));
 
         m_bed.reply("GET", "/api/mesas", 500, j(R"({"message": "caído"})"));
+        QTRY_VERIFY(screen.refreshAction()->isEnabled());
         screen.refreshAction()->trigger();
         QTRY_VERIFY(ToastService::current());
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando mesas: ")));
@@ -190,22 +185,23 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("mesas.ver") }));
         bed.reply("GET", "/api/mesas", 200, j(R"([{"id": 1, "nombre": "Barra"}])"));
-        MesasScreen screen(std::make_shared<MesasService>(bed.client), bed.session.get(), nullptr);
-        QVERIFY(!screen.newAction()->isVisible());
+        MesasScreen screen(std::make_shared<MesasService>(bed.client), bed.session.get(), nav());
+        QVERIFY(!screen.addAction()->isVisible());
+        QCOMPARE(screen.rowActionTexts(), QStringList { QStringLiteral("Ver") });
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
     }
 
     void createsATableWithOnePress()
     {
-        CrearMesaScreen screen(service(), nullptr);
-        QVERIFY(!screen.estado());
+        CrearMesaScreen screen(service(), nav());
+        QVERIFY(!screen.field(QStringLiteral("estado")));
         screen.form()->saveAction()->trigger();
         QCOMPARE(screen.form()->errorOf(QStringLiteral("nombre")), QStringLiteral("Ingrese nombre"));
         QCOMPARE(m_bed.requestsTo("POST", "/api/mesas/store"), 0);
 
-        screen.nombre()->setText(QStringLiteral(" Barra "));
-        screen.capacidad()->setText(QStringLiteral(" "));
-        screen.comentarios()->setPlainText(QStringLiteral("Junto a la caja"));
+        line(screen, "nombre")->setText(QStringLiteral(" Barra "));
+        line(screen, "capacidad")->setText(QStringLiteral(" "));
+        text(screen, "comentarios")->setPlainText(QStringLiteral("Junto a la caja"));
         screen.form()->saveAction()->trigger();
         screen.form()->saveAction()->trigger(); // disabled while the first is out
         QVERIFY(m_bed.waitForSettled("POST", "/api/mesas/store"));
@@ -213,72 +209,105 @@ private slots:
         QCOMPARE(ToastService::current()->text, QStringLiteral("Mesa creada"));
         QCOMPARE(m_bed.requestsTo("POST", "/api/mesas/store"), 1);
         QCOMPARE(partsOf(m_bed.last()), (QStringList { "nombre=Barra", "comentarios=Junto a la caja" }));
+        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /mesas") });
+        // The list opens showing the new table, wherever the backend put it.
+        QVERIFY(module_frame::createdOf(m_moves->lastExtra));
     }
 
     void keepsTheFormWhenACreateFails()
     {
         m_bed.reply("POST", "/api/mesas/store", 409, j(R"({"message": "Falla"})"));
-        CrearMesaScreen screen(service(), nullptr);
-        screen.nombre()->setText(QStringLiteral("Barra"));
+        CrearMesaScreen screen(service(), nav());
+        line(screen, "nombre")->setText(QStringLiteral("Barra"));
         screen.form()->saveAction()->trigger();
         QTRY_VERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: Falla"));
-        QCOMPARE(screen.nombre()->text(), QStringLiteral("Barra"));
+        QCOMPARE(line(screen, "nombre")->text(), QStringLiteral("Barra"));
         QVERIFY(screen.form()->saveAction()->isEnabled());
+        QVERIFY(m_moves->moves.isEmpty());
     }
 
     void editsATableKeepingAStateOutsideTheList()
     {
         m_bed.reply("GET", "/api/mesas/3", 200,
             j(R"({"id": 3, "nombre": "Terraza", "capacidad": 8, "estado": "Mantenimiento"})"));
-        EditarMesaScreen screen(service(), nullptr, 3);
+        EditarMesaScreen screen(service(), 3, nav());
         QCOMPARE(screen.stack()->state(), LoadStateStack::State::Loading);
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
-        QCOMPARE(screen.nombre()->text(), QStringLiteral("Terraza"));
-        QCOMPARE(screen.capacidad()->text(), QStringLiteral("8"));
-        QCOMPARE(screen.estado()->currentIndex(), -1);
-        screen.capacidad()->clear();
+        QCOMPARE(line(screen, "nombre")->text(), QStringLiteral("Terraza"));
+        QCOMPARE(line(screen, "capacidad")->text(), QStringLiteral("8"));
+        auto *estado = static_cast<QComboBox *>(screen.field(QStringLiteral("estado")));
+        QCOMPARE(estado->currentIndex(), -1);
+        line(screen, "capacidad")->clear();
         screen.form()->saveAction()->trigger();
         QCOMPARE(screen.stack()->state(), LoadStateStack::State::Loading);
         QVERIFY(m_bed.waitForSettled("POST", "/api/mesas/update/3"));
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(partsOf(m_bed.last()), (QStringList { "nombre=Terraza", "estado=Mantenimiento" }));
 
-        screen.estado()->setCurrentIndex(1);
-        emit screen.estado()->activated(1);
+        estado->setCurrentIndex(1);
         screen.form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/mesas/update/3", 2));
         QCOMPARE(partsOf(m_bed.last()), (QStringList { "nombre=Terraza", "estado=Ocupada" }));
     }
 
+    void anEditFormThatFailedToReadSavesNothing()
+    {
+        m_bed.reply("GET", "/api/mesas/3", 500, j(R"({"message": "caído"})"));
+        EditarMesaScreen screen(service(), 3, nav());
+        QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
+        QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando mesa: ")));
+        QVERIFY(screen.stack()->failureMessage().startsWith(QStringLiteral("Error cargando mesa: ")));
+        screen.form()->saveAction()->trigger();
+        QTest::qWait(30);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/mesas/update/3"), 0);
+        m_bed.reset();
+        screen.stack()->retryButton()->click();
+        QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
+        QVERIFY(screen.form()->saveAction()->isEnabled());
+    }
+
     void showsATableOrSaysItWasNotFound()
     {
         {
-            VerMesaScreen screen(service(), m_bed.session.get(), nullptr, 2);
+            VerMesaScreen screen(service(), m_bed.session.get(), 2, nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
-            QCOMPARE(screen.title()->text(), QStringLiteral("Mesa 2"));
+            QCOMPARE(screen.heading()->text(), QStringLiteral("Mesa 2"));
             QCOMPARE(screen.card()->valueOf(QStringLiteral("Capacidad: ")), QStringLiteral("2"));
             QCOMPARE(screen.card()->valueOf(QStringLiteral("Comentarios: ")), QStringLiteral("Junto a la ventana"));
             QVERIFY(screen.editAction()->isVisible());
-            QVERIFY(screen.notFound()->isHidden());
+            screen.editAction()->trigger();
+            QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /mesas/editar/2") });
         }
         const QList<std::pair<int, std::string>> replies = { { 200, "[1, 2]" }, { 404, R"({"message": "No"})" } };
         for (const auto &[status, body] : replies) {
             ToastService::dismiss();
             m_bed.replyText("GET", "/api/mesas/9", status, body);
-            VerMesaScreen screen(service(), m_bed.session.get(), nullptr, 9);
-            QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
-            QVERIFY(!screen.notFound()->isHidden());
+            VerMesaScreen screen(service(), m_bed.session.get(), 9, nav());
+            QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
+            QCOMPARE(screen.stack()->failureMessage(), QStringLiteral("No se encontró la mesa"));
             QVERIFY(!screen.editAction()->isVisible());
-            if (status == 200)
-                QVERIFY(!ToastService::current());
-            else
-                QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando mesa: ")));
+            QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando mesa: ")));
         }
     }
 
 private:
     std::shared_ptr<MesasService> service() { return std::make_shared<MesasService>(m_bed.client); }
+    Navigator nav()
+    {
+        m_moves = std::make_shared<RecordingNavigation>();
+        return Navigator(m_moves);
+    }
+    static QLineEdit *line(ModuleFormScreen &screen, const char *key)
+    {
+        return static_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
+    }
+    static QPlainTextEdit *text(ModuleFormScreen &screen, const char *key)
+    {
+        return static_cast<QPlainTextEdit *>(screen.field(QString::fromLatin1(key)));
+    }
+
+    std::shared_ptr<RecordingNavigation> m_moves;
 
     Testbed m_bed;
     std::unique_ptr<QWidget> m_host;

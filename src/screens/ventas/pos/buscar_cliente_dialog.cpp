@@ -5,6 +5,7 @@
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,7 +45,8 @@ public:
             Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(name, Qt::ElideRight, area.width()));
         if (!second.isEmpty()) {
             painter->setFont(opt.font);
-            painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : QColor(0x75, 0x75, 0x75));
+            painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
+                                     : style_roles::color(style_roles::Tone::Muted, opt.palette));
             painter->drawText(
                 QRect(area.left(), area.top() + boldMetrics.height() + 2, area.width(), opt.fontMetrics.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, opt.fontMetrics.elidedText(second, Qt::ElideRight, area.width()));

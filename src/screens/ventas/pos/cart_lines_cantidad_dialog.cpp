@@ -3,6 +3,7 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_lines_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ CantidadItemDialog::CantidadItemDialog(const Producto &producto, int cantidad, Q
     auto *layout = new QVBoxLayout(this);
     auto *nombre = new QLabel(producto.nombre, this);
     nombre->setObjectName(QStringLiteral("nombre"));
-    nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    style_roles::apply(nombre, StyleRole::Strong);
     nombre->setWordWrap(true);
     layout->addWidget(nombre);
 
@@ -42,7 +43,7 @@ CantidadItemDialog::CantidadItemDialog(const Producto &producto, int cantidad, Q
     layout->addWidget(m_error);
     auto *stock = new QLabel(cart_lines::stockLine(producto), this);
     stock->setObjectName(QStringLiteral("stockLine"));
-    stock->setStyleSheet(QStringLiteral("color: grey;"));
+    style_roles::apply(stock, StyleRole::Muted);
     layout->addWidget(stock);
 
     auto *buttons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "screens/ventas/pos/cart_lines_state.h"
+#include "ui/style_roles.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ QPushButton *button(QWidget *parent, const QString &text, const char *objectName
     b->setObjectName(QString::fromLatin1(objectName));
     b->setAutoDefault(false);
     if (tone == Tone::Red)
-        b->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        style_roles::apply(b, StyleRole::Danger);
     return b;
 }
 
@@ -45,7 +46,7 @@ QLabel *errorLine(QWidget *parent)
 {
     auto *line = new QLabel(parent);
     line->setObjectName(QStringLiteral("errorCampo"));
-    line->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(line, StyleRole::Danger);
     line->setWordWrap(true);
     line->hide();
     return line;
@@ -93,8 +94,7 @@ QHBoxLayout *chipsRow(QWidget *parent, const QString &objectPrefix, std::functio
         chip->setObjectName(objectPrefix + QString::number(value));
         chip->setAutoDefault(false);
         chip->setFlat(true);
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton { border: 1px solid #bdbdbd; border-radius: 12px; padding: 4px 10px; }"));
+        style_roles::apply(chip, StyleRole::Chip, QStringLiteral("border-radius: 12px; padding: 4px 10px;"));
         QObject::connect(chip, &QPushButton::clicked, parent, [onChip, value] { onChip(value); });
         row->addWidget(chip);
     }

@@ -4,6 +4,7 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_lines_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ PrecioItemDialog::PrecioItemDialog(const Producto &producto, double precio, Opti
 
     auto *nombre = new QLabel(producto.nombre, content);
     nombre->setObjectName(QStringLiteral("nombre"));
-    nombre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    style_roles::apply(nombre, StyleRole::Strong);
     nombre->setWordWrap(true);
     layout->addWidget(nombre);
     auto *lista = new QLabel(QStringLiteral("Precio lista: ") + money(producto.precio), content);
@@ -65,12 +66,12 @@ PrecioItemDialog::PrecioItemDialog(const Producto &producto, double precio, Opti
         divider->setFrameShadow(QFrame::Sunken);
         layout->addWidget(divider);
         auto *heading = new QLabel(QStringLiteral("Descuento por porcentaje"), content);
-        heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        style_roles::apply(heading, StyleRole::Strong);
         layout->addWidget(heading);
         m_porcentaje = cart_dialog::amountField(
             content, layout, "porcentaje", QStringLiteral("% de descuento"), QString(), QString(), QStringLiteral("%"));
         auto *helper = new QLabel(QStringLiteral("Calcula el precio a partir del % de descuento"), content);
-        helper->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+        style_roles::apply(helper, StyleRole::Caption);
         layout->addWidget(helper);
         layout->addLayout(cart_dialog::chipsRow(content, QStringLiteral("chip"), [this](int value) {
             // The same text again emits no change, so the recalculation runs here too.

@@ -7,6 +7,7 @@
 #include "screens/ventas/pos/sale_model.h"
 #include "services/image_loader.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAbstractListModel>
@@ -193,7 +194,8 @@ public:
         const CardGeometry g = geometryOf(option.rect, *line, m_view->esAdmin(), option.font);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(QColor(0xe0, 0xe0, 0xe0)));
+        using style_roles::Tone;
+        painter->setPen(QPen(style_roles::color(Tone::CardBorder, option.palette)));
         painter->setBrush(option.palette.base());
         painter->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         if (option.state & QStyle::State_HasFocus) {
@@ -216,20 +218,21 @@ public:
             QFontMetrics(painter->font()).elidedText(title, Qt::ElideRight, g.title.width()));
 
         painter->setFont(option.font);
-        painter->setPen(QColor(0x2e, 0x7d, 0x32));
+        painter->setPen(style_roles::color(Tone::Success, option.palette));
         painter->drawText(g.price, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(option.font).elidedText(pos_money::money(line->precio), Qt::ElideRight, g.price.width()));
         if (cart_lines::showsListPrice(*line)) {
             painter->setFont(listFont(option.font));
-            painter->setPen(QColor(0x9e, 0x9e, 0x9e));
+            painter->setPen(style_roles::color(Tone::Muted, option.palette));
             painter->drawText(g.listPrice, Qt::AlignLeft | Qt::AlignVCenter, pos_money::money(line->producto.precio));
         }
         if (!g.edit.isEmpty())
-            material_icons::icon(QStringLiteral("edit"), QColor(0x19, 0x76, 0xd2), 18).paint(painter, g.edit);
+            material_icons::icon(QStringLiteral("edit"), style_roles::color(Tone::Info, option.palette), 18)
+                .paint(painter, g.edit);
 
-        const QColor buttonColor(0x61, 0x61, 0x61);
+        const QColor buttonColor = style_roles::color(Tone::Muted, option.palette);
         for (const QRect &round : { g.minus, g.plus }) {
-            painter->setPen(QPen(QColor(0xbd, 0xbd, 0xbd)));
+            painter->setPen(QPen(style_roles::color(Tone::CardBorder, option.palette)));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(QRectF(round).adjusted(2, 2, -2, -2));
         }
@@ -240,7 +243,7 @@ public:
         painter->drawText(g.cantidad, Qt::AlignCenter, QString::number(line->cantidad));
         painter->drawText(g.total, Qt::AlignRight | Qt::AlignVCenter,
             QFontMetrics(painter->font()).elidedText(cart_lines::lineTotal(*line), Qt::ElideLeft, g.total.width()));
-        material_icons::icon(QStringLiteral("delete"), QColor(0xd3, 0x2f, 0x2f), 20)
+        material_icons::icon(QStringLiteral("delete"), style_roles::color(Tone::Danger, option.palette), 20)
             .paint(painter, g.remove.adjusted(3, 3, -3, -3));
         painter->restore();
     }

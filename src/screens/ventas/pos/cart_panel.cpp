@@ -11,6 +11,7 @@
 #include "screens/ventas/pos/sale_saver.h"
 #include "ui/date_fields.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -22,41 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The panel's own colours: red for what removes or is missing, green for
-// what is taken off the sale, orange for what is charged on top; a lighter
-// tone of each on a dark window.
-enum class Tint { Danger, Saving, Surcharge };
-
-QColor tint(Tint which, const QPalette &palette)
-{
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    switch (which) {
-    case Tint::Danger:
-        return dark ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);
-    case Tint::Saving:
-        return dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
-    case Tint::Surcharge:
-        return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xEF, 0x6C, 0x00);
-    }
-    return {};
-}
-
-QString colorRule(const QColor &color)
-{
-    return QStringLiteral("color: %1;").arg(color.name());
-}
-
-// A heading in bold (at a pixel size when given) through its font, not a
-// style sheet: its colour keeps following the palette when the theme changes.
-void emphasize(QLabel *label, int pixelSize = 0)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
-    label->setFont(font);
-}
 
 // The due date's button: its texts, the date as year-month-day.
 DateField *dueDateField(std::shared_ptr<Clock> clock)
@@ -82,11 +48,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Carrito"));
-    emphasize(title, 16);
+    style_roles::apply(title, StyleRole::Strong, QStringLiteral("font-size: 16px;"));
     auto *vaciar = new QPushButton(QStringLiteral("Vaciar"));
     vaciar->setObjectName(QStringLiteral("vaciar"));
     vaciar->setFlat(true);
-    vaciar->setStyleSheet(colorRule(tint(Tint::Danger, palette())));
+    style_roles::apply(vaciar, StyleRole::Danger);
     m_vaciar = vaciar;
     header->addWidget(title);
     header->addStretch();
@@ -94,7 +60,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     column->addLayout(header);
     m_empty = new QLabel(QStringLiteral("No hay productos. Agrega artículos."));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey"));
+    style_roles::apply(m_empty, StyleRole::Muted);
     column->addWidget(m_empty, 1);
     m_lines = new CartLinesView(model, this);
     m_lines->setEsAdmin(flags.esAdmin);
@@ -107,13 +73,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_save->setObjectName(QStringLiteral("guardar"));
     m_save->setMinimumHeight(48);
     // A disabled button must look disabled: a coloured one otherwise reads as pressable.
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white }"
-                                         "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5 }"));
+    style_roles::apply(m_save, StyleRole::SuccessButton);
     m_invoice = new QPushButton(cart_panel::invoiceLabel(flags));
     m_invoice->setObjectName(QStringLiteral("facturar"));
     m_invoice->setMinimumHeight(48);
-    m_invoice->setStyleSheet(QStringLiteral("QPushButton { background: #512da8; color: white }"
-                                            "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5 }"));
+    style_roles::apply(m_invoice, StyleRole::PrimaryButton);
     column->addWidget(m_save);
     column->addWidget(m_invoice);
 
@@ -125,7 +89,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     pagosColumn->setContentsMargins(12, 12, 12, 12);
     auto *condicionRow = new QHBoxLayout;
     auto *condicionLabel = new QLabel(QStringLiteral("Condición de pago"));
-    emphasize(condicionLabel);
+    style_roles::apply(condicionLabel, StyleRole::Strong);
     m_condicion = new QComboBox;
     m_condicion->setFixedWidth(200);
     m_condicion->addItem(QStringLiteral("Contado"), QStringLiteral("Contado"));
@@ -145,7 +109,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
 
     auto *pagosRow = new QHBoxLayout;
     auto *pagosLabel = new QLabel(QStringLiteral("Pagos"));
-    emphasize(pagosLabel);
+    style_roles::apply(pagosLabel, StyleRole::Strong);
     m_addPago = new QPushButton(QStringLiteral("Agregar forma de pago"));
     m_addPago->setFlat(true);
     pagosRow->addWidget(pagosLabel);
@@ -154,7 +118,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     pagosColumn->addLayout(pagosRow);
     m_sinPagos = new QLabel(QStringLiteral("Sin pagos registrados"));
     m_sinPagos->setObjectName(QStringLiteral("sinPagos"));
-    m_sinPagos->setStyleSheet(QStringLiteral("color: grey"));
+    style_roles::apply(m_sinPagos, StyleRole::Muted);
     pagosColumn->addWidget(m_sinPagos);
     m_pagos = new QVBoxLayout;
     m_pagos->setSpacing(0);
@@ -166,7 +130,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *totalsRow = new QHBoxLayout;
     m_pagado = new QLabel;
     m_faltante = new QLabel;
-    m_faltante->setStyleSheet(colorRule(tint(Tint::Danger, palette())));
+    style_roles::apply(m_faltante, StyleRole::Danger);
     totalsRow->addWidget(m_pagado);
     totalsRow->addStretch();
     totalsRow->addWidget(m_faltante);
@@ -182,7 +146,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *insumosColumn = new QVBoxLayout(m_insumosBox);
     insumosColumn->setContentsMargins(0, 4, 0, 0);
     auto *insumosTitle = new QLabel(QStringLiteral("Insumos entregados"));
-    emphasize(insumosTitle, 14);
+    style_roles::apply(insumosTitle, StyleRole::Strong, QStringLiteral("font-size: 14px;"));
     insumosColumn->addWidget(insumosTitle);
     m_insumos = new QVBoxLayout;
     m_insumos->setSpacing(0);
@@ -199,7 +163,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     auto *resumenColumn = new QVBoxLayout(resumen);
     resumenColumn->setContentsMargins(12, 12, 12, 12);
     auto *resumenTitle = new QLabel(QStringLiteral("Resumen rápido"));
-    emphasize(resumenTitle, 14);
+    style_roles::apply(resumenTitle, StyleRole::Strong, QStringLiteral("font-size: 14px;"));
     resumenColumn->addWidget(resumenTitle);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(8); // 4 on each side of every box
@@ -306,13 +270,14 @@ void CartPanel::refresh()
             style += QStringLiteral(" font-weight: bold;");
         if (r.strike)
             style += QStringLiteral(" text-decoration: line-through;");
-        label->setStyleSheet(QStringLiteral("color: grey; ") + style);
+        style_roles::apply(label, StyleRole::Muted, style);
         using Tone = cart_panel::TotalRow::Tone;
         if (r.tone == Tone::Saving)
-            style += colorRule(tint(Tint::Saving, palette()));
+            style_roles::apply(value, StyleRole::Success, style);
         else if (r.tone == Tone::Surcharge)
-            style += colorRule(tint(Tint::Surcharge, palette()));
-        value->setStyleSheet(style);
+            style_roles::apply(value, StyleRole::Warning, style);
+        else
+            value->setStyleSheet(style);
         h->addWidget(label);
         h->addStretch();
         h->addWidget(value);
@@ -323,7 +288,7 @@ void CartPanel::refresh()
     for (const QString &combo : cart_panel::comboLines(model)) {
         auto *line = new QLabel(combo);
         line->setAlignment(Qt::AlignRight);
-        line->setStyleSheet(colorRule(tint(Tint::Saving, palette())) + QStringLiteral(" font-size: 12px"));
+        style_roles::apply(line, StyleRole::Success, QStringLiteral("font-size: 12px;"));
         m_rows->addWidget(line);
     }
 
@@ -375,7 +340,7 @@ ListRow listRow(const QString &title, const QString &subtitle, const QIcon &lead
         auto *sub = new QLabel(subtitle);
         sub->setObjectName(QStringLiteral("subtitle"));
         sub->setWordWrap(true);
-        sub->setStyleSheet(QStringLiteral("color: grey; font-size: 12px"));
+        style_roles::apply(sub, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
         texts->addWidget(sub);
     }
     h->addLayout(texts, 1);
@@ -383,7 +348,8 @@ ListRow listRow(const QString &title, const QString &subtitle, const QIcon &lead
     remove->setObjectName(removeName);
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setIcon(material_icons::icon(QStringLiteral("delete"), tint(Tint::Danger, remove->palette()), 20));
+    remove->setIcon(material_icons::icon(
+        QStringLiteral("delete"), style_roles::color(style_roles::Tone::Danger, remove->palette()), 20));
     remove->setToolTip(QStringLiteral("Eliminar"));
     h->addWidget(remove);
     return { row, remove };
@@ -454,7 +420,8 @@ void CartPanel::refreshInsumos()
     clearRows(m_insumos);
     const QList<cart_panel::PagoRow> rows = cart_panel::insumoRows(m_entregados);
     m_insumosBox->setVisible(!rows.isEmpty());
-    const QIcon check = material_icons::icon(QStringLiteral("check_circle"), tint(Tint::Saving, palette()), 20);
+    const QIcon check = material_icons::icon(
+        QStringLiteral("check_circle"), style_roles::color(style_roles::Tone::Success, palette()), 20);
     for (int i = 0; i < rows.size(); ++i) {
         const ListRow row = listRow(rows[i].title, rows[i].subtitle, check, QStringLiteral("eliminarInsumo"));
         const Json entry = m_entregados[size_t(i)];
@@ -549,7 +516,7 @@ QPushButton *CartPanel::rowButton(cart_panel::TotalRow::Kind kind, const QString
     auto *button = new QPushButton(text, row);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("color: #1976d2; padding: 0 4px;"));
+    style_roles::apply(button, StyleRole::LinkButton);
     switch (kind) {
     case K::Descuento:
         button->setObjectName(QStringLiteral("descuentoButton"));

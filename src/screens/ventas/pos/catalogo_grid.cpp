@@ -5,7 +5,10 @@
 #include "screens/ventas/pos/catalogo_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/image_loader.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -219,9 +222,6 @@ Qt::ItemFlags CatalogoGridModel::flags(const QModelIndex &index) const
 
 namespace {
 
-const QColor kPriceGreen(0x2E, 0x7D, 0x32);
-const QColor kGrey(0x75, 0x75, 0x75);
-
 QColor badgeColor(pos_catalogo::StockColor color)
 {
     switch (color) {
@@ -284,11 +284,20 @@ QPixmap coverPixmap(const QImage &image, const QString &key, QSize size, qreal d
     return pixmap;
 }
 
-// The card's raised white body with its soft shadow, 2 px taller than the card.
+// The card's raised body with its soft shadow, 2 px taller than the card, in
+// the theme's card colours.
 QPixmap cardPixmap(QSize size, bool hovered, qreal dpr)
 {
-    const QString cacheKey
-        = QStringLiteral("pos-catalogo-card:%1x%2:%3@%4").arg(size.width()).arg(size.height()).arg(hovered).arg(dpr);
+    using style_roles::Tone;
+    const QColor face = style_roles::color(Tone::CardBackground);
+    const QColor fill = hovered ? theme::mix(face, QApplication::palette().color(QPalette::Text), 0.05) : face;
+    const QColor border = style_roles::color(Tone::CardBorder);
+    const QString cacheKey = QStringLiteral("pos-catalogo-card:%1x%2:%3@%4:%5:%6")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(hovered)
+                                 .arg(dpr)
+                                 .arg(fill.name(), border.name());
     QPixmap pixmap;
     if (QPixmapCache::find(cacheKey, &pixmap))
         return pixmap;
@@ -302,8 +311,8 @@ QPixmap cardPixmap(QSize size, bool hovered, qreal dpr)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 28));
         p.drawRoundedRect(body.translated(0, 2), kRadius, kRadius);
-        p.setBrush(hovered ? QColor(0xF5, 0xF5, 0xF5) : QColor(Qt::white));
-        p.setPen(QColor(0xE0, 0xE0, 0xE0));
+        p.setBrush(fill);
+        p.setPen(border);
         p.drawRoundedRect(body, kRadius, kRadius);
     }
     pixmap = QPixmap::fromImage(out);
@@ -419,7 +428,7 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     y = text.top() + 2 * f.boldMetrics.height() + 2;
 
     painter->setFont(f.base);
-    painter->setPen(kPriceGreen);
+    painter->setPen(style_roles::color(style_roles::Tone::Success));
     painter->drawText(QRect(text.left(), y, text.width(), f.baseMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         index.data(CatalogoGridModel::PriceTextRole).toString());
     y += f.baseMetrics.height() + 10;
@@ -437,7 +446,7 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     const QString categoria = index.data(CatalogoGridModel::CategoryRole).toString();
     painter->setFont(f.small);
-    painter->setPen(kGrey);
+    painter->setPen(style_roles::color(style_roles::Tone::Muted));
     const int catWidth = std::max(0, badge.left() - 6 - text.left());
     painter->drawText(QRect(text.left(), y, catWidth, bh), Qt::AlignLeft | Qt::AlignVCenter,
         f.smallMetrics.elidedText(categoria, Qt::ElideRight, catWidth));

@@ -4,8 +4,10 @@
 #include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/catalogo_state.h"
 #include "services/image_loader.h"
+#include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -27,9 +29,13 @@
 namespace {
 
 constexpr int kWideWidth = 800;
-const QColor kIconColor(0x42, 0x42, 0x42);
+// Icons in the palette's text colour, read when drawn: they follow the theme.
+QIcon icon(const QString &name)
+{
+    return material_icons::themedIcon(name, QPalette::ButtonText, 18);
+}
 
-QIcon icon(const QString &name, const QColor &color = kIconColor, int size = 18)
+QIcon icon(const QString &name, const QColor &color, int size = 18)
 {
     return material_icons::icon(name, color, size);
 }
@@ -47,11 +53,11 @@ QWidget *labelledField(const QString &iconName, const QString &label, QComboBox 
     row->setSpacing(6);
     if (!iconName.isEmpty()) {
         auto *glyph = new QLabel;
-        glyph->setPixmap(icon(iconName, kIconColor, 16).pixmap(16, 16));
+        glyph->setPixmap(icon(iconName, style_roles::color(style_roles::Tone::Muted), 16).pixmap(16, 16));
         row->addWidget(glyph);
     }
     auto *text = new QLabel(label);
-    text->setStyleSheet(QStringLiteral("color: #616161;"));
+    style_roles::apply(text, StyleRole::Muted);
     row->addWidget(text);
     row->addStretch(1);
     layout->addWidget(caption);
@@ -128,14 +134,13 @@ private:
     bool m_dragging = false;
 };
 
-QIcon spinnerIcon(int step)
+QIcon spinnerIcon(int step, const QColor &color)
 {
     QPixmap pixmap(18, 18);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(2.5, 2.5, 13, 13), -step * 30 * 16, 270 * 16);
+    busy_indicator::paintRing(p, pixmap.rect(), step * 30, color);
     return QIcon(pixmap);
 }
 
@@ -154,8 +159,7 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("parametrosCard"));
-    card->setStyleSheet(
-        QStringLiteral("#parametrosCard { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"));
+    style_roles::apply(card, StyleRole::Card, QStringLiteral("border-radius: 10px;"));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(12, 4, 12, 4);
     cardLayout->setSpacing(0);
@@ -237,25 +241,25 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     m_customerLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_customerBox);
     m_customerLayout->setContentsMargins(0, 0, 0, 0);
     m_customerLayout->setSpacing(8);
-    m_buscar
-        = new QPushButton(icon(QStringLiteral("search"), QColor(0x3F, 0x51, 0xB5)), QStringLiteral("Buscar Cliente"));
+    m_buscar = new QPushButton(
+        material_icons::themedIcon(QStringLiteral("search"), QPalette::Link, 18), QStringLiteral("Buscar Cliente"));
     m_buscar->setObjectName(QStringLiteral("buscarClienteButton"));
-    m_buscar->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #3F51B5; color: #3F51B5; border-radius: "
-                                           "6px; padding: 7px 12px; background: white; }"));
+    style_roles::apply(m_buscar, StyleRole::OutlineButton);
     connect(m_buscar, &QPushButton::clicked, this, &CatalogoPane::buscarClienteRequested);
     m_customerLayout->addWidget(m_buscar);
     if (m_config.puedeCrearClientes) {
-        m_nuevo = new QPushButton(icon(QStringLiteral("person_add"), Qt::white), QStringLiteral("Nuevo Cliente"));
+        m_nuevo
+            = new QPushButton(material_icons::themedIcon(QStringLiteral("person_add"), QPalette::HighlightedText, 18),
+                QStringLiteral("Nuevo Cliente"));
         m_nuevo->setObjectName(QStringLiteral("nuevoClienteButton"));
-        m_nuevo->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #3F51B5; color: white; border: none; border-radius: 6px; padding: 8px 12px; }"));
+        style_roles::apply(m_nuevo, StyleRole::PrimaryButton, QStringLiteral("padding: 8px 12px;"));
         connect(m_nuevo, &QPushButton::clicked, this, &CatalogoPane::nuevoClienteRequested);
         m_customerLayout->addWidget(m_nuevo);
     }
 
     m_seleccionado = new QLabel;
     m_seleccionado->setObjectName(QStringLiteral("seleccionadoLabel"));
-    m_seleccionado->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    style_roles::apply(m_seleccionado, StyleRole::Caption);
     m_seleccionado->setWordWrap(true);
 
     m_vendedor = new QComboBox;
@@ -270,16 +274,15 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
 
     m_combo = new QPushButton;
     m_combo->setObjectName(QStringLiteral("agregarComboButton"));
-    m_combo->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #FF9800; color: white; border: none; border-radius: 6px; padding: 8px 12px; }"
-        "QPushButton:disabled { background: #FFCC80; }"));
+    style_roles::apply(m_combo, StyleRole::WarningButton, QStringLiteral("padding: 8px 12px;"));
     connect(m_combo, &QPushButton::clicked, this, [this] {
         if (!m_combosLoading)
             emit agregarComboRequested();
     });
     m_spinner = new QTimer(this);
     m_spinner->setInterval(80);
-    connect(m_spinner, &QTimer::timeout, this, [this] { m_combo->setIcon(spinnerIcon(++m_spinStep)); });
+    connect(m_spinner, &QTimer::timeout, this,
+        [this] { m_combo->setIcon(spinnerIcon(++m_spinStep, m_combo->palette().color(QPalette::ButtonText))); });
 
     m_tipo = new QComboBox;
     m_tipo->setObjectName(QStringLiteral("tipoDocumentoField"));
@@ -323,7 +326,7 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     }
 
     auto *categoriasTitle = new QLabel(QStringLiteral("Categorías"));
-    categoriasTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    style_roles::apply(categoriasTitle, StyleRole::Strong);
     m_chipsArea = new QScrollArea;
     m_chipsArea->setObjectName(QStringLiteral("categoriasChips"));
     m_chipsArea->setWidgetResizable(true);
@@ -387,7 +390,7 @@ void CatalogoPane::setCategorias(QList<Categoria> categorias)
     rebuildChips();
 }
 
-void CatalogoPane::setMesas(QList<mesa_model::Mesa> mesas)
+void CatalogoPane::setMesas(QList<mesa_pos::Mesa> mesas)
 {
     m_mesas = std::move(mesas);
     refreshMesas();
@@ -406,13 +409,13 @@ void CatalogoPane::setCombosLoading(bool loading)
     m_combosLoading = loading;
     if (loading) {
         m_combo->setText(QStringLiteral("Cargando combos..."));
-        m_combo->setIcon(spinnerIcon(0));
+        m_combo->setIcon(spinnerIcon(0, m_combo->palette().color(QPalette::ButtonText)));
         m_combo->setEnabled(false);
         m_spinner->start();
     } else {
         m_spinner->stop();
         m_combo->setText(QStringLiteral("Agregar combo"));
-        m_combo->setIcon(icon(QStringLiteral("fastfood"), Qt::white));
+        m_combo->setIcon(icon(QStringLiteral("fastfood"), m_combo->palette().color(QPalette::ButtonText)));
         m_combo->setEnabled(true);
     }
 }
@@ -542,9 +545,7 @@ void CatalogoPane::rebuildChips()
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setObjectName(QStringLiteral("categoriaChip"));
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 5px 12px; background: white; }"
-            "QPushButton:checked { background: #E8EAF6; border-color: #3F51B5; color: #283593; font-weight: bold; }"));
+        style_roles::apply(chip, StyleRole::Chip);
         if (id)
             chip->setProperty("categoriaId", *id);
         chip->setChecked(id == m_categoria);
@@ -585,7 +586,7 @@ void CatalogoPane::refreshMesas()
     QSignalBlocker block(m_mesa);
     m_mesa->clear();
     m_mesa->addItem(QStringLiteral("Sin mesa"));
-    for (const mesa_model::Mesa &mesa : std::as_const(m_mesas))
+    for (const mesa_pos::Mesa &mesa : std::as_const(m_mesas))
         m_mesa->addItem(mesa.nombre, QVariant::fromValue<qint64>(mesa.id));
 }
 

@@ -14,7 +14,7 @@
 
 #include "data/json.h"
 #include "models/categoria.h"
-#include "models/mesa_model.h"
+#include "models/mesa_pos.h"
 #include "models/producto.h"
 #include "screens/ventas/pos/sale_model.h"
 
@@ -56,7 +56,7 @@ public:
 
     void setProductos(QList<Producto> productos);
     void setCategorias(QList<Categoria> categorias);
-    void setMesas(QList<mesa_model::Mesa> mesas);
+    void setMesas(QList<mesa_pos::Mesa> mesas);
     // The sellers: maps with "usuario_id", "nombre" and "apellido".
     void setVendedores(Json vendedores);
     void setCombosLoading(bool loading);
@@ -111,7 +111,7 @@ private:
     QPointer<SaleModel> m_model;
     CatalogoPaneConfig m_config;
     QList<Categoria> m_categorias;
-    QList<mesa_model::Mesa> m_mesas;
+    QList<mesa_pos::Mesa> m_mesas;
     Json m_vendedores = Json::array();
     std::optional<qint64> m_categoria;
     int m_windowWidth = 0;

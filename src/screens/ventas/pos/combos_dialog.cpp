@@ -3,6 +3,7 @@
 #include "screens/ventas/pos/combos_state.h"
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ public:
     {
         setObjectName(QStringLiteral("comboTile"));
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("#comboTile { border: 1px solid palette(mid); border-radius: 12px; }"));
+        style_roles::apply(this, StyleRole::Outline, QStringLiteral("border-radius: 12px;"));
         auto *row = new QHBoxLayout(this);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
@@ -40,7 +41,7 @@ public:
         items->setWordWrap(true);
         auto *discount = new QLabel(pos_combos::discountLabel(combo), this);
         discount->setObjectName(QStringLiteral("comboDiscount"));
-        discount->setStyleSheet(QStringLiteral("color: #2e7d32;"));
+        style_roles::apply(discount, StyleRole::Success);
         texts->addWidget(name);
         texts->addWidget(items);
         texts->addWidget(discount);

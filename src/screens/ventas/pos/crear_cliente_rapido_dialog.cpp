@@ -5,8 +5,10 @@
 #include "screens/ventas/pos/crear_cliente_rapido_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/clientes_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QCheckBox>
@@ -60,7 +62,7 @@ CrearClienteRapidoDialog::CrearClienteRapidoDialog(std::shared_ptr<ClientesServi
     m_nombre = textField(body, form, "nombre", QStringLiteral("Nombre"));
     m_nombreError = new QLabel(body);
     m_nombreError->setObjectName(QStringLiteral("nombreError"));
-    m_nombreError->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(m_nombreError, StyleRole::Danger);
     m_nombreError->hide();
     form->addWidget(m_nombreError);
     form->addSpacing(12);
@@ -98,10 +100,7 @@ CrearClienteRapidoDialog::CrearClienteRapidoDialog(std::shared_ptr<ClientesServi
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancelar->setObjectName(QStringLiteral("cancelar"));
     m_cancelar->setAutoDefault(false);
-    m_spinner = new QProgressBar(this);
-    m_spinner->setObjectName(QStringLiteral("guardando"));
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
+    m_spinner = new BusyIndicator(QStringLiteral("guardando"), 18, this);
     m_spinner->setFixedSize(18, 18);
     m_spinner->hide();
     m_guardar = new QPushButton(QStringLiteral("Guardar"), this);

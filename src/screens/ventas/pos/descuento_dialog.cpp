@@ -3,6 +3,7 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_panel_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ DescuentoDialog::DescuentoDialog(double fraction, const QString &subtotalLine, Q
     auto *layout = new QVBoxLayout(this);
     auto *subtotal = new QLabel(subtotalLine, this);
     subtotal->setObjectName(QStringLiteral("subtotal"));
-    subtotal->setStyleSheet(QStringLiteral("color: grey; font-size: 12pt;"));
+    style_roles::apply(subtotal, StyleRole::Muted, QStringLiteral("font-size: 12pt;"));
     layout->addWidget(subtotal);
     m_porcentaje = cart_dialog::amountField(this, layout, "porcentaje", QStringLiteral("% de descuento global"),
         cart_panel::descuentoText(fraction), QString(), QStringLiteral("%"));

@@ -6,6 +6,7 @@
 #include "screens/ventas/pos/pago_excess_dialogs.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -19,9 +20,6 @@ using pos_money::moneyCents;
 using pos_pago::Metodo;
 
 namespace pago_dialog_detail {
-
-const QString red = QStringLiteral("color: #d32f2f;");
-const QString blue = QStringLiteral("color: #1976d2;");
 
 QString twoDecimals(double value)
 {
@@ -87,7 +85,7 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     m_entregado = field("entregado", true);
 
     m_fieldError = label(QString(), "errorCampo");
-    m_fieldError->setStyleSheet(pdd::red);
+    style_roles::apply(m_fieldError, StyleRole::Danger);
     m_fieldError->setWordWrap(true);
 
     m_cambio = label(QString(), "cambio");
@@ -106,7 +104,7 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     layout->addLayout(receiptRow);
 
     m_sinCliente = label(QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."), "sinCliente");
-    m_sinCliente->setStyleSheet(pdd::red);
+    style_roles::apply(m_sinCliente, StyleRole::Danger);
 
     auto *totals = new QHBoxLayout;
     m_totalCobro = new QLabel(this);
@@ -212,10 +210,10 @@ void PagoDialog::redraw()
             m_equivalente->setText(QStringLiteral("Equivalente: ")
                 + moneyCents(pos_pago::puntosEquivalenteCents(m_entry, ctx)) + QStringLiteral(" (1 punto = L. ")
                 + pdd::twoDecimals(ctx.valorPunto) + QStringLiteral(")"));
-            m_equivalente->setStyleSheet(QString());
+            style_roles::clear(m_equivalente);
         } else {
             m_equivalente->setText(QStringLiteral("No se encontró configuración de puntos (valor_punto)."));
-            m_equivalente->setStyleSheet(pdd::red);
+            style_roles::apply(m_equivalente, StyleRole::Danger);
         }
     }
 
@@ -230,11 +228,11 @@ void PagoDialog::redraw()
     if (metodo == Metodo::Efectivo) {
         m_entregado->setPlaceholderText(QStringLiteral("Dinero que entregó el cliente"));
         m_cambio->setVisible(true);
-        m_cambio->setStyleSheet(QString());
+        style_roles::clear(m_cambio);
     } else if (cash) {
         m_entregado->setPlaceholderText(QStringLiteral("Máximo: ") + moneyCents(ctx.faltanteCents));
         m_cambio->setVisible(cambio > 0);
-        m_cambio->setStyleSheet(pdd::blue);
+        style_roles::apply(m_cambio, StyleRole::Info);
     } else {
         m_cambio->setVisible(false);
     }

@@ -6,12 +6,12 @@
 
 namespace pos_lists {
 
-std::optional<QList<mesa_model::Mesa>> readNewSaleMesas(const Json &body)
+std::optional<QList<mesa_pos::Mesa>> readNewSaleMesas(const Json &body)
 {
     if (!body.is_object() || !body.contains("data") || !body["data"].is_array())
         return std::nullopt;
     // One table that cannot be read is left out rather than hiding all of them.
-    return mesa_model::Mesa::fromPosReply(body);
+    return mesa_pos::Mesa::fromPosReply(body);
 }
 
 quint64 InsumosPicker::search(const QString &text)

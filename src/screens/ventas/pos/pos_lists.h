@@ -4,7 +4,7 @@
 #pragma once
 
 #include "data/json.h"
-#include "models/mesa_model.h"
+#include "models/mesa_pos.h"
 
 #include <QList>
 #include <QMap>
@@ -17,7 +17,7 @@ namespace pos_lists {
 inline const QString mesasError = QStringLiteral("Error al obtener mesas");
 // The "data" tables of GET "/mesas", a table that cannot be read left out;
 // none when there is no list (the screen keeps its tables and says so).
-std::optional<QList<mesa_model::Mesa>> readNewSaleMesas(const Json &body);
+std::optional<QList<mesa_pos::Mesa>> readNewSaleMesas(const Json &body);
 
 // The supplies picker: the first page of at most 100 supplies for the
 // search text as typed, and the quantities chosen, kept across searches.

@@ -3,6 +3,7 @@
 #include "screens/ventas/pos/pago_rules.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ PropinaDialog::PropinaDialog(SaleModel *model, QWidget *parent)
     layout->addLayout(row);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorCampo"));
-    m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    style_roles::apply(m_error, StyleRole::Danger);
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
@@ -45,7 +46,7 @@ PropinaDialog::PropinaDialog(SaleModel *model, QWidget *parent)
     if (m_model && m_model->propinaCents() > 0) {
         auto *quitar = new QPushButton(QStringLiteral("Quitar"), this);
         quitar->setObjectName(QStringLiteral("quitar"));
-        quitar->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        style_roles::apply(quitar, StyleRole::Danger);
         quitar->setAutoDefault(false);
         connect(quitar, &QPushButton::clicked, this, &PropinaDialog::quitar);
         buttons->addWidget(quitar);

@@ -75,9 +75,9 @@ std::optional<qint64> defaultVendedor(const Json &vendedores, std::optional<qint
     return readInt(valueAt(vendedores.front(), "usuario_id"));
 }
 
-QList<mesa_model::Mesa> readMesas(const Json &body)
+QList<mesa_pos::Mesa> readMesas(const Json &body)
 {
-    return mesa_model::Mesa::fromPosReply(body);
+    return mesa_pos::Mesa::fromPosReply(body);
 }
 
 std::optional<QList<Categoria>> readCategorias(const Json &body)
@@ -414,7 +414,7 @@ QCoro::Task<void> SaleEditorLoader::obtenerMesas()
             emit listsChanged();
             return;
         }
-        m_mesas = outcome.ok() ? pos_loaders::readMesas(outcome.get()) : QList<mesa_model::Mesa>();
+        m_mesas = outcome.ok() ? pos_loaders::readMesas(outcome.get()) : QList<mesa_pos::Mesa>();
         emit listsChanged();
     });
 }

@@ -8,7 +8,7 @@
 #include "data/json.h"
 #include "models/categoria.h"
 #include "models/cliente.h"
-#include "models/mesa_model.h"
+#include "models/mesa_pos.h"
 #include "models/producto.h"
 #include "screens/ventas/pos/sale_model.h"
 
@@ -55,7 +55,7 @@ std::optional<Json> readVendedores(const Json &list);
 std::optional<qint64> defaultVendedor(const Json &vendedores, std::optional<qint64> userId);
 
 // The "data" tables, a table that cannot be read left out; empty when there is none.
-QList<mesa_model::Mesa> readMesas(const Json &body);
+QList<mesa_pos::Mesa> readMesas(const Json &body);
 // The "categorias"; none when it is no list or an entry cannot be read.
 std::optional<QList<Categoria>> readCategorias(const Json &body);
 
@@ -115,7 +115,7 @@ public:
 
     const QList<Producto> &productos() const { return m_productos; }
     const QList<Categoria> &categorias() const { return m_categorias; }
-    const QList<mesa_model::Mesa> &mesas() const { return m_mesas; }
+    const QList<mesa_pos::Mesa> &mesas() const { return m_mesas; }
     const Json &vendedores() const { return m_vendedores; }
     const Json &insumosEntregados() const { return m_insumosEntregados; }
 
@@ -138,7 +138,7 @@ private:
     LatestRequest m_saleRequest;
     QList<Producto> m_productos;
     QList<Categoria> m_categorias;
-    QList<mesa_model::Mesa> m_mesas;
+    QList<mesa_pos::Mesa> m_mesas;
     Json m_vendedores = Json::array();
     Json m_insumosEntregados = Json::array();
     Json m_startingItems;

@@ -2,9 +2,11 @@
 
 #include "data/json_cast.h"
 #include "services/insumos_service.h"
+#include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QFrame>
@@ -53,10 +55,7 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
         QLineEdit::LeadingPosition);
     layout->addWidget(m_search);
 
-    auto *busy = new QProgressBar(this);
-    busy->setObjectName(QStringLiteral("cargando"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
+    auto *busy = new BusyIndicator(QStringLiteral("cargando"), QWIDGETSIZE_MAX, this);
     busy->setMaximumHeight(6);
     m_busy = busy;
     layout->addWidget(m_busy);
@@ -155,7 +154,7 @@ void SeleccionarInsumosDialog::rebuild()
         nombre->setToolTip(name);
         auto *stock = new QLabel(stockLine(insumo), card);
         stock->setObjectName(QStringLiteral("insumoStock"));
-        stock->setStyleSheet(QStringLiteral("color: gray; font-size: small;"));
+        style_roles::apply(stock, StyleRole::Caption);
         texts->addWidget(nombre);
         texts->addWidget(stock);
         row->addLayout(texts, 2);

@@ -20,8 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <memory>
 
@@ -206,7 +206,7 @@ private slots:
         f.model.applyCompanySettings(QStringLiteral("  RESTAURANTE "), false, QStringLiteral("exclusivo"));
         QVERIFY(f.pane->mesaField()->isVisible());
 
-        mesa_model::Mesa m1;
+        mesa_pos::Mesa m1;
         m1.id = 4;
         m1.nombre = QStringLiteral("Terraza 1");
         m1.estado = QStringLiteral("Ocupada");
@@ -303,7 +303,7 @@ private slots:
     void showsSellersCombosAndTheSelectedCustomer()
     {
         Fixture f;
-        f.pane->setVendedores(Json::parse(R"([
+        f.pane->setVendedores(j(R"([
             {"usuario_id": 3, "nombre": "Ana", "apellido": "Reyes"},
             {"usuario_id": 8, "nombre": "Luis", "apellido": null},
             {"usuario_id": null, "nombre": " ", "apellido": "Sin id"}])"));

@@ -21,8 +21,10 @@
 #include "services/ventas_service.h"
 #include "support/testbed.h"
 #include "ui/bottom_sheet.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
@@ -33,7 +35,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -98,7 +101,7 @@ Json firstBodyTo(const Testbed &bed, const std::string &path)
 {
     for (const auto &request : bed.backend.requests()) {
         if (request.path == path)
-            return Json::parse(request.body);
+            return j(request.body);
     }
     return nullptr;
 }
@@ -113,6 +116,8 @@ bool waitForLoaded(PosEditarScreen &screen)
 
 class PosScreensTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }
@@ -339,6 +344,32 @@ private slots:
         // The editor stays below, holding its stored layaway.
         program.router->pop();
         QTRY_COMPARE(program.router->currentPage(), screen);
+    }
+
+    void escapeAsksBeforeDiscardingTheTypedSale()
+    {
+        Program program(bed);
+        runTask(program.router->go(QStringLiteral("/ventas")));
+        runTask(program.router->push(QStringLiteral("/apartados/nuevo")));
+        auto *screen = qobject_cast<PosEditarScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        // Nothing typed: Escape leaves at once.
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_COMPARE(program.router->depth(), 1);
+
+        runTask(program.router->push(QStringLiteral("/apartados/nuevo")));
+        screen = qobject_cast<PosEditarScreen *>(program.router->currentPage());
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        QTest::keyClick(screen, Qt::Key_Escape);
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen->findChild<ConfirmDialog *>()) != nullptr);
+        QCOMPARE(question->windowTitle(), leave_guard::title);
+        question->cancelButton()->click();
+        QTRY_VERIFY(!program.router->isAskingToLeave());
+        QCOMPARE(program.router->currentPage(), screen);
+        QCOMPARE(screen->model()->items().size(), 1);
     }
 
     void closingTheEditorGivesItsLockUpOnce_data()

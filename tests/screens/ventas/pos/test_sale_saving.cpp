@@ -11,7 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <random>
 
@@ -302,7 +302,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(qint64, id);
-        QCOMPARE(extractVentaId(Json::parse(reply.toStdString())).value_or(-1), id);
+        QCOMPARE(extractVentaId(j(reply.toStdString())).value_or(-1), id);
     }
 
     void shortensReceiptNames_data()
@@ -385,6 +385,8 @@ private slots:
 
 class SaleSavingTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

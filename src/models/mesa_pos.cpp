@@ -1,10 +1,10 @@
-#include "models/mesa_model.h"
+#include "models/mesa_pos.h"
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "models/model_list.h"
 
-namespace mesa_model {
+namespace mesa_pos {
 
 namespace {
 

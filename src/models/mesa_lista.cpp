@@ -1,9 +1,9 @@
-#include "models/mesas_model.h"
+#include "models/mesa_lista.h"
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
 
-namespace mesas_model {
+namespace mesa_lista {
 
 Mesa Mesa::fromMap(const Json &json)
 {

@@ -1,6 +1,6 @@
 // A restaurant table as the tables screen lists it, with its open sale:
 // loose, every member optional, so that a half-configured table still shows.
-// The point of sale reads the same records strictly (mesa_model.h).
+// The point of sale reads the same records strictly (mesa_pos.h).
 #pragma once
 
 #include "data/json.h"
@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace mesas_model {
+namespace mesa_lista {
 
 struct Mesa {
     std::optional<qint64> id;

@@ -1,7 +1,8 @@
 // A restaurant table as the point of sale's table pickers read it: strict,
 // since a table without a proper id or branch cannot be assigned to a sale.
-// The tables screen reads the same records loosely (mesas_model.h); the two
-// records share their name and are kept apart by namespace.
+// The tables screen reads the same records loosely (mesa_lista.h); the two
+// records share their name; their namespaces, mesa_pos and mesa_lista, say
+// which is which.
 #pragma once
 
 #include "data/json.h"
@@ -11,7 +12,7 @@
 
 #include <optional>
 
-namespace mesa_model {
+namespace mesa_pos {
 
 struct Mesa {
     qint64 id = 0;

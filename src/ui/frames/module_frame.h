@@ -1,0 +1,200 @@
+// A plain list, form and detail module written as a description: its
+// columns, its fields with their checks, its service calls, its permission
+// names, its paths and its texts. The module screens (module_screens.h)
+// build the list, the create and edit form and the detail from it, and keep
+// the rules every such module shares in one place: one request per press; a
+// write told as done, refused in the backend's words or not known, with the
+// form keeping what was typed until the backend confirmed; an edit form that
+// saves only after its record was read; the latest load or search wins;
+// leaving a form with changes asks. src/ui/README.md has the recipe.
+#pragma once
+
+#include "data/json.h"
+#include "ui/frames/json_table_model.h"
+#include "ui/frames/paged_list_state.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/frames/validators.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// One field of the form. Its `key` names it in the record, in the values
+// handed to the service calls and in a refusal's "errors".
+struct ModuleField {
+    enum class Kind {
+        Line, // one line of text
+        Text, // several lines (`lines` high)
+        Check, // a check box with `checkText`
+        Choice, // a drop-down of `choices`; none chosen at first
+    };
+    QString key = {};
+    QString label = {};
+    Kind kind = Kind::Line;
+    // The field's checks on its text (Line and Text), in order; the first
+    // message shows under the field and nothing is sent.
+    QList<Validator> checks = {};
+    int lines = 3;
+    QString checkText = {};
+    bool checkedAtStart = true;
+    QStringList choices = {};
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    bool editOnly = false; // only on the edit form
+    // The field's value in the record being edited: by default the text of
+    // `key` (empty when missing or null), for a check box the JSON boolean
+    // (true unless it is false), for a choice the text or none.
+    std::function<QVariant(const Json &record)> read = {};
+};
+
+// The values of a form as the service calls take them.
+class ModuleValues {
+public:
+    void set(const QString &key, const QVariant &value) { m_values.insert(key, value); }
+    QVariant value(const QString &key) const { return m_values.value(key); }
+    bool has(const QString &key) const { return m_values.contains(key); }
+
+    // The text as typed.
+    QString raw(const QString &key) const;
+    // Trimmed.
+    QString text(const QString &key) const;
+    // Trimmed, none when blank.
+    std::optional<QString> optional(const QString &key) const;
+    bool flag(const QString &key) const;
+    // A choice's value, none when nothing is chosen or stored.
+    std::optional<QString> choice(const QString &key) const;
+
+    bool operator==(const ModuleValues &other) const { return m_values == other.m_values; }
+
+private:
+    QVariantMap m_values;
+};
+
+// The backend calls, each holding its service by value (the screens may be
+// gone before a call ends). `remove` empty: no deletion; `read` is the edit
+// form's and the detail's.
+struct ModuleCalls {
+    std::function<QCoro::Task<Json>(ListRequest request)> list;
+    std::function<QCoro::Task<Json>(qint64 id)> read;
+    std::function<QCoro::Task<Json>(ModuleValues values)> create;
+    std::function<QCoro::Task<Json>(qint64 id, ModuleValues values)> update;
+    std::function<QCoro::Task<void>(qint64 id)> remove;
+};
+
+// The permission names of the module's commands; an empty name is held by all.
+struct ModulePermissions {
+    QString ver, crear, editar, eliminar;
+    // "<base>.ver", "<base>.crear", "<base>.editar", "<base>.eliminar".
+    static ModulePermissions of(const QString &base);
+};
+
+struct ModulePaths {
+    QString list; // "/categorias"
+    QString create; // "/categorias/nuevo"
+    QString editPrefix; // "/categorias/editar/", then the id
+    QString viewPrefix; // "/unidades/ver/", then the id; empty: no detail
+    QString editPath(qint64 id) const { return editPrefix + QString::number(id); }
+    QString viewPath(qint64 id) const { return viewPrefix + QString::number(id); }
+};
+
+struct ModuleTexts {
+    // The list.
+    QString listTitle; // "Categorías"
+    QString searchHint; // "Buscar categoría..."; empty: no search field
+    QString totalNoun; // after "Total: N "
+    QString emptyText; // the text of an empty page
+    QString listFailure; // the prefix of a failed load's toast
+    QString addText; // the "Nuevo" command's text ("Agregar Categoría")
+    QString viewText = QStringLiteral("Ver");
+    QString editText = QStringLiteral("Editar");
+    QString deleteText = QStringLiteral("Eliminar");
+    QString confirmTitle = QStringLiteral("Confirmar eliminación");
+    QString confirmText; // the deletion's question
+    QString deleted; // "Categoría eliminada"
+    QString deleteFailure = QStringLiteral("Error al eliminar: ");
+    // The forms.
+    QString createTitle, editTitle;
+    QString saveText = QStringLiteral("Guardar"); // the create form's button
+    QString updateText = QStringLiteral("Actualizar"); // the edit form's button
+    QString leaveText = QStringLiteral("Cancelar"); // the button back to the list
+    QString created, updated;
+    QString createFailure, updateFailure; // prefixes of a refused write
+    // A save whose outcome is unknown: "No llegó la confirmación del servidor
+    // y <savedMaybe>: revisa la lista de <totalNoun> antes de intentarlo de
+    // nuevo."
+    QString savedMaybe = QStringLiteral("los datos pudieron haberse guardado");
+    QString loadFailure; // the prefix of a failed read of the record to edit
+    // The detail.
+    QString detailTitle; // "Detalle de Unidad"
+    QString notFound; // said in place of a detail that could not be read
+    QString detailFailure; // when set, a failed read also toasts this prefix and the failure
+};
+
+struct ModuleListLook {
+    PagedListView::SearchTrigger search = PagedListView::SearchTrigger::Debounced;
+    // How a reply becomes a page (PagedListState::Options::form and paging).
+    std::function<Json(const Json &)> form = {};
+    bool strictPaging = true;
+    // The card's title column and the columns a card leaves out.
+    int cardTitle = 0;
+    QList<int> cardHidden = {};
+    // The table's column widths in order (0 leaves one as it is).
+    QList<int> widths = {};
+    bool refreshCommand = false; // "Actualizar" beside the search field
+};
+
+struct ModuleFormLook {
+    bool buttonsCentred = false;
+    // The edit form shows the busy mark in place of the form while it saves.
+    bool busyWhileSaving = false;
+};
+
+struct ModuleDetailRow {
+    QString label = {};
+    std::function<QString(const Json &record)> value = {};
+};
+
+struct ModuleDetailLook {
+    // The heading: large bold text.
+    std::function<QString(const Json &record)> heading = {};
+    QList<ModuleDetailRow> rows = {};
+    bool editCommand = false; // "Editar" in the bar, for a user who may edit
+    bool backButton = false; // "Volver" under the card
+};
+
+struct ModuleDescription {
+    QString name; // the object name stem of the module's screens ("categorias")
+    QList<JsonColumn> columns; // without the actions column: the frame adds it
+    QList<ModuleField> fields;
+    ModuleCalls calls;
+    ModulePermissions permissions;
+    ModulePaths paths;
+    ModuleTexts texts;
+    // Whether the module's screens move by replacing the location (every
+    // back and every save goes to the list, which opens afresh) rather than
+    // by opening the form or detail over the list, which keeps its state.
+    bool replaces = false;
+    ModuleListLook list;
+    ModuleFormLook form;
+    ModuleDetailLook detail;
+};
+
+namespace module_frame {
+
+// A record's "id", when it reads as an integer.
+std::optional<qint64> idOf(const Json &record);
+// The values of a record for the form (each field's read).
+ModuleValues valuesOf(const Json &record, const QList<ModuleField> &fields, bool edit);
+// The record a create reply describes: its "data" when that is an object
+// with an id, else the reply itself when it has one; none otherwise.
+std::optional<Json> createdRecord(const Json &reply);
+// The extra value a list is opened with after a create, and the record it carries.
+QVariant createdExtra(const Json &record);
+std::optional<Json> createdOf(const QVariant &extra);
+
+} // namespace module_frame

@@ -1,0 +1,375 @@
+#include "ui/style_roles.h"
+
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+using theme::mix;
+
+QString css(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+const char *const roleProperty = "styleRole";
+
+// Keeps a widget's role look: the role and its layout rules, its style
+// sheet made again from the palette on each change of theme (see
+// ThemeFollower).
+class RoleKeeper : public QObject {
+public:
+    RoleKeeper(QWidget *widget, StyleRole role, QString extra)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_role(role)
+        , m_extra(std::move(extra))
+    {
+        setObjectName(QStringLiteral("styleRoleKeeper"));
+        restyle();
+    }
+    void set(StyleRole role, QString extra)
+    {
+        m_role = role;
+        m_extra = std::move(extra);
+        restyle();
+    }
+
+    QString sheet() const
+    {
+        QString sheet = style_roles::sheetOf(m_role, QApplication::palette());
+        if (!m_extra.isEmpty()) {
+            const QString selector
+                = QStringLiteral("*[styleRole=\"") + style_roles::nameOf(m_role) + QStringLiteral("\"]");
+            sheet += QLatin1Char(' ') + selector + QStringLiteral(" { ") + m_extra + QStringLiteral(" }");
+        }
+        return sheet;
+    }
+
+private:
+    void restyle()
+    {
+        const QString made = sheet();
+        if (m_widget->styleSheet() != made)
+            m_widget->setStyleSheet(made);
+    }
+
+    QWidget *m_widget;
+    StyleRole m_role;
+    QString m_extra;
+};
+
+// A new application palette reaches only the windows and the widgets whose
+// palette was never set; a widget with a style sheet of its own keeps the
+// palette it was polished with (its text stays dark on a page turned dark).
+// So on each change every widget with a style sheet gets its sheet again,
+// a role's made from the new palette, parents before their children, which
+// then take the parents' new palette.
+class ThemeFollower : public QWidget {
+public:
+    static void ensure()
+    {
+        static QPointer<ThemeFollower> follower;
+        if (!follower && qApp)
+            follower = new ThemeFollower;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window != this)
+                    refresh(window);
+        return QWidget::event(event);
+    }
+
+private:
+    ThemeFollower()
+    {
+        setObjectName(QStringLiteral("styleRoleThemeFollower"));
+        setAttribute(Qt::WA_DontShowOnScreen);
+        // Gone with the application, never shown.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+    }
+
+    static void refresh(QWidget *root)
+    {
+        refreshOne(root);
+        // Depth first, each widget before the ones inside it.
+        for (QWidget *widget : root->findChildren<QWidget *>())
+            refreshOne(widget);
+    }
+
+    static void refreshOne(QWidget *widget)
+    {
+        auto *keeper = dynamic_cast<RoleKeeper *>(
+            widget->findChild<QObject *>(QStringLiteral("styleRoleKeeper"), Qt::FindDirectChildrenOnly));
+        const QString sheet = keeper ? keeper->sheet() : widget->styleSheet();
+        if (sheet.isEmpty())
+            return;
+        widget->setStyleSheet(QString());
+        widget->setStyleSheet(sheet);
+    }
+};
+
+} // namespace
+
+namespace style_roles {
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QColor onColor(const QColor &background)
+{
+    return theme::onColor(background);
+}
+
+QColor color(Tone tone, const QPalette &palette)
+{
+    const bool dark = isDark(palette);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::WindowText);
+    switch (tone) {
+    case Tone::Danger:
+        return dark ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xB7, 0x1C, 0x1C);
+    case Tone::Success:
+        return dark ? QColor(0xA5, 0xD6, 0xA7) : QColor(0x1B, 0x5E, 0x20);
+    case Tone::Warning:
+        return dark ? QColor(0xFF, 0xE0, 0x82) : QColor(0x7A, 0x4F, 0x00);
+    case Tone::Info:
+        return dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x0D, 0x47, 0xA1);
+    case Tone::Muted:
+        return mix(text, window, dark ? 0.32 : 0.38);
+    case Tone::CardBackground:
+        return dark ? mix(base, QColor(Qt::white), 0.04) : QColor(Qt::white);
+    case Tone::CardBorder:
+        return mix(dark ? base : window, text, dark ? 0.22 : 0.16);
+    case Tone::PillBackground:
+        return mix(window, palette.color(QPalette::Highlight), dark ? 0.22 : 0.16);
+    case Tone::Accent:
+        return palette.color(QPalette::Highlight);
+    case Tone::OnAccent:
+        return onColor(palette.color(QPalette::Highlight));
+    case Tone::OnTone:
+        return dark ? QColor(Qt::black) : QColor(Qt::white);
+    }
+    return text;
+}
+
+QColor color(Tone tone)
+{
+    return color(tone, QApplication::palette());
+}
+
+QColor noticeBackground(Tone tone, const QPalette &palette)
+{
+    return mix(palette.color(QPalette::Window), color(tone, palette), isDark(palette) ? 0.16 : 0.08);
+}
+
+QString nameOf(StyleRole role)
+{
+    switch (role) {
+    case StyleRole::Card:
+        return QStringLiteral("card");
+    case StyleRole::Pill:
+        return QStringLiteral("pill");
+    case StyleRole::Heading:
+        return QStringLiteral("heading");
+    case StyleRole::Title:
+        return QStringLiteral("title");
+    case StyleRole::Strong:
+        return QStringLiteral("strong");
+    case StyleRole::Muted:
+        return QStringLiteral("muted");
+    case StyleRole::Caption:
+        return QStringLiteral("caption");
+    case StyleRole::Danger:
+        return QStringLiteral("danger");
+    case StyleRole::Success:
+        return QStringLiteral("success");
+    case StyleRole::Warning:
+        return QStringLiteral("warning");
+    case StyleRole::Info:
+        return QStringLiteral("info");
+    case StyleRole::DangerButton:
+        return QStringLiteral("dangerButton");
+    case StyleRole::PrimaryButton:
+        return QStringLiteral("primaryButton");
+    case StyleRole::SuccessButton:
+        return QStringLiteral("successButton");
+    case StyleRole::LinkButton:
+        return QStringLiteral("linkButton");
+    case StyleRole::DangerNotice:
+        return QStringLiteral("dangerNotice");
+    case StyleRole::WarningNotice:
+        return QStringLiteral("warningNotice");
+    case StyleRole::SuccessNotice:
+        return QStringLiteral("successNotice");
+    case StyleRole::InfoNotice:
+        return QStringLiteral("infoNotice");
+    case StyleRole::Outline:
+        return QStringLiteral("outline");
+    case StyleRole::DangerOutline:
+        return QStringLiteral("dangerOutline");
+    case StyleRole::Divider:
+        return QStringLiteral("divider");
+    case StyleRole::Badge:
+        return QStringLiteral("badge");
+    case StyleRole::OutlineButton:
+        return QStringLiteral("outlineButton");
+    case StyleRole::WarningButton:
+        return QStringLiteral("warningButton");
+    case StyleRole::Chip:
+        return QStringLiteral("chip");
+    }
+    return QString();
+}
+
+QString sheetOf(StyleRole role, const QPalette &palette)
+{
+    const QString selector = QStringLiteral("*[styleRole=\"") + nameOf(role) + QStringLiteral("\"]");
+    const auto rule
+        = [&selector](const QString &body) { return selector + QStringLiteral(" { ") + body + QStringLiteral(" }"); };
+    const auto filled = [&selector, &palette](const QColor &fill, const QColor &ink) {
+        const QColor disabled = mix(palette.color(QPalette::Window), fill, 0.45);
+        return selector + QStringLiteral(" { background-color: ") + css(fill) + QStringLiteral("; color: ") + css(ink)
+            + QStringLiteral("; border: none; border-radius: 6px; padding: 6px 14px; }") + QLatin1Char(' ') + selector
+            + QStringLiteral(":disabled { background-color: ") + css(disabled) + QStringLiteral("; color: ")
+            + css(mix(disabled, ink, 0.6)) + QStringLiteral("; }");
+    };
+    const auto notice = [&rule, &palette](Tone tone) {
+        return rule(QStringLiteral("background-color: ") + css(noticeBackground(tone, palette))
+            + QStringLiteral("; color: ") + css(color(tone, palette)) + QStringLiteral("; border: 1px solid ")
+            + css(color(tone, palette)) + QStringLiteral("; border-radius: 6px; padding: 8px;"));
+    };
+    const auto ink = [&rule, &palette](Tone tone) {
+        return rule(QStringLiteral("color: ") + css(color(tone, palette)) + QLatin1Char(';'));
+    };
+    switch (role) {
+    case StyleRole::Card:
+        return rule(QStringLiteral("background-color: ") + css(color(Tone::CardBackground, palette))
+            + QStringLiteral("; border: 1px solid ") + css(color(Tone::CardBorder, palette))
+            + QStringLiteral("; border-radius: 12px;"));
+    case StyleRole::Pill:
+        return rule(QStringLiteral("background-color: ") + css(color(Tone::PillBackground, palette))
+            + QStringLiteral("; color: ") + css(palette.color(QPalette::WindowText))
+            + QStringLiteral("; border-radius: 10px; padding: 2px 8px;"));
+    case StyleRole::Heading:
+        return rule(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    case StyleRole::Title:
+        return rule(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    case StyleRole::Strong:
+        return rule(QStringLiteral("font-weight: bold;"));
+    case StyleRole::Muted:
+        return ink(Tone::Muted);
+    case StyleRole::Caption:
+        return rule(
+            QStringLiteral("color: ") + css(color(Tone::Muted, palette)) + QStringLiteral("; font-size: 11px;"));
+    case StyleRole::Danger:
+        return ink(Tone::Danger);
+    case StyleRole::Success:
+        return ink(Tone::Success);
+    case StyleRole::Warning:
+        return ink(Tone::Warning);
+    case StyleRole::Info:
+        return ink(Tone::Info);
+    case StyleRole::DangerButton: {
+        // A filled button keeps a strong red in both themes; its text takes
+        // whichever of black and white reads on it.
+        const QColor red = isDark(palette) ? QColor(0xE5, 0x39, 0x35) : QColor(0xC6, 0x28, 0x28);
+        return filled(red, onColor(red));
+    }
+    case StyleRole::PrimaryButton:
+        return filled(color(Tone::Accent, palette), color(Tone::OnAccent, palette));
+    case StyleRole::SuccessButton: {
+        const QColor green = isDark(palette) ? QColor(0x43, 0xA0, 0x47) : QColor(0x2E, 0x7D, 0x32);
+        return filled(green, onColor(green));
+    }
+    case StyleRole::LinkButton:
+        return rule(QStringLiteral("color: ") + css(palette.color(QPalette::Link))
+            + QStringLiteral("; background: transparent; border: none; padding: 0 4px;"));
+    case StyleRole::DangerNotice:
+        return notice(Tone::Danger);
+    case StyleRole::WarningNotice:
+        return notice(Tone::Warning);
+    case StyleRole::SuccessNotice:
+        return notice(Tone::Success);
+    case StyleRole::InfoNotice:
+        return notice(Tone::Info);
+    case StyleRole::Outline:
+        return rule(QStringLiteral("border: 1px solid ") + css(color(Tone::CardBorder, palette))
+            + QStringLiteral("; border-radius: 4px;"));
+    case StyleRole::DangerOutline:
+        return rule(QStringLiteral("border: 1px solid ") + css(color(Tone::Danger, palette))
+            + QStringLiteral("; border-radius: 4px;"));
+    case StyleRole::Divider:
+        return rule(QStringLiteral("background-color: ") + css(color(Tone::CardBorder, palette))
+            + QStringLiteral("; border: none; border-radius: 2px;"));
+    case StyleRole::OutlineButton: {
+        const QColor accent = color(Tone::Accent, palette);
+        // The accent as text on the page: its own shade where it reads, the
+        // palette's link colour (made for text) where it does not.
+        const QColor ink
+            = theme::contrast(accent, palette.color(QPalette::Window)) >= 4.5 ? accent : palette.color(QPalette::Link);
+        return rule(QStringLiteral("border: 1px solid ") + css(ink) + QStringLiteral("; color: ") + css(ink)
+            + QStringLiteral("; background: transparent; border-radius: 6px; padding: 7px 12px;"));
+    }
+    case StyleRole::WarningButton: {
+        const QColor orange = isDark(palette) ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
+        return filled(orange, onColor(orange));
+    }
+    case StyleRole::Chip:
+        return rule(QStringLiteral("border: 1px solid ") + css(color(Tone::CardBorder, palette))
+                   + QStringLiteral("; border-radius: 14px; padding: 5px 12px; background-color: ")
+                   + css(color(Tone::CardBackground, palette)) + QStringLiteral("; color: ")
+                   + css(palette.color(QPalette::WindowText)) + QStringLiteral(";"))
+            + QLatin1Char(' ') + selector + QStringLiteral(":checked { background-color: ")
+            + css(color(Tone::PillBackground, palette)) + QStringLiteral("; border-color: ")
+            + css(color(Tone::Accent, palette)) + QStringLiteral("; font-weight: bold; }");
+    case StyleRole::Badge: {
+        const QColor red(0xE5, 0x39, 0x35);
+        return rule(QStringLiteral("background-color: ") + css(red) + QStringLiteral("; color: ") + css(onColor(red))
+            + QStringLiteral("; border-radius: 9px; padding: 0 4px;"));
+    }
+    }
+    return QString();
+}
+
+void clear(QWidget *widget)
+{
+    if (!widget)
+        return;
+    delete widget->findChild<QObject *>(QStringLiteral("styleRoleKeeper"), Qt::FindDirectChildrenOnly);
+    widget->setProperty(roleProperty, QVariant());
+    widget->setStyleSheet(QString());
+}
+
+void followThemeChanges()
+{
+    ThemeFollower::ensure();
+}
+
+void apply(QWidget *widget, StyleRole role, const QString &extra)
+{
+    if (!widget)
+        return;
+    ThemeFollower::ensure();
+    widget->setProperty(roleProperty, nameOf(role));
+    auto *found = widget->findChild<QObject *>(QStringLiteral("styleRoleKeeper"), Qt::FindDirectChildrenOnly);
+    if (auto *keeper = dynamic_cast<RoleKeeper *>(found))
+        keeper->set(role, extra);
+    else
+        new RoleKeeper(widget, role, extra);
+}
+
+} // namespace style_roles
