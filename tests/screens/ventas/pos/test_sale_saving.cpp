@@ -428,6 +428,27 @@ private slots:
         QCOMPARE(body["edit_lock_token"], Json(e.lock->token()->toStdString()));
     }
 
+    // The editor closes right after the first store, while the new sale's
+    // lock is on its way: the grant that arrives is given up at once.
+    void closingWhileTheNewSalesLockIsOnItsWayReleasesIt()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        bed.reply("POST", "/api/ventas/store", 201, Json { { "id", 77 }, { "message", "ok" } });
+        FakeBackend::ScriptedReply slow = FakeBackend::json(
+            200, Json { { "lock", { { "token", "t-77" }, { "expires_at", "2999-01-01T00:00:00Z" } } } });
+        slow.delay = 200ms;
+        bed.backend.script("POST", "/api/ventas/77/edit-lock/acquire", slow);
+        auto saving = e.saver->actualizarVenta();
+        QVERIFY(bed.waitForRequests("POST", "/api/ventas/77/edit-lock/acquire"));
+        e.lock->close();
+        QCOMPARE(runTask(std::move(saving)), std::optional<qint64>(77));
+        QVERIFY(bed.waitForSettled("POST", "/api/ventas/77/edit-lock/release"));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/77/edit-lock/release"), 1);
+        QCOMPARE(bed.lastBody(), QStringLiteral(R"({"edit_lock_token":"t-77"})"));
+        QVERIFY(!e.lock->token());
+    }
+
     void receiptsPickedBeforeTheFirstSaveAreStored()
     {
         Editor e(bed.client);
