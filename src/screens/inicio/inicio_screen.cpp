@@ -540,6 +540,15 @@ void InicioScreen::rebuildSoon()
         Qt::QueuedConnection);
 }
 
+void InicioScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The cards and tables are made with the palette of the moment (the
+    // ranking tables kept a dark one after going back to the light theme).
+    if (event->type() == QEvent::PaletteChange && m_content)
+        showChanges();
+}
+
 void InicioScreen::rebuild()
 {
     m_rebuildQueued = false;

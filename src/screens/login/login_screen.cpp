@@ -251,8 +251,10 @@ LoginScreen::LoginScreen(
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // Transparent by filling nothing: a style sheet saying so would send the
-    // whole card through the sheet's machinery at every paint.
+    // Transparent through the palette's fill, not a style sheet: a sheet here
+    // is set again on each change of theme, and every text of the card below
+    // it then took the theme's ink instead of the card's white; it also sent
+    // the whole card through the sheet's machinery at every paint.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);

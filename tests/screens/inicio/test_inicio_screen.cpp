@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -189,6 +190,15 @@ private slots:
             QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(), name);
             QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
         }
+
+        // A change of theme draws the tables again: made anew, they take the
+        // new palette (the ones made before kept the old one).
+        QPointer<QWidget> before = screen.findChild<QScrollArea *>(QStringLiteral("topClientesScroll"))->widget();
+        QPalette dark = screen.palette();
+        dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x24));
+        screen.setPalette(dark);
+        QTRY_VERIFY(!before);
+        QVERIFY(screen.findChild<QScrollArea *>(QStringLiteral("topClientesScroll")));
     }
 
     void refreshOfACashierMakesTwoLoads()

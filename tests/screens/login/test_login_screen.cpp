@@ -7,6 +7,8 @@
 #include "support/testbed.h"
 #include "ui/layout_screen.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QLabel>
@@ -170,6 +172,7 @@ private slots:
     void aFrameOfTheTitleRepaintsOnlyTheTitle();
     void fitsASmallWindow_data();
     void fitsASmallWindow();
+    void keepsItsLightTextsThroughAChangeOfTheme();
 };
 
 void TestLoginScreen::showsTheForm()
@@ -605,6 +608,29 @@ void TestLoginScreen::fitsASmallWindow()
     QVERIFY(button->isVisible());
     QVERIFY(scroll->geometry().bottom() < button->geometry().top());
     QVERIFY(app.screen()->rect().contains(button->geometry()));
+}
+
+void TestLoginScreen::keepsItsLightTextsThroughAChangeOfTheme()
+{
+    // The card is dark in either theme: its texts stay light and its fields
+    // dark after the application's palette changes under it, both ways.
+    const QPalette before = QApplication::palette();
+    style_roles::followThemeChanges();
+    App app;
+    theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), false };
+    for (const bool dark : { true, false }) {
+        colors.dark = dark;
+        QApplication::setPalette(theme::paletteFor(colors));
+        QCoreApplication::processEvents();
+        const auto *heading = app.screen()->findChild<QLabel *>(QStringLiteral("heading"));
+        QVERIFY(heading);
+        QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(app.child<QLabel>("tenantLine")->palette().color(QPalette::WindowText).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(app.child<QLineEdit>("usuarioField")->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(app.child<QLineEdit>("usuarioField")->palette().color(QPalette::Base).alpha(), 0);
+    }
+    QApplication::setPalette(before);
 }
 
 #include "runner/test_registry.h"
