@@ -23,8 +23,7 @@ namespace {
 
     QString clock(const QDateTime &moment)
     {
-        return QLocale(QLocale::English, QLocale::UnitedStates)
-            .toString(moment, QStringLiteral("dd/MM/yyyy hh:mm AP"));
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(moment, QStringLiteral("dd/MM/yyyy hh:mm AP"));
     }
 
     bool hasZone(const QString &t)
@@ -112,8 +111,8 @@ namespace {
                 if (q <= 0)
                     continue;
                 any = true;
-                lines << TicketLine::kvLine(QStringLiteral("L. %1 x %2:").arg(key).arg(q),
-                    cash_ticket::fmtMoney(double(q) * value));
+                lines << TicketLine::kvLine(
+                    QStringLiteral("L. %1 x %2:").arg(key).arg(q), cash_ticket::fmtMoney(double(q) * value));
             }
             if (!any)
                 lines << TicketLine::textLine(
@@ -229,8 +228,7 @@ QString aperturaDe(const Json &flujo)
 QString cierreDe(const Json &flujo)
 {
     const bool closedAt = isPresent(flujo, "closed_at");
-    const QString c
-        = fmtFechaHora(valueAt(flujo, closedAt ? "closed_at" : "fecha"), valueAt(flujo, "hora_cierre"));
+    const QString c = fmtFechaHora(valueAt(flujo, closedAt ? "closed_at" : "fecha"), valueAt(flujo, "hora_cierre"));
     return c.isEmpty() ? fmtUtcHonduras(valueAt(flujo, closedAt ? "closed_at" : "updated_at")) : c;
 }
 

@@ -53,38 +53,51 @@ private slots:
         QTest::addColumn<QString>("flujo");
         QTest::addColumn<QString>("apertura");
         QTest::addColumn<QString>("cierre");
-        QTest::newRow("date and time of opening")
-            << R"({"fecha": "2024-05-01", "hora_apertura": "08:15:00"})" << "01/05/2024 08:15 AM"
-            << "01/05/2024 12:00 AM";
-        QTest::newRow("UTC stamp with microseconds")
-            << R"({"created_at": "2024-05-01T14:30:00.000000Z"})" << "01/05/2024 08:30 AM" << "";
-        QTest::newRow("UTC stamp without zone") << R"({"created_at": "2024-05-01 14:30:00"})" << "01/05/2024 08:30 AM"
+        QTest::newRow("date and time of opening") << R"({"fecha": "2024-05-01", "hora_apertura": "08:15:00"})"
+                                                  << "01/05/2024 08:15 AM"
+                                                  << "01/05/2024 12:00 AM";
+        QTest::newRow("UTC stamp with microseconds") << R"({"created_at": "2024-05-01T14:30:00.000000Z"})"
+                                                     << "01/05/2024 08:30 AM"
+                                                     << "";
+        QTest::newRow("UTC stamp without zone") << R"({"created_at": "2024-05-01 14:30:00"})"
+                                                << "01/05/2024 08:30 AM"
                                                 << "";
-        QTest::newRow("a date alone is not shifted") << R"({"created_at": "2024-05-01"})" << "01/05/2024 12:00 AM"
+        QTest::newRow("a date alone is not shifted") << R"({"created_at": "2024-05-01"})"
+                                                     << "01/05/2024 12:00 AM"
                                                      << "";
         QTest::newRow("UTC after midnight is the evening before")
             << R"({"created_at": "2024-05-02T03:30:00Z", "updated_at": "2024-05-02T05:59:00Z"})"
-            << "01/05/2024 09:30 PM" << "01/05/2024 11:59 PM";
-        QTest::newRow("six in the morning UTC is midnight")
-            << R"({"created_at": "2024-05-02T06:00:00Z"})" << "02/05/2024 12:00 AM" << "";
+            << "01/05/2024 09:30 PM"
+            << "01/05/2024 11:59 PM";
+        QTest::newRow("six in the morning UTC is midnight") << R"({"created_at": "2024-05-02T06:00:00Z"})"
+                                                            << "02/05/2024 12:00 AM"
+                                                            << "";
         QTest::newRow("a date without opening time is midnight, not the stamp")
-            << R"({"fecha": "2024-05-01", "created_at": "2024-05-01T20:00:00Z"})" << "01/05/2024 12:00 AM"
+            << R"({"fecha": "2024-05-01", "created_at": "2024-05-01T20:00:00Z"})"
+            << "01/05/2024 12:00 AM"
             << "01/05/2024 12:00 AM";
         QTest::newRow("closing on the evening's own day")
             << R"({"fecha": "2024-05-01", "hora_apertura": "07:45:00", "closed_at": "2024-05-02T01:30:00.000000Z",
                    "hora_cierre": "19:30:00"})"
-            << "01/05/2024 07:45 AM" << "01/05/2024 07:30 PM";
+            << "01/05/2024 07:45 AM"
+            << "01/05/2024 07:30 PM";
         QTest::newRow("closing just before midnight")
             << R"({"fecha": "2024-05-01", "hora_apertura": "18:00", "hora_cierre": "23:59:00"})"
-            << "01/05/2024 06:00 PM" << "01/05/2024 11:59 PM";
+            << "01/05/2024 06:00 PM"
+            << "01/05/2024 11:59 PM";
         QTest::newRow("closing from the last update")
             << R"({"created_at": "2024-05-01T12:00:00Z", "updated_at": "2024-05-02T04:00:00.000000Z"})"
-            << "01/05/2024 06:00 AM" << "01/05/2024 10:00 PM";
+            << "01/05/2024 06:00 AM"
+            << "01/05/2024 10:00 PM";
         QTest::newRow("a stamp with an offset") << R"({"fecha": "2024-05-01T23:30:00+00:00"})"
-                                                << "01/05/2024 12:00 AM" << "01/05/2024 12:00 AM";
-        QTest::newRow("an unreadable stamp prints as received")
-            << R"({"created_at": "ayer", "updated_at": "hoy"})" << "ayer" << "hoy";
-        QTest::newRow("nothing to tell") << R"({})" << "" << "";
+                                                << "01/05/2024 12:00 AM"
+                                                << "01/05/2024 12:00 AM";
+        QTest::newRow("an unreadable stamp prints as received") << R"({"created_at": "ayer", "updated_at": "hoy"})"
+                                                                << "ayer"
+                                                                << "hoy";
+        QTest::newRow("nothing to tell") << R"({})"
+                                         << ""
+                                         << "";
     }
     void opensAndClosesAtHondurasTime()
     {
@@ -136,8 +149,8 @@ private slots:
                    "---", "*CUADRE FINAL", "Debe tener en caja: = L. 1,250.50", "Diferencia: = L. -0.50", "_" };
         QTest::newRow("closing from the stored balance, nothing expected")
             << R"({"saldo_final": "900.5"})" << int(FlujoCajaTicketTipo::cierre) << false << "-"
-            << QStringList { "*CIERRE DE CAJA", "Flujo #7", "---", "Saldo final: = L. 900.50", "---",
-                   "*CUADRE FINAL", "_" };
+            << QStringList { "*CIERRE DE CAJA", "Flujo #7", "---", "Saldo final: = L. 900.50", "---", "*CUADRE FINAL",
+                   "_" };
         QTest::newRow("administrator's closing without any totals")
             << R"({"saldo_final": ""})" << int(FlujoCajaTicketTipo::cierre) << true << "-"
             << QStringList { "*CIERRE DE CAJA", "Flujo #7", "---", "---", "*CUADRE EFECTIVO", "---", "*COBROS", "---",

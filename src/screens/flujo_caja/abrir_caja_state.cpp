@@ -92,8 +92,7 @@ QStringList AbrirCajaState::aperturaTicket(const QString &saldoTyped, const QDat
     lines << QStringLiteral("APERTURA DE CAJA");
     if (m_user && !m_user->name.trimmed().isEmpty())
         lines << QStringLiteral("Usuario: ") + m_user->name;
-    lines << QLocale(QLocale::English, QLocale::UnitedStates)
-                 .toString(nowLocal, QStringLiteral("dd/MM/yyyy hh:mm AP"));
+    lines << QLocale(QLocale::English, QLocale::UnitedStates).toString(nowLocal, QStringLiteral("dd/MM/yyyy hh:mm AP"));
     if (const QString nombre = cajaNombreSeleccionada(); !nombre.trimmed().isEmpty())
         lines << QStringLiteral("Caja: ") + nombre;
     else if (m_seleccion && !m_seleccion->isEmpty())

@@ -59,7 +59,8 @@ CerrarCajaScreen::CerrarCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaSe
     m_print = standard_actions::make(StandardCommand::Imprimir, this, {}, QStringLiteral("Imprimir resumen"));
     connect(m_print, &QAction::triggered, this, [this] { previewCierre(); });
     bar->addAction(m_print);
-    m_conteo = bar->addCommand(QStringLiteral("calculate"), QStringLiteral("Conteo / Cuadre"), QStringLiteral("conteo"));
+    m_conteo
+        = bar->addCommand(QStringLiteral("calculate"), QStringLiteral("Conteo / Cuadre"), QStringLiteral("conteo"));
     connect(m_conteo, &QAction::triggered, this,
         [nav = m_nav, id = m_id] { nav.open(QStringLiteral("/flujo-caja/conteo/") + QString::number(id)); });
     layout->addWidget(bar);

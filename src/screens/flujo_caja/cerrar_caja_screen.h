@@ -21,8 +21,8 @@ class SaldoField;
 class CerrarCajaScreen : public QWidget {
     Q_OBJECT
 public:
-    CerrarCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaService, qint64 flujoId,
-        const AuthService *authService, Navigator navigator, QWidget *parent = nullptr);
+    CerrarCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaService, qint64 flujoId, const AuthService *authService,
+        Navigator navigator, QWidget *parent = nullptr);
 
     FormView *form() const { return m_form; }
     SaldoField *saldoField() const { return m_saldo; }

@@ -42,6 +42,5 @@ private:
     QPushButton *m_usar;
     QPushButton *m_limpiar;
     QPushButton *m_cancelar;
-    std::shared_ptr<std::optional<ContarDineroResult>> m_answer
-        = std::make_shared<std::optional<ContarDineroResult>>();
+    std::shared_ptr<std::optional<ContarDineroResult>> m_answer = std::make_shared<std::optional<ContarDineroResult>>();
 };

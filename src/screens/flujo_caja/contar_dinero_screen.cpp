@@ -50,7 +50,8 @@ ContarDineroScreen::ContarDineroScreen(const AuthService *, Navigator navigator,
     m_manual->setObjectName(QStringLiteral("totalManual"));
     m_manual->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     manualLabel->setBuddy(m_manual);
-    m_clearManual = m_manual->addAction(material_icons::themedIcon(QStringLiteral("close")), QLineEdit::TrailingPosition);
+    m_clearManual
+        = m_manual->addAction(material_icons::themedIcon(QStringLiteral("close")), QLineEdit::TrailingPosition);
     m_clearManual->setToolTip(QStringLiteral("Limpiar total manual"));
     m_clearManual->setText(QStringLiteral("Limpiar total manual"));
     connect(m_clearManual, &QAction::triggered, m_manual, &QLineEdit::clear);

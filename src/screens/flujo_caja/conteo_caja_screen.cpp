@@ -110,7 +110,8 @@ ConteoCajaScreen::ConteoCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaSe
     m_diferencia = new QLabel;
     m_diferencia->setObjectName(QStringLiteral("diferencia"));
     diffRow->addWidget(m_diferencia, 1);
-    auto *printButton = new QPushButton(material_icons::themedIcon(QStringLiteral("print")), QStringLiteral("Imprimir"));
+    auto *printButton
+        = new QPushButton(material_icons::themedIcon(QStringLiteral("print")), QStringLiteral("Imprimir"));
     printButton->setObjectName(QStringLiteral("imprimirConteo"));
     style_roles::apply(printButton, StyleRole::OutlineButton);
     connect(printButton, &QPushButton::clicked, this, [this] { imprimir(); });
@@ -197,8 +198,8 @@ QStringList ConteoCajaScreen::summaryTexts() const
 void ConteoCajaScreen::refreshDifference()
 {
     m_diferencia->setText(QStringLiteral("Diferencia: ") + ConteoCajaState::fmtMoney(m_state.diferencia()));
-    style_roles::apply(m_diferencia, m_state.cuadra() ? StyleRole::Success : StyleRole::Danger,
-        QStringLiteral("font-weight: bold;"));
+    style_roles::apply(
+        m_diferencia, m_state.cuadra() ? StyleRole::Success : StyleRole::Danger, QStringLiteral("font-weight: bold;"));
 }
 
 void ConteoCajaScreen::contarDinero()

@@ -22,8 +22,8 @@ class SaldoField;
 class ConteoCajaScreen : public QWidget {
     Q_OBJECT
 public:
-    ConteoCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaService, qint64 flujoId,
-        const AuthService *authService, Navigator navigator, QWidget *parent = nullptr);
+    ConteoCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaService, qint64 flujoId, const AuthService *authService,
+        Navigator navigator, QWidget *parent = nullptr);
 
     const ConteoCajaState &state() const { return m_state; }
     LoadStateStack *stack() const { return m_stack; }

@@ -31,8 +31,10 @@ QList<ConteoCajaState::Section> ConteoCajaState::sections() const
         return topKey.empty() ? 0.0 : lenient_money::parse(valueAt(top, topKey));
     };
     QList<Section> out;
-    out.append({ QString(), { { QStringLiteral("Saldo inicial"), lenient_money::parse(valueAt(top, "saldo_inicial")) } } });
-    out.append({ QStringLiteral("Cuadre final"), { { QStringLiteral("Debe tener en caja"), amount({ "efectivo_esperado" }) } } });
+    out.append(
+        { QString(), { { QStringLiteral("Saldo inicial"), lenient_money::parse(valueAt(top, "saldo_inicial")) } } });
+    out.append({ QStringLiteral("Cuadre final"),
+        { { QStringLiteral("Debe tener en caja"), amount({ "efectivo_esperado" }) } } });
     if (!m_admin)
         return out;
     out.append({ QStringLiteral("Cobros"),
