@@ -5,6 +5,7 @@
 #include "screens/flujo_caja/cerrar_caja_screen.h"
 #include "screens/flujo_caja/contar_dinero_screen.h"
 #include "screens/flujo_caja/conteo_caja_screen.h"
+#include "screens/flujo_caja/flujo_caja_screen.h"
 #include "screens/flujo_caja/flujo_caja_ticket_screen.h"
 #include "screens/printing/conteo_efectivo_ticket_screen.h"
 #include "screens/printing/ticket_preview_screen.h"
@@ -65,7 +66,11 @@ void cajas(RouteTable &t, const RouteServices &services)
     t.add("/cajas/nueva", perm("cajas.crear"));
     t.add("/cajas/ver/:id", perm("cajas.ver"));
     t.add("/cajas/editar/:id", perm("cajas.editar"));
-    t.add("/flujo-caja", perm("cajas.flujo.ver"));
+    t.add("/flujo-caja", perm("cajas.flujo.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        const auto client = context.client();
+        return new FlujoCajaScreen(std::make_shared<FlujoCajaService>(client), std::make_shared<CajasService>(client),
+            context.session, context.navigator());
+    });
     t.add("/flujo-caja/contar-dinero", perm("cajas.flujo.ver"))
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             return new ContarDineroScreen(context.session, context.navigator());
