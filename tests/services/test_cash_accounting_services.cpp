@@ -282,13 +282,13 @@ void TestCashAccountingServices::opensCountsAndClosesARegister()
     const Json open = run(flujos->obtenerFlujoActual(2));
     QCOMPARE(open["id"], opened["data"]["id"]);
     const qint64 id = open["id"].get<qint64>();
-    QCOMPARE(run(flujos->obtenerFlujoConteo(id))["total_esperado"], Json(500.0));
+    QCOMPARE(run(flujos->obtenerFlujoConteo(id))["resumen"]["efectivo_esperado"], Json(500.0));
     // Opening is an ordinary call: the refusal of a second opening fails.
     QVERIFY(failureOf(flujos->abrir(Json { { "caja_id", 2 }, { "saldo_inicial", "0" } }))
                 .startsWith(QStringLiteral("HttpError")));
     const Json closed = run(flujos->cerrar(id, Json { { "saldo_final", "480" } }));
     QCOMPARE(closed["data"]["estado"], Json("Cerrada"));
-    QCOMPARE(closed["data"]["diferencia"], Json(-20.0));
+    QCOMPARE(closed["data"]["resumen"]["diferencia_efectivo"], Json(-20.0));
 }
 
 void TestCashAccountingServices::retriesAnAccountsRequestOnceUnderTheUnderscorePath()

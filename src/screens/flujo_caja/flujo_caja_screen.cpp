@@ -143,11 +143,12 @@ FlujoCajaScreen::FlujoCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaServ
         this);
     QTableView *table = m_list->table();
     table->setColumnHidden(7, true);
-    table->setMinimumWidth(900);
     // The date cell's two lines: the opening and, under it, the last update.
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().lineSpacing() * 2 + 12);
-    table->setColumnWidth(0, 60);
-    table->setColumnWidth(1, 200);
+    // At least 900 wide in all: a narrower window scrolls the table.
+    const int widths[] = { 60, 200, 150, 120, 120, 100 };
+    for (int column = 0; column < 6; ++column)
+        table->setColumnWidth(column, widths[column]);
     bar->addAction(m_list->refreshAction());
     CardDelegate *cards = m_list->cardDelegate();
     cards->setTitleColumn(7);
