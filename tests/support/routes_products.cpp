@@ -273,6 +273,33 @@ void installProductRoutes(FakeRouteTable &routes)
             return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
         if (!unlimited(*product) && cantidad > num(field(*product, "existencias")))
             return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
+        // The stock leaves the origin and reaches the destination, in the
+        // product's own count and in its stock per branch.
+        if (!unlimited(*product)) {
+            (*product)["existencias"] = num(field(*product, "existencias")) - cantidad;
+            const auto origen = idOf(field(fields, "sucursal_origen_id"));
+            const auto destino = idOf(field(fields, "sucursal_destino_id"));
+            if ((*product)["stocks_por_sucursal"].is_array()) {
+                bool reached = false;
+                for (Json &row : (*product)["stocks_por_sucursal"]) {
+                    const auto branch = idOf(field(row, "sucursal_id"));
+                    if (branch == origen)
+                        row["existencias"] = num(field(row, "existencias")) - cantidad;
+                    else if (branch == destino) {
+                        row["existencias"] = num(field(row, "existencias")) + cantidad;
+                        reached = true;
+                    }
+                }
+                if (!reached && destino) {
+                    Json branch = Json { { "id", *destino } };
+                    if (const Json *record = store.find("sucursales", *destino))
+                        branch["nombre"] = field(*record, "nombre");
+                    (*product)["stocks_por_sucursal"].push_back(
+                        Json { { "sucursal_id", *destino }, { "existencias", cantidad }, { "sucursal", branch } });
+                }
+            }
+            (*product)["updated_at"] = Store::now();
+        }
         addMovement(store, *product, "transferencia", cantidad,
             "Transferencia a sucursal " + text(field(fields, "sucursal_destino_id")),
             field(fields, "sucursal_origen_id"));
