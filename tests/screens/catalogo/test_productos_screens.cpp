@@ -1,0 +1,412 @@
+// The product list over the fake backend: the query keys of each filter and
+// order, the first page held until a user's branch is known, a stale reply
+// dropped, the row actions a user gets; the transfer and produce dialogs
+// with their bodies, toasts and one request per press; the export files
+// read back; and the profit projection over several pages, which stops when
+// its dialog closes.
+#include "screens/productos/productos_dialogs.h"
+#include "screens/productos/productos_screen.h"
+#include "screens/productos/stock_dialogs.h"
+#include "services/empresa_service.h"
+#include "services/productos_service.h"
+#include "support/testbed.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/frames/row_actions.h"
+#include "ui/toast_service.h"
+
+#include "../../services/xlsx_reader.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString queryOf(const FakeBackend::RecordedRequest &request)
+{
+    QStringList parts;
+    for (const auto &[key, value] : request.queryItems())
+        parts << QString::fromStdString(key + "=" + value.value_or(""));
+    return parts.join(QLatin1Char('&'));
+}
+
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+Json pageOf(const Json &data, int page, int last, int total)
+{
+    return Json { { "data", data },
+        { "meta", { { "current_page", page }, { "last_page", last }, { "total", total } } } };
+}
+
+const QStringList everything
+    = { "productos.ver", "productos.crear", "productos.editar", "productos.eliminar", "transferencias.crear" };
+
+QString toastText(QWidget *place)
+{
+    const auto current = ToastService::current(place);
+    return current ? current->text : QString();
+}
+
+} // namespace
+
+class TestProductosScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_moves = std::make_shared<RecordingNavigation>(); }
+    void cleanup()
+    {
+        ToastService::dismiss();
+        ToastService::setMessengerHost(nullptr);
+        m_screen.reset();
+    }
+
+    void eachFilterAndOrderSendsItsKeys()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        auto *screen = open(false);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=all&categoria=all&orden=Fecha creado Desc"));
+        QTRY_VERIFY(screen->lookupsLoaded());
+        QVERIFY(screen->sucursalBox());
+        QCOMPARE(screen->sucursalBox()->itemText(0), QStringLiteral("Todas las Sucursales"));
+        QCOMPARE(screen->sucursalBox()->itemText(2), QStringLiteral("Sucursal Norte"));
+
+        struct Step {
+            QComboBox *box;
+            int index;
+            QString query;
+        };
+        const QList<Step> steps = {
+            { screen->categoriaBox(), 1, "page=1&sucursal=all&categoria=1&orden=Fecha creado Desc" },
+            { screen->marcaBox(), 2, "page=1&sucursal=all&categoria=1&marca=2&orden=Fecha creado Desc" },
+            { screen->marcaBox(), 0, "page=1&sucursal=all&categoria=1&orden=Fecha creado Desc" },
+            { screen->ordenBox(), 2, "page=1&sucursal=all&categoria=1&orden=Precio Asc" },
+            { screen->sucursalBox(), 2, "page=1&sucursal=2&categoria=1&orden=Precio Asc" },
+            { screen->categoriaBox(), 0, "page=1&sucursal=2&categoria=all&orden=Precio Asc" },
+        };
+        int sent = 1;
+        for (const Step &step : steps) {
+            choose(step.box, step.index);
+            QVERIFY(m_bed.waitForSettled("GET", "/api/productos", ++sent));
+            QCOMPARE(queryOf(m_bed.last()), step.query);
+        }
+        // A search of blanks is sent as typed; the view mode asks for nothing.
+        screen->list()->searchField()->setText(QStringLiteral("  "));
+        QTest::keyClick(screen->list()->searchField(), Qt::Key_Return);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos", ++sent));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=2&categoria=all&orden=Precio Asc&busqueda=  "));
+        QVERIFY(!screen->verUri(5).contains(QStringLiteral("busqueda")));
+        choose(screen->vistaBox(), 1);
+        QVERIFY(screen->list()->showsCards());
+        QTest::qWait(30);
+        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), sent);
+    }
+
+    void theLinkRestoresTheListsPlace()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        open(false, QUrlQuery(QStringLiteral("page=2&busqueda=a&orden=Precio+Desc&categoria=1")));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=2&sucursal=all&categoria=1&orden=Precio Desc&busqueda=a"));
+        // The global lookup asks for every branch whatever its link says, and offers no row action.
+        m_bed.reset();
+        auto *global = open(true, QUrlQuery(QStringLiteral("sucursal=2")));
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=all&categoria=all&orden=Fecha creado Desc"));
+        QVERIFY(!global->sucursalBox());
+        QVERIFY(!global->consultaGlobalButton());
+        QVERIFY(!global->agregarButton());
+        QVERIFY(global->list()->rowActionList().isEmpty());
+    }
+
+    // A user without "Admin" and without a branch of their own asks for no
+    // page of every branch: the first page waits for the branch list.
+    void theFirstPageWaitsForTheUsersBranch()
+    {
+        signIn(QStringLiteral("Cajero"), { "productos.ver" });
+        FakeBackend::ScriptedReply lookups
+            = FakeBackend::json(200, j(R"({"sucursales": [{"id": 7, "nombre": "Centro"}], "categorias": []})"));
+        lookups.delay = 200ms;
+        m_bed.backend.script("GET", "/api/productos/foraneas", lookups);
+        m_bed.reply("GET", "/api/productos", 200, pageOf(Json::array(), 1, 1, 0));
+        auto *screen = open(false);
+        QVERIFY(m_bed.waitForRequests("GET", "/api/productos/foraneas"));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 0);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=7&categoria=all&orden=Fecha creado Desc"));
+        QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 1);
+        QVERIFY(!screen->sucursalBox());
+        QVERIFY(screen->list()->rowAction(QStringLiteral("Movimientos")));
+        QVERIFY(!screen->list()->rowAction(QStringLiteral("Editar")));
+    }
+
+    void anOlderPageArrivingLastIsDropped()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        FakeBackend::ScriptedReply slow
+            = FakeBackend::json(200, pageOf(j(R"([{"id": 1, "nombre": "Vieja"}])"), 1, 1, 1));
+        slow.delay = 300ms;
+        m_bed.backend.scriptOnce("GET", "/api/productos", slow);
+        auto *screen = open(false);
+        QVERIFY(m_bed.waitForRequests("GET", "/api/productos"));
+        m_bed.reply("GET", "/api/productos", 200, pageOf(j(R"([{"id": 2, "nombre": "Nueva"}])"), 1, 1, 1));
+        screen->list()->load(1);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos", 2));
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->list()->model()->rowCount(), 1);
+        QCOMPARE(screen->list()->model()->text(0, 1), QStringLiteral("Nueva"));
+        QVERIFY(!screen->list()->isBusy());
+        // A reply without "meta" fails and keeps the page on show.
+        m_bed.reply("GET", "/api/productos", 200, j(R"({"data": []})"));
+        screen->list()->load(1);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos", 3));
+        QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Error al obtener productos: ")));
+        QCOMPARE(screen->list()->model()->rowCount(), 1);
+    }
+
+    void rowActionsFollowRightsAndRecords()
+    {
+        signIn(QStringLiteral("Admin"), { "productos.ver", "productos.crear" });
+        m_bed.reply("GET", "/api/empresa", 200, j(R"({"empresa": {"actividad_economica": " Restaurante "}})"));
+        m_bed.reply("GET", "/api/productos", 200,
+            pageOf(j(R"([{"id": 4, "nombre": "Pan", "existencias": 5, "producible": true, "sucursal_id": 1},
+                         {"id": "x", "nombre": "Sin id", "existencias": 5}])"),
+                1, 1, 2));
+        auto *screen = open(false);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QTRY_VERIFY(screen->restaurante());
+        QStringList texts;
+        for (QAction *a : screen->list()->rowActionList())
+            texts << a->text();
+        // Producing needs "productos.editar"; deleting and transferring their own rights.
+        QCOMPARE(texts, QStringList({ "Ver", "Movimientos", "Duplicar", "Historial" }));
+        screen->list()->selectRow(1);
+        QVERIFY(!screen->list()->rowAction(QStringLiteral("Duplicar"))->isEnabled());
+        screen->list()->selectRow(0);
+        QVERIFY(screen->list()->rowAction(QStringLiteral("Duplicar"))->isEnabled());
+        screen->list()->rowAction(QStringLiteral("Duplicar"))->trigger();
+        screen->list()->rowAction(QStringLiteral("Ver"))->trigger();
+        QCOMPARE(m_moves->moves,
+            QStringList(
+                { "replace /productos/nuevo?duplicar=4", "replace /productos/ver/4?page=1&orden=Fecha+creado+Desc" }));
+    }
+
+    void transferSendsOnceAndTellsTheRest()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        FakeBackend::ScriptedReply ok = FakeBackend::json(200, j(R"({"message": "Transferencia registrada"})"));
+        ok.delay = 150ms;
+        m_bed.backend.script("POST", "/api/productos/transferir", ok);
+        QWidget host;
+        ToastService::setMessengerHost(&host);
+        host.show();
+        int reloads = 0;
+        const Json branches = j(R"([{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}])");
+        auto *dialog = new TransferStockDialog(
+            j(R"({"id": 3, "sucursal_id": 1, "existencias": 10, "nombre": "Té"})"), service(), branches,
+            [&reloads] { ++reloads; }, &host);
+        dialog->QWidget::show();
+        // The origin is never a destination.
+        QCOMPARE(dialog->destinationBox()->count(), 1);
+        QCOMPARE(dialog->destinationBox()->itemText(0), QStringLiteral("Sucursal Norte"));
+        dialog->quantityField()->setText(QStringLiteral("6"));
+        dialog->transfer();
+        QCOMPARE(toastText(&host), QStringLiteral("Selecciona sucursal y cantidad válida (>0)"));
+        dialog->destinationBox()->setCurrentIndex(0);
+        dialog->setDate(QDate(2026, 3, 5));
+        QPointer<TransferStockDialog> guard(dialog);
+        dialog->transferButton()->click();
+        dialog->transferButton()->click();
+        QVERIFY(!dialog->transferButton()->isEnabled());
+        QVERIFY(m_bed.waitForSettled("POST", "/api/productos/transferir"));
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(m_bed.requestsTo("POST", "/api/productos/transferir"), 1);
+        QCOMPARE(m_bed.lastBody(),
+            QStringLiteral(
+                R"({"cantidad":6.0,"fecha":"2026-03-05","producto_id":3,"sucursal_destino_id":2,"sucursal_origen_id":1})"));
+        QCOMPARE(reloads, 1);
+        QCOMPARE(toastText(&host), QStringLiteral("Stock bajo (restante: 4)"));
+
+        // A refusal is told in the backend's words and keeps the input.
+        m_bed.reset();
+        m_bed.reply("POST", "/api/productos/transferir", 422, j(R"({"message": "Sin stock en origen."})"));
+        auto *again = new TransferStockDialog(
+            j(R"({"id": 3, "sucursal_id": 1, "existencias": 20})"), service(), branches, {}, &host);
+        again->QWidget::show();
+        again->destinationBox()->setCurrentIndex(0);
+        again->quantityField()->setText(QStringLiteral("2,5"));
+        again->transfer();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/productos/transferir"));
+        QTRY_COMPARE(toastText(&host), QStringLiteral("Sin stock en origen."));
+        QVERIFY(again->isVisible());
+        QCOMPARE(again->quantityField()->text(), QStringLiteral("2,5"));
+        QVERIFY(again->transferButton()->isEnabled());
+        QVERIFY(m_bed.lastBody().contains(QStringLiteral("\"cantidad\":2.5")));
+        QVERIFY(!m_bed.lastBody().contains(QStringLiteral("fecha")));
+        delete again;
+
+        // A service needs no transfer: nothing opens.
+        runTask(TransferStockDialog::show(&host, j(R"({"id": 3, "tipo": "Servicio"})"), service(), branches));
+        QCOMPARE(toastText(&host), QStringLiteral("Este producto no requiere transferencia de stock."));
+        QVERIFY(!host.findChild<TransferStockDialog *>());
+    }
+
+    void produceSendsOnceAndCallsBackOnce()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        FakeBackend::ScriptedReply ok = FakeBackend::json(200, j(R"({"message": "Producción registrada"})"));
+        ok.delay = 150ms;
+        m_bed.backend.script("POST", "/api/productos/producir/4", ok);
+        QWidget host;
+        ToastService::setMessengerHost(&host);
+        host.show();
+        runTask(ProduceProductDialog::show(&host, {}, j(R"({"id": 4, "sucursal_id": "x"})"), service()));
+        QCOMPARE(toastText(&host), QStringLiteral("Producto o sucursal inválidos."));
+        int calls = 0;
+        auto *dialog = new ProduceProductDialog(
+            j(R"({"id": 4, "sucursal_id": 1, "existencias": 10})"), service(), [&calls] { ++calls; }, &host);
+        dialog->QWidget::show();
+        QCOMPARE(dialog->estimateLabel()->text(), QStringLiteral("Nuevo stock estimado: 11"));
+        dialog->quantityField()->clear();
+        QCOMPARE(dialog->estimateLabel()->text(), QStringLiteral("Nuevo stock estimado: 10"));
+        dialog->produce();
+        QCOMPARE(toastText(&host), QStringLiteral("Cantidad inválida (>0)."));
+        dialog->quantityField()->setText(QStringLiteral("2,5"));
+        QCOMPARE(dialog->estimateLabel()->text(), QStringLiteral("Nuevo stock estimado: 12.5"));
+        QPointer<ProduceProductDialog> guard(dialog);
+        dialog->produceButton()->click();
+        dialog->produceButton()->click();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/productos/producir/4"));
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(m_bed.requestsTo("POST", "/api/productos/producir/4"), 1);
+        QCOMPARE(m_bed.lastBody(), QStringLiteral(R"({"cantidad":2.5,"sucursal_id":1})"));
+        QCOMPARE(calls, 1);
+        QCOMPARE(toastText(&host), QStringLiteral("Producción registrada (+2.5)"));
+    }
+
+    void exportWritesTheFilteredListAndOpensIt()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        QTemporaryDir dir;
+        QWidget host;
+        ToastService::setMessengerHost(&host);
+        host.show();
+        ExportDeps deps;
+        deps.service = service();
+        deps.opener = m_bed.urls;
+        deps.folders.downloads = dir.path();
+        deps.folders.temporary = dir.path();
+        deps.today = [] { return QDate(2025, 3, 5); };
+        productos::Filtros f;
+        f.categoria = QStringLiteral("1");
+        runTask(ExportProductosDialog::exportar(&host, deps, f, true));
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("sucursal=all&categoria=1"));
+        const QString xlsx = dir.filePath(QStringLiteral("Productos_2025-03-05.xlsx"));
+        const std::optional<XlsxSheet> sheet = readFirstSheet(xlsx);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->cell(1, 1), QStringLiteral("ID"));
+        QVERIFY(sheet->rows.size() > 2);
+        QCOMPARE(toastText(&host), QStringLiteral("Excel descargado en Descargas"));
+        QCOMPARE(m_bed.urls->opened(), QList<QUrl>({ QUrl::fromLocalFile(xlsx) }));
+
+        // The CSV, and a file that cannot be opened: its place stays on screen.
+        m_bed.urls->setAnswer(false);
+        runTask(ExportProductosDialog::exportar(&host, deps, f, false));
+        QFile csv(dir.filePath(QStringLiteral("Productos_2025-03-05.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(csv.readAll());
+        QVERIFY(text.contains(QStringLiteral("Café americano")));
+        QVERIFY(text.startsWith(QStringLiteral("ID")) || text.startsWith(QStringLiteral("\uFEFFID")));
+        QTRY_VERIFY(host.findChild<QDialog *>(QStringLiteral("exportPathNotice")));
+        QCOMPARE(host.findChild<QLabel *>(QStringLiteral("exportPath"))->text(),
+            QStringLiteral("Archivo en: ") + csv.fileName());
+
+        f.busqueda = QStringLiteral("nada que coincida");
+        runTask(ExportProductosDialog::exportar(&host, deps, f, true));
+        QCOMPARE(toastText(&host), QStringLiteral("No hay productos para exportar"));
+        // A failed request says so, not "Generando archivo".
+        m_bed.reply("GET", "/api/productos/export", 500, j(R"({"message": "Caído"})"));
+        runTask(ExportProductosDialog::exportar(&host, deps, productos::Filtros {}, false));
+        QVERIFY(toastText(&host).startsWith(QStringLiteral("Error al exportar: ")));
+    }
+
+    void projectionWalksEveryPageAndStopsWhenClosed()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        QWidget host;
+        host.show();
+        m_bed.backend.replyOnce("GET", "/api/productos", 200,
+            pageOf(j(R"([{"precio": 10, "precio_compra": 4, "existencias": 3}])"), 1, 3, 5));
+        m_bed.backend.replyOnce("GET", "/api/productos", 200,
+            pageOf(j(R"([{"precio": 2, "precio_compra": 1, "existencias": 2}])"), 2, 2, 5));
+        productos::Filtros f;
+        f.orden = QStringLiteral("Precio Asc");
+        auto *dialog = new GananciaProyeccionDialog(service(), f, &host);
+        dialog->QWidget::show();
+        QTRY_COMPARE(dialog->shownState(), QStringLiteral("done"));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 2);
+        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=2&sucursal=all&categoria=all&orden=Precio Asc"));
+        QCOMPARE(dialog->result().productos, 5);
+        QCOMPARE(dialog->result().ganancia, 20.0);
+        QVERIFY(dialog->body()->text().contains(QStringLiteral("L. 34.00 - L. 14.00 = L. 20.00")));
+        delete dialog;
+
+        // Closed while page 1 is on its way: page 2 is never asked.
+        m_bed.reset();
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, pageOf(Json::array(), 1, 50, 0));
+        slow.delay = 200ms;
+        m_bed.backend.script("GET", "/api/productos", slow);
+        auto *closing = new GananciaProyeccionDialog(service(), f, &host);
+        closing->QWidget::show();
+        QVERIFY(m_bed.waitForRequests("GET", "/api/productos"));
+        closing->close();
+        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QTest::qWait(50);
+        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 1);
+    }
+
+private:
+    void signIn(const QString &role, const QStringList &permissions)
+    {
+        QVERIFY(m_bed.signInHolding(permissions, role));
+        m_bed.reset();
+        m_bed.backend.seedDemo();
+    }
+    std::shared_ptr<ProductosService> service() { return std::make_shared<ProductosService>(m_bed.client); }
+    ProductosScreen *open(bool global, const QUrlQuery &link = {})
+    {
+        ProductosScreen::Deps deps;
+        deps.productos = service();
+        deps.empresa = std::make_shared<EmpresaService>(m_bed.client);
+        deps.session = m_bed.session.get();
+        deps.nav = Navigator(m_moves);
+        deps.opener = m_bed.urls;
+        auto *screen = new ProductosScreen(std::move(deps), global, link);
+        m_screen.reset(screen);
+        screen->resize(1000, 600);
+        ToastService::setMessengerHost(screen);
+        screen->show();
+        return screen;
+    }
+
+    Testbed m_bed;
+    std::unique_ptr<QWidget> m_screen;
+    std::shared_ptr<RecordingNavigation> m_moves;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestProductosScreens)
+#include "test_productos_screens.moc"
