@@ -32,8 +32,12 @@ QCoro::Task<Exported> writeExport(ExportDeps deps, productos::Filtros f, bool ex
     const Json list = co_await deps.service->obtenerProductosExport(f.busqueda, f.categoria, f.marca, f.sucursal);
     if (!list.is_array() || list.empty())
         co_return Exported { true, std::nullopt };
-    std::optional<QString> path = excel ? co_await ExportService::exportProductosToExcel(fileName, list, deps.folders)
-                                        : co_await ExportService::exportProductosToCSV(fileName, list, deps.folders);
+    // One await per statement: a wait inside a conditional expression is not safe with this compiler.
+    std::optional<QString> path;
+    if (excel)
+        path = co_await ExportService::exportProductosToExcel(fileName, list, deps.folders);
+    else
+        path = co_await ExportService::exportProductosToCSV(fileName, list, deps.folders);
     co_return Exported { false, std::move(path) };
 }
 

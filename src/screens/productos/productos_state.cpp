@@ -43,8 +43,13 @@ QStringList ordenes()
 
 Link linkOf(const QUrlQuery &query)
 {
-    const auto value
-        = [&](const char *key) { return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded); };
+    // A "+" in the link is a space, as the detail writes it; in the pretty
+    // form a literal "+" stays and an encoded one stays "%2B".
+    const auto value = [&](const char *key) {
+        QString raw = query.queryItemValue(QString::fromLatin1(key), QUrl::PrettyDecoded);
+        raw.replace(QLatin1Char('+'), QLatin1Char(' '));
+        return QUrl::fromPercentEncoding(raw.toUtf8());
+    };
     Link link;
     link.busqueda = value("busqueda");
     link.sucursal = value("sucursal");

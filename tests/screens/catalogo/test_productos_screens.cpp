@@ -53,6 +53,17 @@ Json pageOf(const Json &data, int page, int last, int total)
 const QStringList everything
     = { "productos.ver", "productos.crear", "productos.editar", "productos.eliminar", "transferencias.crear" };
 
+// The query of the last request to a path.
+QString lastQuery(const Testbed &bed, const std::string &path)
+{
+    const auto requests = bed.backend.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        if (it->path == path)
+            return queryOf(*it);
+    }
+    return QString();
+}
+
 QString toastText(QWidget *place)
 {
     const auto current = ToastService::current(place);
@@ -76,8 +87,9 @@ private slots:
     {
         signIn(QStringLiteral("Admin"), everything);
         auto *screen = open(false);
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=all&categoria=all&orden=Fecha creado Desc"));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
+        QCOMPARE(lastQuery(bed(), "/api/productos"),
+            QStringLiteral("page=1&sucursal=all&categoria=all&orden=Fecha creado Desc"));
         QTRY_VERIFY(screen->lookupsLoaded());
         QVERIFY(screen->sucursalBox());
         QCOMPARE(screen->sucursalBox()->itemText(0), QStringLiteral("Todas las Sucursales"));
@@ -99,32 +111,35 @@ private slots:
         int sent = 1;
         for (const Step &step : steps) {
             choose(step.box, step.index);
-            QVERIFY(m_bed.waitForSettled("GET", "/api/productos", ++sent));
-            QCOMPARE(queryOf(m_bed.last()), step.query);
+            QVERIFY(bed().waitForSettled("GET", "/api/productos", ++sent));
+            QCOMPARE(lastQuery(bed(), "/api/productos"), step.query);
         }
         // A search of blanks is sent as typed; the view mode asks for nothing.
         screen->list()->searchField()->setText(QStringLiteral("  "));
         QTest::keyClick(screen->list()->searchField(), Qt::Key_Return);
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos", ++sent));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=2&categoria=all&orden=Precio Asc&busqueda=  "));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos", ++sent));
+        QCOMPARE(lastQuery(bed(), "/api/productos"),
+            QStringLiteral("page=1&sucursal=2&categoria=all&orden=Precio Asc&busqueda=  "));
         QVERIFY(!screen->verUri(5).contains(QStringLiteral("busqueda")));
         choose(screen->vistaBox(), 1);
         QVERIFY(screen->list()->showsCards());
         QTest::qWait(30);
-        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), sent);
+        QCOMPARE(bed().requestsTo("GET", "/api/productos"), sent);
     }
 
     void theLinkRestoresTheListsPlace()
     {
         signIn(QStringLiteral("Admin"), everything);
         open(false, QUrlQuery(QStringLiteral("page=2&busqueda=a&orden=Precio+Desc&categoria=1")));
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=2&sucursal=all&categoria=1&orden=Precio Desc&busqueda=a"));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
+        QCOMPARE(lastQuery(bed(), "/api/productos"),
+            QStringLiteral("page=2&sucursal=all&categoria=1&orden=Precio Desc&busqueda=a"));
         // The global lookup asks for every branch whatever its link says, and offers no row action.
-        m_bed.reset();
+        bed().reset();
         auto *global = open(true, QUrlQuery(QStringLiteral("sucursal=2")));
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=all&categoria=all&orden=Fecha creado Desc"));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
+        QCOMPARE(lastQuery(bed(), "/api/productos"),
+            QStringLiteral("page=1&sucursal=all&categoria=all&orden=Fecha creado Desc"));
         QVERIFY(!global->sucursalBox());
         QVERIFY(!global->consultaGlobalButton());
         QVERIFY(!global->agregarButton());
@@ -139,15 +154,16 @@ private slots:
         FakeBackend::ScriptedReply lookups
             = FakeBackend::json(200, j(R"({"sucursales": [{"id": 7, "nombre": "Centro"}], "categorias": []})"));
         lookups.delay = 200ms;
-        m_bed.backend.script("GET", "/api/productos/foraneas", lookups);
-        m_bed.reply("GET", "/api/productos", 200, pageOf(Json::array(), 1, 1, 0));
+        bed().backend.script("GET", "/api/productos/foraneas", lookups);
+        bed().reply("GET", "/api/productos", 200, pageOf(Json::array(), 1, 1, 0));
         auto *screen = open(false);
-        QVERIFY(m_bed.waitForRequests("GET", "/api/productos/foraneas"));
-        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 0);
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&sucursal=7&categoria=all&orden=Fecha creado Desc"));
+        QVERIFY(bed().waitForRequests("GET", "/api/productos/foraneas"));
+        QCOMPARE(bed().requestsTo("GET", "/api/productos"), 0);
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
+        QCOMPARE(lastQuery(bed(), "/api/productos"),
+            QStringLiteral("page=1&sucursal=7&categoria=all&orden=Fecha creado Desc"));
         QTest::qWait(50);
-        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 1);
+        QCOMPARE(bed().requestsTo("GET", "/api/productos"), 1);
         QVERIFY(!screen->sucursalBox());
         QVERIFY(screen->list()->rowAction(QStringLiteral("Movimientos")));
         QVERIFY(!screen->list()->rowAction(QStringLiteral("Editar")));
@@ -159,20 +175,20 @@ private slots:
         FakeBackend::ScriptedReply slow
             = FakeBackend::json(200, pageOf(j(R"([{"id": 1, "nombre": "Vieja"}])"), 1, 1, 1));
         slow.delay = 300ms;
-        m_bed.backend.scriptOnce("GET", "/api/productos", slow);
+        bed().backend.scriptOnce("GET", "/api/productos", slow);
         auto *screen = open(false);
-        QVERIFY(m_bed.waitForRequests("GET", "/api/productos"));
-        m_bed.reply("GET", "/api/productos", 200, pageOf(j(R"([{"id": 2, "nombre": "Nueva"}])"), 1, 1, 1));
+        QVERIFY(bed().waitForRequests("GET", "/api/productos"));
+        bed().reply("GET", "/api/productos", 200, pageOf(j(R"([{"id": 2, "nombre": "Nueva"}])"), 1, 1, 1));
         screen->list()->load(1);
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos", 2));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos", 2));
         QCoreApplication::processEvents();
         QCOMPARE(screen->list()->model()->rowCount(), 1);
         QCOMPARE(screen->list()->model()->text(0, 1), QStringLiteral("Nueva"));
         QVERIFY(!screen->list()->isBusy());
         // A reply without "meta" fails and keeps the page on show.
-        m_bed.reply("GET", "/api/productos", 200, j(R"({"data": []})"));
+        bed().reply("GET", "/api/productos", 200, j(R"({"data": []})"));
         screen->list()->load(1);
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos", 3));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos", 3));
         QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Error al obtener productos: ")));
         QCOMPARE(screen->list()->model()->rowCount(), 1);
     }
@@ -180,25 +196,30 @@ private slots:
     void rowActionsFollowRightsAndRecords()
     {
         signIn(QStringLiteral("Admin"), { "productos.ver", "productos.crear" });
-        m_bed.reply("GET", "/api/empresa", 200, j(R"({"empresa": {"actividad_economica": " Restaurante "}})"));
-        m_bed.reply("GET", "/api/productos", 200,
+        bed().reply("GET", "/api/empresa", 200, j(R"({"empresa": {"actividad_economica": " Restaurante "}})"));
+        bed().reply("GET", "/api/productos", 200,
             pageOf(j(R"([{"id": 4, "nombre": "Pan", "existencias": 5, "producible": true, "sucursal_id": 1},
                          {"id": "x", "nombre": "Sin id", "existencias": 5}])"),
                 1, 1, 2));
         auto *screen = open(false);
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
         QTRY_VERIFY(screen->restaurante());
         QStringList texts;
         for (QAction *a : screen->list()->rowActionList())
             texts << a->text();
         // Producing needs "productos.editar"; deleting and transferring their own rights.
-        QCOMPARE(texts, QStringList({ "Ver", "Movimientos", "Duplicar", "Historial" }));
+        QVERIFY(!screen->rights().transferir);
+        QVERIFY(!screen->rights().editar);
+        QCOMPARE(texts.join(QLatin1Char(' ')), QStringLiteral("Ver Movimientos Duplicar Historial"));
         screen->list()->selectRow(1);
         QVERIFY(!screen->list()->rowAction(QStringLiteral("Duplicar"))->isEnabled());
         screen->list()->selectRow(0);
         QVERIFY(screen->list()->rowAction(QStringLiteral("Duplicar"))->isEnabled());
         screen->list()->rowAction(QStringLiteral("Duplicar"))->trigger();
+        QTRY_COMPARE(m_moves->moves.size(), 1);
+        screen->list()->selectRow(0);
         screen->list()->rowAction(QStringLiteral("Ver"))->trigger();
+        QTRY_COMPARE(m_moves->moves.size(), 2);
         QCOMPARE(m_moves->moves,
             QStringList(
                 { "replace /productos/nuevo?duplicar=4", "replace /productos/ver/4?page=1&orden=Fecha+creado+Desc" }));
@@ -209,7 +230,7 @@ private slots:
         signIn(QStringLiteral("Admin"), everything);
         FakeBackend::ScriptedReply ok = FakeBackend::json(200, j(R"({"message": "Transferencia registrada"})"));
         ok.delay = 150ms;
-        m_bed.backend.script("POST", "/api/productos/transferir", ok);
+        bed().backend.script("POST", "/api/productos/transferir", ok);
         QWidget host;
         ToastService::setMessengerHost(&host);
         host.show();
@@ -231,31 +252,31 @@ private slots:
         dialog->transferButton()->click();
         dialog->transferButton()->click();
         QVERIFY(!dialog->transferButton()->isEnabled());
-        QVERIFY(m_bed.waitForSettled("POST", "/api/productos/transferir"));
+        QVERIFY(bed().waitForSettled("POST", "/api/productos/transferir"));
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(m_bed.requestsTo("POST", "/api/productos/transferir"), 1);
-        QCOMPARE(m_bed.lastBody(),
+        QCOMPARE(bed().requestsTo("POST", "/api/productos/transferir"), 1);
+        QCOMPARE(bed().lastBody(),
             QStringLiteral(
-                R"({"cantidad":6.0,"fecha":"2026-03-05","producto_id":3,"sucursal_destino_id":2,"sucursal_origen_id":1})"));
+                R"({"producto_id":3,"sucursal_origen_id":1,"sucursal_destino_id":2,"cantidad":6.0,"fecha":"2026-03-05"})"));
         QCOMPARE(reloads, 1);
         QCOMPARE(toastText(&host), QStringLiteral("Stock bajo (restante: 4)"));
 
         // A refusal is told in the backend's words and keeps the input.
-        m_bed.reset();
-        m_bed.reply("POST", "/api/productos/transferir", 422, j(R"({"message": "Sin stock en origen."})"));
+        bed().reset();
+        bed().reply("POST", "/api/productos/transferir", 422, j(R"({"message": "Sin stock en origen."})"));
         auto *again = new TransferStockDialog(
             j(R"({"id": 3, "sucursal_id": 1, "existencias": 20})"), service(), branches, {}, &host);
         again->QWidget::show();
         again->destinationBox()->setCurrentIndex(0);
         again->quantityField()->setText(QStringLiteral("2,5"));
         again->transfer();
-        QVERIFY(m_bed.waitForSettled("POST", "/api/productos/transferir"));
+        QVERIFY(bed().waitForSettled("POST", "/api/productos/transferir"));
         QTRY_COMPARE(toastText(&host), QStringLiteral("Sin stock en origen."));
         QVERIFY(again->isVisible());
         QCOMPARE(again->quantityField()->text(), QStringLiteral("2,5"));
         QVERIFY(again->transferButton()->isEnabled());
-        QVERIFY(m_bed.lastBody().contains(QStringLiteral("\"cantidad\":2.5")));
-        QVERIFY(!m_bed.lastBody().contains(QStringLiteral("fecha")));
+        QVERIFY(bed().lastBody().contains(QStringLiteral("\"cantidad\":2.5")));
+        QVERIFY(!bed().lastBody().contains(QStringLiteral("fecha")));
         delete again;
 
         // A service needs no transfer: nothing opens.
@@ -269,7 +290,7 @@ private slots:
         signIn(QStringLiteral("Admin"), everything);
         FakeBackend::ScriptedReply ok = FakeBackend::json(200, j(R"({"message": "Producción registrada"})"));
         ok.delay = 150ms;
-        m_bed.backend.script("POST", "/api/productos/producir/4", ok);
+        bed().backend.script("POST", "/api/productos/producir/4", ok);
         QWidget host;
         ToastService::setMessengerHost(&host);
         host.show();
@@ -289,10 +310,10 @@ private slots:
         QPointer<ProduceProductDialog> guard(dialog);
         dialog->produceButton()->click();
         dialog->produceButton()->click();
-        QVERIFY(m_bed.waitForSettled("POST", "/api/productos/producir/4"));
+        QVERIFY(bed().waitForSettled("POST", "/api/productos/producir/4"));
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(m_bed.requestsTo("POST", "/api/productos/producir/4"), 1);
-        QCOMPARE(m_bed.lastBody(), QStringLiteral(R"({"cantidad":2.5,"sucursal_id":1})"));
+        QCOMPARE(bed().requestsTo("POST", "/api/productos/producir/4"), 1);
+        QCOMPARE(bed().lastBody(), QStringLiteral(R"({"sucursal_id":1,"cantidad":2.5})"));
         QCOMPARE(calls, 1);
         QCOMPARE(toastText(&host), QStringLiteral("Producción registrada (+2.5)"));
     }
@@ -306,24 +327,24 @@ private slots:
         host.show();
         ExportDeps deps;
         deps.service = service();
-        deps.opener = m_bed.urls;
+        deps.opener = bed().urls;
         deps.folders.downloads = dir.path();
         deps.folders.temporary = dir.path();
         deps.today = [] { return QDate(2025, 3, 5); };
         productos::Filtros f;
         f.categoria = QStringLiteral("1");
         runTask(ExportProductosDialog::exportar(&host, deps, f, true));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("sucursal=all&categoria=1"));
+        QCOMPARE(lastQuery(bed(), "/api/productos/export"), QStringLiteral("sucursal=all&categoria=1"));
         const QString xlsx = dir.filePath(QStringLiteral("Productos_2025-03-05.xlsx"));
         const std::optional<XlsxSheet> sheet = readFirstSheet(xlsx);
         QVERIFY(sheet);
         QCOMPARE(sheet->cell(1, 1), QStringLiteral("ID"));
         QVERIFY(sheet->rows.size() > 2);
         QCOMPARE(toastText(&host), QStringLiteral("Excel descargado en Descargas"));
-        QCOMPARE(m_bed.urls->opened(), QList<QUrl>({ QUrl::fromLocalFile(xlsx) }));
+        QCOMPARE(bed().urls->opened(), QList<QUrl>({ QUrl::fromLocalFile(xlsx) }));
 
         // The CSV, and a file that cannot be opened: its place stays on screen.
-        m_bed.urls->setAnswer(false);
+        bed().urls->setAnswer(false);
         runTask(ExportProductosDialog::exportar(&host, deps, f, false));
         QFile csv(dir.filePath(QStringLiteral("Productos_2025-03-05.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
@@ -338,7 +359,7 @@ private slots:
         runTask(ExportProductosDialog::exportar(&host, deps, f, true));
         QCOMPARE(toastText(&host), QStringLiteral("No hay productos para exportar"));
         // A failed request says so, not "Generando archivo".
-        m_bed.reply("GET", "/api/productos/export", 500, j(R"({"message": "Caído"})"));
+        bed().reply("GET", "/api/productos/export", 500, j(R"({"message": "Caído"})"));
         runTask(ExportProductosDialog::exportar(&host, deps, productos::Filtros {}, false));
         QVERIFY(toastText(&host).startsWith(QStringLiteral("Error al exportar: ")));
     }
@@ -348,52 +369,56 @@ private slots:
         signIn(QStringLiteral("Admin"), everything);
         QWidget host;
         host.show();
-        m_bed.backend.replyOnce("GET", "/api/productos", 200,
+        bed().backend.replyOnce("GET", "/api/productos", 200,
             pageOf(j(R"([{"precio": 10, "precio_compra": 4, "existencias": 3}])"), 1, 3, 5));
-        m_bed.backend.replyOnce("GET", "/api/productos", 200,
+        bed().backend.replyOnce("GET", "/api/productos", 200,
             pageOf(j(R"([{"precio": 2, "precio_compra": 1, "existencias": 2}])"), 2, 2, 5));
         productos::Filtros f;
         f.orden = QStringLiteral("Precio Asc");
         auto *dialog = new GananciaProyeccionDialog(service(), f, &host);
         dialog->QWidget::show();
         QTRY_COMPARE(dialog->shownState(), QStringLiteral("done"));
-        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 2);
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=2&sucursal=all&categoria=all&orden=Precio Asc"));
+        QCOMPARE(bed().requestsTo("GET", "/api/productos"), 2);
+        QCOMPARE(
+            lastQuery(bed(), "/api/productos"), QStringLiteral("page=2&sucursal=all&categoria=all&orden=Precio Asc"));
         QCOMPARE(dialog->result().productos, 5);
         QCOMPARE(dialog->result().ganancia, 20.0);
         QVERIFY(dialog->body()->text().contains(QStringLiteral("L. 34.00 - L. 14.00 = L. 20.00")));
         delete dialog;
 
         // Closed while page 1 is on its way: page 2 is never asked.
-        m_bed.reset();
+        bed().reset();
         FakeBackend::ScriptedReply slow = FakeBackend::json(200, pageOf(Json::array(), 1, 50, 0));
         slow.delay = 200ms;
-        m_bed.backend.script("GET", "/api/productos", slow);
+        bed().backend.script("GET", "/api/productos", slow);
         auto *closing = new GananciaProyeccionDialog(service(), f, &host);
         closing->QWidget::show();
-        QVERIFY(m_bed.waitForRequests("GET", "/api/productos"));
+        QVERIFY(bed().waitForRequests("GET", "/api/productos"));
         closing->close();
-        QVERIFY(m_bed.waitForSettled("GET", "/api/productos"));
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
         QTest::qWait(50);
-        QCOMPARE(m_bed.requestsTo("GET", "/api/productos"), 1);
+        QCOMPARE(bed().requestsTo("GET", "/api/productos"), 1);
     }
 
 private:
     void signIn(const QString &role, const QStringList &permissions)
     {
-        QVERIFY(m_bed.signInHolding(permissions, role));
-        m_bed.reset();
-        m_bed.backend.seedDemo();
+        // Each test signs in, on a backend of its own, as the user it needs.
+        m_screen.reset();
+        m_bedp = std::make_unique<Testbed>();
+        QVERIFY(bed().signInHolding(permissions, role));
+        bed().reset();
+        bed().backend.seedDemo();
     }
-    std::shared_ptr<ProductosService> service() { return std::make_shared<ProductosService>(m_bed.client); }
+    std::shared_ptr<ProductosService> service() { return std::make_shared<ProductosService>(bed().client); }
     ProductosScreen *open(bool global, const QUrlQuery &link = {})
     {
         ProductosScreen::Deps deps;
         deps.productos = service();
-        deps.empresa = std::make_shared<EmpresaService>(m_bed.client);
-        deps.session = m_bed.session.get();
+        deps.empresa = std::make_shared<EmpresaService>(bed().client);
+        deps.session = bed().session.get();
         deps.nav = Navigator(m_moves);
-        deps.opener = m_bed.urls;
+        deps.opener = bed().urls;
         auto *screen = new ProductosScreen(std::move(deps), global, link);
         m_screen.reset(screen);
         screen->resize(1000, 600);
@@ -402,7 +427,8 @@ private:
         return screen;
     }
 
-    Testbed m_bed;
+    Testbed &bed() { return *m_bedp; }
+    std::unique_ptr<Testbed> m_bedp;
     std::unique_ptr<QWidget> m_screen;
     std::shared_ptr<RecordingNavigation> m_moves;
 };
