@@ -14,6 +14,12 @@
 
 using Json = nlohmann::ordered_json;
 
+// The JSON type's own code is compiled once, in json_instances.cpp, rather
+// than in every unit that reads or builds a value.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template struct nlohmann::ordered_map<std::string, Json>;
+extern template class std::vector<Json>;
+
 // The deepest nesting of objects and lists parseJson accepts.
 inline constexpr std::size_t maxJsonDepth = 512;
 

@@ -11,8 +11,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 
@@ -82,6 +82,8 @@ QStringList sectionTitles(QWidget *drawer)
 
 class TestAppLaunch : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase();
     void administratorSignsInToTheShell();

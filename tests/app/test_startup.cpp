@@ -2,13 +2,15 @@
 // waits for the network.
 #include "app/startup.h"
 #include "core/api_client.h"
+#include "core/client_settings.h"
 #include "core/run_task.h"
 #include "core/trusted_root.h"
 
-#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
-#include <QtTest>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -44,8 +46,18 @@ private slots:
 
     void restoresStoredSessionWithoutNetwork()
     {
-        // An unreachable backend address: the restore must not touch it.
-        ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:9");
+        // A backend that takes the connection and never answers, with a
+        // client that would wait for it for ten minutes: a start-up that
+        // waited for the session's context would not come back in this
+        // test's time.
+        QTcpServer held;
+        QVERIFY(held.listen(QHostAddress::LocalHost));
+        const ClientSettings before = ClientSettings::configured();
+        const auto restore = qScopeGuard([&] { ClientSettings::configured() = before; });
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(held.serverPort());
+        ClientSettings::configured().baseUrl = address;
+        ClientSettings::configured().receiveTimeout = std::chrono::minutes(10);
+        ClientSettings::configured().overallTimeout = std::chrono::minutes(10);
         auto prefs = std::make_shared<MemoryPreferences>();
         auto secure = std::make_shared<MemorySecureStore>();
         runTask(secure->write(session_keys::token, QStringLiteral("tok-1")));
@@ -58,17 +70,14 @@ private slots:
         StartupEnvironment env { prefs, secure, PushProjectOptions {}, [&](const QString &l) { console << l; },
             QString() };
 
-        QElapsedTimer timer;
-        timer.start();
         auto session = runTask(runStartup(std::move(env)));
-        QVERIFY2(timer.elapsed() < 2000, "start-up must not wait for the backend");
 
         QVERIFY(session->isSignedIn());
         QCOMPARE(session->user()->name, QStringLiteral("Ana"));
         QVERIFY(session->hasPermission(QStringLiteral("ventas.ver")));
-        QVERIFY(session->isSuperTenant()); // the stored flag stands: the refresh failed silently
+        QVERIFY(session->isSuperTenant()); // the stored flag stands until a refresh says otherwise
         // From here on the session's own requests go through the configured client.
-        QCOMPARE(session->client()->settings().baseUrl, QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(session->client()->settings().baseUrl, address);
 
         QCOMPARE(console.size(), 1);
         QVERIFY(console.first().startsWith(QStringLiteral("Firebase no inicializado todavía: ")));
@@ -127,7 +136,8 @@ private slots:
         startBundledRootLoad();
         QVERIFY(bundledRootLoadStarted());
         QVERIFY(QThreadPool::globalInstance()->waitForDone(0));
-        QTRY_VERIFY(!bundledRootLoadRunning());
+        // Reading the system's roots takes seconds on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!bundledRootLoadRunning(), 60000);
         resetBundledRootCaForTests();
     }
 

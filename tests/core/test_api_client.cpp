@@ -8,12 +8,14 @@
 #include "core/trusted_root.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/json_text.h"
 
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <httplib.h>
 
@@ -620,8 +622,8 @@ private slots:
 
     void trustedRootIsRequiredForPrivateChain()
     {
-        const QString certs = QFINDTESTDATA("certs");
-        QVERIFY(!certs.isEmpty());
+        const QString certs = QStringLiteral(MARVA_TESTS_DIR "/core/certs");
+        QVERIFY(QFileInfo::exists(certs + "/server.pem"));
         httplib::SSLServer server(
             (certs + "/server.pem").toUtf8().constData(), (certs + "/server.key").toUtf8().constData());
         QVERIFY(server.is_valid());

@@ -4,6 +4,7 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/fake_backend.h"
+#include "support/json_text.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -54,7 +55,7 @@ const char *const userRecordText = R"({"id": 1, "nombre": "Ana, la cajera \"prin
 
 Json userRecord()
 {
-    return Json::parse(userRecordText);
+    return j(userRecordText);
 }
 
 std::string signInReply(const std::string &token = "tok-1")
@@ -205,7 +206,7 @@ void TestAuthService::sendsTheSignInExactlyAsTyped()
 
     const auto login = findRequest(h.backend, "POST", "/api/login");
     QVERIFY(login);
-    const Json expectedBody = Json::parse(R"({"login": "  ana ", "password": " ", "device_name": "macOS"})");
+    const Json expectedBody = j(R"({"login": "  ana ", "password": " ", "device_name": "macOS"})");
     QVERIFY(login->json());
     QCOMPARE(QString::fromStdString(login->json()->dump()), QString::fromStdString(expectedBody.dump()));
     QCOMPARE(headerValue(*login, "X-Tenant"), QVariant(QStringLiteral("Acme")));
@@ -804,7 +805,7 @@ void TestAuthService::treatsOnlyAnAdminOfThePlatformTenantAsOperator()
     QFETCH(bool, operatorAdmin);
     Harness h;
     QVERIFY(h.started);
-    Json user = Json::parse(R"({"id": 3, "nombre": "Op", "roles": [{"nombre": "", "permisos": []}]})");
+    Json user = j(R"({"id": 3, "nombre": "Op", "roles": [{"nombre": "", "permisos": []}]})");
     user["roles"][0]["nombre"] = role.toStdString();
     h.storeSession(QString::fromStdString(user.dump()), superTenant);
     QCOMPARE(failureText(h.auth->init()), QString());

@@ -13,7 +13,7 @@
 #include "support/hostile_server.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 

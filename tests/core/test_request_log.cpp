@@ -6,7 +6,7 @@
 #include "support/testbed.h"
 
 #include <QLoggingCategory>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -225,7 +225,7 @@ private slots:
     {
         ApiResponse reply;
         reply.status = 200;
-        reply.body = Json::parse(R"({"token": "tok-1", "user": {"id": 7, "name": "Luisa Pineda",
+        reply.body = j(R"({"token": "tok-1", "user": {"id": 7, "name": "Luisa Pineda",
             "email": "luisa@example.hn", "telefono": "9999-1234", "phone": "+50499991234", "dni": "0801199012345",
             "empleado": {"id": 3, "nombre": "Luisa", "identidad": "0801-1990-12345", "celular": "8888-0000",
             "direccion": "Col. Palmira", "fecha_nacimiento": "1990-05-01", "rtn": "08011990123456",
@@ -293,9 +293,9 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
         bed.reply("POST", "/api/users/update/7", 200,
-            Json::parse(R"({"user": {"id": 7, "name": "Ana", "email": "ana@x.hn", "remember_token": "rt-555"},
+            j(R"({"user": {"id": 7, "name": "Ana", "email": "ana@x.hn", "remember_token": "rt-555"},
                 "access_token": "at-444"})"));
-        bed.reply("GET", "/api/reportes/publico", 403, Json::parse(R"({"message": "Prohibido", "api_token": "pt-9"})"));
+        bed.reply("GET", "/api/reportes/publico", 403, j(R"({"message": "Prohibido", "api_token": "pt-9"})"));
 
         LogCapture capture;
         ApiRequest update;

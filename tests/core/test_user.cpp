@@ -1,5 +1,6 @@
 #include "core/user.h"
 #include "data/app_error.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -7,7 +8,7 @@ namespace {
 
 Json parse(const char *text)
 {
-    return Json::parse(text);
+    return j(text);
 }
 
 // None as a null QVariant, so a table can hold both.

@@ -1,6 +1,7 @@
 #include "data/api_error.h"
 #include "data/app_error.h"
 #include "data/write_outcome.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -25,7 +26,7 @@ std::exception_ptr badResponse(int status, const Json &body)
 
 std::exception_ptr badResponse(int status, const char *bodyJson)
 {
-    return badResponse(status, Json::parse(bodyJson));
+    return badResponse(status, j(bodyJson));
 }
 
 std::exception_ptr withoutResponse(HttpErrorKind kind, const QString &message)

@@ -1,5 +1,6 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -12,10 +13,6 @@ Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 }
 
 class TestJsonCast : public QObject {

@@ -1,5 +1,6 @@
 #include "core/run_task.h"
 #include "data/reply_forms.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -14,11 +15,6 @@ Q_DECLARE_METATYPE(Json)
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(dumpJson(actual), dumpJson(expected))
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 template<typename E, typename F> QString failureOf(F &&call)
 {

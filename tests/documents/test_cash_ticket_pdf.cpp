@@ -4,7 +4,7 @@
 
 #include "pdf_support/pdf_read.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace cash_ticket;
 

@@ -1,6 +1,7 @@
 // The ticket text rules and the ESC/POS bytes the thermal printer receives.
 #include "documents/escpos_stream.h"
 #include "documents/escpos_text.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -238,7 +239,7 @@ void TestEscPosStream::decidesCashDrawer()
 {
     QFETCH(QByteArray, pagos);
     QFETCH(bool, opens);
-    QCOMPARE(escPosPaidInCash(Json::parse(pagos.toStdString())), opens);
+    QCOMPARE(escPosPaidInCash(j(pagos.toStdString())), opens);
 }
 
 #include "runner/test_registry.h"

@@ -1,5 +1,6 @@
 #include "documents/factura_totals.h"
 #include "documents/sale_presentation.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ Json J(const QString &text)
     for (char &c : s)
         if (c == '\'')
             c = '"';
-    return Json::parse(s);
+    return j(s);
 }
 
 const char *const isv15 = "{'id':1,'nombre':'ISV','porcentaje':15,'activo':true}";

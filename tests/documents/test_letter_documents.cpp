@@ -9,11 +9,12 @@
 #include "documents/factura_carta_pdf.h"
 #include "pdf_support/pdf_read.h"
 #include "services/ventas_service.h"
+#include "support/json_text.h"
 #include "support/signed_in_client.h"
 
 #include "letter_fixtures.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace letter_fixture;
 
@@ -174,7 +175,7 @@ void TestLetterDocuments::readsRates()
 {
     QFETCH(QString, json);
     QFETCH(double, rate);
-    QCOMPARE(carta::parseTasa(Json::parse(json.toStdString())), rate);
+    QCOMPARE(carta::parseTasa(j(json.toStdString())), rate);
 }
 
 void TestLetterDocuments::readsDefaultFlag_data()
@@ -196,7 +197,7 @@ void TestLetterDocuments::readsDefaultFlag()
 {
     QFETCH(QString, json);
     QFETCH(bool, isDefault);
-    const Json moneda { { "id", 1 }, { "es_predeterminada", Json::parse(json.toStdString()) } };
+    const Json moneda { { "id", 1 }, { "es_predeterminada", j(json.toStdString()) } };
     QCOMPARE(carta::esPredeterminada(moneda), isDefault);
 }
 
@@ -370,7 +371,7 @@ void TestLetterDocuments::invoiceConvertsEveryAmount()
     QFETCH(QStringList, expected);
     FacturaCartaContent content = facturaContent(precio < 0 ? letter_fixture::factura() : ventaSimple(precio));
     if (!monedaJson.isEmpty())
-        content.moneda = Json::parse(monedaJson.toStdString());
+        content.moneda = j(monedaJson.toStdString());
     content.tasaBase = tasaBase;
     const QString text = plain(factura(content));
     const QString missing = missingInOrder(text, expected);
@@ -721,10 +722,10 @@ void TestLetterDocuments::quotationCurrency()
         venta["detalles"].push_back(Json { { "cantidad", 1 }, { "precio", 20 }, { "es_envio", 1 } });
     }
     if (!saleMoneda.isEmpty())
-        venta["moneda"] = Json::parse(saleMoneda.toStdString());
+        venta["moneda"] = j(saleMoneda.toStdString());
     CotizacionCartaContent content = cotizacionContent(venta);
     if (!chosen.isEmpty())
-        content.moneda = Json::parse(chosen.toStdString());
+        content.moneda = j(chosen.toStdString());
     content.tasaBase = tasaBase;
     const QString text = plain(renderCotizacionCarta(content).bytes);
     const QString missing = missingInOrder(text, expected);
@@ -838,7 +839,7 @@ void TestLetterDocuments::quotationAddressLine()
 {
     QFETCH(QString, cliente);
     QFETCH(QString, line);
-    QCOMPARE(cotizacionDireccionCliente(Json::parse(cliente.toStdString())), line);
+    QCOMPARE(cotizacionDireccionCliente(j(cliente.toStdString())), line);
 }
 
 void TestLetterDocuments::quotationStaysOnePage()

@@ -5,7 +5,7 @@
 
 using namespace pdftest;
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

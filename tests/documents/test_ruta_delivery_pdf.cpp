@@ -3,6 +3,7 @@
 // size, the date in the theme colour, and the address and date rules it
 // shares with the on-screen sheet.
 #include "documents/ruta_delivery_pdf.h"
+#include "support/json_text.h"
 
 #include "core/theme_notifier.h"
 #include "data/json_cast.h"
@@ -10,7 +11,7 @@
 #include "services/ventas_service.h"
 #include "support/signed_in_client.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -180,7 +181,7 @@ private slots:
         QFETCH(QString, cliente);
         QFETCH(QString, onPdf);
         QFETCH(QString, onScreen);
-        const Json value = Json::parse(cliente.toStdString());
+        const Json value = j(cliente.toStdString());
         QCOMPARE(ruta_delivery::pdfAddress(value), onPdf);
         QCOMPARE(ruta_delivery::screenAddress(value), onScreen);
     }
@@ -208,7 +209,7 @@ private slots:
     {
         QFETCH(QString, updatedAt);
         QFETCH(QString, shown);
-        QCOMPARE(ruta_delivery::formatDate(Json::parse(updatedAt.toStdString())), shown);
+        QCOMPARE(ruta_delivery::formatDate(j(updatedAt.toStdString())), shown);
     }
 
     void sheetReadsTopToBottomOnOneLetterPage()
@@ -253,8 +254,8 @@ private slots:
         QFETCH(QStringList, inOrder);
         QFETCH(QStringList, absent);
         ruta_delivery::Content content;
-        content.venta = Json::parse(venta.toStdString());
-        content.empresa = Json::parse(empresa.toStdString());
+        content.venta = j(venta.toStdString());
+        content.empresa = j(empresa.toStdString());
         const QByteArray pdf = ruta_delivery::render(content).bytes;
         QCOMPARE(pdftest::pdfPageCount(pdf), 1);
         const QString text = pdftest::pdfPlainText(pdf);

@@ -1,6 +1,7 @@
 #include "data/app_error.h"
 #include "documents/loose_flag.h"
 #include "documents/sale_presentation.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -26,7 +27,7 @@ Json J(const char *text)
     for (char &c : s)
         if (c == '\'')
             c = '"';
-    return Json::parse(s);
+    return j(s);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "documents/cai_range.h"
 #include "documents/escpos_ticket.h"
 #include "documents/kitchen_ticket.h"
+#include "support/json_text.h"
 #include "ticket_lines.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ const Json &fixture()
         QFile file(QStringLiteral(TICKET_FIXTURE));
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot open the ticket fixture");
-        return Json::parse(file.readAll().toStdString());
+        return j(file.readAll().toStdString());
     }();
     return data;
 }

@@ -10,7 +10,7 @@
 #include "pdf_support/pdf_read.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace venta_doc;
 

@@ -5,6 +5,7 @@
 #include "data/app_error.h"
 #include "support/fake_backend.h"
 #include "support/fake_demo.h"
+#include "support/fake_routes.h"
 #include "support/testbed.h"
 
 #include <httplib.h>
@@ -14,7 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -69,7 +70,9 @@ private:
 private slots:
     void init()
     {
+        // The fake's own rules are what these tests look at.
         backend = std::make_unique<FakeBackend>();
+        backend->serveDomainEndpoints(true);
         backend->seedDemo();
         QVERIFY(backend->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
@@ -634,6 +637,7 @@ private slots:
     {
         QFETCH(QDateTime, nowUtc);
         FakeBackend demo;
+        demo.serveDomainEndpoints(true);
         demo.seedDemo();
         addDemoMonth(
             demo, std::chrono::system_clock::time_point(std::chrono::milliseconds(nowUtc.toMSecsSinceEpoch())));
@@ -853,7 +857,7 @@ private slots:
         QCOMPARE(record.at("nombre").get<std::string>(), std::string("Café de olla"));
         QCOMPARE(record.at("activo").get<std::string>(), std::string("1"));
         QCOMPARE(record.at("foto").get<std::string>(), std::string("foto.png"));
-        QCOMPARE(record.at("items"), Json::parse(R"([{"producto_id":"7"},{"producto_id":"9"}])"));
+        QCOMPARE(record.at("items"), j(R"([{"producto_id":"7"},{"producto_id":"9"}])"));
 
         for (const std::string path : { "/imagenes/foto.png", "/storage/foto.png" }) {
             const auto served = client->Get(path);
@@ -891,7 +895,7 @@ private slots:
 
         client->Post("/api/clientes/store", bearer(token), R"({"nombre":"Ana","credito":7.0})", "application/json");
         const auto posted = backend->lastRequest();
-        QCOMPARE(posted->json(), std::optional<Json>(Json::parse(R"({"nombre":"Ana","credito":7.0})")));
+        QCOMPARE(posted->json(), std::optional<Json>(j(R"({"nombre":"Ana","credito":7.0})")));
         QCOMPARE(posted->json()->at("credito").dump(), std::string("7.0"));
     }
 
@@ -899,19 +903,20 @@ private slots:
     {
         // Another backend of the same process, with records of its own.
         FakeBackend other;
-        other.addUser("ana", "secreto", Json::parse(R"({"id": 9, "name": "Ana", "roles": [{"id": 1}]})"), "t1");
-        other.seedResource("roles", Json::parse(R"([{"id": 1, "nombre": "Otro"}])"));
+        other.serveDomainEndpoints(true);
+        other.addUser("ana", "secreto", j(R"({"id": 9, "name": "Ana", "roles": [{"id": 1}]})"), "t1");
+        other.seedResource("roles", j(R"([{"id": 1, "nombre": "Otro"}])"));
         QVERIFY(other.start());
         httplib::Client otherClient("127.0.0.1", other.port());
         const std::string otherToken = other.issueToken("ana");
 
         const auto usersOf = [](const httplib::Result &result) {
-            return result && result->status == 200 ? Json::parse(result->body)["data"]["usuarios"].size() : size_t(999);
+            return result && result->status == 200 ? j(result->body)["data"]["usuarios"].size() : size_t(999);
         };
         QCOMPARE(usersOf(client->Get("/api/rol-permisos/roles/1", bearer(token))), size_t(1));
         QCOMPARE(usersOf(otherClient.Get("/api/rol-permisos/roles/1", bearer(otherToken))), size_t(0));
         const auto otherRole = otherClient.Get("/api/rol-permisos/roles/1", bearer(otherToken));
-        QCOMPARE(Json::parse(otherRole->body)["data"]["rol"]["nombre"], Json("Otro"));
+        QCOMPARE(j(otherRole->body)["data"]["rol"]["nombre"], Json("Otro"));
 
         // A route added to one backend is its own.
         backend->addRoute("POST", "api/solo-aqui/accion",
@@ -924,6 +929,13 @@ private slots:
 
     void answersOnlyWhatIsScriptedWithoutTheDomainEndpoints()
     {
+        // A backend as a test bed makes it serves no domain endpoint.
+        FakeBackend plain;
+        plain.seedDemo();
+        QVERIFY(plain.start());
+        httplib::Client plainClient("127.0.0.1", plain.port());
+        QCOMPARE(plainClient.Get("/api/rol-permisos/roles/1", bearer(plain.issueToken("admin")))->status, 404);
+
         backend->serveDomainEndpoints(false);
         QCOMPARE(client->Get("/api/rol-permisos/roles/1", bearer(token))->status, 404);
         backend->reply("GET", "/api/rol-permisos/roles/1", 200, Json { { "data", "guion" } });

@@ -3,15 +3,11 @@
 #include "models/impuesto.h"
 #include "models/marca.h"
 #include "models/producto.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
 namespace {
-
-Json j(const QString &text)
-{
-    return Json::parse(text.toStdString());
-}
 
 QString show(const Json &value)
 {

@@ -1,18 +1,15 @@
 #include "data/app_error.h"
 #include "models/empresa.h"
 #include "models/sucursal.h"
+#include "support/json_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 }
 
 class TestCompanyModels : public QObject {
@@ -52,7 +49,7 @@ void TestCompanyModels::readsTheCompanyIdLeniently()
 {
     QFETCH(QString, json);
     QFETCH(std::optional<qint64>, id);
-    QCOMPARE(Empresa::fromJson(Json::parse(json.toStdString())).id, id);
+    QCOMPARE(Empresa::fromJson(j(json.toStdString())).id, id);
 }
 
 void TestCompanyModels::readsTheQuickSaleFlag_data()
@@ -73,7 +70,7 @@ void TestCompanyModels::readsTheQuickSaleFlag()
 {
     QFETCH(QString, json);
     QFETCH(std::optional<bool>, flag);
-    QCOMPARE(Empresa::fromJson(Json::parse(json.toStdString())).ventaRapida, flag);
+    QCOMPARE(Empresa::fromJson(j(json.toStdString())).ventaRapida, flag);
 }
 
 void TestCompanyModels::failsOnATextMemberOfAnotherType()
@@ -123,7 +120,7 @@ void TestCompanyModels::findsTheCompanyInTheReply()
 {
     QFETCH(QString, reply);
     QFETCH(QString, record);
-    QCOMPARE(QString::fromUtf8(dumpJson(Empresa::recordFromReply(Json::parse(reply.toStdString())))), record);
+    QCOMPARE(QString::fromUtf8(dumpJson(Empresa::recordFromReply(j(reply.toStdString())))), record);
 }
 
 void TestCompanyModels::writesTheCompanyInKeyOrder()
@@ -183,7 +180,7 @@ void TestCompanyModels::readsBranchPricesLeniently()
 {
     QFETCH(QString, precio);
     QFETCH(std::optional<double>, value);
-    const Json map = Json::parse(QStringLiteral(R"({"productos": [{"precio": %1}]})").arg(precio).toStdString());
+    const Json map = j(QStringLiteral(R"({"productos": [{"precio": %1}]})").arg(precio).toStdString());
     QCOMPARE(Sucursal::fromMap(map).productos->first().precio, value);
 }
 
@@ -211,9 +208,9 @@ void TestCompanyModels::failsOnABranchListOfTheWrongShape()
 {
     QFETCH(QString, json);
     QFETCH(QString, message);
-    QVERIFY_THROWS_EXCEPTION(TypeFailure, Sucursal::fromMap(Json::parse(json.toStdString())));
+    QVERIFY_THROWS_EXCEPTION(TypeFailure, Sucursal::fromMap(j(json.toStdString())));
     try {
-        Sucursal::fromMap(Json::parse(json.toStdString()));
+        Sucursal::fromMap(j(json.toStdString()));
     } catch (const TypeFailure &e) {
         QCOMPARE(e.message(), message);
     }

@@ -1,4 +1,5 @@
 #include "models/contar_dinero_result.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -67,7 +68,7 @@ void TestContarDineroResult::keepsQuantitiesThroughJson()
     QCOMPARE(QString::fromStdString(json.dump()), QStringLiteral("{\"500\":2,\"1\":1,\"0.50\":1}"));
     QCOMPARE(ContarDineroResult::cantidadesFromJson(json), r.cantidades);
 
-    const Json loose = Json::parse(R"({"20": "3", "10": 2.5, "5": "x", "2": null, "1": 7})");
+    const Json loose = j(R"({"20": "3", "10": 2.5, "5": "x", "2": null, "1": 7})");
     const QList<QPair<QString, qint64>> read = ContarDineroResult::cantidadesFromJson(loose);
     QCOMPARE(read, (QList<QPair<QString, qint64>> { { "20", 3 }, { "1", 7 } }));
     QVERIFY(ContarDineroResult::cantidadesFromJson(Json::array()).isEmpty());

@@ -3,6 +3,7 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "models/model_list.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
@@ -125,14 +126,14 @@ private slots:
         QFETCH(QString, reader);
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        QCOMPARE(outcome(reader, Json::parse(json.toStdString())), expected);
+        QCOMPARE(outcome(reader, j(json.toStdString())), expected);
     }
 
     void lenientReadingStillRaisesWhatIsNoDataFailure()
     {
         // A fault in the program is not a bad row and must not vanish.
         const auto broken = [](const Json &) -> Row { throw std::logic_error("bug"); };
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, model_list::readListLeniently(Json::parse("[{}]"), broken));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, model_list::readListLeniently(j("[{}]"), broken));
     }
 
     void lenientReadingLeavesOutNonObjectsEvenForAForgivingReader()
@@ -140,8 +141,8 @@ private slots:
         // Summary rows read every key leniently and never fail; a number in
         // the list must still not become an empty row.
         const auto forgiving = [](const Json &json) { return Row { readInt(valueAt(json, "id")).value_or(0) }; };
-        QCOMPARE(ids(model_list::readListLeniently(Json::parse(R"([5, {"id": 2}, "x", [], {}])"), forgiving)),
-            QStringLiteral("2,0"));
+        QCOMPARE(
+            ids(model_list::readListLeniently(j(R"([5, {"id": 2}, "x", [], {}])"), forgiving)), QStringLiteral("2,0"));
     }
 
     void writesListsBack()

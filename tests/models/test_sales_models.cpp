@@ -7,15 +7,11 @@
 #include "models/pago.h"
 #include "models/venta.h"
 #include "models/ventas_response.h"
+#include "support/json_text.h"
 
 #include <QTest>
 
 namespace {
-
-Json j(const QString &text)
-{
-    return Json::parse(text.toStdString());
-}
 
 QString show(const Json &value)
 {

@@ -7,20 +7,11 @@
 #include "models/damaged_stock.h"
 #include "models/gastos.h"
 #include "models/proveedor.h"
+#include "support/json_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
-
-QString compact(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
 
 // The printed text of what reading throws; empty when it reads.
 template<typename F> QString failureOf(F read)
@@ -114,7 +105,7 @@ void TestStockModels::derivesTheDamagedStockActionsAndChips_data()
 void TestStockModels::derivesTheDamagedStockActionsAndChips()
 {
     QFETCH(QString, record);
-    const DamagedStock d = DamagedStock::fromJson(Json::parse(record.toStdString()));
+    const DamagedStock d = DamagedStock::fromJson(j(record.toStdString()));
     QTEST(d.estaFinalizado(), "finalizado");
     QTEST(d.puedeEditar(), "editar");
     QTEST(d.puedeResolver(), "resolver");
@@ -200,7 +191,7 @@ void TestStockModels::readsAPurchaseStrictly()
 {
     QFETCH(QString, record);
     QFETCH(QString, failure);
-    const QString printed = failureOf([&] { Compras::fromJson(Json::parse(record.toStdString())); });
+    const QString printed = failureOf([&] { Compras::fromJson(j(record.toStdString())); });
     if (failure.isEmpty())
         QCOMPARE(printed, QString());
     else
@@ -335,7 +326,7 @@ void TestStockModels::refusesASupplierOfTheWrongShape()
 {
     QFETCH(QString, json);
     QFETCH(QString, printed);
-    QCOMPARE(failureOf([&] { Proveedor::fromMap(Json::parse(json.toStdString())); }), printed);
+    QCOMPARE(failureOf([&] { Proveedor::fromMap(j(json.toStdString())); }), printed);
 }
 
 void TestStockModels::comparesSuppliersWithoutTheirLists()

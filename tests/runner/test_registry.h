@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
 
 #if defined(QT_WIDGETS_LIB)
 #include <QApplication>

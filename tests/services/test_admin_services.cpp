@@ -5,6 +5,7 @@
 #include "services/roles_permisos_service.h"
 #include "services/sucursales_service.h"
 #include "services/users_service.h"
+#include "support/json_text.h"
 #include "support/signed_in_client.h"
 
 namespace {
@@ -38,6 +39,8 @@ template<typename T> QString apiException(QCoro::Task<T> task)
 
 class TestAdminServices : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 
     SignedInClient api;
 
@@ -113,7 +116,7 @@ private slots:
         QFETCH(bool, propinas);
         QFETCH(QString, modoPago);
         QFETCH(bool, ventaRapida);
-        const Json empresa = Json::parse(record.toStdString());
+        const Json empresa = j(record.toStdString());
         QCOMPARE(empresa_settings::esRestaurante(empresa), restaurante);
         QCOMPARE(empresa_settings::isvInclusivo(empresa), inclusivo);
         QCOMPARE(empresa_settings::propinasHabilitadas(empresa), propinas);

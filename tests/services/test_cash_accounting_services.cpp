@@ -2,6 +2,7 @@
 // fiscal authorisation services against the fake backend, the accounting
 // path fallback among them.
 #include "stock_harness.h"
+#include "support/json_text.h"
 
 #include "services/asientos_service.h"
 #include "services/balances_service.h"
@@ -13,7 +14,7 @@
 #include "services/periodos_contables_service.h"
 #include "support/routes_accounting.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -54,6 +55,8 @@ DatosMoneda lempira()
 
 class TestCashAccountingServices : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 
     StockHarness h;
     std::unique_ptr<CajasService> cajas;
@@ -323,7 +326,7 @@ void TestCashAccountingServices::retriesAWriteWithTheSameVerbAndBody()
         (std::vector<Sent> { { "POST", "/api/cuentas-contables/store", "", body },
             { "POST", "/api/cuentas_contables/store", "", body } }));
 
-    h.backend.seedResource("periodos-contables", Json::parse(R"([{"id": 7, "estado": "Cerrado"}])"));
+    h.backend.seedResource("periodos-contables", j(R"([{"id": 7, "estado": "Cerrado"}])"));
     PeriodosContablesService periods(h.client);
     h.reset();
     run(periods.eliminarPeriodo(7));
@@ -375,7 +378,7 @@ void TestCashAccountingServices::readsAnOddAccountListAsAnEmptyPage()
 
 void TestCashAccountingServices::refusesAnUnbalancedEntry()
 {
-    const Json lines = Json::parse(R"([{"cuenta_contable_id":2,"debe":100,"haber":0},
+    const Json lines = j(R"([{"cuenta_contable_id":2,"debe":100,"haber":0},
         {"cuenta_contable_id":3,"debe":0,"haber":90}])");
     const Json entry { { "fecha", "2024-03-05" }, { "descripcion", "Venta" }, { "tipo", "Diario" },
         { "detalles", lines } };
@@ -425,7 +428,7 @@ void TestCashAccountingServices::readsAuthorisationsAsModels()
     QCOMPARE(stored[0].sucursalNombre, std::optional<QString>(QStringLiteral("Casa Matriz")));
     QCOMPARE(run(cai->obtenerCaiPorId(1)).prefijo, QStringLiteral("000-001-01"));
 
-    h.reply("GET", "/api/cai", 200, Json::parse(R"([{"id": 2}, 5, "texto", {"id": "3"}])"));
+    h.reply("GET", "/api/cai", 200, j(R"([{"id": 2}, 5, "texto", {"id": "3"}])"));
     const QList<Cai> mixed = run(cai->obtenerCai(QString()));
     QCOMPARE(mixed.size(), 2);
     QCOMPARE(mixed[1].id, 3);

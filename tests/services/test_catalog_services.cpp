@@ -167,6 +167,8 @@ template<typename T> QString outcomeOf(QCoro::Task<T> task)
 class TestCatalogServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     ServiceHarness h;
 
 private slots:

@@ -149,6 +149,8 @@ QStringList partsOf(const FakeBackend::RecordedRequest &r)
 class TestCustomerServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     ServiceHarness h;
 
 private slots:

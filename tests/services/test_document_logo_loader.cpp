@@ -1,6 +1,7 @@
 // The company logo of the sale documents: where it is looked for, what is
 // sent for it, and every way of getting no logo at all.
 #include "services/document_logo_loader.h"
+#include "support/json_text.h"
 
 #include "core/run_task.h"
 #include "support/signed_in_client.h"
@@ -8,7 +9,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -125,7 +126,7 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, empresa);
         QFETCH(QString, expected);
-        const auto url = DocumentLogoLoader::logoUrl(base, Json::parse(empresa.toStdString()));
+        const auto url = DocumentLogoLoader::logoUrl(base, j(empresa.toStdString()));
         if (expected.isEmpty()) {
             QVERIFY2(!url, qPrintable(url ? url->toString() : QString()));
         } else {
@@ -138,7 +139,7 @@ private slots:
     {
         m_api.backend.addFile("logo.png", pngBytes(30, 20));
         DocumentLogoLoader loader(m_base);
-        const auto image = runTask(loader.loadFor(Json::parse(R"({"logo":"logo.png"})")));
+        const auto image = runTask(loader.loadFor(j(R"({"logo":"logo.png"})")));
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(30, 20));
 
@@ -156,8 +157,7 @@ private slots:
         // The document routes ask a temporary loader: its task must not
         // reach back into it once the request is under way.
         m_api.backend.addFile("temp.png", pngBytes(12, 6));
-        QCoro::Task<std::optional<QImage>> task
-            = DocumentLogoLoader(m_base).loadFor(Json::parse(R"({"logo":"temp.png"})"));
+        QCoro::Task<std::optional<QImage>> task = DocumentLogoLoader(m_base).loadFor(j(R"({"logo":"temp.png"})"));
         const auto image = runTask(std::move(task));
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(12, 6));
@@ -167,10 +167,10 @@ private slots:
     {
         m_api.backend.addFile("cached.png", pngBytes(8, 8));
         DocumentLogoLoader first(m_base);
-        QVERIFY(runTask(first.loadFor(Json::parse(R"({"logo":"cached.png"})"))));
+        QVERIFY(runTask(first.loadFor(j(R"({"logo":"cached.png"})"))));
         // Another loader (another document) in the same run asks nothing again.
         DocumentLogoLoader second(m_base);
-        const auto again = runTask(second.loadFor(Json::parse(R"({"logo":"cached.png"})")));
+        const auto again = runTask(second.loadFor(j(R"({"logo":"cached.png"})")));
         QVERIFY(again);
         QCOMPARE(again->size(), QSize(8, 8));
         QCOMPARE(logoRequests().size(), size_t(1));
@@ -211,7 +211,7 @@ private slots:
         m_api.backend.addFile("other.png", pngBytes(4, 4));
 
         DocumentLogoLoader loader(m_base);
-        const auto image = runTask(loader.loadFor(Json::parse(R"({"logo":"bad.png"})")));
+        const auto image = runTask(loader.loadFor(j(R"({"logo":"bad.png"})")));
         QVERIFY(!image);
         QCOMPARE(logoRequests().size(), size_t(1));
     }
@@ -222,7 +222,7 @@ private slots:
         m_api.backend.scriptOnce("GET", "/imagenes/later.png", reply(404, "", "text/plain"));
         m_api.backend.addFile("later.png", pngBytes(5, 5));
         DocumentLogoLoader loader(m_base);
-        const Json empresa = Json::parse(R"({"logo":"later.png"})");
+        const Json empresa = j(R"({"logo":"later.png"})");
         QVERIFY(!runTask(loader.loadFor(empresa)));
         QVERIFY(runTask(loader.loadFor(empresa)));
         QCOMPARE(logoRequests().size(), size_t(2));
@@ -238,7 +238,7 @@ private slots:
         m_api.backend.script("GET", "/imagenes/lento.png", slow);
         QElapsedTimer t;
         t.start();
-        QVERIFY(!runTask(DocumentLogoLoader(m_base).loadFor(Json::parse(R"({"logo":"lento.png"})"))));
+        QVERIFY(!runTask(DocumentLogoLoader(m_base).loadFor(j(R"({"logo":"lento.png"})"))));
         QVERIFY2(t.elapsed() < 1500, "the logo request waited past its receive time-out");
     }
 
@@ -247,7 +247,7 @@ private slots:
         // A saved company may keep its logo's name for a new picture.
         m_api.backend.addFile("logo.png", pngBytes(3, 3));
         DocumentLogoLoader loader(m_base);
-        const Json empresa = Json::parse(R"({"logo":"logo.png"})");
+        const Json empresa = j(R"({"logo":"logo.png"})");
         QCOMPARE(runTask(loader.loadFor(empresa))->width(), 3);
         m_api.backend.addFile("logo.png", pngBytes(7, 7));
         DocumentLogoLoader::forget(*loader.logoUrl(empresa));
@@ -262,7 +262,7 @@ private slots:
         const QString base = QString::fromStdString(gone.baseUrl());
         gone.stop();
         DocumentLogoLoader loader(base);
-        QVERIFY(!runTask(loader.loadFor(Json::parse(R"({"logo":"logo.png"})"))));
+        QVERIFY(!runTask(loader.loadFor(j(R"({"logo":"logo.png"})"))));
     }
 
     void knowsTheBackendsHost_data()

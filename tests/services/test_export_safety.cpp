@@ -2,13 +2,14 @@
 // downloads folder, and cell texts that a spreadsheet would run as formulas.
 #include "core/run_task.h"
 #include "services/export_service.h"
+#include "support/json_text.h"
 #include "xlsx_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -110,7 +111,7 @@ private slots:
     {
         QFETCH(QString, name);
         const Folders where = folders(QStringLiteral("nombres"));
-        const Json rows = Json::parse(R"([{"id": 1, "existencias": 1}])");
+        const Json rows = j(R"([{"id": 1, "existencias": 1}])");
         DebugCapture capture;
         QCOMPARE(runTask(ExportService::exportProductosToCSV(name, rows, where)), std::nullopt);
         QCOMPARE(runTask(ExportService::exportProductosToExcel(name, rows, where)), std::nullopt);
@@ -184,7 +185,7 @@ private slots:
 
     void theReportsCallerTextsAreNeutralisedToo()
     {
-        const Json records = Json::parse(R"([{"producto_nombre": "=1+1", "cantidad": -2, "etapa": "@x"}])");
+        const Json records = j(R"([{"producto_nombre": "=1+1", "cantidad": -2, "etapa": "@x"}])");
         const auto path = runTask(ExportService::exportDamagedStockReportToExcel(QStringLiteral("2024-03-01"),
             QStringLiteral("2024-03-31"), QStringLiteral("d.xlsx"), QStringLiteral("=cmd|' /C calc'!A0"),
             Json::object(), records, folders(QStringLiteral("reporte"))));

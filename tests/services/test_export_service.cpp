@@ -1,18 +1,14 @@
 #include "core/run_task.h"
 #include "services/export_service.h"
+#include "support/json_text.h"
 #include "xlsx_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
-
-Json j(const char *text)
-{
-    return Json::parse(text);
-}
 
 QByteArray contents(const QString &path)
 {
@@ -222,11 +218,9 @@ private slots:
     {
         QFETCH(QString, rows);
         const Folders where = folders(QStringLiteral("malo"));
-        QCOMPARE(runTask(ExportService::exportProductosToExcel(
-                     QStringLiteral("m.xlsx"), Json::parse(rows.toStdString()), where)),
+        QCOMPARE(runTask(ExportService::exportProductosToExcel(QStringLiteral("m.xlsx"), j(rows.toStdString()), where)),
             std::nullopt);
-        QCOMPARE(runTask(ExportService::exportProductosToCSV(
-                     QStringLiteral("m.csv"), Json::parse(rows.toStdString()), where)),
+        QCOMPARE(runTask(ExportService::exportProductosToCSV(QStringLiteral("m.csv"), j(rows.toStdString()), where)),
             std::nullopt);
         QVERIFY(!QFile::exists(*where.downloads + QStringLiteral("/m.xlsx")));
         QVERIFY(!QFile::exists(*where.downloads + QStringLiteral("/m.csv")));

@@ -11,7 +11,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtTest>
+#include <QTest>
 
 #ifdef MARVA_TEST_HEIF
 #include <libheif/heif.h>

@@ -1,9 +1,10 @@
 #include "core/run_task.h"
 #include "services/ntfy_notification_service.h"
+#include "support/json_text.h"
 #include "ui/shell_fixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(NtfyConnectionStatus)
 
@@ -259,7 +260,7 @@ void TestNtfyInbox::clearsTheUnreadCountOnlyWhenThereIsOne()
 
 void TestNtfyInbox::readsTheNotificationSettings()
 {
-    const auto c = NtfyNotificationConfig::fromJson(Json::parse(R"({
+    const auto c = NtfyNotificationConfig::fromJson(j(R"({
         "server_url": "https://n.test//", "poll_timeout_seconds": "40", "topics": ["a", "", 7],
         "scopes": {"tenant": "a", "personal": "", "roles": {"Admin": "r1", "Caja": ""}}})"));
     QCOMPARE(c.serverUrl, QStringLiteral("https://n.test"));
@@ -268,7 +269,7 @@ void TestNtfyInbox::readsTheNotificationSettings()
     QCOMPARE(c.topicLabels.value("a"), QStringLiteral("Empresa"));
     QCOMPARE(c.topicLabels.value("r1"), QStringLiteral("Rol: Admin"));
     QCOMPARE(c.topicLabels.size(), 2);
-    QCOMPARE(NtfyNotificationConfig::fromJson(Json::parse(R"({"poll_timeout_seconds": 2.5})")).pollTimeoutSeconds, 25);
+    QCOMPARE(NtfyNotificationConfig::fromJson(j(R"({"poll_timeout_seconds": 2.5})")).pollTimeoutSeconds, 25);
 }
 
 void TestNtfyInbox::pushServiceStartsOnce()

@@ -120,6 +120,8 @@ const std::vector<WriteCase> &writeCases()
 class TestPersonnelServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     SignedInClient api;
 
 private slots:
@@ -252,12 +254,17 @@ private slots:
 
     void generatesThePayrollLines()
     {
-        const Json first = runTask(PlanillasService(api.client).generarDetallesPlanilla(1));
+        // Generating keeps what was there ("reemplazar": false), is sent once
+        // and hands back the backend's summary; the payroll read back is
+        // unwrapped from its "data".
+        api.answer("POST", "/api/planillas/generar-detalles/1", 200,
+            R"({"message": "Detalles generados", "resumen": {"detalles_creados": 2, "detalles_actualizados": 1}})");
+        const Json generated = runTask(PlanillasService(api.client).generarDetallesPlanilla(1));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"reemplazar":false})"));
         QCOMPARE(api.last().path, std::string("/api/planillas/generar-detalles/1"));
-        QVERIFY(first["resumen"]["detalles_creados"].get<int>() > 0);
-        const Json second = runTask(PlanillasService(api.client).generarDetallesPlanilla(1));
-        QCOMPARE(second["resumen"]["detalles_actualizados"], first["resumen"]["detalles_creados"]);
+        QCOMPARE(api.requestsTo("POST", "/api/planillas/generar-detalles/1"), 1);
+        QCOMPARE(compact(generated["resumen"]), QStringLiteral(R"({"detalles_creados":2,"detalles_actualizados":1})"));
+        api.answer("GET", "/api/planillas/1", 200, R"({"data": {"id": 1, "detalles": [{"empleado_id": 1}]}})");
         QCOMPARE(compact(runTask(PlanillasService(api.client).obtenerPlanilla(1))["detalles"][0]["empleado_id"]),
             QStringLiteral("1"));
     }

@@ -8,7 +8,7 @@
 #include "services/gastos_service.h"
 #include "services/proveedores_service.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -28,6 +28,8 @@ Q_DECLARE_METATYPE(ResultCall)
 
 class TestPurchaseServices : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 
     StockHarness h;
     std::unique_ptr<ComprasService> compras;

@@ -6,7 +6,7 @@
 #include "data/reply_forms.h"
 #include "services/record_resource.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <functional>

@@ -8,6 +8,8 @@
 class TestRelationsServices : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     SignedInClient api;
 
 private slots:

@@ -2,10 +2,13 @@
 #include "services/dashboard_service.h"
 #include "services/negocio_inteligente_service.h"
 #include "services/reportes_service.h"
+#include "support/json_text.h"
 #include "support/signed_in_client.h"
 
 class TestReportsServices : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 
     SignedInClient api;
 
@@ -45,7 +48,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(double, ingresos);
         QFETCH(double, egresos);
-        const DashboardResumen resumen = DashboardResumen::fromMap(Json::parse(body.toStdString()));
+        const DashboardResumen resumen = DashboardResumen::fromMap(j(body.toStdString()));
         QStringList got;
         for (const DashboardSeriePoint &p : resumen.series)
             got << p.label();
@@ -82,7 +85,7 @@ private slots:
         QFETCH(QString, nombre);
         QFETCH(double, total);
         QFETCH(qint64, cantidad);
-        const DashboardTopCliente c = DashboardTopCliente::fromMap(Json::parse(row.toStdString()));
+        const DashboardTopCliente c = DashboardTopCliente::fromMap(j(row.toStdString()));
         QCOMPARE(c.nombre, nombre);
         QCOMPARE(c.total, total);
         QCOMPARE(c.cantidad, cantidad);
@@ -107,11 +110,16 @@ private slots:
 
     void asksForTheSummary()
     {
+        api.answer("GET", "/api/dashboard/resumen", 200,
+            R"({"top_productos": [{"producto": "Café molido", "total": "150.50", "unidades": 3}]})");
         const DashboardResumen resumen
             = runTask(DashboardService(api.client).obtenerResumen(QString(), QStringLiteral("2024-03-31")));
         QCOMPARE(api.last().path, std::string("/api/dashboard/resumen"));
         QCOMPARE(api.last().rawQuery, std::string("fecha_hasta=2024-03-31"));
-        QVERIFY(!resumen.topProductos.isEmpty());
+        QCOMPARE(resumen.topProductos.size(), 1);
+        QCOMPARE(resumen.topProductos[0].nombre, QStringLiteral("Café molido"));
+        QCOMPARE(resumen.topProductos[0].total, 150.5);
+        QCOMPARE(resumen.topProductos[0].cantidad, 3.0);
         runTask(
             DashboardService(api.client).obtenerResumen(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")));
         QCOMPARE(api.last().rawQuery, std::string("fecha_desde=2024-03-01&fecha_hasta=2024-03-31"));
@@ -190,6 +198,7 @@ private slots:
         QFETCH(QString, body);
         const auto given
             = [](const QString &t) { return t == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(t); };
+        api.answer("POST", "/api/reportes/ventas-atributos", 200, R"({"data": []})");
         runTask(ReportesService(api.client)
                     .obtenerVentasPorAtributos(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"),
                         given(categoria), given(marca), j(R"([{"atributo_id": 3, "valor": "Rojo"}])")));

@@ -15,7 +15,7 @@
 #include "services/productos_service.h"
 #include "services/proveedores_service.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <functional>

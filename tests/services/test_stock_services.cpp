@@ -1,13 +1,14 @@
 // Requests and replies of the ingredient, operative-inventory, transfer and
 // damaged-stock services against the fake backend.
 #include "stock_harness.h"
+#include "support/json_text.h"
 
 #include "services/damaged_stock_service.h"
 #include "services/ingredientes_service.h"
 #include "services/inventario_operativo_service.h"
 #include "services/transferencia_inventario_service.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestStockServices : public QObject {
     Q_OBJECT
@@ -262,7 +263,7 @@ void TestStockServices::leavesTheBranchFieldsOutOfACompositeWithoutBranch()
 
 void TestStockServices::numbersUpdatedComponentsWithoutGaps()
 {
-    const Json rows = Json::parse(R"([{"ingrediente_id": 1, "cantidad": 2},
+    const Json rows = j(R"([{"ingrediente_id": 1, "cantidad": 2},
         {"nombre": "sin id", "cantidad": 9},
         {"componente_id": 5, "cantidad": "0,5"},
         {"id": 6, "ingrediente_id": null, "cantidad": 1.25}])");
@@ -333,7 +334,9 @@ void TestStockServices::reportsAnUnexpectedIngredientReplyAsInvalid()
 
 void TestStockServices::givesEmptyUnitsOnAnyFailure()
 {
-    QCOMPARE(run(ingredientes->obtenerUnidades()).size(), size_t(3));
+    h.reply("GET", "/api/ingredientes/unidades", 200, j(R"([{"id": 1, "nombre": "Kilogramo"}, {"id": 2}])"));
+    QCOMPARE(
+        compact(run(ingredientes->obtenerUnidades())), QStringLiteral(R"([{"id":1,"nombre":"Kilogramo"},{"id":2}])"));
     h.reply("GET", "/api/ingredientes/unidades", 500, Json { { "message", "caído" } });
     QCOMPARE(compact(run(ingredientes->obtenerUnidades())), QStringLiteral("[]"));
     h.reply("GET", "/api/ingredientes/unidades", 200, Json { { "data", Json::array({ 1 }) } });
@@ -342,10 +345,9 @@ void TestStockServices::givesEmptyUnitsOnAnyFailure()
 
 void TestStockServices::findsTheExportListInsideOrAsTheBody()
 {
-    const Json compuestos = run(ingredientes->obtenerIngredientesExport("", "all", "Compuesto"));
-    QVERIFY(!compuestos.empty());
-    for (const Json &row : compuestos)
-        QCOMPARE(row["ingrediente"]["tipo"], Json("Compuesto"));
+    h.reply("GET", "/api/ingredientes/export", 200, j(R"({"ingredientes": [{"id": 4}], "total": 1})"));
+    QCOMPARE(
+        compact(run(ingredientes->obtenerIngredientesExport("", "all", "Compuesto"))), QStringLiteral(R"([{"id":4}])"));
     h.reply("GET", "/api/ingredientes/export", 200, Json::array({ 7 }));
     QCOMPARE(compact(run(ingredientes->obtenerIngredientesExport("", "", ""))), QStringLiteral("[7]"));
     h.reply("GET", "/api/ingredientes/export", 200, Json { { "data", Json::array({ 7 }) } });
@@ -354,8 +356,9 @@ void TestStockServices::findsTheExportListInsideOrAsTheBody()
 
 void TestStockServices::readsBranchesFromTheProductLookups()
 {
-    QCOMPARE(run(transferencias->obtenerSucursales()).size(), size_t(2));
-    QCOMPARE(run(damaged->obtenerSucursales()).size(), size_t(2));
+    h.reply("GET", "/api/productos/foraneas", 200, j(R"({"categorias": [], "sucursales": [{"id": 1}, {"id": 2}]})"));
+    QCOMPARE(compact(run(transferencias->obtenerSucursales())), QStringLiteral(R"([{"id":1},{"id":2}])"));
+    QCOMPARE(compact(run(damaged->obtenerSucursales())), QStringLiteral(R"([{"id":1},{"id":2}])"));
     h.reply("GET", "/api/productos/foraneas", 200, Json::array({ Json { { "id", 1 } } }));
     QCOMPARE(compact(run(damaged->obtenerSucursales())), QStringLiteral("[]"));
     h.reply("GET", "/api/productos/foraneas", 200, Json { { "sucursales", "ninguna" } });
@@ -364,9 +367,11 @@ void TestStockServices::readsBranchesFromTheProductLookups()
 
 void TestStockServices::encodesTheLotCodeOfABatch()
 {
+    h.reply("GET", "/api/transferencias-inventario/TRF-1", 200, j(R"({"lote": "TRF-1", "detalles": []})"));
     QCOMPARE(run(transferencias->obtenerTransferencia("TRF-1"))["lote"], Json("TRF-1"));
     // Unencoded, "?" and "#" would cut the path; "/" would add a segment.
-    send(transferencias->obtenerTransferencia("L 1/2?x#y"));
+    h.reply("GET", "/api/transferencias-inventario/L 1/2?x#y", 200, j(R"({"lote": "L 1/2?x#y"})"));
+    QCOMPARE(run(transferencias->obtenerTransferencia("L 1/2?x#y"))["lote"], Json("L 1/2?x#y"));
     QCOMPARE(h.last().path, std::string("/api/transferencias-inventario/L 1/2?x#y"));
     QCOMPARE(h.last().rawQuery, std::string());
     h.reply("GET", "/api/transferencias-inventario/TRF-1", 200, Json::array());
@@ -375,14 +380,20 @@ void TestStockServices::encodesTheLotCodeOfABatch()
 
 void TestStockServices::returnsARefusedQuarantineEntryWithItsStatus()
 {
+    // A refusal is the caller's to word: it comes back with its status and
+    // the backend's words, sent once.
+    h.reply("POST", "/api/damaged-stock/ingresar", 422, j(R"({"message": "Cantidad no válida."})"));
     const ApiResponse refused = run(damaged->ingresarACuarentena(Json { { "item_id", 3 }, { "cantidad", 0 } }));
     QCOMPARE(refused.status, 422);
-    QCOMPARE(refused.body["message"], Json("La cantidad debe ser mayor que cero."));
+    QVERIFY(!refused.isSuccess());
+    QCOMPARE(refused.body["message"], Json("Cantidad no válida."));
+    QCOMPARE(h.requestsTo("POST", "/api/damaged-stock/ingresar"), 1);
 
-    const ApiResponse stored = run(damaged->ingresarACuarentena(Json { { "item_id", 3 }, { "item_type", "PRODUCTO" },
-        { "cantidad", 1.5 }, { "sucursal_id", 1 }, { "etapa", "RECIBIDO" }, { "resultado", "PENDIENTE" } }));
+    h.reply("POST", "/api/damaged-stock/ingresar", 201, j(R"({"data": {"id": 9, "etapa": "RECIBIDO"}})"));
+    const ApiResponse stored = run(damaged->ingresarACuarentena(Json { { "item_id", 3 }, { "cantidad", 1.5 } }));
     QCOMPARE(stored.status, 201);
-    QCOMPARE(stored.body["data"]["item_nombre"], Json("Jugo de naranja"));
+    QVERIFY(stored.isSuccess());
+    QCOMPARE(stored.body["data"]["id"], Json(9));
 }
 
 void TestStockServices::failsAQuarantineEntryOnAServerError()
@@ -393,21 +404,31 @@ void TestStockServices::failsAQuarantineEntryOnAServerError()
 
 void TestStockServices::refusesToChangeAFinishedRecord()
 {
-    // Record 2 of the demo data is finished: every write answers 422 and the caller gets it back.
+    // A finished record refuses every write: each refusal reaches the caller
+    // with the backend's words, and no write is sent twice.
+    const Json finished = j(R"({"message": "El registro ya fue resuelto."})");
+    h.reply("POST", "/api/damaged-stock/update/2", 422, finished);
+    h.reply("POST", "/api/damaged-stock/resolver/2", 422, finished);
+    h.reply("DELETE", "/api/damaged-stock/2", 422, finished);
     const ApiResponse update = run(damaged->actualizarDamagedStock(2, Json { { "etapa", "RECIBIDO" } }));
     const ApiResponse resolution = run(damaged->resolverStock(2, Json { { "resultado", "RECUPERADO" } }));
     const ApiResponse deletion = run(damaged->eliminarDamagedStock(2));
     for (const ApiResponse *reply : { &update, &resolution, &deletion }) {
         QCOMPARE(reply->status, 422);
         QVERIFY(!reply->isSuccess());
-        QVERIFY(reply->body.contains("message"));
+        QCOMPARE(reply->body, finished);
     }
+    QCOMPARE(h.requestsTo("POST", "/api/damaged-stock/update/2"), 1);
+    QCOMPARE(h.requestsTo("POST", "/api/damaged-stock/resolver/2"), 1);
+    QCOMPARE(h.requestsTo("DELETE", "/api/damaged-stock/2"), 1);
 }
 
 void TestStockServices::failsAReportThatIsNotAnObject()
 {
+    h.reply(
+        "GET", "/api/damaged-stock/reporte-productos", 200, j(R"({"resumen": {"total_registros": 2}, "items": []})"));
     const Json report = run(damaged->obtenerReporteProductosDanados("2024-03-01", "2024-03-31", "all"));
-    QCOMPARE(report["resumen"]["total_registros"], Json(2));
+    QCOMPARE(compact(report), QStringLiteral(R"({"resumen":{"total_registros":2},"items":[]})"));
     h.reply("GET", "/api/damaged-stock/reporte-productos", 200, Json::array());
     QCOMPARE(failureOf(damaged->obtenerReporteProductosDanados("2024-03-01", "2024-03-31", "all")),
         QStringLiteral("Exception: Respuesta inválida del reporte de inventario dañado"));

@@ -120,6 +120,8 @@ std::shared_ptr<ApiClient> unreachableClient(AuthService *auth)
 class TestVentasService : public QObject {
     Q_OBJECT
 
+    DemoRules demoRules;
+
     ServiceHarness h;
 
 private slots:

@@ -318,6 +318,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     FakeBackend backend;
+    backend.serveDomainEndpoints(true);
     try {
         backend.seedDemo();
         addDemoBrands(backend);

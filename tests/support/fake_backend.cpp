@@ -32,6 +32,9 @@
 
 namespace {
 
+// Whether a backend not told either way serves the domain endpoints.
+std::atomic<bool> domainEndpointsByDefault { false };
+
 bool equalsIgnoreCase(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -424,7 +427,7 @@ struct FakeBackend::Impl {
     std::deque<Script> onceScripts;
     Handler handler;
     FakeRouteTable routes; // this backend's own, tried before the shared domain table
-    bool domainEndpoints = true;
+    std::optional<bool> domainEndpoints; // none: the process's default
     std::map<std::string, Json> resources; // name -> list of records
     std::vector<User> users;
     std::map<std::string, std::string> tokens; // token -> login
@@ -729,8 +732,9 @@ void FakeBackend::Impl::builtInApi(
     }
 
     // The public API (no session) has only its own endpoints.
-    const FakeRouteTable *tables[]
-        = { isPublic ? nullptr : &routes, domainEndpoints ? (isPublic ? &publicRoutes() : &domainRoutes()) : nullptr };
+    const FakeRouteTable *tables[] = { isPublic ? nullptr : &routes,
+        domainEndpoints.value_or(domainEndpointsByDefault.load()) ? (isPublic ? &publicRoutes() : &domainRoutes())
+                                                                  : nullptr };
     for (const FakeRouteTable *table : tables) {
         if (!table)
             continue;
@@ -1134,6 +1138,11 @@ void FakeBackend::serveDomainEndpoints(bool on)
 {
     std::lock_guard lock(d->mutex);
     d->domainEndpoints = on;
+}
+
+void FakeBackend::serveDomainEndpointsByDefault(bool on)
+{
+    domainEndpointsByDefault = on;
 }
 
 void FakeRouteTable::add(const std::string &method, const std::string &pathPattern, Handler handler)

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +76,10 @@ public:
         }
         void *m_impl;
     };
-    using RouteHandler
-        = std::function<std::optional<ScriptedReply>(const RecordedRequest &, const std::smatch &, Store &)>;
+    // The handler of an endpoint added with addRoute (defined with the route
+    // table in fake_routes.h, so that only the code adding routes pays for
+    // <regex>).
+    struct RouteHandler;
 
     FakeBackend();
     ~FakeBackend();
@@ -132,17 +133,22 @@ public:
     // An endpoint beyond the generic resources for this backend only, e.g. ("POST",
     // R"(api/ventas/facturar/(\d+))"): the pattern must match the whole path without its
     // leading "/". Routes run after the token check and before the generic resources; this
-    // backend's own routes come before the shared domain endpoints (fake_routes.h), which
-    // every backend of the process serves so that tests and the demo agree; the first that
-    // answers wins. A route's answer that carries a delay or dropConnection is
-    // applied after the route's work: the change is stored, the answer comes
-    // late or never.
+    // backend's own routes come before the shared domain endpoints (fake_routes.h), when
+    // those are served (serveDomainEndpoints); the first that answers wins. A route's
+    // answer that carries a delay or dropConnection is applied after the route's work:
+    // the change is stored, the answer comes late or never.
     void addRoute(const std::string &method, const std::string &pathPattern, RouteHandler handler);
-    // Off: the shared domain endpoints (and the business state they keep)
-    // are not served, so only scripted replies, this backend's own routes and
-    // the generic resources answer; a request nobody scripted gets a 404.
-    // On by default, as the demo's walk-through needs them.
+    // On: the shared domain endpoints and the business state they keep
+    // (totals, stock, balances, locks...) are served, as the demo program
+    // needs them. Off by default: only scripted replies, this backend's own
+    // routes and the generic resources answer, so a test proves what the
+    // client sends and how it reads a reply, not the fake's own rules; a
+    // request nobody scripted gets a 404.
     void serveDomainEndpoints(bool on);
+    // The same for every backend of the process not told either way (off
+    // unless set): for a test class that still leans on the demo's business
+    // rules instead of scripted replies.
+    static void serveDomainEndpointsByDefault(bool on);
     // A JSON reply.
     static ScriptedReply json(int status, const Json &body);
 
@@ -158,21 +164,12 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Endpoints with their patterns compiled, tried in the order they were added.
-// The domain endpoints are one such table built once per process: compiling
-// a hundred patterns for every backend a test makes costs more than the test.
-class FakeRouteTable {
-public:
-    using Handler = FakeBackend::RouteHandler;
-    struct Route {
-        std::string method;
-        std::regex pattern;
-        Handler handler;
-    };
-
-    void add(const std::string &method, const std::string &pathPattern, Handler handler);
-    const std::vector<Route> &routes() const { return m_routes; }
-
-private:
-    std::vector<Route> m_routes;
+// A member of a test class that still leans on the demo's business rules
+// (totals, stock, balances, locks) rather than on scripted replies alone:
+// while the class runs, its backends serve the domain endpoints.
+struct DemoRules {
+    DemoRules() { FakeBackend::serveDomainEndpointsByDefault(true); }
+    ~DemoRules() { FakeBackend::serveDomainEndpointsByDefault(false); }
+    DemoRules(const DemoRules &) = delete;
+    DemoRules &operator=(const DemoRules &) = delete;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/fake_backend.h"
+#include "support/fake_routes.h"
 
 #include <algorithm>
 #include <cmath>

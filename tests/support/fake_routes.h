@@ -5,7 +5,39 @@
 // backend's store, so one table serves every backend of the process.
 #pragma once
 
-class FakeRouteTable;
+#include "support/fake_backend.h"
+
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+// A route's work: the request, the pattern's captures and the store; none to
+// let the next route or the generic resources answer.
+struct FakeBackend::RouteHandler
+    : std::function<std::optional<ScriptedReply>(const RecordedRequest &, const std::smatch &, Store &)> {
+    using function::function;
+};
+
+// Endpoints with their patterns compiled, tried in the order they were added.
+// The domain endpoints are one such table built once per process: compiling
+// a hundred patterns for every backend a test makes costs more than the test.
+class FakeRouteTable {
+public:
+    using Handler = FakeBackend::RouteHandler;
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Handler handler;
+    };
+
+    void add(const std::string &method, const std::string &pathPattern, Handler handler);
+    const std::vector<Route> &routes() const { return m_routes; }
+
+private:
+    std::vector<Route> m_routes;
+};
 
 // Every domain's endpoints, built on first use and shared by all backends.
 const FakeRouteTable &domainRoutes();

@@ -7,7 +7,7 @@
 #include "support/request_shape.h"
 #include "support/testbed.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The one set-up of a signed-in program for tests: the fake backend, the
 // stores and the session of a chosen user, the configured client, and the
-// recording platforms a screen receives. Widget tests add the router, the
-// window and the toast host with testbed_window.h.
+// recording platforms a screen receives. Widget tests build their own router,
+// window and toast host on top of it.
 #pragma once
 
 #include "core/api_client.h"
@@ -12,6 +12,7 @@
 #include "core/secure_store.h"
 #include "core/url_opener.h"
 #include "support/fake_backend.h"
+#include "support/json_text.h"
 #include "support/recording_print_platform.h"
 
 #include <QString>
@@ -97,13 +98,3 @@ private:
     std::shared_ptr<std::vector<std::string>> m_settled = std::make_shared<std::vector<std::string>>();
     bool m_started = false;
 };
-
-inline Json j(const char *text)
-{
-    return Json::parse(text);
-}
-
-inline QString compact(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}

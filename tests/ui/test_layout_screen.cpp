@@ -8,6 +8,7 @@
 #include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "shell_fixture.h"
+#include "support/json_text.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
 #include "ui/navigation_menu.h"
@@ -23,8 +24,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 
@@ -181,7 +182,7 @@ void TestLayoutScreen::findsTheCompanyRecord()
 {
     QFETCH(QString, reply);
     QFETCH(bool, restaurant);
-    const Json record = Empresa::recordFromReply(Json::parse(reply.toStdString()));
+    const Json record = Empresa::recordFromReply(j(reply.toStdString()));
     QVERIFY(record.is_object());
     QCOMPARE(empresa_settings::esRestaurante(record), restaurant);
 }
@@ -415,19 +416,18 @@ void TestLayoutScreen::buildsTheLogoAddressFromOneSegment_data()
 void TestLayoutScreen::buildsTheLogoAddressUnderTheBaseItself()
 {
     // Unlike the documents' logo, the drawer's stays under the base's own path.
-    const auto built = DocumentLogoLoader::shellLogoUrl(
-        QStringLiteral("https://api.test/backend/"), Json::parse(R"({"logo": "logo.png"})"));
+    const auto built
+        = DocumentLogoLoader::shellLogoUrl(QStringLiteral("https://api.test/backend/"), j(R"({"logo": "logo.png"})"));
     QCOMPARE(built ? built->toString(QUrl::FullyEncoded) : QString(),
         QStringLiteral("https://api.test/backend/imagenes/logo.png"));
-    QVERIFY(!DocumentLogoLoader::shellLogoUrl(QString(), Json::parse(R"({"logo": "logo.png"})")));
+    QVERIFY(!DocumentLogoLoader::shellLogoUrl(QString(), j(R"({"logo": "logo.png"})")));
 }
 
 void TestLayoutScreen::buildsTheLogoAddressFromOneSegment()
 {
     QFETCH(QString, record);
     QFETCH(QString, url);
-    const auto built
-        = DocumentLogoLoader::shellLogoUrl(QStringLiteral("https://api.test"), Json::parse(record.toStdString()));
+    const auto built = DocumentLogoLoader::shellLogoUrl(QStringLiteral("https://api.test"), j(record.toStdString()));
     QCOMPARE(built ? built->toString(QUrl::FullyEncoded) : QString(), url);
 }
 

@@ -4,6 +4,7 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "support/fake_routes.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"

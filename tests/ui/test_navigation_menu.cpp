@@ -1,6 +1,6 @@
 #include "ui/navigation_menu.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -22,10 +22,12 @@
 #include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 

@@ -393,9 +393,10 @@ private slots:
         QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
         dialog->reject();
         QTRY_VERIFY(field.findChildren<SearchableListDialog *>().isEmpty());
-        // The field learns that its dialog closed one turn of the event loop
-        // after the dialog itself goes.
+        // The closed dialog's answer reaches the field a few event-loop turns
+        // after the dialog is gone; a click from then on opens one again.
         QTRY_VERIFY(openDialog(&field));
+        QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
     }
 
     void fieldGoneWhileItsDialogIsOpen()

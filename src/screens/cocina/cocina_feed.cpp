@@ -1,5 +1,6 @@
 #include "screens/cocina/cocina_feed.h"
 
+#include "data/write_outcome.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/latest_loader.h"
 
@@ -53,7 +54,8 @@ QCoro::Task<void> CocinaFeed::load(bool silent)
         if (!outcome.ok()) {
             m_state.applyFailure();
             emit changed();
-            emit message(failure_report::prefixed(QStringLiteral("Error al cargar cocina: "), outcome.error()), true);
+            emit message(failure_report::prefixed(QStringLiteral("Error al cargar cocina: "), outcome.error()),
+                ToastKind::Error);
             return;
         }
         const QList<qint64> nuevas = m_state.applyLoad(outcome.get());
@@ -62,11 +64,14 @@ QCoro::Task<void> CocinaFeed::load(bool silent)
             return;
         m_sound->play();
         emit announced(nuevas);
-        emit message(cocina::anuncio(int(nuevas.size())), false);
+        emit message(cocina::anuncio(int(nuevas.size())), ToastKind::Success);
     });
 }
 
 namespace {
+
+const write_outcome::Words advanceWords { QStringLiteral("la orden pudo haber cambiado de estado"),
+    QStringLiteral("la orden en el tablero") };
 
 QCoro::Task<void> nothingToDo()
 {
@@ -87,12 +92,20 @@ QCoro::Task<void> CocinaFeed::advance(const Json &order)
             const QString text = m_state.applyAdvance(id, outcome.get());
             m_state.endAdvance(id);
             emit changed();
-            emit message(text, false);
+            emit message(text, ToastKind::Success);
             return;
         }
         m_state.endAdvance(id);
         emit changed();
-        emit message(failure_report::prefixed(QStringLiteral("Error al actualizar cocina: "), outcome.error()), true);
+        const write_outcome::Told told = write_outcome::tell(outcome.error(), advanceWords,
+            QStringLiteral("Error al actualizar cocina: "), QStringLiteral("no se pudo cambiar el estado."));
+        if (told.kind == write_outcome::Kind::Unknown) {
+            emit message(told.text, ToastKind::Plain);
+            if (!isLoadRunning())
+                load(true);
+            return;
+        }
+        emit message(told.text, ToastKind::Error);
     });
 }
 

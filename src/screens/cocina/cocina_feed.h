@@ -9,6 +9,7 @@
 
 #include "screens/cocina/cocina_state.h"
 #include "screens/cocina/kitchen_platform.h"
+#include "ui/toast_service.h"
 
 #include <QObject>
 #include <QString>
@@ -44,7 +45,9 @@ public:
     bool isLoadRunning() const;
 
     // Moves the order to its next kitchen state; nothing without a readable
-    // id or a next state, or while that order's change is under way.
+    // id or a next state, or while that order's change is under way. A change
+    // whose outcome is unknown is told as such and the board reloaded, so it
+    // shows the state the backend holds.
     QCoro::Task<void> advance(const Json &order);
 
     const CocinaState &state() const { return m_state; }
@@ -52,7 +55,7 @@ public:
 
 signals:
     void changed();
-    void message(const QString &text, bool error);
+    void message(const QString &text, ToastKind kind);
     // The ids that were announced, once the sound has played.
     void announced(const QList<qint64> &ids);
 

@@ -154,9 +154,8 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
 
     connect(m_refresh, &QAction::triggered, this, [this] { m_feed->load(false); });
     connect(m_feed, &CocinaFeed::changed, this, &CocinaScreen::redraw);
-    connect(m_feed, &CocinaFeed::message, this, [this](const QString &text, bool error) {
-        ToastService::show(this, text, error ? ToastKind::Error : ToastKind::Success);
-    });
+    connect(m_feed, &CocinaFeed::message, this,
+        [this](const QString &text, ToastKind kind) { ToastService::show(this, text, kind); });
     redraw();
     m_feed->start();
 }

@@ -248,7 +248,10 @@ LoginScreen::LoginScreen(
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Transparent through the palette's fill, not a style sheet: a sheet here
+    // is set again on each change of theme, and every text of the card below
+    // it then took the theme's ink instead of the card's white.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 

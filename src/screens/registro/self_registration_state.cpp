@@ -3,6 +3,7 @@
 #include "data/api_error.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/write_outcome.h"
 
 #include <QRandomGenerator>
 
@@ -281,29 +282,7 @@ QString requestErrorText(const std::exception_ptr &error, const QString &fallbac
 
 bool isUnknownOutcome(const std::exception_ptr &error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const HttpError &e) {
-        switch (e.kind()) {
-        case HttpErrorKind::SendTimeout:
-        case HttpErrorKind::ReceiveTimeout:
-            return true;
-        case HttpErrorKind::ConnectionError: {
-            // Refused or unknown host: nothing left this computer.
-            const QString detail = e.detail().toLower();
-            return !detail.contains(QLatin1String("refused")) && !detail.contains(QLatin1String("not found"));
-        }
-        case HttpErrorKind::BadResponse: {
-            const std::optional<int> status = e.status();
-            return !status || (*status >= 200 && *status < 300) || *status == 502 || *status == 503 || *status == 504;
-        }
-        default:
-            return false;
-        }
-    } catch (...) {
-    }
-    return false;
+    return write_outcome::isUnknown(error);
 }
 
 } // namespace self_registration

@@ -110,8 +110,9 @@ QString registrationSuccessText(const Json &reply);
 // JSON object (the fallback when it has none), else the failure's own text
 // without its first "Exception: ", else the fallback.
 QString requestErrorText(const std::exception_ptr &error, const QString &fallback);
-// A write that left and got no answer one can read (a time-out, a dropped
-// or unreadable reply, a gateway error): it may have been applied.
+// A failed write that may have been applied (a time-out, a dropped or
+// unreadable reply, a gateway or server error), as write_outcome judges
+// every write of the program.
 bool isUnknownOutcome(const std::exception_ptr &error);
 
 // The sentences of writes whose outcome is unknown.

@@ -5,7 +5,7 @@
 #include "documents/pdf/pdf_fonts.h"
 #include "pdf_support/pdf_read.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace pdf;
 using namespace pdftest;

@@ -27,7 +27,7 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(bool, shown);
-        const Json value = Json::parse(record.toStdString());
+        const Json value = j(record.toStdString());
         QCOMPARE(catalogo::publicadoEnCatalogo(value), shown);
         const ModuleValues values = module_frame::valuesOf(value, categoriasModulo(nullptr).fields, true);
         QCOMPARE(values.flag(QStringLiteral("publicado_catalogo")), shown);
@@ -58,7 +58,7 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QString, expected);
-        const Json body = Json::parse(page.toStdString());
+        const Json body = j(page.toStdString());
         if (expected == QLatin1String("fails")) {
             QVERIFY_THROWS_EXCEPTION(DataError, catalogo::pagina(body));
             return;

@@ -35,8 +35,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 namespace {
 
@@ -81,6 +81,8 @@ const QStringList allPermissions = { "clientes.ver", "clientes.crear", "clientes
 
 class TestClientesScreens : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding(allPermissions)); }
     // Every test starts from the demo's records.

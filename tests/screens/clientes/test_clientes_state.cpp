@@ -89,7 +89,7 @@ private slots:
     void showsBalancesAndMissingValues()
     {
         QFETCH(QString, row);
-        const Json r = Json::parse(row.toStdString());
+        const Json r = j(row.toStdString());
         QTEST(saldoText(r), "saldo");
         QTEST(ciudadOf(r), "ciudad");
         QTEST(cellText(r, "puntos", QStringLiteral("0")), "puntos");
@@ -254,7 +254,7 @@ private slots:
     {
         QFETCH(QString, mayorista);
         Json record = j(R"({"nombre": "Ana"})");
-        record["mayorista"] = Json::parse(mayorista.toStdString());
+        record["mayorista"] = j(mayorista.toStdString());
         const ClienteForm f = ClienteForm::fromRecord(record);
         QTEST(f.mayorista, "on");
         // Saving writes what was read, never a silent demotion.
@@ -407,7 +407,7 @@ private slots:
     void preselectsHondurasOnlyByExactName()
     {
         QFETCH(QString, paises);
-        QTEST(hondurasId(Json::parse(paises.toStdString())).value_or(QString()), "id");
+        QTEST(hondurasId(j(paises.toStdString())).value_or(QString()), "id");
     }
 
     void labelsLookupEntries()

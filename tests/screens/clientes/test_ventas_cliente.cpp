@@ -21,9 +21,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-#include <QtTest>
 
 using namespace ventas_cliente;
 
@@ -97,7 +97,7 @@ private slots:
     void showsEachSale()
     {
         QFETCH(QString, sale);
-        const Json row = fila(Venta::fromJson(Json::parse(sale.toStdString())));
+        const Json row = fila(Venta::fromJson(j(sale.toStdString())));
         QTEST(QString::fromStdString(row["documento"].get<std::string>()), "documento");
         QTEST(QString::fromStdString(row["fecha"].get<std::string>()), "fecha");
         QTEST(QString::fromStdString(row["condicion"].get<std::string>()), "condicion");
@@ -141,7 +141,7 @@ private slots:
     void headsThePageWithTheCustomer()
     {
         QFETCH(QString, cliente);
-        const Json record = Json::parse(cliente.toStdString());
+        const Json record = j(cliente.toStdString());
         const Cabecera c = cabecera(record, 7);
         QTEST(c.nombre, "nombre");
         QTEST(c.saldo, "saldo");
@@ -162,6 +162,8 @@ private slots:
 
 class TestVentasClienteScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding({ "ventas.ver", "ventas.abonar", "clientes.ver" })); }
     void init()

@@ -7,7 +7,7 @@
 #include "support/testbed.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <deque>
@@ -46,8 +46,9 @@ struct FeedBed {
             },
             [](qint64, QString) -> QCoro::Task<Json> { co_return Json::object(); }, std::unique_ptr<PollTimer>(timer),
             sound);
-        QObject::connect(feed.get(), &CocinaFeed::message,
-            [this](const QString &text, bool error) { messages.append((error ? "E:" : "S:") + text); });
+        QObject::connect(feed.get(), &CocinaFeed::message, [this](const QString &text, ToastKind kind) {
+            messages.append((kind == ToastKind::Error ? "E:" : "S:") + text);
+        });
         QObject::connect(feed.get(), &CocinaFeed::announced, [this](const QList<qint64> &ids) {
             QCOMPARE(sound->plays, int(announcedBatches + 1)); // the sound comes before the message
             ++announcedBatches;
@@ -71,6 +72,8 @@ struct FeedBed {
 
 class TestCocinaFeed : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void announcesOnlyOrdersNotOnTheBoard_data()
     {

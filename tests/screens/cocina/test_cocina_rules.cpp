@@ -4,7 +4,7 @@
 #include "screens/cocina/cocina_state.h"
 #include "support/testbed.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestCocinaRules : public QObject {
     Q_OBJECT
@@ -28,7 +28,7 @@ private slots:
     {
         QFETCH(QString, order);
         QFETCH(qint64, id);
-        const std::optional<qint64> read = cocina::ventaIdOf(Json::parse(order.toStdString()));
+        const std::optional<qint64> read = cocina::ventaIdOf(j(order.toStdString()));
         QCOMPARE(read.value_or(-1), id);
     }
 
@@ -66,7 +66,7 @@ private slots:
     void showsTheCardsTexts()
     {
         QFETCH(QString, order);
-        const cocina::OrderCard card = cocina::cardOf(Json::parse(order.toStdString()));
+        const cocina::OrderCard card = cocina::cardOf(j(order.toStdString()));
         QTEST(card.cliente, "cliente");
         QTEST(card.mesa, "mesa");
         QTEST(card.total, "total");
@@ -154,7 +154,7 @@ private slots:
         QFETCH(QString, order);
         QFETCH(bool, canUpdate);
         QFETCH(bool, changing);
-        const cocina::ButtonLook look = cocina::buttonOf(Json::parse(order.toStdString()), canUpdate, changing);
+        const cocina::ButtonLook look = cocina::buttonOf(j(order.toStdString()), canUpdate, changing);
         QTEST(look.text, "text");
         QTEST(look.icon, "icon");
         QTEST(look.enabled, "enabled");

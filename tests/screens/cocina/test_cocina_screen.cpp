@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -107,16 +107,40 @@ private slots:
         QVERIFY(screen->cards()[0]->height() >= screen->cards()[0]->minimumSizeHint().height());
     }
 
-    void reportsAFailedChangeAndFreesTheButton()
+    // A refusal in the backend's words; a change whose outcome is unknown
+    // told as such, never as a failure, and the board reloaded to show what
+    // the backend holds. The button is free again either way.
+    void tellsAChangeThatDidNotGoThrough_data()
     {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("refused") << 422 << QStringLiteral("Error al actualizar cocina: Falla") << int(ToastKind::Error)
+                                 << 0;
+        const QString unknown
+            = QStringLiteral("No llegó la confirmación del servidor y la orden pudo haber cambiado "
+                             "de estado: revisa la orden en el tablero antes de intentarlo de nuevo.");
+        QTest::newRow("gateway lost the answer") << 504 << unknown << int(ToastKind::Plain) << 1;
+        QTest::newRow("server error") << 500 << unknown << int(ToastKind::Plain) << 1;
+    }
+    void tellsAChangeThatDidNotGoThrough()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        QFETCH(int, kind);
+        QFETCH(int, reloads);
         std::unique_ptr<CocinaScreen> screen(board());
         QTRY_COMPARE(screen->board()->currentIndex(), 2);
-        m_bed.reply("POST", "/api/ventas/6/estado-cocina", 500, j(R"({"message": "Falla"})"));
+        const int loads = m_bed.requestsTo("GET", "/api/ventas/cocina");
+        m_bed.reply("POST", "/api/ventas/6/estado-cocina", status, j(R"({"message": "Falla"})"));
         QTest::mouseClick(buttonOf(screen->cards()[1]), Qt::LeftButton);
         QTRY_VERIFY(ToastService::current());
-        QVERIFY2(ToastService::current()->text.startsWith(QStringLiteral("Error al actualizar cocina: ")),
-            qPrintable(ToastService::current()->text));
-        QCOMPARE(ToastService::current()->kind, ToastKind::Error);
+        QCOMPARE(ToastService::current()->text, told);
+        QCOMPARE(int(ToastService::current()->kind), kind);
+        QVERIFY(m_bed.waitForSettled("GET", "/api/ventas/cocina", loads + reloads));
+        QCOMPARE(m_bed.requestsTo("GET", "/api/ventas/cocina"), loads + reloads);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/ventas/6/estado-cocina"), 1);
         QCOMPARE(textIn(screen->cards()[1], "cardBadge"), QStringLiteral("Listo para Entrega"));
         QVERIFY(buttonOf(screen->cards()[1])->isEnabled());
     }

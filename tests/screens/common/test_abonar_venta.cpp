@@ -17,7 +17,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace abono;
 

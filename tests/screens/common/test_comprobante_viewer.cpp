@@ -15,8 +15,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 using namespace comprobante;
 

@@ -9,7 +9,7 @@
 
 #include <QLabel>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 using history_lines::linesFromCambios;
 
@@ -44,7 +44,7 @@ private slots:
     {
         QFETCH(QString, cambios);
         QFETCH(QStringList, lines);
-        QCOMPARE(linesFromCambios(Json::parse(cambios.toStdString())), lines);
+        QCOMPARE(linesFromCambios(j(cambios.toStdString())), lines);
     }
 
     void namesTheUserAndTheTimeInHonduras()

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -102,6 +102,8 @@ private slots:
 
 class TestTemaScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInAs("admin")); }
     void init()
@@ -241,7 +243,7 @@ private slots:
         QCOMPARE(m_screen->hexField(ThemeSlot::Tertiary)->text(), QStringLiteral("#FF0000"));
         QCOMPARE(m_bed.requestsTo("GET", "/api/colores"), 1);
         QCOMPARE(m_bed.requestsTo("POST", "/api/colores/store"), 1);
-        const Json body = Json::parse(m_bed.backend.requestsTo("POST", "/api/colores/store").front().body);
+        const Json body = j(m_bed.backend.requestsTo("POST", "/api/colores/store").front().body);
         QCOMPARE(body.value("color_primario", ""), std::string("#112233"));
         QCOMPARE(body.value("color_secundario", ""), std::string("#2196F3"));
         QCOMPARE(body.value("color_terciario", ""), std::string("#FF0000"));

@@ -30,9 +30,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
-#include <QtTest>
 
 namespace {
 
@@ -64,6 +64,8 @@ Json storedReturn(long long id)
 
 class TestDevolucionesScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -222,7 +224,7 @@ private slots:
         bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4) }));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
-        bed.reply("POST", "/api/devoluciones/anular/4", status, Json::parse(body.toStdString()));
+        bed.reply("POST", "/api/devoluciones/anular/4", status, j(body.toStdString()));
 
         QPointer<VentaAccionDialog> dialog = screen.showAnularModal(4);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Anular devolución #4"));
@@ -253,6 +255,8 @@ private:
 
 class TestDevolucionForms : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -395,7 +399,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, body);
-        m_bed.reply("POST", "/api/devoluciones/store", status, Json::parse(body.toStdString()));
+        m_bed.reply("POST", "/api/devoluciones/store", status, j(body.toStdString()));
         auto screen = createForm(m_bed);
         fill(*screen, "maría");
         screen->form()->saveAction()->trigger();

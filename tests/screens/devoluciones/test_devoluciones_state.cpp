@@ -132,7 +132,7 @@ private slots:
     void showsARow()
     {
         QFETCH(QString, row);
-        const Json r = Json::parse(row.toStdString());
+        const Json r = j(row.toStdString());
         QCOMPARE(idText(r), QStringLiteral("5"));
         QTEST((QStringList { fechaText(r), sucursalText(r), clienteText(r), motivoText(r), estadoText(r),
                   QString::number(itemsOf(r)) }),
@@ -183,7 +183,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(int, failure);
-        const AnularOutcome outcome = failure == 0 ? anularOk(Json::parse(reply.toStdString()))
+        const AnularOutcome outcome = failure == 0 ? anularOk(j(reply.toStdString()))
             : failure == 1 ? anularFailed(httpFailure(422, j(R"({"message": "Ya anulada"})"), "Ya anulada"))
                            : anularFailed(timeoutFailure());
         QTEST(outcome.done, "done");
@@ -479,7 +479,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, typed);
         DevolucionForm form
-            = DevolucionForm::fromStored(12, Json { { "detalle", Json::array({ Json::parse(line.toStdString()) }) } });
+            = DevolucionForm::fromStored(12, Json { { "detalle", Json::array({ j(line.toStdString()) }) } });
         const DetalleRow &row = form.lineas[0];
         QTEST(row.cantidad + '|' + row.monto + '|'
                 + (row.precioUnitario ? QString::number(*row.precioUnitario) : QStringLiteral("none")) + '|'

@@ -1,5 +1,6 @@
 #include "data/app_error.h"
 #include "screens/inicio/inicio_state.h"
+#include "support/json_text.h"
 
 #include "runner/test_registry.h"
 
@@ -17,11 +18,6 @@ User user(std::optional<qint64> id, std::optional<qint64> empleado, std::optiona
     u.empleadoId = empleado;
     u.sucursalId = sucursal;
     return u;
-}
-
-Json j(const char *text)
-{
-    return Json::parse(text);
 }
 
 } // namespace
@@ -93,7 +89,7 @@ private slots:
     {
         QFETCH(QString, caja);
         QFETCH(bool, holds);
-        QCOMPARE(usuarioPuedeOperarCaja(user(7, 5), Json::parse(caja.toStdString())), holds);
+        QCOMPARE(usuarioPuedeOperarCaja(user(7, 5), j(caja.toStdString())), holds);
     }
 
     void registerAndFlowChoice_data()
@@ -146,8 +142,8 @@ private slots:
         QFETCH(QString, userFlow);
         QFETCH(QString, shownFlow);
         const std::optional<User> u = user(7, 5);
-        const Json assigned = elegirCajaAsignada(u, admin, Json::parse(cajas.toStdString()));
-        const FlujoChoice choice = elegirFlujos(u, assigned, Json::parse(flujos.toStdString()));
+        const Json assigned = elegirCajaAsignada(u, admin, j(cajas.toStdString()));
+        const FlujoChoice choice = elegirFlujos(u, assigned, j(flujos.toStdString()));
         const auto id = [](const Json &record) { return record.is_object() ? jsonToText(record["id"]) : QString(); };
         QCOMPARE(id(assigned), caja);
         QCOMPARE(id(choice.userFlow), userFlow);
@@ -208,7 +204,7 @@ private slots:
         QFETCH(bool, canOpen);
         QFETCH(QString, count);
         QFETCH(QString, close);
-        const Json parts = Json::parse(data.toStdString());
+        const Json parts = j(data.toStdString());
         const CajaCard card = cajaCard(user(1, 1), true, { parts[0], parts[1], parts[2] });
         QCOMPARE(card.caja, caja);
         QCOMPARE(card.responsable, responsable);

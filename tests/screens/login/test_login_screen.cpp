@@ -7,6 +7,8 @@
 #include "support/testbed.h"
 #include "ui/layout_screen.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QLabel>
@@ -32,8 +34,7 @@ const QString timeoutText = QStringLiteral(
 
 Json cashierRecord()
 {
-    return Json::parse(
-        R"({"id": 3, "nombre": "Luis", "roles": [{"nombre": "Cajero", "permisos": [{"nombre": "ventas.ver"}]}]})");
+    return j(R"({"id": 3, "nombre": "Luis", "roles": [{"nombre": "Cajero", "permisos": [{"nombre": "ventas.ver"}]}]})");
 }
 
 FakeBackend::ScriptedReply reply(int status, std::string body, std::chrono::milliseconds delay = 0ms)
@@ -171,6 +172,7 @@ private slots:
     void aFrameOfTheTitleRepaintsOnlyTheTitle();
     void fitsASmallWindow_data();
     void fitsASmallWindow();
+    void keepsItsLightTextsThroughAChangeOfTheme();
 };
 
 void TestLoginScreen::showsTheForm()
@@ -349,7 +351,7 @@ void TestLoginScreen::signsInSynchronisesTheColoursAndGoesHome()
 {
     App app;
     app.backend.addUser("luis", "secreto", cashierRecord(), "acme");
-    app.backend.seedResource("colores", Json::parse(R"([{"id": 4, "tema_color": "dark", "color_primario": "#00897B",
+    app.backend.seedResource("colores", j(R"([{"id": 4, "tema_color": "dark", "color_primario": "#00897B",
         "color_secundario": "#FF9800", "color_terciario": "#795548"}])"));
     QSignalSpy sessionChanged(app.auth.get(), &AuthService::sessionChanged);
     QPointer<LoginScreen> screen = app.screen();
@@ -601,6 +603,29 @@ void TestLoginScreen::fitsASmallWindow()
     QVERIFY(button->isVisible());
     QVERIFY(scroll->geometry().bottom() < button->geometry().top());
     QVERIFY(app.screen()->rect().contains(button->geometry()));
+}
+
+void TestLoginScreen::keepsItsLightTextsThroughAChangeOfTheme()
+{
+    // The card is dark in either theme: its texts stay light and its fields
+    // dark after the application's palette changes under it, both ways.
+    const QPalette before = QApplication::palette();
+    style_roles::followThemeChanges();
+    App app;
+    theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), false };
+    for (const bool dark : { true, false }) {
+        colors.dark = dark;
+        QApplication::setPalette(theme::paletteFor(colors));
+        QCoreApplication::processEvents();
+        const auto *heading = app.screen()->findChild<QLabel *>(QStringLiteral("heading"));
+        QVERIFY(heading);
+        QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(app.child<QLabel>("tenantLine")->palette().color(QPalette::WindowText).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(app.child<QLineEdit>("usuarioField")->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(app.child<QLineEdit>("usuarioField")->palette().color(QPalette::Base).alpha(), 0);
+    }
+    QApplication::setPalette(before);
 }
 
 #include "runner/test_registry.h"

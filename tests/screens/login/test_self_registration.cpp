@@ -404,15 +404,19 @@ void TestSelfRegistrationRules::tellsWhichFailuresLeaveTheOutcomeUnknown_data()
     };
     QTest::newRow("no answer in time") << kind(HttpErrorKind::ReceiveTimeout) << true;
     QTest::newRow("sending stalled") << kind(HttpErrorKind::SendTimeout) << true;
-    QTest::newRow("never connected") << kind(HttpErrorKind::ConnectionTimeout) << false;
-    QTest::newRow("connection refused") << kind(HttpErrorKind::ConnectionError, QStringLiteral("Connection refused"))
+    // The limit may pass as the request leaves: it may have arrived.
+    QTest::newRow("connecting took too long") << kind(HttpErrorKind::ConnectionTimeout) << true;
+    QTest::newRow("connection refused") << std::make_exception_ptr(HttpError(HttpErrorKind::ConnectionError,
+        QStringLiteral("POST"), QString(), QStringLiteral("x"), std::nullopt, QStringLiteral("Connection refused"))
+                                                                       .markNeverSent())
                                         << false;
     QTest::newRow("connection dropped") << kind(HttpErrorKind::ConnectionError, QStringLiteral("Remote host closed"))
                                         << true;
     QTest::newRow("a gateway's 504") << httpFailure(504, nullptr) << true;
     QTest::newRow("a refusal") << httpFailure(422, R"({"message": "No"})") << false;
-    QTest::newRow("a server error") << httpFailure(500, nullptr) << false;
-    QTest::newRow("a failure of ours") << std::make_exception_ptr(PlainError(QStringLiteral("x"))) << false;
+    QTest::newRow("a server error") << httpFailure(500, nullptr) << true;
+    // Raised on the way, reading the answer among others.
+    QTest::newRow("a failure after sending") << std::make_exception_ptr(PlainError(QStringLiteral("x"))) << true;
 }
 
 void TestSelfRegistrationRules::tellsWhichFailuresLeaveTheOutcomeUnknown()
@@ -439,6 +443,8 @@ void TestSelfRegistrationRules::sendsNoneForAnEmptyToken()
 
 class TestSelfRegistrationScreen : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 
 private slots:
     void init() { ToastService::dismiss(); }

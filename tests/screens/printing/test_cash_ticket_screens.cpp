@@ -19,8 +19,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <QCoro/QCoroSignal>
 

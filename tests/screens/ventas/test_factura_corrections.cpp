@@ -1,6 +1,7 @@
 #include "screens/ventas/factura_corrections.h"
+#include "support/json_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace factura_corrections;
 
@@ -61,7 +62,7 @@ private slots:
 
     void adjustmentRowsFromPayments()
     {
-        const Json pagos = Json::parse(R"([
+        const Json pagos = j(R"([
             {"id": 1, "metodo": "Efectivo", "monto": 100},
             {"id": 2, "metodo": "Tarjeta", "monto": "80,5", "referencia": "R-9", "monto_entregado": 0},
             {"id": 3, "metodo": " transferencia ", "monto": 5},
@@ -109,13 +110,13 @@ private slots:
     {
         QFETCH(QString, pagos);
         QFETCH(QString, refusal);
-        const Json venta { { "pagos", Json::parse(pagos.toStdString()) } };
+        const Json venta { { "pagos", j(pagos.toStdString()) } };
         QCOMPARE(ajusteRefusal(pagoObjects(venta)).value_or(QString()), refusal);
     }
 
     void reversalCartKeepsProductLinesAsReceived()
     {
-        const Json venta = Json::parse(R"({"cliente_id": 2, "detalles": [
+        const Json venta = j(R"({"cliente_id": 2, "detalles": [
             {"producto_id": 1, "cantidad": 2, "precio": "25.50", "producto": {"nombre": "Café"}},
             {"producto_id": null, "facturable": {"nombre": "Servicio"}, "cantidad": 1, "precio": 10},
             {"cantidad": 1, "precio": 5},
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(items[1].toMap().value("producto_id"), QVariant(QStringLiteral("8")));
         QCOMPARE(items[1].toMap().value("cantidad"), QVariant(1.5));
 
-        const QVariantMap noCustomer = reversalCart(Json::parse(R"({"detalles": []})"));
+        const QVariantMap noCustomer = reversalCart(j(R"({"detalles": []})"));
         QVERIFY(noCustomer.contains("cliente_id"));
         QVERIFY(!noCustomer.value("cliente_id").isValid());
         QVERIFY(noCustomer.value("items").toList().isEmpty());

@@ -31,12 +31,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtTest>
 
 #include <memory>
 
@@ -159,7 +160,7 @@ struct Harness : Testbed {
     {
         start();
         Json sales = backend.records("ventas");
-        for (const Json &sale : Json::parse(salesFixture))
+        for (const Json &sale : j(salesFixture))
             sales.push_back(sale);
         backend.seedResource("ventas", sales);
         backend.addUser("supervisor", "super123", supervisorRecord(), "demo");
@@ -354,6 +355,8 @@ struct HeldParts {
 
 class FacturaScreenTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { ToastService::setDisplayDuration(60s); }
 
@@ -434,7 +437,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(bool, loaded);
         Harness h;
-        h.backend.script("GET", "/api/ventas/factura/412", FakeBackend::json(200, Json::parse(reply.toStdString())));
+        h.backend.script("GET", "/api/ventas/factura/412", FakeBackend::json(200, j(reply.toStdString())));
         FacturaScreen *screen = h.open(412);
         QVERIFY(screen);
         QCOMPARE(screen->isLoaded(), loaded);
@@ -732,7 +735,7 @@ private slots:
     void sharedPdfIsNamedByTheRouteId()
     {
         Harness h;
-        Json venta = Json::parse(salesFixture)[0];
+        Json venta = j(salesFixture)[0];
         venta["id"] = "../../fuera";
         h.backend.script("GET", "/api/ventas/factura/412", FakeBackend::json(200, Json { { "venta", venta } }));
         h.platform->setOpenResult(false);
@@ -886,7 +889,7 @@ private slots:
         for (const auto &r : h.backend.requests()) {
             if (r.path == "/api/ventas/ajuste/412")
                 QCOMPARE(r.json().value_or(Json()),
-                    Json::parse(R"({"pagos":[{"id":7,"metodo":"Efectivo","monto":60.5,"monto_entregado":60.5}]})"));
+                    j(R"({"pagos":[{"id":7,"metodo":"Efectivo","monto":60.5,"monto_entregado":60.5}]})"));
         }
         QCOMPARE(h.requestsTo("GET", "/api/ventas/factura/412"), loads + 1);
 
@@ -1077,7 +1080,7 @@ private slots:
         FacturaScreen *screen = h.openLoaded(412);
         QVERIFY(screen);
         const auto replyWith = [](const char *tipo, std::chrono::milliseconds delay) {
-            Json venta = Json::parse(salesFixture)[0];
+            Json venta = j(salesFixture)[0];
             venta["tipo_documento"] = tipo;
             FakeBackend::ScriptedReply reply = FakeBackend::json(200, Json { { "venta", venta } });
             reply.delay = delay;

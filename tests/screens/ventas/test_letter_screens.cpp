@@ -9,6 +9,7 @@
 #include "screens/ventas/factura_carta_screen.h"
 #include "services/monedas_service.h"
 #include "services/ventas_service.h"
+#include "support/json_text.h"
 #include "support/recording_print_platform.h"
 #include "support/signed_in_client.h"
 #include "ui/pdf_preview_widget.h"
@@ -20,9 +21,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 namespace {
 
@@ -182,7 +184,7 @@ void TestLetterScreens::defaultCurrencyAndBaseRate()
     QFETCH(QString, selected);
     QFETCH(double, tasaBase);
     QFETCH(bool, rowShown);
-    m_api.backend.script("GET", "/api/monedas", FakeBackend::json(200, Json::parse(monedas.toStdString())));
+    m_api.backend.script("GET", "/api/monedas", FakeBackend::json(200, j(monedas.toStdString())));
     FacturaCartaScreen screen(5, deps());
     screen.show();
     QTRY_VERIFY(!screen.isLoading());

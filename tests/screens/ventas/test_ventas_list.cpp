@@ -25,9 +25,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QToolTip>
-#include <QtTest>
 
 using namespace ventas_list;
 
@@ -147,6 +148,8 @@ const VentasScreen::Config ventasConfig { QStringLiteral("Venta"), QStringLitera
 
 class TestVentasList : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void buildsTheFiltersOfEachCombination()
     {
@@ -169,12 +172,12 @@ private slots:
         QVERIFY(!sinSucursal.aplicarSucursalRestringida());
         QCOMPARE(sinSucursal.sucursal, QStringLiteral("all"));
         QVERIFY(!sinSucursal.aplicarSucursalRestringida(Json::array()));
-        QVERIFY(sinSucursal.aplicarSucursalRestringida(Json::parse(R"([{"id": 5, "nombre": "Norte"}])")));
+        QVERIFY(sinSucursal.aplicarSucursalRestringida(j(R"([{"id": 5, "nombre": "Norte"}])")));
         QCOMPARE(sinSucursal.sucursal, QStringLiteral("5"));
 
         VentasListState adminConSucursal(QStringLiteral("Venta"), true, 2);
         adminConSucursal.vendedor = QStringLiteral("8");
-        adminConSucursal.aplicarSucursalRestringida(Json::parse(R"([{"id": 5}])"));
+        adminConSucursal.aplicarSucursalRestringida(j(R"([{"id": 5}])"));
         QCOMPARE(queryOf(adminConSucursal), QStringLiteral("2|8||||all|Venta"));
     }
 

@@ -8,8 +8,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 #include <chrono>
 #include <string>

@@ -3,7 +3,7 @@
 #include "screens/ventas/pos/cart_panel_state.h"
 #include "screens/ventas/pos/sale_model.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <variant>
 

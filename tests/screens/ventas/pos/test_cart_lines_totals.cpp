@@ -4,7 +4,8 @@
 #include "screens/ventas/pos/propina_dialog.h"
 #include "screens/ventas/pos/propina_venta_dialog.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QHelpEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolTip>
-#include <QtTest>
 
 class CartLinesViewTest : public QObject {
     Q_OBJECT

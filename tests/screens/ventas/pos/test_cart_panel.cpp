@@ -5,6 +5,9 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 
 namespace {
@@ -37,6 +40,8 @@ void chooseCondicion(CartPanel *panel, const char *value)
 
 class CartPanelTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

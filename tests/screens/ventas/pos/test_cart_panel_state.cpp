@@ -4,8 +4,9 @@
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/ventas_service.h"
+#include "support/json_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace cart_panel;
 
@@ -120,7 +121,7 @@ private slots:
     void listsCombosPaymentsAndSupplies()
     {
         SaleModel model(SalePolicy::editor());
-        model.applyComboReply(Json::parse(R"({"combos_applied": [{"name": "Desayuno", "times": 1, "discount": 5},
+        model.applyComboReply(j(R"({"combos_applied": [{"name": "Desayuno", "times": 1, "discount": 5},
             {"name": "Duo", "times": "3", "discount": 2}, {"times": 2}]})"));
         QCOMPARE(comboLines(model), QStringList({ "Desayuno", "Duo x3", "Combo x2" }));
 
@@ -148,7 +149,7 @@ private slots:
         model.setFechaVencimiento(QDate(2027, 1, 31));
         QCOMPARE(dueDateLabel(model), QStringLiteral("Vence: 2027-01-31"));
 
-        const auto insumos = insumoRows(Json::parse(R"([{"nombre": "Vaso", "cantidad": 2, "unidad_medida": "u"},
+        const auto insumos = insumoRows(j(R"([{"nombre": "Vaso", "cantidad": 2, "unidad_medida": "u"},
             {"cantidad": null, "unidad_medida": ""}])"));
         QCOMPARE(insumos[0].subtitle, QStringLiteral("Cantidad: 2 u"));
         QCOMPARE(insumos[1].title, QStringLiteral("Insumo"));

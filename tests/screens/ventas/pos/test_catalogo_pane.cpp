@@ -20,8 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <memory>
 
@@ -303,7 +303,7 @@ private slots:
     void showsSellersCombosAndTheSelectedCustomer()
     {
         Fixture f;
-        f.pane->setVendedores(Json::parse(R"([
+        f.pane->setVendedores(j(R"([
             {"usuario_id": 3, "nombre": "Ana", "apellido": "Reyes"},
             {"usuario_id": 8, "nombre": "Luis", "apellido": null},
             {"usuario_id": null, "nombre": " ", "apellido": "Sin id"}])"));

@@ -4,7 +4,7 @@
 #include "services/ventas_service.h"
 #include "support/testbed.h"
 
-#include <QtTest>
+#include <QTest>
 
 using pos_catalogo::StockColor;
 

@@ -11,7 +11,7 @@
 #include "services/ventas_service.h"
 #include "support/testbed.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -61,7 +61,7 @@ private slots:
         SaleModel model(SalePolicy::newSale());
         const QList<Producto> productos { product(12, 100, 80), product(13, 40, 0) };
         QStringList got;
-        for (const CartItem &line : new_sale::initialItems(Json::parse(items.toStdString()), productos, model))
+        for (const CartItem &line : new_sale::initialItems(j(items.toStdString()), productos, model))
             got << QStringLiteral("%1x%2@%3%4")
                        .arg(line.producto.id)
                        .arg(line.cantidad)
@@ -74,8 +74,8 @@ private slots:
     {
         SaleModel model(SalePolicy::newSale());
         const QList<Producto> productos { product(12, 100, 80) };
-        const Json items = Json::parse(R"([{"id": 12, "cantidad": 2}, {"id": 12, "precio": 95}])");
-        QCOMPARE(new_sale::applyInitialItems(model, Json::parse(R"([{"id": 7}])"), productos, 4), std::nullopt);
+        const Json items = j(R"([{"id": 12, "cantidad": 2}, {"id": 12, "precio": 95}])");
+        QCOMPARE(new_sale::applyInitialItems(model, j(R"([{"id": 7}])"), productos, 4), std::nullopt);
         QVERIFY(model.items().isEmpty());
         QCOMPARE(new_sale::applyInitialItems(model, items, {}, 4), std::nullopt);
         QCOMPARE(new_sale::applyInitialItems(model, items, productos, std::nullopt), std::nullopt);
@@ -94,6 +94,8 @@ private slots:
 
 class NewSaleLoadingTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }
@@ -106,7 +108,7 @@ private slots:
             std::make_shared<ClientesService>(bed.client), std::make_shared<PuntosService>(bed.client),
             std::make_shared<InsumosService>(bed.client) };
         SaleEditorLoader loader(&model, nullptr, services, std::nullopt);
-        loader.setStartingCart(Json::parse(R"([{"producto_id": 1, "cantidad": 2, "precio": "20"}, {"id": 2}])"), 2);
+        loader.setStartingCart(j(R"([{"producto_id": 1, "cantidad": 2, "precio": "20"}, {"id": 2}])"), 2);
         QStringList errors, successes;
         connect(&loader, &SaleEditorLoader::errorMessage, this, [&errors](const QString &t) { errors << t; });
         connect(&loader, &SaleEditorLoader::successMessage, this, [&successes](const QString &t) { successes << t; });
@@ -138,7 +140,7 @@ private slots:
     void recordsOnlyForAStoredSaleAndTellsARefusal()
     {
         auto insumos = std::make_shared<InsumosService>(bed.client);
-        const Json chosen = Json::parse(R"([{"id_insumo": 1, "cantidad": 2, "nombre": "Vaso", "unidad_medida": "u"}])");
+        const Json chosen = j(R"([{"id_insumo": 1, "cantidad": 2, "nombre": "Vaso", "unidad_medida": "u"}])");
         auto result = runTask(supplies_actions::registrar(insumos, 0, chosen));
         QVERIFY(!result.ok);
         QCOMPARE(result.text, supplies_actions::notStored);

@@ -1,7 +1,7 @@
 #include "screens/ventas/pos/pago_rules.h"
 #include "screens/ventas/pos/sale_model.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace pos_probe;
 
@@ -40,7 +40,7 @@ const QList<Producto> catalogo = {
 // "items" of a combo: [product id, quantity as JSON, product name or none].
 Json combo(const char *name, const char *items)
 {
-    Json c = Json::parse(items);
+    Json c = j(items);
     return Json { { "name", name }, { "items", c } };
 }
 
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QString, combo);
         QFETCH(QString, items);
         QFETCH(QString, discount);
-        const Json c = Json::parse(combo.toStdString());
+        const Json c = j(combo.toStdString());
         QCOMPARE(pos_combos::itemsLabel(c), items);
         QCOMPARE(pos_combos::discountLabel(c), discount);
     }
@@ -209,7 +209,7 @@ private slots:
 
     void loadsOnceSearchesAndAddsTheTappedCombo()
     {
-        bed.reply("GET", "/api/pos/combos", 200, Json::parse(posCombos));
+        bed.reply("GET", "/api/pos/combos", 200, j(posCombos));
         bed.reply("POST", "/api/pos/check-combos", 200,
             j(R"({"combos_applied": [{"name": "Desayuno", "discount": "7.50", "times": 1}]})"));
         auto combos = std::make_shared<CombosService>(bed.client);
@@ -298,7 +298,7 @@ private slots:
                 200, R"({"combos_applied": [{"name": "Desayuno", "discount": 9}]})", std::chrono::milliseconds(600)));
         bed.backend.scriptOnce("POST", "/api/pos/check-combos",
             lateReply(200, R"({"combos_applied": [{"name": "Otro", "discount": 2}]})", std::chrono::milliseconds(0)));
-        bed.reply("GET", "/api/pos/combos", 200, Json::parse(posCombos));
+        bed.reply("GET", "/api/pos/combos", 200, j(posCombos));
         CombosCache cache(std::make_shared<CombosService>(bed.client));
         SaleModel model(SalePolicy::newSale(), std::make_shared<VentasService>(bed.client));
         auto task = abrirSelectorCombos(&host, &model, &cache, catalogo);

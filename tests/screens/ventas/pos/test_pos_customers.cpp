@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace pos_probe;
 
@@ -303,7 +303,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(qint64, chosen);
         QFETCH(int, reloads);
-        bed.reply("POST", "/api/clientes/store", status, Json::parse(reply.toStdString()));
+        bed.reply("POST", "/api/clientes/store", status, j(reply.toStdString()));
         SaleModel model(SalePolicy::editor());
         model.applyClientes({ cliente(1, QStringLiteral("Consumidor Final")) });
         auto task = crearClienteRapido(

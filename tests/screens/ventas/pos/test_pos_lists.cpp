@@ -1,6 +1,7 @@
 #include "screens/ventas/pos/pos_lists.h"
+#include "support/json_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace pos_lists;
 
@@ -26,7 +27,7 @@ private slots:
     {
         QFETCH(QString, body);
         QFETCH(int, count);
-        const auto mesas = readNewSaleMesas(Json::parse(body.toStdString()));
+        const auto mesas = readNewSaleMesas(j(body.toStdString()));
         QCOMPARE(mesas ? int(mesas->size()) : -1, count);
     }
 
@@ -35,8 +36,8 @@ private slots:
         InsumosPicker picker;
         const quint64 first = picker.search(QStringLiteral("va"));
         const quint64 second = picker.search(QStringLiteral("vas"));
-        picker.apply(second, Json::parse(R"({"data": [{"id_insumo": 1, "nombre": "Vaso", "unidad_medida": "u"}]})"));
-        picker.apply(first, Json::parse(R"({"data": [{"id_insumo": 9, "nombre": "Tapa"}]})"));
+        picker.apply(second, j(R"({"data": [{"id_insumo": 1, "nombre": "Vaso", "unidad_medida": "u"}]})"));
+        picker.apply(first, j(R"({"data": [{"id_insumo": 9, "nombre": "Tapa"}]})"));
         QCOMPARE(picker.insumos().size(), size_t(1));
 
         picker.setCantidad(1, QStringLiteral("1,5"));
@@ -51,7 +52,7 @@ private slots:
             QStringLiteral(R"([{"id_insumo":1,"cantidad":1.5,"nombre":"Vaso","unidad_medida":"u"},)"
                            R"({"id_insumo":3,"cantidad":2.0,"nombre":null,"unidad_medida":null}])"));
 
-        picker.apply(picker.search(QStringLiteral(" ")), Json::parse(R"({"message": "x"})"));
+        picker.apply(picker.search(QStringLiteral(" ")), j(R"({"message": "x"})"));
         QVERIFY(picker.insumos().empty());
         QCOMPARE(picker.searchText(), QStringLiteral(" "));
         QCOMPARE(picker.chosen().size(), 2);

@@ -35,7 +35,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -100,7 +101,7 @@ Json firstBodyTo(const Testbed &bed, const std::string &path)
 {
     for (const auto &request : bed.backend.requests()) {
         if (request.path == path)
-            return Json::parse(request.body);
+            return j(request.body);
     }
     return nullptr;
 }
@@ -115,6 +116,8 @@ bool waitForLoaded(PosEditarScreen &screen)
 
 class PosScreensTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }

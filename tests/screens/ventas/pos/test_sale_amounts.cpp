@@ -1,8 +1,9 @@
 #include "documents/pos_money.h"
 #include "pos_products.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "support/json_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -176,15 +177,15 @@ private slots:
         SaleModel newSale(SalePolicy::newSale());
         fill(editor, items, "Recibo", "exclusivo");
         fill(newSale, items, "Recibo", "exclusivo");
-        QCOMPARE(compactText(editor.impuestosDetalle()),
+        QCOMPARE(compact(editor.impuestosDetalle()),
             QStringLiteral(
                 R"([{"nombre":"ISV 15%","porcentaje":15.0,"total":0.0},{"nombre":"ISV 18%","porcentaje":18.0,"total":0.0}])"));
-        QCOMPARE(compactText(newSale.impuestosDetalle()),
+        QCOMPARE(compact(newSale.impuestosDetalle()),
             QStringLiteral(
                 R"([{"nombre":"ISV 15%","porcentaje":15.0,"total":16.5},{"nombre":"ISV 18%","porcentaje":18.0,"total":18.0}])"));
         QCOMPARE(newSale.taxCents(), 0);
         editor.setTipoDocumento("Factura");
-        QCOMPARE(compactText(editor.impuestosDetalle()), compactText(newSale.impuestosDetalle()));
+        QCOMPARE(compact(editor.impuestosDetalle()), compact(newSale.impuestosDetalle()));
     }
 
     void emptyCartAndTheRestOfTheFigures()
@@ -258,7 +259,7 @@ private slots:
         QFETCH(int, combos);
         SaleModel model(SalePolicy::editor());
         model.applyComboReply(j(R"({"combos_applied": [{"discount": 99}]})"));
-        model.applyComboReply(Json::parse(reply.toStdString()));
+        model.applyComboReply(j(reply));
         QCOMPARE(model.comboDiscountCents(), cents);
         QCOMPARE(int(model.combosApplied().size()), combos);
     }
@@ -398,17 +399,17 @@ private slots:
         const Producto cafe = product(1, 25);
         const Producto agua = product(2, 15);
         fill(model, { line(cafe, 3), line(agua, 1) }, "Recibo", "exclusivo");
-        QCOMPARE(compactText(model.requestItems()),
+        QCOMPARE(compact(model.requestItems()),
             QStringLiteral(
                 R"([{"producto_id":1,"cantidad":3,"precio":25.0},{"producto_id":2,"cantidad":1,"precio":15.0}])"));
         // 10 % of 90.00 is 9.00: 7.50 for the coffee line (2.50 a cup) and 1.50 for the water.
         model.setDescuentoGlobal(0.1);
-        QCOMPARE(compactText(model.requestItems()),
+        QCOMPARE(compact(model.requestItems()),
             QStringLiteral(
                 R"([{"producto_id":1,"cantidad":3,"precio":22.5},{"producto_id":2,"cantidad":1,"precio":13.5}])"));
         // 12.5 % is 11.25: the coffee's 9.38 does not divide by three cups.
         model.setDescuentoGlobal(0.125);
-        QCOMPARE(compactText(model.requestItems()),
+        QCOMPARE(compact(model.requestItems()),
             QStringLiteral(
                 R"([{"producto_id":1,"cantidad":2,"precio":21.87},{"producto_id":1,"cantidad":1,"precio":21.88},{"producto_id":2,"cantidad":1,"precio":13.13}])"));
         QCOMPARE(model.requestLinesTotalCents(), 9000 - 1125);
@@ -426,10 +427,6 @@ private slots:
         model.applyStoredSale(StoredSale {});
         QVERIFY(model.mayWrite());
     }
-
-private:
-    static Json j(const char *text) { return Json::parse(text); }
-    static QString compactText(const Json &value) { return QString::fromStdString(value.dump()); }
 };
 
 #include "runner/test_registry.h"

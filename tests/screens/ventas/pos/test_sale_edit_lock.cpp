@@ -5,7 +5,7 @@
 #include "support/testbed.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +43,8 @@ std::string lockPath(qint64 id, const char *what)
 
 class SaleEditLockTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }
@@ -71,7 +73,7 @@ private slots:
         QFETCH(QDateTime, expires);
         Bench b;
         b.make(bed, 3);
-        bed.reply("POST", lockPath(3, "acquire"), 200, Json::parse(reply.toStdString()));
+        bed.reply("POST", lockPath(3, "acquire"), 200, j(reply.toStdString()));
         QVERIFY(runTask(b.lock->acquire()));
         QCOMPARE(b.lock->token().value_or(QString()), token);
         QCOMPARE(b.lock->tieneLockEdicion(), !token.isEmpty());

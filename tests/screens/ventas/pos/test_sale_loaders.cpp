@@ -9,7 +9,7 @@
 #include "support/testbed.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace std::chrono_literals;
 using namespace pos_loaders;
@@ -38,8 +38,8 @@ struct Editor {
 
 Json saleWith(const char *detalles)
 {
-    Json venta = Json::parse(R"({"id": 3, "cliente": null, "detalles": [], "pagos": []})");
-    venta["detalles"] = Json::parse(detalles);
+    Json venta = j(R"({"id": 3, "cliente": null, "detalles": [], "pagos": []})");
+    venta["detalles"] = j(detalles);
     return venta;
 }
 
@@ -47,6 +47,8 @@ Json saleWith(const char *detalles)
 
 class SaleLoadersTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }
@@ -85,7 +87,7 @@ private slots:
         QFETCH(QString, actividad);
         QFETCH(bool, propinas);
         QFETCH(QString, modo);
-        const CompanySettings s = readCompanySettings(Json::parse(body.toStdString()));
+        const CompanySettings s = readCompanySettings(j(body.toStdString()));
         QCOMPARE(s.actividadEconomica, actividad);
         QCOMPARE(s.propinasHabilitadas, propinas);
         QCOMPARE(s.modoIsv, modo);
@@ -125,7 +127,7 @@ private slots:
     void incompleteSalesAreRefused()
     {
         QFETCH(QString, venta);
-        const auto read = readStoredSale(Json::parse(venta.toStdString()));
+        const auto read = readStoredSale(j(venta.toStdString()));
         QVERIFY(std::holds_alternative<QString>(read));
         QCOMPARE(std::get<QString>(read), incompleteSale);
     }

@@ -11,7 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <random>
 
@@ -302,7 +302,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(qint64, id);
-        QCOMPARE(extractVentaId(Json::parse(reply.toStdString())).value_or(-1), id);
+        QCOMPARE(extractVentaId(j(reply.toStdString())).value_or(-1), id);
     }
 
     void shortensReceiptNames_data()
@@ -385,6 +385,8 @@ private slots:
 
 class SaleSavingTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
     void init() { bed.reset(); }
@@ -424,6 +426,27 @@ private slots:
         QCOMPARE(e.told.texts(), QStringList({ "Venta creada", "Venta actualizada" }));
         const Json body = *bed.backend.requestsTo("POST", "/api/ventas/update/" + std::to_string(*id)).back().json();
         QCOMPARE(body["edit_lock_token"], Json(e.lock->token()->toStdString()));
+    }
+
+    // The editor closes right after the first store, while the new sale's
+    // lock is on its way: the grant that arrives is given up at once.
+    void closingWhileTheNewSalesLockIsOnItsWayReleasesIt()
+    {
+        Editor e(bed.client);
+        demoCart(e.model);
+        bed.reply("POST", "/api/ventas/store", 201, Json { { "id", 77 }, { "message", "ok" } });
+        FakeBackend::ScriptedReply slow = FakeBackend::json(
+            200, Json { { "lock", { { "token", "t-77" }, { "expires_at", "2999-01-01T00:00:00Z" } } } });
+        slow.delay = 200ms;
+        bed.backend.script("POST", "/api/ventas/77/edit-lock/acquire", slow);
+        auto saving = e.saver->actualizarVenta();
+        QVERIFY(bed.waitForRequests("POST", "/api/ventas/77/edit-lock/acquire"));
+        e.lock->close();
+        QCOMPARE(runTask(std::move(saving)), std::optional<qint64>(77));
+        QVERIFY(bed.waitForSettled("POST", "/api/ventas/77/edit-lock/release"));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/77/edit-lock/release"), 1);
+        QCOMPARE(bed.lastBody(), QStringLiteral(R"({"edit_lock_token":"t-77"})"));
+        QVERIFY(!e.lock->token());
     }
 
     void receiptsPickedBeforeTheFirstSaveAreStored()

@@ -8,7 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace pos_probe;
 
@@ -130,7 +130,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(double, cantidad);
-        bed.reply("GET", "/api/insumos", 200, Json::parse(twoSupplies));
+        bed.reply("GET", "/api/insumos", 200, j(twoSupplies));
         auto task = SeleccionarInsumosDialog::ask(&host, std::make_shared<InsumosService>(bed.client));
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
@@ -153,7 +153,7 @@ private slots:
 
     void answersTheChoicesInTheOrderGivenAcrossSearches()
     {
-        bed.reply("GET", "/api/insumos", 200, Json::parse(twoSupplies));
+        bed.reply("GET", "/api/insumos", 200, j(twoSupplies));
         auto task = SeleccionarInsumosDialog::ask(&host, std::make_shared<InsumosService>(bed.client));
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
@@ -184,7 +184,7 @@ private slots:
 
     void aFailedLoadIsToldAndKeepsTheChoices()
     {
-        bed.reply("GET", "/api/insumos", 200, Json::parse(twoSupplies));
+        bed.reply("GET", "/api/insumos", 200, j(twoSupplies));
         auto task = SeleccionarInsumosDialog::ask(&host, std::make_shared<InsumosService>(bed.client));
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
         QVERIFY(dialog);
@@ -208,6 +208,8 @@ private:
 
 class SuppliesButtonTest : public QObject {
     Q_OBJECT
+
+    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }

@@ -1,0 +1,21 @@
+#include "support/json_text.h"
+
+Json j(const char *text)
+{
+    return Json::parse(text);
+}
+
+Json j(const std::string &text)
+{
+    return Json::parse(text);
+}
+
+Json j(const QString &text)
+{
+    return Json::parse(text.toStdString());
+}
+
+QString compact(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
