@@ -279,7 +279,14 @@ QCoro::Task<void> AuthService::init()
     const std::shared_ptr<SecureStore> secure = m_secure;
     const std::shared_ptr<Preferences> prefs = m_prefs;
 
-    std::optional<QString> token = co_await secure->read(session_keys::token);
+    // The sign-in keeps the user's record among the preferences beside every
+    // token it stores, and older versions kept the token itself there: with
+    // neither, no session was kept, and the secure store is not asked (asking
+    // it wakes the platform's keyring, the dearest step of a start without a
+    // session).
+    std::optional<QString> token;
+    if (prefs->contains(session_keys::user) || prefs->contains(session_keys::token))
+        token = co_await secure->read(session_keys::token);
     // Older versions kept the token among the plain preferences: move it
     // into the secure store and leave no copy in the clear.
     if (const std::optional<QString> plain = prefs->getString(session_keys::token)) {

@@ -39,6 +39,12 @@ void BusyRing::setRunning(bool running)
         m_timer.stop();
 }
 
+void BusyRing::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
 void BusyRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -27,6 +27,9 @@ public:
     explicit BusyRing(const QString &name, const QColor &color = QColor(), QWidget *parent = nullptr, int size = 22);
     void setRunning(bool running);
     bool isRunning() const { return m_timer.isActive(); }
+    // The ring's colour from now on (the palette's highlight when invalid).
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -12,6 +12,7 @@
 #include "ui/material_icons.h"
 #include "ui/navigation_menu.h"
 #include "ui/ntfy_notifications_dialog.h"
+#include "ui/outline_coverage.h"
 #include "ui/router.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
@@ -30,6 +31,7 @@
 
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <cmath>
 
 namespace {
@@ -151,69 +153,53 @@ QSize AnimatedGradientTitle::sizeHint() const
 
 void AnimatedGradientTitle::paintEvent(QPaintEvent *)
 {
-    const QFontMetricsF fm(m_font);
-    const QRectF box(0, (height() - fm.height()) / 2.0, fm.horizontalAdvance(m_text), fm.height());
     // The letters' pictures only change with the size: their shape (white,
     // with its antialiased edges) and the faint light edge around them. A
     // frame fills the shape with the turned gradient and lays it over the
     // edge: a few dozen rows of pixels, where filling the letters' outline
     // itself with the gradient made the toolkit share each frame's spans out
-    // to its thread pool, waking every thread a dozen times a second.
+    // to its thread pool, waking every thread a dozen times a second. The
+    // text's measures are taken with them, not at every frame.
     const qreal dpr = devicePixelRatioF();
-    const QRect area = box.toAlignedRect().adjusted(-2, -2, 2, 2);
     if (m_pathHeight != height() || m_shape.devicePixelRatio() != dpr) {
+        const QFontMetricsF fm(m_font);
+        m_box = QRectF(0, (height() - fm.height()) / 2.0, fm.horizontalAdvance(m_text), fm.height());
+        m_area = m_box.toAlignedRect().adjusted(-2, -2, 2, 2);
         m_path = QPainterPath();
-        m_path.addText(box.left(), box.top() + fm.ascent(), m_font, m_text);
+        m_path.addText(m_box.left(), m_box.top() + fm.ascent(), m_font, m_text);
         QPainterPathStroker edge;
         edge.setWidth(2.0);
-        const QPainterPath edgePath = edge.createStroke(m_path);
-        const auto picture = [&](const QPainterPath &path, const QColor &color) {
-            QImage image(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-area.topLeft());
-            // Two rows at a time: the antialiased letters make a few dozen
-            // spans a row, and more than about a hundred in one fill go to
-            // the thread pool (even for this picture made once per size).
-            for (int y = area.top(); y <= area.bottom(); y += 2) {
-                p.setClipRect(QRect(area.left(), y, area.width(), 2));
-                p.fillPath(path, color);
-            }
-            return image;
-        };
-        m_shape = picture(m_path, Qt::white);
+        m_shape = outlineCoverage(m_path, m_area, dpr, 255);
         // The gradient's ends are the default bar colour itself: a faint light
         // edge keeps every letter apart from the bar (and from the dark login card).
-        m_edge = picture(edgePath, QColor(255, 255, 255, 90));
+        m_edge = outlineCoverage(edge.createStroke(m_path), m_area, dpr, 90);
         m_frame = QImage(m_shape.size(), QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(dpr);
         m_pathHeight = height();
     }
 
-    QLinearGradient gradient(box.left(), 0, box.right(), 0);
+    QLinearGradient gradient(m_box.left(), 0, m_box.right(), 0);
     gradient.setSpread(QGradient::PadSpread);
     const QRgb colors[] = { 0xFF4B0082, 0xFF9400D3, 0xFFA66BFF, 0xFF6BCBFF, 0xFFA66BFF, 0xFF9400D3, 0xFF4B0082 };
     for (int i = 0; i < 7; ++i)
         gradient.setColorAt(i / 6.0, QColor::fromRgba(colors[i]));
     QBrush brush(gradient);
     QTransform turn;
-    turn.translate(box.center().x(), box.center().y());
+    turn.translate(m_box.center().x(), m_box.center().y());
     turn.rotateRadians(m_value * 2 * 3.1416);
-    turn.translate(-box.center().x(), -box.center().y());
+    turn.translate(-m_box.center().x(), -m_box.center().y());
     brush.setTransform(turn);
     {
         QPainter f(&m_frame);
         f.setCompositionMode(QPainter::CompositionMode_Source);
         f.drawImage(0, 0, m_shape);
         f.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        f.translate(-area.topLeft());
-        f.fillRect(area, brush);
+        f.translate(-m_area.topLeft());
+        f.fillRect(m_area, brush);
     }
     QPainter p(this);
-    p.drawImage(area.topLeft(), m_edge);
-    p.drawImage(area.topLeft(), m_frame);
+    p.drawImage(m_area.topLeft(), m_edge);
+    p.drawImage(m_area.topLeft(), m_frame);
 }
 
 void AnimatedGradientTitle::showEvent(QShowEvent *event)

@@ -61,6 +61,8 @@ private:
     QFont m_font;
     qreal m_value = 0;
     QPainterPath m_path;
+    QRectF m_box; // the text's line
+    QRect m_area; // the pictures' place: the line and a margin for the edge
     QImage m_shape; // the letters in white, on nothing
     QImage m_edge; // their faint light edge
     QImage m_frame; // the letters filled with the gradient, made anew each frame

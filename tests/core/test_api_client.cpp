@@ -152,14 +152,17 @@ private:
     std::shared_ptr<MemorySecureStore> m_secure;
     std::unique_ptr<AuthService> m_session;
 
-    // A session restored from storage; the tenant is left empty so that the
-    // restore makes no request.
+    // A session restored from storage as the sign-in keeps it (the token and
+    // the user's record); the tenant is left empty so that the restore makes
+    // no request.
     void makeSession(const std::optional<QString> &token, const std::optional<QString> &tenant)
     {
         m_prefs = std::make_shared<MemoryPreferences>();
         m_secure = std::make_shared<MemorySecureStore>();
-        if (token)
+        if (token) {
             run(m_secure->write(session_keys::token, *token));
+            m_prefs->setString(session_keys::user, QStringLiteral(R"({"id":1,"nombre":"Ana"})"));
+        }
         m_session = std::make_unique<AuthService>(ApiClient::createPlain(), m_prefs, m_secure);
         run(m_session->init());
         if (tenant)

@@ -96,6 +96,18 @@ QVariant optionalText(const std::optional<QString> &value)
     return value ? QVariant(*value) : QVariant();
 }
 
+// A secure store that counts what it is asked: asking the platform's one
+// wakes its keyring.
+class CountingSecureStore : public MemorySecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(const QString &key) override
+    {
+        ++reads;
+        return MemorySecureStore::read(key);
+    }
+    int reads = 0;
+};
+
 // A session talking to its own fake backend through the configured client,
 // with the in-memory stores the tests look into.
 struct Harness {
@@ -166,6 +178,8 @@ private slots:
     void keepsTheStoredOperatorFlagWhenTheContextFails();
     void asksForNoContextWithoutATenant();
     void movesAPlainTokenIntoTheSecureStore();
+    void asksTheSecureStoreOnlyForAKeptSession_data();
+    void asksTheSecureStoreOnlyForAKeptSession();
     void startsSignedOutWhenTheStoredUserCannotBeRead_data();
     void startsSignedOutWhenTheStoredUserCannotBeRead();
     void keepsASessionAcrossRunsInASettingsFile();
@@ -492,6 +506,47 @@ void TestAuthService::movesAPlainTokenIntoTheSecureStore()
     QVERIFY(!h.prefs->contains(session_keys::token));
     // No stored user: the session holds the token alone.
     QVERIFY(!h.auth->user());
+}
+
+void TestAuthService::asksTheSecureStoreOnlyForAKeptSession_data()
+{
+    QTest::addColumn<bool>("tokenStored");
+    QTest::addColumn<bool>("userKept");
+    QTest::addColumn<bool>("plainToken");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<bool>("signedIn");
+
+    // The sign-in keeps the user's record beside every token it stores.
+    QTest::newRow("nothing kept") << false << false << false << 0 << false;
+    QTest::newRow("a kept session") << true << true << false << 1 << true;
+    QTest::newRow("a user record whose token is gone") << false << true << false << 1 << false;
+    QTest::newRow("an older version's plain token") << false << false << true << 1 << true;
+    // Only a hand-edited configuration leaves one: no session was kept.
+    QTest::newRow("a token without its user record") << true << false << false << 0 << false;
+}
+
+void TestAuthService::asksTheSecureStoreOnlyForAKeptSession()
+{
+    QFETCH(bool, tokenStored);
+    QFETCH(bool, userKept);
+    QFETCH(bool, plainToken);
+    QFETCH(int, reads);
+    QFETCH(bool, signedIn);
+    auto secure = std::make_shared<CountingSecureStore>();
+    Harness h(std::make_shared<MemoryPreferences>(), secure);
+    QVERIFY(h.started);
+    if (tokenStored)
+        runTask(secure->write(session_keys::token, QStringLiteral("tok-stored")));
+    if (userKept)
+        h.prefs->setString(session_keys::user, QString::fromStdString(userRecord().dump()));
+    if (plainToken)
+        h.prefs->setString(session_keys::token, QStringLiteral("tok-legacy"));
+
+    QCOMPARE(failureText(h.auth->init()), QString());
+
+    QCOMPARE(secure->reads, reads);
+    QCOMPARE(h.auth->isSignedIn(), signedIn);
+    QCOMPARE(h.auth->user().has_value(), signedIn && userKept);
 }
 
 void TestAuthService::startsSignedOutWhenTheStoredUserCannotBeRead_data()

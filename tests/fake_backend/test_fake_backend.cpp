@@ -500,15 +500,20 @@ private slots:
         const auto shown = client->Get("/api/ventas/factura/" + facturaId, bearer(token));
         QCOMPARE(bodyOf(shown).at("venta").at("cai").at("cai"), Json("A1B2C3-D4E5F6-7890AB-CDEF12-345678-90"));
 
-        // An invoice is never deleted; whatever happens to it, its number is not given again.
+        // An invoice deleted for good gives back the supplies handed out with
+        // it and leaves its number used: the next is not given it again.
+        const auto handed = client->Post("/api/insumos/registrar-uso", bearer(token),
+            Json { { "id_venta", std::stoll(facturaId) }, { "insumos", { { { "id_insumo", 1 }, { "cantidad", 3 } } } } }
+                .dump(),
+            "application/json");
+        QVERIFY(handed);
+        QCOMPARE(handed->status, 200);
+        QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 497.0);
         const auto deleted = client->Delete("/api/ventas/" + facturaId, bearer(token));
         QVERIFY(deleted);
-        QCOMPARE(deleted->status, 422);
-        QCOMPARE(
-            bodyOf(deleted), Json({ { "message", "Una venta facturada no se puede eliminar; anúlela en su lugar." } }));
-        Json ventas = backend->records("ventas");
-        ventas.erase(ventas.end() - 1);
-        backend->seedResource("ventas", ventas);
+        QCOMPARE(deleted->status, 200);
+        QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 500.0);
+        QVERIFY(backend->records("insumos_uso").empty());
         QCOMPARE(sell("Factura").second.at("venta").at("numero_factura"), Json("000-001-01-00000044"));
 
         // A sale never invoiced can go.
@@ -620,6 +625,26 @@ private slots:
         const auto unused = client->Delete(path + "/" + std::to_string(id), bearer(token));
         QVERIFY(unused);
         QCOMPARE(unused->status, 200);
+    }
+
+    void listsANewBrandOnTheFirstPage()
+    {
+        Json marcas = Json::array();
+        for (int id = 1; id <= 30; ++id)
+            marcas.push_back(Json { { "id", id }, { "nombre", "Marca " + std::to_string(id) } });
+        backend->seedResource("marcas", marcas);
+        const auto created
+            = client->Post("/api/marcas/store", bearer(token), R"({"nombre": "Nueva"})", "application/json");
+        QVERIFY(created);
+        const auto first = client->Get("/api/marcas?page=1&per_page=25", bearer(token));
+        QVERIFY(first);
+        const Json body = bodyOf(first);
+        QCOMPARE(body.at("data").at(0).at("nombre"), Json("Nueva"));
+        QCOMPARE(body.at("meta").at("total"), Json(31));
+        QCOMPARE(body.at("meta").at("last_page"), Json(2));
+        const auto searched = client->Get("/api/marcas?busqueda=marca%2030&page=1&per_page=25", bearer(token));
+        QVERIFY(searched);
+        QCOMPARE(bodyOf(searched).at("data").size(), size_t(1));
     }
 
     void theDemoMonthFillsTheDashboardOfItsMonth_data()

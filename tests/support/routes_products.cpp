@@ -108,6 +108,19 @@ void installProductRoutes(FakeRouteTable &routes)
         });
     }
 
+    // The brands come newest first, so that a brand just created is on the
+    // first page the list reopens on, however many pages the brands fill.
+    routes.add("GET", "api/marcas", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string busqueda = query(request, "busqueda").value_or(std::string());
+        std::vector<Json> matching;
+        const Json &marcas = store.list("marcas");
+        for (auto it = marcas.rbegin(); it != marcas.rend(); ++it) {
+            if (mentionsFolded(field(*it, "nombre"), busqueda) || mentionsFolded(field(*it, "descripcion"), busqueda))
+                matching.push_back(*it);
+        }
+        return std::optional(ok(page(matching, request)));
+    });
+
     // Categories, brands and units: one record is the object itself, and a
     // record without a name is refused as the backend does; every other
     // write falls through to the generic resource.

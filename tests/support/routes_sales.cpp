@@ -648,18 +648,29 @@ void installSaleEndpoints(FakeRouteTable &routes)
         return std::optional(ok(Json { { "message", "Factura generada" }, { "venta", invoiced } }));
     });
 
-    // Only a sale that was never invoiced can be deleted: an invoice, even an
-    // annulled one, keeps its fiscal number on record.
+    // A sale goes for good, an invoiced one too: what it took from stock (the
+    // supplies handed out with it) goes back first. Its fiscal number stays
+    // used: the authorisation's counter never goes back.
     routes.add("DELETE", R"(api/ventas/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const long long id = std::stoll(m[1]);
         Json &list = store.list("ventas");
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (idOf(field(*it, "id")) != id)
                 continue;
-            if (text(field(*it, "estado")) == "Facturada" || !text(field(*it, "numero_factura")).empty())
-                return std::optional(failure(422, "Una venta facturada no se puede eliminar; anúlela en su lugar."));
             if (activeLock(store, id))
                 return std::optional(failure(409, "La venta está siendo editada por otro usuario."));
+            Json &usos = store.list("insumos_uso");
+            for (auto uso = usos.begin(); uso != usos.end();) {
+                if (idOf(field(*uso, "id_venta")) != id) {
+                    ++uso;
+                    continue;
+                }
+                if (const auto insumoId = idOf(field(*uso, "id_insumo"))) {
+                    if (Json *insumo = store.find("insumos", *insumoId))
+                        (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) + num(field(*uso, "cantidad"));
+                }
+                uso = usos.erase(uso);
+            }
             list.erase(it);
             return std::optional(ok(Json { { "message", "Venta eliminada" } }));
         }

@@ -13,7 +13,9 @@
 #include "ui/material_icons.h"
 #include "ui/navigation_menu.h"
 #include "ui/ntfy_notifications_dialog.h"
+#include "ui/outline_coverage.h"
 #include "ui/router.h"
+#include "ui/theme.h"
 #include "ui/web_account_portal.h"
 
 #include <QApplication>
@@ -149,6 +151,8 @@ private slots:
     void signOutEndsOnTheLoginPage();
     void themeSwitchTogglesTheTheme();
     void titleAnimatesOnlyWhileShown();
+    void outlineCoverageMatchesTheToolkitsFill_data();
+    void outlineCoverageMatchesTheToolkitsFill();
     void portalOpensOnceAtATime();
     void anOpenSectionFitsTheDrawer();
     void portalNeedsAnHttpsAddress_data();
@@ -689,6 +693,81 @@ void TestLayoutScreen::titleAnimatesOnlyWhileShown()
     QTest::qWait(1000);
     title->removeEventFilter(&counter);
     QVERIFY2(counter.paints <= 20, qPrintable(QString::number(counter.paints)));
+}
+
+void TestLayoutScreen::outlineCoverageMatchesTheToolkitsFill_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<int>("alpha");
+
+    QPainterPath title;
+    title.addText(0.5, 24.3, theme::appFont(20, QFont::Bold), QStringLiteral("OXA"));
+    const QRect titleArea = title.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0);
+    QPainterPath ring; // a square with a square hole, by the odd-even rule
+    ring.addRect(2, 2, 20, 20);
+    ring.addRect(7.5, 7.5, 9, 9);
+    ring.setFillRule(Qt::OddEvenFill);
+    QPainterPath wound = ring; // the same, by winding: no hole, both drawn clockwise
+    wound.setFillRule(Qt::WindingFill);
+    QPainterPath open; // a triangle left open: its fill closes it
+    open.moveTo(3.2, 3.7);
+    open.lineTo(21.6, 9.1);
+    open.lineTo(6.4, 21.3);
+    QPainterPath disc;
+    disc.addEllipse(QPointF(12.3, 11.8), 9.6, 7.2);
+    QPainterPath clipped; // reaching outside the picture on every side
+    clipped.addEllipse(QPointF(12, 12), 16, 16);
+
+    QTest::newRow("title") << title << titleArea << 1.0 << 255;
+    QTest::newRow("title, twice the pixels") << title << titleArea << 2.0 << 255;
+    QTest::newRow("title's edge, faint") << stroker.createStroke(title) << titleArea << 1.0 << 90;
+    QTest::newRow("square with a hole") << ring << QRect(0, 0, 24, 24) << 1.0 << 255;
+    QTest::newRow("squares wound alike") << wound << QRect(0, 0, 24, 24) << 1.0 << 255;
+    QTest::newRow("open triangle, one and a half") << open << QRect(0, 0, 24, 24) << 1.5 << 255;
+    QTest::newRow("disc, offset") << disc << QRect(-3, 2, 24, 24) << 1.0 << 200;
+    QTest::newRow("beyond the picture") << clipped << QRect(0, 0, 24, 24) << 1.0 << 255;
+}
+
+void TestLayoutScreen::outlineCoverageMatchesTheToolkitsFill()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(QRect, area);
+    QFETCH(qreal, dpr);
+    QFETCH(int, alpha);
+    const QImage worked = outlineCoverage(path, area, dpr, alpha);
+    QImage filled(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    filled.setDevicePixelRatio(dpr);
+    filled.fill(Qt::transparent);
+    {
+        QPainter p(&filled);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-area.topLeft());
+        p.fillPath(path, QColor(255, 255, 255, alpha));
+    }
+    QCOMPARE(worked.size(), filled.size());
+    QCOMPARE(worked.devicePixelRatio(), dpr);
+    // Edge pixels differ somewhat (the toolkit flattens curves a little more
+    // coarsely, and works out areas where this samples lines), by a few
+    // hundredths of the whole; a misplaced, unfilled or wrongly wound part
+    // differs by far more.
+    int worst = 0;
+    qint64 total = 0, difference = 0;
+    for (int y = 0; y < filled.height(); ++y) {
+        for (int x = 0; x < filled.width(); ++x) {
+            const QRgb a = worked.pixel(x, y), b = filled.pixel(x, y);
+            QCOMPARE(qRed(a), qAlpha(a)); // white, premultiplied
+            worst = std::max(worst, std::abs(qAlpha(a) - qAlpha(b)));
+            total += qAlpha(b);
+            difference += std::abs(qAlpha(a) - qAlpha(b));
+        }
+    }
+    QVERIFY(total > 0);
+    QVERIFY2(worst <= 96, qPrintable(QStringLiteral("worst pixel %1").arg(worst)));
+    QVERIFY2(difference * 100 <= 3 * total, qPrintable(QStringLiteral("%1 of %2").arg(difference).arg(total)));
 }
 
 void TestLayoutScreen::anOpenSectionFitsTheDrawer()

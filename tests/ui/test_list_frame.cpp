@@ -151,6 +151,24 @@ ModuleDescription articulosModulo(std::shared_ptr<ApiClient> client)
     return m;
 }
 
+// "Ver" (Enter, a click on a card) and "Eliminar" (Supr, offered where
+// `deletable` says), each noting what it ran on in `ran` ("ver 2").
+QList<RowAction> openAndDelete(QStringList &ran, std::function<bool(const Json &)> deletable = {})
+{
+    const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
+    return {
+        { .icon = QStringLiteral("visibility"),
+            .text = QStringLiteral("Ver"),
+            .run = [&ran, idOf](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
+            .role = RowRole::Open },
+        { .icon = QStringLiteral("delete"),
+            .text = QStringLiteral("Eliminar"),
+            .run = [&ran, idOf](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
+            .offered = std::move(deletable),
+            .role = RowRole::Delete },
+    };
+}
+
 } // namespace
 
 class TestPagedListState : public QObject {
@@ -544,17 +562,7 @@ private slots:
     {
         PagedListView *list = open();
         QStringList ran;
-        const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
-        list->setRowActions({
-            { .icon = QStringLiteral("visibility"),
-                .text = QStringLiteral("Ver"),
-                .run = [&](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
-                .role = RowRole::Open },
-            { .icon = QStringLiteral("delete"),
-                .text = QStringLiteral("Eliminar"),
-                .run = [&](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
-                .role = RowRole::Delete },
-        });
+        list->setRowActions(openAndDelete(ran));
         runTask(list->load(1));
         m_window->resize(500, 700);
         QTRY_VERIFY(list->cards()->isVisible());
@@ -570,18 +578,8 @@ private slots:
     {
         PagedListView *list = open();
         QStringList ran;
-        const auto idOf = [](const Json &r) { return QString::number(readInt(valueAt(r, "id")).value_or(-1)); };
-        list->setRowActions({
-            { .icon = QStringLiteral("visibility"),
-                .text = QStringLiteral("Ver"),
-                .run = [&](const Json &r) { ran << QStringLiteral("ver ") + idOf(r); },
-                .role = RowRole::Open },
-            { .icon = QStringLiteral("delete"),
-                .text = QStringLiteral("Eliminar"),
-                .run = [&](const Json &r) { ran << QStringLiteral("eliminar ") + idOf(r); },
-                .offered = [](const Json &r) { return readString(valueAt(r, "estado")) == QLatin1String("activo"); },
-                .role = RowRole::Delete },
-        });
+        list->setRowActions(openAndDelete(
+            ran, [](const Json &r) { return readString(valueAt(r, "estado")) == QLatin1String("activo"); }));
         runTask(list->load(1));
         QTableView *table = list->table();
         // Nothing selected: the row commands are off.

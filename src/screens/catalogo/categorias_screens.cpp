@@ -31,6 +31,11 @@ ModuleDescription categoriasModulo(std::shared_ptr<CategoriasService> service)
                 return catalogo::publicadoEnCatalogo(r) ? QStringLiteral("Visible") : QStringLiteral("Oculta");
             } },
     };
+    // On a card the catalog state is a line of its own, without the heading.
+    m.list.cardLines = { { .column = 3, .value = [](const Json &r) {
+                              return catalogo::publicadoEnCatalogo(r) ? QStringLiteral("Visible en catálogo")
+                                                                      : QStringLiteral("Oculta en catálogo");
+                          } } };
     m.fields = {
         catalogo::nombre(),
         { .key = QStringLiteral("descripcion"),

@@ -31,6 +31,8 @@ ModuleDescription unidadesModulo(std::shared_ptr<UnidadesService> service)
         { QStringLiteral("Nombre"), catalogo::texto("nombre") },
         { QStringLiteral("Símbolo"), catalogo::texto("simbolo") },
     };
+    // The card writes the label without its accent, the table's heading with it.
+    m.list.cardLines = { { .column = 2, .label = QStringLiteral("Simbolo: "), .value = catalogo::texto("simbolo") } };
     m.fields = {
         catalogo::nombre(),
         { .key = QStringLiteral("simbolo"), .label = QStringLiteral("Símbolo (opcional)") },

@@ -214,6 +214,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
     style_roles::apply(title, StyleRole::Title);
     auto *fecha = new QLabel(card.fecha);
     fecha->setObjectName(QStringLiteral("cardFecha"));
+    style_roles::apply(fecha, StyleRole::Muted);
     titles->addWidget(title);
     titles->addWidget(fecha);
     header->addLayout(titles, 1);
@@ -253,7 +254,9 @@ QWidget *CocinaScreen::buildCard(const Json &order)
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        // The card's tint shows through the list.
+        scroll->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
         auto *list = new QWidget;
         auto *rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
@@ -280,6 +283,7 @@ QWidget *CocinaScreen::buildCard(const Json &order)
         }
         rows->addStretch(1);
         scroll->setWidget(list);
+        list->setAutoFillBackground(false); // the scroll area turned it on
         // Up to about six lines show at once; a longer order scrolls inside its card.
         scroll->setMinimumHeight(std::min(list->sizeHint().height(), 60));
         scroll->setMaximumHeight(std::min(list->sizeHint().height() + 2, 170));

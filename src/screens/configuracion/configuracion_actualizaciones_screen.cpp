@@ -1,11 +1,11 @@
 #include "screens/configuracion/configuracion_actualizaciones_screen.h"
 
 #include "data/app_error.h"
-#include "screens/configuracion/actualizaciones_look.h"
 #include "screens/configuracion/confirmar_actualizacion_dialog.h"
 #include "services/update_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -50,18 +50,12 @@ void setSmall(QLabel *label)
     label->setFont(font);
 }
 
-QFrame *card(const QString &name)
+QFrame *card(const QString &name, StyleRole role = StyleRole::Card)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
+    style_roles::apply(frame, role, QStringLiteral("border-radius: 12px; padding: 0;"));
     return frame;
-}
-
-QString cardStyle(const QString &name, const QColor &background, const QColor &border)
-{
-    return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"
-                          "QFrame#%1 QLabel { background: transparent; border: none; }")
-        .arg(name, background.name(), border.name());
 }
 
 QLabel *iconLabel(const QString &name)
@@ -101,8 +95,8 @@ ConfiguracionActualizacionesScreen::ConfiguracionActualizacionesScreen(
     addAction(m_checkAction);
     connect(m_checkAction, &QAction::triggered, this, [this] { checkForUpdates(); });
 
-    m_installAction = new QAction(
-        material_icons::icon(QStringLiteral("download"), Qt::white, 20), QStringLiteral("Descargar e Instalar"), this);
+    m_installAction = new QAction(material_icons::themedIcon(QStringLiteral("download"), QPalette::HighlightedText, 20),
+        QStringLiteral("Descargar e Instalar"), this);
     m_installAction->setObjectName(QStringLiteral("descargarInstalar"));
     connect(m_installAction, &QAction::triggered, this, [this] { handleUpdate(); });
 
@@ -169,6 +163,7 @@ QWidget *ConfiguracionActualizacionesScreen::buildVersionCard()
     auto *row = new QHBoxLayout;
     m_version = textLabel(QString(), QStringLiteral("currentVersion"));
     setBold(m_version, 1.3);
+    style_roles::apply(m_version, StyleRole::Success);
     row->addWidget(m_version, 1);
     m_checkButton = new QToolButton;
     m_checkButton->setObjectName(QStringLiteral("verificarButton"));
@@ -182,7 +177,7 @@ QWidget *ConfiguracionActualizacionesScreen::buildVersionCard()
 
 QWidget *ConfiguracionActualizacionesScreen::buildAvailableCard()
 {
-    QFrame *frame = card(QStringLiteral("availableCard"));
+    QFrame *frame = card(QStringLiteral("availableCard"), StyleRole::InfoNotice);
     m_availableCard = frame;
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -193,6 +188,7 @@ QWidget *ConfiguracionActualizacionesScreen::buildAvailableCard()
     auto *titles = new QVBoxLayout;
     m_availableTitle = textLabel(QStringLiteral("¡Actualización disponible!"), QStringLiteral("availableTitle"));
     setBold(m_availableTitle, 1.15);
+    style_roles::apply(m_availableTitle, StyleRole::Info);
     titles->addWidget(m_availableTitle);
     m_availableVersion = textLabel(QString(), QStringLiteral("availableVersion"));
     titles->addWidget(m_availableVersion);
@@ -201,6 +197,7 @@ QWidget *ConfiguracionActualizacionesScreen::buildAvailableCard()
 
     m_releaseDate = textLabel(QString(), QStringLiteral("releaseDate"));
     setSmall(m_releaseDate);
+    style_roles::apply(m_releaseDate, StyleRole::Muted);
     layout->addWidget(m_releaseDate);
     m_changesHeading = textLabel(QStringLiteral("Cambios:"));
     setBold(m_changesHeading);
@@ -231,6 +228,8 @@ QWidget *ConfiguracionActualizacionesScreen::buildAvailableCard()
     m_installButton = new QPushButton(m_installAction->icon(), m_installAction->text());
     m_installButton->setObjectName(QStringLiteral("descargarInstalarButton"));
     m_installButton->setMinimumHeight(40);
+    style_roles::apply(m_installButton, StyleRole::PrimaryButton,
+        QStringLiteral("border-radius: 8px; padding: 6px 12px; font-weight: bold;"));
     connect(m_installButton, &QPushButton::clicked, m_installAction, &QAction::trigger);
     connect(m_installAction, &QAction::changed, m_installButton,
         [this] { m_installButton->setEnabled(m_installAction->isEnabled()); });
@@ -241,7 +240,7 @@ QWidget *ConfiguracionActualizacionesScreen::buildAvailableCard()
 
 QWidget *ConfiguracionActualizacionesScreen::buildUpToDateCard()
 {
-    QFrame *frame = card(QStringLiteral("upToDateCard"));
+    QFrame *frame = card(QStringLiteral("upToDateCard"), StyleRole::SuccessNotice);
     m_upToDateCard = frame;
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 16, 16, 16);
@@ -277,38 +276,11 @@ void ConfiguracionActualizacionesScreen::changeEvent(QEvent *event)
 
 void ConfiguracionActualizacionesScreen::applyTones()
 {
-    namespace look = actualizaciones_look;
-    const bool dark = look::isDark(palette());
-    const QPalette &p = palette();
-    for (const QString &name : { QStringLiteral("versionCard"), QStringLiteral("informationCard") }) {
-        if (auto *frame = findChild<QFrame *>(name))
-            frame->setStyleSheet(cardStyle(name, p.color(QPalette::Base), p.color(QPalette::Mid)));
-    }
-    m_version->setStyleSheet(QStringLiteral("color: %1;").arg(look::versionText(dark).name()));
-
-    const look::CardTone available = look::availableCard(dark);
-    m_availableCard->setStyleSheet(cardStyle(QStringLiteral("availableCard"), available.background, available.border)
-        + QStringLiteral("QFrame#availableCard QLabel { color: %1; }"
-                         "QFrame#availableCard QLabel#availableTitle { color: %2; }"
-                         "QFrame#availableCard QLabel#releaseDate { color: %3; }")
-              .arg(available.text.name(), available.accent.name(),
-                  dark ? look::secondaryText(true).name() : QColor(0x4A5A68).name()));
-    paintIcon(m_availableIcon, QStringLiteral("system_update"), available.accent);
-    const QColor button = look::installButton();
-    m_installButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 6px 12px; "
-        "font-weight: bold; }"
-        "QPushButton:hover { background: %2; }"
-        "QPushButton:disabled { background: %3; color: #E0E0E0; }")
-                                       .arg(button.name(), button.lighter(125).name(), QColor(0x7A8794).name()));
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                             "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                                  .arg(available.border.name(), available.accent.name()));
-
-    const look::CardTone upToDate = look::upToDateCard(dark);
-    m_upToDateCard->setStyleSheet(cardStyle(QStringLiteral("upToDateCard"), upToDate.background, upToDate.border)
-        + QStringLiteral("QFrame#upToDateCard QLabel { color: %1; }").arg(upToDate.text.name()));
-    paintIcon(m_upToDateIcon, QStringLiteral("check_circle"), upToDate.accent);
+    // The cards and texts follow the theme through their roles; the icons
+    // are drawn again in their tone.
+    using style_roles::Tone;
+    paintIcon(m_availableIcon, QStringLiteral("system_update"), style_roles::color(Tone::Info, palette()));
+    paintIcon(m_upToDateIcon, QStringLiteral("check_circle"), style_roles::color(Tone::Success, palette()));
 }
 
 void ConfiguracionActualizacionesScreen::refresh()

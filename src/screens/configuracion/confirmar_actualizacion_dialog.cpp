@@ -1,8 +1,8 @@
 #include "screens/configuracion/confirmar_actualizacion_dialog.h"
 
-#include "screens/configuracion/actualizaciones_look.h"
 #include "services/update_service.h"
 #include "ui/dialog_wait.h"
+#include "ui/style_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +29,6 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
     setWindowTitle(QStringLiteral("Confirmar Actualización"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(380);
-    const bool dark = actualizaciones_look::isDark(palette());
     auto *layout = new QVBoxLayout(this);
 
     auto *version = plainLabel(QStringLiteral("Versión disponible: ") + manifest.version, this);
@@ -51,7 +50,7 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
     QFont small = changes->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     changes->setFont(small);
-    changes->setStyleSheet(QStringLiteral("color: %1;").arg(actualizaciones_look::secondaryText(dark).name()));
+    style_roles::apply(changes, StyleRole::Muted);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -66,7 +65,7 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
                                     "contraseña de Mac una vez)."),
             this);
     note->setObjectName(QStringLiteral("noteText"));
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(actualizaciones_look::noteText(dark).name()));
+    style_roles::apply(note, StyleRole::Warning);
     layout->addWidget(note);
 
     m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);

@@ -62,12 +62,15 @@ ImpresorasScreen::ImpresorasScreen(
     layout->setSpacing(0);
 
     m_bar = new AppBar(QStringLiteral("Impresoras"), this);
-    m_saveCommand = m_bar->addCommand(QStringLiteral("save"), QStringLiteral("Guardar"), QStringLiteral("guardar"));
-    m_saveCommand->setToolTip(QStringLiteral("Guardar"));
-    connect(m_saveCommand, &QAction::triggered, this, [this] { save(); });
     layout->addWidget(m_bar);
 
     m_form = new FormView;
+    // One save command, the form's: its icon at the bar's end and its button
+    // across the form's width, both the same action (and Ctrl+S).
+    m_saveCommand = m_form->saveAction();
+    m_saveCommand->setText(QStringLiteral("Guardar"));
+    m_saveCommand->setToolTip(QStringLiteral("Guardar"));
+    m_bar->addAction(m_saveCommand);
     m_form->addSection(QStringLiteral("Impresora POS (Red)"));
     m_ip = new QLineEdit;
     m_form->addField(impresoras_keys::ip, QStringLiteral("IP (ej: 192.168.1.100)"), m_ip);
@@ -109,7 +112,6 @@ ImpresorasScreen::ImpresorasScreen(
     m_form->addField(impresoras_keys::printerName, QStringLiteral("Nombre de impresora (opcional)"), m_printerName);
     connect(m_useDefault, &QCheckBox::toggled, this, [this] { syncNameField(); });
 
-    // The form's own button saves too, with no busy state of its own.
     connect(m_form, &FormView::saveRequested, this, [this] { save(); });
     if (auto *button = m_form->findChild<QPushButton *>(QStringLiteral("saveButton"))) {
         button->setIcon(material_icons::icon(QStringLiteral("save"), button->palette().buttonText().color(), 18));

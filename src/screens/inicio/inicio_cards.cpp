@@ -44,7 +44,7 @@ QLabel *badge(const QString &text, const QFont &font, const QColor &accent, int 
     auto *b = new InicioPill(accent, 8, parent);
     b->setText(text);
     b->setFont(font);
-    setTextColor(b, Qt::white);
+    setTextColor(b, style_roles::onColor(accent));
     b->setAlignment(Qt::AlignCenter);
     b->setFixedSize(size, size);
     return b;
@@ -154,7 +154,7 @@ InicioQuickActionCard::InicioQuickActionCard(InicioQuickActionSpec spec, QWidget
     auto *icon = new InicioPill(m_spec.accent, 12, this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(material_icons::icon(m_spec.icon, Qt::white, 24).pixmap(24, 24));
+    icon->setPixmap(material_icons::icon(m_spec.icon, style_roles::onColor(m_spec.accent), 24).pixmap(24, 24));
     layout->addWidget(icon);
     layout->addWidget(label(m_spec.title, theme::appFont(16, QFont::ExtraBold), false, this));
     auto *subtitle = label(m_spec.subtitle, theme::appFont(13), false, this);

@@ -515,6 +515,16 @@ void InicioScreen::showEvent(QShowEvent *event)
         rebuild();
 }
 
+QString InicioScreen::paletteKey() const
+{
+    const QPalette &p = palette();
+    QString key;
+    for (const QPalette::ColorRole role :
+        { QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Highlight, QPalette::Link })
+        key += QString::number(p.color(role).rgba(), 16) + QLatin1Char(' ');
+    return key;
+}
+
 void InicioScreen::showChanges()
 {
     // Not built yet: the first build, at the width the page is shown at,
@@ -540,10 +550,21 @@ void InicioScreen::rebuildSoon()
         Qt::QueuedConnection);
 }
 
+void InicioScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The cards and tables are made with the palette of the moment (the
+    // ranking tables kept a dark one after going back to the light theme):
+    // a new theme's colours build the page again.
+    if (event->type() == QEvent::PaletteChange && m_content && paletteKey() != m_builtPalette)
+        showChanges();
+}
+
 void InicioScreen::rebuild()
 {
     m_rebuildQueued = false;
     m_builtBand = bandKey();
+    m_builtPalette = paletteKey();
     const int windowWidth = width();
     const WidthClass cls = widthClass(windowWidth);
     const int margin = cls == WidthClass::Compact ? 14 : (cls == WidthClass::Medium ? 18 : 24);
@@ -592,10 +613,16 @@ void InicioScreen::rebuild()
     }
     list->addStretch(1);
 
+    // The page built again stays where the reader was (a reply, a change of
+    // theme or width): once it is laid out and the scroll bar knows its range.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int keep = bar->value();
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_content = content;
     delete old;
+    if (keep > 0)
+        QTimer::singleShot(0, m_scroll, [bar, keep] { bar->setValue(keep); });
 }
 
 QWidget *InicioScreen::heroCard(int width)
@@ -662,12 +689,11 @@ QWidget *InicioScreen::heroCard(int width)
             auto *b = new QToolButton;
             b->setObjectName(QStringLiteral("social") + link.name);
             b->setToolTip(link.name);
-            b->setIcon(material_icons::icon(link.icon, colors::indigo, 22));
+            b->setIcon(material_icons::icon(link.icon, palette().color(QPalette::Link), 22));
             b->setIconSize(QSize(22, 22));
             b->setFixedSize(40, 40);
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QToolButton { background: #EDE4F7; border: none; border-radius: 20px; }"
-                                            "QToolButton:hover { background: #DCCBF0; }"));
+            style_roles::apply(b, StyleRole::Pill, QStringLiteral("border: none; border-radius: 20px; padding: 0;"));
             connect(b, &QToolButton::clicked, this, [this, url = link.url] { abrirLinkSocial(url); });
             social->addWidget(b);
         }

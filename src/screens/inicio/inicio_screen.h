@@ -78,6 +78,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // A change of theme builds the page again in the new colours.
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -100,6 +102,8 @@ private:
     // A load's results reach the page (see the definition for when).
     void showChanges();
     QString bandKey() const;
+    // The colours the page was built in.
+    QString paletteKey() const;
     bool hasPermission(const QString &name) const;
 
     QWidget *heroCard(int width);
@@ -140,5 +144,6 @@ private:
     int m_wheelPastTop = 0; // wheel turned up while already at the top
     QWidget *m_content = nullptr;
     QString m_builtBand;
+    QString m_builtPalette;
     bool m_rebuildQueued = false;
 };

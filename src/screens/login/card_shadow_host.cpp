@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstring>
@@ -43,8 +44,24 @@ void CardShadowHost::paintEvent(QPaintEvent *event)
     if (m_shadow.size() != area.size())
         m_shadow = blurredShadow(m_card->size());
     QPainter p(this);
-    login_look::inBands(event->rect() & area,
-        [&](const QRect &band) { p.drawImage(band.topLeft(), m_shadow, band.translated(-area.topLeft())); });
+    // The middle of the shadow is one shade: filled, not copied from the picture.
+    const QRect plain = plainPart(m_card->size()).translated(area.topLeft());
+    const QColor plainShade(0, 0, 0, plain.isEmpty() ? 0 : m_shadow.constScanLine(plainInset)[plainInset]);
+    login_look::inBands(event->rect() & area, [&](const QRect &band) {
+        const QRect middle = band & plain;
+        for (const QRect &part : QRegion(band).subtracted(middle))
+            p.drawImage(part.topLeft(), m_shadow, part.translated(-area.topLeft()));
+        if (!middle.isEmpty())
+            p.fillRect(middle, plainShade);
+    });
+}
+
+QRect CardShadowHost::plainPart(const QSize &card)
+{
+    const QSize picture = card + QSize(2 * blurRadius, 2 * blurRadius);
+    if (card.width() < composedFrom || card.height() < composedFrom)
+        return QRect();
+    return QRect(QPoint(plainInset, plainInset), picture - QSize(2 * plainInset, 2 * plainInset));
 }
 
 QRect CardShadowHost::shadowArea() const
@@ -55,13 +72,11 @@ QRect CardShadowHost::shadowArea() const
 
 QImage CardShadowHost::blurredShadow(const QSize &card)
 {
-    // From here on inwards every column (and row) of the picture is the same.
-    const int plain = blurRadius + cornerRadius + 2;
-    const int side = 2 * plain + 1;
+    const int side = composedFrom;
     if (card.width() < side || card.height() < side)
         return blurredRect(card);
     const QImage small = blurredRect(QSize(side, side));
-    const int mid = blurRadius + plain; // the plain column and row of `small`
+    const int mid = plainInset; // the plain column and row of `small`
     QImage image(card + QSize(2 * blurRadius, 2 * blurRadius), QImage::Format_Alpha8);
     const int w = image.width();
     const int h = image.height();

@@ -22,7 +22,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // From this far in (in the picture, of a card at least `composedFrom`
+    // wide and high) every column and row of the shadow is the same.
+    static constexpr int plainInset = 2 * blurRadius + cornerRadius + 2;
+    static constexpr int composedFrom = 2 * (blurRadius + cornerRadius + 2) + 1;
     QRect shadowArea() const;
+    // The shadow's one-shade middle within its picture; empty for a small card.
+    static QRect plainPart(const QSize &card);
     // A rounded rectangle of the card's size, softened by three passes of a
     // box blur each way (close to a Gaussian blur of the same reach). Away
     // from the corners the blur of a straight edge is the same all along it,

@@ -242,6 +242,9 @@ LoginScreen::LoginScreen(
     , m_prefs(std::move(prefs))
 {
     setObjectName(QStringLiteral("loginScreen"));
+    // The gradient covers the whole screen: nothing behind it is painted,
+    // neither for the first frame nor for each frame of the title.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +253,8 @@ LoginScreen::LoginScreen(
     scroll->setWidgetResizable(true);
     // Transparent through the palette's fill, not a style sheet: a sheet here
     // is set again on each change of theme, and every text of the card below
-    // it then took the theme's ink instead of the card's white.
+    // it then took the theme's ink instead of the card's white; it also sent
+    // the whole card through the sheet's machinery at every paint.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);

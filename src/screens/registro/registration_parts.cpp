@@ -1,7 +1,5 @@
 #include "screens/registro/registration_parts.h"
 
-#include "core/theme_notifier.h"
-#include "ui/app_shared.h"
 #include "ui/busy_indicator.h"
 #include "ui/material_icons.h"
 #include "ui/theme.h"
@@ -14,35 +12,6 @@
 #include <QVBoxLayout>
 
 namespace registration_parts {
-
-namespace {
-
-    bool darkBackground(const QWidget *place)
-    {
-        const QPalette pal = place ? place->palette() : QPalette();
-        return pal.color(QPalette::Window).lightness() < 128;
-    }
-
-} // namespace
-
-QColor primaryColor()
-{
-    QColor color = QColor::fromRgba(
-        AppShared::current().theme ? AppShared::current().theme->primaryColor() : theme_defaults::primary);
-    color.setAlpha(255);
-    return color;
-}
-
-QColor errorTextColor(const QWidget *place)
-{
-    return darkBackground(place) ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28);
-}
-
-QColor mutedTextColor(const QWidget *place)
-{
-    const QPalette pal = place ? place->palette() : QPalette();
-    return pal.color(QPalette::PlaceholderText);
-}
 
 QWidget *centeredCard(const QString &name, QVBoxLayout **content)
 {
@@ -60,8 +29,7 @@ QWidget *centeredCard(const QString &name, QVBoxLayout **content)
     card->setObjectName(QStringLiteral("registrationCard"));
     card->setMaximumWidth(540);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    card->setStyleSheet(QStringLiteral("QFrame#registrationCard { background: palette(base); border: 1px solid "
-                                       "palette(mid); border-radius: 16px; }"));
+    style_roles::apply(card, StyleRole::Card, QStringLiteral("border-radius: 16px;"));
     row->addWidget(card, 100);
     row->addStretch(1);
     column->addLayout(row);
@@ -96,14 +64,12 @@ QLabel *stepHeader(QVBoxLayout *column, const QString &icon, const QString &titl
     return intro;
 }
 
-QLabel *line(const QString &text, QWidget *parent, const QColor &color)
+QLabel *line(const QString &text, QWidget *parent, StyleRole role)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color.isValid() ? color : mutedTextColor(parent));
-    label->setPalette(pal);
+    style_roles::apply(label, role);
     return label;
 }
 
@@ -125,7 +91,7 @@ QLineEdit *lineField(const QString &name, QWidget *parent)
 
 QLabel *fieldError(const QString &name, QWidget *parent)
 {
-    QLabel *label = line(QString(), parent, errorTextColor(parent));
+    QLabel *label = line(QString(), parent, StyleRole::Danger);
     label->setObjectName(name);
     label->hide();
     return label;
@@ -147,17 +113,13 @@ BusyButton::BusyButton(const QString &text, const QString &icon, const QString &
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     setFont(theme::appFont(15, QFont::DemiBold));
-    const QColor primary = registration_parts::primaryColor();
-    setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                       "padding: 0 16px; }"
-                       "QPushButton:disabled { background: %2; }")
-            .arg(primary.name(), QColor(primary.red(), primary.green(), primary.blue(), 150).name(QColor::HexArgb)));
+    style_roles::apply(this, StyleRole::PrimaryButton, QStringLiteral("border-radius: 10px; padding: 0 16px;"));
+    // The icon and the ring in the ink of the theme's main colour.
     if (!icon.isEmpty())
-        setIcon(material_icons::icon(icon, Qt::white, 20));
+        setIcon(material_icons::themedIcon(icon, QPalette::HighlightedText, 20));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 0, 0);
-    m_ring = new BusyRing(QStringLiteral("busyCircle"), Qt::white, this, 20);
+    m_ring = new BusyRing(QStringLiteral("busyCircle"), QColor(), this, 20);
     m_ring->hide();
     row->addWidget(m_ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);
@@ -167,7 +129,8 @@ void BusyButton::setBusy(bool busy)
 {
     setEnabled(!busy);
     // The ring takes the icon's place.
-    setIcon(busy || m_icon.isEmpty() ? QIcon() : material_icons::icon(m_icon, Qt::white, 20));
+    setIcon(busy || m_icon.isEmpty() ? QIcon() : material_icons::themedIcon(m_icon, QPalette::HighlightedText, 20));
+    m_ring->setColor(style_roles::color(style_roles::Tone::OnAccent));
     m_ring->setRunning(busy);
 }
 

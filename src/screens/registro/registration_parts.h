@@ -1,8 +1,10 @@
 // The pieces every step of the self-registration wizard is drawn with: the
 // centred card, its icon, heading and lines, labelled fields, and the
 // buttons that show a turning ring while their request runs. Colours come
-// from the palette (both themes) and the theme's primary colour.
+// from the style roles, so they read in both themes and follow a change.
 #pragma once
+
+#include "ui/style_roles.h"
 
 #include <QColor>
 #include <QPushButton>
@@ -16,12 +18,6 @@ class QWidget;
 
 namespace registration_parts {
 
-// The theme's primary colour, opaque.
-QColor primaryColor();
-// Red and grey texts that read on the window's background in either theme.
-QColor errorTextColor(const QWidget *place);
-QColor mutedTextColor(const QWidget *place);
-
 // A card at most 540 wide, centred in a scrolling area: the area is the
 // step's view and `content` receives the card's column, whose controls
 // stretch to the card's width.
@@ -30,8 +26,8 @@ QWidget *centeredCard(const QString &name, QVBoxLayout **content);
 // A step's icon (none when empty), heading and centred line, added to the
 // card's column; gives the line, which a step may fill later.
 QLabel *stepHeader(QVBoxLayout *column, const QString &icon, const QString &title, const QString &text = QString());
-// A wrapped line in the muted colour (or another one).
-QLabel *line(const QString &text, QWidget *parent, const QColor &color = QColor());
+// A wrapped line in the muted colour (or another role's).
+QLabel *line(const QString &text, QWidget *parent, StyleRole role = StyleRole::Muted);
 // A caption over a field.
 QLabel *caption(const QString &text, QWidget *parent);
 QLineEdit *lineField(const QString &name, QWidget *parent);
@@ -41,8 +37,8 @@ void setFieldError(QLabel *label, const QString &text);
 
 } // namespace registration_parts
 
-// A filled button in the primary colour with a leading icon that gives way
-// to a white turning ring, the button disabled, while busy.
+// A filled button in the theme's main colour with a leading icon that gives
+// way to a turning ring, the button disabled, while busy.
 class BusyButton : public QPushButton {
     Q_OBJECT
 public:

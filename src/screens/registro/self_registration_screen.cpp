@@ -85,15 +85,15 @@ QString ownText(const std::exception_ptr &error)
     return text.trimmed();
 }
 
-QPushButton *textButton(const QString &text, const QString &name, const QColor &color, QWidget *parent)
+// A flat button in the page's secondary ink.
+QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }"
-                                         "QPushButton:hover { text-decoration: underline; }")
-                              .arg(color.name()));
+    style_roles::apply(
+        button, StyleRole::Muted, QStringLiteral("background: transparent; border: none; padding: 8px 12px;"));
     return button;
 }
 
@@ -103,8 +103,9 @@ QLabel *readOnlyBox(const QString &name, QWidget *parent)
     box->setObjectName(name);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setMinimumHeight(40);
-    box->setStyleSheet(QStringLiteral("QLabel { background: palette(alternate-base); border: 1px solid palette(mid); "
-                                      "border-radius: 6px; padding: 8px; }"));
+    style_roles::apply(box, StyleRole::Outline, QStringLiteral("border-radius: 6px; padding: 8px;"));
+    box->setBackgroundRole(QPalette::AlternateBase);
+    box->setAutoFillBackground(true);
     return box;
 }
 
@@ -246,9 +247,7 @@ void SelfRegistrationScreen::refreshAllowance()
 {
     const SmsAttemptStatus status = m_limiter->getStatus();
     m_allowance->setText(status.blocked ? supportWaitMessage(status.wait) : remainingSendsText(status.remaining));
-    QPalette pal = m_allowance->palette();
-    pal.setColor(QPalette::WindowText, status.blocked ? errorTextColor(this) : mutedTextColor(this));
-    m_allowance->setPalette(pal);
+    style_roles::apply(m_allowance, status.blocked ? StyleRole::Danger : StyleRole::Muted);
     m_allowance->setProperty("blocked", status.blocked);
 }
 
@@ -348,34 +347,34 @@ QWidget *SelfRegistrationScreen::buildOnboarding()
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("onboardingView"));
     view->setAutoFillBackground(true);
-    QPalette pal = view->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    view->setPalette(pal);
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(16, 12, 16, 20);
 
     auto *top = new QHBoxLayout;
-    QPushButton *cancel
-        = textButton(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), QColor(0x55, 0x55, 0x55), view);
+    QPushButton *cancel = textButton(QStringLiteral("Cancelar"), QStringLiteral("cancelButton"), view);
     connect(cancel, &QPushButton::clicked, this, [this] { leaveToLogin(); });
     top->addWidget(cancel);
     top->addStretch(1);
     m_counter = new QLabel(view);
     m_counter->setObjectName(QStringLiteral("slideCounter"));
-    m_counter->setStyleSheet(QStringLiteral("color: #666666;"));
+    style_roles::apply(m_counter, StyleRole::Muted);
     top->addWidget(m_counter);
     layout->addLayout(top);
 
     m_pager = new SlidePager(view);
     m_pager->setObjectName(QStringLiteral("slidePager"));
+    // A slide's own colour as ink on the page: a light tone of it in the
+    // dark theme, where the colour itself would be too dim.
+    const bool dark = style_roles::isDark(view->palette());
     for (const OnboardingSlide &slide : onboardingSlides()) {
+        const QColor ink = dark ? theme::mix(slide.color, Qt::white, 0.35) : slide.color;
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
         column->addStretch(1);
         auto *circle = new QLabel;
         circle->setFixedSize(132, 132);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setPixmap(material_icons::icon(slide.icon, slide.color, 64).pixmap(64, 64));
+        circle->setPixmap(material_icons::icon(slide.icon, ink, 64).pixmap(64, 64));
         circle->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 31); border-radius: 66px;")
                                   .arg(slide.color.red())
                                   .arg(slide.color.green())
@@ -387,17 +386,20 @@ QWidget *SelfRegistrationScreen::buildOnboarding()
         auto *textColumn = new QVBoxLayout(texts);
         textColumn->setContentsMargins(8, 0, 8, 0);
         textColumn->setSpacing(8);
-        const auto centred = [textColumn](const QString &text, const QFont &font, const QString &color) {
+        const auto centred = [textColumn](const QString &text, const QFont &font) {
             auto *label = new QLabel(text);
             label->setFont(font);
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignCenter);
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
             textColumn->addWidget(label);
+            return label;
         };
-        centred(slide.title, theme::appFont(26, QFont::Bold), QStringLiteral("#1F1B2E"));
-        centred(slide.subtitle, theme::appFont(17, QFont::DemiBold), slide.color.name());
-        centred(slide.text, theme::appFont(15), QStringLiteral("#5F5F66"));
+        centred(slide.title, theme::appFont(26, QFont::Bold));
+        QLabel *subtitle = centred(slide.subtitle, theme::appFont(17, QFont::DemiBold));
+        QPalette subtitleInk = subtitle->palette();
+        subtitleInk.setColor(QPalette::WindowText, ink);
+        subtitle->setPalette(subtitleInk);
+        style_roles::apply(centred(slide.text, theme::appFont(15)), StyleRole::Muted);
         auto *row = new QHBoxLayout;
         row->addStretch(1);
         row->addWidget(texts, 100);
@@ -426,8 +428,7 @@ QWidget *SelfRegistrationScreen::buildOnboarding()
     nextRow->addWidget(m_next, 100);
     nextRow->addStretch(1);
     layout->addLayout(nextRow);
-    m_skip = textButton(
-        QStringLiteral("Saltar introducción"), QStringLiteral("skipButton"), QColor(0x55, 0x55, 0x55), view);
+    m_skip = textButton(QStringLiteral("Saltar introducción"), QStringLiteral("skipButton"), view);
     connect(m_skip, &QPushButton::clicked, this, [this] { setStep(WizardStep::emailInput); });
     // The last page has none, and its button stays where it was.
     QSizePolicy keepPlace = m_skip->sizePolicy();
@@ -636,9 +637,7 @@ QWidget *SelfRegistrationScreen::buildPhoneCode()
     cancel->setObjectName(QStringLiteral("cancelVerificationButton"));
     cancel->setMinimumHeight(44);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: palette(text); background: transparent; border: 1px "
-                                         "solid %1; border-radius: 10px; }")
-                              .arg(mutedTextColor(card).name()));
+    style_roles::apply(cancel, StyleRole::Outline, QStringLiteral("background: transparent; border-radius: 10px;"));
     connect(cancel, &QPushButton::clicked, this, [this] { cancelVerification(); });
     c->addWidget(cancel);
     return view;
@@ -744,13 +743,7 @@ QWidget *SelfRegistrationScreen::buildCaptcha()
     m_question->setObjectName(QStringLiteral("captchaQuestion"));
     m_question->setAlignment(Qt::AlignCenter);
     m_question->setFont(theme::appFont(30, QFont::Bold));
-    const QColor primary = card->palette().color(QPalette::Highlight);
-    m_question->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 26); border: 1px solid %4; "
-                                             "border-radius: 12px; padding: 16px; }")
-                                  .arg(primary.red())
-                                  .arg(primary.green())
-                                  .arg(primary.blue())
-                                  .arg(primary.name()));
+    style_roles::apply(m_question, StyleRole::Pill, QStringLiteral("border-radius: 12px; padding: 16px;"));
     c->addWidget(m_question);
     c->addWidget(caption(QStringLiteral("Tu respuesta"), card));
     m_answer = lineField(QStringLiteral("captchaField"), card);

@@ -1,5 +1,6 @@
 #include "screens/ventas/pos_frame.h"
 
+#include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos_screen_state.h"
 #include "ui/bottom_sheet.h"
@@ -184,13 +185,22 @@ void PosFrame::placePanes()
 
 void PosFrame::placeCartButton()
 {
-    if (m_cartButton->isHidden())
+    // The catalogue's cards stop above the floating button, which would
+    // otherwise cover the price of the cards under it.
+    auto *grid = m_catalogo->findChild<CatalogoGrid *>();
+    if (m_cartButton->isHidden()) {
+        if (grid)
+            grid->setBottomRoom(0);
         return;
+    }
     m_cartButton->adjustSize();
     // Bottom left of the catalogue, clear of the summary card under it.
     const int bottom = height() - pos_screen::padding - m_summary->sizeHint().height() - pos_screen::gap;
     m_cartButton->move(buttonMargin, std::max(0, bottom - buttonMargin - m_cartButton->height()));
     m_cartButton->raise();
+    // The grid ends at the catalogue's bottom, the button stands that far above it.
+    if (grid)
+        grid->setBottomRoom(buttonMargin + m_cartButton->height() + 4);
 }
 
 void PosFrame::openCartSheet()

@@ -271,9 +271,6 @@ bool VentaCardDelegate::helpEvent(
 VentaIdDelegate::VentaIdDelegate(bool withHistory, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_withHistory(withHistory)
-    , m_history(material_icons::icon(
-          QStringLiteral("history"), QApplication::palette().color(QPalette::Active, QPalette::ButtonText), 18)
-                    .pixmap(18, 18))
 {
 }
 
@@ -301,6 +298,11 @@ void VentaIdDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->drawText(textArea, Qt::AlignLeft | (m_withHistory ? Qt::AlignBottom : Qt::AlignVCenter), id);
     if (m_withHistory) {
         const QRect target = historyRect(option.rect);
+        const QColor ink = painter->pen().color();
+        if (m_history.isNull() || m_historyInk != ink.rgba()) {
+            m_history = material_icons::icon(QStringLiteral("history"), ink, 18).pixmap(18, 18);
+            m_historyInk = ink.rgba();
+        }
         painter->drawPixmap(target.center() - QPoint(9, 9), m_history);
     }
     painter->restore();

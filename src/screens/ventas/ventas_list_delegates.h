@@ -59,7 +59,10 @@ protected:
 
 private:
     bool m_withHistory;
-    QPixmap m_history;
+    // The history picture in the ink of the id above it (the row's tint
+    // or the theme decides), drawn again when that ink changes.
+    mutable QPixmap m_history;
+    mutable QRgb m_historyInk = 0;
 };
 
 namespace ventas_cards {

@@ -312,13 +312,10 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         .role = RowRole::Delete });
     actions.append({ QStringLiteral("edit"),
         m_state->esApartados() ? QStringLiteral("Editar apartado") : QStringLiteral("Editar venta"),
-        run([this](
-                const Venta &v) { m_deps.nav.open(m_config.editPrefix + QLatin1Char('/') + QString::number(v.id)); }),
-        offered(Accion::Editar) });
+        run([this](const Venta &v) { editar(v); }), offered(Accion::Editar) });
     actions.append(RowAction { .icon = QStringLiteral("print"),
         .text = QStringLiteral("Ver/Imprimir factura"),
-        .run
-        = run([this](const Venta &v) { m_deps.nav.open(QStringLiteral("/ventas/factura/") + QString::number(v.id)); }),
+        .run = run([this](const Venta &v) { verFactura(v); }),
         .offered = offered(Accion::Imprimir),
         .role = RowRole::Open });
     // The history has its button under the id ("#"), not among these.
@@ -389,6 +386,29 @@ Rights VentasScreen::rights() const
     r.anular = m_deps.session->hasPermission(QStringLiteral("ventas.anular"));
     r.eliminar = m_deps.session->hasPermission(QStringLiteral("ventas.eliminar"));
     return r;
+}
+
+void VentasScreen::editar(const Venta &venta)
+{
+    m_reloadOnReturn = true;
+    m_deps.nav.open(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
+}
+
+void VentasScreen::verFactura(const Venta &venta)
+{
+    m_reloadOnReturn = true;
+    m_deps.nav.open(QStringLiteral("/ventas/factura/") + QString::number(venta.id));
+}
+
+void VentasScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from a record opened on top: the list shows what the backend now
+    // holds (a sale charged and invoiced there is no longer "Pendiente").
+    if (m_reloadOnReturn) {
+        m_reloadOnReturn = false;
+        reload();
+    }
 }
 
 void VentasScreen::reload()
@@ -496,7 +516,7 @@ void VentasScreen::runCardAction(Accion accion, const Venta &venta)
         m_deps.nav.replace(m_config.editPrefix + QLatin1Char('/') + QString::number(venta.id));
         return;
     case Accion::Imprimir:
-        m_deps.nav.open(QStringLiteral("/ventas/factura/") + QString::number(venta.id));
+        verFactura(venta);
         return;
     default:
         break;

@@ -68,6 +68,10 @@ public:
     void anular(const Venta &venta);
     void eliminar(const Venta &venta);
     void historial(const Venta &venta);
+    // Opens the record in the POS editor, or its invoice view, on top of the
+    // list; the list shows its page afresh when it is shown again.
+    void editar(const Venta &venta);
+    void verFactura(const Venta &venta);
     // The card's menu of the record at `row`, opened at `at`: its entries in
     // the card's order, those the record does not offer left out.
     QMenu *openCardMenu(int row, const QPoint &at);
@@ -75,6 +79,7 @@ public:
     QMenu *cardMenu() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -119,4 +124,7 @@ private:
     // cleared); a record held elsewhere is worked out anew each time.
     mutable QHash<const Json *, RowFacts> m_facts;
     QPointer<QMenu> m_cardMenu;
+    // A record was opened on top of the list, where it may have been charged,
+    // invoiced or reverted.
+    bool m_reloadOnReturn = false;
 };

@@ -150,6 +150,29 @@ QRect CardDelegate::actionRect(const QRect &rowRect, int i) const
         left + i * row_actions::cellSize, card.top() + cardPadding / 2, row_actions::cellSize, row_actions::cellSize);
 }
 
+std::pair<QString, QString> CardDelegate::lineOf(const QModelIndex &index, int column) const
+{
+    const QAbstractItemModel *model = index.model();
+    const auto own = m_cardLines.constFind(column);
+    const bool worded = own != m_cardLines.constEnd();
+    const Json *record = worded && own->value ? recordOf(index) : nullptr;
+    const QString label
+        = worded ? own->label : model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ");
+    // A card gives each field one line: a value of several lines is joined.
+    QString value = record ? own->value(*record) : model->index(index.row(), column).data().toString();
+    return { label, value.replace(QLatin1Char('\n'), QStringLiteral(" · ")) };
+}
+
+QStringList CardDelegate::lines(const QModelIndex &index) const
+{
+    QStringList out;
+    for (int column : lineColumns(index.model())) {
+        const auto [label, value] = lineOf(index, column);
+        out << label + value;
+    }
+    return out;
+}
+
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetrics plain(option.font);
@@ -194,12 +217,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     int y = titleRect.bottom() + 1;
     const int lineWidth = card.width() - 2 * cardPadding;
     for (int column : lineColumns(model)) {
-        const QString header = model->headerData(column, Qt::Horizontal).toString();
-        // A card gives each field one line: a value of several lines is joined.
-        const QString value
-            = model->index(index.row(), column).data().toString().replace(QLatin1Char('\n'), QStringLiteral(" · "));
+        const auto [label, value] = lineOf(index, column);
         const QRect line(card.left() + cardPadding, y + lineGap, lineWidth, plain.height());
-        const QString label = header + QStringLiteral(": ");
         painter->setPen(pal.color(QPalette::PlaceholderText));
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, label);
         const int labelWidth = plain.horizontalAdvance(label);

@@ -35,6 +35,15 @@ public:
     // The column whose text is the card's title (the first by default); it
     // has no line of its own.
     void setTitleColumn(int column) { m_titleColumn = column; }
+    // A column whose card line reads otherwise than the table's "Header:
+    // text": `label` (no label when empty) followed by `value` of the record.
+    struct CardLine {
+        QString label;
+        std::function<QString(const Json &record)> value;
+    };
+    void setCardLine(int column, CardLine line) { m_cardLines.insert(column, std::move(line)); }
+    // The lines a row's card shows under its title, each label and value.
+    QStringList lines(const QModelIndex &index) const;
     void setRowActions(QList<RowAction> actions);
 
     // Where a card of `rowRect` draws action `i` (for hit tests and tests).
@@ -55,9 +64,12 @@ protected:
 
 private:
     QList<int> lineColumns(const QAbstractItemModel *model) const;
+    // The label and the one-line value of `column` on the card of `index`'s row.
+    std::pair<QString, QString> lineOf(const QModelIndex &index, int column) const;
 
     QList<int> m_hidden;
     int m_titleColumn = 0;
+    QHash<int, CardLine> m_cardLines;
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
 };

@@ -135,6 +135,13 @@ struct ModuleTexts {
     QString detailFailure; // when set, a failed read also toasts this prefix and the failure
 };
 
+// A card line worded otherwise than the table's "Header: text" of its column.
+struct ModuleCardLine {
+    int column = 0;
+    QString label = {}; // none when empty
+    std::function<QString(const Json &record)> value = {};
+};
+
 struct ModuleListLook {
     PagedListView::SearchTrigger search = PagedListView::SearchTrigger::Debounced;
     // How a reply becomes a page (PagedListState::Options::form and paging).
@@ -143,6 +150,7 @@ struct ModuleListLook {
     // The card's title column and the columns a card leaves out.
     int cardTitle = 0;
     QList<int> cardHidden = {};
+    QList<ModuleCardLine> cardLines = {};
     // The table's column widths in order (0 leaves one as it is).
     QList<int> widths = {};
     bool refreshCommand = false; // "Actualizar" beside the search field

@@ -199,6 +199,8 @@ ModuleListScreen::ModuleListScreen(
     QList<int> hidden = m.list.cardHidden;
     hidden.append(options.actionsColumn);
     m_list->cardDelegate()->setHiddenColumns(hidden);
+    for (const ModuleCardLine &line : m.list.cardLines)
+        m_list->cardDelegate()->setCardLine(line.column, { line.label, line.value });
 
     m_add = standard_actions::make(StandardCommand::Nuevo, this, { session, m.permissions.crear }, m.texts.addText);
     connect(m_add, &QAction::triggered, this, [this] {

@@ -11,6 +11,7 @@
 #include "support/testbed.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
@@ -190,6 +191,48 @@ private slots:
         QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
         QVERIFY(ToastService::current(m_screen.get())->text.startsWith(QStringLiteral("Error al obtener ")));
         QCOMPARE(list->model()->rowCount(), 2);
+    }
+
+    // What a card says under the name: the catalog state as its own line and
+    // the unit's symbol behind "Simbolo: ", where the table has its headings.
+    void aCardWritesItsOwnLines_data()
+    {
+        QTest::addColumn<QString>("mod");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("cell"); // the table's text of the line's column
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("hidden category") << "categorias"
+                                         << R"({"id": 1, "nombre": "A", "publicado_catalogo": false})"
+                                         << "Oculta" << QStringList { "Descripción: -", "Oculta en catálogo" };
+        QTest::newRow("category shown by 0")
+            << "categorias"
+            << R"({"id": 1, "nombre": "A", "descripcion": "Frías", "publicado_catalogo": 0})"
+            << "Visible" << QStringList { "Descripción: Frías", "Visible en catálogo" };
+        QTest::newRow("category without the flag")
+            << "categorias"
+            << R"({"id": 1, "nombre": "A"})"
+            << "Visible" << QStringList { "Descripción: -", "Visible en catálogo" };
+        QTest::newRow("unit") << "unidades"
+                              << R"({"id": 1, "nombre": "Kilo", "simbolo": "kg"})"
+                              << "kg" << QStringList { "Simbolo: kg" };
+        QTest::newRow("unit without a symbol") << "unidades"
+                                               << R"({"id": 1, "nombre": "Caja", "simbolo": null})"
+                                               << "" << QStringList { "Simbolo: " };
+    }
+    void aCardWritesItsOwnLines()
+    {
+        QFETCH(QString, mod);
+        QFETCH(QString, record);
+        QFETCH(QString, cell);
+        QFETCH(QStringList, lines);
+        const Modulo &m = modulo(mod);
+        m_bed.reply("GET", m.api, 200, listReply(m, Json::array({ j(record.toStdString().c_str()) }), 1, 1, 1));
+        auto *list = show(m.list(m_bed, go()))->findChild<PagedListView *>();
+        QVERIFY(m_bed.waitForSettled("GET", m.api));
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const int column = mod == QLatin1String("categorias") ? 3 : 2;
+        QCOMPARE(list->model()->text(0, column), cell);
+        QCOMPARE(list->cardDelegate()->lines(list->model()->index(0, 0)), lines);
     }
 
     void aListWhoseDataIsNotAListFails()

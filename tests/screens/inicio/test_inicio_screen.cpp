@@ -3,14 +3,19 @@
 #include "screens/inicio/inicio_screen.h"
 #include "screens/inicio/tour_marva_screen.h"
 #include "support/testbed.h"
+#include "ui/material_icons.h"
 #include "ui/route_resolver.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include "runner/test_registry.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -189,6 +194,15 @@ private slots:
             QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(), name);
             QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
         }
+
+        // A change of theme draws the tables again: made anew, they take the
+        // new palette (the ones made before kept the old one).
+        QPointer<QWidget> before = screen.findChild<QScrollArea *>(QStringLiteral("topClientesScroll"))->widget();
+        QPalette dark = screen.palette();
+        dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x24));
+        screen.setPalette(dark);
+        QTRY_VERIFY(!before);
+        QVERIFY(screen.findChild<QScrollArea *>(QStringLiteral("topClientesScroll")));
     }
 
     void refreshOfACashierMakesTwoLoads()
@@ -226,6 +240,62 @@ private slots:
 
     // "Síguenos": four buttons, each opening its page; a page the browser
     // does not open is told.
+    void takesAChangeOfThemeWhereTheReaderWas()
+    {
+        QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));
+        bed.prefs->setBool(inicio::tourPromptKey, true);
+        const QPalette before = QApplication::palette();
+        theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
+            QColor::fromRgba(theme_defaults::tertiary), false };
+        QApplication::setPalette(theme::paletteFor(colors));
+        InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
+        screen.resize(800, 600);
+        screen.show();
+        QTRY_VERIFY(screen.resumen().has_value() && !screen.cajaLoading());
+        QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("quickAction")));
+        // The quick actions' pictures and the muted captions are drawn in the
+        // theme's colours: after a switch the page shows the new ones.
+        const auto mutedInk = [&screen] {
+            for (QLabel *label : screen.findChildren<QLabel *>()) {
+                if (label->text() == QStringLiteral("Síguenos"))
+                    continue;
+                if (label->text().startsWith(QStringLiteral("Atajos pensados")))
+                    return label->palette().color(QPalette::WindowText);
+            }
+            return QColor();
+        };
+        QCOMPARE(mutedInk(), style_roles::color(style_roles::Tone::Muted));
+        QScrollBar *bar = screen.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+        QWidget *builtLight = screen.scrollArea()->widget();
+
+        colors.dark = true;
+        const QPalette dark = theme::paletteFor(colors);
+        QApplication::setPalette(dark);
+        QTRY_VERIFY(screen.scrollArea()->widget() != builtLight);
+        QCOMPARE(mutedInk(), style_roles::color(style_roles::Tone::Muted, dark));
+        QTRY_COMPARE(bar->value(), 200);
+        // The social buttons' pictures take the dark theme's link colour.
+        auto *social = screen.findChild<QToolButton *>(QStringLiteral("socialFacebook"));
+        QVERIFY(social);
+        if (!material_icons::family().isEmpty()) {
+            const QImage icon = social->icon().pixmap(22, 22).toImage();
+            bool found = false;
+            for (int y = 0; y < icon.height() && !found; ++y)
+                for (int x = 0; x < icon.width() && !found; ++x)
+                    found = icon.pixelColor(x, y).alpha() == 255
+                        && icon.pixelColor(x, y).rgb() == dark.color(QPalette::Link).rgb();
+            QVERIFY(found);
+        }
+        // Nothing to take: a second identical palette builds nothing again.
+        QWidget *builtDark = screen.scrollArea()->widget();
+        QApplication::setPalette(dark);
+        QTest::qWait(20);
+        QCOMPARE(screen.scrollArea()->widget(), builtDark);
+        QApplication::setPalette(before);
+    }
+
     void followUsOpensEachNetworksPage()
     {
         QVERIFY(bed.signInAs("admin", QStringLiteral("demo")));

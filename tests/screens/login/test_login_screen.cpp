@@ -538,7 +538,8 @@ void TestLoginScreen::leadsToTheRegistration()
 void TestLoginScreen::aFrameOfTheTitleRepaintsOnlyTheTitle()
 {
     // The title animates all the time the screen is shown: a frame of it must
-    // not render the card around it (and its shadow) again.
+    // not render the card around it (and its shadow) again, nor the window
+    // under the screen.
     App app;
     auto *title = app.screen()->findChild<AnimatedGradientTitle *>();
     auto *card = app.child<QWidget>("loginCard");
@@ -553,10 +554,14 @@ void TestLoginScreen::aFrameOfTheTitleRepaintsOnlyTheTitle()
                 painted += static_cast<QPaintEvent *>(event)->region();
             return false;
         }
-    } cardPaints;
+    } cardPaints, windowPaints;
     QTest::qWait(50);
     card->installEventFilter(&cardPaints);
+    app.window->installEventFilter(&windowPaints);
     QTRY_VERIFY(!cardPaints.painted.isEmpty());
+    app.window->removeEventFilter(&windowPaints);
+    // The screen's gradient covers the window: nothing behind it is painted.
+    QVERIFY(windowPaints.painted.isEmpty());
     const QRect titleArea(title->mapTo(card, QPoint(0, 0)), title->size());
     QVERIFY2(titleArea.contains(cardPaints.painted.boundingRect()),
         qPrintable(QStringLiteral("painted %1,%2 %3x%4")

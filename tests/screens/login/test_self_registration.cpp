@@ -16,8 +16,11 @@
 #include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
 #include "ui/router.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -450,6 +453,7 @@ private slots:
     void init() { ToastService::dismiss(); }
 
     void opensOnTheIntroduction();
+    void readsInEitherTheme();
     void walksTheWholeRoad();
     void checksTheInputBeforeAnyRequest();
     void sendsOneRequestPerPress();
@@ -494,6 +498,46 @@ void TestSelfRegistrationScreen::opensOnTheIntroduction()
     third.click("cancelButton");
     QTRY_COMPARE(third.router->currentLocation(), QStringLiteral("/login"));
     QCOMPARE(third.router->depth(), 1);
+}
+
+void TestSelfRegistrationScreen::readsInEitherTheme()
+{
+    // The introduction and the steps take the theme's page and inks: dark in
+    // the dark theme (it was a white page with dark texts there), and a
+    // change of theme reaches the texts drawn by role.
+    const QPalette before = QApplication::palette();
+    style_roles::followThemeChanges();
+    theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), true };
+    const QPalette dark = theme::paletteFor(colors);
+    QApplication::setPalette(dark);
+    {
+        Wizard w;
+        auto *view = w.child<QWidget>("onboardingView");
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->grab().toImage().pixelColor(4, 4).lightness() < 128);
+        QLabel *title = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            if (label->text() == onboardingSlides().first().title)
+                title = label;
+        QVERIFY(title);
+        QVERIFY(theme::contrast(title->palette().color(QPalette::WindowText), dark.color(QPalette::Window)) >= 4.5);
+        auto *counter = w.child<QLabel>("slideCounter");
+        QVERIFY(counter->styleSheet().contains(style_roles::color(style_roles::Tone::Muted, dark).name()));
+
+        colors.dark = false;
+        const QPalette light = theme::paletteFor(colors);
+        QApplication::setPalette(light);
+        QTRY_VERIFY(counter->styleSheet().contains(style_roles::color(style_roles::Tone::Muted, light).name()));
+        w.click("skipButton");
+        auto *card = w.screen()->findChild<QWidget *>(QStringLiteral("registrationCard"));
+        QVERIFY(card);
+        QCOMPARE(card->property("styleRole").toString(), QStringLiteral("card"));
+        auto *send = w.child<QPushButton>("sendEmailButton");
+        QVERIFY(send->styleSheet().contains(style_roles::color(style_roles::Tone::Accent, light).name()));
+    }
+    QApplication::setPalette(before);
 }
 
 void TestSelfRegistrationScreen::walksTheWholeRoad()

@@ -415,6 +415,45 @@ private slots:
         QTRY_COMPARE(screen->list()->model()->rowCount(), 15);
     }
 
+    // A sale opened on top of the list (its editor, its invoice view) may be
+    // charged, invoiced or reverted there: back on the list, the page is
+    // loaded again. Shown again for anything else, the list does not load.
+    void loadsAgainWhenBackFromASaleItOpened()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        auto service = std::make_shared<VentasService>(bed.client);
+        VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
+        auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
+        m_window->show();
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_VERIFY(screen->list()->model()->rowCount() > 0);
+        const Venta venta = Venta::fromJson(screen->list()->model()->record(0));
+
+        screen->hide();
+        screen->show();
+        QVERIFY(!screen->list()->isBusy());
+
+        int loads = 1;
+        for (const bool factura : { false, true }) {
+            if (factura)
+                screen->verFactura(venta);
+            else
+                screen->editar(venta);
+            screen->hide(); // the page pushed on top
+            QVERIFY(!screen->list()->isBusy());
+            screen->show(); // and closed again
+            QVERIFY2(screen->list()->isBusy(), factura ? "invoice view" : "editor");
+            QVERIFY(bed.waitForSettled("GET", "/api/ventas", ++loads));
+            QTRY_VERIFY(!screen->list()->isBusy());
+            // Once: the next return without a record opened loads nothing.
+            screen->hide();
+            screen->show();
+            QVERIFY(!screen->list()->isBusy());
+        }
+        QCOMPARE(bed.requestsTo("GET", "/api/ventas"), loads);
+    }
+
     // The collect dialog's answer decides: a saved payment reloads the page, "Cerrar" does not.
     void reloadsAfterACollectedPaymentOnly()
     {

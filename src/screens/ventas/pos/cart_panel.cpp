@@ -304,8 +304,10 @@ void CartPanel::refresh()
     m_pagado->setText(cart_panel::totalPagadoText(model));
     m_faltante->setText(cart_panel::faltanteText(model));
     // Red while something is still to collect; nothing missing is no warning.
-    m_faltante->setStyleSheet(model.faltanteCents() == 0 ? QStringLiteral("color: #43a047; font-weight: bold;")
-                                                         : QStringLiteral("color: #d32f2f"));
+    if (model.faltanteCents() == 0)
+        style_roles::apply(m_faltante, StyleRole::Success, QStringLiteral("font-weight: bold;"));
+    else
+        style_roles::apply(m_faltante, StyleRole::Danger);
     m_supplies->setEnabled(cart_panel::suppliesEnabled(*m_lock));
     refreshSummary();
 }

@@ -438,10 +438,14 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int bh = f.badgeMetrics.height() + 4;
     const QRect badge(text.right() - bw + 1, y, bw, bh);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(badgeColor(pos_catalogo::StockColor(index.data(CatalogoGridModel::StockColorRole).toInt())));
+    const QColor badgeFill
+        = badgeColor(pos_catalogo::StockColor(index.data(CatalogoGridModel::StockColorRole).toInt()));
+    painter->setBrush(badgeFill);
     painter->drawRoundedRect(badge, 6, 6);
     painter->setFont(f.badge);
-    painter->setPen(Qt::white);
+    // White on the green and the red (bold text, 3:1 and more), black on the
+    // orange, where white would not read.
+    painter->setPen(theme::contrast(QColor(Qt::white), badgeFill) >= 3.0 ? QColor(Qt::white) : QColor(Qt::black));
     painter->drawText(badge, Qt::AlignCenter, stock);
 
     const QString categoria = index.data(CatalogoGridModel::CategoryRole).toString();
@@ -539,6 +543,23 @@ void CatalogoGrid::setColumns(int columns)
 {
     m_gridModel->setColumns(columns);
     updateCellSizes();
+}
+
+void CatalogoGrid::setBottomRoom(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (m_bottomRoom == pixels)
+        return;
+    m_bottomRoom = pixels;
+    updateGeometries();
+}
+
+void CatalogoGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != m_bottomRoom)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), m_bottomRoom);
 }
 
 QRect CatalogoGrid::cardRect(int position) const

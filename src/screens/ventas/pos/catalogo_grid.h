@@ -149,6 +149,10 @@ public:
     int columns() const { return m_gridModel->columns(); }
     // The cell of the n-th product shown (for a click).
     QRect cardRect(int position) const;
+    // Room left empty under the cards (for a button floating over the
+    // grid's bottom): the last row scrolls clear of it.
+    void setBottomRoom(int pixels);
+    int bottomRoom() const { return m_bottomRoom; }
     // The line shown over an empty grid when the filter leaves nothing.
     QLabel *emptyNotice() const { return m_empty; }
 
@@ -159,6 +163,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // The table sets its margins for its headers: the room under the cards
+    // is added again each time.
+    void updateGeometries() override;
 
 private:
     void updateCellSizes();
@@ -170,4 +177,5 @@ private:
     QLabel *m_empty = nullptr;
     QString m_search;
     std::optional<qint64> m_categoria;
+    int m_bottomRoom = 0;
 };

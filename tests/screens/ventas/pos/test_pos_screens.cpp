@@ -163,6 +163,7 @@ private slots:
         QCOMPARE(frame->cartButton()->isVisible(), !sideBySide);
         QCOMPARE(frame->cart()->isVisible(), sideBySide);
         if (sideBySide) {
+            QCOMPARE(frame->findChild<CatalogoGrid *>()->bottomRoom(), 0);
             // Equal halves, 12 apart, both as high as the body.
             QVERIFY(qAbs(frame->catalogo()->width() - cartScroll->width()) <= 1);
             QCOMPARE(cartScroll->x() - frame->catalogo()->geometry().right() - 1, 12);
@@ -175,6 +176,10 @@ private slots:
             const QRect summary(frame->summaryCard()->mapTo(frame, QPoint(0, 0)), frame->summaryCard()->size());
             QVERIFY(!button.intersects(summary));
             QVERIFY(button.left() < frame->width() / 4);
+            // The cards stop above the button: it covers none of them (nor a price).
+            auto *grid = frame->findChild<CatalogoGrid *>();
+            QVERIFY(grid);
+            QTRY_VERIFY(grid->viewport()->mapTo(frame, QPoint(0, grid->viewport()->height())).y() <= button.top());
         }
 
         // Chosen again when the width crosses the breakpoint, either way.
