@@ -86,6 +86,11 @@ private slots:
     void eachFilterAndOrderSendsItsKeys()
     {
         signIn(QStringLiteral("Admin"), everything);
+        bed().reply("GET", "/api/productos/foraneas", 200, j(R"({
+            "sucursales": [{"id": 1, "nombre": "Sucursal Centro"}, {"id": 2, "nombre": "Sucursal Norte"}],
+            "categorias": [{"id": 1, "nombre": "Bebidas"}],
+            "marcas": [{"id": 1, "nombre": "Casa"}, {"id": 2, "nombre": "Importada"}]})"));
+        bed().reply("GET", "/api/productos", 200, pageOf(Json::array(), 1, 1, 0));
         auto *screen = open(false);
         QVERIFY(bed().waitForSettled("GET", "/api/productos"));
         QCOMPARE(lastQuery(bed(), "/api/productos"),
@@ -331,6 +336,10 @@ private slots:
         deps.folders.downloads = dir.path();
         deps.folders.temporary = dir.path();
         deps.today = [] { return QDate(2025, 3, 5); };
+        // The export lists what the backend's filtered reply holds, in its order.
+        bed().reply("GET", "/api/productos/export", 200, j(R"([
+            {"id": 3, "nombre": "Café americano", "precio": 35, "existencias": 12},
+            {"id": 9, "nombre": "Té helado", "precio": 28.5, "existencias": 0}])"));
         productos::Filtros f;
         f.categoria = QStringLiteral("1");
         runTask(ExportProductosDialog::exportar(&host, deps, f, true));
@@ -355,6 +364,7 @@ private slots:
         QCOMPARE(host.findChild<QLabel *>(QStringLiteral("exportPath"))->text(),
             QStringLiteral("Archivo en: ") + csv.fileName());
 
+        bed().reply("GET", "/api/productos/export", 200, Json::array());
         f.busqueda = QStringLiteral("nada que coincida");
         runTask(ExportProductosDialog::exportar(&host, deps, f, true));
         QCOMPARE(toastText(&host), QStringLiteral("No hay productos para exportar"));
