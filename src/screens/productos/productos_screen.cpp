@@ -99,6 +99,45 @@ style_roles::Tone toneOf(StockState state)
     return style_roles::Tone::Danger;
 }
 
+// A product's card: the stock tile, the name cut at 60 and the description,
+// then the chips; the ones without a name to show are left out.
+void describeCards(CardDelegate *cards, bool global, const std::function<bool()> &totals)
+{
+    cards->setTile([](const Json &r) {
+        const StockState state = stockStateOf(r);
+        CardDelegate::Tile tile { tipoOf(r) == QLatin1String("Servicio") ? QStringLiteral("build")
+                                                                         : QStringLiteral("inventory_2"),
+            toneOf(state) };
+        if (state == StockState::NotCounted)
+            tile.iconTone = existencias(r) >= 10 ? style_roles::Tone::Success : style_roles::Tone::Danger;
+        return tile;
+    });
+    cards->setTitle([](const Json &r) { return limitChars(readString(valueAt(r, "nombre")), 60); });
+    cards->setSubtitle([](const Json &r) { return readString(valueAt(r, "descripcion")).trimmed(); });
+    const auto named = [](QString (*name)(const Json &)) {
+        return [name](const Json &r) {
+            const QString text = name(r);
+            return text == QLatin1String("-") ? QString() : text;
+        };
+    };
+    QList<CardDelegate::CardLine> lines = {
+        { QStringLiteral("Precio: "),
+            [](const Json &r) { return QStringLiteral("L. ") + Formatters::formatMoney(valueAt(r, "precio")); } },
+        { QStringLiteral("Costo: "),
+            [](const Json &r) {
+                return QStringLiteral("L. ") + Formatters::formatMoney(valueAt(r, "precio_compra"));
+            } },
+        { QString(), [totals](const Json &r) { return stockChip(r, totals()); },
+            [totals](const Json &) { return totals() ? QStringLiteral("Stock total: ") : QStringLiteral("Stock: "); } },
+    };
+    if (global)
+        lines.append({ QStringLiteral("Sucursales: "), [](const Json &r) { return branchSummary(r); } });
+    lines.append({ QStringLiteral("Categoría: "), named(&categoryName) });
+    lines.append({ QStringLiteral("Marca: "), named(&brandName) });
+    lines.append({ QStringLiteral("Impuesto: "), named(&taxName) });
+    cards->setOwnLines(std::move(lines));
+}
+
 } // namespace
 
 ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, QWidget *parent)
@@ -167,8 +206,7 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
     const std::shared_ptr<ProductosService> service = m_deps.productos;
     m_list = new PagedListView(
         columns, options, [service](ListRequest r) { return fetchProductos(service, std::move(r)); }, this);
-    m_list->cardDelegate()->setTitleColumn(1);
-    m_list->cardDelegate()->setHiddenColumns({ 0, 2, int(columns.size()) - 1 });
+    describeCards(m_list->cardDelegate(), global, totals);
     const int widths[] = { 60, 250, 130, 100, 100, 120 };
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);

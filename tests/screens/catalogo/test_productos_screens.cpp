@@ -10,6 +10,7 @@
 #include "services/empresa_service.h"
 #include "services/productos_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/row_actions.h"
 #include "ui/toast_service.h"
@@ -196,6 +197,71 @@ private slots:
         QVERIFY(bed().waitForSettled("GET", "/api/productos", 3));
         QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Error al obtener productos: ")));
         QCOMPARE(screen->list()->model()->rowCount(), 1);
+    }
+
+    // A card's tile tells the stock state; its chips read as the table's
+    // cells, the totals or the branch's own stock, and skip names not given.
+    void cardsTellStockOnTheirTileAndChips()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        const QString longName(61, QLatin1Char('n'));
+        bed().reply("GET", "/api/productos", 200,
+            pageOf(j(QStringLiteral(R"([
+                {"id": 1, "nombre": "Agua", "sin_limite": 1, "precio": "1500", "precio_compra": 2.5},
+                {"id": 2, "nombre": "Corte", "tipo": "Servicio", "existencias": 12},
+                {"id": 3, "nombre": "Pan", "tipo": "Estandar", "existencias": -1},
+                {"id": 4, "nombre": "Queso", "existencias": 9.5, "descripcion": "  Fresco  ",
+                 "unidades": {"simbolo": "kg"}, "categorias": {"nombre": "Lácteos"}},
+                {"id": 5, "nombre": "%1", "existencias": 10, "stocks_por_sucursal": [
+                    {"existencias": 2, "sucursal": {"nombre": "A"}}, {"existencias": "3"}, {"existencias": "x"}]}
+            ])")
+                           .arg(longName)
+                           .toStdString()),
+                1, 1, 5));
+        using Tone = style_roles::Tone;
+        struct Card {
+            QString icon;
+            Tone tone;
+            Tone iconTone;
+            QString title, subtitle;
+            QStringList lines;
+        };
+        const QList<Card> listed = {
+            { "inventory_2", Tone::Info, Tone::Info, "Agua", "",
+                { "Precio: L. 1,500.00", "Costo: L. 2.50", "Stock total: Sin Límite" } },
+            { "build", Tone::Muted, Tone::Success, "Corte", "",
+                { "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: Sin Stock" } },
+            { "inventory_2", Tone::Muted, Tone::Danger, "Pan", "",
+                { "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: Sin Stock" } },
+            { "inventory_2", Tone::Danger, Tone::Danger, "Queso", "Fresco",
+                { "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: 9.5 kg", "Categoría: Lácteos" } },
+            { "inventory_2", Tone::Success, Tone::Success, longName.left(60) + QStringLiteral("…"), "",
+                { "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: 5" } },
+        };
+        auto *screen = open(false);
+        QVERIFY(bed().waitForSettled("GET", "/api/productos"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 5);
+        CardDelegate *cards = screen->list()->cardDelegate();
+        for (int row = 0; row < listed.size(); ++row) {
+            const QModelIndex index = screen->list()->model()->index(row, 0);
+            const std::optional<CardDelegate::Tile> tile = cards->tileOf(index);
+            QVERIFY(tile);
+            QCOMPARE(tile->icon, listed[row].icon);
+            QCOMPARE(int(tile->tone), int(listed[row].tone));
+            QCOMPARE(int(tile->iconTone.value_or(tile->tone)), int(listed[row].iconTone));
+            QCOMPARE(cards->titleOf(index), listed[row].title);
+            QCOMPARE(cards->subtitleOf(index), listed[row].subtitle);
+            QCOMPARE(cards->lines(index), listed[row].lines);
+        }
+
+        // The global lookup sums the branches and names them.
+        auto *global = open(true);
+        QVERIFY(bed().waitForSettled("GET", "/api/productos", 2));
+        QTRY_COMPARE(global->list()->model()->rowCount(), 5);
+        QCOMPARE(global->list()->cardDelegate()->lines(global->list()->model()->index(4, 0)),
+            QStringList({ "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: 5", "Sucursales: 3 sucursales" }));
+        QCOMPARE(global->list()->cardDelegate()->lines(global->list()->model()->index(3, 0)).last(),
+            QStringLiteral("Categoría: Lácteos"));
     }
 
     void rowActionsFollowRightsAndRecords()
