@@ -101,6 +101,9 @@ static void addDemoProducts(FakeBackend &backend)
         const double costo = 10.0 + (n * 7) % 90;
         const double precio = costo + 5.0 + (n * 3) % 40;
         const double stock = (n * 13) % 60;
+        // Drinks are "Bebidas", the rest of the shelf "Abarrotes"; a few carry a description.
+        const bool drink = n == 1 || n == 13 || n == 14 || n == 17 || n == 18;
+        const Json descripcion = n % 5 == 0 ? Json(std::string("Producto nacional, precio al detalle")) : Json(nullptr);
         Json stocks = Json::array();
         stocks.push_back(Json { { "sucursal_id", sid }, { "existencias", stock },
             { "sucursal", { { "id", sid }, { "nombre", branchName(sid) } } } });
@@ -113,14 +116,14 @@ static void addDemoProducts(FakeBackend &backend)
         std::snprintf(barcode, sizeof barcode, "750200%07lld", id + 1);
         char created[40];
         std::snprintf(created, sizeof created, "2024-02-%02dT10:%02d:00.000000Z", 1 + n % 28, n % 60);
-        productos.push_back(
-            Json { { "id", ++id }, { "nombre", name }, { "descripcion", nullptr }, { "codigo_barra", barcode },
-                { "imagen", nullptr }, { "foto", nullptr }, { "marca_id", 1 + n % 2 }, { "precio_compra", costo },
-                { "precio", precio }, { "precio_mayorista", precio }, { "unidad_id", 1 }, { "sucursal_id", sid },
-                { "impuesto_id", 1 }, { "tipo", "Estandar" }, { "existencias", stock }, { "sin_limite", false },
-                { "categoria_id", 1 }, { "acumula_puntos", true }, { "comision", nullptr }, { "proveedor_id", nullptr },
-                { "stocks_por_sucursal", stocks }, { "sucursales", { { "id", sid }, { "nombre", branchName(sid) } } },
-                { "created_at", created }, { "updated_at", created } });
+        productos.push_back(Json { { "id", ++id }, { "nombre", name }, { "descripcion", descripcion },
+            { "codigo_barra", barcode }, { "imagen", nullptr }, { "foto", nullptr }, { "marca_id", 1 + n % 2 },
+            { "precio_compra", costo }, { "precio", precio }, { "precio_mayorista", precio }, { "unidad_id", 1 },
+            { "sucursal_id", sid }, { "impuesto_id", 1 }, { "tipo", "Estandar" }, { "existencias", stock },
+            { "sin_limite", false }, { "categoria_id", drink ? 1 : 4 }, { "acumula_puntos", true },
+            { "comision", nullptr }, { "proveedor_id", nullptr }, { "stocks_por_sucursal", stocks },
+            { "sucursales", { { "id", sid }, { "nombre", branchName(sid) } } }, { "created_at", created },
+            { "updated_at", created } });
     }
     // Every product lists its stock per branch, the demo's own ones too.
     for (Json &p : productos) {

@@ -164,6 +164,19 @@ void installProductRoutes(FakeRouteTable &routes)
     routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
         std::vector<Json> products = filteredProducts(store, request);
         sortProducts(products, query(request, "orden").value_or(std::string()));
+        // The list carries each product's category, brand, tax and unit as
+        // records, as the backend loads its relations.
+        static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
+            { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
+        for (Json &product : products) {
+            for (const auto &[resource, key] : relations) {
+                const auto id = idOf(field(product, key));
+                const Json *record
+                    = id ? store.find(std::string(resource) == "unidades" ? "unidad" : resource, *id) : nullptr;
+                if (record && !product.contains(resource))
+                    product[resource] = *record;
+            }
+        }
         return std::optional(ok(page(products, request)));
     });
 

@@ -207,6 +207,10 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
     m_list = new PagedListView(
         columns, options, [service](ListRequest r) { return fetchProductos(service, std::move(r)); }, this);
     describeCards(m_list->cardDelegate(), global, totals);
+    // The name's cell keeps the description under it, and the rows room for both.
+    m_list->table()->setItemDelegateForColumn(
+        1, new SubtitleDelegate([](const Json &r) { return readString(valueAt(r, "descripcion")).trimmed(); }, m_list));
+    m_list->table()->verticalHeader()->setDefaultSectionSize(44);
     const int widths[] = { 60, 250, 130, 100, 100, 120 };
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);

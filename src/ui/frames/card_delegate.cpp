@@ -408,3 +408,46 @@ bool RowActionsDelegate::helpEvent(
         return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+SubtitleDelegate::SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_subtitle(std::move(subtitle))
+{
+}
+
+QString SubtitleDelegate::subtitleOf(const QModelIndex &index) const
+{
+    const Json *record = m_subtitle ? recordOf(index) : nullptr;
+    return record ? m_subtitle(*record).simplified() : QString();
+}
+
+void SubtitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString subtitle = subtitleOf(index);
+    if (subtitle.isEmpty())
+        return QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString title = item.text;
+    item.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
+    QFont small = item.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFontMetrics titleMetrics(item.font), smallMetrics(small);
+    const int top = text.top() + (text.height() - titleMetrics.height() - smallMetrics.height()) / 2;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(QRect(text.left(), top, text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(title, Qt::ElideRight, text.width()));
+    painter->setFont(small);
+    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    painter->drawText(QRect(text.left(), top + titleMetrics.height(), text.width(), smallMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(subtitle, Qt::ElideRight, text.width()));
+    painter->restore();
+}

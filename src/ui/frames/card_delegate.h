@@ -136,3 +136,17 @@ private:
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
 };
+
+// A table cell of two lines: the cell's text, and under it a line of small
+// muted text from the record (a description), when there is one.
+class SubtitleDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent = nullptr);
+
+    QString subtitleOf(const QModelIndex &index) const;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    std::function<QString(const Json &)> m_subtitle;
+};

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -253,6 +254,12 @@ private slots:
             QCOMPARE(cards->subtitleOf(index), listed[row].subtitle);
             QCOMPARE(cards->lines(index), listed[row].lines);
         }
+
+        // The table keeps the description under the name.
+        auto *names = qobject_cast<SubtitleDelegate *>(screen->list()->table()->itemDelegateForColumn(1));
+        QVERIFY(names);
+        QCOMPARE(names->subtitleOf(screen->list()->model()->index(3, 1)), QStringLiteral("Fresco"));
+        QCOMPARE(names->subtitleOf(screen->list()->model()->index(0, 1)), QString());
 
         // The global lookup sums the branches and names them.
         auto *global = open(true);
