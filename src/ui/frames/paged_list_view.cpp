@@ -175,6 +175,11 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         ignoreNextCardClick();
         runAction(action, index.row());
     });
+    m_cardDelegate->setActionsAsMenu(m_options.cardActionsMenu);
+    connect(m_cardDelegate, &CardDelegate::menuRequested, this, [this](const QModelIndex &, const QPoint &pos) {
+        ignoreNextCardClick();
+        openContextMenu(m_cards, pos);
+    });
     // The view reports a click that a delegate took as a click all the same.
     connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (!std::exchange(m_ignoreCardClick, false))

@@ -76,6 +76,7 @@ public:
         int filtersWideWidth = -1;
         int actionsColumn = -1; // the model column that shows the row actions
         bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
+        bool cardActionsMenu = false; // a card's actions behind one three-dot button
     };
 
     // Gets the request of a page and gives its reply body. It must hold what
