@@ -378,6 +378,12 @@ QCoro::Task<void> PagedListView::load(int page)
     });
 }
 
+void PagedListView::addFooterWidget(QWidget *widget)
+{
+    auto *footer = qobject_cast<QHBoxLayout *>(m_totalLabel->parentWidget()->layout());
+    footer->insertWidget(1 + m_footerExtras++, widget);
+}
+
 void PagedListView::showRecord(Json record)
 {
     m_shown = std::move(record);

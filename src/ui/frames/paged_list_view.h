@@ -104,6 +104,8 @@ public:
     QLabel *totalLabel() const { return m_totalLabel; }
     QLabel *pageLabel() const { return m_pageLabel; }
     QLabel *emptyLabel() const { return m_empty; }
+    // Puts a control of the screen's own in the footer, after the total.
+    void addFooterWidget(QWidget *widget);
     // Shown while a load has run for longer than veilDelayMs.
     QWidget *busyOverlay() const { return m_overlay; }
     static constexpr int veilDelayMs = 150;
@@ -177,6 +179,7 @@ private:
     QLabel *m_empty;
     QWidget *m_overlay;
     QLabel *m_totalLabel;
+    int m_footerExtras = 0;
     QToolButton *m_previous;
     QLabel *m_pageLabel;
     QToolButton *m_next;
