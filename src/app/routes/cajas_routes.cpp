@@ -1,6 +1,8 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "core/auth_service.h"
+#include "screens/cajas/cajas_screens.h"
 #include "screens/flujo_caja/abrir_caja_screen.h"
 #include "screens/flujo_caja/cerrar_caja_screen.h"
 #include "screens/flujo_caja/contar_dinero_screen.h"
@@ -62,10 +64,7 @@ namespace route_modules {
 void cajas(RouteTable &t, const RouteServices &services)
 {
     const std::shared_ptr<PrintPlatform> print = services.printPlatform;
-    t.add("/cajas", perm("cajas.ver"));
-    t.add("/cajas/nueva", perm("cajas.crear"));
-    t.add("/cajas/ver/:id", perm("cajas.ver"));
-    t.add("/cajas/editar/:id", perm("cajas.editar"));
+    module_routes::add<CajasServicios, cajasModulo, CajasScreen, CrearCajaScreen, EditarCajaScreen, VerCajaScreen>(t);
     t.add("/flujo-caja", perm("cajas.flujo.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
         const auto client = context.client();
         return new FlujoCajaScreen(std::make_shared<FlujoCajaService>(client), std::make_shared<CajasService>(client),

@@ -16,6 +16,7 @@
 #include "ui/frames/validators.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -46,6 +47,12 @@ struct ModuleField {
     QStringList choices = {};
     Qt::InputMethodHints hints = Qt::ImhNone;
     bool editOnly = false; // only on the edit form
+    // A choice whose entries, (value, label) pairs, come from the backend:
+    // loaded when the form opens (on the edit form before its record is
+    // read); `choices` then plays no part and the value is the entry's value.
+    std::function<QCoro::Task<QList<QPair<QString, QString>>>()> loadOptions = {};
+    // The choice shown on the create form (none when empty).
+    QString startChoice = {};
     // The field's value in the record being edited: by default the text of
     // `key` (empty when missing or null), for a check box the JSON boolean
     // (true unless it is false), for a choice the text or none.
@@ -129,6 +136,8 @@ struct ModuleTexts {
     // nuevo."
     QString savedMaybe = QStringLiteral("los datos pudieron haberse guardado");
     QString loadFailure; // the prefix of a failed read of the record to edit
+    // The prefix of a create form's failed load of its choices' entries.
+    QString optionsFailure = QStringLiteral("Error cargando datos: ");
     // The detail.
     QString detailTitle; // "Detalle de Unidad"
     QString notFound; // said in place of a detail that could not be read

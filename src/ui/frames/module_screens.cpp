@@ -67,6 +67,41 @@ QCoro::Task<void> done()
     co_return;
 }
 
+using Options = QList<QPair<QString, QString>>;
+using OptionsLoad = std::function<QCoro::Task<Options>()>;
+
+// Every loaded choice's entries, one request after the other.
+QCoro::Task<QList<Options>> optionsHeld(QList<OptionsLoad> loads)
+{
+    QList<Options> out;
+    for (const OptionsLoad &load : loads)
+        out.append(co_await load());
+    co_return out;
+}
+
+// The entries, then the record to edit.
+struct EditRead {
+    QList<Options> options;
+    Json record;
+};
+QCoro::Task<EditRead> editReadHeld(QList<OptionsLoad> loads, std::function<QCoro::Task<Json>(qint64)> call, qint64 id)
+{
+    EditRead read;
+    read.options = co_await optionsHeld(std::move(loads));
+    read.record = co_await readHeld(std::move(call), id);
+    co_return read;
+}
+
+QList<OptionsLoad> loadsOf(const QList<ModuleField> &fields)
+{
+    QList<OptionsLoad> loads;
+    for (const ModuleField &field : fields) {
+        if (field.loadOptions)
+            loads.append(field.loadOptions);
+    }
+    return loads;
+}
+
 bool holds(const AuthService *session, const QString &permission)
 {
     return standard_actions::Gate { session, permission }.allows();
@@ -132,8 +167,11 @@ QWidget *makeField(const ModuleField &field)
     }
     case ModuleField::Kind::Choice: {
         auto *combo = new QComboBox;
-        combo->addItems(field.choices);
-        combo->setCurrentIndex(-1);
+        if (!field.loadOptions) {
+            for (const QString &choice : field.choices)
+                combo->addItem(choice, choice);
+        }
+        combo->setCurrentIndex(field.startChoice.isEmpty() ? -1 : combo->findData(field.startChoice));
         return combo;
     }
     }
@@ -325,10 +363,45 @@ ModuleFormScreen::ModuleFormScreen(
     m_stack->setRetry([this] { cargar(); });
     layout->addWidget(m_stack, 1);
 
-    if (isEdit())
+    if (isEdit()) {
         cargar();
-    else
+    } else {
         m_stack->showContent();
+        cargarOpciones();
+    }
+}
+
+QCoro::Task<void> ModuleFormScreen::cargarOpciones()
+{
+    QList<OptionsLoad> loads = loadsOf(m_module->fields);
+    if (loads.isEmpty())
+        return done();
+    m_optionsLoaded = false;
+    // The create form is usable at once; its choices fill once every list arrived.
+    return launchGuarded(this, optionsHeld(std::move(loads)), [this](Outcome<QList<Options>> outcome) {
+        m_optionsLoaded = true;
+        if (!outcome.ok())
+            return failure_report::toastPrefixed(this, m_module->texts.optionsFailure, outcome.error());
+        fillOptions(outcome.get());
+    });
+}
+
+void ModuleFormScreen::fillOptions(const QList<QList<QPair<QString, QString>>> &options)
+{
+    qsizetype next = 0;
+    for (const ModuleField &field : m_module->fields) {
+        if (!field.loadOptions || next >= options.size())
+            continue;
+        const Options &entries = options[next++];
+        auto *combo = qobject_cast<QComboBox *>(m_form->field(field.key));
+        if (!combo)
+            continue;
+        const QVariant held = combo->currentData();
+        combo->clear();
+        for (const auto &[value, label] : entries)
+            combo->addItem(label, value);
+        combo->setCurrentIndex(held.isValid() ? combo->findData(held) : -1);
+    }
 }
 
 void ModuleFormScreen::showEvent(QShowEvent *event)
@@ -362,8 +435,7 @@ ModuleValues ModuleFormScreen::values() const
             values.set(spec.key, box->isChecked());
         else if (auto *combo = qobject_cast<QComboBox *>(widget))
             // A stored value none of the entries carries goes back as it came.
-            values.set(
-                spec.key, combo->currentIndex() >= 0 ? QVariant(combo->currentText()) : m_stored.value(spec.key));
+            values.set(spec.key, combo->currentIndex() >= 0 ? combo->currentData() : m_stored.value(spec.key));
     }
     return values;
 }
@@ -383,7 +455,7 @@ void ModuleFormScreen::setValues(const ModuleValues &values)
             box->setChecked(values.flag(spec.key));
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             const std::optional<QString> choice = values.choice(spec.key);
-            combo->setCurrentIndex(choice ? int(spec.choices.indexOf(*choice)) : -1);
+            combo->setCurrentIndex(choice ? combo->findData(*choice) : -1);
         }
     }
 }
@@ -396,22 +468,26 @@ QCoro::Task<void> ModuleFormScreen::cargar()
     // empty form must never be sent over the stored record.
     m_stack->showLoading();
     m_form->saveAction()->setEnabled(false);
-    return m_loader.run(readHeld(m_module->calls.read, *m_id), [this](Outcome<Json> outcome) {
-        if (!outcome.ok()) {
-            const QString message = failure_report::prefixed(m_module->texts.loadFailure, outcome.error());
-            ToastService::show(this, message, ToastKind::Error);
-            m_stack->showFailed(message);
-            return;
-        }
-        setValues(module_frame::valuesOf(outcome.get(), m_module->fields, true));
-        m_form->markClean();
-        m_form->saveAction()->setEnabled(true);
-        m_stack->showContent();
-        if (isVisible()) {
-            m_focused = true;
-            focusFirstField(m_form);
-        }
-    });
+    m_optionsLoaded = false;
+    return m_loader.run(
+        editReadHeld(loadsOf(m_module->fields), m_module->calls.read, *m_id), [this](Outcome<EditRead> outcome) {
+            m_optionsLoaded = true;
+            if (!outcome.ok()) {
+                const QString message = failure_report::prefixed(m_module->texts.loadFailure, outcome.error());
+                ToastService::show(this, message, ToastKind::Error);
+                m_stack->showFailed(message);
+                return;
+            }
+            fillOptions(outcome.get().options);
+            setValues(module_frame::valuesOf(outcome.get().record, m_module->fields, true));
+            m_form->markClean();
+            m_form->saveAction()->setEnabled(true);
+            m_stack->showContent();
+            if (isVisible()) {
+                m_focused = true;
+                focusFirstField(m_form);
+            }
+        });
 }
 
 void ModuleFormScreen::guardar()

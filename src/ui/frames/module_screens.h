@@ -67,8 +67,10 @@ public:
     QWidget *field(const QString &key) const;
     QPushButton *leaveButton() const { return m_leave; }
 
-    // Reads the record again (edit form).
+    // Reads the record again (edit form), after the choices' entries.
     QCoro::Task<void> cargar();
+    // Whether the choices' entries have arrived (or none are loaded).
+    bool optionsLoaded() const { return m_optionsLoaded; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -87,6 +89,9 @@ private:
     FormView *m_form;
     QPushButton *m_leave;
     bool m_focused = false;
+    bool m_optionsLoaded = true;
+    void fillOptions(const QList<QList<QPair<QString, QString>>> &options);
+    QCoro::Task<void> cargarOpciones();
 };
 
 class ModuleDetailScreen : public QWidget {
