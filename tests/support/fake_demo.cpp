@@ -204,7 +204,7 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
             { "caja",
                 Json { { "id", 2 }, { "nombre", cajaAdmin.value("nombre", "Caja 2") }, { "responsable_id", 1 },
                     { "responsable", responsable } } },
-            { "sucursal_id", 1 }, { "usuario_id", 1 }, { "saldo_inicial", 1000 }, { "saldo_final", nullptr },
+            { "sucursal_id", 1 }, { "usuario_id", 1 }, { "saldo_inicial", "1000.00" }, { "saldo_final", nullptr },
             { "estado", "Abierta" }, { "ventas_efectivo", 0 }, { "fecha_apertura", apertura },
             { "created_at", apertura }, { "updated_at", apertura } });
         backend.seedResource("flujo-caja", flujos);

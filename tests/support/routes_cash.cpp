@@ -9,6 +9,7 @@
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+#include <cstdio>
 #include <ctime>
 
 using namespace fakekit;
@@ -152,6 +153,14 @@ std::optional<Reply> saveCaja(Store &store, const Json &fields, Json &caja)
     return std::nullopt;
 }
 
+// An amount as the backend's decimal columns give it back: "1440.50".
+Json decimalText(double amount)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", round2(amount));
+    return Json(std::string(text));
+}
+
 } // namespace
 
 void installCashRoutes(FakeRouteTable &routes)
@@ -232,8 +241,11 @@ void installCashRoutes(FakeRouteTable &routes)
             const Json *flow = store.find("flujo-caja", std::stoll(m[1]));
             if (!flow)
                 return failure(404, "Flujo no encontrado.");
-            const Json resumen = summaryOf(store, *flow);
-            return ok(Json { { "flujo_id", (*flow)["id"] }, { "saldo_inicial", field(*flow, "saldo_inicial") },
+            const Json flujo = shown(store, *flow);
+            const Json &resumen = flujo["resumen"];
+            return ok(Json { { "flujo_id", (*flow)["id"] }, { "caja", field(flujo, "caja") },
+                { "fecha", field(*flow, "fecha") }, { "hora_apertura", field(*flow, "hora_apertura") },
+                { "created_at", field(*flow, "created_at") }, { "saldo_inicial", field(*flow, "saldo_inicial") },
                 { "efectivo_total", resumen["efectivo_total"] },
                 { "transferencia_total", resumen["transferencia_total"] },
                 { "tarjeta_total", resumen["tarjeta_total"] }, { "total_ingresos", resumen["total_cobrado"] },
@@ -254,9 +266,9 @@ void installCashRoutes(FakeRouteTable &routes)
             const Json user = store.userOf(request).value_or(Json::object());
             const auto [fecha, hora] = hondurasNow();
             Json flow { { "caja_id", *cajaId }, { "sucursal_id", field(*caja, "sucursal_id") },
-                { "usuario_id", field(user, "id") }, { "saldo_inicial", round2(*saldo) }, { "saldo_final", nullptr },
-                { "estado", "Abierta" }, { "fecha", fecha }, { "hora_apertura", hora }, { "hora_cierre", nullptr },
-                { "closed_at", nullptr } };
+                { "usuario_id", field(user, "id") }, { "saldo_inicial", decimalText(*saldo) },
+                { "saldo_final", nullptr }, { "estado", "Abierta" }, { "fecha", fecha }, { "hora_apertura", hora },
+                { "hora_cierre", nullptr }, { "closed_at", nullptr } };
             const Json &stored = store.insert("flujo-caja", std::move(flow));
             return ok(Json { { "message", "Caja abierta" }, { "data", shown(store, stored) } }, 201);
         });
@@ -271,7 +283,7 @@ void installCashRoutes(FakeRouteTable &routes)
                 = amountOf(field(store.fields(request).value_or(Json::object()), "saldo_final"));
             if (!saldo || *saldo < 0)
                 return invalid("saldo_final", "El saldo final debe ser un número mayor o igual a 0.");
-            (*flow)["saldo_final"] = round2(*saldo);
+            (*flow)["saldo_final"] = decimalText(*saldo);
             (*flow)["estado"] = "Cerrada";
             (*flow)["hora_cierre"] = hondurasNow().second;
             (*flow)["closed_at"] = Store::now();
@@ -290,7 +302,7 @@ void installCashRoutes(FakeRouteTable &routes)
                 const std::optional<double> amount = amountOf(body[key]);
                 if (!amount)
                     return invalid(key, "El saldo debe ser un número.");
-                (*flow)[key] = round2(*amount);
+                (*flow)[key] = decimalText(*amount);
             }
             if (body.contains("estado"))
                 (*flow)["estado"] = body["estado"];

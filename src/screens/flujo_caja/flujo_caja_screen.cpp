@@ -4,6 +4,7 @@
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
 #include "screens/common/caja_asignada.h"
+#include "screens/common/sucursal_filter.h"
 #include "screens/flujo_caja/flujo_edit_dialog.h"
 #include "services/cajas_service.h"
 #include "services/flujo_caja_service.h"
@@ -194,15 +195,8 @@ FlujoCajaScreen::FlujoCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaServ
     m_list->setRowActions(actions);
 
     if (m_scope->isAdmin) {
-        m_sucursal = new QComboBox;
-        m_sucursal->setObjectName(QStringLiteral("sucursalFilter"));
-        m_sucursal->setAccessibleName(QStringLiteral("Sucursal"));
-        m_sucursal->setToolTip(QStringLiteral("Sucursal"));
-        m_sucursal->addItem(QStringLiteral("Todas las Sucursales"), QStringLiteral("all"));
-        m_list->filtersPanel()->addFilter(m_sucursal, 220);
-        connect(m_sucursal, &QComboBox::activated, this, [this](int index) {
-            const QString value = index >= 0 ? m_sucursal->itemData(index).toString() : QString();
-            m_scope->sucursal = value.isEmpty() ? QStringLiteral("all") : value;
+        m_sucursal = sucursal_filter::add(m_list, [this](const QString &value) {
+            m_scope->sucursal = value;
             m_list->load(1);
         });
     }
@@ -230,15 +224,7 @@ void FlujoCajaScreen::start()
         if (user && user->sucursalId)
             m_scope->sucursal = QString::number(*user->sucursalId);
         launchGuarded(this, sucursales(m_cajas), [this](Outcome<Json> done) {
-            if (done.ok() && done.get().is_array()) {
-                for (const Json &s : done.get()) {
-                    const QString id = caja_asignada::idText(valueAt(s, "id")).value_or(QString());
-                    if (!id.isEmpty())
-                        m_sucursal->addItem(readString(valueAt(s, "nombre")), id);
-                }
-            }
-            const int shown = m_sucursal->findData(m_scope->sucursal);
-            m_sucursal->setCurrentIndex(shown >= 0 ? shown : 0);
+            sucursal_filter::fill(m_sucursal, done.ok() ? done.get() : Json::array(), m_scope->sucursal);
             m_started = true;
             emit startedLoading();
             m_list->load(1);

@@ -10,6 +10,7 @@
 #include "screens/flujo_caja/saldo_field.h"
 
 #include "pdf_support/pdf_read.h"
+#include "screens/flujo_caja/cash_screen_host.h"
 #include "services/cajas_service.h"
 #include "services/flujo_caja_service.h"
 #include "support/testbed.h"
@@ -36,24 +37,6 @@ const char *const kCajas = R"({"data": [
     {"id": 1, "nombre": "Caja 1", "responsable_id": 2},
     {"id": 2, "nombre": "Caja 2", "responsable_id": null},
     {"id": 3, "responsable": {"usuario_id": 9}}], "meta": {}})";
-
-struct Host {
-    QWidget window;
-    std::shared_ptr<RecordingNavigation> moves = std::make_shared<RecordingNavigation>();
-    Host()
-    {
-        window.resize(800, 600);
-        ToastService::setMessengerHost(&window);
-        ToastService::dismiss();
-    }
-    ~Host() { ToastService::setMessengerHost(nullptr); }
-    Navigator nav() const { return Navigator(moves); }
-    QString toast() const
-    {
-        const auto now = ToastService::current();
-        return now ? now->text : QString();
-    }
-};
 
 FakeBackend::ScriptedReply dropped()
 {
@@ -83,7 +66,7 @@ class TestAbrirCaja : public QObject {
     Q_OBJECT
     Testbed bed;
 
-    AbrirCajaScreen *make(Host &host)
+    AbrirCajaScreen *make(CashScreenHost &host)
     {
         auto *screen = new AbrirCajaScreen(std::make_shared<FlujoCajaService>(bed.client),
             std::make_shared<CajasService>(bed.client), bed.session.get(), host.nav(), bed.prefs, &host.window);
@@ -105,7 +88,7 @@ private slots:
     {
         bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
         {
-            Host host;
+            CashScreenHost host(800, 600);
             AbrirCajaScreen *screen = make(host);
             QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja/actual"));
             QCOMPARE(bed.last().rawQuery, std::string("caja_id=2"));
@@ -117,7 +100,7 @@ private slots:
         }
         bed.reset();
         bed.reply("GET", "/api/cajas", 200, j(kCajas));
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/cajas"));
         QTest::qWait(20);
@@ -158,7 +141,7 @@ private slots:
         bed.reset();
         bed.reply("GET", "/api/cajas", 200, j(cajas));
         bed.reply("GET", "/api/flujo-caja/actual", 200, j("{}"));
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/cajas"));
         if (asked)
@@ -183,7 +166,7 @@ private slots:
         bed.reset();
         bed.reply("GET", "/api/cajas", 200, j(kCajas));
         bed.reply("GET", "/api/flujo-caja/actual", 200, j(R"({"id": 31, "estado": "Abierta"})"));
-        Host host;
+        CashScreenHost host(800, 600);
         make(host);
         QTRY_COMPARE(host.moves->moves, QStringList { "replace /flujo-caja" });
         QCOMPARE(host.toast(), QStringLiteral("La caja ya está abierta."));
@@ -214,7 +197,7 @@ private slots:
         QFETCH(QString, ticket);
         bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
         bed.reply("POST", "/api/flujo-caja/abrir", 201, j(R"({"message": "Caja abierta", "data": {"id": 40}})"));
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja/actual"));
         screen->saldoField()->setText(typed);
@@ -236,7 +219,7 @@ private slots:
     void refusesAnUnreadableAmountUnderTheField()
     {
         bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja/actual"));
         screen->saldoField()->setText(QStringLiteral("mil"));
@@ -248,7 +231,7 @@ private slots:
 
     void administratorMustChooseARegister()
     {
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/cajas"));
         QTRY_COMPARE(screen->cajaField()->count(), 3);
@@ -264,7 +247,7 @@ private slots:
     {
         bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
         bed.backend.script("POST", "/api/flujo-caja/abrir", dropped());
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja/actual"));
         screen->saldoField()->setText(QStringLiteral("500"));
@@ -283,7 +266,7 @@ private slots:
     {
         bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
         bed.reply("POST", "/api/flujo-caja/abrir", 422, j(R"({"message": "La caja ya está abierta."})"));
-        Host host;
+        CashScreenHost host(800, 600);
         AbrirCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja/actual"));
         press(screen->form());
@@ -299,7 +282,7 @@ class TestCerrarCaja : public QObject {
     int m_asked = 0;
     bool m_answer = true;
 
-    CerrarCajaScreen *make(Host &host)
+    CerrarCajaScreen *make(CashScreenHost &host)
     {
         auto *screen = new CerrarCajaScreen(
             std::make_shared<FlujoCajaService>(bed.client), 31, bed.session.get(), host.nav(), &host.window);
@@ -340,7 +323,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(int, asked);
         m_answer = answer;
-        Host host;
+        CashScreenHost host(800, 600);
         CerrarCajaScreen *screen = make(host);
         screen->saldoField()->setText(typed);
         press(screen->form());
@@ -359,7 +342,7 @@ private slots:
 
     void refusesUnreadableTextUnderTheField()
     {
-        Host host;
+        CashScreenHost host(800, 600);
         CerrarCajaScreen *screen = make(host);
         screen->saldoField()->setText(QStringLiteral("1,2,3"));
         press(screen->form());
@@ -375,7 +358,7 @@ private slots:
         FakeBackend::ScriptedReply reply = slow("{}");
         reply.dropConnection = true;
         bed.backend.script("POST", "/api/flujo-caja/cerrar/31", reply);
-        Host host;
+        CashScreenHost host(800, 600);
         CerrarCajaScreen *screen = make(host);
         screen->saldoField()->setText(QStringLiteral("1200"));
         press(screen->form());
@@ -392,7 +375,7 @@ private slots:
     {
         bed.reset();
         bed.reply("POST", "/api/flujo-caja/cerrar/31", 422, j(R"({"message": "La caja ya está cerrada."})"));
-        Host host;
+        CashScreenHost host(800, 600);
         CerrarCajaScreen *screen = make(host);
         screen->saldoField()->setText(QStringLiteral("10"));
         press(screen->form());
@@ -403,7 +386,7 @@ private slots:
 
     void ticketAndCountAreOpenedOverTheScreen()
     {
-        Host host;
+        CashScreenHost host(800, 600);
         CerrarCajaScreen *screen = make(host);
         screen->printAction()->trigger();
         QVERIFY(!host.moves->lastExtra.toMap().contains(QStringLiteral("monto_contado")));
@@ -423,7 +406,7 @@ class TestConteoCaja : public QObject {
     Q_OBJECT
     Testbed bed;
 
-    ConteoCajaScreen *make(Host &host)
+    ConteoCajaScreen *make(CashScreenHost &host)
     {
         auto *screen = new ConteoCajaScreen(
             std::make_shared<FlujoCajaService>(bed.client), 31, bed.session.get(), host.nav(), &host.window);
@@ -457,7 +440,7 @@ private slots:
         // No summary: only the top-level fall-backs show.
         bed.reply("GET", "/api/flujo-caja/conteo/31", 200,
             j(R"({"saldo_inicial": "1000", "efectivo_total": 250, "total_ingresos": 99, "total_ventas": 5})"));
-        Host host;
+        CashScreenHost host(800, 600);
         ConteoCajaScreen *screen = make(host);
         QSignalSpy loaded(screen, &ConteoCajaScreen::loadFinished);
         QVERIFY(loaded.wait());
@@ -488,7 +471,7 @@ private slots:
         QVERIFY(bed.signInAs("cajero"));
         bed.reset();
         bed.reply("GET", "/api/flujo-caja/conteo/31", 200, j(R"({"resumen": {"efectivo_esperado": "100.00"}})"));
-        Host host;
+        CashScreenHost host(800, 600);
         ConteoCajaScreen *screen = make(host);
         QSignalSpy loaded(screen, &ConteoCajaScreen::loadFinished);
         QVERIFY(loaded.wait());
@@ -507,7 +490,7 @@ private slots:
         QVERIFY(bed.signInAs("admin"));
         bed.reset();
         bed.reply("GET", "/api/flujo-caja/conteo/31", 200, j(R"({"resumen": {"efectivo_esperado": 0}})"));
-        Host host;
+        CashScreenHost host(800, 600);
         ConteoCajaScreen *screen = make(host);
         QSignalSpy loaded(screen, &ConteoCajaScreen::loadFinished);
         QVERIFY(loaded.wait());
@@ -546,7 +529,7 @@ private slots:
         QVERIFY(bed.signInAs("cajero"));
         bed.reset();
         bed.reply("GET", "/api/flujo-caja/conteo/31", 500, j(R"({"message": "caído"})"));
-        Host host;
+        CashScreenHost host(800, 600);
         ConteoCajaScreen *screen = make(host);
         QSignalSpy loaded(screen, &ConteoCajaScreen::loadFinished);
         QVERIFY(loaded.wait());
@@ -582,7 +565,7 @@ private slots:
             j(R"({"id": 31, "fecha": "2024-05-01", "hora_apertura": "07:45:00", "hora_cierre": "19:30:00",
                   "closed_at": "2024-05-02T01:30:00.000000Z", "caja": {"nombre": "Caja 1"}, "saldo_inicial": 1000,
                   "saldo_final": 1490, "resumen": {"efectivo_esperado": 1500, "diferencia_efectivo": -10}})"));
-        Host host;
+        CashScreenHost host(800, 600);
         FlujoCajaTicketScreen::Args args;
         args.flujoId = 31;
         args.tipo = FlujoCajaTicketTipo::cierre;
@@ -610,7 +593,7 @@ private slots:
     void failedLoadOffersRetry()
     {
         bed.reply("GET", "/api/flujo-caja/31", 404, j(R"({"message": "No encontrado"})"));
-        Host host;
+        CashScreenHost host(800, 600);
         FlujoCajaTicketScreen::Args args;
         args.flujoId = 31;
         auto *screen = new FlujoCajaTicketScreen(
@@ -628,7 +611,7 @@ private slots:
 
     void aCountHandedOverIsNotFetched()
     {
-        Host host;
+        CashScreenHost host(800, 600);
         FlujoCajaTicketScreen::Args args;
         args.flujoId = 31;
         args.tipo = FlujoCajaTicketTipo::conteo;

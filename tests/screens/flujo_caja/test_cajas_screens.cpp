@@ -3,6 +3,7 @@
 // the responsible left out or null, a stored choice kept).
 #include "screens/cajas/cajas_screens.h"
 
+#include "screens/flujo_caja/cash_screen_host.h"
 #include "support/testbed.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
@@ -19,18 +20,6 @@
 #include <QTest>
 
 namespace cajas_screens_test {
-
-struct CajasHost {
-    QWidget window;
-    std::shared_ptr<RecordingNavigation> moves = std::make_shared<RecordingNavigation>();
-    CajasHost()
-    {
-        window.resize(1200, 700);
-        ToastService::setMessengerHost(&window);
-        ToastService::dismiss();
-    }
-    ~CajasHost() { ToastService::setMessengerHost(nullptr); }
-};
 
 QStringList cajasQueries(const Testbed &bed)
 {
@@ -73,7 +62,7 @@ private slots:
         bed.reply("GET", "/api/cajas", 200,
             j(R"({"data": [{"id": 1, "nombre": "Caja 1", "sucursales": {"nombre": "Casa Matriz"},
                 "responsable": {"nombre": "Carlos"}}, {"id": 2}], "meta": {"current_page": 1, "last_page": 1, "total": 2}})"));
-        CajasHost host;
+        CashScreenHost host;
         auto *screen = new CajasScreen(services(), bed.session.get(), Navigator(host.moves), {}, &host.window);
         host.window.show();
         QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
@@ -121,7 +110,7 @@ private slots:
         bed.reset();
         bed.backend.replyOnce("GET", "/api/cajas", 200, j(cajas));
         bed.reply("GET", "/api/cajas", 200, j(R"({"data": [], "meta": {}})"));
-        CajasHost host;
+        CashScreenHost host;
         auto *screen = new CajasScreen(services(), bed.session.get(), Navigator(host.moves), {}, &host.window);
         host.window.show();
         QTRY_VERIFY(screen->started());
@@ -146,7 +135,7 @@ private slots:
         bed.reply("GET", "/api/sucursales", 200, j(kSucursales));
         bed.reply("GET", "/api/empleados", 200, j(kEmpleados));
         bed.reply("POST", "/api/cajas/store", 201, j(R"({"message": "Caja creada", "data": {"id": 9}})"));
-        CajasHost host;
+        CashScreenHost host;
         auto *form = new CrearCajaScreen(services(), Navigator(host.moves), &host.window);
         host.window.show();
         QTRY_VERIFY(form->optionsLoaded());
@@ -186,7 +175,7 @@ private slots:
         bed.reply("GET", "/api/cajas/4", 200, j(R"({"id": 4, "nombre": "Caja 4", "sucursal": {"id": 33},
             "responsable_id": 5})"));
         bed.reply("POST", "/api/cajas/update/4", 200, j(R"({"message": "Caja actualizada"})"));
-        CajasHost host;
+        CashScreenHost host;
         auto *form = new EditarCajaScreen(services(), 4, Navigator(host.moves), &host.window);
         host.window.show();
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
@@ -210,7 +199,7 @@ private slots:
         bed.reset();
         bed.reply("GET", "/api/sucursales", 200, j(kSucursales));
         bed.reply("GET", "/api/empleados", 500, j(R"({"message": "caído"})"));
-        CajasHost host;
+        CashScreenHost host;
         auto *form = new EditarCajaScreen(services(), 4, Navigator(host.moves), &host.window);
         host.window.show();
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Failed);
@@ -226,7 +215,7 @@ private slots:
         bed.reset();
         bed.reply("GET", "/api/cajas/4", 200, j(R"({"id": 4, "nombre": "Caja 4", "sucursales": {"nombre": "Norte"},
             "responsable": {"name": "Marta"}})"));
-        CajasHost host;
+        CashScreenHost host;
         auto *detail = new VerCajaScreen(services(), bed.session.get(), 4, Navigator(host.moves), &host.window);
         host.window.show();
         QTRY_COMPARE(detail->stack()->state(), LoadStateStack::State::Content);

@@ -6,6 +6,7 @@
 #include "screens/flujo_caja/flujo_edit_dialog.h"
 #include "screens/flujo_caja/saldo_caja.h"
 
+#include "screens/flujo_caja/cash_screen_host.h"
 #include "services/cajas_service.h"
 #include "services/flujo_caja_service.h"
 #include "support/testbed.h"
@@ -22,23 +23,6 @@
 #include <QTest>
 
 namespace flujo_list_test {
-
-struct ListHost {
-    QWidget window;
-    std::shared_ptr<RecordingNavigation> moves = std::make_shared<RecordingNavigation>();
-    ListHost()
-    {
-        window.resize(1200, 700);
-        ToastService::setMessengerHost(&window);
-        ToastService::dismiss();
-    }
-    ~ListHost() { ToastService::setMessengerHost(nullptr); }
-    QString toast() const
-    {
-        const auto now = ToastService::current();
-        return now ? now->text : QString();
-    }
-};
 
 QStringList queriesTo(const Testbed &bed, const std::string &path)
 {
@@ -65,7 +49,7 @@ class TestFlujoCajaList : public QObject {
     Q_OBJECT
     Testbed bed;
 
-    FlujoCajaScreen *make(ListHost &host)
+    FlujoCajaScreen *make(CashScreenHost &host)
     {
         auto *screen = new FlujoCajaScreen(std::make_shared<FlujoCajaService>(bed.client),
             std::make_shared<CajasService>(bed.client), bed.session.get(), Navigator(host.moves), &host.window);
@@ -152,7 +136,7 @@ private slots:
         bed.reply("GET", "/api/sucursales", 200, j(R"({"data": [{"id": 1, "nombre": "Casa Matriz"},
             {"id": 2, "nombre": "Norte"}]})"));
         bed.reply("GET", "/api/flujo-caja", 200, j(kFlujos));
-        ListHost host;
+        CashScreenHost host;
         FlujoCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja", 2));
         QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
@@ -200,7 +184,7 @@ private slots:
         bed.reset();
         bed.reply("GET", "/api/cajas", 200, j(cajas));
         bed.reply("GET", "/api/flujo-caja", 200, j(R"({"data": [], "meta": {}})"));
-        ListHost host;
+        CashScreenHost host;
         FlujoCajaScreen *screen = make(host);
         QVERIFY(bed.waitForSettled("GET", "/api/cajas"));
         QCOMPARE(queriesTo(bed, "/api/cajas"), QStringList { "page=1&per_page=500&sucursal_id=1" });
@@ -227,7 +211,7 @@ private slots:
         bed.reset();
         bed.reply("GET", "/api/sucursales", 200, j(R"({"data": []})"));
         bed.reply("GET", "/api/flujo-caja", 200, j(kFlujos));
-        ListHost host;
+        CashScreenHost host;
         FlujoCajaScreen *screen = make(host);
         QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
         JsonTableModel *model = screen->list()->model();
@@ -267,7 +251,7 @@ private slots:
         bed.reply("GET", "/api/sucursales", 200, j(R"({"data": []})"));
         bed.reply("GET", "/api/flujo-caja", 200, j(kFlujos));
         bed.reply("POST", "/api/flujo-caja/update/6", 200, j(R"({"message": "ok"})"));
-        ListHost host;
+        CashScreenHost host;
         auto *screen = new FlujoCajaScreen(std::make_shared<FlujoCajaService>(bed.client),
             std::make_shared<CajasService>(bed.client), bed.session.get(), Navigator(host.moves), &host.window);
         host.window.show();
