@@ -116,14 +116,6 @@ QCoro::Task<Json> sucursalesDeCajas(std::shared_ptr<CajasService> service)
     co_return co_await service->obtenerSucursales();
 }
 
-QCoro::Task<std::optional<QString>> cajaDelEmpleado(std::shared_ptr<CajasService> service, std::optional<User> user)
-{
-    if (!user || !user->empleadoId)
-        co_return std::nullopt;
-    const Json reply = co_await service->obtenerCajas(1, user->sucursalId, 500);
-    co_return caja_asignada::primeraDelEmpleado(user, reply);
-}
-
 } // namespace
 
 CajasServicios::CajasServicios(std::shared_ptr<ApiClient> client)
@@ -313,7 +305,8 @@ CajasScreen::CajasScreen(std::shared_ptr<CajasServicios> services, const AuthSer
         });
         return;
     }
-    launchGuarded(this, cajaDelEmpleado(service, session ? session->user() : std::nullopt),
+    launchGuarded(this,
+        caja_asignada::resolver(service, session ? session->user() : std::nullopt, caja_asignada::Regla::DelEmpleado),
         [this](Outcome<std::optional<QString>> done) {
             if (done.ok())
                 m_scope->cajaAsignada = done.get();

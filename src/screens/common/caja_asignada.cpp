@@ -1,6 +1,7 @@
 #include "screens/common/caja_asignada.h"
 
 #include "data/json_cast.h"
+#include "services/cajas_service.h"
 
 namespace caja_asignada {
 
@@ -60,6 +61,15 @@ std::optional<QString> primeraDelEmpleado(const std::optional<User> &user, const
             return idText(valueAt(caja, "id"));
     }
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> resolver(
+    std::shared_ptr<CajasService> service, std::optional<User> user, Regla regla)
+{
+    if (!user || !user->empleadoId)
+        co_return std::nullopt;
+    const Json reply = co_await service->obtenerCajas(1, user->sucursalId, 500);
+    co_return regla == Regla::Operable ? primeraOperable(user, reply) : primeraDelEmpleado(user, reply);
 }
 
 } // namespace caja_asignada

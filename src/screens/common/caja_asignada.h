@@ -10,7 +10,12 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
 #include <optional>
+
+class CajasService;
 
 namespace caja_asignada {
 
@@ -34,5 +39,12 @@ std::optional<QString> primeraOperable(const std::optional<User> &user, const Js
 // The id of the first register whose responsible employee is the user's
 // employee record; the user id plays no part.
 std::optional<QString> primeraDelEmpleado(const std::optional<User> &user, const Json &cajasReply);
+
+// Which of the two rules a screen applies.
+enum class Regla { Operable, DelEmpleado };
+// The user's register among the first 500 of his branch (none without an
+// employee id: nothing is asked then).
+QCoro::Task<std::optional<QString>> resolver(
+    std::shared_ptr<CajasService> service, std::optional<User> user, Regla regla);
 
 } // namespace caja_asignada

@@ -67,14 +67,6 @@ QCoro::Task<Json> sucursales(std::shared_ptr<CajasService> service)
     co_return co_await service->obtenerSucursales();
 }
 
-QCoro::Task<std::optional<QString>> cajaAsignada(std::shared_ptr<CajasService> service, std::optional<User> user)
-{
-    if (!user || !user->empleadoId)
-        co_return std::nullopt;
-    const Json reply = co_await service->obtenerCajas(1, user->sucursalId, 500);
-    co_return caja_asignada::primeraOperable(user, reply);
-}
-
 QCoro::Task<Json> editar(std::shared_ptr<FlujoCajaService> service, qint64 id, Json body)
 {
     co_return co_await service->editarFlujo(id, body);
@@ -231,7 +223,8 @@ void FlujoCajaScreen::start()
         });
         return;
     }
-    launchGuarded(this, cajaAsignada(m_cajas, m_auth ? m_auth->user() : std::nullopt),
+    launchGuarded(this,
+        caja_asignada::resolver(m_cajas, m_auth ? m_auth->user() : std::nullopt, caja_asignada::Regla::Operable),
         [this](Outcome<std::optional<QString>> done) {
             if (done.ok())
                 m_scope->cajaAsignada = done.get();
