@@ -177,13 +177,19 @@ void installCashRoutes(FakeRouteTable &routes)
                 continue;
             if (!q.isEmpty() && !QString::fromStdString(text(field(record, "nombre"))).toCaseFolded().contains(q))
                 continue;
-            matching.push_back(record);
+            Json row = record;
+            linkCaja(store, row);
+            matching.push_back(std::move(row));
         }
         return std::optional(ok(page(matching, request, 20)));
     });
     routes.add("GET", R"(api/cajas/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const Json *caja = store.find("cajas", std::stoll(m[1]));
-        return std::optional(caja ? ok(*caja) : failure(404, "Caja no encontrada."));
+        if (!caja)
+            return std::optional(failure(404, "Caja no encontrada."));
+        Json shownCaja = *caja;
+        linkCaja(store, shownCaja);
+        return std::optional(ok(shownCaja));
     });
     routes.add("POST", R"(api/cajas/store)", [](const Request &request, const std::smatch &, Store &store) {
         const Json fields = store.fields(request).value_or(Json::object());
