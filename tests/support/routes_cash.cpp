@@ -57,8 +57,10 @@ std::pair<std::string, std::string> hondurasNow()
 
 bool within(const std::string &stamp, const std::string &from, const std::string &to)
 {
-    // Every stamp the demo stores is "yyyy-MM-ddTHH:mm:ss.000000Z": they sort as text.
-    return !stamp.empty() && stamp >= from && (to.empty() || stamp <= to);
+    // Every stamp the demo stores is "yyyy-MM-ddTHH:mm:ss.000000Z": they sort
+    // as text. What was recorded before the opening, or in its same second,
+    // belongs to the day before it.
+    return !stamp.empty() && stamp > from && (to.empty() || stamp <= to);
 }
 
 Json summaryOf(Store &store, const Json &flow)
