@@ -2,8 +2,10 @@
 // the result handed back, and the dialog as a cashier uses it.
 #include "screens/flujo_caja/contar_dinero_dialog.h"
 #include "screens/flujo_caja/contar_dinero_rows.h"
+#include "screens/flujo_caja/contar_dinero_screen.h"
 #include "screens/flujo_caja/contar_dinero_state.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +98,31 @@ private slots:
         QCOMPARE(state.qtyText(indexOf("100")), QStringLiteral("0"));
         QVERIFY(!state.hasManual());
         QCOMPARE(state.totalUsado(), 0.0);
+    }
+
+    void screenTakesATypedTotalAndOpensTheReceipt()
+    {
+        auto moves = std::make_shared<RecordingNavigation>();
+        ContarDineroScreen screen(nullptr, Navigator(moves));
+        screen.show();
+        // The receipt opens before anything is counted.
+        screen.printAction()->trigger();
+        QCOMPARE(moves->moves, QStringList { "open /flujo-caja/contar-dinero/recibo" });
+        QCOMPARE(moves->lastExtra.toMap().value("total").toDouble(), 0.0);
+
+        screen.rows()->quantityField(indexOf("200"))->setText(QStringLiteral("3"));
+        QCOMPARE(screen.totalLabel()->text(), QStringLiteral("Total contado: L. 600.00"));
+        QVERIFY(!screen.clearManualAction()->isVisible());
+        screen.manualField()->setText(QStringLiteral("abc"));
+        QCOMPARE(screen.totalLabel()->text(), QStringLiteral("Total contado: L. 0.00"));
+        QVERIFY(screen.clearManualAction()->isVisible());
+        screen.manualField()->setText(QStringLiteral("L. 1,250"));
+        screen.printAction()->trigger();
+        const QVariantMap extra = moves->lastExtra.toMap();
+        QCOMPARE(extra.value("total").toDouble(), 1250.0);
+        QVERIFY(extra.value("cantidades").toString().contains(QStringLiteral("\"200\":3")));
+        screen.clearManualAction()->trigger();
+        QCOMPARE(screen.totalLabel()->text(), QStringLiteral("Total contado: L. 600.00"));
     }
 
     void dialogPrefillsAndHandsBackTheCount()
