@@ -58,7 +58,12 @@ void installRelationsRoutes(FakeRouteTable &routes)
     });
 
     routes.add("GET", R"(api/oportunidades/foraneas)", [](const Request &, const std::smatch &, Store &store) {
-        return std::optional(FakeBackend::json(200, Json { { "data", store.list("clientes") } }));
+        // The form's choices: the customers, and the users by id and name only.
+        Json usuarios = Json::array();
+        for (const Json &user : store.list("users"))
+            usuarios.push_back(Json { { "id", field(user, "id") }, { "name", field(user, "name") } });
+        return std::optional(
+            FakeBackend::json(200, Json { { "clientes", store.list("clientes") }, { "usuarios", usuarios } }));
     });
 
     routes.add("GET", R"(api/suscripciones-clientes/foraneas)", [](const Request &, const std::smatch &, Store &store) {
