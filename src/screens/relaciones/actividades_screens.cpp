@@ -38,6 +38,7 @@ ModuleDescription actividadesModulo(std::shared_ptr<ActividadesService> service)
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.rowActions = false;
     m.list.cardTitle = 5;
+    m.list.widths = { 56, 170, 130, 130, 90, 240, 160, 110 };
     m.columns = {
         { QStringLiteral("#"), texto({ "id" }) },
         { QStringLiteral("Cliente"), texto({ "cliente", "nombre" }) },

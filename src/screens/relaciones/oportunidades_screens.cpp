@@ -69,6 +69,7 @@ ModuleDescription oportunidadesModulo(std::shared_ptr<OportunidadesService> serv
 
     m.list.rowActions = false;
     m.list.cardTitle = 1;
+    m.list.widths = { 56, 190, 150, 130, 110, 100, 140, 120 };
     m.columns = {
         { QStringLiteral("#"), texto({ "id" }) },
         { QStringLiteral("Cliente"), texto({ "cliente", "nombre" }) },
