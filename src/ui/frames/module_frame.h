@@ -154,6 +154,10 @@ struct ModuleListLook {
     // The table's column widths in order (0 leaves one as it is).
     QList<int> widths = {};
     bool refreshCommand = false; // "Actualizar" beside the search field
+    // Narrow: the search field with a filter-list button, the commands under
+    // them or, with the button on, in a "Más opciones" section (FiltersPanel);
+    // off: everything in the closed "Filtros" card.
+    bool narrowOptions = true;
 };
 
 struct ModuleFormLook {

@@ -189,6 +189,7 @@ ModuleListScreen::ModuleListScreen(
     options.texts.failurePrefix = m.texts.listFailure;
     options.texts.emptyText = m.texts.emptyText;
     options.search = m.list.search;
+    options.narrowOptions = m.list.narrowOptions;
     QList<JsonColumn> columns = m.columns;
     columns.append({ QStringLiteral("Acciones"), nullptr });
     options.actionsColumn = int(columns.size()) - 1;
@@ -215,7 +216,7 @@ ModuleListScreen::ModuleListScreen(
         button->setObjectName(name);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setDefaultAction(action);
-        m_list->filtersPanel()->addFilter(button);
+        m_list->filtersPanel()->addOption(button);
     };
     if (m.list.refreshCommand)
         addButton(m_list->refreshAction(), QStringLiteral("actualizarButton"));
