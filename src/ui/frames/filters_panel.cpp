@@ -4,6 +4,7 @@
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,16 @@ void FiltersPanel::setExpanded(bool expanded)
 bool FiltersPanel::filtersShown() const
 {
     return isWide() ? !m_row->isHidden() : !m_card->isHidden() && !m_cardBody->isHidden();
+}
+
+void FiltersPanel::changeEvent(QEvent *event)
+{
+    // The arrows are pictures in the palette's ink: drawn again for a new theme.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        updateToggle();
+        arrangeOptions();
+    }
+    QWidget::changeEvent(event);
 }
 
 void FiltersPanel::updateToggle()

@@ -59,6 +59,9 @@ public:
     // The row (wide) or the card's body (narrow) is on screen.
     bool filtersShown() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void arrange();
     void arrangeOptions();
