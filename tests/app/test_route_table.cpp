@@ -20,7 +20,7 @@
 #include "services/ventas_service.h"
 #include "support/fake_backend.h"
 #include "support/recording_print_platform.h"
-#include "support/test_session.h"
+#include "support/testbed.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
@@ -149,8 +149,11 @@ const char *const expectedRoutes = R"(
 /cajas/editar/:id                         cajas.editar
 /flujo-caja                               cajas.flujo.ver
 /flujo-caja/contar-dinero                 cajas.flujo.ver
+/flujo-caja/contar-dinero/recibo          cajas.flujo.ver
 /flujo-caja/conteo/:id                    cajas.flujo.ver
+/flujo-caja/ticket/:id                    cajas.flujo.ver
 /flujo-caja/abrir                         cajas.flujo.abrir
+/flujo-caja/abrir/ticket                  cajas.flujo.abrir
 /flujo-caja/cerrar/:id                    cajas.flujo.cerrar
 /cuentas-contables                        cuentas_contables.ver
 /cuentas-contables/nueva                  cuentas_contables.crear
@@ -280,15 +283,15 @@ QString sampleLocation(const QString &pattern, const QString &value)
 
 // The route table resolved for one user.
 struct Walker {
-    Session session;
+    Testbed bed;
     RouteTable table = programRouteTable({});
     RouteResolver resolver { nullptr, nullptr };
 
     explicit Walker(bool tourSeen = true)
-        : resolver(session.auth.get(), session.prefs)
+        : resolver(bed.session.get(), bed.prefs)
     {
         if (tourSeen)
-            session.prefs->setBool(route_locations::tourViewedKey, true);
+            bed.prefs->setBool(route_locations::tourViewedKey, true);
         resolver.setRoutes(table.routes());
     }
     Resolution resolve(const QString &location) { return runTask(resolver.resolve(location)); }
@@ -336,7 +339,7 @@ void RouteTableTest::holdsEveryRouteInTableOrder()
     QStringList want;
     for (const Expected &e : expectations())
         want << e.pattern;
-    QCOMPARE(want.size(), 197);
+    QCOMPARE(want.size(), 200);
     QCOMPARE(have, want);
     QCOMPARE(QSet<QString>(have.begin(), have.end()).size(), have.size());
 }
@@ -351,13 +354,13 @@ void RouteTableTest::everyRouteLandsWhereItsGuardSays()
 
     Walker signedOut;
     Walker nothing;
-    nothing.session.signIn("Cajero", {});
+    nothing.bed.restoreAs("Cajero", {});
     Walker admin;
-    admin.session.signIn("Admin", everyName);
+    admin.bed.restoreAs("Admin", everyName);
     Walker adminBeforeTour(false);
-    adminBeforeTour.session.signIn("Admin", everyName);
+    adminBeforeTour.bed.restoreAs("Admin", everyName);
     Walker operatorUser;
-    operatorUser.session.signIn("Admin", {}, true);
+    operatorUser.bed.restoreAs("Admin", {}, true);
 
     QStringList failures;
     // landing: the location expected at the end; its route is the walked one
@@ -394,7 +397,7 @@ void RouteTableTest::everyRouteLandsWhereItsGuardSays()
         // Exactly the route's permissions.
         if (e.form == "perm" || e.form == "all") {
             Walker exact;
-            exact.session.signIn("Cajero", e.names);
+            exact.bed.restoreAs("Cajero", e.names);
             expect(exact, at, at, "its permissions");
             for (const QString &missing : e.names) {
                 if (e.names.size() < 2)
@@ -402,13 +405,13 @@ void RouteTableTest::everyRouteLandsWhereItsGuardSays()
                 QStringList fewer = e.names;
                 fewer.removeAll(missing);
                 Walker w;
-                w.session.signIn("Cajero", fewer);
+                w.bed.restoreAs("Cajero", fewer);
                 expect(w, at, "/", "all but one permission");
             }
         } else if (e.form == "any") {
             for (const QString &one : e.names) {
                 Walker w;
-                w.session.signIn("Cajero", { one });
+                w.bed.restoreAs("Cajero", { one });
                 expect(w, at, at, "one of its permissions");
             }
         }
@@ -440,7 +443,7 @@ void RouteTableTest::readsPathParametersAsTheRoutesDeclare()
     for (const Expected &e : expectations())
         everyName << e.names;
     Walker admin;
-    admin.session.signIn("Admin", everyName, true);
+    admin.bed.restoreAs("Admin", everyName, true);
 
     QStringList failures;
     for (const Expected &e : expectations()) {
@@ -554,7 +557,7 @@ void RouteTableTest::routeCases()
     QFETCH(QString, landing);
     Walker w;
     if (signedIn)
-        w.session.signIn(role, permissions, superTenant);
+        w.bed.restoreAs(role, permissions, superTenant);
     const Resolution r = w.resolve(location);
     QCOMPARE(r.state.location, landing);
     QCOMPARE(int(r.outcome), int(Resolution::Outcome::Page));
@@ -592,7 +595,7 @@ void RouteTableTest::handsTheQueryIntegersToTheirRoutes()
     for (const Expected &e : expectations())
         everyName << e.names;
     Walker w;
-    w.session.signIn("Cajero", everyName);
+    w.bed.restoreAs("Cajero", everyName);
     // The query takes no part in matching: the page opens with it, readable or not.
     const Resolution with = w.resolve(pattern + "?" + key + "=12");
     QCOMPARE(int(with.outcome), int(Resolution::Outcome::Page));
@@ -648,7 +651,7 @@ void RouteTableTest::readsThePointOfSaleExtraValue()
 
     // The extra value as the point of sale's route hands it over.
     Walker w;
-    w.session.signIn("Cajero", { "ventas.crear" });
+    w.bed.restoreAs("Cajero", { "ventas.crear" });
     const Resolution r = runTask(w.resolver.resolve("/ventas/pos", extra));
     QCOMPARE(r.state.pattern, QStringLiteral("/ventas/pos"));
     const PosExtra seen = PosExtra::fromState(r.state);
@@ -667,8 +670,8 @@ namespace {
 // clients, and a shell that records what it frames.
 struct Program {
     FakeBackend backend;
-    Session session;
-    ThemeNotifier theme { session.prefs };
+    Testbed bed;
+    ThemeNotifier theme { bed.prefs };
     std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
     std::shared_ptr<VentasService> ventas;
     std::unique_ptr<Router> router;
@@ -679,9 +682,9 @@ struct Program {
         backend.start();
         backend.seedDemo();
         ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        session.prefs->setBool(route_locations::tourViewedKey, true);
-        ventas = std::make_shared<VentasService>(ApiClient::create(session.auth.get()));
-        router = std::make_unique<Router>(session.auth.get(), session.prefs);
+        bed.prefs->setBool(route_locations::tourViewedKey, true);
+        ventas = std::make_shared<VentasService>(ApiClient::create(bed.session.get()));
+        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
         router->setRoutes(programRouteTable({ ventas, platform, &theme }).routes());
         router->setShellFactory([this](QWidget *screen, const RouteState &state) {
             framed << state.pattern;
@@ -691,9 +694,9 @@ struct Program {
 
     void signIn(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"))
     {
-        session.signIn(role, permissions);
-        runTask(session.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
-        runTask(session.auth->init());
+        bed.restoreAs(role, permissions);
+        runTask(bed.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
+        runTask(bed.session->init());
     }
 };
 
@@ -787,9 +790,9 @@ void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
     QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.
-    runTask(program.session.secure->remove(session_keys::token));
-    program.session.prefs->remove(session_keys::user);
-    runTask(program.session.auth->init());
+    runTask(program.bed.secure->remove(session_keys::token));
+    program.bed.prefs->remove(session_keys::user);
+    runTask(program.bed.session->init());
     program.framed.clear();
     runTask(program.router->go("/"));
     QCOMPARE(program.router->currentLocation(), route_locations::loginUnauthorized);

@@ -10,7 +10,8 @@
 #include "pdf_support/pdf_read.h"
 #include "services/ventas_service.h"
 #include "support/json_text.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include "letter_fixtures.h"
 
@@ -102,7 +103,7 @@ class TestLetterDocuments : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_started = m_api.start(); }
+    void initTestCase() { m_started = m_api.signInAs("admin"); }
 
     // --- currency records ------------------------------------------------
     void readsRates_data();
@@ -151,7 +152,7 @@ private slots:
     void quotationBuildFailsWhenTheSaleCannotBeLoaded();
 
 private:
-    SignedInClient m_api;
+    Testbed m_api;
     bool m_started = false;
 };
 

@@ -9,7 +9,8 @@
 #include "data/json_cast.h"
 #include "pdf_support/pdf_read.h"
 #include "services/ventas_service.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QTest>
 
@@ -114,7 +115,7 @@ bool isIndigo(QRgb p)
 class TestRutaDeliveryPdf : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_server.start()); }
+    void initTestCase() { QVERIFY(m_server.signInAs("admin")); }
     void init() { m_server.reset(); }
 
     void addressRules_data()
@@ -370,7 +371,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(QString, failure);
-        m_server.answer("GET", "/api/ventas/factura/9", status, body.toStdString());
+        m_server.replyText("GET", "/api/ventas/factura/9", status, body.toStdString());
         CartaPdfSources sources;
         sources.ventas = std::make_shared<VentasService>(m_server.client);
         const QString printed = failureOf(buildRutaDeliveryPdfCarta(9, sources));
@@ -378,7 +379,7 @@ private slots:
     }
 
 private:
-    SignedInClient m_server;
+    Testbed m_server;
 };
 
 #include "runner/test_registry.h"

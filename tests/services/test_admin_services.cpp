@@ -6,11 +6,12 @@
 #include "services/sucursales_service.h"
 #include "services/users_service.h"
 #include "support/json_text.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 namespace {
 
-MultipartForm companyForm(const QString &razonSocial)
+MultipartForm adminCompanyForm(const QString &razonSocial)
 {
     MultipartForm form;
     form.addField(QStringLiteral("id"), QStringLiteral("1"));
@@ -23,7 +24,7 @@ MultipartForm companyForm(const QString &razonSocial)
 }
 
 // The ApiException a call ends with, as "status|message"; another failure as its printed text.
-template<typename T> QString apiException(QCoro::Task<T> task)
+template<typename T> QString adminApiException(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
@@ -40,51 +41,58 @@ template<typename T> QString apiException(QCoro::Task<T> task)
 class TestAdminServices : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    SignedInClient api;
+    Testbed api;
 
 private slots:
-    void initTestCase() { QVERIFY(api.start()); }
+    void initTestCase() { QVERIFY(api.signInAs("admin")); }
     void init() { api.reset(); }
 
     // The company.
 
     void savesTheCompany()
     {
-        const EmpresaUpdate update
-            = runTask(EmpresaService(api.client).actualizarEmpresa(companyForm(QStringLiteral("Inversiones Nuevas"))));
+        api.replyText("POST", "/api/empresa/update", 200,
+            R"({"message": "Empresa actualizada", "empresa": {"id": 1, "razon_social": "Inversiones Nuevas"}})");
+        api.replyText("GET", "/api/empresa", 200, R"({"empresa": {"id": 1, "razon_social": "Inversiones Nuevas"}})");
+        const EmpresaUpdate update = runTask(
+            EmpresaService(api.client).actualizarEmpresa(adminCompanyForm(QStringLiteral("Inversiones Nuevas"))));
         QCOMPARE(api.last().path, std::string("/api/empresa/update"));
-        QCOMPARE(api.last().parts.size(), std::size_t(6));
+        QCOMPARE(sentParts(api.last()),
+            (QStringList { QStringLiteral("id=1"), QStringLiteral("razon_social=Inversiones Nuevas"),
+                QStringLiteral("nombre_comercial=La Ceiba"), QStringLiteral("venta_rapida=0"),
+                QStringLiteral("modo_isv=exclusivo"), QStringLiteral("logo=file:logo.png") }));
         QVERIFY(update.accepted());
         QVERIFY(update.record());
         QCOMPARE(update.record()->at("razon_social"), Json("Inversiones Nuevas"));
         const Json reply = runTask(EmpresaService(api.client).obtenerEmpresa());
+        QCOMPARE(api.last().path, std::string("/api/empresa"));
         QCOMPARE(Empresa::fromJson(Empresa::recordFromReply(reply)).razonSocial, QStringLiteral("Inversiones Nuevas"));
     }
 
     void aRefusedUpdateIsNoSavedCompany()
     {
+        api.replyText("POST", "/api/empresa/update", 422,
+            R"({"message": "La razón social es obligatoria.", "errors": {"razon_social": ["La razón social es obligatoria."]}})");
         const EmpresaUpdate refused
-            = runTask(EmpresaService(api.client).actualizarEmpresa(companyForm(QStringLiteral("  "))));
+            = runTask(EmpresaService(api.client).actualizarEmpresa(adminCompanyForm(QStringLiteral("  "))));
         QCOMPARE(refused.status, 422);
         QVERIFY(!refused.accepted());
         QVERIFY(!refused.record());
         QCOMPARE(refused.body["message"], Json("La razón social es obligatoria."));
 
         // A validation reply that looks like a record must not pass for one either.
-        api.answer(
+        api.replyText(
             "POST", "/api/empresa/update", 403, R"({"empresa": {"razon_social": "X"}, "message": "No autorizado"})");
         const EmpresaUpdate forbidden
-            = runTask(EmpresaService(api.client).actualizarEmpresa(companyForm(QStringLiteral("A"))));
+            = runTask(EmpresaService(api.client).actualizarEmpresa(adminCompanyForm(QStringLiteral("A"))));
         QCOMPARE(forbidden.status, 403);
         QVERIFY(!forbidden.record());
 
-        api.answer("POST", "/api/empresa/update", 200, R"("ok")");
-        QVERIFY(!runTask(EmpresaService(api.client).actualizarEmpresa(companyForm(QStringLiteral("A")))).record());
+        api.replyText("POST", "/api/empresa/update", 200, R"("ok")");
+        QVERIFY(!runTask(EmpresaService(api.client).actualizarEmpresa(adminCompanyForm(QStringLiteral("A")))).record());
 
-        api.answer("POST", "/api/empresa/update", 500, R"({"message": "Error interno"})");
-        QVERIFY(failureOf(EmpresaService(api.client).actualizarEmpresa(companyForm(QStringLiteral("A"))))
+        api.replyText("POST", "/api/empresa/update", 500, R"({"message": "Error interno"})");
+        QVERIFY(failureOf(EmpresaService(api.client).actualizarEmpresa(adminCompanyForm(QStringLiteral("A"))))
                     .contains(QLatin1String("500")));
     }
 
@@ -130,17 +138,19 @@ private slots:
     {
         SucursalesListOptions options;
         options.busqueda = QStringLiteral("   ");
+        api.replyText("GET", "/api/sucursales", 200, R"({"data": [{"id": 1}], "meta": {"total": 1}, "links": {}})");
         const Loaded<Json> page = runTask(SucursalesService(api.client).obtenerSucursales(options));
         QCOMPARE(api.last().rawQuery, std::string("page=1&per_page=10&busqueda=%20%20%20"));
         QVERIFY(page.loaded);
+        QCOMPARE(compact(page.value), QStringLiteral(R"({"data":[{"id":1}],"meta":{"total":1},"links":{}})"));
         runTask(SucursalesService(api.client).obtenerSucursales());
         QCOMPARE(api.last().rawQuery, std::string("page=1&per_page=10"));
 
-        api.answer("GET", "/api/sucursales", 200, R"([{"id": 1}])");
+        api.replyText("GET", "/api/sucursales", 200, R"([{"id": 1}])");
         const Loaded<Json> bare = runTask(SucursalesService(api.client).obtenerSucursales());
         QCOMPARE(compact(bare.value), QStringLiteral(R"({"data":[{"id":1}],"meta":{},"links":{}})"));
         QVERIFY(!bare.loaded);
-        api.answer("GET", "/api/sucursales", 500, R"({"message": "x"})");
+        api.replyText("GET", "/api/sucursales", 500, R"({"message": "x"})");
         const Loaded<Json> failed = runTask(SucursalesService(api.client).obtenerSucursales());
         QCOMPARE(compact(failed.value), QStringLiteral(R"({"data":[],"meta":{},"links":{}})"));
         QVERIFY(!failed.loaded);
@@ -159,6 +169,9 @@ private slots:
     void sendsTheBranchBodies()
     {
         SucursalesService service(api.client);
+        api.replyText("POST", "/api/sucursales/store", 201, R"({"data": {"id": 3, "nombre": null}})");
+        api.replyText("POST", "/api/sucursales/update/3", 200, R"({"data": {"id": 3, "nombre": "Sur "}})");
+        api.replyText("GET", "/api/sucursales/3", 200, R"({"data": {"id": 3, "nombre": "Sur "}})");
         const Json created = runTask(
             service.crearSucursal(QStringLiteral("  "), QStringLiteral(" Centro "), std::nullopt, QStringLiteral("")));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"direccion":" Centro ","telefono":null})"));
@@ -169,9 +182,11 @@ private slots:
             QStringLiteral(R"({"nombre":" Norte","direccion":null,"telefono":"2222","email":"n@x.hn"})"));
         runTask(service.editarSucursal(
             id, QStringLiteral("Sur "), std::nullopt, QStringLiteral("9999"), QStringLiteral(" ")));
-        QCOMPARE(api.last().path, "/api/sucursales/update/" + std::to_string(id));
+        QCOMPARE(api.last().path, std::string("/api/sucursales/update/3"));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"nombre":"Sur ","telefono":"9999"})"));
         QCOMPARE(runTask(service.obtenerSucursal(id))["data"]["nombre"], Json("Sur "));
+        QCOMPARE(api.last().path, std::string("/api/sucursales/3"));
+        QCOMPARE(api.requestsTo("POST", "/api/sucursales/store"), 2);
     }
 
     // Users.
@@ -193,7 +208,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, page);
-        api.answer("GET", "/api/users", 200, reply.toStdString());
+        api.replyText("GET", "/api/users", 200, reply.toStdString());
         QCOMPARE(compact(runTask(UsersService(api.client).obtenerUsuarios(3))), page);
         QCOMPARE(api.last().rawQuery, std::string("page=3&per_page=15"));
     }
@@ -203,29 +218,34 @@ private slots:
         UsersService service(api.client);
         const Json body = j(
             R"({"name": "Rosa", "username": "rosa", "email": "r@x.hn", "password": "secreto1", "empleado_id": "2"})");
+        api.replyText("POST", "/api/users/store", 201, R"({"data": {"id": 9, "username": "rosa"}})");
+        api.replyText("POST", "/api/users/update/9", 200, R"({"data": {"id": 9, "username": "rosa"}})");
+        api.replyText("GET", "/api/users/9", 200, R"({"data": {"id": 9, "username": "rosa"}})");
         const Json created = runTask(service.crearUsuario(body));
         QCOMPARE(*api.last().json(), body);
         const qint64 id = created["data"]["id"].get<qint64>();
         const Json update
             = j(R"({"name": "Rosa", "username": "rosa", "email": "r@x.hn", "roles": [2], "empleado_id": null})");
         runTask(service.actualizarUsuario(id, update));
-        QCOMPARE(api.last().path, "/api/users/update/" + std::to_string(id));
+        QCOMPARE(api.last().path, std::string("/api/users/update/9"));
         QCOMPARE(*api.last().json(), update);
         QCOMPARE(runTask(service.obtenerUsuario(id))["data"]["username"], Json("rosa"));
 
-        api.answer("POST", "/api/users/store", 200, "[1, 2]");
+        api.replyText("POST", "/api/users/store", 200, "[1, 2]");
         QCOMPARE(compact(runTask(service.crearUsuario(body))), QStringLiteral(R"({"data":[1,2]})"));
     }
 
     void readsTheRolesAUserCanHold()
     {
         UsersService service(api.client);
+        api.replyText(
+            "GET", "/api/users/roles", 200, R"([{"id": 1, "nombre": "Admin"}, {"id": 2, "nombre": "Cajero"}])");
         const Loaded<Json> roles = runTask(service.obtenerRoles());
         QVERIFY(roles.loaded);
-        QVERIFY(!roles->empty());
-        api.answer("GET", "/api/users/roles", 200, R"([{"id": 1}, 2, null])");
+        QCOMPARE(compact(roles.value), QStringLiteral(R"([{"id":1,"nombre":"Admin"},{"id":2,"nombre":"Cajero"}])"));
+        api.replyText("GET", "/api/users/roles", 200, R"([{"id": 1}, 2, null])");
         QCOMPARE(compact(runTask(service.obtenerRoles()).value), QStringLiteral(R"([{"id":1}])"));
-        api.answer("GET", "/api/users/roles", 200, R"({"data": [{"id": 1}]})");
+        api.replyText("GET", "/api/users/roles", 200, R"({"data": [{"id": 1}]})");
         const Loaded<Json> wrapped = runTask(service.obtenerRoles());
         QCOMPARE(compact(wrapped.value), QStringLiteral("[]"));
         QVERIFY(!wrapped.loaded);
@@ -234,14 +254,15 @@ private slots:
     void readsTheLinkableEmployees()
     {
         UsersService service(api.client);
+        api.replyText("GET", "/api/users/empleados", 200, R"([])");
         const Loaded<Json> free = runTask(service.obtenerEmpleados());
         QVERIFY(api.last().rawQuery.empty());
         QVERIFY(free.loaded);
-        const Loaded<Json> mine = runTask(service.obtenerEmpleados(1));
+        QCOMPARE(compact(free.value), QStringLiteral("[]"));
+        runTask(service.obtenerEmpleados(1));
         QCOMPARE(api.last().rawQuery, std::string("usuario_id=1"));
-        QCOMPARE(mine->size(), free->size() + 1);
 
-        api.answer("GET", "/api/users/empleados", 200,
+        api.replyText("GET", "/api/users/empleados", 200,
             R"([{"id": 4, "nombre": "Rosa", "apellido": "Paz", "extra": true, "usuario_id": 9}, 5])");
         QCOMPARE(compact(runTask(service.obtenerEmpleados()).value),
             QStringLiteral(R"([{"id":4,"nombre":"Rosa","apellido":"Paz","identidad":null,"usuario_id":9}])"));
@@ -280,7 +301,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, names);
         QFETCH(bool, loaded);
-        api.answer("GET", "/api/rol-permisos/roles", 200, reply.toStdString());
+        api.replyText("GET", "/api/rol-permisos/roles", 200, reply.toStdString());
         if (names.startsWith(QLatin1Char('!'))) {
             const QString failure = failureOf(RolesPermisosService(api.client).getRoles());
             QVERIFY2(failure.startsWith(names.mid(1)), qPrintable(failure));
@@ -297,17 +318,23 @@ private slots:
     void readsARoleInFull()
     {
         RolesPermisosService service(api.client);
+        api.replyText("GET", "/api/rol-permisos/permisos", 200,
+            R"({"data": [{"id": 1, "nombre": "ver_ventas"}, {"id": 2, "nombre": "crear_ventas"}, {"id": 3, "nombre": "ver_reportes"}]})");
+        api.replyText("GET", "/api/rol-permisos/roles/1", 200,
+            R"({"data": {"rol": {"id": 1, "nombre": "Admin"}, "permisos": [{"id": 1, "nombre": "ver_ventas"}],
+                "usuarios": [{"id": 4, "name": "Ana Martínez"}]}})");
         const auto permisos = runTask(service.getPermisos());
         QVERIFY(permisos.loaded);
-        QVERIFY(permisos->size() > 2);
+        QCOMPARE(permisos->size(), 3);
+        QCOMPARE(permisos->at(2).nombre, QStringLiteral("ver_reportes"));
         const roles_permisos::RoleDetail detail = runTask(service.getRole(1));
         QCOMPARE(detail.rol.nombre, QStringLiteral("Admin"));
         QVERIFY(!detail.permisos.isEmpty());
         QCOMPARE(detail.usuarios.first().name, QStringLiteral("Ana Martínez"));
 
-        api.answer("GET", "/api/rol-permisos/roles/1", 200, R"({"data": {"rol": {"id": 1}, "permisos": []}})");
+        api.replyText("GET", "/api/rol-permisos/roles/1", 200, R"({"data": {"rol": {"id": 1}, "permisos": []}})");
         QVERIFY(failureOf(service.getRole(1)).startsWith(QLatin1String("TypeError")));
-        api.answer("GET", "/api/rol-permisos/roles/1", 200, R"({"data": [1]})");
+        api.replyText("GET", "/api/rol-permisos/roles/1", 200, R"({"data": [1]})");
         QVERIFY(failureOf(service.getRole(1)).startsWith(QLatin1String("TypeError")));
     }
 
@@ -324,35 +351,43 @@ private slots:
     void keepsRoles()
     {
         RolesPermisosService service(api.client);
+        api.replyText("POST", "/api/rol-permisos/roles/store", 201, R"({"data": {"id": 6, "nombre": "Bodega "}})");
+        api.replyText("POST", "/api/rol-permisos/roles/update/6", 200,
+            R"({"data": {"id": 6, "nombre": "Bodega", "descripcion": "Inventario"}})");
+        api.replyText("POST", "/api/rol-permisos/roles/6/permisos/assign", 200, R"({"message": "Permisos asignados"})");
         const roles_permisos::Role created
             = runTask(service.createRole(QStringLiteral("Bodega "), QStringLiteral("  ")));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"nombre":"Bodega "})"));
         QCOMPARE(created.nombre, QStringLiteral("Bodega "));
         const roles_permisos::Role updated
             = runTask(service.updateRole(created.id, QStringLiteral("Bodega"), QStringLiteral("Inventario")));
-        QCOMPARE(api.last().path, "/api/rol-permisos/roles/update/" + std::to_string(created.id));
+        QCOMPARE(api.last().path, std::string("/api/rol-permisos/roles/update/6"));
+        QCOMPARE(api.lastBody(), QStringLiteral(R"({"nombre":"Bodega","descripcion":"Inventario"})"));
         QCOMPARE(updated.descripcion, QStringLiteral("Inventario"));
         runTask(service.assignPermisosToRole(created.id, { 1, 2 }));
-        QCOMPARE(api.last().path, "/api/rol-permisos/roles/" + std::to_string(created.id) + "/permisos/assign");
+        QCOMPARE(api.last().path, std::string("/api/rol-permisos/roles/6/permisos/assign"));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"permisos":[1,2]})"));
-        QCOMPARE(runTask(service.getRole(created.id)).permisos.size(), 2);
+        QCOMPARE(api.requestsTo("POST", "/api/rol-permisos/roles/6/permisos/assign"), 1);
     }
 
     void turnsHttpFailuresIntoApiException()
     {
         RolesPermisosService service(api.client);
-        QCOMPARE(apiException(service.createRole(QStringLiteral(" "))),
+        api.replyText("POST", "/api/rol-permisos/roles/store", 422,
+            R"({"message": "El nombre del rol es obligatorio.", "errors": {"nombre": ["El nombre del rol es obligatorio."]}})");
+        api.replyText("GET", "/api/rol-permisos/roles/999", 404, R"({"message": "No encontrado"})");
+        QCOMPARE(adminApiException(service.createRole(QStringLiteral(" "))),
             QStringLiteral("422|El nombre del rol es obligatorio."));
-        api.answer("GET", "/api/rol-permisos/permisos", 503, R"("Mantenimiento")");
-        QCOMPARE(apiException(service.getPermisos()), QStringLiteral("503|Mantenimiento"));
-        api.answer("GET", "/api/rol-permisos/permisos", 404, R"({"message": null, "error": "x"})");
-        QVERIFY(apiException(service.getPermisos()).startsWith(QLatin1String("404|")));
-        QVERIFY(apiException(service.getRole(999)).startsWith(QLatin1String("404|No encontrado")));
+        api.replyText("GET", "/api/rol-permisos/permisos", 503, R"("Mantenimiento")");
+        QCOMPARE(adminApiException(service.getPermisos()), QStringLiteral("503|Mantenimiento"));
+        api.replyText("GET", "/api/rol-permisos/permisos", 404, R"({"message": null, "error": "x"})");
+        QVERIFY(adminApiException(service.getPermisos()).startsWith(QLatin1String("404|")));
+        QVERIFY(adminApiException(service.getRole(999)).startsWith(QLatin1String("404|No encontrado")));
 
         ClientSettings settings;
         settings.baseUrl = QStringLiteral("http://127.0.0.1:1");
         const QString offline
-            = apiException(RolesPermisosService(std::make_shared<ApiClient>(settings, true)).getRoles());
+            = adminApiException(RolesPermisosService(std::make_shared<ApiClient>(settings, true)).getRoles());
         QVERIFY2(offline.startsWith(QLatin1String("0|")) && offline.size() > 2, qPrintable(offline));
         QCOMPARE(
             ApiException(422, QStringLiteral("Inválido")).printed(), QStringLiteral("ApiException(422): Inválido"));
@@ -363,9 +398,12 @@ private slots:
     void keepsTheCatalogueSettings()
     {
         CatalogoService service(api.client);
-        const Json loaded = runTask(service.obtenerConfiguracion());
-        QVERIFY(loaded["data"].is_object());
-        QVERIFY(loaded["plantillas"].is_array());
+        const Json configuration = j(R"({"data": {"nombre_tienda": "La Ceiba"}, "plantillas": [{"id": 2}]})");
+        api.reply("GET", "/api/catalogo/configuracion", 200, configuration);
+        api.replyText("POST", "/api/catalogo/configuracion", 200, R"({"data": {}, "sync": {"success": true}})");
+        api.replyText(
+            "POST", "/api/catalogo/configuracion/reenviar-catalogo-oxa", 200, R"({"sync": {"success": true}})");
+        QCOMPARE(runTask(service.obtenerConfiguracion()), configuration);
 
         CatalogoConfiguracion c;
         c.catalogoPlantillaId = 2;
@@ -386,7 +424,7 @@ private slots:
         QCOMPARE(api.last().path, std::string("/api/catalogo/configuracion/reenviar-catalogo-oxa"));
         QVERIFY(api.last().body.empty());
         QVERIFY(resent["sync"].is_object());
-        api.answer("GET", "/api/catalogo/configuracion", 200, "[]");
+        api.replyText("GET", "/api/catalogo/configuracion", 200, "[]");
         QVERIFY(failureOf(service.obtenerConfiguracion()).startsWith(QLatin1String("TypeError")));
     }
 };

@@ -1,21 +1,18 @@
-#include "service_harness.h"
 #include "services/atributos_service.h"
 #include "services/categorias_service.h"
 #include "services/impuestos_service.h"
 #include "services/marcas_service.h"
 #include "services/productos_service.h"
 #include "services/unidades_service.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QTest>
 
 namespace {
 
-template<typename S, typename F> auto call(F f)
-{
-    return sends<S>(f);
-}
-
-const std::vector<RequestCase> &requestCases()
+const std::vector<RequestCase> &catalogRequestCases()
 {
     using P = ProductosService;
     using C = CategoriasService;
@@ -25,7 +22,7 @@ const std::vector<RequestCase> &requestCases()
     using T = ImpuestosService;
     const auto s = [](const char *text) { return QString::fromUtf8(text); };
     static const std::vector<RequestCase> cases {
-        { "products: default filters keep all but the brand", call<P>([](P &p) {
+        { "products: default filters keep all but the brand", sends<P>([](P &p) {
              return p.obtenerProductos(
                  QStringLiteral("all"), QStringLiteral("Fecha creado Desc"), 1, QStringLiteral("all"));
          }),
@@ -33,127 +30,119 @@ const std::vector<RequestCase> &requestCases()
             { { "page", "1" }, { "sucursal", "all" }, { "categoria", "all" }, { "orden", "Fecha creado Desc" } },
             std::nullopt },
         { "products: every filter in order",
-            call<P>([s](P &p) { return p.obtenerProductos(s("2"), s("Precio Asc"), 2, s("1"), s(" café"), s("3")); }),
+            sends<P>([s](P &p) { return p.obtenerProductos(s("2"), s("Precio Asc"), 2, s("1"), s(" café"), s("3")); }),
             "GET", "/api/productos",
             { { "page", "2" }, { "sucursal", "1" }, { "categoria", "2" }, { "marca", "3" }, { "orden", "Precio Asc" },
                 { "busqueda", " café" } },
             std::nullopt },
-        { "one product", call<P>([](P &p) { return p.obtenerProducto(5); }), "GET", "/api/productos/5", {},
+        { "one product", sends<P>([](P &p) { return p.obtenerProducto(5); }), "GET", "/api/productos/5", {},
             std::nullopt },
-        { "product deleted", call<P>([](P &p) { return p.eliminarProducto(5); }), "DELETE", "/api/productos/5", {},
+        { "product deleted", sends<P>([](P &p) { return p.eliminarProducto(5); }), "DELETE", "/api/productos/5", {},
             std::nullopt },
-        { "lookup tables", call<P>([](P &p) { return p.obtenerTablasForaneas(); }), "GET", "/api/productos/foraneas",
+        { "lookup tables", sends<P>([](P &p) { return p.obtenerTablasForaneas(); }), "GET", "/api/productos/foraneas",
             {}, std::nullopt, j(R"({"marcas": []})") },
-        { "lookup tables of a branch and category", call<P>([](P &p) { return p.obtenerTablasForaneas(1, 2); }), "GET",
+        { "lookup tables of a branch and category", sends<P>([](P &p) { return p.obtenerTablasForaneas(1, 2); }), "GET",
             "/api/productos/foraneas", { { "sucursal_id", "1" }, { "categoria_id", "2" } }, std::nullopt,
             j(R"({"marcas": []})") },
-        { "point-of-sale catalogue", call<P>([](P &p) { return p.obtenerProductosPOS(); }), "GET",
+        { "point-of-sale catalogue", sends<P>([](P &p) { return p.obtenerProductosPOS(); }), "GET",
             "/api/productos/productosPOS", {}, std::nullopt },
         { "export: category all is sent, brand all is not",
-            call<P>([s](P &p) { return p.obtenerProductosExport(QString(), s("all"), s("all"), QString()); }), "GET",
+            sends<P>([s](P &p) { return p.obtenerProductosExport(QString(), s("all"), s("all"), QString()); }), "GET",
             "/api/productos/export", { { "categoria", "all" } }, std::nullopt },
         { "export: every filter in order",
-            call<P>([s](P &p) { return p.obtenerProductosExport(s(" x"), s("2"), s("3"), s("1")); }), "GET",
+            sends<P>([s](P &p) { return p.obtenerProductosExport(s(" x"), s("2"), s("3"), s("1")); }), "GET",
             "/api/productos/export",
             { { "busqueda", " x" }, { "sucursal", "1" }, { "categoria", "2" }, { "marca", "3" } }, std::nullopt },
-        { "stock movements", call<P>([](P &p) { return p.obtenerMovimientosInventario(5); }), "GET",
+        { "stock movements", sends<P>([](P &p) { return p.obtenerMovimientosInventario(5); }), "GET",
             "/api/productos/5/movimientos", {}, std::nullopt },
-        { "product history", call<P>([](P &p) { return p.listarHistorial(QStringLiteral("5")); }), "GET",
+        { "product history", sends<P>([](P &p) { return p.listarHistorial(QStringLiteral("5")); }), "GET",
             "/api/productos/5/history", {}, std::nullopt, Json::array() },
-        { "stock in with prices and a blank detail", call<P>([s](P &p) {
+        { "stock in with prices and a blank detail", sends<P>([s](P &p) {
              return p.ajustarStockProducto(5, 1, s("entrada"), 2, s("Compra"), s("   "), 10, 20, 18.5);
          }),
             "POST", "/api/productos/5/ajustar-stock", {},
             j(R"({"sucursal_id": 1, "tipo": "entrada", "cantidad": 2.0, "motivo": "Compra", "precio_compra": 10.0,
                 "precio": 20.0, "precio_mayorista": 18.5})") },
         { "stock out keeps the detail as typed",
-            call<P>([s](P &p) { return p.ajustarStockProducto(5, 1, s("salida"), 1.5, s("Merma"), s(" roto ")); }),
+            sends<P>([s](P &p) { return p.ajustarStockProducto(5, 1, s("salida"), 1.5, s("Merma"), s(" roto ")); }),
             "POST", "/api/productos/5/ajustar-stock", {},
             j(R"({"sucursal_id": 1, "tipo": "salida", "cantidad": 1.5, "motivo": "Merma", "detalle": " roto "})") },
-        { "production", call<P>([](P &p) { return p.producirProducto(5, 1, 3); }), "POST", "/api/productos/producir/5",
+        { "production", sends<P>([](P &p) { return p.producirProducto(5, 1, 3); }), "POST", "/api/productos/producir/5",
             {}, j(R"({"sucursal_id": 1, "cantidad": 3.0})") },
-        { "transfer without a date", call<P>([](P &p) { return p.transferirStock(5, 1, 2, 4); }), "POST",
+        { "transfer without a date", sends<P>([](P &p) { return p.transferirStock(5, 1, 2, 4); }), "POST",
             "/api/productos/transferir", {},
             j(R"({"producto_id": 5, "sucursal_origen_id": 1, "sucursal_destino_id": 2, "cantidad": 4.0})") },
-        { "transfer with a date", call<P>([](P &p) { return p.transferirStock(5, 1, 2, 4, QDate(2024, 3, 5)); }),
+        { "transfer with a date", sends<P>([](P &p) { return p.transferirStock(5, 1, 2, 4, QDate(2024, 3, 5)); }),
             "POST", "/api/productos/transferir", {},
             j(R"({"producto_id": 5, "sucursal_origen_id": 1, "sucursal_destino_id": 2, "cantidad": 4.0,
                 "fecha": "2024-03-05"})") },
-        { "catalogue picture deleted", call<P>([](P &p) { return p.eliminarImagenCatalogo(9, 5); }), "DELETE",
+        { "catalogue picture deleted", sends<P>([](P &p) { return p.eliminarImagenCatalogo(9, 5); }), "DELETE",
             "/api/catalogo/productos/5/imagenes/9", {}, std::nullopt },
-        { "categories: page size only", call<C>([](C &c) { return c.listarCategorias(500, QStringLiteral("   ")); }),
+        { "categories: page size only", sends<C>([](C &c) { return c.listarCategorias(500, QStringLiteral("   ")); }),
             "GET", "/api/categorias", { { "per_page", "500" } }, std::nullopt },
         { "categories: trimmed search and page",
-            call<C>([](C &c) { return c.listarCategorias(25, QStringLiteral(" beb "), 2); }), "GET", "/api/categorias",
+            sends<C>([](C &c) { return c.listarCategorias(25, QStringLiteral(" beb "), 2); }), "GET", "/api/categorias",
             { { "q", "beb" }, { "page", "2" }, { "per_page", "25" } }, std::nullopt },
-        { "one category", call<C>([](C &c) { return c.obtenerCategoria(1); }), "GET", "/api/categorias/1", {},
+        { "one category", sends<C>([](C &c) { return c.obtenerCategoria(1); }), "GET", "/api/categorias/1", {},
             std::nullopt },
-        { "category created",
-            call<C>([](C &c) { return c.crearCategoria(QStringLiteral("Bebidas"), std::nullopt, true, std::nullopt); }),
+        { "category created", sends<C>([](C &c) {
+             return c.crearCategoria(QStringLiteral("Bebidas"), std::nullopt, true, std::nullopt);
+         }),
             "POST", "/api/categorias/store", {},
             j(R"({"nombre": "Bebidas", "descripcion": null, "publicado_catalogo": true, "catalogo_slug": null})") },
         { "category updated",
-            call<C>([s](C &c) { return c.actualizarCategoria(1, s("Bebidas"), s("Frías"), false, s("bebidas")); }),
+            sends<C>([s](C &c) { return c.actualizarCategoria(1, s("Bebidas"), s("Frías"), false, s("bebidas")); }),
             "POST", "/api/categorias/update/1", {},
             j(R"({"nombre": "Bebidas", "descripcion": "Frías", "publicado_catalogo": false, "catalogo_slug": "bebidas"})") },
-        { "category deleted", call<C>([](C &c) { return c.eliminarCategoria(1); }), "DELETE", "/api/categorias/1", {},
+        { "category deleted", sends<C>([](C &c) { return c.eliminarCategoria(1); }), "DELETE", "/api/categorias/1", {},
             std::nullopt },
-        { "brands: blank search left out", call<M>([](M &m) { return m.listarMarcas(QStringLiteral("  "), 1); }), "GET",
-            "/api/marcas", { { "page", "1" }, { "per_page", "25" } }, std::nullopt },
-        { "brands: trimmed search", call<M>([](M &m) { return m.listarMarcas(QStringLiteral(" sol "), 3); }), "GET",
+        { "brands: blank search left out", sends<M>([](M &m) { return m.listarMarcas(QStringLiteral("  "), 1); }),
+            "GET", "/api/marcas", { { "page", "1" }, { "per_page", "25" } }, std::nullopt },
+        { "brands: trimmed search", sends<M>([](M &m) { return m.listarMarcas(QStringLiteral(" sol "), 3); }), "GET",
             "/api/marcas", { { "busqueda", "sol" }, { "page", "3" }, { "per_page", "25" } }, std::nullopt },
-        { "one brand", call<M>([](M &m) { return m.obtenerMarca(2); }), "GET", "/api/marcas/2", {}, std::nullopt },
-        { "brand created", call<M>([](M &m) { return m.crearMarca(QStringLiteral("Sol"), std::nullopt); }), "POST",
+        { "one brand", sends<M>([](M &m) { return m.obtenerMarca(2); }), "GET", "/api/marcas/2", {}, std::nullopt },
+        { "brand created", sends<M>([](M &m) { return m.crearMarca(QStringLiteral("Sol"), std::nullopt); }), "POST",
             "/api/marcas/store", {}, j(R"({"nombre": "Sol", "descripcion": null})") },
-        { "brand updated", call<M>([s](M &m) { return m.actualizarMarca(2, s("Sol"), s("Local")); }), "POST",
+        { "brand updated", sends<M>([s](M &m) { return m.actualizarMarca(2, s("Sol"), s("Local")); }), "POST",
             "/api/marcas/update/2", {}, j(R"({"nombre": "Sol", "descripcion": "Local"})") },
-        { "brand deleted", call<M>([](M &m) { return m.eliminarMarca(2); }), "DELETE", "/api/marcas/2", {},
+        { "brand deleted", sends<M>([](M &m) { return m.eliminarMarca(2); }), "DELETE", "/api/marcas/2", {},
             std::nullopt },
-        { "units on the singular path", call<U>([](U &u) { return u.listarUnidades(25, QStringLiteral("kg")); }), "GET",
-            "/api/unidad", { { "q", "kg" }, { "per_page", "25" } }, std::nullopt },
-        { "one unit", call<U>([](U &u) { return u.obtenerUnidad(2); }), "GET", "/api/unidad/2", {}, std::nullopt },
+        { "units on the singular path", sends<U>([](U &u) { return u.listarUnidades(25, QStringLiteral("kg")); }),
+            "GET", "/api/unidad", { { "q", "kg" }, { "per_page", "25" } }, std::nullopt },
+        { "one unit", sends<U>([](U &u) { return u.obtenerUnidad(2); }), "GET", "/api/unidad/2", {}, std::nullopt },
         { "unit created with a blank symbol",
-            call<U>([](U &u) { return u.crearUnidad(QStringLiteral("Kilo"), std::nullopt); }), "POST",
+            sends<U>([](U &u) { return u.crearUnidad(QStringLiteral("Kilo"), std::nullopt); }), "POST",
             "/api/unidad/store", {}, j(R"({"nombre": "Kilo", "simbolo": null})") },
-        { "unit updated", call<U>([s](U &u) { return u.actualizarUnidad(2, s("Libra"), s("lb")); }), "POST",
+        { "unit updated", sends<U>([s](U &u) { return u.actualizarUnidad(2, s("Libra"), s("lb")); }), "POST",
             "/api/unidad/update/2", {}, j(R"({"nombre": "Libra", "simbolo": "lb"})") },
-        { "unit deleted", call<U>([](U &u) { return u.eliminarUnidad(2); }), "DELETE", "/api/unidad/2", {},
+        { "unit deleted", sends<U>([](U &u) { return u.eliminarUnidad(2); }), "DELETE", "/api/unidad/2", {},
             std::nullopt },
-        { "attributes", call<A>([](A &a) { return a.listarAtributos(QString(), 1); }), "GET", "/api/atributos",
+        { "attributes", sends<A>([](A &a) { return a.listarAtributos(QString(), 1); }), "GET", "/api/atributos",
             { { "page", "1" }, { "per_page", "25" } }, std::nullopt },
-        { "attribute lookups", call<A>([](A &a) { return a.obtenerForaneas(); }), "GET", "/api/atributos/foraneas", {},
+        { "attribute lookups", sends<A>([](A &a) { return a.obtenerForaneas(); }), "GET", "/api/atributos/foraneas", {},
             std::nullopt },
-        { "attribute lookups of a category", call<A>([](A &a) { return a.obtenerForaneas(3); }), "GET",
+        { "attribute lookups of a category", sends<A>([](A &a) { return a.obtenerForaneas(3); }), "GET",
             "/api/atributos/foraneas", { { "categoria_id", "3" } }, std::nullopt },
-        { "attribute created", call<A>([](A &a) { return a.crearAtributo(QStringLiteral("Color")); }), "POST",
+        { "attribute created", sends<A>([](A &a) { return a.crearAtributo(QStringLiteral("Color")); }), "POST",
             "/api/atributos/store", {}, j(R"({"nombre": "Color"})") },
-        { "attribute updated", call<A>([](A &a) { return a.actualizarAtributo(1, QStringLiteral("Talla")); }), "POST",
+        { "attribute updated", sends<A>([](A &a) { return a.actualizarAtributo(1, QStringLiteral("Talla")); }), "POST",
             "/api/atributos/update/1", {}, j(R"({"nombre": "Talla"})") },
-        { "attribute deleted", call<A>([](A &a) { return a.eliminarAtributo(1); }), "DELETE", "/api/atributos/1", {},
+        { "attribute deleted", sends<A>([](A &a) { return a.eliminarAtributo(1); }), "DELETE", "/api/atributos/1", {},
             std::nullopt },
-        { "taxes", call<T>([](T &t) { return t.listarImpuestos(2); }), "GET", "/api/impuestos",
+        { "taxes", sends<T>([](T &t) { return t.listarImpuestos(2); }), "GET", "/api/impuestos",
             { { "page", "2" }, { "per_page", "25" } }, std::nullopt },
-        { "one tax", call<T>([](T &t) { return t.obtenerImpuesto(1); }), "GET", "/api/impuestos/1", {}, std::nullopt },
-        { "tax created", call<T>([](T &t) { return t.crearImpuesto(QStringLiteral("ISV 15%"), 15, true); }), "POST",
+        { "one tax", sends<T>([](T &t) { return t.obtenerImpuesto(1); }), "GET", "/api/impuestos/1", {}, std::nullopt },
+        { "tax created", sends<T>([](T &t) { return t.crearImpuesto(QStringLiteral("ISV 15%"), 15, true); }), "POST",
             "/api/impuestos/store", {}, j(R"({"nombre": "ISV 15%", "porcentaje": 15.0, "activo": true})") },
-        { "tax updated", call<T>([](T &t) { return t.actualizarImpuesto(1, QStringLiteral("ISV"), 18, false); }),
+        { "tax updated", sends<T>([](T &t) { return t.actualizarImpuesto(1, QStringLiteral("ISV"), 18, false); }),
             "POST", "/api/impuestos/update/1", {}, j(R"({"nombre": "ISV", "porcentaje": 18.0, "activo": false})") },
-        { "tax deleted", call<T>([](T &t) { return t.eliminarImpuesto(1); }), "DELETE", "/api/impuestos/1", {},
+        { "tax deleted", sends<T>([](T &t) { return t.eliminarImpuesto(1); }), "DELETE", "/api/impuestos/1", {},
             std::nullopt },
     };
     return cases;
 }
 
-QStringList partsOf(const FakeBackend::RecordedRequest &r)
-{
-    QStringList sent;
-    for (const auto &part : r.parts)
-        sent << QString::fromStdString(
-            part.name + "=" + (part.filename.empty() ? part.content : "file:" + part.filename));
-    return sent;
-}
-
-template<typename T> QString outcomeOf(QCoro::Task<T> task)
+template<typename T> QString catalogOutcomeOf(QCoro::Task<T> task)
 {
     try {
         return show(runTask(std::move(task)));
@@ -167,12 +156,10 @@ template<typename T> QString outcomeOf(QCoro::Task<T> task)
 class TestCatalogServices : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    ServiceHarness h;
+    Testbed h;
 
 private slots:
-    void initTestCase() { QVERIFY(h.start()); }
+    void initTestCase() { QVERIFY(h.signInAs("admin", QStringLiteral("demo"))); }
 
     void sendsEachRequestShape_data();
     void sendsEachRequestShape();
@@ -186,20 +173,20 @@ private slots:
     void catalogListsReadTheirPaging_data();
     void catalogListsReadTheirPaging();
     void recordCallsNeedAnObject();
-    void stockAndPicturesInTheDemo();
+    void handsStockAndPictureRepliesOn();
 };
 
 void TestCatalogServices::sendsEachRequestShape_data()
 {
     QTest::addColumn<int>("index");
-    for (size_t i = 0; i < requestCases().size(); ++i)
-        QTest::newRow(requestCases()[i].name) << int(i);
+    for (size_t i = 0; i < catalogRequestCases().size(); ++i)
+        QTest::newRow(catalogRequestCases()[i].name) << int(i);
 }
 
 void TestCatalogServices::sendsEachRequestShape()
 {
     QFETCH(int, index);
-    checkRequestCase(h, requestCases()[size_t(index)]);
+    checkRequestCase(h, catalogRequestCases()[size_t(index)]);
 }
 
 void TestCatalogServices::postsProductAndPictureFormsUnchanged()
@@ -237,7 +224,7 @@ void TestCatalogServices::postsProductAndPictureFormsUnchanged()
         const auto r = h.last();
         QCOMPARE(QString::fromStdString(r.path), QString::fromStdString(c.path));
         checkSessionHeaders(h, r);
-        QCOMPARE(partsOf(r), c.parts);
+        QCOMPARE(sentParts(r), c.parts);
     }
 }
 
@@ -261,9 +248,9 @@ void TestCatalogServices::productListBecomesAPage()
     QFETCH(QString, body);
     QFETCH(QString, outcome);
     h.reset();
-    h.replyRaw("GET", "/api/productos", 200, body.toStdString());
+    h.replyText("GET", "/api/productos", 200, body.toStdString());
     ProductosService service(h.client);
-    QCOMPARE(outcomeOf(service.obtenerProductos(
+    QCOMPARE(catalogOutcomeOf(service.obtenerProductos(
                  QStringLiteral("all"), QStringLiteral("Precio Desc"), 3, QStringLiteral("all"))),
         outcome);
 }
@@ -304,10 +291,10 @@ void TestCatalogServices::lookupTablesFallBackOnTheBrandList()
     QFETCH(QString, outcome);
     QFETCH(int, requests);
     h.reset();
-    h.replyRaw("GET", "/api/productos/foraneas", firstStatus, first.toStdString());
-    h.replyRaw("GET", "/api/marcas", brandStatus, brands.toStdString());
+    h.replyText("GET", "/api/productos/foraneas", firstStatus, first.toStdString());
+    h.replyText("GET", "/api/marcas", brandStatus, brands.toStdString());
     ProductosService service(h.client);
-    QCOMPARE(outcomeOf(service.obtenerTablasForaneas(1)), outcome);
+    QCOMPARE(catalogOutcomeOf(service.obtenerTablasForaneas(1)), outcome);
     const auto sent = h.backend.requests();
     QCOMPARE(int(sent.size()), requests);
     if (requests == 2) {
@@ -376,22 +363,22 @@ void TestCatalogServices::productRepliesOfTheWrongShape()
     const std::string verb = method == QLatin1String("ajuste") || method == QLatin1String("imagenes") ? "POST"
         : method == QLatin1String("eliminar")                                                         ? "DELETE"
                                                                                                       : "GET";
-    h.replyRaw(verb, path.toStdString(), status, body.toStdString());
+    h.replyText(verb, path.toStdString(), status, body.toStdString());
     ProductosService service(h.client);
     QString result;
     if (method == QLatin1String("pos"))
-        result = outcomeOf(service.obtenerProductosPOS());
+        result = catalogOutcomeOf(service.obtenerProductosPOS());
     else if (method == QLatin1String("export"))
-        result = outcomeOf(service.obtenerProductosExport(QString(), QString(), QString(), QString()));
+        result = catalogOutcomeOf(service.obtenerProductosExport(QString(), QString(), QString(), QString()));
     else if (method == QLatin1String("movimientos"))
-        result = outcomeOf(service.obtenerMovimientosInventario(5));
+        result = catalogOutcomeOf(service.obtenerMovimientosInventario(5));
     else if (method == QLatin1String("ajuste"))
-        result = outcomeOf(
+        result = catalogOutcomeOf(
             service.ajustarStockProducto(5, 1, QStringLiteral("entrada"), 1, QStringLiteral("x"), QString()));
     else if (method == QLatin1String("historial"))
         result = describe(failureIn(service.listarHistorial(QStringLiteral("5"))));
     else if (method == QLatin1String("imagenes"))
-        result = outcomeOf(service.subirImagenesCatalogo(MultipartForm(), 5));
+        result = catalogOutcomeOf(service.subirImagenesCatalogo(MultipartForm(), 5));
     else
         result = describe(failureIn(service.eliminarProducto(5)));
     QCOMPARE(result, outcome);
@@ -440,18 +427,18 @@ void TestCatalogServices::catalogListsReadTheirPaging()
     QFETCH(QString, body);
     QFETCH(QString, outcome);
     h.reset();
-    h.replyRaw("GET", "/api/" + list.toStdString(), 200, body.toStdString());
+    h.replyText("GET", "/api/" + list.toStdString(), 200, body.toStdString());
     QString result;
     if (list == QLatin1String("impuestos"))
-        result = outcomeOf(ImpuestosService(h.client).listarImpuestos(1));
+        result = catalogOutcomeOf(ImpuestosService(h.client).listarImpuestos(1));
     else if (list == QLatin1String("categorias"))
-        result = outcomeOf(CategoriasService(h.client).listarCategorias(25));
+        result = catalogOutcomeOf(CategoriasService(h.client).listarCategorias(25));
     else if (list == QLatin1String("unidad"))
-        result = outcomeOf(UnidadesService(h.client).listarUnidades(25));
+        result = catalogOutcomeOf(UnidadesService(h.client).listarUnidades(25));
     else if (list == QLatin1String("atributos"))
-        result = outcomeOf(AtributosService(h.client).listarAtributos(QString(), 1));
+        result = catalogOutcomeOf(AtributosService(h.client).listarAtributos(QString(), 1));
     else
-        result = outcomeOf(MarcasService(h.client).listarMarcas(QString(), 1));
+        result = catalogOutcomeOf(MarcasService(h.client).listarMarcas(QString(), 1));
     QCOMPARE(result, outcome);
 }
 
@@ -468,58 +455,59 @@ void TestCatalogServices::recordCallsNeedAnObject()
     ImpuestosService impuestos(h.client);
     AtributosService atributos(h.client);
     CategoriasService categorias(h.client);
-    QCOMPARE(outcomeOf(unidades.obtenerUnidad(2)), QStringLiteral("TypeFailure: Expected an object, got array"));
-    QCOMPARE(outcomeOf(marcas.crearMarca(QStringLiteral("Sol"), std::nullopt)),
+    QCOMPARE(catalogOutcomeOf(unidades.obtenerUnidad(2)), QStringLiteral("TypeFailure: Expected an object, got array"));
+    QCOMPARE(catalogOutcomeOf(marcas.crearMarca(QStringLiteral("Sol"), std::nullopt)),
         QStringLiteral("TypeFailure: Expected an object, got string"));
-    QCOMPARE(outcomeOf(impuestos.actualizarImpuesto(1, QStringLiteral("ISV"), 15, true)),
+    QCOMPARE(catalogOutcomeOf(impuestos.actualizarImpuesto(1, QStringLiteral("ISV"), 15, true)),
         QStringLiteral("TypeFailure: Expected an object, got array"));
-    QCOMPARE(outcomeOf(atributos.obtenerForaneas()), QStringLiteral("{}"));
+    QCOMPARE(catalogOutcomeOf(atributos.obtenerForaneas()), QStringLiteral("{}"));
     QCOMPARE(describe(failureIn(categorias.eliminarCategoria(1))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
 }
 
-// Against the demo store: stock moves, the movements show it, and the
-// catalogue's pictures are kept per product.
-void TestCatalogServices::stockAndPicturesInTheDemo()
+// Stock writes and the catalogue's pictures hand the backend's reply on as
+// it came; a refusal fails with its status, each write sent once.
+void TestCatalogServices::handsStockAndPictureRepliesOn()
 {
     h.reset();
     ProductosService service(h.client);
+    h.reply("POST", "/api/productos/1/ajustar-stock", 200,
+        j(R"({"message": "Stock actualizado", "data": {"id": 1, "existencias": 205.0, "precio_compra": 8.5}})"));
     const Json adjusted = runTask(service.ajustarStockProducto(1, 1, QStringLiteral("entrada"), 5,
         QStringLiteral("Compra a proveedor"), QString(), 8.5, std::nullopt, std::nullopt));
+    QCOMPARE(h.lastBody(),
+        QStringLiteral(
+            R"({"sucursal_id":1,"tipo":"entrada","cantidad":5.0,"motivo":"Compra a proveedor","precio_compra":8.5})"));
     QCOMPARE(show(adjusted["data"]["existencias"]), QStringLiteral("205.0"));
     QCOMPARE(show(adjusted["data"]["precio_compra"]), QStringLiteral("8.5"));
-    const Json movements = runTask(service.obtenerMovimientosInventario(1));
-    QCOMPARE(show(movements["movimientos"].back()["tipo"]), QStringLiteral("\"entrada\""));
-    QCOMPARE(outcomeOf(service.ajustarStockProducto(
+    h.reply("POST", "/api/productos/1/ajustar-stock", 422, j(R"({"message": "Stock insuficiente."})"));
+    QCOMPARE(catalogOutcomeOf(service.ajustarStockProducto(
                  1, 1, QStringLiteral("salida"), 1000, QStringLiteral("Merma"), QString())),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
-    QCOMPARE(int(runTask(service.listarHistorial(QStringLiteral("1"))).size()), 1);
+    QCOMPARE(h.requestsTo("POST", "/api/productos/1/ajustar-stock"), 2);
+    h.reply("POST", "/api/productos/transferir", 422, j(R"({"message": "Las sucursales deben ser distintas."})"));
     QCOMPARE(describe(failureIn(service.transferirStock(1, 1, 1, 2))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
-    QVERIFY(!failureIn(service.transferirStock(1, 1, 2, 2, QDate(2024, 3, 5))));
-
-    const Json tables = runTask(service.obtenerTablasForaneas());
-    QCOMPARE(show(tables["unidades"][0]["simbolo"]), QStringLiteral("\"und\""));
-    QCOMPARE(int(tables["sucursales"].size()), 2);
-    QVERIFY(runTask(service.obtenerProductosPOS())["productos"].size() >= 12);
-    const Json export_
-        = runTask(service.obtenerProductosExport(QString(), QStringLiteral("3"), QStringLiteral("all"), QString()));
-    QCOMPARE(int(export_.size()), 2);
+    QCOMPARE(h.requestsTo("POST", "/api/productos/transferir"), 1);
 
     MultipartForm pictures;
     pictures.addFile(QStringLiteral("imagenes[]"), QStringLiteral("tres-leches-1.jpg"), QByteArray("jpeg1"));
     pictures.addFile(QStringLiteral("imagenes[]"), QStringLiteral("tres-leches-2.jpg"), QByteArray("jpeg2"));
+    h.reply("POST", "/api/catalogo/productos/8/imagenes", 201,
+        j(R"({"message": "Imágenes subidas", "data": [{"id": 31, "url": "/storage/tres-leches-1.jpg"},
+            {"id": 32, "url": "/storage/tres-leches-2.jpg"}]})"));
     const Json kept = runTask(service.subirImagenesCatalogo(pictures, 8));
-    QCOMPARE(int(kept.size()), 2);
-    QCOMPARE(QByteArray::fromStdString(h.backend.file("tres-leches-2.jpg").value_or("")), QByteArray("jpeg2"));
-    runTask(service.eliminarImagenCatalogo(kept[0]["id"].get<qint64>(), 8));
-    QCOMPARE(describe(failureIn(service.eliminarImagenCatalogo(kept[0]["id"].get<qint64>(), 8))),
+    QCOMPARE(show(kept),
+        QStringLiteral(
+            R"([{"id":31,"url":"/storage/tres-leches-1.jpg"},{"id":32,"url":"/storage/tres-leches-2.jpg"}])"));
+    const auto upload = h.last();
+    QCOMPARE(sentParts(upload),
+        (QStringList { QStringLiteral("imagenes[]=file:tres-leches-1.jpg"),
+            QStringLiteral("imagenes[]=file:tres-leches-2.jpg") }));
+    QCOMPARE(QByteArray::fromStdString(upload.parts[1].content), QByteArray("jpeg2"));
+    h.reply("DELETE", "/api/catalogo/productos/8/imagenes/31", 404, j(R"({"message": "No encontrado"})"));
+    QCOMPARE(describe(failureIn(service.eliminarImagenCatalogo(31, 8))),
         QStringLiteral("HttpError 404: El servidor respondió con el estado HTTP 404."));
-
-    UnidadesService unidades(h.client);
-    const Json units = runTask(unidades.listarUnidades(25));
-    QCOMPARE(show(units["meta"]["total"]), QStringLiteral("3"));
-    QCOMPARE(int(units["data"].size()), 3);
 }
 
 #include "runner/test_registry.h"

@@ -1,21 +1,18 @@
-#include "service_harness.h"
 #include "services/clientes_service.h"
 #include "services/combos_service.h"
 #include "services/devoluciones_service.h"
 #include "services/insumos_service.h"
 #include "services/mesas_service.h"
 #include "services/puntos_service.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QTest>
 
 namespace {
 
-template<typename S, typename F> auto call(F f)
-{
-    return sends<S>(f);
-}
-
-const std::vector<RequestCase> &requestCases()
+const std::vector<RequestCase> &customerRequestCases()
 {
     using C = ClientesService;
     using P = PuntosService;
@@ -29,38 +26,38 @@ const std::vector<RequestCase> &requestCases()
         "notas": null, "detalles": [{"producto_id": 1, "cantidad": 1, "monto_saldo": 25.0, "observacion": ""}]})");
     static const std::vector<RequestCase> cases {
         { "customers: page and order always, plain search",
-            call<C>([](C &s) { return s.obtenerClientes(QStringLiteral("  "), QStringLiteral("Nombre Asc"), 2); }),
+            sends<C>([](C &s) { return s.obtenerClientes(QStringLiteral("  "), QStringLiteral("Nombre Asc"), 2); }),
             "GET", "/api/clientes", { { "page", "2" }, { "orden", "Nombre Asc" }, { "busqueda", "  " } },
             std::nullopt },
-        { "customers: type when given, empty order still sent", call<C>([](C &s) {
+        { "customers: type when given, empty order still sent", sends<C>([](C &s) {
              return s.obtenerClientes(QStringLiteral("Ana"), QString(), 1, QStringLiteral("Empresa"));
          }),
             "GET", "/api/clientes",
             { { "page", "1" }, { "orden", "" }, { "tipo_cliente", "Empresa" }, { "busqueda", "Ana" } }, std::nullopt },
-        { "customers for the point of sale", call<C>([](C &s) { return s.obtenerClientesPOS(); }), "GET",
+        { "customers for the point of sale", sends<C>([](C &s) { return s.obtenerClientesPOS(); }), "GET",
             "/api/clientes/clientesPOS", {}, std::nullopt },
-        { "one customer", call<C>([](C &s) { return s.obtenerCliente(3); }), "GET", "/api/clientes/3", {},
+        { "one customer", sends<C>([](C &s) { return s.obtenerCliente(3); }), "GET", "/api/clientes/3", {},
             std::nullopt },
-        { "customer history", call<C>([](C &s) { return s.listarHistorial(QStringLiteral("3")); }), "GET",
+        { "customer history", sends<C>([](C &s) { return s.listarHistorial(QStringLiteral("3")); }), "GET",
             "/api/clientes/3/history", {}, std::nullopt, Json::array() },
-        { "countries", call<C>([](C &s) { return s.paises(); }), "GET", "/api/geo/paises", {}, std::nullopt,
+        { "countries", sends<C>([](C &s) { return s.paises(); }), "GET", "/api/geo/paises", {}, std::nullopt,
             Json::array() },
-        { "departments", call<C>([](C &s) { return s.departamentos(1); }), "GET", "/api/geo/1/departamentos", {},
+        { "departments", sends<C>([](C &s) { return s.departamentos(1); }), "GET", "/api/geo/1/departamentos", {},
             std::nullopt, Json::array() },
-        { "cities", call<C>([](C &s) { return s.ciudades(8); }), "GET", "/api/geo/8/ciudades", {}, std::nullopt,
+        { "cities", sends<C>([](C &s) { return s.ciudades(8); }), "GET", "/api/geo/8/ciudades", {}, std::nullopt,
             Json::array() },
-        { "points settings", call<P>([](P &s) { return s.getConfiguracion(); }), "GET", "/api/puntos/configuracion", {},
-            std::nullopt },
-        { "points update", call<P>([](P &s) {
+        { "points settings", sends<P>([](P &s) { return s.getConfiguracion(); }), "GET", "/api/puntos/configuracion",
+            {}, std::nullopt },
+        { "points update", sends<P>([](P &s) {
              return s.updateConfiguracion(1, j(R"({"valor_punto": 0.5, "factor_acumulacion": 0.01})"));
          }),
             "POST", "/api/puntos/update/1", {}, j(R"({"valor_punto": 0.5, "factor_acumulacion": 0.01})") },
-        { "returns: per_page 20 always, spaces sent as typed", call<D>([](D &s) {
+        { "returns: per_page 20 always, spaces sent as typed", sends<D>([](D &s) {
              return s.obtenerDevoluciones(QStringLiteral("   "), QString(), QString(), 3, QString());
          }),
             "GET", "/api/devoluciones", { { "page", "3" }, { "per_page", "20" }, { "busqueda", "   " } },
             std::nullopt },
-        { "returns: every filter in order", call<D>([](D &s) {
+        { "returns: every filter in order", sends<D>([](D &s) {
              return s.obtenerDevoluciones(
                  QStringLiteral("Ana"), QStringLiteral("Activa"), QStringLiteral("recientes"), 1, QStringLiteral("2"));
          }),
@@ -68,80 +65,62 @@ const std::vector<RequestCase> &requestCases()
             { { "page", "1" }, { "per_page", "20" }, { "busqueda", "Ana" }, { "sucursal", "2" },
                 { "orden", "recientes" }, { "estado", "Activa" } },
             std::nullopt },
-        { "one return", call<D>([](D &s) { return s.obtenerDevolucion(4); }), "GET", "/api/devoluciones/4", {},
+        { "one return", sends<D>([](D &s) { return s.obtenerDevolucion(4); }), "GET", "/api/devoluciones/4", {},
             std::nullopt },
-        { "return created", call<D>([](D &s) { return s.crearDevolucion(devolucion); }), "POST",
+        { "return created", sends<D>([](D &s) { return s.crearDevolucion(devolucion); }), "POST",
             "/api/devoluciones/store", {}, devolucion },
-        { "return edited", call<D>([](D &s) { return s.editarDevolucion(4, devolucion); }), "POST",
+        { "return edited", sends<D>([](D &s) { return s.editarDevolucion(4, devolucion); }), "POST",
             "/api/devoluciones/update/4", {}, devolucion },
-        { "return annulled without a body", call<D>([](D &s) { return s.anularDevolucion(4); }), "POST",
+        { "return annulled without a body", sends<D>([](D &s) { return s.anularDevolucion(4); }), "POST",
             "/api/devoluciones/anular/4", {}, std::nullopt },
         { "customer's sales without a blank search",
-            call<D>([](D &s) { return s.obtenerVentasCliente(2, QStringLiteral("   "), 1); }), "GET",
+            sends<D>([](D &s) { return s.obtenerVentasCliente(2, QStringLiteral("   "), 1); }), "GET",
             "/api/devoluciones/ventas", { { "sucursal_id", "1" }, { "cliente_id", "2" } }, std::nullopt,
             Json::array() },
         { "customer's sales with the search trimmed",
-            call<D>([](D &s) { return s.obtenerVentasCliente(2, QStringLiteral(" 0001 "), 1); }), "GET",
+            sends<D>([](D &s) { return s.obtenerVentasCliente(2, QStringLiteral(" 0001 "), 1); }), "GET",
             "/api/devoluciones/ventas", { { "sucursal_id", "1" }, { "cliente_id", "2" }, { "q", "0001" } },
             std::nullopt, Json::array() },
-        { "return branches", call<D>([](D &s) { return s.obtenerSucursales(); }), "GET", "/api/productos/foraneas", {},
+        { "return branches", sends<D>([](D &s) { return s.obtenerSucursales(); }), "GET", "/api/productos/foraneas", {},
             std::nullopt },
-        { "supplies: page and size always", call<I>([](I &s) { return s.obtenerInsumos(QString(), 1, 100); }), "GET",
+        { "supplies: page and size always", sends<I>([](I &s) { return s.obtenerInsumos(QString(), 1, 100); }), "GET",
             "/api/insumos", { { "page", "1" }, { "per_page", "100" } }, std::nullopt },
-        { "supplies: plain search", call<I>([](I &s) { return s.obtenerInsumos(QStringLiteral(" vaso"), 2, 20); }),
+        { "supplies: plain search", sends<I>([](I &s) { return s.obtenerInsumos(QStringLiteral(" vaso"), 2, 20); }),
             "GET", "/api/insumos", { { "page", "2" }, { "per_page", "20" }, { "busqueda", " vaso" } }, std::nullopt },
-        { "one supply", call<I>([](I &s) { return s.obtenerInsumo(3); }), "GET", "/api/insumos/3", {}, std::nullopt },
-        { "supply created", call<I>([](I &s) { return s.crearInsumo(insumo); }), "POST", "/api/insumos/store", {},
+        { "one supply", sends<I>([](I &s) { return s.obtenerInsumo(3); }), "GET", "/api/insumos/3", {}, std::nullopt },
+        { "supply created", sends<I>([](I &s) { return s.crearInsumo(insumo); }), "POST", "/api/insumos/store", {},
             insumo },
-        { "supply updated", call<I>([](I &s) { return s.actualizarInsumo(3, insumo); }), "POST",
+        { "supply updated", sends<I>([](I &s) { return s.actualizarInsumo(3, insumo); }), "POST",
             "/api/insumos/update/3", {}, insumo },
-        { "supply deleted", call<I>([](I &s) { return s.eliminarInsumo(3); }), "DELETE", "/api/insumos/3", {},
+        { "supply deleted", sends<I>([](I &s) { return s.eliminarInsumo(3); }), "DELETE", "/api/insumos/3", {},
             std::nullopt },
-        { "supplies handed out", call<I>([](I &s) {
+        { "supplies handed out", sends<I>([](I &s) {
              return s.registrarUsoInsumos(
                  7, j(R"([{"id_insumo": 1, "cantidad": 2, "nombre": "Vaso", "unidad_medida": "und"}])"));
          }),
             "POST", "/api/insumos/registrar-uso", {},
             j(R"({"id_venta": 7, "insumos": [{"id_insumo": 1, "cantidad": 2, "nombre": "Vaso", "unidad_medida": "und"}]})") },
-        { "supplies of a sale", call<I>([](I &s) { return s.historialVenta(7); }), "GET", "/api/insumos/historial/7",
+        { "supplies of a sale", sends<I>([](I &s) { return s.historialVenta(7); }), "GET", "/api/insumos/historial/7",
             {}, std::nullopt },
-        { "supply use deleted", call<I>([](I &s) { return s.eliminarUsoVenta(12); }), "DELETE", "/api/insumos/uso/12",
+        { "supply use deleted", sends<I>([](I &s) { return s.eliminarUsoVenta(12); }), "DELETE", "/api/insumos/uso/12",
             {}, std::nullopt },
-        { "tables: plain search", call<M>([](M &s) { return s.obtenerMesas(QStringLiteral(" ")); }), "GET",
+        { "tables: plain search", sends<M>([](M &s) { return s.obtenerMesas(QStringLiteral(" ")); }), "GET",
             "/api/mesas", { { "busqueda", " " } }, std::nullopt },
-        { "tables: no search", call<M>([](M &s) { return s.obtenerMesas(QString()); }), "GET", "/api/mesas", {},
+        { "tables: no search", sends<M>([](M &s) { return s.obtenerMesas(QString()); }), "GET", "/api/mesas", {},
             std::nullopt },
-        { "one table", call<M>([](M &s) { return s.obtenerMesa(2); }), "GET", "/api/mesas/2", {}, std::nullopt },
-        { "combos", call<K>([](K &s) { return s.listarCombos(); }), "GET", "/api/combos", {}, std::nullopt },
-        { "one combo", call<K>([](K &s) { return s.obtenerCombo(1); }), "GET", "/api/combos/1", {}, std::nullopt },
-        { "combo created", call<K>([](K &s) { return s.crearCombo(j(R"({"name": "Dúo", "items": []})")); }), "POST",
+        { "one table", sends<M>([](M &s) { return s.obtenerMesa(2); }), "GET", "/api/mesas/2", {}, std::nullopt },
+        { "combos", sends<K>([](K &s) { return s.listarCombos(); }), "GET", "/api/combos", {}, std::nullopt },
+        { "one combo", sends<K>([](K &s) { return s.obtenerCombo(1); }), "GET", "/api/combos/1", {}, std::nullopt },
+        { "combo created", sends<K>([](K &s) { return s.crearCombo(j(R"({"name": "Dúo", "items": []})")); }), "POST",
             "/api/combos/store", {}, j(R"({"name": "Dúo", "items": []})") },
-        { "combo updated", call<K>([](K &s) { return s.actualizarCombo(1, j(R"({"is_active": false})")); }), "POST",
+        { "combo updated", sends<K>([](K &s) { return s.actualizarCombo(1, j(R"({"is_active": false})")); }), "POST",
             "/api/combos/update/1", {}, j(R"({"is_active": false})") },
-        { "combo deleted", call<K>([](K &s) { return s.eliminarCombo(1); }), "DELETE", "/api/combos/1", {},
+        { "combo deleted", sends<K>([](K &s) { return s.eliminarCombo(1); }), "DELETE", "/api/combos/1", {},
             std::nullopt },
-        { "combos of the point of sale", call<K>([](K &s) { return s.listarCombosPos(); }), "GET", "/api/pos/combos",
+        { "combos of the point of sale", sends<K>([](K &s) { return s.listarCombosPos(); }), "GET", "/api/pos/combos",
             {}, std::nullopt },
     };
     return cases;
-}
-
-std::shared_ptr<ApiClient> unreachableClient(AuthService *auth)
-{
-    const QString kept = ClientSettings::configured().baseUrl;
-    ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:1");
-    auto client = ApiClient::create(auth);
-    ClientSettings::configured().baseUrl = kept;
-    return client;
-}
-
-QStringList partsOf(const FakeBackend::RecordedRequest &r)
-{
-    QStringList sent;
-    for (const auto &part : r.parts)
-        sent << QString::fromStdString(
-            part.name + "=" + (part.filename.empty() ? part.content : "file:" + part.filename));
-    return sent;
 }
 
 } // namespace
@@ -149,12 +128,10 @@ QStringList partsOf(const FakeBackend::RecordedRequest &r)
 class TestCustomerServices : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    ServiceHarness h;
+    Testbed h;
 
 private slots:
-    void initTestCase() { QVERIFY(h.start()); }
+    void initTestCase() { QVERIFY(h.signInAs("admin", QStringLiteral("demo"))); }
 
     void sendsEachRequestShape_data();
     void sendsEachRequestShape();
@@ -168,21 +145,21 @@ private slots:
     void supplyWritesKeepTheStatus_data();
     void supplyWritesKeepTheStatus();
     void tablesAndCombosReadTheirForms();
-    void returnsCreditTheCustomerInTheDemo();
-    void suppliesHandedOutAreUndoneInTheDemo();
+    void createsAndAnnulsAReturnWithOneRequestEach();
+    void readsTheSuppliesHandedOutWithASale();
 };
 
 void TestCustomerServices::sendsEachRequestShape_data()
 {
     QTest::addColumn<int>("index");
-    for (size_t i = 0; i < requestCases().size(); ++i)
-        QTest::newRow(requestCases()[i].name) << int(i);
+    for (size_t i = 0; i < customerRequestCases().size(); ++i)
+        QTest::newRow(customerRequestCases()[i].name) << int(i);
 }
 
 void TestCustomerServices::sendsEachRequestShape()
 {
     QFETCH(int, index);
-    checkRequestCase(h, requestCases()[size_t(index)]);
+    checkRequestCase(h, customerRequestCases()[size_t(index)]);
 }
 
 void TestCustomerServices::postsCustomerAndTableFormsUnchanged()
@@ -221,13 +198,13 @@ void TestCustomerServices::postsCustomerAndTableFormsUnchanged()
         const auto r = h.last();
         QCOMPARE(QString::fromStdString(r.path), QString::fromStdString(c.path));
         checkSessionHeaders(h, r);
-        QCOMPARE(partsOf(r), c.parts);
+        QCOMPARE(sentParts(r), c.parts);
     }
 }
 
 void TestCustomerServices::customerListsNeverFail()
 {
-    ClientesService offline(unreachableClient(h.auth.get()));
+    ClientesService offline(unreachableClient(h.session.get()));
     QCOMPARE(show(runTask(offline.obtenerClientes(QString(), QString(), 1))), QStringLiteral("[]"));
     QCOMPARE(show(runTask(offline.obtenerClientesPOS())), QStringLiteral("{}"));
     QCOMPARE(show(runTask(offline.paises())), QStringLiteral("[]"));
@@ -243,11 +220,14 @@ void TestCustomerServices::customerListsNeverFail()
     QCOMPARE(show(runTask(service.obtenerClientesPOS())), QStringLiteral("{}"));
     QCOMPARE(show(runTask(service.paises())), QStringLiteral("[]"));
 
-    // Against the demo data: the point of sale's customers come under "clientes".
+    // The point of sale's customers come as an object under "clientes"; the
+    // places as bare lists.
     h.reset();
-    const Json pos = runTask(service.obtenerClientesPOS());
-    QVERIFY(pos["clientes"].is_array() && pos["clientes"].size() >= 8);
-    QCOMPARE(show(runTask(service.ciudades(8))[0]["name"]), QStringLiteral("\"Tegucigalpa\""));
+    h.reply("GET", "/api/clientes/clientesPOS", 200, j(R"({"clientes": [{"id": 1, "nombre": "Consumidor Final"}]})"));
+    h.reply("GET", "/api/geo/8/ciudades", 200, j(R"([{"id": 801, "name": "Tegucigalpa"}])"));
+    QCOMPARE(show(runTask(service.obtenerClientesPOS())),
+        QStringLiteral(R"({"clientes":[{"id":1,"nombre":"Consumidor Final"}]})"));
+    QCOMPARE(show(runTask(service.ciudades(8))), QStringLiteral(R"([{"id":801,"name":"Tegucigalpa"}])"));
 }
 
 void TestCustomerServices::customerHistoryNeedsAList()
@@ -314,7 +294,7 @@ void TestCustomerServices::returnWritesRaiseTheServerWords()
         : write == QLatin1String("editar")                   ? "/api/devoluciones/update/4"
                                                              : "/api/devoluciones/anular/4";
     h.reset();
-    h.replyRaw("POST", path, status, body.toStdString());
+    h.replyText("POST", path, status, body.toStdString());
     DevolucionesService service(h.client);
     const auto run = [&]() -> QCoro::Task<Json> {
         if (write == QLatin1String("crear"))
@@ -411,59 +391,56 @@ void TestCustomerServices::tablesAndCombosReadTheirForms()
     h.reply("POST", "/api/combos/store", 200, j(R"("creado")"));
     QCOMPARE(describe(failureIn(combos.crearCombo(Json::object()))),
         QStringLiteral("TypeFailure: Expected an object, got string"));
-    h.replyRaw("DELETE", "/api/combos/1", 200, "");
+    h.replyText("DELETE", "/api/combos/1", 200, "");
     QCOMPARE(show(runTask(combos.eliminarCombo(1))), QStringLiteral("{}"));
     h.reply("DELETE", "/api/combos/1", 200, j(R"({"message": "Combo eliminado"})"));
     QCOMPARE(show(runTask(combos.eliminarCombo(1))), QStringLiteral(R"({"message":"Combo eliminado"})"));
-
-    // The demo's tables carry the open sale that sits at them.
-    h.reset();
-    const Json tables = runTask(mesas.obtenerMesas(QStringLiteral("Mesa 1")));
-    QCOMPARE(show(tables[0]["venta_abierta"]["id"]), QStringLiteral("3"));
+    // A table keeps the open sale that sits at it, as the backend nests it.
+    h.reply("GET", "/api/mesas", 200, j(R"([{"id": 1, "nombre": "Mesa 1", "venta_abierta": {"id": 3, "total": 90}}])"));
+    QCOMPARE(show(runTask(mesas.obtenerMesas(QStringLiteral("Mesa 1")))[0]["venta_abierta"]),
+        QStringLiteral(R"({"id":3,"total":90})"));
 }
 
-void TestCustomerServices::returnsCreditTheCustomerInTheDemo()
+void TestCustomerServices::createsAndAnnulsAReturnWithOneRequestEach()
 {
     h.reset();
     DevolucionesService service(h.client);
-    ClientesService clientes(h.client);
-    const auto saldo = [&] { return runTask(clientes.obtenerCliente(2))["saldo"].get<double>(); };
-    const double before = saldo();
-    QCOMPARE(show(runTask(service.obtenerVentasCliente(2, QString(), 1))[0]["numero_factura"]),
-        QStringLiteral("\"000-001-01-00000001\""));
-
-    const Json created = runTask(service.crearDevolucion(j(R"({"sucursal_id": 1, "cliente_id": 2, "fecha": "2024-03-07",
+    const Json devolucion = j(R"({"sucursal_id": 1, "cliente_id": 2, "fecha": "2024-03-07",
         "motivo": "Producto dañado", "notas": null,
-        "detalles": [{"producto_id": 8, "cantidad": 1, "monto_saldo": 60.0, "observacion": "Golpeado"}]})")));
-    QCOMPARE(saldo(), before + 60.0);
-    const qint64 id = created["data"]["id"].get<qint64>();
-    runTask(service.anularDevolucion(id));
-    QCOMPARE(saldo(), before);
-    QCOMPARE(describe(failureIn(service.anularDevolucion(id))),
+        "detalles": [{"producto_id": 8, "cantidad": 1, "monto_saldo": 60.0, "observacion": "Golpeado"}]})");
+    h.reply("POST", "/api/devoluciones/store", 201, j(R"({"message": "Devolución registrada", "data": {"id": 5}})"));
+    const Json created = runTask(service.crearDevolucion(devolucion));
+    QCOMPARE(*h.last().json(), devolucion);
+    QCOMPARE(show(created), QStringLiteral(R"({"message":"Devolución registrada","data":{"id":5}})"));
+
+    // The second annulment is refused in the backend's words; neither is sent again.
+    h.backend.replyOnce("POST", "/api/devoluciones/anular/5", 200, j(R"({"message": "Devolución anulada"})"));
+    h.backend.replyOnce(
+        "POST", "/api/devoluciones/anular/5", 422, j(R"({"message": "La devolución ya está anulada."})"));
+    QCOMPARE(show(runTask(service.anularDevolucion(5))), QStringLiteral(R"({"message":"Devolución anulada"})"));
+    QCOMPARE(describe(failureIn(service.anularDevolucion(5))),
         QStringLiteral("HttpError 422: La devolución ya está anulada."));
-    QCOMPARE(describe(failureIn(service.crearDevolucion(j(R"({"cliente_id": 2, "detalles": []})")))),
-        QStringLiteral("HttpError 422: Debe agregar al menos un producto a devolver."));
-    QVERIFY(runTask(clientes.listarHistorial(QStringLiteral("2"))).size() >= 1);
+    QCOMPARE(h.requestsTo("POST", "/api/devoluciones/store"), 1);
+    QCOMPARE(h.requestsTo("POST", "/api/devoluciones/anular/5"), 2);
 }
 
-void TestCustomerServices::suppliesHandedOutAreUndoneInTheDemo()
+void TestCustomerServices::readsTheSuppliesHandedOutWithASale()
 {
     h.reset();
     InsumosService service(h.client);
-    const ApiResponse used = runTask(service.registrarUsoInsumos(
-        1, j(R"([{"id_insumo": 2, "cantidad": 3, "nombre": "Servilletas", "unidad_medida": "und"}])")));
-    QVERIFY2(used.isSuccess(), used.raw.constData());
-    const Json delivered = runTask(service.historialVenta(1))["insumos_entregados"];
-    QCOMPARE(int(delivered.size()), 1);
-    const qint64 entry = delivered[0]["id_insumo_venta"].get<qint64>();
-    QVERIFY(runTask(service.eliminarUsoVenta(entry)).isSuccess());
-    const ApiResponse again = runTask(service.eliminarUsoVenta(entry));
-    QCOMPARE(again.status, 404);
-    QVERIFY(!again.isSuccess());
+    const Json history = j(R"({"venta_id": 1, "insumos_entregados": [{"id_insumo_venta": 40, "id_insumo": 2,
+        "cantidad": 3, "nombre": "Servilletas"}]})");
+    h.reply("GET", "/api/insumos/historial/1", 200, history);
+    QCOMPARE(runTask(service.historialVenta(1)), history);
+    // A refusal of a hand-out carries the backend's words for the screen to say.
+    h.reply("POST", "/api/insumos/registrar-uso", 422,
+        j(R"({"message": "Stock insuficiente de Contenedor para llevar."})"));
     const ApiResponse tooMany = runTask(service.registrarUsoInsumos(
         1, j(R"([{"id_insumo": 3, "cantidad": 100000, "nombre": "Contenedor", "unidad_medida": "und"}])")));
     QCOMPARE(tooMany.status, 422);
+    QVERIFY(!tooMany.isSuccess());
     QCOMPARE(show(tooMany.body["message"]), QStringLiteral("\"Stock insuficiente de Contenedor para llevar.\""));
+    QCOMPARE(h.requestsTo("POST", "/api/insumos/registrar-uso"), 1);
 }
 
 #include "runner/test_registry.h"

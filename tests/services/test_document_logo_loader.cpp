@@ -4,7 +4,8 @@
 #include "support/json_text.h"
 
 #include "core/run_task.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ class TestDocumentLogoLoader : public QObject {
     Q_OBJECT
 
 private:
-    SignedInClient m_api;
+    Testbed m_api;
     QString m_base;
 
     std::vector<FakeBackend::RecordedRequest> logoRequests() const
@@ -57,7 +58,7 @@ private slots:
     {
         // A live session with a token and a tenant: its headers must not leak
         // into the logo's request.
-        QVERIFY(m_api.start(QStringLiteral("demo")));
+        QVERIFY(m_api.signInAs("admin", QStringLiteral("demo")));
         m_base = QString::fromStdString(m_api.backend.baseUrl());
     }
 

@@ -6,7 +6,8 @@
 #include "services/backend_image_fetch.h"
 
 #include "core/run_task.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ class TestImageLoader : public QObject {
     Q_OBJECT
 
 private:
-    SignedInClient m_api;
+    Testbed m_api;
     QString m_base;
 
     int photoRequests(const std::string &path) const
@@ -86,7 +87,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_api.start(QStringLiteral("demo")));
+        QVERIFY(m_api.signInAs("admin", QStringLiteral("demo")));
         m_base = QString::fromStdString(m_api.backend.baseUrl());
     }
 

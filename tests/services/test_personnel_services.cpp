@@ -8,24 +8,26 @@
 #include "services/planillas_service.h"
 #include "services/puestos_service.h"
 #include "services/vacaciones_service.h"
-#include "support/signed_in_client.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <functional>
 
 namespace {
 
 // A write and what it must send.
-struct WriteCase {
+struct PersonnelWriteCase {
     const char *name;
     std::function<QCoro::Task<Json>(std::shared_ptr<ApiClient>)> call;
     const char *path;
     const char *body;
 };
 
-const std::vector<WriteCase> &writeCases()
+const std::vector<PersonnelWriteCase> &personnelWriteCases()
 {
     using C = std::shared_ptr<ApiClient>;
-    static const std::vector<WriteCase> cases {
+    static const std::vector<PersonnelWriteCase> cases {
         { "department create drops nulls",
             [](C c) { return DepartamentosService(c).crearDepartamento(QStringLiteral("Bodega"), std::nullopt, true); },
             "/api/departamentos/store", R"({"nombre":"Bodega","activo":true})" },
@@ -120,12 +122,10 @@ const std::vector<WriteCase> &writeCases()
 class TestPersonnelServices : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    SignedInClient api;
+    Testbed api;
 
 private slots:
-    void initTestCase() { QVERIFY(api.start()); }
+    void initTestCase() { QVERIFY(api.signInAs("admin")); }
     void init() { api.reset(); }
 
     void readsTheListReplies_data()
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, list);
         QFETCH(bool, loaded);
-        api.answer("GET", "/api/departamentos", 200, reply.toStdString());
+        api.replyText("GET", "/api/departamentos", 200, reply.toStdString());
         const Loaded<Json> result = runTask(DepartamentosService(api.client).listarDepartamentos());
         QCOMPARE(compact(result.value), list);
         QCOMPARE(result.loaded, loaded);
@@ -186,7 +186,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, record);
-        api.answer("GET", "/api/planillas/9", 200, reply.toStdString());
+        api.replyText("GET", "/api/planillas/9", 200, reply.toStdString());
         if (record.isEmpty()) {
             QCOMPARE(failureOf(PlanillasService(api.client).obtenerPlanilla(9)),
                 QStringLiteral("FormatException: Respuesta no es un objeto JSON"));
@@ -197,20 +197,22 @@ private slots:
 
     void unwrapsTheContractUnderItsOwnKey()
     {
-        api.answer("GET", "/api/contratos/4", 200, R"({"contrato": {"id": 4}})");
+        api.replyText("GET", "/api/contratos/4", 200, R"({"contrato": {"id": 4}})");
         QCOMPARE(compact(runTask(ContratosService(api.client).obtenerContrato(4))), QStringLiteral(R"({"id":4})"));
         // Another record's key is not descended into: the object itself is the record.
-        api.answer("GET", "/api/contratos/4", 200, R"({"planilla": {"id": 4}})");
+        api.replyText("GET", "/api/contratos/4", 200, R"({"planilla": {"id": 4}})");
         QCOMPARE(compact(runTask(ContratosService(api.client).obtenerContrato(4))),
             QStringLiteral(R"({"planilla":{"id":4}})"));
     }
 
     void readsOneRecordAsAnObject()
     {
+        api.replyText("GET", "/api/puestos/1", 200, R"({"data": {"id": 1, "nombre": "Gerente"}})");
+        api.replyText("GET", "/api/puestos/77", 404, R"({"message": "No encontrado"})");
         const Json puesto = runTask(PuestosService(api.client).obtenerPuesto(1));
         QCOMPARE(puesto["data"]["nombre"], Json("Gerente"));
         QCOMPARE(api.last().path, std::string("/api/puestos/1"));
-        api.answer("GET", "/api/puestos/1", 200, "[1]");
+        api.replyText("GET", "/api/puestos/1", 200, "[1]");
         QVERIFY(failureOf(PuestosService(api.client).obtenerPuesto(1)).startsWith(QLatin1String("TypeError")));
         QVERIFY(failureOf(PuestosService(api.client).obtenerPuesto(77)).contains(QLatin1String("404")));
     }
@@ -218,37 +220,40 @@ private slots:
     void sendsTheWriteBodies_data()
     {
         QTest::addColumn<int>("index");
-        for (std::size_t i = 0; i < writeCases().size(); ++i)
-            QTest::newRow(writeCases()[i].name) << int(i);
+        for (std::size_t i = 0; i < personnelWriteCases().size(); ++i)
+            QTest::newRow(personnelWriteCases()[i].name) << int(i);
     }
     void sendsTheWriteBodies()
     {
         QFETCH(int, index);
-        const WriteCase &c = writeCases()[std::size_t(index)];
-        api.answer("POST", c.path, 200, R"({"data": {"id": 1}})");
+        const PersonnelWriteCase &c = personnelWriteCases()[std::size_t(index)];
+        api.replyText("POST", c.path, 200, R"({"data": {"id": 1}})");
         QCOMPARE(compact(runTask(c.call(api.client))), QStringLiteral(R"({"data":{"id":1}})"));
         QCOMPARE(api.last().method, std::string("POST"));
         QCOMPARE(api.last().path, std::string(c.path));
         QCOMPARE(api.lastBody(), QString::fromUtf8(c.body));
     }
 
-    void createsAndDeletesAgainstTheStore()
+    void deletesTheRecordItCreated()
     {
+        api.replyText("POST", "/api/departamentos/store", 201, R"({"data": {"id": 12, "nombre": "Cocina"}})");
+        api.replyText("DELETE", "/api/departamentos/12", 200, R"({"message": "Registro eliminado"})");
         const Json created
             = runTask(DepartamentosService(api.client)
                           .crearDepartamento(QStringLiteral("Cocina"), QStringLiteral("Producción"), true));
+        QCOMPARE(api.lastBody(), QStringLiteral(R"({"nombre":"Cocina","descripcion":"Producción","activo":true})"));
         const qint64 id = created["data"]["id"].get<qint64>();
-        QVERIFY(!runTask(DepartamentosService(api.client).listarDepartamentos()).value.empty());
         runTask(DepartamentosService(api.client).eliminarDepartamento(id));
         QCOMPARE(api.last().method, std::string("DELETE"));
-        QCOMPARE(api.last().path, "/api/departamentos/" + std::to_string(id));
+        QCOMPARE(api.last().path, std::string("/api/departamentos/12"));
+        QCOMPARE(api.requestsTo("POST", "/api/departamentos/store"), 1);
     }
 
     void aDeletionIgnoresTheReplyBody()
     {
-        api.answer("DELETE", "/api/beneficios/3", 200, R"("borrado")");
+        api.replyText("DELETE", "/api/beneficios/3", 200, R"("borrado")");
         QCOMPARE(failureOf(BeneficiosService(api.client).eliminarBeneficio(3)), QString());
-        api.answer("DELETE", "/api/beneficios/3", 500, R"({"message": "fallo"})");
+        api.replyText("DELETE", "/api/beneficios/3", 500, R"({"message": "fallo"})");
         QVERIFY(!failureOf(BeneficiosService(api.client).eliminarBeneficio(3)).isEmpty());
     }
 
@@ -257,14 +262,14 @@ private slots:
         // Generating keeps what was there ("reemplazar": false), is sent once
         // and hands back the backend's summary; the payroll read back is
         // unwrapped from its "data".
-        api.answer("POST", "/api/planillas/generar-detalles/1", 200,
+        api.replyText("POST", "/api/planillas/generar-detalles/1", 200,
             R"({"message": "Detalles generados", "resumen": {"detalles_creados": 2, "detalles_actualizados": 1}})");
         const Json generated = runTask(PlanillasService(api.client).generarDetallesPlanilla(1));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"reemplazar":false})"));
         QCOMPARE(api.last().path, std::string("/api/planillas/generar-detalles/1"));
         QCOMPARE(api.requestsTo("POST", "/api/planillas/generar-detalles/1"), 1);
         QCOMPARE(compact(generated["resumen"]), QStringLiteral(R"({"detalles_creados":2,"detalles_actualizados":1})"));
-        api.answer("GET", "/api/planillas/1", 200, R"({"data": {"id": 1, "detalles": [{"empleado_id": 1}]}})");
+        api.replyText("GET", "/api/planillas/1", 200, R"({"data": {"id": 1, "detalles": [{"empleado_id": 1}]}})");
         QCOMPARE(compact(runTask(PlanillasService(api.client).obtenerPlanilla(1))["detalles"][0]["empleado_id"]),
             QStringLiteral("1"));
     }
@@ -295,14 +300,15 @@ private slots:
         options.page = page;
         options.busqueda = busqueda;
         options.sucursal_id = sucursal;
+        api.replyText("GET", "/api/empleados", 200, R"({"data": [], "meta": {"current_page": 1, "total": 0}})");
         const Json result = runTask(EmpleadosService(api.client).obtenerEmpleados(options));
         QCOMPARE(QString::fromStdString(api.last().rawQuery), query);
-        QVERIFY(result.contains("meta"));
+        QCOMPARE(compact(result), QStringLiteral(R"({"data":[],"meta":{"current_page":1,"total":0}})"));
     }
 
     void wrapsABareEmployeeList()
     {
-        api.answer("GET", "/api/empleados", 200, R"([{"id": 1}, {"id": 2}, {"id": 3}])");
+        api.replyText("GET", "/api/empleados", 200, R"([{"id": 1}, {"id": 2}, {"id": 3}])");
         EmpleadosListOptions options;
         options.page = 2;
         options.departamento_id = QStringLiteral("4");
@@ -312,7 +318,7 @@ private slots:
         QCOMPARE(page["data"].size(), std::size_t(3));
         QVERIFY(QString::fromStdString(api.last().rawQuery).endsWith(QLatin1String("&departamento_id=4")));
 
-        api.answer("GET", "/api/empleados", 200, R"("nada")");
+        api.replyText("GET", "/api/empleados", 200, R"("nada")");
         const Json empty = runTask(EmpleadosService(api.client).obtenerEmpleados());
         QCOMPARE(compact(empty["data"]), QStringLiteral("[]"));
         QCOMPARE(empty["meta"]["total"], Json(0));
@@ -320,14 +326,15 @@ private slots:
 
     void readsTheEmployeeLookups()
     {
+        api.replyText("GET", "/api/empleados/foraneas", 200, R"({"departamentos": [{"id": 1}], "puestos": []})");
         const Loaded<Json> lookups = runTask(EmpleadosService(api.client).obtenerTablasForaneas());
         QVERIFY(lookups.loaded);
-        QVERIFY(lookups->contains("departamentos"));
+        QCOMPARE(compact(lookups.value), QStringLiteral(R"({"departamentos":[{"id":1}],"puestos":[]})"));
         QVERIFY(api.last().rawQuery.empty());
         runTask(EmpleadosService(api.client).obtenerTablasForaneas(5));
         QCOMPARE(api.last().rawQuery, std::string("empleado_id=5"));
 
-        api.answer("GET", "/api/empleados/foraneas", 200, "[1, 2]");
+        api.replyText("GET", "/api/empleados/foraneas", 200, "[1, 2]");
         const Loaded<Json> odd = runTask(EmpleadosService(api.client).obtenerTablasForaneas());
         QCOMPARE(compact(odd.value), QStringLiteral("{}"));
         QVERIFY(!odd.loaded);
@@ -350,7 +357,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, result);
-        api.answer("GET", "/api/empleados/1", 200, reply.toStdString());
+        api.replyText("GET", "/api/empleados/1", 200, reply.toStdString());
         QCOMPARE(compact(runTask(EmpleadosService(api.client).obtenerEmpleado(1))), result);
     }
 
@@ -360,22 +367,26 @@ private slots:
         form.addField(QStringLiteral("nombre"), QStringLiteral("Rosa"));
         form.addBool(QStringLiteral("activo"), true);
         form.addFile(QStringLiteral("foto"), QStringLiteral("rosa.jpg"), QByteArray("\xff\xd8 jpeg"), "image/jpeg");
+        api.replyText("POST", "/api/empleados/store", 201, R"({"data": {"id": 8, "nombre": "Rosa"}})");
         const Json created = runTask(EmpleadosService(api.client).agregarEmpleado(form));
         QCOMPARE(api.last().path, std::string("/api/empleados/store"));
-        QCOMPARE(api.last().parts.size(), std::size_t(3));
-        QCOMPARE(api.last().parts[2].filename, std::string("rosa.jpg"));
+        QCOMPARE(sentParts(api.last()),
+            (QStringList {
+                QStringLiteral("nombre=Rosa"), QStringLiteral("activo=1"), QStringLiteral("foto=file:rosa.jpg") }));
         QCOMPARE(created["data"]["nombre"], Json("Rosa"));
 
-        api.answer("POST", "/api/empleados/update/1", 200, R"("ok")");
+        api.replyText("POST", "/api/empleados/update/1", 200, R"("ok")");
         QCOMPARE(compact(runTask(EmpleadosService(api.client).editarEmpleado(1, form))), QStringLiteral(R"("ok")"));
     }
 
     void alwaysSendsTheCommissionEmployeeKey()
     {
+        api.replyText("GET", "/api/movimientos-comisiones", 200, R"({"data": [{"id": 1}, {"id": 2}]})");
         const Loaded<Json> all = runTask(ComisionesService(api.client).listarComisiones());
         QCOMPARE(api.last().path, std::string("/api/movimientos-comisiones"));
         QCOMPARE(api.last().rawQuery, std::string("empleado_id"));
         QCOMPARE(all->size(), std::size_t(2));
+        api.replyText("GET", "/api/movimientos-comisiones", 200, R"({"data": [{"id": 2}]})");
         const Loaded<Json> one = runTask(ComisionesService(api.client).listarComisiones(2));
         QCOMPARE(api.last().rawQuery, std::string("empleado_id=2"));
         QCOMPARE(one->size(), std::size_t(1));

@@ -1,7 +1,9 @@
 // The record resource's calls against the fake backend: the path and verb
 // of each form, the JSON or multipart body as given, the reply form applied
 // to the answer, and a call that outlives every other holder of its client.
-#include "stock_harness.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include "data/reply_forms.h"
 #include "services/record_resource.h"
@@ -55,10 +57,10 @@ Q_DECLARE_METATYPE(ResourceCall)
 class TestRecordResource : public QObject {
     Q_OBJECT
 
-    StockHarness h;
+    Testbed h;
 
 private slots:
-    void initTestCase() { QVERIFY(h.start()); }
+    void initTestCase() { QVERIFY(h.signInAs("admin")); }
     void init() { h.reset(); }
 
     void sendsEachCallToItsPathWithItsBody_data();
@@ -147,7 +149,7 @@ void TestRecordResource::sendsEachCallToItsPathWithItsBody()
     QFETCH(QStringList, parts);
     h.reply("*", path.toStdString(), 200, Json::object());
 
-    run(call(h.client));
+    runTask(call(h.client));
     QCOMPARE(h.backend.requests().size(), std::size_t(1));
     const auto request = h.last();
     QCOMPARE(QString::fromStdString(request.method), method);
@@ -218,7 +220,7 @@ void TestRecordResource::turnsTheReplyIntoTheCallsForm()
 
     QString outcome;
     try {
-        outcome = compact(run(call(h.client)));
+        outcome = compact(runTask(call(h.client)));
     } catch (const TypeFailure &) {
         outcome = QStringLiteral("TypeFailure");
     }
@@ -236,7 +238,7 @@ void TestRecordResource::endsACallWhoseClientNoOneElseHolds()
     std::shared_ptr<ApiClient> client = ApiClient::create(h.session.get());
     QCoro::Task<Json> inFlight = record_resource::one(client, QStringLiteral("/mesas"), 3);
     client.reset();
-    QCOMPARE(compact(run(std::move(inFlight))), QStringLiteral(R"({"id":3})"));
+    QCOMPARE(compact(runTask(std::move(inFlight))), QStringLiteral(R"({"id":3})"));
 }
 
 #include "runner/test_registry.h"

@@ -3,17 +3,17 @@
 #include "services/oportunidades_service.h"
 #include "services/pedidos_service.h"
 #include "services/suscripciones_clientes_service.h"
-#include "support/signed_in_client.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 class TestRelationsServices : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    SignedInClient api;
+    Testbed api;
 
 private slots:
-    void initTestCase() { QVERIFY(api.start()); }
+    void initTestCase() { QVERIFY(api.signInAs("admin")); }
     void init() { api.reset(); }
 
     void splitsTheListReplies_data()
@@ -37,7 +37,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, page);
-        api.answer("GET", "/api/pedidos", 200, reply.toStdString());
+        api.replyText("GET", "/api/pedidos", 200, reply.toStdString());
         QCOMPARE(compact(runTask(PedidosService(api.client).listarPedidos(QString(), 4))), page);
     }
 
@@ -56,7 +56,10 @@ private slots:
     {
         QFETCH(QString, q);
         QFETCH(QString, query);
+        api.replyText("GET", "/api/cotizaciones", 200, R"({"data": []})");
+        api.replyText("GET", "/api/actividades", 200, R"({"data": []})");
         runTask(CotizacionesService(api.client).listarCotizaciones(q, 2));
+        QCOMPARE(api.last().path, std::string("/api/cotizaciones"));
         QCOMPARE(QString::fromStdString(api.last().rawQuery), query);
         runTask(ActividadesService(api.client).listarActividades(q, 2));
         QCOMPARE(api.last().path, std::string("/api/actividades"));
@@ -65,7 +68,9 @@ private slots:
 
     void listsOpportunitiesByPageOnly()
     {
+        api.replyText("GET", "/api/oportunidades", 200, R"({"data": []})");
         runTask(OportunidadesService(api.client).listarOportunidades(3));
+        QCOMPARE(api.last().path, std::string("/api/oportunidades"));
         QCOMPARE(api.last().rawQuery, std::string("page=3"));
     }
 
@@ -73,6 +78,9 @@ private slots:
     {
         Json quote = j(R"({"cliente_id": 1, "fecha": "2024-03-05", "total": 150.5, "estado": "borrador",
             "detalles": [{"producto_id": 1, "cantidad": 2}]})");
+        api.replyText("POST", "/api/cotizaciones/store", 201, R"({"data": {"id": 4, "estado": "borrador"}})");
+        api.replyText("POST", "/api/cotizaciones/update/4", 200, R"({"data": {"id": 4, "estado": "borrador"}})");
+        api.replyText("GET", "/api/cotizaciones/4", 200, R"({"data": {"id": 4, "estado": "borrador"}})");
         const Json created = runTask(CotizacionesService(api.client).crearCotizacion(quote));
         QCOMPARE(api.last().path, std::string("/api/cotizaciones/store"));
         QCOMPARE(*api.last().json(), quote);
@@ -80,31 +88,33 @@ private slots:
 
         quote.erase("estado");
         runTask(CotizacionesService(api.client).actualizarCotizacion(id, quote));
-        QCOMPARE(api.last().path, "/api/cotizaciones/update/" + std::to_string(id));
+        QCOMPARE(api.last().path, std::string("/api/cotizaciones/update/4"));
         QCOMPARE(*api.last().json(), quote);
         const Json read = runTask(CotizacionesService(api.client).obtenerCotizacion(id));
+        QCOMPARE(api.last().path, std::string("/api/cotizaciones/4"));
         QCOMPARE(read["data"]["estado"], Json("borrador"));
 
-        api.answer("GET", "/api/actividades/2", 200, "[]");
+        api.replyText("GET", "/api/actividades/2", 200, "[]");
         QVERIFY(failureOf(ActividadesService(api.client).obtenerActividad(2)).startsWith(QLatin1String("TypeError")));
-        api.answer("POST", "/api/oportunidades/store", 422, R"({"message": "La etapa es obligatoria."})");
+        api.replyText("POST", "/api/oportunidades/store", 422, R"({"message": "La etapa es obligatoria."})");
         QVERIFY(failureOf(OportunidadesService(api.client).crearOportunidad(j("{}"))).contains(QLatin1String("422")));
     }
 
     void readsTheLookups()
     {
+        api.replyText("GET", "/api/cotizaciones/foraneas", 200, R"({"clientes": [], "monedas": [{"id": 1}]})");
         const Loaded<Json> foraneas = runTask(CotizacionesService(api.client).obtenerForaneas());
         QVERIFY(foraneas.loaded);
-        QVERIFY(foraneas->contains("monedas"));
-        api.answer("GET", "/api/cotizaciones/foraneas", 200, "[1]");
+        QCOMPARE(compact(foraneas.value), QStringLiteral(R"({"clientes":[],"monedas":[{"id":1}]})"));
+        api.replyText("GET", "/api/cotizaciones/foraneas", 200, "[1]");
         const Loaded<Json> odd = runTask(CotizacionesService(api.client).obtenerForaneas());
         QCOMPARE(compact(odd.value), QStringLiteral("{}"));
         QVERIFY(!odd.loaded);
 
-        api.answer("GET", "/api/oportunidades/foraneas", 200, R"({"data": ["x"]})");
+        api.replyText("GET", "/api/oportunidades/foraneas", 200, R"({"data": ["x"]})");
         QCOMPARE(compact(runTask(OportunidadesService(api.client).obtenerOportunidadesForaneas()).value),
             QStringLiteral(R"(["x"])"));
-        api.answer("GET", "/api/oportunidades/foraneas", 200, R"({"data": {"a": 1}})");
+        api.replyText("GET", "/api/oportunidades/foraneas", 200, R"({"data": {"a": 1}})");
         const Loaded<Json> notList = runTask(OportunidadesService(api.client).obtenerOportunidadesForaneas());
         QCOMPARE(compact(notList.value), QStringLiteral("[]"));
         QVERIFY(!notList.loaded);
@@ -133,38 +143,41 @@ private slots:
         QFETCH(QString, estado);
         QFETCH(QString, plan);
         QFETCH(QString, query);
+        api.replyText("GET", "/api/suscripciones-clientes", 200, R"({"data": [], "meta": {"total": 0}})");
         const Loaded<Json> page
             = runTask(SuscripcionesClientesService(api.client).obtenerSuscripciones(1, busqueda, estado, plan));
         QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes"));
         QCOMPARE(QString::fromStdString(api.last().rawQuery), query);
         QVERIFY(page.loaded);
-        QVERIFY(page->contains("meta"));
+        QCOMPARE(compact(page.value), QStringLiteral(R"({"data":[],"meta":{"total":0}})"));
     }
 
     void readsPlansAndRenewals()
     {
         SuscripcionesClientesService service(api.client);
+        api.replyText("GET", "/api/suscripciones-clientes/planes", 200, R"({"data": []})");
+        api.replyText("GET", "/api/suscripciones-clientes/foraneas", 200, R"({"clientes": [], "planes": []})");
+        api.replyText("GET", "/api/suscripciones-clientes/1/renovaciones", 200, R"({"data": [{"id": 3}], "meta": {}})");
         runTask(service.obtenerPlanes(2, QStringLiteral("oro"), QStringLiteral("1")));
         QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/planes"));
         QCOMPARE(api.last().rawQuery, std::string("page=2&per_page=20&busqueda=oro&activo=1"));
         runTask(service.obtenerPlanes());
         QCOMPARE(api.last().rawQuery, std::string("page=1&per_page=20"));
 
-        QVERIFY(runTask(service.obtenerForaneas())->contains("clientes"));
-        runTask(service.renovarSuscripcion(1, QString(), false, QString()));
+        QCOMPARE(compact(runTask(service.obtenerForaneas()).value), QStringLiteral(R"({"clientes":[],"planes":[]})"));
         const Loaded<Json> renewals = runTask(service.obtenerRenovaciones(1));
         QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/1/renovaciones"));
         QCOMPARE(api.last().rawQuery, std::string("page=1&per_page=20"));
-        QCOMPARE(renewals->at("data").size(), std::size_t(1));
+        QCOMPARE(compact(renewals.value), QStringLiteral(R"({"data":[{"id":3}],"meta":{}})"));
     }
 
     void aListReplyGivesAnEmptyObject()
     {
-        api.answer("GET", "/api/suscripciones-clientes", 200, "[1, 2]");
+        api.replyText("GET", "/api/suscripciones-clientes", 200, "[1, 2]");
         const Loaded<Json> page = runTask(SuscripcionesClientesService(api.client).obtenerSuscripciones());
         QCOMPARE(compact(page.value), QStringLiteral("{}"));
         QVERIFY(!page.loaded);
-        api.answer("POST", "/api/suscripciones-clientes/store", 200, R"("ok")");
+        api.replyText("POST", "/api/suscripciones-clientes/store", 200, R"("ok")");
         QCOMPARE(compact(runTask(SuscripcionesClientesService(api.client).crearSuscripcion({}))), QStringLiteral("{}"));
     }
 
@@ -179,7 +192,10 @@ private slots:
         datos.aplicarMora = true;
         datos.estado = QStringLiteral("activa");
         datos.notas = QStringLiteral("Cliente puntual ");
+        api.replyText("POST", "/api/suscripciones-clientes/store", 201, R"({"data": {"id": 1}})");
+        api.replyText("POST", "/api/suscripciones-clientes/update/1", 200, R"({"data": {"id": 1}})");
         runTask(service.crearSuscripcion(datos));
+        QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/store"));
         QCOMPARE(api.lastBody(),
             QStringLiteral(
                 R"({"cliente_id":1,"plan_id":2,"fecha_inicio":"2024-03-01","aplicar_mora":true,"estado":"activa","notas":"Cliente puntual "})"));
@@ -194,13 +210,16 @@ private slots:
             QStringLiteral(
                 R"({"cliente_id":1,"plan_id":2,"fecha_inicio":"2024-03-01","proximo_pago":"","dia_cobro":15,"monto_personalizado":250.0,"aplicar_mora":true,"estado":"activa"})"));
 
-        api.answer("DELETE", "/api/suscripciones-clientes/9", 200, R"({"message": "Eliminada"})");
+        api.replyText("DELETE", "/api/suscripciones-clientes/9", 200, R"({"message": "Eliminada"})");
         QCOMPARE(compact(runTask(service.eliminarSuscripcion(9))), QStringLiteral(R"({"message":"Eliminada"})"));
     }
 
     void renewsWithOrWithoutASale()
     {
         SuscripcionesClientesService service(api.client);
+        api.replyText("POST", "/api/suscripciones-clientes/1/renovar", 200, R"({"message": "Suscripción renovada"})");
+        api.replyText("POST", "/api/suscripciones-clientes/1/renovar-facturar", 200,
+            R"({"message": "Suscripción renovada", "venta": {"id": 31, "numero_factura": "000-001-01-00000044"}})");
         const Json plain = runTask(service.renovarSuscripcion(1, QString(), false, QStringLiteral(" ")));
         QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/1/renovar"));
         QCOMPARE(api.lastBody(), QStringLiteral(R"({"registrar_mora":false})"));
@@ -218,8 +237,8 @@ private slots:
         QCOMPARE(api.lastBody(),
             QStringLiteral(
                 R"({"fecha_pago":"2024-04-01","registrar_mora":true,"tipo_documento":"factura","metodo_pago":"efectivo","monto_entregado":500.0})"));
-        QVERIFY(invoiced["venta"]["id"].is_number_integer());
-        QVERIFY(invoiced["venta"]["numero_factura"].is_string());
+        QCOMPARE(compact(invoiced["venta"]), QStringLiteral(R"({"id":31,"numero_factura":"000-001-01-00000044"})"));
+        QCOMPARE(api.requestsTo("POST", "/api/suscripciones-clientes/1/renovar-facturar"), 1);
     }
 
     void sendsEveryPlanKey()
@@ -230,6 +249,9 @@ private slots:
         plan.precioMensual = 300.0;
         plan.intervaloMeses = 1;
         plan.activo = true;
+        api.replyText("POST", "/api/suscripciones-clientes/planes/store", 201, R"({"data": {"id": 5}})");
+        api.replyText("POST", "/api/suscripciones-clientes/planes/update/5", 200, R"({"data": {"id": 5}})");
+        api.replyText("DELETE", "/api/suscripciones-clientes/planes/5", 200, R"({"message": "Eliminado"})");
         const Json created = runTask(service.crearPlan(plan));
         QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/planes/store"));
         QCOMPARE(api.lastBody(),
@@ -238,16 +260,16 @@ private slots:
         const qint64 id = created["data"]["id"].get<qint64>();
         plan.tasaMora = 25.0;
         runTask(service.actualizarPlan(id, plan));
-        QCOMPARE(api.last().path, "/api/suscripciones-clientes/planes/update/" + std::to_string(id));
+        QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/planes/update/5"));
         QCOMPARE((*api.last().json())["tasa_mora"], Json(25.0));
         runTask(service.eliminarPlan(id));
         QCOMPARE(api.last().method, std::string("DELETE"));
-        QCOMPARE(api.last().path, "/api/suscripciones-clientes/planes/" + std::to_string(id));
+        QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/planes/5"));
     }
 
     void aFailureTravelsToTheScreen()
     {
-        api.answer("GET", "/api/suscripciones-clientes/foraneas", 500, R"({"message": "Error"})");
+        api.replyText("GET", "/api/suscripciones-clientes/foraneas", 500, R"({"message": "Error"})");
         QVERIFY(failureOf(SuscripcionesClientesService(api.client).obtenerForaneas()).contains(QLatin1String("500")));
     }
 };

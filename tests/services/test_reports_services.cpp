@@ -3,17 +3,16 @@
 #include "services/negocio_inteligente_service.h"
 #include "services/reportes_service.h"
 #include "support/json_text.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 class TestReportsServices : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    SignedInClient api;
+    Testbed api;
 
 private slots:
-    void initTestCase() { QVERIFY(api.start()); }
+    void initTestCase() { QVERIFY(api.signInAs("admin")); }
     void init() { api.reset(); }
 
     // The dashboard models.
@@ -110,7 +109,7 @@ private slots:
 
     void asksForTheSummary()
     {
-        api.answer("GET", "/api/dashboard/resumen", 200,
+        api.replyText("GET", "/api/dashboard/resumen", 200,
             R"({"top_productos": [{"producto": "Café molido", "total": "150.50", "unidades": 3}]})");
         const DashboardResumen resumen
             = runTask(DashboardService(api.client).obtenerResumen(QString(), QStringLiteral("2024-03-31")));
@@ -127,13 +126,13 @@ private slots:
 
     void acceptsOnlyStatus200()
     {
-        api.answer("GET", "/api/dashboard/resumen", 204, "");
+        api.replyText("GET", "/api/dashboard/resumen", 204, "");
         QCOMPARE(failureOf(DashboardService(api.client).obtenerResumen(QString(), QString())),
             QStringLiteral("Exception: Error HTTP 204"));
-        api.answer("GET", "/api/dashboard/resumen", 201, R"({"ingresos": 1})");
+        api.replyText("GET", "/api/dashboard/resumen", 201, R"({"ingresos": 1})");
         QCOMPARE(failureOf(DashboardService(api.client).obtenerResumen(QString(), QString())),
             QStringLiteral("Exception: Error HTTP 201"));
-        api.answer("GET", "/api/dashboard/resumen", 200, "[]");
+        api.replyText("GET", "/api/dashboard/resumen", 200, "[]");
         QVERIFY(failureOf(DashboardService(api.client).obtenerResumen(QString(), QString()))
                     .startsWith(QLatin1String("TypeError")));
     }
@@ -153,7 +152,8 @@ private slots:
                 [&] { return service.obtenerBalanceIngredientesProductos(desde, hasta); } },
         };
         for (const auto &[path, call] : calls) {
-            QVERIFY(runTask(call()).is_object());
+            api.reply("GET", path, 200, j(R"({"data": [], "totales": {}})"));
+            QCOMPARE(compact(runTask(call())), QStringLiteral(R"({"data":[],"totales":{}})"));
             QCOMPARE(api.last().path, path);
             QCOMPARE(api.last().rawQuery, std::string("fecha_desde=2024-01-01&fecha_hasta=2024-12-31"));
         }
@@ -162,7 +162,9 @@ private slots:
         runTask(service.obtenerBalanceIngredientesProductos(desde, hasta, QString()));
         QCOMPARE(api.last().rawQuery, std::string("fecha_desde=2024-01-01&fecha_hasta=2024-12-31"));
 
+        api.reply("GET", "/api/reportes/clientes-saldo-favor", 200, j(R"({"data": []})"));
         runTask(service.obtenerClientesSaldoFavor(QStringLiteral("  ana ")));
+        QCOMPARE(api.last().path, std::string("/api/reportes/clientes-saldo-favor"));
         QCOMPARE(api.last().rawQuery, std::string("q=ana"));
         runTask(service.obtenerClientesSaldoFavor(QStringLiteral("  ")));
         QCOMPARE(api.last().rawQuery, std::string());
@@ -170,7 +172,7 @@ private slots:
 
     void refusesAReportThatIsNoObject()
     {
-        api.answer("GET", "/api/reportes/ganancias", 200, "[1]");
+        api.replyText("GET", "/api/reportes/ganancias", 200, "[1]");
         QCOMPARE(failureOf(ReportesService(api.client).obtenerGanancias(QString(), QString())),
             QStringLiteral("Exception: Respuesta inválida del reporte"));
     }
@@ -198,7 +200,7 @@ private slots:
         QFETCH(QString, body);
         const auto given
             = [](const QString &t) { return t == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(t); };
-        api.answer("POST", "/api/reportes/ventas-atributos", 200, R"({"data": []})");
+        api.replyText("POST", "/api/reportes/ventas-atributos", 200, R"({"data": []})");
         runTask(ReportesService(api.client)
                     .obtenerVentasPorAtributos(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"),
                         given(categoria), given(marca), j(R"([{"atributo_id": 3, "valor": "Rojo"}])")));
@@ -219,6 +221,9 @@ private slots:
         meta.fechaInicio = QStringLiteral("2024-03-01");
         meta.fechaFin = QStringLiteral("2024-03-31");
         meta.estado = QStringLiteral("   ");
+        api.reply("POST", "/api/negocio-inteligente/metas/store", 201, j(R"({"data": {"id": 6}})"));
+        api.reply("POST", "/api/negocio-inteligente/metas/update/6", 200, j(R"({"data": {"id": 6}})"));
+        api.reply("DELETE", "/api/negocio-inteligente/metas/6", 200, j(R"({"message": "Registro eliminado"})"));
         const Json created = runTask(service.crearMeta(meta));
         QCOMPARE(api.last().path, std::string("/api/negocio-inteligente/metas/store"));
         QCOMPARE(api.lastBody(),
@@ -235,12 +240,10 @@ private slots:
             QStringLiteral(
                 R"({"nombre":"Ventas de marzo","valor_objetivo":50000.0,"valor_actual":1200.5,"tipo":"ventas","asignado_a":2,"fecha_inicio":"2024-03-01","fecha_fin":"2024-03-31","estado":"activa"})"));
 
-        const Loaded<Json> metas = runTask(service.obtenerMetas());
-        QVERIFY(metas.loaded);
-        QCOMPARE(metas->size(), std::size_t(1));
         QCOMPARE(runTask(service.eliminarMeta(id))["message"], Json("Registro eliminado"));
         QCOMPARE(api.last().method, std::string("DELETE"));
-        QCOMPARE(runTask(service.obtenerMetas())->size(), std::size_t(0));
+        QCOMPARE(api.last().path, std::string("/api/negocio-inteligente/metas/6"));
+        QCOMPARE(api.requestsTo("POST", "/api/negocio-inteligente/metas/store"), 1);
     }
 
     void readsTheGoalList_data()
@@ -260,7 +263,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, goals);
         QFETCH(bool, loaded);
-        api.answer("GET", "/api/negocio-inteligente/metas", 200, reply.toStdString());
+        api.replyText("GET", "/api/negocio-inteligente/metas", 200, reply.toStdString());
         const Loaded<Json> metas = runTask(NegocioInteligenteService(api.client).obtenerMetas());
         QCOMPARE(compact(metas.value), goals);
         QCOMPARE(metas.loaded, loaded);
@@ -269,18 +272,24 @@ private slots:
     void generatesTheBusinessReport()
     {
         NegocioInteligenteService service(api.client);
+        api.reply("POST", "/api/negocio-inteligente/reporte/generar", 200,
+            j(R"({"message": "Reporte generado", "reporte": {"id": 3, "fecha": "2024-03-05"}})"));
+        api.reply(
+            "GET", "/api/negocio-inteligente/estado", 200, j(R"({"reporte_hoy": {"id": 3}, "metas_activas": 1})"));
         const Json generated = runTask(service.generarReporte());
         QCOMPARE(api.last().method, std::string("POST"));
         QCOMPARE(api.last().path, std::string("/api/negocio-inteligente/reporte/generar"));
         QVERIFY(api.last().body.empty());
-        QVERIFY(generated["reporte"].is_object());
+        QCOMPARE(compact(generated),
+            QStringLiteral(R"({"message":"Reporte generado","reporte":{"id":3,"fecha":"2024-03-05"}})"));
         const Loaded<Json> estado = runTask(service.obtenerEstado());
         QVERIFY(estado.loaded);
-        QCOMPARE(estado->at("reporte_hoy")["id"], generated["reporte"]["id"]);
+        QCOMPARE(api.last().path, std::string("/api/negocio-inteligente/estado"));
+        QCOMPARE(compact(estado.value), QStringLiteral(R"({"reporte_hoy":{"id":3},"metas_activas":1})"));
 
-        api.answer("GET", "/api/negocio-inteligente/estado", 200, R"("apagado")");
+        api.replyText("GET", "/api/negocio-inteligente/estado", 200, R"("apagado")");
         QVERIFY(!runTask(service.obtenerEstado()).loaded);
-        api.answer("POST", "/api/negocio-inteligente/reporte/generar", 200, "[1]");
+        api.replyText("POST", "/api/negocio-inteligente/reporte/generar", 200, "[1]");
         QCOMPARE(compact(runTask(service.generarReporte())), QStringLiteral("{}"));
     }
 };

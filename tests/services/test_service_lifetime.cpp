@@ -3,7 +3,9 @@
 // never touch the gone service. Every backend reply here is held back, the
 // service is dropped right after the call starts, and the call is then run to
 // its end; the AddressSanitizer build catches any read of the freed service.
-#include "stock_harness.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include "services/cajas_service.h"
 #include "services/compras_service.h"
@@ -63,10 +65,10 @@ Q_DECLARE_METATYPE(std::vector<Held>)
 class TestServiceLifetime : public QObject {
     Q_OBJECT
 
-    StockHarness h;
+    Testbed h;
 
 private slots:
-    void initTestCase() { QVERIFY(h.start()); }
+    void initTestCase() { QVERIFY(h.signInAs("admin")); }
     void init() { h.reset(); }
 
     void endsACallWhoseServiceWasDestroyed_data();
@@ -164,7 +166,7 @@ void TestServiceLifetime::endsACallWhoseServiceWasDestroyed()
     }
 
     QCoro::Task<Json> inFlight = call(h.client);
-    QCOMPARE(compact(run(std::move(inFlight))), result);
+    QCOMPARE(compact(runTask(std::move(inFlight))), result);
 
     QStringList requests;
     for (const auto &request : h.backend.requests())

@@ -1,6 +1,8 @@
-#include "service_harness.h"
 #include "services/master_tenants_service.h"
 #include "services/self_registration_service.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include <QTest>
 
@@ -62,7 +64,7 @@ const std::vector<RequestCase> &masterCases()
 class TestTenancyServices : public QObject {
     Q_OBJECT
 
-    ServiceHarness h;
+    Testbed h;
     std::shared_ptr<ApiClient> publicClient;
 
     // The request of a public call: its path, "X-Tenant: public", no session.
@@ -82,7 +84,7 @@ class TestTenancyServices : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(h.start());
+        QVERIFY(h.signInAs("admin", QStringLiteral("demo")));
         publicClient = ApiClient::createPublic();
     }
 
@@ -127,7 +129,7 @@ void TestTenancyServices::confirmsTheEmailCode()
     QFETCH(QString, reply);
     QFETCH(QString, token);
     h.reset();
-    h.replyRaw("POST", "/api/public/email-verify/confirm", 200, reply.toStdString());
+    h.replyText("POST", "/api/public/email-verify/confirm", 200, reply.toStdString());
     SelfRegistrationService service(publicClient);
     QCOMPARE(runTask(service.confirmEmailOtp(QStringLiteral(" 123456 "), QStringLiteral(" Ana@Correo.hn"))), token);
     QCOMPARE(show(sentPublicly("/api/public/email-verify/confirm").value_or(Json())),
@@ -216,7 +218,7 @@ void TestTenancyServices::wrapsOperatorRepliesThatAreNoObject()
     h.reset();
     h.reply("GET", "/api/master/tenants", 200, j(R"([{"id": "acme"}])"));
     QCOMPARE(show(runTask(service.obtenerTenants(100))), QStringLiteral(R"({"data":[{"id":"acme"}]})"));
-    h.replyRaw("POST", "/api/master/tenants/acme/estado", 200, "");
+    h.replyText("POST", "/api/master/tenants/acme/estado", 200, "");
     QCOMPARE(show(runTask(service.actualizarEstadoTenant(QStringLiteral("Activo"), QStringLiteral("acme")))),
         QStringLiteral(R"({"data":null})"));
     h.reply("GET", "/api/master/notifications/ntfy/config", 403, j(R"({"message": "No"})"));

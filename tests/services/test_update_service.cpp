@@ -2,9 +2,11 @@
 // the download from a loopback update host with its digest check, the
 // installer script (checked by bash and run in a sandbox of stand-in macOS
 // commands) and the installer's argument list through the recording runner.
-#include "service_harness.h"
 #include "services/update_service.h"
 #include "support/hostile_server.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 #include "support/update_platform.h"
 
 #include <QCryptographicHash>
@@ -196,7 +198,7 @@ struct RunningProgram {
 class TestUpdateService : public QObject {
     Q_OBJECT
 
-    ServiceHarness m_bed;
+    Testbed m_bed;
 
     QString hostBase() const
     {
@@ -204,7 +206,7 @@ class TestUpdateService : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_bed.start()); }
+    void initTestCase() { QVERIFY(m_bed.signInAs("admin", QStringLiteral("demo"))); }
     void init() { m_bed.reset(); }
 
     void comparesVersions_data()

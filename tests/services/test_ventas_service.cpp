@@ -1,6 +1,8 @@
 #include "models/ventas_response.h"
-#include "service_harness.h"
 #include "services/ventas_service.h"
+#include "support/json_text.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 
 #include "data/api_error.h"
 
@@ -8,18 +10,18 @@
 
 namespace {
 
-template<typename F> auto ventas(F f)
+template<typename F> auto ventasCall(F f)
 {
     return sends<VentasService>(f);
 }
 
-const std::vector<RequestCase> &requestCases()
+const std::vector<RequestCase> &ventasRequestCases()
 {
     static const std::vector<RequestCase> cases {
         { "list with a search and a page sends tipo_saldo all",
-            ventas([](VentasService &s) { return s.obtenerVentas(QStringLiteral("Ana"), 2); }), "GET", "/api/ventas",
-            { { "page", "2" }, { "busqueda", "Ana" }, { "tipo_saldo", "all" } }, std::nullopt },
-        { "list sends every filter in order", ventas([](VentasService &s) {
+            ventasCall([](VentasService &s) { return s.obtenerVentas(QStringLiteral("Ana"), 2); }), "GET",
+            "/api/ventas", { { "page", "2" }, { "busqueda", "Ana" }, { "tipo_saldo", "all" } }, std::nullopt },
+        { "list sends every filter in order", ventasCall([](VentasService &s) {
              VentasFiltros f;
              f.clienteId = 4;
              f.estado = QStringLiteral("Facturada");
@@ -36,83 +38,74 @@ const std::vector<RequestCase> &requestCases()
                 { "estado", "Facturada" }, { "fecha_desde", "2025-03-01" }, { "fecha_hasta", "2025-03-15" },
                 { "cliente_id", "4" }, { "tipo_saldo", "deuda_pendiente" }, { "tipo_registro", "Apartado" } },
             std::nullopt },
-        { "list without a balance filter sends only the page", ventas([](VentasService &s) {
+        { "list without a balance filter sends only the page", ventasCall([](VentasService &s) {
              VentasFiltros f;
              f.tipoSaldo.clear();
              return s.obtenerVentas(QString(), 1, f);
          }),
             "GET", "/api/ventas", { { "page", "1" } }, std::nullopt },
-        { "one sale", ventas([](VentasService &s) { return s.obtenerVenta(7); }), "GET", "/api/ventas/7", {},
+        { "one sale", ventasCall([](VentasService &s) { return s.obtenerVenta(7); }), "GET", "/api/ventas/7", {},
             std::nullopt },
-        { "store", ventas([](VentasService &s) { return s.agregarVenta(j(R"({"cliente_id": 2, "items": []})")); }),
+        { "store", ventasCall([](VentasService &s) { return s.agregarVenta(j(R"({"cliente_id": 2, "items": []})")); }),
             "POST", "/api/ventas/store", {}, j(R"({"cliente_id": 2, "items": []})") },
-        { "update", ventas([](VentasService &s) { return s.editarVenta(7, j(R"({"solo_actualizar": true})")); }),
+        { "update", ventasCall([](VentasService &s) { return s.editarVenta(7, j(R"({"solo_actualizar": true})")); }),
             "POST", "/api/ventas/update/7", {}, j(R"({"solo_actualizar": true})") },
-        { "invoice", ventas([](VentasService &s) {
+        { "invoice", ventasCall([](VentasService &s) {
              return s.facturar(7, j(R"({"edit_lock_token": "t", "cliente_id": null, "condicion_pago": "Contado"})"));
          }),
             "POST", "/api/ventas/facturar/7", {},
             j(R"({"edit_lock_token": "t", "cliente_id": null, "condicion_pago": "Contado"})") },
-        { "invoice data", ventas([](VentasService &s) { return s.obtenerFactura(7); }), "GET", "/api/ventas/factura/7",
-            {}, std::nullopt },
-        { "annul", ventas([](VentasService &s) {
+        { "invoice data", ventasCall([](VentasService &s) { return s.obtenerFactura(7); }), "GET",
+            "/api/ventas/factura/7", {}, std::nullopt },
+        { "annul", ventasCall([](VentasService &s) {
              return s.anularVenta(7, QStringLiteral("Reversión de venta por administrador"));
          }),
             "POST", "/api/ventas/7/anular", {}, j(R"({"notas": "Reversión de venta por administrador"})") },
         { "notes",
-            ventas([](VentasService &s) { return s.actualizarNotasVenta(7, QStringLiteral("Entregar a las 5")); }),
+            ventasCall([](VentasService &s) { return s.actualizarNotasVenta(7, QStringLiteral("Entregar a las 5")); }),
             "POST", "/api/ventas/7/notas", {}, j(R"({"notas": "Entregar a las 5"})") },
-        { "partial payment", ventas([](VentasService &s) {
+        { "partial payment", ventasCall([](VentasService &s) {
              return s.abonar(7, j(R"({"pagos": [{"metodo": "Efectivo", "monto": 50.0}]})"));
          }),
             "POST", "/api/ventas/7/abonar", {}, j(R"({"pagos": [{"metodo": "Efectivo", "monto": 50.0}]})") },
-        { "payment adjustment", ventas([](VentasService &s) { return s.ajustarPagos(7, j(R"({"pagos": []})")); }),
+        { "payment adjustment", ventasCall([](VentasService &s) { return s.ajustarPagos(7, j(R"({"pagos": []})")); }),
             "POST", "/api/ventas/ajuste/7", {}, j(R"({"pagos": []})") },
-        { "delete", ventas([](VentasService &s) { return s.eliminarVenta(7); }), "DELETE", "/api/ventas/7", {},
+        { "delete", ventasCall([](VentasService &s) { return s.eliminarVenta(7); }), "DELETE", "/api/ventas/7", {},
             std::nullopt },
-        { "history", ventas([](VentasService &s) { return s.listarHistorial(QStringLiteral("7")); }), "GET",
+        { "history", ventasCall([](VentasService &s) { return s.listarHistorial(QStringLiteral("7")); }), "GET",
             "/api/ventas/7/history", {}, std::nullopt, Json::array() },
-        { "sales of a product", ventas([](VentasService &s) { return s.obtenerVentasPorProducto(3, 12); }), "GET",
+        { "sales of a product", ventasCall([](VentasService &s) { return s.obtenerVentasPorProducto(3, 12); }), "GET",
             "/api/ventas/producto/12", { { "page", "3" } }, std::nullopt },
         { "sellers always send the branch, even empty",
-            ventas([](VentasService &s) { return s.obtenerVendedores(QString()); }), "GET", "/api/ventas/vendedores",
-            { { "sucursal", "" } }, std::nullopt },
-        { "kitchen orders", ventas([](VentasService &s) { return s.obtenerOrdenesCocina(); }), "GET",
+            ventasCall([](VentasService &s) { return s.obtenerVendedores(QString()); }), "GET",
+            "/api/ventas/vendedores", { { "sucursal", "" } }, std::nullopt },
+        { "kitchen orders", ventasCall([](VentasService &s) { return s.obtenerOrdenesCocina(); }), "GET",
             "/api/ventas/cocina", {}, std::nullopt },
-        { "kitchen state",
-            ventas([](VentasService &s) { return s.actualizarEstadoCocina(7, QStringLiteral("Listo para Entrega")); }),
+        { "kitchen state", ventasCall([](VentasService &s) {
+             return s.actualizarEstadoCocina(7, QStringLiteral("Listo para Entrega"));
+         }),
             "POST", "/api/ventas/7/estado-cocina", {}, j(R"({"estado_cocina": "Listo para Entrega"})") },
         { "acquire without a token sends an empty object",
-            ventas([](VentasService &s) { return s.acquireEditLock(7); }), "POST", "/api/ventas/7/edit-lock/acquire",
-            {}, Json::object() },
+            ventasCall([](VentasService &s) { return s.acquireEditLock(7); }), "POST",
+            "/api/ventas/7/edit-lock/acquire", {}, Json::object() },
         { "acquire with a blank token sends an empty object",
-            ventas([](VentasService &s) { return s.acquireEditLock(7, QStringLiteral("   ")); }), "POST",
+            ventasCall([](VentasService &s) { return s.acquireEditLock(7, QStringLiteral("   ")); }), "POST",
             "/api/ventas/7/edit-lock/acquire", {}, Json::object() },
         { "heartbeat sends the token trimmed",
-            ventas([](VentasService &s) { return s.heartbeatEditLock(7, QStringLiteral(" tok-1 ")); }), "POST",
+            ventasCall([](VentasService &s) { return s.heartbeatEditLock(7, QStringLiteral(" tok-1 ")); }), "POST",
             "/api/ventas/7/edit-lock/heartbeat", {}, j(R"({"edit_lock_token": "tok-1"})") },
         { "release sends the token trimmed",
-            ventas([](VentasService &s) { return s.releaseEditLock(7, QStringLiteral("  tok-1\t")); }), "POST",
+            ventasCall([](VentasService &s) { return s.releaseEditLock(7, QStringLiteral("  tok-1\t")); }), "POST",
             "/api/ventas/7/edit-lock/release", {}, j(R"({"edit_lock_token": "tok-1"})") },
         { "combo check",
-            ventas([](VentasService &s) { return s.checkCombos(j(R"([{"product_id": 5, "quantity": 2}])")); }), "POST",
-            "/api/pos/check-combos", {}, j(R"({"items": [{"product_id": 5, "quantity": 2}]})") },
-        { "tables for the point of sale", ventas([](VentasService &s) { return s.obtenerMesas(); }), "GET",
+            ventasCall([](VentasService &s) { return s.checkCombos(j(R"([{"product_id": 5, "quantity": 2}])")); }),
+            "POST", "/api/pos/check-combos", {}, j(R"({"items": [{"product_id": 5, "quantity": 2}]})") },
+        { "tables for the point of sale", ventasCall([](VentasService &s) { return s.obtenerMesas(); }), "GET",
             "/api/mesas", {}, std::nullopt },
-        { "branches for the point of sale", ventas([](VentasService &s) { return s.obtenerSucursales(); }), "GET",
+        { "branches for the point of sale", ventasCall([](VentasService &s) { return s.obtenerSucursales(); }), "GET",
             "/api/gastos/sucursales", {}, std::nullopt, Json::array() },
     };
     return cases;
-}
-
-// A client of a port where nothing listens.
-std::shared_ptr<ApiClient> unreachableClient(AuthService *auth)
-{
-    const QString kept = ClientSettings::configured().baseUrl;
-    ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:1");
-    auto client = ApiClient::create(auth);
-    ClientSettings::configured().baseUrl = kept;
-    return client;
 }
 
 } // namespace
@@ -120,12 +113,10 @@ std::shared_ptr<ApiClient> unreachableClient(AuthService *auth)
 class TestVentasService : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
-    ServiceHarness h;
+    Testbed h;
 
 private slots:
-    void initTestCase() { QVERIFY(h.start()); }
+    void initTestCase() { QVERIFY(h.signInAs("admin", QStringLiteral("demo"))); }
 
     void sendsEachRequestShape_data();
     void sendsEachRequestShape();
@@ -143,20 +134,20 @@ private slots:
     void historyIsAListOfEntries_data();
     void historyIsAListOfEntries();
     void encodesTheHistoryIdAsOneSegment();
-    void storedSaleIsListedInvoicedAndLocked();
+    void carriesASaleFromItsStoreToItsInvoice();
 };
 
 void TestVentasService::sendsEachRequestShape_data()
 {
     QTest::addColumn<int>("index");
-    for (size_t i = 0; i < requestCases().size(); ++i)
-        QTest::newRow(requestCases()[i].name) << int(i);
+    for (size_t i = 0; i < ventasRequestCases().size(); ++i)
+        QTest::newRow(ventasRequestCases()[i].name) << int(i);
 }
 
 void TestVentasService::sendsEachRequestShape()
 {
     QFETCH(int, index);
-    checkRequestCase(h, requestCases()[size_t(index)]);
+    checkRequestCase(h, ventasRequestCases()[size_t(index)]);
 }
 
 void TestVentasService::postsTheSaleFormUnchanged()
@@ -182,11 +173,7 @@ void TestVentasService::postsTheSaleFormUnchanged()
         const auto r = h.last();
         QCOMPARE(QString::fromStdString(r.path), QString::fromStdString(path));
         checkSessionHeaders(h, r);
-        QStringList sent;
-        for (const auto &part : r.parts)
-            sent << QString::fromStdString(
-                part.name + "=" + (part.filename.empty() ? part.content : "file:" + part.filename));
-        QCOMPARE(sent,
+        QCOMPARE(sentParts(r),
             QStringList({ "cliente_id=", "solo_actualizar=1", "items[0][producto_id]=1", "items[1][producto_id]=2",
                 "pagos[0][monto]=12.50", "pagos[0][recibo]=file:recibo_0.bin" }));
         QCOMPARE(QByteArray::fromStdString(r.parts.back().content), QByteArray("\x89PNG", 4));
@@ -217,7 +204,7 @@ void TestVentasService::pagedListsNeedExactly200AndAnObject()
     QFETCH(QString, body);
     QFETCH(QString, outcome);
     h.reset();
-    h.replyRaw("GET", byProduct ? "/api/ventas/producto/3" : "/api/ventas", status, body.toStdString());
+    h.replyText("GET", byProduct ? "/api/ventas/producto/3" : "/api/ventas", status, body.toStdString());
     VentasService service(h.client);
     Json result;
     std::exception_ptr failure;
@@ -307,7 +294,7 @@ void TestVentasService::sellersNeverFail()
     QFETCH(QString, body);
     QFETCH(QString, sellers);
     h.reset();
-    h.replyRaw("GET", "/api/ventas/vendedores", status, body.toStdString());
+    h.replyText("GET", "/api/ventas/vendedores", status, body.toStdString());
     VentasService service(h.client);
     QCOMPARE(show(runTask(service.obtenerVendedores(QStringLiteral("1")))), sellers);
 }
@@ -331,14 +318,14 @@ void TestVentasService::kitchenOrdersTakeTheDataList()
     QFETCH(QString, body);
     QFETCH(QString, orders);
     h.reset();
-    h.replyRaw("GET", "/api/ventas/cocina", 200, body.toStdString());
+    h.replyText("GET", "/api/ventas/cocina", 200, body.toStdString());
     VentasService service(h.client);
     QCOMPARE(show(runTask(service.obtenerOrdenesCocina())), orders);
 }
 
 void TestVentasService::posListsNeverFail()
 {
-    VentasService offline(unreachableClient(h.auth.get()));
+    VentasService offline(unreachableClient(h.session.get()));
     QCOMPARE(show(runTask(offline.obtenerMesas())), QStringLiteral("{}"));
     QCOMPARE(show(runTask(offline.obtenerSucursales())), QStringLiteral("[]"));
     QCOMPARE(show(runTask(offline.obtenerVendedores(QString()))), QStringLiteral("[]"));
@@ -374,7 +361,7 @@ void TestVentasService::historyIsAListOfEntries()
     QFETCH(QString, body);
     QFETCH(QString, outcome);
     h.reset();
-    h.replyRaw("GET", "/api/ventas/8/history", 200, body.toStdString());
+    h.replyText("GET", "/api/ventas/8/history", 200, body.toStdString());
     VentasService service(h.client);
     QString result;
     try {
@@ -397,34 +384,47 @@ void TestVentasService::encodesTheHistoryIdAsOneSegment()
     QCOMPARE(QString::fromStdString(h.last().rawQuery), QString());
 }
 
-// Against the demo store: a stored sale shows in the list, takes the lock,
-// is invoiced with its number and is then read back as an invoice.
-void TestVentasService::storedSaleIsListedInvoicedAndLocked()
+// A sale's way through the service: stored, read in the list, locked,
+// invoiced under the lock, released; each step one request, the backend's
+// replies read as the screens need them.
+void TestVentasService::carriesASaleFromItsStoreToItsInvoice()
 {
     h.reset();
     VentasService service(h.client);
-    const Json stored
-        = runTask(service.agregarVenta(j(R"({"mesa_id": null, "cliente_id": 2, "tipo_documento": "Factura",
+    const Json sale = j(R"({"mesa_id": null, "cliente_id": 2, "tipo_documento": "Factura",
         "tipo_registro": "Venta", "condicion_pago": "Contado", "costo_envio": 0.0, "propina": 0.0,
-        "items": [{"producto_id": 1, "cantidad": 2, "precio": 25.0}], "pagos": []})")));
+        "items": [{"producto_id": 1, "cantidad": 2, "precio": 25.0}], "pagos": []})");
+    h.reply("POST", "/api/ventas/store", 201, j(R"({"venta": {"id": 21, "estado": "Pendiente", "total": 50.0}})"));
+    const Json stored = runTask(service.agregarVenta(sale));
+    QCOMPARE(*h.last().json(), sale);
     const qint64 id = stored["venta"]["id"].get<qint64>();
+    QCOMPARE(id, qint64(21));
 
+    h.reply("GET", "/api/ventas", 200, j(R"({"data": [{"id": 21, "estado": "Pendiente", "total": "50.00",
+        "numero_factura": null, "cliente": {"id": 2, "nombre": "María López"}}],
+        "meta": {"current_page": 1, "last_page": 1, "total": 1}})"));
     const VentasResponse page = VentasResponse::fromJson(runTask(service.obtenerVentas(QString(), 1)));
-    const auto listed
-        = std::find_if(page.ventas.begin(), page.ventas.end(), [&](const Venta &v) { return v.id == id; });
-    QVERIFY(listed != page.ventas.end());
-    QCOMPARE(listed->estado, QStringLiteral("Pendiente"));
-    QCOMPARE(listed->clienteNombre, std::optional<QString>(QStringLiteral("María López")));
-    QCOMPARE(listed->total, 50.0);
-    QCOMPARE(listed->numeroFactura, QString());
+    QCOMPARE(page.ventas.size(), 1);
+    const Venta &listed = page.ventas.first();
+    QCOMPARE(listed.id, id);
+    QCOMPARE(listed.estado, QStringLiteral("Pendiente"));
+    QCOMPARE(listed.clienteNombre, std::optional<QString>(QStringLiteral("María López")));
+    QCOMPARE(listed.total, 50.0);
+    QCOMPARE(listed.numeroFactura, QString());
 
+    h.reply("POST", "/api/ventas/21/edit-lock/acquire", 200,
+        j(R"({"lock": {"token": "tok-21", "expires_at": "2024-03-05T14:35:00Z"}})"));
+    h.reply("POST", "/api/ventas/21/edit-lock/heartbeat", 200,
+        j(R"({"lock": {"token": "tok-21", "expires_at": "2024-03-05T14:40:00Z"}})"));
     const Json lock = runTask(service.acquireEditLock(id));
     const QString token = QString::fromStdString(lock["lock"]["token"].get<std::string>());
-    QVERIFY(!token.isEmpty());
+    QCOMPARE(token, QStringLiteral("tok-21"));
     const Json renewed = runTask(service.heartbeatEditLock(id, token));
+    QCOMPARE(h.lastBody(), QStringLiteral(R"({"edit_lock_token":"tok-21"})"));
     QCOMPARE(show(renewed["lock"]["token"]), show(lock["lock"]["token"]));
 
-    // Someone else's write is refused while the lock is held.
+    // Someone else's write refused while the lock is held fails with its status.
+    h.reply("POST", "/api/ventas/update/21", 409, j(R"({"message": "La venta está siendo editada."})"));
     QCOMPARE(describe(failureIn(service.editarVenta(id, j(R"({"edit_lock_token": "another"})")))),
         QStringLiteral("HttpError 409: El servidor respondió con el estado HTTP 409."));
 
@@ -433,23 +433,28 @@ void TestVentasService::storedSaleIsListedInvoicedAndLocked()
     invoice["cliente_id"] = 2;
     invoice["condicion_pago"] = "Contado";
     invoice["pagos"] = j(R"([{"metodo": "Efectivo", "monto": 50.0, "monto_entregado": 100.0}])");
+    h.reply("POST", "/api/ventas/facturar/21", 200,
+        j(R"({"venta": {"id": 21, "estado": "Facturada", "numero_factura": "000-001-01-00000043"}})"));
     const Json invoiced = runTask(service.facturar(id, invoice));
-    const std::string number = invoiced["venta"]["numero_factura"].get<std::string>();
-    // The next number of the branch's authorisation, whose counter stands at 42.
-    QCOMPARE(QString::fromStdString(number), QStringLiteral("000-001-01-00000043"));
+    QCOMPARE(*h.last().json(), invoice);
+    QCOMPARE(show(invoiced["venta"]["numero_factura"]), QStringLiteral("\"000-001-01-00000043\""));
+    h.reply("POST", "/api/ventas/21/edit-lock/release", 200, j(R"({"released": true})"));
     runTask(service.releaseEditLock(id, token));
+    QCOMPARE(h.lastBody(), QStringLiteral(R"({"edit_lock_token":"tok-21"})"));
+    h.reply("POST", "/api/ventas/21/edit-lock/heartbeat", 409, j(R"({"message": "La reserva expiró."})"));
     QCOMPARE(describe(failureIn(service.heartbeatEditLock(id, token))),
         QStringLiteral("HttpError 409: El servidor respondió con el estado HTTP 409."));
 
-    const Json factura = runTask(service.obtenerFactura(id));
-    QCOMPARE(show(factura["venta"]["numero_factura"]), show(Json(number)));
-    QCOMPARE(show(factura["venta"]["estado"]), QStringLiteral("\"Facturada\""));
-    QCOMPARE(factura["venta"]["saldo_pendiente"].get<double>(), 0.0);
-    QVERIFY(factura["empresa"].contains("rtn"));
+    const Json shown = j(R"({"venta": {"id": 21, "numero_factura": "000-001-01-00000043", "estado": "Facturada",
+        "saldo_pendiente": 0}, "empresa": {"rtn": "08019000000000"}})");
+    h.reply("GET", "/api/ventas/factura/21", 200, shown);
+    QCOMPARE(runTask(service.obtenerFactura(id)), shown);
 
-    QVERIFY(runTask(service.listarHistorial(QString::number(id))).size() >= 2);
+    h.reply("POST", "/api/ventas/facturar/21", 422, j(R"({"message": "La venta ya fue facturada."})"));
     QCOMPARE(describe(failureIn(service.facturar(id, Json::object()))),
         QStringLiteral("HttpError 422: El servidor respondió con el estado HTTP 422."));
+    QCOMPARE(h.requestsTo("POST", "/api/ventas/store"), 1);
+    QCOMPARE(h.requestsTo("POST", "/api/ventas/facturar/21"), 2);
 }
 
 #include "runner/test_registry.h"

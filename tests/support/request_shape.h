@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/api_client.h"
+#include "core/client_settings.h"
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "support/testbed.h"
@@ -127,4 +128,43 @@ template<typename Service, typename F> std::function<QCoro::Task<void>(std::shar
         Service service(std::move(client));
         co_await f(service);
     };
+}
+
+// A multipart request's parts as "name=value", a file as "name=file:<its name>".
+inline QStringList sentParts(const FakeBackend::RecordedRequest &r)
+{
+    QStringList sent;
+    for (const auto &part : r.parts)
+        sent << QString::fromStdString(
+            part.name + "=" + (part.filename.empty() ? part.content : "file:" + part.filename));
+    return sent;
+}
+
+// The names of a multipart request's parts, in order.
+inline std::vector<std::string> partNames(const FakeBackend::RecordedRequest &r)
+{
+    std::vector<std::string> names;
+    for (const auto &part : r.parts)
+        names.push_back(part.name);
+    return names;
+}
+
+// The value of a multipart field; none when it was not sent.
+inline std::optional<std::string> partValue(const FakeBackend::RecordedRequest &r, const std::string &name)
+{
+    for (const auto &part : r.parts) {
+        if (part.name == name)
+            return part.content;
+    }
+    return std::nullopt;
+}
+
+// A configured client of a port where nothing listens.
+inline std::shared_ptr<ApiClient> unreachableClient(AuthService *auth)
+{
+    const QString kept = ClientSettings::configured().baseUrl;
+    ClientSettings::configured().baseUrl = QStringLiteral("http://127.0.0.1:1");
+    auto client = ApiClient::create(auth);
+    ClientSettings::configured().baseUrl = kept;
+    return client;
 }

@@ -164,6 +164,19 @@ void installProductRoutes(FakeRouteTable &routes)
     routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
         std::vector<Json> products = filteredProducts(store, request);
         sortProducts(products, query(request, "orden").value_or(std::string()));
+        // The list carries each product's category, brand, tax and unit as
+        // records, as the backend loads its relations.
+        static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
+            { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
+        for (Json &product : products) {
+            for (const auto &[resource, key] : relations) {
+                const auto id = idOf(field(product, key));
+                const Json *record
+                    = id ? store.find(std::string(resource) == "unidades" ? "unidad" : resource, *id) : nullptr;
+                if (record && !product.contains(resource))
+                    product[resource] = *record;
+            }
+        }
         return std::optional(ok(page(products, request)));
     });
 
@@ -286,6 +299,33 @@ void installProductRoutes(FakeRouteTable &routes)
             return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
         if (!unlimited(*product) && cantidad > num(field(*product, "existencias")))
             return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
+        // The stock leaves the origin and reaches the destination, in the
+        // product's own count and in its stock per branch.
+        if (!unlimited(*product)) {
+            (*product)["existencias"] = num(field(*product, "existencias")) - cantidad;
+            const auto origen = idOf(field(fields, "sucursal_origen_id"));
+            const auto destino = idOf(field(fields, "sucursal_destino_id"));
+            if ((*product)["stocks_por_sucursal"].is_array()) {
+                bool reached = false;
+                for (Json &row : (*product)["stocks_por_sucursal"]) {
+                    const auto branch = idOf(field(row, "sucursal_id"));
+                    if (branch == origen)
+                        row["existencias"] = num(field(row, "existencias")) - cantidad;
+                    else if (branch == destino) {
+                        row["existencias"] = num(field(row, "existencias")) + cantidad;
+                        reached = true;
+                    }
+                }
+                if (!reached && destino) {
+                    Json branch = Json { { "id", *destino } };
+                    if (const Json *record = store.find("sucursales", *destino))
+                        branch["nombre"] = field(*record, "nombre");
+                    (*product)["stocks_por_sucursal"].push_back(
+                        Json { { "sucursal_id", *destino }, { "existencias", cantidad }, { "sucursal", branch } });
+                }
+            }
+            (*product)["updated_at"] = Store::now();
+        }
         addMovement(store, *product, "transferencia", cantidad,
             "Transferencia a sucursal " + text(field(fields, "sucursal_destino_id")),
             field(fields, "sucursal_origen_id"));

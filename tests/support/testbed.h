@@ -65,6 +65,12 @@ struct Testbed {
     // A session restored from storage with no backend behind it: what guard
     // and menu decisions need. No request is made.
     void restoreOffline(const Json &userRecord, bool superTenant = false);
+    // The same for a user ("Prueba", id 1) of one role holding these
+    // permission names: what guard and menu tests decide on.
+    void restoreAs(const QString &role, const QStringList &permissions, bool superTenant = false)
+    {
+        restoreOffline(userHolding(permissions, role, 1, "Prueba"), superTenant);
+    }
 
     // A user record with one role holding these permission names.
     static Json userHolding(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"), int id = 7,

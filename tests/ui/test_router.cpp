@@ -4,7 +4,7 @@
 #include "core/auth_service.h"
 #include "core/run_task.h"
 #include "data/app_error.h"
-#include "support/test_session.h"
+#include "support/testbed.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/leave_guard.h"
@@ -106,14 +106,14 @@ protected:
 // A router over the small table whose every page is an editorPage, counting
 // the pages it builds; its view is shown so that input reaches it.
 struct EditorRouter {
-    Session session;
+    Testbed bed;
     std::unique_ptr<Router> router;
     int builds = 0;
 
     EditorRouter()
     {
-        session.signIn("Cajero", { "items.ver", "items.crear" });
-        router = std::make_unique<Router>(session.auth.get(), session.prefs);
+        bed.restoreAs("Cajero", { "items.ver", "items.crear" });
+        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
         QList<Route> table = smallTable();
         for (Route &r : table) {
             r.builder = [this](const RouteState &state, PageContext &) {
@@ -377,11 +377,11 @@ void RouterTest::guardsDecideWhereALocationLands()
     QFETCH(QString, location);
     QFETCH(QString, landing);
 
-    Session session;
-    session.prefs->setBool(route_locations::tourViewedKey, true);
+    Testbed bed;
+    bed.prefs->setBool(route_locations::tourViewedKey, true);
     if (signedIn)
-        session.signIn(role, permissions, superTenant);
-    RouteResolver resolver(session.auth.get(), session.prefs);
+        bed.restoreAs(role, permissions, superTenant);
+    RouteResolver resolver(bed.session.get(), bed.prefs);
     resolver.setRoutes(smallTable());
     const Resolution r = runTask(resolver.resolve(location));
     QCOMPARE(r.state.location, landing);
@@ -421,11 +421,11 @@ void RouterTest::sendsAnAdministratorToTheTourFromHomeOnly()
     QFETCH(QString, location);
     QFETCH(QString, landing);
 
-    Session session;
+    Testbed bed;
     if (flag.isValid())
-        session.prefs->setValue(route_locations::tourViewedKey, flag);
-    session.signIn(role, { "items.ver" });
-    RouteResolver resolver(session.auth.get(), session.prefs);
+        bed.prefs->setValue(route_locations::tourViewedKey, flag);
+    bed.restoreAs(role, { "items.ver" });
+    RouteResolver resolver(bed.session.get(), bed.prefs);
     resolver.setRoutes(smallTable());
     const Resolution r = runTask(resolver.resolve(location));
     QCOMPARE(r.state.location, landing);
@@ -447,9 +447,9 @@ void RouterTest::unreadableIntegerParameterGivesTheErrorOutcome()
 {
     QFETCH(QString, location);
     QFETCH(bool, readable);
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    RouteResolver resolver(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    RouteResolver resolver(bed.session.get(), bed.prefs);
     resolver.setRoutes(smallTable());
     const Resolution r = runTask(resolver.resolve(location));
     QCOMPARE(r.state.location, location);
@@ -485,9 +485,9 @@ void RouterTest::stopsAfterFiveRedirectsInARow()
 
 void RouterTest::pushAndPopKeepTheCoveredPage()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver", "items.crear" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver", "items.crear" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     int builds = 0;
     for (Route &r : table) {
@@ -534,9 +534,9 @@ void RouterTest::pushAndPopKeepTheCoveredPage()
 
 void RouterTest::goReplacesTheWholeStack()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     for (Route &r : table)
         r.builder = [](const RouteState &state, PageContext &) { return editorPage(state); };
@@ -558,10 +558,10 @@ void RouterTest::goReplacesTheWholeStack()
 
 void RouterTest::notFoundPageHasNoShellAndGoesHome()
 {
-    Session session;
-    session.prefs->setBool(route_locations::tourViewedKey, true);
-    session.signIn("Cajero", {});
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.prefs->setBool(route_locations::tourViewedKey, true);
+    bed.restoreAs("Cajero", {});
+    Router router(bed.session.get(), bed.prefs);
     router.setRoutes(smallTable());
     int framed = 0;
     router.setShellFactory([&framed](QWidget *screen, const RouteState &) {
@@ -599,9 +599,9 @@ void RouterTest::notFoundPageHasNoShellAndGoesHome()
 
 void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     router.setRoutes(smallTable());
     QList<QString> framedPatterns;
     router.setShellFactory([&framedPatterns](QWidget *screen, const RouteState &state) {
@@ -653,8 +653,8 @@ void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
     // Signed out, the way home is the login page itself (home would only
     // send there with a "session ended" reason).
     {
-        Session signedOut;
-        Router outside(signedOut.auth.get(), signedOut.prefs);
+        Testbed signedOut;
+        Router outside(signedOut.session.get(), signedOut.prefs);
         outside.setRoutes(smallTable());
         runTask(outside.go("/login?desde=registro"));
         home = outside.currentPage()->findChild<QPushButton *>("unavailableHomeButton");
@@ -681,9 +681,9 @@ void RouterTest::unregisteredRouteShowsTheUnavailablePageInTheShell()
 
 void RouterTest::unreadableIdShowsTheErrorPageWithoutBuilding()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     bool built = false;
     table[4].builder = [&built](const RouteState &state, PageContext &) {
@@ -704,9 +704,9 @@ void RouterTest::unreadableIdShowsTheErrorPageWithoutBuilding()
 
 void RouterTest::failingBuilderShowsTheErrorPage()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     table[2].builder = [](const RouteState &, PageContext &) -> QWidget * { throw DataError("sin datos"); };
     table[3].builder = [](const RouteState &, PageContext &) -> QWidget * { return nullptr; };
@@ -717,16 +717,16 @@ void RouterTest::failingBuilderShowsTheErrorPage()
     QVERIFY(page);
     QVERIFY2(page->message().contains("sin datos"), qPrintable(page->message()));
 
-    session.signIn("Cajero", { "items.crear" });
+    bed.restoreAs("Cajero", { "items.crear" });
     runTask(router.go("/items/nuevo"));
     QVERIFY(qobject_cast<RouteFailurePage *>(router.currentPage()));
 }
 
 void RouterTest::handsTheExtraValueAndOneClientPerPage()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver", "items.crear" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver", "items.crear" });
+    Router router(bed.session.get(), bed.prefs);
     auto shared = ApiClient::createPlain();
     router.setSharedClient(shared);
     QList<Route> table = smallTable();
@@ -752,7 +752,7 @@ void RouterTest::handsTheExtraValueAndOneClientPerPage()
     QCOMPARE(first, second);
     QVERIFY(first != shared);
     QCOMPARE(sharedSeen, shared);
-    QCOMPARE(sessionSeen, session.auth.get());
+    QCOMPARE(sessionSeen, bed.session.get());
     QCOMPARE(routerSeen, &router);
 
     std::shared_ptr<ApiClient> previous = first;
@@ -763,9 +763,9 @@ void RouterTest::handsTheExtraValueAndOneClientPerPage()
 
 void RouterTest::lastRequestedNavigationWins()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     QStringList built;
     for (Route &r : table) {
@@ -789,9 +789,9 @@ void RouterTest::lastRequestedNavigationWins()
 
 void RouterTest::slowerOlderNavigationIsDropped()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     QStringList built;
     for (Route &r : table) {
@@ -823,9 +823,9 @@ void RouterTest::slowerOlderNavigationIsDropped()
 
 void RouterTest::popDropsTheNavigationUnderway()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     QStringList built;
     for (Route &r : table) {
@@ -848,9 +848,9 @@ void RouterTest::popDropsTheNavigationUnderway()
 
 void RouterTest::builderAskingForAnotherLocationGivesWayToIt()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     QPointer<QWidget> leftBehind;
     std::optional<QCoro::Task<void>> onward;
@@ -876,9 +876,9 @@ void RouterTest::builderAskingForAnotherLocationGivesWayToIt()
 
 void RouterTest::failingRedirectFailsTheNavigationAndKeepsThePage()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     for (Route &r : table)
         r.builder = [](const RouteState &state, PageContext &) { return editorPage(state); };
@@ -905,9 +905,9 @@ void RouterTest::failingRedirectFailsTheNavigationAndKeepsThePage()
 
 void RouterTest::routerDeletedMidNavigationEndsItsTask()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver" });
-    auto router = std::make_unique<Router>(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver" });
+    auto router = std::make_unique<Router>(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     bool built = false;
     for (Route &r : table) {
@@ -1072,9 +1072,9 @@ void RouterTest::openingAPlaceInTheStackShowsItAsItWas()
 
 void RouterTest::aPushedPagesAppBarGoesBack()
 {
-    Session session;
-    session.signIn("Cajero", { "items.ver", "items.crear" });
-    Router router(session.auth.get(), session.prefs);
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver", "items.crear" });
+    Router router(bed.session.get(), bed.prefs);
     QList<Route> table = smallTable();
     int ownBack = 0;
     for (Route &r : table) {

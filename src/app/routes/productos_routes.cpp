@@ -1,11 +1,36 @@
 #include "app/routes/modules.h"
 
+#include "screens/productos/productos_screen.h"
+#include "services/empresa_service.h"
+#include "services/productos_service.h"
+#include "ui/app_shared.h"
+
+namespace {
+
+// The list and the global lookup: both services on the page's one client.
+QWidget *productosPage(const RouteState &state, PageContext &context, bool global)
+{
+    ProductosScreen::Deps deps;
+    deps.productos = std::make_shared<ProductosService>(context.client());
+    deps.empresa = std::make_shared<EmpresaService>(context.client());
+    deps.session = context.session;
+    deps.nav = context.navigator();
+    deps.opener = AppShared::current().urlOpener;
+    return new ProductosScreen(std::move(deps), global, state.query);
+}
+
+} // namespace
+
 namespace route_modules {
 
 void productos(RouteTable &t, const RouteServices &)
 {
-    t.add("/productos", perm("productos.ver"));
-    t.add("/productos/consulta-global", perm("productos.ver"));
+    t.add("/productos", perm("productos.ver")).page([](const RouteState &state, PageContext &context) {
+        return productosPage(state, context, false);
+    });
+    t.add("/productos/consulta-global", perm("productos.ver")).page([](const RouteState &state, PageContext &context) {
+        return productosPage(state, context, true);
+    });
     t.add("/productos/nuevo", perm("productos.crear"));
     t.add("/productos/ver/:id", perm("productos.ver"));
     t.add("/productos/:id/ventas", perm("ventas.ver"));

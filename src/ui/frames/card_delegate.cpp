@@ -144,8 +144,7 @@ QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
 QRect CardDelegate::actionRect(const QRect &rowRect, int i) const
 {
     const QRect card = rowRect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
-    const int count = int(m_actions.size());
-    const int left = card.right() - cardPadding - count * row_actions::cellSize + 1;
+    const int left = card.right() - cardPadding - actionSlots() * row_actions::cellSize + 1;
     return QRect(
         left + i * row_actions::cellSize, card.top() + cardPadding / 2, row_actions::cellSize, row_actions::cellSize);
 }
@@ -163,23 +162,71 @@ std::pair<QString, QString> CardDelegate::lineOf(const QModelIndex &index, int c
     return { label, value.replace(QLatin1Char('\n'), QStringLiteral(" · ")) };
 }
 
+QList<std::pair<QString, QString>> CardDelegate::linesOf(const QModelIndex &index) const
+{
+    QList<std::pair<QString, QString>> out;
+    if (m_ownLines.isEmpty()) {
+        for (int column : lineColumns(index.model()))
+            out << lineOf(index, column);
+        return out;
+    }
+    const Json *record = recordOf(index);
+    if (!record)
+        return out;
+    for (const CardLine &line : m_ownLines) {
+        QString value = line.value ? line.value(*record) : QString();
+        if (value.isEmpty())
+            continue;
+        out.append({ line.labelOf ? line.labelOf(*record) : line.label,
+            value.replace(QLatin1Char('\n'), QStringLiteral(" · ")) });
+    }
+    return out;
+}
+
 QStringList CardDelegate::lines(const QModelIndex &index) const
 {
     QStringList out;
-    for (int column : lineColumns(index.model())) {
-        const auto [label, value] = lineOf(index, column);
+    for (const auto &[label, value] : linesOf(index))
         out << label + value;
-    }
     return out;
+}
+
+QString CardDelegate::titleOf(const QModelIndex &index) const
+{
+    const Json *record = m_title ? recordOf(index) : nullptr;
+    return record ? m_title(*record) : index.model()->index(index.row(), m_titleColumn).data().toString();
+}
+
+QString CardDelegate::subtitleOf(const QModelIndex &index) const
+{
+    const Json *record = m_subtitle ? recordOf(index) : nullptr;
+    return record ? m_subtitle(*record).simplified() : QString();
+}
+
+std::optional<CardDelegate::Tile> CardDelegate::tileOf(const QModelIndex &index) const
+{
+    const Json *record = m_tile ? recordOf(index) : nullptr;
+    return record ? std::optional(m_tile(*record)) : std::nullopt;
+}
+
+const QPixmap &CardDelegate::glyphPixmap(const QString &icon, const QColor &color, int size) const
+{
+    const QString key
+        = icon + QLatin1Char('#') + color.name(QColor::HexArgb) + QLatin1Char('@') + QString::number(size);
+    auto it = m_glyphPixmaps.find(key);
+    if (it == m_glyphPixmaps.end())
+        it = m_glyphPixmaps.insert(key, material_icons::icon(icon, color, size).pixmap(size, size));
+    return *it;
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetrics plain(option.font);
     const QFontMetrics bold(titleFontOf(option.font));
-    const int lines = int(lineColumns(index.model()).size());
+    const int lines = int(linesOf(index).size()) + (subtitleOf(index).isEmpty() ? 0 : 1);
     const int title = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
-    const int height = 2 * cardMarginY + 2 * cardPadding + title + lines * (plain.height() + lineGap);
+    const int text = title + lines * (plain.height() + lineGap);
+    const int height = 2 * cardMarginY + 2 * cardPadding + (m_tile ? std::max(text, tileSize) : text);
     return QSize(option.rect.width() > 0 ? option.rect.width() : 300, height);
 }
 
@@ -204,25 +251,56 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QFontMetrics plain(option.font);
     const QFont boldFont = titleFontOf(option.font);
     const QFontMetrics bold(boldFont);
-    const int actionsWidth = int(m_actions.size()) * row_actions::cellSize;
+    const int actionsWidth = actionSlots() * row_actions::cellSize;
     const int titleHeight = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
-    QRect titleRect(card.left() + cardPadding, card.top() + cardPadding, card.width() - 2 * cardPadding - actionsWidth,
-        titleHeight);
+    int left = card.left() + cardPadding;
+    if (const std::optional<Tile> tile = tileOf(index)) {
+        const QRect square(left, card.top() + cardPadding, tileSize, tileSize);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        // A clear tint of the tone: a notice's own would read as grey on a small square.
+        const QColor ink = style_roles::color(tile->tone, pal);
+        const QColor base = pal.color(QPalette::Base);
+        const double share = style_roles::isDark(pal) ? 0.28 : 0.16;
+        painter->setBrush(QColor::fromRgbF(float(base.redF() + (ink.redF() - base.redF()) * share),
+            float(base.greenF() + (ink.greenF() - base.greenF()) * share),
+            float(base.blueF() + (ink.blueF() - base.blueF()) * share)));
+        painter->drawRoundedRect(QRectF(square), 10, 10);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const QPixmap &icon = glyphPixmap(tile->icon, style_roles::color(tile->iconTone.value_or(tile->tone), pal), 28);
+        painter->drawPixmap(square.center() - QPoint(icon.width() / 2, icon.height() / 2) + QPoint(1, 1), icon);
+        left += tileSize + cardPadding;
+    }
+    const int lineWidth = card.right() - cardPadding - left + 1;
+    QRect titleRect(left, card.top() + cardPadding, lineWidth - actionsWidth, titleHeight);
     painter->setPen(textColor);
     painter->setFont(boldFont);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        bold.elidedText(model->index(index.row(), m_titleColumn).data().toString(), Qt::ElideRight, titleRect.width()));
+        bold.elidedText(titleOf(index), Qt::ElideRight, titleRect.width()));
 
     painter->setFont(option.font);
     int y = titleRect.bottom() + 1;
-    const int lineWidth = card.width() - 2 * cardPadding;
-    for (int column : lineColumns(model)) {
-        const auto [label, value] = lineOf(index, column);
-        const QRect line(card.left() + cardPadding, y + lineGap, lineWidth, plain.height());
+    if (const QString subtitle = subtitleOf(index); !subtitle.isEmpty()) {
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        painter->setFont(small);
+        painter->setPen(pal.color(QPalette::PlaceholderText));
+        const QRect line(left, y + lineGap, lineWidth, plain.height());
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, lineWidth));
+        painter->setFont(option.font);
+        y += plain.height() + lineGap;
+    }
+    const QList<int> columns = lineColumns(model);
+    const QList<std::pair<QString, QString>> lines = linesOf(index);
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto &[label, value] = lines[i];
+        const QRect line(left, y + lineGap, lineWidth, plain.height());
         painter->setPen(pal.color(QPalette::PlaceholderText));
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, label);
         const int labelWidth = plain.horizontalAdvance(label);
-        const QModelIndex cell = model->index(index.row(), column);
+        // A line of a column takes that cell's colour and weight.
+        const QModelIndex cell = m_ownLines.isEmpty() ? model->index(index.row(), columns[i]) : QModelIndex();
         const QVariant color = cell.data(Qt::ForegroundRole);
         painter->setPen(color.canConvert<QColor>() ? color.value<QColor>() : textColor);
         const QVariant font = cell.data(Qt::FontRole);
@@ -234,6 +312,14 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         y += plain.height() + lineGap;
     }
 
+    if (m_menu && !m_actions.isEmpty()) {
+        const QRect cell = actionRect(option.rect, 0);
+        const QPixmap &dots
+            = glyphPixmap(QStringLiteral("more_vert"), iconColorOf(option, index, false), row_actions::iconSize);
+        painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), dots);
+        painter->restore();
+        return;
+    }
     const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false), &option.palette);
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
@@ -249,8 +335,14 @@ bool CardDelegate::editorEvent(
 {
     if (event->type() == QEvent::MouseButtonRelease && !m_actions.isEmpty()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int hit = hitAction(
-            mouse->position().toPoint(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+        const QPoint pos = mouse->position().toPoint();
+        if (m_menu) {
+            if (!actionRect(option.rect, 0).contains(pos))
+                return QStyledItemDelegate::editorEvent(event, model, option, index);
+            emit menuRequested(index, pos);
+            return true;
+        }
+        const int hit = hitAction(pos, int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
         if (hit >= 0) {
             emit actionClicked(hit, index);
             return true;
@@ -316,6 +408,13 @@ bool RowActionsDelegate::editorEvent(
 bool CardDelegate::helpEvent(
     QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    if (event->type() == QEvent::ToolTip && m_menu) {
+        if (!m_actions.isEmpty() && actionRect(option.rect, 0).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), QStringLiteral("Acciones"), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
     if (event->type() == QEvent::ToolTip
         && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
         return true;
@@ -329,4 +428,47 @@ bool RowActionsDelegate::helpEvent(
         && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
         return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+SubtitleDelegate::SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_subtitle(std::move(subtitle))
+{
+}
+
+QString SubtitleDelegate::subtitleOf(const QModelIndex &index) const
+{
+    const Json *record = m_subtitle ? recordOf(index) : nullptr;
+    return record ? m_subtitle(*record).simplified() : QString();
+}
+
+void SubtitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString subtitle = subtitleOf(index);
+    if (subtitle.isEmpty())
+        return QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString title = item.text;
+    item.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
+    QFont small = item.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFontMetrics titleMetrics(item.font), smallMetrics(small);
+    const int top = text.top() + (text.height() - titleMetrics.height() - smallMetrics.height()) / 2;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(QRect(text.left(), top, text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(title, Qt::ElideRight, text.width()));
+    painter->setFont(small);
+    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    painter->drawText(QRect(text.left(), top + titleMetrics.height(), text.width(), smallMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(subtitle, Qt::ElideRight, text.width()));
+    painter->restore();
 }

@@ -5,10 +5,14 @@
 #pragma once
 
 #include "ui/frames/row_actions.h"
+#include "ui/style_roles.h"
 
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
 
 // The row actions' icons drawn once per colour: painting never renders a
 // glyph, and a change of theme, a selected row or a tinted one gets icons
@@ -40,13 +44,42 @@ public:
     struct CardLine {
         QString label;
         std::function<QString(const Json &record)> value;
+        // A label that depends on the record or on the screen's state; it
+        // takes the place of `label` when set.
+        std::function<QString(const Json &record)> labelOf = {};
     };
     void setCardLine(int column, CardLine line) { m_cardLines.insert(column, std::move(line)); }
+    // The card's own lines, in this order, instead of one per column; a line
+    // whose value is empty is left out of that card.
+    void setOwnLines(QList<CardLine> lines) { m_ownLines = std::move(lines); }
+    // The card's title, instead of the title column's text.
+    void setTitle(std::function<QString(const Json &record)> title) { m_title = std::move(title); }
+    // A line of small muted text under the title, left out when empty.
+    void setSubtitle(std::function<QString(const Json &record)> subtitle) { m_subtitle = std::move(subtitle); }
+    // A square tile at the card's start: the icon in the tone's colour on the
+    // tone's tint, telling the record's state at a glance.
+    struct Tile {
+        QString icon;
+        style_roles::Tone tone = style_roles::Tone::Muted;
+        // The icon's own tone, when it differs from the tile's.
+        std::optional<style_roles::Tone> iconTone = std::nullopt;
+    };
+    void setTile(std::function<Tile(const Json &record)> tile) { m_tile = std::move(tile); }
+    // The tile of a row's card, none without a tile.
+    std::optional<Tile> tileOf(const QModelIndex &index) const;
+    // The title and the muted line of a row's card.
+    QString titleOf(const QModelIndex &index) const;
+    QString subtitleOf(const QModelIndex &index) const;
+    static constexpr int tileSize = 48;
     // The lines a row's card shows under its title, each label and value.
     QStringList lines(const QModelIndex &index) const;
     void setRowActions(QList<RowAction> actions);
+    // The row's actions behind one three-dot button instead of one icon each.
+    void setActionsAsMenu(bool menu) { m_menu = menu; }
+    bool actionsAsMenu() const { return m_menu; }
 
-    // Where a card of `rowRect` draws action `i` (for hit tests and tests).
+    // Where a card of `rowRect` draws action `i` (for hit tests and tests);
+    // with the actions as a menu, slot 0 is the menu's button.
     QRect actionRect(const QRect &rowRect, int i) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -57,19 +90,32 @@ public:
 
 signals:
     void actionClicked(int action, const QModelIndex &index);
+    // The menu button of the card at `index`, pressed at `pos` of the view's viewport.
+    void menuRequested(const QModelIndex &index, const QPoint &pos);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 
 private:
+    // How many action slots a card draws.
+    int actionSlots() const { return m_actions.isEmpty() ? 0 : (m_menu ? 1 : int(m_actions.size())); }
     QList<int> lineColumns(const QAbstractItemModel *model) const;
+    // Each line of the card of `index`'s row: its label and one-line value.
+    QList<std::pair<QString, QString>> linesOf(const QModelIndex &index) const;
+    const QPixmap &glyphPixmap(const QString &icon, const QColor &color, int size) const;
     // The label and the one-line value of `column` on the card of `index`'s row.
     std::pair<QString, QString> lineOf(const QModelIndex &index, int column) const;
 
     QList<int> m_hidden;
     int m_titleColumn = 0;
     QHash<int, CardLine> m_cardLines;
+    QList<CardLine> m_ownLines;
+    std::function<QString(const Json &)> m_title;
+    std::function<QString(const Json &)> m_subtitle;
+    std::function<Tile(const Json &)> m_tile;
+    mutable QHash<QString, QPixmap> m_glyphPixmaps;
+    bool m_menu = false;
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
 };
@@ -98,4 +144,18 @@ protected:
 private:
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
+};
+
+// A table cell of two lines: the cell's text, and under it a line of small
+// muted text from the record (a description), when there is one.
+class SubtitleDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent = nullptr);
+
+    QString subtitleOf(const QModelIndex &index) const;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    std::function<QString(const Json &)> m_subtitle;
 };

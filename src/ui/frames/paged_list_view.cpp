@@ -177,6 +177,11 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         ignoreNextCardClick();
         runAction(action, index.row());
     });
+    m_cardDelegate->setActionsAsMenu(m_options.cardActionsMenu);
+    connect(m_cardDelegate, &CardDelegate::menuRequested, this, [this](const QModelIndex &, const QPoint &pos) {
+        ignoreNextCardClick();
+        openContextMenu(m_cards, pos);
+    });
     // The view reports a click that a delegate took as a click all the same.
     connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (!std::exchange(m_ignoreCardClick, false))
@@ -378,6 +383,12 @@ QCoro::Task<void> PagedListView::load(int page)
         }
         emit pageShown();
     });
+}
+
+void PagedListView::addFooterWidget(QWidget *widget)
+{
+    auto *footer = qobject_cast<QHBoxLayout *>(m_totalLabel->parentWidget()->layout());
+    footer->insertWidget(1 + m_footerExtras++, widget);
 }
 
 void PagedListView::showRecord(Json record)

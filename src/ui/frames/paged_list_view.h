@@ -76,6 +76,7 @@ public:
         int filtersWideWidth = -1;
         int actionsColumn = -1; // the model column that shows the row actions
         bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
+        bool cardActionsMenu = false; // a card's actions behind one three-dot button
         // Narrow: the search field stays in sight with the filters panel's
         // filter-list button beside it (FiltersPanel::useOptionsLayout).
         bool narrowOptions = false;
@@ -107,6 +108,8 @@ public:
     QLabel *totalLabel() const { return m_totalLabel; }
     QLabel *pageLabel() const { return m_pageLabel; }
     QLabel *emptyLabel() const { return m_empty; }
+    // Puts a control of the screen's own in the footer, after the total.
+    void addFooterWidget(QWidget *widget);
     // Shown while a load has run for longer than veilDelayMs.
     QWidget *busyOverlay() const { return m_overlay; }
     static constexpr int veilDelayMs = 150;
@@ -180,6 +183,7 @@ private:
     QLabel *m_empty;
     QWidget *m_overlay;
     QLabel *m_totalLabel;
+    int m_footerExtras = 0;
     QToolButton *m_previous;
     QLabel *m_pageLabel;
     QToolButton *m_next;

@@ -7,7 +7,7 @@
 #include "core/theme_notifier.h"
 #include "pdf_support/pdf_read.h"
 #include "support/recording_print_platform.h"
-#include "support/test_session.h"
+#include "support/testbed.h"
 #include "ui/app_shared.h"
 #include "ui/frames/app_bar.h"
 #include "ui/pdf_preview_widget.h"
@@ -121,10 +121,10 @@ private slots:
 
     void countReceiptNamesTheUserAndPrints()
     {
-        Session session;
-        session.signIn(QStringLiteral("Cajero"), {});
+        Testbed bed;
+        bed.restoreAs(QStringLiteral("Cajero"), {});
         auto *screen = new ConteoEfectivoTicketScreen(
-            QStringLiteral("Recibo conteo"), sampleCount(), session.auth.get(), m_platform, fixedNow, m_window.get());
+            QStringLiteral("Recibo conteo"), sampleCount(), bed.session.get(), m_platform, fixedNow, m_window.get());
         m_window->show();
         QCOMPARE(screen->preview()->state(), PdfPreviewWidget::State::Ready);
         const QString shown = pdftest::pdfPlainText(screen->preview()->pdf());

@@ -11,7 +11,8 @@
 #include "services/ventas_service.h"
 #include "support/json_text.h"
 #include "support/recording_print_platform.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/toast_service.h"
 
@@ -78,7 +79,7 @@ private:
     CartaScreenDeps deps(bool withMonedas = true);
     void scriptSale(qint64 id, Json venta);
 
-    SignedInClient m_api;
+    Testbed m_api;
     bool m_started = false;
     std::shared_ptr<MemoryPreferences> m_prefs;
     std::shared_ptr<RecordingPrintPlatform> m_platform;
@@ -87,7 +88,7 @@ private:
 
 void TestLetterScreens::initTestCase()
 {
-    m_started = m_api.start();
+    m_started = m_api.signInAs("admin");
     ToastService::setDisplayDuration(std::chrono::milliseconds(60000));
 }
 

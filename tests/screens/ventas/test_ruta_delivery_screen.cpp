@@ -11,7 +11,8 @@
 #include "screens/ventas/held_gate.h"
 #include "services/ventas_service.h"
 #include "support/recording_print_platform.h"
-#include "support/signed_in_client.h"
+#include "support/request_shape.h"
+#include "support/testbed.h"
 #include "ui/toast_service.h"
 
 #include <QLabel>
@@ -57,7 +58,7 @@ QCoro::Task<std::optional<QImage>> logoAfter(HeldGate *gate)
 class TestRutaDeliveryScreen : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_server.start()); }
+    void initTestCase() { QVERIFY(m_server.signInAs("admin")); }
     void init()
     {
         m_server.reset();
@@ -344,7 +345,7 @@ private:
         QTRY_COMPARE(done.size(), 1);
     }
 
-    SignedInClient m_server;
+    Testbed m_server;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<RecordingPrintPlatform> m_platform;
     QStringList m_logoRequests;

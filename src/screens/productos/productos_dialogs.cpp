@@ -1,0 +1,230 @@
+#include "screens/productos/productos_dialogs.h"
+
+#include "core/guarded_launch.h"
+#include "core/url_opener.h"
+#include "data/api_error.h"
+#include "data/formatters.h"
+#include "services/export_service.h"
+#include "services/productos_service.h"
+#include "ui/busy_indicator.h"
+#include "ui/dialog_wait.h"
+#include "ui/material_icons.h"
+#include "ui/style_roles.h"
+#include "ui/toast_service.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Exported {
+    bool empty = false;
+    std::optional<QString> path;
+};
+
+// The whole filtered list in one request, then the file; holds what it needs by value.
+QCoro::Task<Exported> writeExport(ExportDeps deps, productos::Filtros f, bool excel, QString fileName)
+{
+    const Json list = co_await deps.service->obtenerProductosExport(f.busqueda, f.categoria, f.marca, f.sucursal);
+    if (!list.is_array() || list.empty())
+        co_return Exported { true, std::nullopt };
+    // One await per statement: a wait inside a conditional expression is not safe with this compiler.
+    std::optional<QString> path;
+    if (excel)
+        path = co_await ExportService::exportProductosToExcel(fileName, list, deps.folders);
+    else
+        path = co_await ExportService::exportProductosToCSV(fileName, list, deps.folders);
+    co_return Exported { false, std::move(path) };
+}
+
+// The written file's place, on screen until the user closes it.
+void showPathNotice(QWidget *context, const QString &path)
+{
+    auto *notice = new QDialog(context);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setObjectName(QStringLiteral("exportPathNotice"));
+    notice->setWindowTitle(QStringLiteral("Exportar Productos"));
+    auto *layout = new QVBoxLayout(notice);
+    auto *label = new QLabel(QStringLiteral("Archivo en: ") + path, notice);
+    label->setObjectName(QStringLiteral("exportPath"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(notice);
+    QPushButton *cerrar = buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
+    QObject::connect(cerrar, &QPushButton::clicked, notice, &QDialog::close);
+    layout->addWidget(buttons);
+    notice->open();
+}
+
+QCoro::Task<Json> fetchPage(std::shared_ptr<ProductosService> service, productos::Filtros f, int page)
+{
+    co_return co_await service->obtenerProductos(f.categoria, f.orden, page, f.sucursal, f.busqueda, f.marca);
+}
+
+} // namespace
+
+// --- export ---------------------------------------------------------------------
+
+ExportProductosDialog::ExportProductosDialog(ExportDeps deps, productos::Filtros filtros, QWidget *context)
+    : QDialog(context)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("exportProductosDialog"));
+    setWindowTitle(QStringLiteral("Exportar Productos"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Los productos se exportarán ordenados por existencias (menor a "
+                                                "mayor).\n\n¿Qué formato prefieres?"),
+        this));
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    m_excel = buttons->addButton(QStringLiteral("Excel (.xlsx)"), QDialogButtonBox::ActionRole);
+    m_excel->setObjectName(QStringLiteral("exportExcel"));
+    m_excel->setIcon(material_icons::themedIcon(QStringLiteral("table_chart")));
+    style_roles::apply(m_excel, StyleRole::SuccessButton);
+    m_csv = buttons->addButton(QStringLiteral("CSV (.csv)"), QDialogButtonBox::ActionRole);
+    m_csv->setObjectName(QStringLiteral("exportCsv"));
+    m_csv->setIcon(material_icons::themedIcon(QStringLiteral("description")));
+    style_roles::apply(m_csv, StyleRole::PrimaryButton);
+    layout->addWidget(buttons);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    const auto run = [this, deps, filtros, context](bool excel) {
+        close();
+        exportar(context, deps, filtros, excel);
+    };
+    connect(m_excel, &QPushButton::clicked, this, [run] { run(true); });
+    connect(m_csv, &QPushButton::clicked, this, [run] { run(false); });
+}
+
+ExportProductosDialog *ExportProductosDialog::show(QWidget *context, ExportDeps deps, productos::Filtros filtros)
+{
+    auto *dialog = new ExportProductosDialog(std::move(deps), std::move(filtros), context);
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<void> ExportProductosDialog::exportar(
+    QWidget *context, ExportDeps deps, productos::Filtros filtros, bool excel)
+{
+    const QString word = excel ? QStringLiteral("Excel") : QStringLiteral("CSV");
+    ToastService::show(context, QStringLiteral("Generando archivo ") + word + QStringLiteral("..."), ToastKind::Plain);
+    const QString fileName = productos::exportFileName(deps.today(), excel);
+    const std::shared_ptr<UrlOpener> opener = deps.opener;
+    return launchGuarded(context, writeExport(std::move(deps), std::move(filtros), excel, fileName),
+        [context, word, opener](Outcome<Exported> outcome) {
+            if (!outcome.ok())
+                return ToastService::show(context,
+                    QStringLiteral("Error al exportar: ") + apiErrorMessage(outcome.error(), QString()),
+                    ToastKind::Error);
+            const Exported &done = outcome.get();
+            if (done.empty)
+                return ToastService::show(context, QStringLiteral("No hay productos para exportar"), ToastKind::Error);
+            if (!done.path || done.path->isEmpty())
+                return ToastService::show(context, QStringLiteral("Error al generar ") + word, ToastKind::Error);
+            ToastService::show(context, word + QStringLiteral(" descargado en Descargas"), ToastKind::Success);
+            const QString path = *done.path;
+            if (!opener)
+                return showPathNotice(context, path);
+            launchGuarded(context, opener->open(QUrl::fromLocalFile(path)), [context, path](Outcome<bool> opened) {
+                if (!opened.ok() || !opened.get())
+                    showPathNotice(context, path);
+            });
+        });
+}
+
+// --- profit projection ------------------------------------------------------------
+
+GananciaProyeccionDialog::GananciaProyeccionDialog(
+    std::shared_ptr<ProductosService> service, productos::Filtros filtros, QWidget *context)
+    : QDialog(context)
+    , m_service(std::move(service))
+    , m_filtros(std::move(filtros))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("gananciaProyeccionDialog"));
+    setWindowTitle(QStringLiteral("Proyección de ganancia"));
+    auto *layout = new QVBoxLayout(this);
+    auto *content = new QWidget(this);
+    content->setFixedWidth(420);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_busy = new BusyIndicator(QStringLiteral("proyeccionBusy"), 160, content);
+    column->addWidget(m_busy, 0, Qt::AlignHCenter);
+    m_body = new QLabel(QStringLiteral("Calculando…"), content);
+    m_body->setObjectName(QStringLiteral("proyeccionTexto"));
+    m_body->setWordWrap(true);
+    m_body->setTextFormat(Qt::RichText);
+    column->addWidget(m_body);
+    layout->addWidget(content);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cerrar = buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    fetch(1);
+}
+
+void GananciaProyeccionDialog::fetch(int page)
+{
+    // Each page is asked only once the one before was read, and only while
+    // the dialog is open: closing it stops the walk.
+    launchGuarded(this, fetchPage(m_service, m_filtros, page), [this, page](Outcome<Json> outcome) {
+        std::exception_ptr failure = outcome.error();
+        int lastPage = page;
+        if (!failure) {
+            try {
+                lastPage = m_sum.add(outcome.get());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            m_state = QStringLiteral("failed");
+            m_busy->hide();
+            m_body->setTextFormat(Qt::PlainText);
+            m_body->setText(
+                QStringLiteral("Error calculando proyección: ") + apiErrorMessage(failure, QStringLiteral("Error")));
+            style_roles::apply(m_body, StyleRole::Danger);
+            return;
+        }
+        if (page < lastPage)
+            return fetch(page + 1);
+        m_result = m_sum.result();
+        showResult();
+    });
+}
+
+void GananciaProyeccionDialog::showResult()
+{
+    m_state = QStringLiteral("done");
+    m_busy->hide();
+    const productos::Proyeccion &p = m_result;
+    const auto money = [](double v) { return QStringLiteral("L. ") + Formatters::formatMoney(v); };
+    const QString lines[] = {
+        QStringLiteral("Productos (total): ") + QString::number(p.productos),
+        QStringLiteral("Unidades con stock: ") + Formatters::formatQty(p.unidades),
+        QStringLiteral("Total compra (compra × existencias): ") + money(p.totalCompra),
+        QStringLiteral("Total venta (precio × existencias): ") + money(p.totalVenta),
+        QStringLiteral("Margen promedio por unidad: ") + money(p.margenPromedio),
+    };
+    QString html;
+    for (const QString &line : lines)
+        html += line.toHtmlEscaped() + QStringLiteral("<br>");
+    html += QStringLiteral("<hr>")
+        + QStringLiteral("Ganancia estimada (precio - compra) × existencias:").toHtmlEscaped() + QStringLiteral("<br>")
+        + (money(p.totalVenta) + QStringLiteral(" - ") + money(p.totalCompra) + QStringLiteral(" = ")
+            + money(p.ganancia))
+              .toHtmlEscaped()
+        + QStringLiteral("<br><span style=\"font-size:x-large; font-weight:600\">") + money(p.ganancia).toHtmlEscaped()
+        + QStringLiteral("</span>");
+    m_body->setText(html);
+}
+
+QCoro::Task<void> GananciaProyeccionDialog::show(
+    QWidget *context, std::shared_ptr<ProductosService> service, productos::Filtros filtros)
+{
+    co_await openAndWait(new GananciaProyeccionDialog(std::move(service), std::move(filtros), context));
+}
