@@ -171,6 +171,10 @@ struct ModuleListLook {
     // Whether the rows offer "Ver", "Editar" and "Eliminar"; without them the
     // detail and the edit form open only at their own paths.
     bool rowActions = true;
+    // Narrow: the search field with a filter-list button, the commands under
+    // them or, with the button on, in a "Más opciones" section (FiltersPanel);
+    // off: everything in the closed "Filtros" card.
+    bool narrowOptions = true;
 };
 
 struct ModuleFormLook {

@@ -207,6 +207,7 @@ ModuleListScreen::ModuleListScreen(
     options.texts.failurePrefix = m.texts.listFailure;
     options.texts.emptyText = m.texts.emptyText;
     options.search = m.list.search;
+    options.narrowOptions = m.list.narrowOptions;
     QList<JsonColumn> columns = m.columns;
     if (m.list.rowActions) {
         columns.append({ QStringLiteral("Acciones"), nullptr });
@@ -236,7 +237,7 @@ ModuleListScreen::ModuleListScreen(
         button->setObjectName(name);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setDefaultAction(action);
-        m_list->filtersPanel()->addFilter(button);
+        m_list->filtersPanel()->addOption(button);
     };
     if (m.list.refreshCommand)
         addButton(m_list->refreshAction(), QStringLiteral("actualizarButton"));
