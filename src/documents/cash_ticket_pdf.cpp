@@ -89,6 +89,11 @@ QList<TicketLine> buildConteoLines(const ContarDineroResult &result, const QStri
 
 QByteArray buildConteoPdf(const QList<TicketLine> &lines)
 {
+    return buildLinesPdf(lines, LinesLook {});
+}
+
+QByteArray buildLinesPdf(const QList<TicketLine> &lines, const LinesLook &look)
+{
     const TextStyle normal = TextStyle::courier(10);
     const TextStyle bold = TextStyle::courier(10, true);
     QList<Block> flow;
@@ -100,7 +105,7 @@ QByteArray buildConteoPdf(const QList<TicketLine> &lines)
             break;
         case TicketLineType::kv:
             block = row({ flex(1, text(line.label, normal, Align::Left, 1)), gap(6),
-                            fixed(73.7, text(line.value, bold, Align::Right, 1)) },
+                            fixed(73.7, text(line.value, look.boldValues ? bold : normal, Align::Right, 1)) },
                 Align::Left, VAlign::Center);
             break;
         case TicketLineType::divider:
@@ -112,7 +117,7 @@ QByteArray buildConteoPdf(const QList<TicketLine> &lines)
         }
         flow << padded(block, QMarginsF(0, 1, 0, 1));
     }
-    flow << spacer(10);
+    flow << spacer(look.trailingPt);
     Document doc(pageFor(lines.size()));
     doc.add(flow);
     return doc.render().bytes;

@@ -59,4 +59,14 @@ QList<TicketLine> buildConteoLines(const ContarDineroResult &result, const QStri
 // kind counted), growing when the content needs more.
 QByteArray buildConteoPdf(const QList<TicketLine> &lines);
 
+// How a ticket of lines is drawn: the amounts of its label and value pairs
+// in bold or not, and the empty height after the last line.
+struct LinesLook {
+    bool boldValues = true;
+    double trailingPt = 10;
+};
+// Lines in 10 pt Courier on the roll page: a text wraps, a pair keeps its
+// label on one line with the value right-aligned in a 26 mm column.
+QByteArray buildLinesPdf(const QList<TicketLine> &lines, const LinesLook &look);
+
 } // namespace cash_ticket

@@ -149,8 +149,11 @@ const char *const expectedRoutes = R"(
 /cajas/editar/:id                         cajas.editar
 /flujo-caja                               cajas.flujo.ver
 /flujo-caja/contar-dinero                 cajas.flujo.ver
+/flujo-caja/contar-dinero/recibo          cajas.flujo.ver
 /flujo-caja/conteo/:id                    cajas.flujo.ver
+/flujo-caja/ticket/:id                    cajas.flujo.ver
 /flujo-caja/abrir                         cajas.flujo.abrir
+/flujo-caja/abrir/ticket                  cajas.flujo.abrir
 /flujo-caja/cerrar/:id                    cajas.flujo.cerrar
 /cuentas-contables                        cuentas_contables.ver
 /cuentas-contables/nueva                  cuentas_contables.crear
@@ -336,7 +339,7 @@ void RouteTableTest::holdsEveryRouteInTableOrder()
     QStringList want;
     for (const Expected &e : expectations())
         want << e.pattern;
-    QCOMPARE(want.size(), 197);
+    QCOMPARE(want.size(), 200);
     QCOMPARE(have, want);
     QCOMPARE(QSet<QString>(have.begin(), have.end()).size(), have.size());
 }

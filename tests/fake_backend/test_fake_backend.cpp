@@ -305,10 +305,9 @@ private slots:
 
     void storesUpdatesAndDeletesRecords()
     {
-        backend->seedResource(
-            "flujo-caja", Json::array({ { { "id", 3 }, { "caja_id", 2 }, { "estado", "Cerrada" } } }));
+        backend->seedResource("bancos", Json::array({ { { "id", 3 }, { "caja_id", 2 }, { "estado", "Cerrada" } } }));
 
-        const auto stored = client->Post("/api/flujo-caja/store", bearer(token),
+        const auto stored = client->Post("/api/bancos/store", bearer(token),
             R"({"id": 99, "caja_id": 1, "saldo_inicial": "100", "estado": "Abierta"})", "application/json");
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
@@ -317,32 +316,31 @@ private slots:
         QCOMPARE(created.at("data").at("id").get<int>(), 4); // the server's id, not the one sent
         QCOMPARE(created.at("data").at("saldo_inicial").get<std::string>(), std::string("100"));
         QVERIFY(!created.at("data").at("created_at").get<std::string>().empty());
-        QCOMPARE(backend->records("flujo-caja").size(), size_t(2));
+        QCOMPARE(backend->records("bancos").size(), size_t(2));
 
-        const auto shown = client->Get("/api/flujo-caja/4", bearer(token));
+        const auto shown = client->Get("/api/bancos/4", bearer(token));
         QVERIFY(shown);
         QCOMPARE(shown->status, 200);
         QCOMPARE(bodyOf(shown).at("data"), created.at("data"));
 
         const auto updated
-            = client->Post("/api/flujo-caja/update/4", bearer(token), R"({"estado": "Cerrada"})", "application/json");
+            = client->Post("/api/bancos/update/4", bearer(token), R"({"estado": "Cerrada"})", "application/json");
         QVERIFY(updated);
         QCOMPARE(updated->status, 200);
         const Json changed = bodyOf(updated);
         QCOMPARE(changed.at("message").get<std::string>(), std::string("Registro actualizado"));
         QCOMPARE(changed.at("data").at("estado").get<std::string>(), std::string("Cerrada"));
         QCOMPARE(changed.at("data").at("caja_id").get<int>(), 1);
-        QCOMPARE(backend->records("flujo-caja").at(1).at("estado").get<std::string>(), std::string("Cerrada"));
+        QCOMPARE(backend->records("bancos").at(1).at("estado").get<std::string>(), std::string("Cerrada"));
 
-        const auto deleted = client->Delete("/api/flujo-caja/4", bearer(token));
+        const auto deleted = client->Delete("/api/bancos/4", bearer(token));
         QVERIFY(deleted);
         QCOMPARE(deleted->status, 200);
         QCOMPARE(bodyOf(deleted), Json({ { "message", "Registro eliminado" } }));
-        QCOMPARE(backend->records("flujo-caja").size(), size_t(1));
+        QCOMPARE(backend->records("bancos").size(), size_t(1));
 
-        for (const auto &[method, path] :
-            std::vector<std::pair<std::string, std::string>> { { "GET", "/api/flujo-caja/4" },
-                { "DELETE", "/api/flujo-caja/4" }, { "POST", "/api/flujo-caja/update/4" } }) {
+        for (const auto &[method, path] : std::vector<std::pair<std::string, std::string>> {
+                 { "GET", "/api/bancos/4" }, { "DELETE", "/api/bancos/4" }, { "POST", "/api/bancos/update/4" } }) {
             const auto missing = method == "GET" ? client->Get(path, bearer(token))
                 : method == "DELETE"             ? client->Delete(path, bearer(token))
                                                  : client->Post(path, bearer(token), "{}", "application/json");
@@ -351,7 +349,7 @@ private slots:
             QCOMPARE(bodyOf(missing), Json({ { "message", "No encontrado." } }));
         }
 
-        const auto notAnObject = client->Post("/api/flujo-caja/store", bearer(token), "[1,2]", "application/json");
+        const auto notAnObject = client->Post("/api/bancos/store", bearer(token), "[1,2]", "application/json");
         QVERIFY(notAnObject);
         QCOMPARE(notAnObject->status, 422);
     }

@@ -4,6 +4,7 @@
 #include "data/app_error.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
+#include "screens/common/caja_asignada.h"
 #include "services/cajas_service.h"
 #include "services/dashboard_service.h"
 #include "services/flujo_caja_service.h"
@@ -106,26 +107,7 @@ int summaryPerRow(int width)
 
 bool usuarioPuedeOperarCaja(const std::optional<User> &user, const Json &caja)
 {
-    if (!caja.is_object() || !user)
-        return false;
-    const std::optional<QString> empleadoId
-        = user->empleadoId ? std::optional(QString::number(*user->empleadoId)) : std::nullopt;
-    const std::optional<QString> userId = user->id ? std::optional(QString::number(*user->id)) : std::nullopt;
-
-    std::optional<QString> responsableId = idText(valueAt(caja, "responsable_id"));
-    std::optional<QString> responsableUserId;
-    const Json &responsable = valueAt(caja, "responsable");
-    if (responsable.is_object()) {
-        if (!responsableId) {
-            responsableId = idText(valueAt(responsable, "id"));
-            if (!responsableId)
-                responsableId = idText(valueAt(responsable, "empleado_id"));
-        }
-        responsableUserId = idText(valueAt(responsable, "usuario_id"));
-    }
-    if (empleadoId && responsableId && *responsableId == *empleadoId)
-        return true;
-    return userId && responsableUserId && *responsableUserId == *userId;
+    return caja_asignada::usuarioPuedeOperarCaja(user, caja);
 }
 
 Json elegirCajaAsignada(const std::optional<User> &user, bool isAdmin, const Json &cajasReply)

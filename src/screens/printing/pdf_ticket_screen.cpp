@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "ui/frames/app_bar.h"
+#include "ui/frames/load_state_stack.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/print_pdf_smart.h"
 
@@ -40,6 +41,7 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
     QAction *printAction
         = m_bar->addCommand(QStringLiteral("print"), QStringLiteral("Imprimir"), QStringLiteral("ticketPrint"));
     m_printButton = m_bar->buttonFor(printAction);
+    m_printAction = printAction;
 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("ticketCard"));
@@ -50,7 +52,8 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
     cardLayout->setContentsMargins(4, 4, 4, 4);
     cardLayout->addWidget(m_preview);
 
-    auto *body = new QHBoxLayout;
+    auto *page = new QWidget;
+    auto *body = new QHBoxLayout(page);
     body->setContentsMargins(12, 12, 12, 12);
     body->addStretch(1);
     body->addWidget(card, 100);
@@ -60,7 +63,10 @@ PdfTicketScreen::PdfTicketScreen(const QString &title, std::shared_ptr<PrintPlat
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_bar);
-    layout->addLayout(body, 1);
+    m_stack = new LoadStateStack(this);
+    m_stack->setContent(page);
+    m_stack->showContent();
+    layout->addWidget(m_stack, 1);
 
     connect(printAction, &QAction::triggered, this, [this] { print(); });
 }

@@ -12,7 +12,9 @@
 #include <memory>
 
 class AppBar;
+class LoadStateStack;
 class PdfPreviewWidget;
+class QAction;
 class QToolButton;
 
 class PdfTicketScreen : public QWidget {
@@ -23,6 +25,10 @@ public:
     QString title() const { return m_title; }
     AppBar *appBar() const { return m_bar; }
     QToolButton *printButton() const { return m_printButton; }
+    QAction *printAction() const { return m_printAction; }
+    // Where the ticket stands: shown at once, unless a ticket that loads its
+    // data shows the busy mark or the failure with "Reintentar" meanwhile.
+    LoadStateStack *loadState() const { return m_stack; }
     PdfPreviewWidget *preview() const { return m_preview; }
 
     // The ticket's PDF; raises when it cannot be built.
@@ -45,4 +51,6 @@ private:
     AppBar *m_bar = nullptr;
     PdfPreviewWidget *m_preview = nullptr;
     QToolButton *m_printButton = nullptr;
+    QAction *m_printAction = nullptr;
+    LoadStateStack *m_stack = nullptr;
 };

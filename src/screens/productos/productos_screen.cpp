@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -175,6 +176,7 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
     options.searchAsSubmitted = true;
     options.searchWidth = 250;
     options.alwaysShowScrollBars = true;
+    options.cardActionsMenu = true;
 
     const auto totals = [this] { return m_global || m_filtros.sucursal == QLatin1String(todas); };
     QList<JsonColumn> columns = {
@@ -207,6 +209,8 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
     m_list = new PagedListView(
         columns, options, [service](ListRequest r) { return fetchProductos(service, std::move(r)); }, this);
     describeCards(m_list->cardDelegate(), global, totals);
+    // A card has as many lines as its record has names to show.
+    m_list->cards()->setUniformItemSizes(false);
     // The name's cell keeps the description under it, and the rows room for both.
     m_list->table()->setItemDelegateForColumn(
         1, new SubtitleDelegate([](const Json &r) { return readString(valueAt(r, "descripcion")).trimmed(); }, m_list));

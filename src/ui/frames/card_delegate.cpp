@@ -144,8 +144,7 @@ QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
 QRect CardDelegate::actionRect(const QRect &rowRect, int i) const
 {
     const QRect card = rowRect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
-    const int count = int(m_actions.size());
-    const int left = card.right() - cardPadding - count * row_actions::cellSize + 1;
+    const int left = card.right() - cardPadding - actionSlots() * row_actions::cellSize + 1;
     return QRect(
         left + i * row_actions::cellSize, card.top() + cardPadding / 2, row_actions::cellSize, row_actions::cellSize);
 }
@@ -210,12 +209,13 @@ std::optional<CardDelegate::Tile> CardDelegate::tileOf(const QModelIndex &index)
     return record ? std::optional(m_tile(*record)) : std::nullopt;
 }
 
-const QPixmap &CardDelegate::tilePixmap(const QString &icon, const QColor &color) const
+const QPixmap &CardDelegate::glyphPixmap(const QString &icon, const QColor &color, int size) const
 {
-    const QString key = icon + QLatin1Char('#') + color.name(QColor::HexArgb);
-    auto it = m_tilePixmaps.find(key);
-    if (it == m_tilePixmaps.end())
-        it = m_tilePixmaps.insert(key, material_icons::icon(icon, color, 28).pixmap(28, 28));
+    const QString key
+        = icon + QLatin1Char('#') + color.name(QColor::HexArgb) + QLatin1Char('@') + QString::number(size);
+    auto it = m_glyphPixmaps.find(key);
+    if (it == m_glyphPixmaps.end())
+        it = m_glyphPixmaps.insert(key, material_icons::icon(icon, color, size).pixmap(size, size));
     return *it;
 }
 
@@ -251,7 +251,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QFontMetrics plain(option.font);
     const QFont boldFont = titleFontOf(option.font);
     const QFontMetrics bold(boldFont);
-    const int actionsWidth = int(m_actions.size()) * row_actions::cellSize;
+    const int actionsWidth = actionSlots() * row_actions::cellSize;
     const int titleHeight = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
     int left = card.left() + cardPadding;
     if (const std::optional<Tile> tile = tileOf(index)) {
@@ -267,7 +267,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             float(base.blueF() + (ink.blueF() - base.blueF()) * share)));
         painter->drawRoundedRect(QRectF(square), 10, 10);
         painter->setRenderHint(QPainter::Antialiasing, false);
-        const QPixmap &icon = tilePixmap(tile->icon, style_roles::color(tile->iconTone.value_or(tile->tone), pal));
+        const QPixmap &icon = glyphPixmap(tile->icon, style_roles::color(tile->iconTone.value_or(tile->tone), pal), 28);
         painter->drawPixmap(square.center() - QPoint(icon.width() / 2, icon.height() / 2) + QPoint(1, 1), icon);
         left += tileSize + cardPadding;
     }
@@ -312,6 +312,14 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         y += plain.height() + lineGap;
     }
 
+    if (m_menu && !m_actions.isEmpty()) {
+        const QRect cell = actionRect(option.rect, 0);
+        const QPixmap &dots
+            = glyphPixmap(QStringLiteral("more_vert"), iconColorOf(option, index, false), row_actions::iconSize);
+        painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), dots);
+        painter->restore();
+        return;
+    }
     const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false), &option.palette);
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
@@ -327,8 +335,14 @@ bool CardDelegate::editorEvent(
 {
     if (event->type() == QEvent::MouseButtonRelease && !m_actions.isEmpty()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int hit = hitAction(
-            mouse->position().toPoint(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+        const QPoint pos = mouse->position().toPoint();
+        if (m_menu) {
+            if (!actionRect(option.rect, 0).contains(pos))
+                return QStyledItemDelegate::editorEvent(event, model, option, index);
+            emit menuRequested(index, pos);
+            return true;
+        }
+        const int hit = hitAction(pos, int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
         if (hit >= 0) {
             emit actionClicked(hit, index);
             return true;
@@ -394,6 +408,13 @@ bool RowActionsDelegate::editorEvent(
 bool CardDelegate::helpEvent(
     QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    if (event->type() == QEvent::ToolTip && m_menu) {
+        if (!m_actions.isEmpty() && actionRect(option.rect, 0).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), QStringLiteral("Acciones"), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
     if (event->type() == QEvent::ToolTip
         && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
         return true;

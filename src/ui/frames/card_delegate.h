@@ -74,8 +74,12 @@ public:
     // The lines a row's card shows under its title, each label and value.
     QStringList lines(const QModelIndex &index) const;
     void setRowActions(QList<RowAction> actions);
+    // The row's actions behind one three-dot button instead of one icon each.
+    void setActionsAsMenu(bool menu) { m_menu = menu; }
+    bool actionsAsMenu() const { return m_menu; }
 
-    // Where a card of `rowRect` draws action `i` (for hit tests and tests).
+    // Where a card of `rowRect` draws action `i` (for hit tests and tests);
+    // with the actions as a menu, slot 0 is the menu's button.
     QRect actionRect(const QRect &rowRect, int i) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -86,16 +90,20 @@ public:
 
 signals:
     void actionClicked(int action, const QModelIndex &index);
+    // The menu button of the card at `index`, pressed at `pos` of the view's viewport.
+    void menuRequested(const QModelIndex &index, const QPoint &pos);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 
 private:
+    // How many action slots a card draws.
+    int actionSlots() const { return m_actions.isEmpty() ? 0 : (m_menu ? 1 : int(m_actions.size())); }
     QList<int> lineColumns(const QAbstractItemModel *model) const;
     // Each line of the card of `index`'s row: its label and one-line value.
     QList<std::pair<QString, QString>> linesOf(const QModelIndex &index) const;
-    const QPixmap &tilePixmap(const QString &icon, const QColor &color) const;
+    const QPixmap &glyphPixmap(const QString &icon, const QColor &color, int size) const;
     // The label and the one-line value of `column` on the card of `index`'s row.
     std::pair<QString, QString> lineOf(const QModelIndex &index, int column) const;
 
@@ -106,7 +114,8 @@ private:
     std::function<QString(const Json &)> m_title;
     std::function<QString(const Json &)> m_subtitle;
     std::function<Tile(const Json &)> m_tile;
-    mutable QHash<QString, QPixmap> m_tilePixmaps;
+    mutable QHash<QString, QPixmap> m_glyphPixmaps;
+    bool m_menu = false;
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
 };

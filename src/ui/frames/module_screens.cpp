@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -49,6 +50,22 @@ QCoro::Task<Json> readHeld(std::function<QCoro::Task<Json>(qint64)> call, qint64
     if (!record.is_object())
         throw DataError(QStringLiteral("La respuesta no trae el registro"));
     co_return record;
+}
+
+// The lookups first, then the record: {"lookups", "record"}. A failure of
+// either fails the read, so that the edit form saves nothing.
+QCoro::Task<Json> readWithLookups(
+    std::function<QCoro::Task<Json>()> lookups, std::function<QCoro::Task<Json>(qint64)> call, qint64 id)
+{
+    Json read = Json::object();
+    read["lookups"] = co_await lookups();
+    read["record"] = co_await readHeld(std::move(call), id);
+    co_return read;
+}
+
+QCoro::Task<Json> lookupsHeld(std::function<QCoro::Task<Json>()> lookups)
+{
+    co_return co_await lookups();
 }
 
 QCoro::Task<Json> createHeld(std::function<QCoro::Task<Json>(ModuleValues)> call, ModuleValues values)
@@ -132,7 +149,8 @@ QWidget *makeField(const ModuleField &field)
     }
     case ModuleField::Kind::Choice: {
         auto *combo = new QComboBox;
-        combo->addItems(field.choices);
+        if (!field.options)
+            combo->addItems(field.choices);
         combo->setCurrentIndex(-1);
         return combo;
     }
@@ -189,15 +207,19 @@ ModuleListScreen::ModuleListScreen(
     options.texts.failurePrefix = m.texts.listFailure;
     options.texts.emptyText = m.texts.emptyText;
     options.search = m.list.search;
+    options.narrowOptions = m.list.narrowOptions;
     QList<JsonColumn> columns = m.columns;
-    columns.append({ QStringLiteral("Acciones"), nullptr });
-    options.actionsColumn = int(columns.size()) - 1;
+    if (m.list.rowActions) {
+        columns.append({ QStringLiteral("Acciones"), nullptr });
+        options.actionsColumn = int(columns.size()) - 1;
+    }
     m_list = new PagedListView(
         columns, options, [call = m.calls.list](ListRequest request) { return fetchHeld(call, std::move(request)); },
         this);
     m_list->cardDelegate()->setTitleColumn(m.list.cardTitle);
     QList<int> hidden = m.list.cardHidden;
-    hidden.append(options.actionsColumn);
+    if (m.list.rowActions)
+        hidden.append(options.actionsColumn);
     m_list->cardDelegate()->setHiddenColumns(hidden);
     for (const ModuleCardLine &line : m.list.cardLines)
         m_list->cardDelegate()->setCardLine(line.column, { line.label, line.value });
@@ -215,7 +237,7 @@ ModuleListScreen::ModuleListScreen(
         button->setObjectName(name);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setDefaultAction(action);
-        m_list->filtersPanel()->addFilter(button);
+        m_list->filtersPanel()->addOption(button);
     };
     if (m.list.refreshCommand)
         addButton(m_list->refreshAction(), QStringLiteral("actualizarButton"));
@@ -235,18 +257,18 @@ ModuleListScreen::ModuleListScreen(
         else
             m_nav.open(location);
     };
-    const bool view = !m.paths.viewPrefix.isEmpty() && holds(session, m.permissions.ver);
+    const bool view = m.list.rowActions && !m.paths.viewPrefix.isEmpty() && holds(session, m.permissions.ver);
     if (view)
         actions.append({ .icon = QStringLiteral("visibility"),
             .text = m.texts.viewText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
             .role = RowRole::Open });
-    if (m.calls.update && holds(session, m.permissions.editar))
+    if (m.list.rowActions && m.calls.update && holds(session, m.permissions.editar))
         actions.append({ .icon = QStringLiteral("edit"),
             .text = m.texts.editText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.editPath(id)); }),
             .role = view ? RowRole::Other : RowRole::Open });
-    if (m.calls.remove && holds(session, m.permissions.eliminar))
+    if (m.list.rowActions && m.calls.remove && holds(session, m.permissions.eliminar))
         actions.append({ .icon = QStringLiteral("delete"),
             .text = m.texts.deleteText,
             .run = withId([this](qint64 id) { eliminar(id); }),
@@ -325,10 +347,37 @@ ModuleFormScreen::ModuleFormScreen(
     m_stack->setRetry([this] { cargar(); });
     layout->addWidget(m_stack, 1);
 
-    if (isEdit())
+    if (isEdit()) {
         cargar();
-    else
-        m_stack->showContent();
+        return;
+    }
+    m_stack->showContent();
+    if (m.calls.lookups) {
+        // The form is usable at once; the choices fill when the lookups come.
+        m_lookups.run(lookupsHeld(m.calls.lookups), [this](Outcome<Json> outcome) {
+            if (!outcome.ok())
+                return failure_report::toastPrefixed(this, m_module->texts.lookupFailure, outcome.error());
+            const bool clean = !m_form->hasChanges();
+            fillChoices(outcome.get());
+            if (clean)
+                m_form->markClean();
+        });
+    }
+}
+
+void ModuleFormScreen::fillChoices(const Json &lookups)
+{
+    for (const ModuleField &spec : m_module->fields) {
+        auto *combo = qobject_cast<QComboBox *>(m_form->field(spec.key));
+        if (!combo || !spec.options)
+            continue;
+        const QVariant chosen = combo->currentIndex() >= 0 ? combo->currentData() : m_stored.value(spec.key);
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (const ModuleChoice &choice : spec.options(lookups))
+            combo->addItem(choice.label, choice.value);
+        combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findData(chosen.toString()));
+    }
 }
 
 void ModuleFormScreen::showEvent(QShowEvent *event)
@@ -362,8 +411,10 @@ ModuleValues ModuleFormScreen::values() const
             values.set(spec.key, box->isChecked());
         else if (auto *combo = qobject_cast<QComboBox *>(widget))
             // A stored value none of the entries carries goes back as it came.
-            values.set(
-                spec.key, combo->currentIndex() >= 0 ? QVariant(combo->currentText()) : m_stored.value(spec.key));
+            values.set(spec.key,
+                combo->currentIndex() < 0 ? m_stored.value(spec.key)
+                    : spec.options        ? combo->currentData()
+                                          : QVariant(combo->currentText()));
     }
     return values;
 }
@@ -383,7 +434,10 @@ void ModuleFormScreen::setValues(const ModuleValues &values)
             box->setChecked(values.flag(spec.key));
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             const std::optional<QString> choice = values.choice(spec.key);
-            combo->setCurrentIndex(choice ? int(spec.choices.indexOf(*choice)) : -1);
+            if (spec.options)
+                combo->setCurrentIndex(choice ? combo->findData(*choice) : -1);
+            else
+                combo->setCurrentIndex(choice ? int(spec.choices.indexOf(*choice)) : -1);
         }
     }
 }
@@ -396,14 +450,21 @@ QCoro::Task<void> ModuleFormScreen::cargar()
     // empty form must never be sent over the stored record.
     m_stack->showLoading();
     m_form->saveAction()->setEnabled(false);
-    return m_loader.run(readHeld(m_module->calls.read, *m_id), [this](Outcome<Json> outcome) {
+    const ModuleCalls &calls = m_module->calls;
+    const bool withLookups = bool(calls.lookups);
+    QCoro::Task<Json> read
+        = withLookups ? readWithLookups(calls.lookups, calls.read, *m_id) : readHeld(calls.read, *m_id);
+    return m_loader.run(std::move(read), [this, withLookups](Outcome<Json> outcome) {
         if (!outcome.ok()) {
             const QString message = failure_report::prefixed(m_module->texts.loadFailure, outcome.error());
             ToastService::show(this, message, ToastKind::Error);
             m_stack->showFailed(message);
             return;
         }
-        setValues(module_frame::valuesOf(outcome.get(), m_module->fields, true));
+        const Json &record = withLookups ? outcome.get()["record"] : outcome.get();
+        if (withLookups)
+            fillChoices(outcome.get()["lookups"]);
+        setValues(module_frame::valuesOf(record, m_module->fields, true));
         m_form->markClean();
         m_form->saveAction()->setEnabled(true);
         m_stack->showContent();
@@ -429,6 +490,10 @@ void ModuleFormScreen::guardar()
     }
     if (!m_form->validate(errors).isEmpty())
         return;
+    if (m_module->check) {
+        if (const QString message = m_module->check(state); !message.isEmpty())
+            return ToastService::show(this, message, ToastKind::Error);
+    }
     const bool edit = isEdit();
     const ModuleCalls &calls = m_module->calls;
     QCoro::Task<Json> write = edit ? updateHeld(calls.update, *m_id, state) : createHeld(calls.create, state);
@@ -515,6 +580,17 @@ ModuleDetailScreen::ModuleDetailScreen(
     // The rows say "-" themselves where a module wants it.
     m_card->setMissingText(QString());
     column->addWidget(m_card);
+    if (m.detail.note) {
+        m_noteTitle = new QLabel(m.detail.note->title);
+        m_noteTitle->setObjectName(QStringLiteral("noteTitle"));
+        style_roles::apply(m_noteTitle, StyleRole::Strong);
+        m_note = new QLabel;
+        m_note->setObjectName(QStringLiteral("noteText"));
+        m_note->setWordWrap(true);
+        m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(m_noteTitle);
+        column->addWidget(m_note);
+    }
     if (m.detail.backButton) {
         auto *volver = new QPushButton(QStringLiteral("Volver"));
         volver->setObjectName(QStringLiteral("volverButton"));
@@ -548,6 +624,12 @@ QCoro::Task<void> ModuleDetailScreen::cargar()
         m_card->clear();
         for (const ModuleDetailRow &row : m_module->detail.rows)
             m_card->addRow(row.label, row.value(record));
+        if (const std::optional<ModuleDetailNote> &note = m_module->detail.note) {
+            const QString text = note->value(record);
+            m_note->setText(text);
+            m_noteTitle->setVisible(note->whenEmpty || !text.isEmpty());
+            m_note->setVisible(!text.isEmpty());
+        }
         m_editId = module_frame::idOf(record);
         if (m_edit)
             m_edit->setVisible(m_editId.has_value());

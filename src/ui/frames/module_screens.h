@@ -76,11 +76,14 @@ protected:
 private:
     void guardar();
     void leave();
+    // Fills the choices that take their entries from the lookups, keeping what each holds.
+    void fillChoices(const Json &lookups);
 
     std::shared_ptr<const ModuleDescription> m_module;
     std::optional<qint64> m_id;
     Navigator m_nav;
     LatestLoader m_loader;
+    LatestLoader m_lookups;
     ModuleValues m_stored; // the record's values as read: a choice outside the list stays
     AppBar *m_bar;
     LoadStateStack *m_stack;
@@ -99,6 +102,9 @@ public:
     LoadStateStack *stack() const { return m_stack; }
     QLabel *heading() const { return m_heading; }
     DetailCard *card() const { return m_card; }
+    // The note under the card (none without one in the description).
+    QLabel *noteTitle() const { return m_noteTitle; }
+    QLabel *note() const { return m_note; }
     QAction *editAction() const { return m_edit; }
     QCoro::Task<void> cargar();
 
@@ -111,6 +117,8 @@ private:
     LoadStateStack *m_stack;
     QLabel *m_heading;
     DetailCard *m_card;
+    QLabel *m_noteTitle = nullptr;
+    QLabel *m_note = nullptr;
     QAction *m_edit = nullptr;
     std::optional<qint64> m_editId;
 };

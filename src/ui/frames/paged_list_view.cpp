@@ -119,6 +119,8 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
             load(1);
         });
         m_filters->addFilter(m_search, m_options.searchWidth);
+        if (m_options.narrowOptions)
+            m_filters->useOptionsLayout(m_search);
         m_find = standard_actions::make(StandardCommand::Buscar, this);
         connect(m_find, &QAction::triggered, this, [this] {
             m_search->setFocus(Qt::ShortcutFocusReason);
@@ -174,6 +176,11 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     connect(m_cardDelegate, &CardDelegate::actionClicked, this, [this](int action, const QModelIndex &index) {
         ignoreNextCardClick();
         runAction(action, index.row());
+    });
+    m_cardDelegate->setActionsAsMenu(m_options.cardActionsMenu);
+    connect(m_cardDelegate, &CardDelegate::menuRequested, this, [this](const QModelIndex &, const QPoint &pos) {
+        ignoreNextCardClick();
+        openContextMenu(m_cards, pos);
     });
     // The view reports a click that a delegate took as a click all the same.
     connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) {

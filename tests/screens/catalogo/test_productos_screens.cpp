@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -254,6 +256,24 @@ private slots:
             QCOMPARE(cards->subtitleOf(index), listed[row].subtitle);
             QCOMPARE(cards->lines(index), listed[row].lines);
         }
+
+        // A card's actions are behind its three-dot button: a press opens them
+        // for that card's record, and opens no record.
+        screen->list()->setViewMode(PagedListView::ViewMode::Cards);
+        QListView *view = screen->list()->cards();
+        QTRY_VERIFY(view->isVisible());
+        const QRect card = view->visualRect(screen->list()->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cards->actionRect(card, 0).center());
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << a->text();
+        QVERIFY(items.contains(QStringLiteral("Ver")));
+        QCOMPARE(screen->list()->selectedRow(), 1);
+        menu->close();
+        QCoreApplication::processEvents();
+        QVERIFY(m_moves->moves.isEmpty());
 
         // The table keeps the description under the name.
         auto *names = qobject_cast<SubtitleDelegate *>(screen->list()->table()->itemDelegateForColumn(1));
