@@ -34,10 +34,9 @@ int main(int argc, char **argv)
         return runWebViewTitleBar(*titleBar);
     }
 
-    // The browser component of the phone-verification window, loaded later
-    // on, shares the program's graphics contexts only when asked before the
-    // application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: the phone-verification window's
+    // browser component makes the shared graphics context when it is first
+    // loaded (core/web_view_plugin.cpp), so a start loads no GL libraries.
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velto"));
     QApplication::setApplicationName(QStringLiteral("marva"));

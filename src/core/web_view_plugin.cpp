@@ -2,10 +2,16 @@
 
 #include "data/app_error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+// Exported by QtGui for its own modules (declared in its private headers):
+// the context every shared one is made from.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 #ifndef MARVA_WEBVIEW_PLUGIN_DIR
 #define MARVA_WEBVIEW_PLUGIN_DIR ""
@@ -14,6 +20,33 @@
 namespace {
 
 const QString moduleName = QStringLiteral("libmarva_webengine.so");
+
+void dropSharedContext()
+{
+    QOpenGLContext *context = QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+// The browser component draws through graphics contexts shared with the
+// program's. Qt makes the context they share at start-up when
+// Qt::AA_ShareOpenGLContexts is set before the application exists, and
+// with it loads the GL libraries (under X without a GPU a software renderer,
+// some 37 libraries and 60 MiB) at every start. Made here instead, as Qt
+// would have made it, just before the component is loaded, only a run that
+// opens a web view pays for it, and the component finds the shared context
+// it asks for.
+void prepareSharedContexts()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    // Gone before the windowing system it was made on.
+    qAddPostRoutine(dropSharedContext);
+}
 
 } // namespace
 
@@ -41,6 +74,7 @@ std::unique_ptr<WebViewWindow> PluginWebViewPlatform::createWindow(const WebView
             // loader search the library path.
             if (!QFileInfo(path).isAbsolute() || !QFileInfo::exists(path))
                 continue;
+            prepareSharedContexts();
             QLibrary library(path);
             if (!library.load())
                 continue;

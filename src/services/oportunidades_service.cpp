@@ -31,6 +31,12 @@ QCoro::Task<Loaded<Json>> OportunidadesService::obtenerOportunidadesForaneas()
     co_return record_resource::loadedList(response.body);
 }
 
+QCoro::Task<Loaded<Json>> OportunidadesService::obtenerForaneas()
+{
+    const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"));
+    co_return record_resource::loadedObject(response.body);
+}
+
 QCoro::Task<Json> OportunidadesService::crearOportunidad(Json body)
 {
     return record_resource::create(m_client, resourcePath, std::move(body));

@@ -25,6 +25,10 @@ public:
     // GET "/oportunidades/foraneas": the list or the "data" list of an object; an
     // empty list (not loaded) for any other reply.
     QCoro::Task<Loaded<Json>> obtenerOportunidadesForaneas();
+    // The same request read whole: the reply object, which carries the form's
+    // choices under "clientes" and "usuarios"; an empty object (not loaded)
+    // for any other reply.
+    QCoro::Task<Loaded<Json>> obtenerForaneas();
     // POST "/oportunidades/store" with the opportunity object; the reply object.
     QCoro::Task<Json> crearOportunidad(Json body);
     // POST "/oportunidades/update/<id>" with the opportunity object; the reply object.

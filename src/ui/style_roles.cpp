@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -65,12 +66,50 @@ private:
     QString m_extra;
 };
 
+const char *const carriedProperty = "styleRolesCarriedPalette";
+
+bool hasSheetOrRole(const QWidget *widget)
+{
+    return !widget->styleSheet().isEmpty() || !widget->property(roleProperty).toString().isEmpty();
+}
+
+// Under a style sheet (its own or an ancestor's) Qt gives a widget the
+// application's palette, not its parent's: the texts inside a panel given
+// light colours of its own (a dark card in either theme) would take the
+// theme's ink, at once and again after each change of theme. So a widget
+// under a sheet that has no colours of its own takes the colours its nearest
+// ancestor set through its palette, as it would without the sheet. An
+// ancestor whose colours are a sheet's or a role's passes nothing on: a
+// sheet's colours stay on the widgets its rules name.
+void carryOwnPalette(QWidget *widget)
+{
+    if (widget->isWindow() || !widget->testAttribute(Qt::WA_StyleSheet))
+        return;
+    const bool carried = widget->property(carriedProperty).toBool();
+    if (widget->testAttribute(Qt::WA_SetPalette) && !carried)
+        return; // colours of its own, given by code or by a sheet's rule
+    QWidget *source = widget->parentWidget();
+    while (source && !source->isWindow()
+        && (source->property(carriedProperty).toBool() || !source->testAttribute(Qt::WA_SetPalette)))
+        source = source->parentWidget();
+    const bool passes = source && source->testAttribute(Qt::WA_SetPalette)
+        && !source->property(carriedProperty).toBool() && !hasSheetOrRole(source);
+    if (passes) {
+        widget->setProperty(carriedProperty, true);
+        widget->setPalette(source->palette()); // its set roles only; the rest stays the theme's
+    } else if (carried) {
+        widget->setProperty(carriedProperty, QVariant());
+        widget->setPalette(QPalette());
+    }
+}
+
 // A new application palette reaches only the windows and the widgets whose
 // palette was never set; a widget with a style sheet of its own keeps the
 // palette it was polished with (its text stays dark on a page turned dark).
 // So on each change every widget with a style sheet gets its sheet again,
 // a role's made from the new palette, parents before their children, which
-// then take the parents' new palette.
+// then take the parents' new palette. Each widget polished or restyled under
+// a sheet meanwhile takes its ancestor's own colours (carryOwnPalette).
 class ThemeFollower : public QWidget {
 public:
     static void ensure()
@@ -83,11 +122,40 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::ApplicationPaletteChange)
-            for (QWidget *window : QApplication::topLevelWidgets())
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            // While a sheet is off for a moment the widgets under it look as
+            // if they had no colours of their own: carry once it is back.
+            m_refreshing = true;
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget *window : windows)
                 if (window != this)
                     refresh(window);
+            m_refreshing = false;
+            for (QWidget *window : windows) {
+                if (window == this)
+                    continue;
+                for (QWidget *widget : window->findChildren<QWidget *>())
+                    carryOwnPalette(widget);
+            }
+        }
         return QWidget::event(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // After a widget's first polish (told to its parent) and after each
+        // change of its style (a sheet set on it or above it, a new parent).
+        if (m_refreshing)
+            return false;
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+                carryOwnPalette(child);
+        } else if (event->type() == QEvent::StyleChange && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->testAttribute(Qt::WA_WState_Polished))
+                carryOwnPalette(widget);
+        }
+        return false;
     }
 
 private:
@@ -95,6 +163,7 @@ private:
     {
         setObjectName(QStringLiteral("styleRoleThemeFollower"));
         setAttribute(Qt::WA_DontShowOnScreen);
+        qApp->installEventFilter(this);
         // Gone with the application, never shown.
         connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     }
@@ -117,6 +186,8 @@ private:
         widget->setStyleSheet(QString());
         widget->setStyleSheet(sheet);
     }
+
+    bool m_refreshing = false;
 };
 
 } // namespace

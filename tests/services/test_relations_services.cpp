@@ -118,6 +118,13 @@ private slots:
         const Loaded<Json> notList = runTask(OportunidadesService(api.client).obtenerOportunidadesForaneas());
         QCOMPARE(compact(notList.value), QStringLiteral("[]"));
         QVERIFY(!notList.loaded);
+
+        api.replyText("GET", "/api/oportunidades/foraneas", 200, R"({"clientes": [{"id": 1}], "usuarios": []})");
+        const Loaded<Json> whole = runTask(OportunidadesService(api.client).obtenerForaneas());
+        QVERIFY(whole.loaded);
+        QCOMPARE(compact(whole.value), QStringLiteral(R"({"clientes":[{"id":1}],"usuarios":[]})"));
+        api.replyText("GET", "/api/oportunidades/foraneas", 200, R"(["x"])");
+        QVERIFY(!runTask(OportunidadesService(api.client).obtenerForaneas()).loaded);
     }
 
     // Subscriptions.

@@ -14,6 +14,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
+#include "ui/swipe_pager.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 #include "ui/wheel_guard.h"
@@ -614,6 +615,86 @@ private slots:
     }
 };
 
+// The pages' strip the tour and the registration's introduction share.
+class TestSwipePager : public QObject {
+    Q_OBJECT
+private slots:
+    void aDragTurnsThePageOnlyWhenItGoesFarEnough_data()
+    {
+        QTest::addColumn<bool>("resist");
+        QTest::addColumn<int>("fromX");
+        QTest::addColumn<int>("toX");
+        QTest::addColumn<int>("page"); // where it settles
+        QTest::addColumn<bool>("beforeTheFirst"); // the strip went left of the first page while held
+        QTest::newRow("half the width to the left") << false << 300 << 100 << 1 << false;
+        QTest::newRow("a fifth is enough") << false << 300 << 218 << 1 << false;
+        QTest::newRow("short: springs back") << false << 300 << 250 << 0 << false;
+        QTest::newRow("nothing before the first page") << false << 100 << 350 << 0 << false;
+        QTest::newRow("resisting past the first page") << true << 100 << 350 << 0 << true;
+    }
+    void aDragTurnsThePageOnlyWhenItGoesFarEnough()
+    {
+        QFETCH(bool, resist);
+        QFETCH(int, fromX);
+        QFETCH(int, toX);
+        QFETCH(int, page);
+        QFETCH(bool, beforeTheFirst);
+        SwipePager::Options options;
+        options.resistAtEnds = resist;
+        SwipePager pager(options);
+        for (int i = 0; i < 3; ++i)
+            pager.addPage(new QLabel(QString::number(i)));
+        pager.resize(400, 200);
+        pager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pager));
+        QSignalSpy changed(&pager, &SwipePager::currentChanged);
+        QSignalSpy swiped(&pager, &SwipePager::swiped);
+        QTest::mousePress(&pager, Qt::LeftButton, {}, QPoint(fromX, 100));
+        qreal lowest = 0;
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&pager, QPoint(fromX + (toX - fromX) * step / 4, 100));
+            lowest = std::min(lowest, pager.position());
+        }
+        QTest::mouseRelease(&pager, Qt::LeftButton, {}, QPoint(toX, 100), 400);
+        QCOMPARE(pager.currentIndex(), page);
+        QCOMPARE(lowest < 0, beforeTheFirst);
+        QTRY_COMPARE(pager.position(), qreal(page));
+        QCOMPARE(changed.size(), page == 0 ? 0 : 1);
+        QCOMPARE(swiped.size(), page == 0 ? 0 : 1);
+        QVERIFY(pager.page(page)->isVisible());
+        QVERIFY(!pager.page(2)->isVisible());
+    }
+
+    void callsAndArrowsSlideWithinThePages()
+    {
+        SwipePager::Options options;
+        options.arrowKeys = true;
+        SwipePager pager(options);
+        for (int i = 0; i < 3; ++i)
+            pager.addPage(new QLabel(QString::number(i)));
+        QSignalSpy changed(&pager, &SwipePager::currentChanged);
+        QSignalSpy swiped(&pager, &SwipePager::swiped);
+        // Hidden, a call moves at once.
+        pager.setCurrentIndex(1);
+        QCOMPARE(pager.position(), 1.0);
+        pager.resize(400, 200);
+        pager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pager));
+        pager.setFocus();
+        QTest::keyClick(&pager, Qt::Key_Right);
+        QCOMPARE(pager.currentIndex(), 2);
+        QVERIFY(pager.position() < 2.0); // on its way
+        QTRY_COMPARE(pager.position(), 2.0);
+        QTest::keyClick(&pager, Qt::Key_Right); // no page after the last
+        pager.setCurrentIndex(7, std::chrono::milliseconds(0));
+        QCOMPARE(pager.currentIndex(), 2);
+        QTest::keyClick(&pager, Qt::Key_Left);
+        QCOMPARE(pager.currentIndex(), 1);
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(swiped.size(), 0);
+    }
+};
+
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestLatestLoader)
 MARVA_TEST_MAIN(TestFailureReport)
@@ -621,4 +702,5 @@ MARVA_TEST_MAIN(TestLoadStateStack)
 MARVA_TEST_MAIN(TestWidthSwitch)
 MARVA_TEST_MAIN(TestAppBar)
 MARVA_TEST_MAIN(TestScreenRules)
+MARVA_TEST_MAIN(TestSwipePager)
 #include "test_frame_basics.moc"

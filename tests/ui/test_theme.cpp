@@ -19,10 +19,13 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
@@ -130,6 +133,7 @@ private slots:
     void styleRolesReadInBothThemes_data();
     void styleRolesReadInBothThemes();
     void styleRolesFollowAChangeOfTheme();
+    void ownPalettesSurviveAChangeOfTheme();
     void applicationFollowsTheTheme();
     void appBarsFollowTheTheme();
     void themedIconsFollowTheTheme();
@@ -610,6 +614,79 @@ void TestTheme::styleRolesFollowAChangeOfTheme()
     QApplication::setPalette(theme::paletteFor(colors));
     QTRY_VERIFY(card->styleSheet().contains(style_roles::color(style_roles::Tone::CardBackground).name()));
     QVERIFY(label->styleSheet().isEmpty());
+    QApplication::setPalette(before);
+}
+
+void TestTheme::ownPalettesSurviveAChangeOfTheme()
+{
+    // A panel of its own colours (light texts and clear fields, as on a card
+    // that is dark in either theme) set through its palette, under a scroll
+    // area whose sheet is set again on each change of theme.
+    style_roles::followThemeChanges();
+    const QPalette before = QApplication::palette();
+    theme::Colors colors { QColor::fromRgba(theme_defaults::primary), QColor::fromRgba(theme_defaults::secondary),
+        QColor::fromRgba(theme_defaults::tertiary), false };
+    QApplication::setPalette(theme::paletteFor(colors));
+    QWidget page;
+    auto *scroll = new QScrollArea(&page);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    (new QVBoxLayout(&page))->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *panel = new QFrame(content);
+    QPalette own = panel->palette();
+    own.setColor(QPalette::WindowText, Qt::white);
+    own.setColor(QPalette::Text, Qt::white);
+    own.setColor(QPalette::Base, Qt::transparent);
+    panel->setPalette(own);
+    column->addWidget(panel);
+    auto *inPanel = new QVBoxLayout(panel);
+    auto *heading = new QLabel(QStringLiteral("título"), panel);
+    auto *spaced = new QLabel(QStringLiteral("espaciado"), panel);
+    spaced->setStyleSheet(QStringLiteral("padding: 2px;"));
+    auto *field = new QLineEdit(panel);
+    auto *box = new QWidget(panel); // a plain box between the panel and a text
+    auto *inBox = new QLabel(QStringLiteral("en la caja"), box);
+    (new QVBoxLayout(box))->addWidget(inBox);
+    // A card inside the panel has the theme's look, its texts the theme's ink.
+    auto *card = new QFrame(panel);
+    style_roles::apply(card, StyleRole::Card);
+    auto *inCard = new QLabel(QStringLiteral("en la tarjeta"), card);
+    (new QVBoxLayout(card))->addWidget(inCard);
+    for (QWidget *w : std::initializer_list<QWidget *> { heading, spaced, field, box, card })
+        inPanel->addWidget(w);
+    auto *beside = new QLabel(QStringLiteral("fuera del panel"), content);
+    column->addWidget(beside);
+    scroll->setWidget(content);
+    page.show();
+
+    QLabel *later = nullptr;
+    const auto check = [&](const QString &where) {
+        const QColor ink = QApplication::palette().color(QPalette::WindowText);
+        for (const QLabel *text : { heading, spaced, inBox, later }) {
+            if (text)
+                QVERIFY2(text->palette().color(QPalette::WindowText) == QColor(Qt::white),
+                    qPrintable(where + QStringLiteral(": ") + text->text()));
+        }
+        QVERIFY2(field->palette().color(QPalette::Text) == QColor(Qt::white), qPrintable(where));
+        QVERIFY2(field->palette().color(QPalette::Base).alpha() == 0, qPrintable(where));
+        QVERIFY2(beside->palette().color(QPalette::WindowText) == ink, qPrintable(where));
+        QVERIFY2(inCard->palette().color(QPalette::WindowText) == ink, qPrintable(where));
+    };
+    QTRY_VERIFY(heading->testAttribute(Qt::WA_WState_Polished));
+    check(QStringLiteral("at first"));
+    for (const bool dark : { true, false, true }) {
+        colors.dark = dark;
+        QApplication::setPalette(theme::paletteFor(colors));
+        QCoreApplication::processEvents();
+        check(QStringLiteral("%1 theme").arg(dark ? "dark" : "light"));
+        if (!later) { // a text added to the panel after it was first shown
+            later = new QLabel(QStringLiteral("añadido"), panel);
+            inPanel->addWidget(later);
+            QTRY_VERIFY(later->testAttribute(Qt::WA_WState_Polished));
+        }
+    }
     QApplication::setPalette(before);
 }
 

@@ -10,16 +10,10 @@
 #include "support/fake_backend.h"
 
 #include <QApplication>
+#include <QOpenGLContext>
 #include <QTest>
 
 namespace {
-
-// The browser shares the program's graphics contexts only when told before
-// the application exists.
-const bool sharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 // The program's windows, kept by the test after a session let go of them so
 // that it can still read and drive the page.
@@ -144,10 +138,13 @@ class TestSmsBridgeWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(sharedContexts);
+        // The program starts without the shared graphics context: loading
+        // the browser module makes it, and the module's window opens on it.
+        QVERIFY(!QOpenGLContext::globalShareContext());
         // The browser module must be there: without it no window opens.
         PluginWebViewPlatform probe;
         QVERIFY(probe.createWindow(DesktopSmsBridgeService::windowOptions()));
+        QVERIFY(QOpenGLContext::globalShareContext());
     }
 
     void adaptsThePageAndHandsTheTokenOverOnce();

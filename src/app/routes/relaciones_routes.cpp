@@ -1,4 +1,12 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
+#include "data/json_cast.h"
+#include "screens/relaciones/actividades_screens.h"
+#include "screens/relaciones/comisiones_screen.h"
+#include "screens/relaciones/oportunidades_screens.h"
+#include "services/actividades_service.h"
+#include "services/comisiones_service.h"
+#include "services/oportunidades_service.h"
 
 namespace route_modules {
 
@@ -10,20 +18,21 @@ void relaciones(RouteTable &t, const RouteServices &)
     t.add("/suscripciones-clientes/planes",
         any({ "suscripciones_clientes.planes.ver", "suscripciones_clientes.planes.crear",
             "suscripciones_clientes.planes.editar" }));
-    t.add("/comisiones", perm("comisiones.ver"));
-    t.add("/oportunidades", perm("oportunidades.ver"));
-    t.add("/oportunidades/nuevo", perm("oportunidades.crear"));
-    t.add("/oportunidades/ver/:id", perm("oportunidades.ver"));
-    t.add("/oportunidades/editar/:id", perm("oportunidades.editar"));
+    t.add("/comisiones", perm("comisiones.ver")).page([](const RouteState &state, PageContext &context) -> QWidget * {
+        // Absent, empty or not a whole number: every employee's movements.
+        const std::optional<QString> empleado = state.queryValue(QStringLiteral("empleado_id"));
+        return new ComisionesScreen(std::make_shared<ComisionesService>(context.client()),
+            empleado ? parseIntText(*empleado) : std::nullopt, context.navigator());
+    });
+    module_routes::add<OportunidadesService, oportunidadesModulo, OportunidadesScreen, CrearOportunidadesScreen,
+        EditarOportunidadesScreen, VerOportunidadesScreen>(t);
     t.add("/cotizaciones", perm("cotizaciones.ver"));
     t.add("/cotizaciones/nuevo", perm("cotizaciones.crear"));
     t.add("/cotizaciones/ver/:id", perm("cotizaciones.ver"));
     t.add("/cotizaciones/print/:id", perm("cotizaciones.ver"));
     t.add("/cotizaciones/editar/:id", perm("cotizaciones.editar"));
-    t.add("/actividades", perm("actividades.ver"));
-    t.add("/actividades/nuevo", perm("actividades.crear"));
-    t.add("/actividades/ver/:id", perm("actividades.ver"));
-    t.add("/actividades/editar/:id", perm("actividades.editar"));
+    module_routes::add<ActividadesService, actividadesModulo, ActividadesScreen, CrearActividadesScreen,
+        EditarActividadesScreen, VerActividadesScreen>(t);
     t.add("/pedidos", perm("pedidos.ver"));
     t.add("/pedidos/nuevo", perm("pedidos.crear"));
     t.add("/pedidos/ver/:id", perm("pedidos.ver"));

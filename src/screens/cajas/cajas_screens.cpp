@@ -23,8 +23,6 @@ using caja_asignada::idText;
 
 namespace {
 
-using Options = QList<QPair<QString, QString>>;
-
 QString nombreDe(const Json &record, std::initializer_list<std::string_view> objects, std::string_view key)
 {
     for (std::string_view object : objects) {
@@ -52,26 +50,33 @@ QString dash(const QString &text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-QCoro::Task<Options> sucursalOptions(std::shared_ptr<SucursalesService> service)
+// The branches (first page of 10), then the employees (first page of 20).
+QCoro::Task<Json> cajaLookups(std::shared_ptr<SucursalesService> sucursales, std::shared_ptr<EmpleadosService> empleados)
 {
-    const Loaded<Json> reply = co_await service->obtenerSucursales();
-    Options out;
-    for (const Json &s : asDynamicList(valueAt(*reply, "data")))
-        out.append({ idText(valueAt(s, "id")).value_or(QString()), readString(valueAt(s, "nombre")) });
-    co_return out;
+    const Loaded<Json> branches = co_await sucursales->obtenerSucursales();
+    const Json staff = co_await empleados->obtenerEmpleados();
+    co_return Json { { "sucursales", asDynamicList(valueAt(*branches, "data")) },
+        { "empleados", asDynamicList(valueAt(staff, "data")) } };
 }
 
-QCoro::Task<Options> empleadoOptions(std::shared_ptr<EmpleadosService> service)
+QList<ModuleChoice> sucursalChoices(const Json &lookups)
 {
-    const Json reply = co_await service->obtenerEmpleados();
-    Options out { { QString(), QStringLiteral("Sin responsable asignado") } };
-    for (const Json &e : asDynamicList(valueAt(reply, "data"))) {
+    QList<ModuleChoice> out;
+    for (const Json &s : asDynamicList(valueAt(lookups, "sucursales")))
+        out.append({ idText(valueAt(s, "id")).value_or(QString()), readString(valueAt(s, "nombre")) });
+    return out;
+}
+
+QList<ModuleChoice> empleadoChoices(const Json &lookups)
+{
+    QList<ModuleChoice> out { { QString(), QStringLiteral("Sin responsable asignado") } };
+    for (const Json &e : asDynamicList(valueAt(lookups, "empleados"))) {
         QString label = readString(valueAt(e, "nombre"));
         if (label.isEmpty())
             label = readString(valueAt(e, "name"));
         out.append({ idText(valueAt(e, "id")).value_or(QString()), label });
     }
-    co_return out;
+    return out;
 }
 
 // The register as these forms send it; `edit` always carries the responsible.
@@ -152,7 +157,7 @@ ModuleDescription cajasModulo(std::shared_ptr<CajasServicios> services)
     t.updateFailure = QStringLiteral("Error al actualizar: ");
     t.savedMaybe = QStringLiteral("la caja pudo haberse guardado");
     t.loadFailure = QStringLiteral("Error al cargar: ");
-    t.optionsFailure = QStringLiteral("Error cargando datos: ");
+    t.lookupFailure = QStringLiteral("Error cargando datos: ");
     t.detailTitle = QStringLiteral("Detalle de Caja");
     t.notFound = QStringLiteral("No se encontró la caja");
 
@@ -178,7 +183,7 @@ ModuleDescription cajasModulo(std::shared_ptr<CajasServicios> services)
             .label = QStringLiteral("Sucursal"),
             .kind = ModuleField::Kind::Choice,
             .checks = { validators::required(QStringLiteral("Seleccione una sucursal")) },
-            .loadOptions = [sucursales] { return sucursalOptions(sucursales); },
+            .options = sucursalChoices,
             .read =
                 [](const Json &c) {
                     for (const auto &id :
@@ -192,7 +197,7 @@ ModuleDescription cajasModulo(std::shared_ptr<CajasServicios> services)
         { .key = QStringLiteral("responsable_id"),
             .label = QStringLiteral("Responsable (opcional)"),
             .kind = ModuleField::Kind::Choice,
-            .loadOptions = [empleados] { return empleadoOptions(empleados); },
+            .options = empleadoChoices,
             .read =
                 [](const Json &c) {
                     std::optional<QString> id = idText(valueAt(c, "responsable_id"));
@@ -214,6 +219,7 @@ ModuleDescription cajasModulo(std::shared_ptr<CajasServicios> services)
 
     const auto cajas = services ? services->cajas : nullptr;
     m.calls.read = [cajas](qint64 id) { return cajas->obtenerCaja(id); };
+    m.calls.lookups = [sucursales, empleados] { return cajaLookups(sucursales, empleados); };
     m.calls.create = [cajas](ModuleValues v) { return cajas->crearCaja(cajaBody(v, false)); };
     m.calls.update = [cajas](qint64 id, ModuleValues v) { return cajas->editarCaja(id, cajaBody(v, true)); };
 

@@ -4,6 +4,7 @@
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
 #include "ui/style_roles.h"
+#include "ui/swipe_pager.h"
 #include "ui/theme.h"
 
 #include <QDebug>
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -107,114 +107,6 @@ constexpr int currentDotWidth = 28;
 
 } // namespace
 
-TourPager::TourPager(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("tourPager"));
-    m_slide = new QPropertyAnimation(this, "position", this);
-    m_slide->setDuration(400);
-    // Ease in and out: the curve (0.42, 0) (0.58, 1).
-    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
-    easeInOut.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
-    m_slide->setEasingCurve(easeInOut);
-    setCursor(Qt::OpenHandCursor);
-}
-
-void TourPager::addPage(QWidget *page)
-{
-    page->setParent(this);
-    // The pages hold nothing to click: a press anywhere on them is the strip's.
-    page->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pages.append(page);
-    place();
-}
-
-QSize TourPager::sizeHint() const
-{
-    return m_pages.isEmpty() ? QWidget::sizeHint() : m_pages.first()->sizeHint();
-}
-
-QSize TourPager::minimumSizeHint() const
-{
-    return m_pages.isEmpty() ? QWidget::minimumSizeHint() : m_pages.first()->minimumSizeHint();
-}
-
-void TourPager::setPosition(qreal position)
-{
-    m_position = position;
-    place();
-}
-
-void TourPager::slideTo(int index)
-{
-    m_target = std::clamp(index, 0, std::max(0, count() - 1));
-    m_slide->stop();
-    m_slide->setStartValue(m_position);
-    m_slide->setEndValue(qreal(m_target));
-    m_slide->start();
-}
-
-void TourPager::place()
-{
-    for (int i = 0; i < m_pages.size(); ++i) {
-        const int x = int(std::lround((i - m_position) * width()));
-        m_pages[i]->setGeometry(x, 0, width(), height());
-        // Only what is in sight is drawn.
-        m_pages[i]->setVisible(std::abs(i - m_position) < 1.0);
-    }
-}
-
-void TourPager::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void TourPager::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_slide->stop();
-    m_pressAt = event->position();
-    m_pressPosition = m_position;
-    m_pressTime = qint64(event->timestamp());
-    setCursor(Qt::ClosedHandCursor);
-}
-
-void TourPager::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressAt || width() <= 0)
-        return QWidget::mouseMoveEvent(event);
-    const qreal dx = event->position().x() - m_pressAt->x();
-    // The strip follows the pointer; past the first or the last page it resists.
-    qreal position = m_pressPosition - dx / width();
-    const qreal last = std::max(0, count() - 1);
-    if (position < 0)
-        position /= 3;
-    else if (position > last)
-        position = last + (position - last) / 3;
-    setPosition(position);
-}
-
-void TourPager::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_pressAt || event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    setCursor(Qt::OpenHandCursor);
-    const qreal dx = event->position().x() - m_pressAt->x();
-    const qint64 ms = std::max<qint64>(1, qint64(event->timestamp()) - m_pressTime);
-    m_pressAt.reset();
-    const int from = int(std::lround(m_pressPosition));
-    // A quarter of the width, or a quick flick, turns the page.
-    const bool far = std::abs(dx) >= width() / 4.0 || (std::abs(dx) >= 40 && std::abs(dx) / ms > 0.6);
-    int to = from;
-    if (far)
-        to = std::clamp(dx < 0 ? from + 1 : from - 1, 0, std::max(0, count() - 1));
-    slideTo(to);
-    if (to != from)
-        emit swiped(to);
-}
-
 TourMarvaScreen::TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> prefs, QWidget *parent)
     : QWidget(parent)
     , m_nav(std::move(nav))
@@ -241,10 +133,25 @@ TourMarvaScreen::TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> pre
     m_progress->setFixedHeight(4);
     layout->addWidget(m_progress);
 
-    m_pages = new TourPager;
+    // The pages side by side, one in sight: a drag of the mouse swipes them
+    // (a quarter of the width or a flick turns one, past the ends the strip
+    // resists), a move to another page slides there over 400 ms, easing in
+    // and out along the curve (0.42, 0) (0.58, 1).
+    SwipePager::Options pages;
+    pages.duration = std::chrono::milliseconds(400);
+    pages.easing = QEasingCurve(QEasingCurve::BezierSpline);
+    pages.easing.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    pages.turnAt = 0.25;
+    pages.flick = true;
+    pages.resistAtEnds = true;
+    pages.pagesTakeNoClicks = true;
+    pages.sizeOfFirstPage = true;
+    pages.handCursor = true;
+    m_pages = new SwipePager(pages);
+    m_pages->setObjectName(QStringLiteral("tourPager"));
     for (const TourStep &step : tourSteps())
         m_pages->addPage(pageWidget(step));
-    connect(m_pages, &TourPager::swiped, this, [this](int index) {
+    connect(m_pages, &SwipePager::swiped, this, [this](int index) {
         if (index == m_page)
             return;
         // The strip already slides there: only what shows the page changes.

@@ -21,49 +21,7 @@ class QProgressBar;
 class QPropertyAnimation;
 class QPushButton;
 class QVariantAnimation;
-
-// The tour's pages side by side, one in sight: a drag of the mouse swipes
-// them, a move to another page slides there over 400 ms (easing in and out),
-// and a swipe that did not go far enough springs back.
-class TourPager : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(qreal position READ position WRITE setPosition)
-public:
-    explicit TourPager(QWidget *parent = nullptr);
-
-    void addPage(QWidget *page);
-    int count() const { return int(m_pages.size()); }
-    // Where the strip stands: 1.5 is halfway from the second page to the third.
-    qreal position() const { return m_position; }
-    void setPosition(qreal position);
-    // Slides to `index`.
-    void slideTo(int index);
-    QPropertyAnimation *slide() const { return m_slide; }
-    // As large as a page asks to be.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    // A swipe settled on another page.
-    void swiped(int index);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    void place();
-
-    QList<QWidget *> m_pages;
-    qreal m_position = 0;
-    int m_target = 0;
-    QPropertyAnimation *m_slide = nullptr;
-    std::optional<QPointF> m_pressAt;
-    qreal m_pressPosition = 0;
-    qint64 m_pressTime = 0;
-};
+class SwipePager;
 
 struct TourStep {
     QString icon;
@@ -87,7 +45,7 @@ public:
     QPushButton *mainButton() const { return m_main; }
     QPushButton *skipButton() const { return m_skip; }
     QList<QPushButton *> dots() const { return m_dots; }
-    TourPager *pager() const { return m_pages; }
+    SwipePager *pager() const { return m_pages; }
     // The dots' change of width and colour.
     QVariantAnimation *dotsAnimation() const { return m_dotsMove; }
 
@@ -108,7 +66,7 @@ private:
     int m_page = 0;
     QLabel *m_counter = nullptr;
     QProgressBar *m_progress = nullptr;
-    TourPager *m_pages = nullptr;
+    SwipePager *m_pages = nullptr;
     QList<QPushButton *> m_dots;
     QVariantAnimation *m_dotsMove = nullptr;
     QList<int> m_dotWidths;

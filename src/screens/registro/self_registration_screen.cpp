@@ -6,7 +6,6 @@
 #include "core/preferences.h"
 #include "data/field_errors.h"
 #include "screens/registro/registration_parts.h"
-#include "screens/registro/slide_pager.h"
 #include "services/desktop_sms_bridge_service.h"
 #include "services/self_registration_service.h"
 #include "services/sms_attempt_limiter_service.h"
@@ -15,6 +14,7 @@
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
 #include "ui/router.h"
+#include "ui/swipe_pager.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -361,7 +361,11 @@ QWidget *SelfRegistrationScreen::buildOnboarding()
     top->addWidget(m_counter);
     layout->addLayout(top);
 
-    m_pager = new SlidePager(view);
+    // A fifth of the width turns a slide, which slides over 280 ms, easing
+    // out; with the focus the arrows turn them too.
+    SwipePager::Options slides;
+    slides.arrowKeys = true;
+    m_pager = new SwipePager(slides, view);
     m_pager->setObjectName(QStringLiteral("slidePager"));
     // A slide's own colour as ink on the page: a light tone of it in the
     // dark theme, where the colour itself would be too dim.
@@ -408,7 +412,7 @@ QWidget *SelfRegistrationScreen::buildOnboarding()
         column->addStretch(1);
         m_pager->addPage(page);
     }
-    connect(m_pager, &SlidePager::currentChanged, this, [this](int index) { showSlide(index); });
+    connect(m_pager, &SwipePager::currentChanged, this, [this](int index) { showSlide(index); });
     layout->addWidget(m_pager, 1);
 
     m_next = new QPushButton(view);

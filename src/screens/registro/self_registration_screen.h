@@ -31,7 +31,7 @@ class QPushButton;
 class QStackedWidget;
 class Router;
 class SelfRegistrationService;
-class SlidePager;
+class SwipePager;
 class SmsAttemptLimiterService;
 
 struct SelfRegistrationDeps {
@@ -123,7 +123,7 @@ private:
     QStackedWidget *m_steps = nullptr;
     QPointer<QWidget> m_fadeCover;
 
-    SlidePager *m_pager = nullptr;
+    SwipePager *m_pager = nullptr;
     QLabel *m_counter = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_skip = nullptr;

@@ -4,11 +4,54 @@
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A card with a header that opens and closes its body: the button
+// "<name>Toggle" with its text, the arrow "<name>Arrow", the body below.
+QFrame *collapsible(QWidget *parent, const QString &name, const QString &text, QToolButton **toggle, QLabel **arrow,
+    QWidget **body, QVBoxLayout **bodyLayout)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(name + QStringLiteral("Card"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(8, 4, 8, 8);
+    *toggle = new QToolButton(card);
+    (*toggle)->setObjectName(name + QStringLiteral("Toggle"));
+    (*toggle)->setText(text);
+    (*toggle)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    (*toggle)->setAutoRaise(true);
+    (*toggle)->setCheckable(true);
+    (*toggle)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    *arrow = new QLabel(card);
+    (*arrow)->setObjectName(name + QStringLiteral("Arrow"));
+    auto *header = new QHBoxLayout;
+    header->addWidget(*toggle, 1);
+    header->addWidget(*arrow);
+    cardLayout->addLayout(header);
+    *body = new QWidget(card);
+    *bodyLayout = new QVBoxLayout(*body);
+    (*bodyLayout)->setContentsMargins(0, 0, 0, 0);
+    (*bodyLayout)->setSpacing(8);
+    cardLayout->addWidget(*body);
+    return card;
+}
+
+void showArrow(QLabel *arrow, bool open, const QColor &color)
+{
+    arrow->setPixmap(
+        material_icons::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), color, 20)
+            .pixmap(20, 20));
+}
+
+} // namespace
 
 FiltersPanel::FiltersPanel(QWidget *parent, int wideWidth)
     : QWidget(parent)
@@ -22,30 +65,9 @@ FiltersPanel::FiltersPanel(QWidget *parent, int wideWidth)
     m_rowLayout = new FlowLayout(m_row, 12);
     layout->addWidget(m_row);
 
-    m_card = new QFrame(this);
-    m_card->setObjectName(QStringLiteral("filtersCard"));
-    m_card->setFrameShape(QFrame::StyledPanel);
-    auto *cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(8, 4, 8, 8);
-    m_toggle = new QToolButton(m_card);
-    m_toggle->setObjectName(QStringLiteral("filtersToggle"));
-    m_toggle->setText(QStringLiteral("Filtros"));
-    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toggle->setAutoRaise(true);
-    m_toggle->setCheckable(true);
-    m_toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_card = collapsible(
+        this, QStringLiteral("filters"), QStringLiteral("Filtros"), &m_toggle, &m_arrow, &m_cardBody, &m_cardLayout);
     connect(m_toggle, &QToolButton::toggled, this, [this](bool on) { setExpanded(on); });
-    m_arrow = new QLabel(m_card);
-    m_arrow->setObjectName(QStringLiteral("filtersArrow"));
-    auto *header = new QHBoxLayout;
-    header->addWidget(m_toggle, 1);
-    header->addWidget(m_arrow);
-    cardLayout->addLayout(header);
-    m_cardBody = new QWidget(m_card);
-    m_cardLayout = new QVBoxLayout(m_cardBody);
-    m_cardLayout->setContentsMargins(0, 0, 0, 0);
-    m_cardLayout->setSpacing(8);
-    cardLayout->addWidget(m_cardBody);
     layout->addWidget(m_card);
 
     m_widths = new WidthSwitch(this, { wideWidth });
@@ -86,21 +108,118 @@ bool FiltersPanel::filtersShown() const
     return isWide() ? !m_row->isHidden() : !m_card->isHidden() && !m_cardBody->isHidden();
 }
 
+void FiltersPanel::changeEvent(QEvent *event)
+{
+    // The arrows are pictures in the palette's ink: drawn again for a new theme.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        updateToggle();
+        arrangeOptions();
+    }
+    QWidget::changeEvent(event);
+}
+
 void FiltersPanel::updateToggle()
 {
     const QColor color = palette().color(QPalette::ButtonText);
     m_toggle->setIcon(material_icons::icon(QStringLiteral("filter_list"), color, 20));
-    m_arrow->setPixmap(
-        material_icons::icon(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), color, 20)
-            .pixmap(20, 20));
+    showArrow(m_arrow, m_expanded, color);
     m_toggle->setToolTip(m_expanded ? QStringLiteral("Ocultar filtros") : QStringLiteral("Mostrar filtros"));
     if (m_toggle->isChecked() != m_expanded)
         m_toggle->setChecked(m_expanded);
 }
 
+void FiltersPanel::addOption(QWidget *option)
+{
+    m_options.append(option);
+    addFilter(option);
+}
+
+void FiltersPanel::useOptionsLayout(QWidget *lead)
+{
+    if (!m_filters.contains(lead) || m_lead)
+        return;
+    m_lead = lead;
+    buildOptionsLayout();
+    arrange();
+}
+
+void FiltersPanel::buildOptionsLayout()
+{
+    m_narrow = new QWidget(this);
+    m_narrow->setObjectName(QStringLiteral("filtersNarrow"));
+    auto *column = new QVBoxLayout(m_narrow);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_leadLayout = new QHBoxLayout;
+    m_leadLayout->setSpacing(4);
+    m_optionsButton = new QToolButton(m_narrow);
+    m_optionsButton->setObjectName(QStringLiteral("optionsButton"));
+    m_optionsButton->setIcon(material_icons::themedIcon(QStringLiteral("filter_list"), QPalette::ButtonText, 22));
+    m_optionsButton->setToolTip(QStringLiteral("Más opciones"));
+    m_optionsButton->setAutoRaise(true);
+    m_optionsButton->setCheckable(true);
+    connect(m_optionsButton, &QToolButton::toggled, this, [this](bool on) { setOptionsOn(on); });
+    m_leadLayout->addWidget(m_optionsButton);
+    column->addLayout(m_leadLayout);
+    m_stackLayout = new QVBoxLayout;
+    m_stackLayout->setContentsMargins(0, 0, 0, 0);
+    m_stackLayout->setSpacing(8);
+    column->addLayout(m_stackLayout);
+    m_direct = new QWidget(m_narrow);
+    m_direct->setObjectName(QStringLiteral("optionsRow"));
+    m_directLayout = new QHBoxLayout(m_direct);
+    m_directLayout->setContentsMargins(0, 0, 0, 0);
+    m_directLayout->addStretch(1);
+    column->addWidget(m_direct);
+    m_section = collapsible(m_narrow, QStringLiteral("options"), QStringLiteral("Más opciones"), &m_sectionToggle,
+        &m_sectionArrow, &m_sectionBody, &m_sectionLayout);
+    connect(m_sectionToggle, &QToolButton::toggled, this, [this](bool open) { setOptionsSectionOpen(open); });
+    column->addWidget(m_section);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_narrow);
+}
+
+void FiltersPanel::setOptionsOn(bool on)
+{
+    if (m_optionsOn == on)
+        return;
+    m_optionsOn = on;
+    // The section is closed each time it comes.
+    m_sectionOpen = false;
+    arrange();
+}
+
+void FiltersPanel::setOptionsSectionOpen(bool open)
+{
+    if (m_sectionOpen == open)
+        return;
+    m_sectionOpen = open;
+    arrangeOptions();
+}
+
+void FiltersPanel::arrangeOptions()
+{
+    if (!m_lead)
+        return;
+    if (m_optionsButton->isChecked() != m_optionsOn)
+        m_optionsButton->setChecked(m_optionsOn);
+    if (m_sectionToggle->isChecked() != m_sectionOpen)
+        m_sectionToggle->setChecked(m_sectionOpen);
+    showArrow(m_sectionArrow, m_sectionOpen, palette().color(QPalette::ButtonText));
+    m_sectionBody->setVisible(m_sectionOpen);
+    m_section->setVisible(m_optionsOn);
+    // No empty row where the user may use none of the options.
+    bool anyShown = false;
+    for (QWidget *option : std::as_const(m_options))
+        anyShown = anyShown || !option->isHidden();
+    m_direct->setVisible(!m_optionsOn && anyShown);
+}
+
 void FiltersPanel::arrange()
 {
     const bool wide = isWide();
+    const bool aroundLead = m_lead && !wide;
+    int stacked = 0;
+    int options = 0;
     // The filters move between the row and the card; the widgets themselves
     // (their text, choice and focus) are kept.
     for (int i = 0; i < m_filters.size(); ++i) {
@@ -115,7 +234,15 @@ void FiltersPanel::arrange()
             if (m_rowWidths[i] > 0)
                 filter->setFixedWidth(m_rowWidths[i]);
         } else {
-            m_cardLayout->insertWidget(i, filter);
+            if (!aroundLead)
+                m_cardLayout->insertWidget(i, filter);
+            else if (filter == m_lead)
+                m_leadLayout->insertWidget(0, filter, 1);
+            else if (m_options.contains(filter))
+                (m_optionsOn ? static_cast<QBoxLayout *>(m_sectionLayout) : m_directLayout)
+                    ->insertWidget(options++, filter);
+            else
+                m_stackLayout->insertWidget(stacked++, filter);
             filter->setMinimumWidth(0);
             filter->setMaximumWidth(QWIDGETSIZE_MAX);
         }
@@ -127,6 +254,10 @@ void FiltersPanel::arrange()
             m_hiddenHere.remove(filter);
     }
     m_row->setVisible(wide);
-    m_card->setVisible(!wide);
+    m_card->setVisible(!wide && !m_lead);
     m_cardBody->setVisible(m_expanded);
+    if (m_narrow) {
+        m_narrow->setVisible(aroundLead);
+        arrangeOptions();
+    }
 }

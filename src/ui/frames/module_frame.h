@@ -16,7 +16,6 @@
 #include "ui/frames/validators.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -25,6 +24,13 @@
 
 #include <functional>
 #include <optional>
+
+// An entry of a choice filled from the module's lookups: the value it
+// stores and the text it shows.
+struct ModuleChoice {
+    QString value;
+    QString label;
+};
 
 // One field of the form. Its `key` names it in the record, in the values
 // handed to the service calls and in a refusal's "errors".
@@ -45,14 +51,13 @@ struct ModuleField {
     QString checkText = {};
     bool checkedAtStart = true;
     QStringList choices = {};
+    // The entry of `choices` the create form starts at (none when empty).
+    QString startChoice = {};
+    // A choice whose entries come from the lookups the form reads when it
+    // opens (ModuleCalls::lookups) rather than from `choices`.
+    std::function<QList<ModuleChoice>(const Json &lookups)> options = {};
     Qt::InputMethodHints hints = Qt::ImhNone;
     bool editOnly = false; // only on the edit form
-    // A choice whose entries, (value, label) pairs, come from the backend:
-    // loaded when the form opens (on the edit form before its record is
-    // read); `choices` then plays no part and the value is the entry's value.
-    std::function<QCoro::Task<QList<QPair<QString, QString>>>()> loadOptions = {};
-    // The choice shown on the create form (none when empty).
-    QString startChoice = {};
     // The field's value in the record being edited: by default the text of
     // `key` (empty when missing or null), for a check box the JSON boolean
     // (true unless it is false), for a choice the text or none.
@@ -91,6 +96,9 @@ struct ModuleCalls {
     std::function<QCoro::Task<Json>(ModuleValues values)> create;
     std::function<QCoro::Task<Json>(qint64 id, ModuleValues values)> update;
     std::function<QCoro::Task<void>(qint64 id)> remove;
+    // The lookups the form's choices are filled from, read when the form
+    // opens (the edit form before its record); empty: none.
+    std::function<QCoro::Task<Json>()> lookups;
 };
 
 // The permission names of the module's commands; an empty name is held by all.
@@ -136,8 +144,7 @@ struct ModuleTexts {
     // nuevo."
     QString savedMaybe = QStringLiteral("los datos pudieron haberse guardado");
     QString loadFailure; // the prefix of a failed read of the record to edit
-    // The prefix of a create form's failed load of its choices' entries.
-    QString optionsFailure = QStringLiteral("Error cargando datos: ");
+    QString lookupFailure; // the prefix of a failed read of the create form's lookups
     // The detail.
     QString detailTitle; // "Detalle de Unidad"
     QString notFound; // said in place of a detail that could not be read
@@ -163,6 +170,13 @@ struct ModuleListLook {
     // The table's column widths in order (0 leaves one as it is).
     QList<int> widths = {};
     bool refreshCommand = false; // "Actualizar" beside the search field
+    // Whether the rows offer "Ver", "Editar" and "Eliminar"; without them the
+    // detail and the edit form open only at their own paths.
+    bool rowActions = true;
+    // Narrow: the search field with a filter-list button, the commands under
+    // them or, with the button on, in a "Más opciones" section (FiltersPanel);
+    // off: everything in the closed "Filtros" card.
+    bool narrowOptions = true;
 };
 
 struct ModuleFormLook {
@@ -176,12 +190,20 @@ struct ModuleDetailRow {
     std::function<QString(const Json &record)> value = {};
 };
 
+// A text under the card, below its own bold heading.
+struct ModuleDetailNote {
+    QString title = {};
+    std::function<QString(const Json &record)> value = {};
+    bool whenEmpty = true; // shown (the heading alone) when the text is empty
+};
+
 struct ModuleDetailLook {
     // The heading: large bold text.
     std::function<QString(const Json &record)> heading = {};
     QList<ModuleDetailRow> rows = {};
     bool editCommand = false; // "Editar" in the bar, for a user who may edit
     bool backButton = false; // "Volver" under the card
+    std::optional<ModuleDetailNote> note = {};
 };
 
 struct ModuleDescription {
@@ -199,6 +221,9 @@ struct ModuleDescription {
     ModuleListLook list;
     ModuleFormLook form;
     ModuleDetailLook detail;
+    // The form's own check once every field passed: a message toasted in
+    // place of sending; empty lets the save go.
+    std::function<QString(const ModuleValues &values)> check = {};
 };
 
 namespace module_frame {

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +52,22 @@ QCoro::Task<Json> readHeld(std::function<QCoro::Task<Json>(qint64)> call, qint64
     co_return record;
 }
 
+// The lookups first, then the record: {"lookups", "record"}. A failure of
+// either fails the read, so that the edit form saves nothing.
+QCoro::Task<Json> readWithLookups(
+    std::function<QCoro::Task<Json>()> lookups, std::function<QCoro::Task<Json>(qint64)> call, qint64 id)
+{
+    Json read = Json::object();
+    read["lookups"] = co_await lookups();
+    read["record"] = co_await readHeld(std::move(call), id);
+    co_return read;
+}
+
+QCoro::Task<Json> lookupsHeld(std::function<QCoro::Task<Json>()> lookups)
+{
+    co_return co_await lookups();
+}
+
 QCoro::Task<Json> createHeld(std::function<QCoro::Task<Json>(ModuleValues)> call, ModuleValues values)
 {
     co_return co_await call(std::move(values));
@@ -65,41 +82,6 @@ QCoro::Task<Json> updateHeld(
 QCoro::Task<void> done()
 {
     co_return;
-}
-
-using Options = QList<QPair<QString, QString>>;
-using OptionsLoad = std::function<QCoro::Task<Options>()>;
-
-// Every loaded choice's entries, one request after the other.
-QCoro::Task<QList<Options>> optionsHeld(QList<OptionsLoad> loads)
-{
-    QList<Options> out;
-    for (const OptionsLoad &load : loads)
-        out.append(co_await load());
-    co_return out;
-}
-
-// The entries, then the record to edit.
-struct EditRead {
-    QList<Options> options;
-    Json record;
-};
-QCoro::Task<EditRead> editReadHeld(QList<OptionsLoad> loads, std::function<QCoro::Task<Json>(qint64)> call, qint64 id)
-{
-    EditRead read;
-    read.options = co_await optionsHeld(std::move(loads));
-    read.record = co_await readHeld(std::move(call), id);
-    co_return read;
-}
-
-QList<OptionsLoad> loadsOf(const QList<ModuleField> &fields)
-{
-    QList<OptionsLoad> loads;
-    for (const ModuleField &field : fields) {
-        if (field.loadOptions)
-            loads.append(field.loadOptions);
-    }
-    return loads;
 }
 
 bool holds(const AuthService *session, const QString &permission)
@@ -167,11 +149,9 @@ QWidget *makeField(const ModuleField &field)
     }
     case ModuleField::Kind::Choice: {
         auto *combo = new QComboBox;
-        if (!field.loadOptions) {
-            for (const QString &choice : field.choices)
-                combo->addItem(choice, choice);
-        }
-        combo->setCurrentIndex(field.startChoice.isEmpty() ? -1 : combo->findData(field.startChoice));
+        if (!field.options)
+            combo->addItems(field.choices);
+        combo->setCurrentIndex(field.startChoice.isEmpty() ? -1 : int(field.choices.indexOf(field.startChoice)));
         return combo;
     }
     }
@@ -227,15 +207,19 @@ ModuleListScreen::ModuleListScreen(
     options.texts.failurePrefix = m.texts.listFailure;
     options.texts.emptyText = m.texts.emptyText;
     options.search = m.list.search;
+    options.narrowOptions = m.list.narrowOptions;
     QList<JsonColumn> columns = m.columns;
-    columns.append({ QStringLiteral("Acciones"), nullptr });
-    options.actionsColumn = int(columns.size()) - 1;
+    if (m.list.rowActions) {
+        columns.append({ QStringLiteral("Acciones"), nullptr });
+        options.actionsColumn = int(columns.size()) - 1;
+    }
     m_list = new PagedListView(
         columns, options, [call = m.calls.list](ListRequest request) { return fetchHeld(call, std::move(request)); },
         this);
     m_list->cardDelegate()->setTitleColumn(m.list.cardTitle);
     QList<int> hidden = m.list.cardHidden;
-    hidden.append(options.actionsColumn);
+    if (m.list.rowActions)
+        hidden.append(options.actionsColumn);
     m_list->cardDelegate()->setHiddenColumns(hidden);
     for (const ModuleCardLine &line : m.list.cardLines)
         m_list->cardDelegate()->setCardLine(line.column, { line.label, line.value });
@@ -253,7 +237,7 @@ ModuleListScreen::ModuleListScreen(
         button->setObjectName(name);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setDefaultAction(action);
-        m_list->filtersPanel()->addFilter(button);
+        m_list->filtersPanel()->addOption(button);
     };
     if (m.list.refreshCommand)
         addButton(m_list->refreshAction(), QStringLiteral("actualizarButton"));
@@ -273,18 +257,18 @@ ModuleListScreen::ModuleListScreen(
         else
             m_nav.open(location);
     };
-    const bool view = !m.paths.viewPrefix.isEmpty() && holds(session, m.permissions.ver);
+    const bool view = m.list.rowActions && !m.paths.viewPrefix.isEmpty() && holds(session, m.permissions.ver);
     if (view)
         actions.append({ .icon = QStringLiteral("visibility"),
             .text = m.texts.viewText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
             .role = RowRole::Open });
-    if (m.calls.update && holds(session, m.permissions.editar))
+    if (m.list.rowActions && m.calls.update && holds(session, m.permissions.editar))
         actions.append({ .icon = QStringLiteral("edit"),
             .text = m.texts.editText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.editPath(id)); }),
             .role = view ? RowRole::Other : RowRole::Open });
-    if (m.calls.remove && holds(session, m.permissions.eliminar))
+    if (m.list.rowActions && m.calls.remove && holds(session, m.permissions.eliminar))
         actions.append({ .icon = QStringLiteral("delete"),
             .text = m.texts.deleteText,
             .run = withId([this](qint64 id) { eliminar(id); }),
@@ -365,42 +349,34 @@ ModuleFormScreen::ModuleFormScreen(
 
     if (isEdit()) {
         cargar();
-    } else {
-        m_stack->showContent();
-        cargarOpciones();
+        return;
+    }
+    m_stack->showContent();
+    if (m.calls.lookups) {
+        // The form is usable at once; the choices fill when the lookups come.
+        m_lookups.run(lookupsHeld(m.calls.lookups), [this](Outcome<Json> outcome) {
+            if (!outcome.ok())
+                return failure_report::toastPrefixed(this, m_module->texts.lookupFailure, outcome.error());
+            const bool clean = !m_form->hasChanges();
+            fillChoices(outcome.get());
+            if (clean)
+                m_form->markClean();
+        });
     }
 }
 
-QCoro::Task<void> ModuleFormScreen::cargarOpciones()
+void ModuleFormScreen::fillChoices(const Json &lookups)
 {
-    QList<OptionsLoad> loads = loadsOf(m_module->fields);
-    if (loads.isEmpty())
-        return done();
-    m_optionsLoaded = false;
-    // The create form is usable at once; its choices fill once every list arrived.
-    return launchGuarded(this, optionsHeld(std::move(loads)), [this](Outcome<QList<Options>> outcome) {
-        m_optionsLoaded = true;
-        if (!outcome.ok())
-            return failure_report::toastPrefixed(this, m_module->texts.optionsFailure, outcome.error());
-        fillOptions(outcome.get());
-    });
-}
-
-void ModuleFormScreen::fillOptions(const QList<QList<QPair<QString, QString>>> &options)
-{
-    qsizetype next = 0;
-    for (const ModuleField &field : m_module->fields) {
-        if (!field.loadOptions || next >= options.size())
+    for (const ModuleField &spec : m_module->fields) {
+        auto *combo = qobject_cast<QComboBox *>(m_form->field(spec.key));
+        if (!combo || !spec.options)
             continue;
-        const Options &entries = options[next++];
-        auto *combo = qobject_cast<QComboBox *>(m_form->field(field.key));
-        if (!combo)
-            continue;
-        const QVariant held = combo->currentData();
+        const QVariant chosen = combo->currentIndex() >= 0 ? combo->currentData() : m_stored.value(spec.key);
+        const QSignalBlocker quiet(combo);
         combo->clear();
-        for (const auto &[value, label] : entries)
-            combo->addItem(label, value);
-        combo->setCurrentIndex(held.isValid() ? combo->findData(held) : -1);
+        for (const ModuleChoice &choice : spec.options(lookups))
+            combo->addItem(choice.label, choice.value);
+        combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findData(chosen.toString()));
     }
 }
 
@@ -435,7 +411,10 @@ ModuleValues ModuleFormScreen::values() const
             values.set(spec.key, box->isChecked());
         else if (auto *combo = qobject_cast<QComboBox *>(widget))
             // A stored value none of the entries carries goes back as it came.
-            values.set(spec.key, combo->currentIndex() >= 0 ? combo->currentData() : m_stored.value(spec.key));
+            values.set(spec.key,
+                combo->currentIndex() < 0 ? m_stored.value(spec.key)
+                    : spec.options        ? combo->currentData()
+                                          : QVariant(combo->currentText()));
     }
     return values;
 }
@@ -455,7 +434,10 @@ void ModuleFormScreen::setValues(const ModuleValues &values)
             box->setChecked(values.flag(spec.key));
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             const std::optional<QString> choice = values.choice(spec.key);
-            combo->setCurrentIndex(choice ? combo->findData(*choice) : -1);
+            if (spec.options)
+                combo->setCurrentIndex(choice ? combo->findData(*choice) : -1);
+            else
+                combo->setCurrentIndex(choice ? int(spec.choices.indexOf(*choice)) : -1);
         }
     }
 }
@@ -468,26 +450,29 @@ QCoro::Task<void> ModuleFormScreen::cargar()
     // empty form must never be sent over the stored record.
     m_stack->showLoading();
     m_form->saveAction()->setEnabled(false);
-    m_optionsLoaded = false;
-    return m_loader.run(
-        editReadHeld(loadsOf(m_module->fields), m_module->calls.read, *m_id), [this](Outcome<EditRead> outcome) {
-            m_optionsLoaded = true;
-            if (!outcome.ok()) {
-                const QString message = failure_report::prefixed(m_module->texts.loadFailure, outcome.error());
-                ToastService::show(this, message, ToastKind::Error);
-                m_stack->showFailed(message);
-                return;
-            }
-            fillOptions(outcome.get().options);
-            setValues(module_frame::valuesOf(outcome.get().record, m_module->fields, true));
-            m_form->markClean();
-            m_form->saveAction()->setEnabled(true);
-            m_stack->showContent();
-            if (isVisible()) {
-                m_focused = true;
-                focusFirstField(m_form);
-            }
-        });
+    const ModuleCalls &calls = m_module->calls;
+    const bool withLookups = bool(calls.lookups);
+    QCoro::Task<Json> read
+        = withLookups ? readWithLookups(calls.lookups, calls.read, *m_id) : readHeld(calls.read, *m_id);
+    return m_loader.run(std::move(read), [this, withLookups](Outcome<Json> outcome) {
+        if (!outcome.ok()) {
+            const QString message = failure_report::prefixed(m_module->texts.loadFailure, outcome.error());
+            ToastService::show(this, message, ToastKind::Error);
+            m_stack->showFailed(message);
+            return;
+        }
+        const Json &record = withLookups ? outcome.get()["record"] : outcome.get();
+        if (withLookups)
+            fillChoices(outcome.get()["lookups"]);
+        setValues(module_frame::valuesOf(record, m_module->fields, true));
+        m_form->markClean();
+        m_form->saveAction()->setEnabled(true);
+        m_stack->showContent();
+        if (isVisible()) {
+            m_focused = true;
+            focusFirstField(m_form);
+        }
+    });
 }
 
 void ModuleFormScreen::guardar()
@@ -505,6 +490,10 @@ void ModuleFormScreen::guardar()
     }
     if (!m_form->validate(errors).isEmpty())
         return;
+    if (m_module->check) {
+        if (const QString message = m_module->check(state); !message.isEmpty())
+            return ToastService::show(this, message, ToastKind::Error);
+    }
     const bool edit = isEdit();
     const ModuleCalls &calls = m_module->calls;
     QCoro::Task<Json> write = edit ? updateHeld(calls.update, *m_id, state) : createHeld(calls.create, state);
@@ -591,6 +580,17 @@ ModuleDetailScreen::ModuleDetailScreen(
     // The rows say "-" themselves where a module wants it.
     m_card->setMissingText(QString());
     column->addWidget(m_card);
+    if (m.detail.note) {
+        m_noteTitle = new QLabel(m.detail.note->title);
+        m_noteTitle->setObjectName(QStringLiteral("noteTitle"));
+        style_roles::apply(m_noteTitle, StyleRole::Strong);
+        m_note = new QLabel;
+        m_note->setObjectName(QStringLiteral("noteText"));
+        m_note->setWordWrap(true);
+        m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(m_noteTitle);
+        column->addWidget(m_note);
+    }
     if (m.detail.backButton) {
         auto *volver = new QPushButton(QStringLiteral("Volver"));
         volver->setObjectName(QStringLiteral("volverButton"));
@@ -624,6 +624,12 @@ QCoro::Task<void> ModuleDetailScreen::cargar()
         m_card->clear();
         for (const ModuleDetailRow &row : m_module->detail.rows)
             m_card->addRow(row.label, row.value(record));
+        if (const std::optional<ModuleDetailNote> &note = m_module->detail.note) {
+            const QString text = note->value(record);
+            m_note->setText(text);
+            m_noteTitle->setVisible(note->whenEmpty || !text.isEmpty());
+            m_note->setVisible(!text.isEmpty());
+        }
         m_editId = module_frame::idOf(record);
         if (m_edit)
             m_edit->setVisible(m_editId.has_value());

@@ -67,10 +67,8 @@ public:
     QWidget *field(const QString &key) const;
     QPushButton *leaveButton() const { return m_leave; }
 
-    // Reads the record again (edit form), after the choices' entries.
+    // Reads the record again (edit form).
     QCoro::Task<void> cargar();
-    // Whether the choices' entries have arrived (or none are loaded).
-    bool optionsLoaded() const { return m_optionsLoaded; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,20 +76,20 @@ protected:
 private:
     void guardar();
     void leave();
+    // Fills the choices that take their entries from the lookups, keeping what each holds.
+    void fillChoices(const Json &lookups);
 
     std::shared_ptr<const ModuleDescription> m_module;
     std::optional<qint64> m_id;
     Navigator m_nav;
     LatestLoader m_loader;
+    LatestLoader m_lookups;
     ModuleValues m_stored; // the record's values as read: a choice outside the list stays
     AppBar *m_bar;
     LoadStateStack *m_stack;
     FormView *m_form;
     QPushButton *m_leave;
     bool m_focused = false;
-    bool m_optionsLoaded = true;
-    void fillOptions(const QList<QList<QPair<QString, QString>>> &options);
-    QCoro::Task<void> cargarOpciones();
 };
 
 class ModuleDetailScreen : public QWidget {
@@ -104,6 +102,9 @@ public:
     LoadStateStack *stack() const { return m_stack; }
     QLabel *heading() const { return m_heading; }
     DetailCard *card() const { return m_card; }
+    // The note under the card (none without one in the description).
+    QLabel *noteTitle() const { return m_noteTitle; }
+    QLabel *note() const { return m_note; }
     QAction *editAction() const { return m_edit; }
     QCoro::Task<void> cargar();
 
@@ -116,6 +117,8 @@ private:
     LoadStateStack *m_stack;
     QLabel *m_heading;
     DetailCard *m_card;
+    QLabel *m_noteTitle = nullptr;
+    QLabel *m_note = nullptr;
     QAction *m_edit = nullptr;
     std::optional<qint64> m_editId;
 };

@@ -119,6 +119,8 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
             load(1);
         });
         m_filters->addFilter(m_search, m_options.searchWidth);
+        if (m_options.narrowOptions)
+            m_filters->useOptionsLayout(m_search);
         m_find = standard_actions::make(StandardCommand::Buscar, this);
         connect(m_find, &QAction::triggered, this, [this] {
             m_search->setFocus(Qt::ShortcutFocusReason);

@@ -77,6 +77,9 @@ public:
         int actionsColumn = -1; // the model column that shows the row actions
         bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
         bool cardActionsMenu = false; // a card's actions behind one three-dot button
+        // Narrow: the search field stays in sight with the filters panel's
+        // filter-list button beside it (FiltersPanel::useOptionsLayout).
+        bool narrowOptions = false;
     };
 
     // Gets the request of a page and gives its reply body. It must hold what

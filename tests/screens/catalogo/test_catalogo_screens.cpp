@@ -13,6 +13,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/module_frame.h"
@@ -352,6 +353,51 @@ private slots:
         QCOMPARE(m_bed.requestsTo("GET", m.api), lists);
     }
 
+    void theNarrowListFoldsItsAddButtonUnderTheFilterButton_data() { addModuleRows(); }
+    void theNarrowListFoldsItsAddButtonUnderTheFilterButton()
+    {
+        QFETCH(QString, mod);
+        const Modulo &m = modulo(mod);
+        auto *screen = static_cast<ModuleListScreen *>(show(m.list(m_bed, go())));
+        screen->resize(600, 600);
+        FiltersPanel *panel = screen->list()->filtersPanel();
+        QTRY_VERIFY(!panel->isWide());
+        QLineEdit *search = screen->list()->searchField();
+        QToolButton *options = panel->optionsButton();
+        auto *add = screen->findChild<QToolButton *>(QStringLiteral("agregarButton"));
+        QVERIFY(add);
+        QVERIFY(add->text().startsWith(QStringLiteral("Agregar ")));
+        QWidget *section = panel->optionsSection();
+        QToolButton *sectionToggle = panel->optionsSectionToggle();
+        QCOMPARE(sectionToggle->text(), QStringLiteral("Más opciones"));
+        // At first: the search with the filter button, the add button under them.
+        QVERIFY(search->isVisible() && options->isVisible());
+        QVERIFY(add->isVisible());
+        QVERIFY(!section->isVisible());
+        // The flag on: the section, closed, holds the button.
+        options->click();
+        QVERIFY(panel->optionsOn());
+        QVERIFY(section->isVisible());
+        QVERIFY(!add->isVisible());
+        sectionToggle->click();
+        QVERIFY(add->isVisible());
+        QVERIFY(section->isAncestorOf(add));
+        add->click();
+        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /") + mod + QStringLiteral("/nuevo") });
+        // Off again: the button itself; on again: the section closed once more.
+        options->click();
+        QVERIFY(!section->isVisible());
+        QVERIFY(add->isVisible() && !section->isAncestorOf(add));
+        options->click();
+        QVERIFY(section->isVisible() && !add->isVisible());
+        QVERIFY(search->isVisible());
+        // Wide: the search and the button in one row, no filter button.
+        screen->resize(1000, 600);
+        QTRY_VERIFY(panel->isWide());
+        QVERIFY(search->isVisible() && add->isVisible());
+        QVERIFY(!options->isVisible() && !section->isVisible());
+    }
+
     void permissionsDecideTheCommands()
     {
         Testbed bed;
@@ -362,6 +408,18 @@ private slots:
         QVERIFY(bed.waitForSettled("GET", "/api/unidad"));
         // Only the view action is left on each row.
         QCOMPARE(screen->rowActionTexts(), QStringList { QStringLiteral("Ver") });
+        // Narrow, nothing under the search; with the filter button on, an
+        // empty "Más opciones".
+        screen->resize(600, 600);
+        FiltersPanel *panel = screen->list()->filtersPanel();
+        QTRY_VERIFY(!panel->isWide());
+        QVERIFY(!screen->findChild<QToolButton *>(QStringLiteral("agregarButton")));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("optionsRow"))->isVisible());
+        panel->optionsButton()->click();
+        panel->optionsSectionToggle()->click();
+        QVERIFY(panel->optionsSection()->isVisible() && panel->optionsSectionOpen());
+        QCOMPARE(panel->optionsSection()->findChildren<QAbstractButton *>(),
+            QList<QAbstractButton *> { panel->optionsSectionToggle() });
         m_screen.reset();
     }
 

@@ -73,7 +73,6 @@ struct FeedBed {
 class TestCocinaFeed : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void announcesOnlyOrdersNotOnTheBoard_data()
     {

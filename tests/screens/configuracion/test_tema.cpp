@@ -103,7 +103,6 @@ private slots:
 class TestTemaScreen : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInAs("admin")); }
     void init()
@@ -232,6 +231,13 @@ private slots:
 
     void saveAppliesTheFieldsAndSendsTheColours()
     {
+        // No colours stored yet: the first save creates the record, the next updates it.
+        m_bed.reply(
+            "GET", "/api/colores", 200, j(R"({"data": [], "meta": {"current_page": 1, "last_page": 1, "total": 0}})"));
+        m_bed.reply("POST", "/api/colores/store", 201,
+            Json { { "id", 7 }, { "color_primario", "#112233" }, { "color_secundario", "#2196F3" },
+                { "color_terciario", "#FF0000" }, { "tema_color", "light" } });
+        m_bed.reply("POST", "/api/colores/update/7", 200, Json { { "id", 7 }, { "color_primario", "#112233" } });
         m_screen->hexField(ThemeSlot::Primary)->setText(QStringLiteral("#112233"));
         m_screen->hexField(ThemeSlot::Secondary)->setText(QString());
         m_screen->hexField(ThemeSlot::Tertiary)->setText(QStringLiteral("80FF0000"));
@@ -248,7 +254,7 @@ private slots:
         QCOMPARE(body.value("color_secundario", ""), std::string("#2196F3"));
         QCOMPARE(body.value("color_terciario", ""), std::string("#FF0000"));
         QCOMPARE(body.value("tema_color", ""), std::string("light"));
-        QVERIFY(m_theme->coloresId());
+        QCOMPARE(m_theme->coloresId(), std::optional<qint64>(7));
         QVERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Configuración de colores guardada"));
         QCOMPARE(ToastService::current()->kind, ToastKind::Success);
@@ -257,7 +263,7 @@ private slots:
         // The record now known, the next save updates it.
         save();
         QCOMPARE(m_bed.requestsTo("POST", "/api/colores/store"), 1);
-        QCOMPARE(m_bed.requestsTo("POST", "/api/colores/update/" + std::to_string(*m_theme->coloresId())), 1);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/colores/update/7"), 1);
     }
 
     void saveStopsAtAnInvalidField()

@@ -65,7 +65,6 @@ Json storedReturn(long long id)
 class TestDevolucionesScreen : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -79,8 +78,14 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("devoluciones.ver") }));
-        bed.backend.seedResource("sucursales", j(R"([{"id": 1, "nombre": "Casa Matriz"}])"));
-        bed.backend.seedResource("devoluciones", Json::array({ storedReturn(1) }));
+        bed.reply("GET", "/api/productos/foraneas", 200, j(R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"}]})"));
+        Json listed = storedReturn(1);
+        listed["sucursal"] = j(R"({"id": 1, "nombre": "Casa Matriz"})");
+        bed.backend.replyOnce("GET", "/api/devoluciones", 200,
+            Json { { "data", Json::array({ listed }) },
+                { "meta", { { "current_page", 1 }, { "last_page", 1 }, { "total", 1 } } } });
+        bed.backend.replyOnce("GET", "/api/devoluciones", 200,
+            j(R"({"data": [], "meta": {"current_page": 1, "last_page": 1, "total": 0}})"));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
         QCOMPARE(queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").front()),
@@ -111,6 +116,10 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInAs("admin")); // the demo's administrator works at branch 1
+        bed.reply("GET", "/api/productos/foraneas", 200,
+            j(R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}]})"));
+        bed.reply("GET", "/api/devoluciones", 200,
+            j(R"({"data": [], "meta": {"current_page": 1, "last_page": 1, "total": 0}})"));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
         QCOMPARE(*queryOf(bed.backend.requestsTo("GET", "/api/devoluciones").front())[2].second, std::string("1"));

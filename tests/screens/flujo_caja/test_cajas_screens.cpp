@@ -138,8 +138,8 @@ private slots:
         CashScreenHost host;
         auto *form = new CrearCajaScreen(services(), Navigator(host.moves), &host.window);
         host.window.show();
-        QTRY_VERIFY(form->optionsLoaded());
         auto *sucursal = qobject_cast<QComboBox *>(form->field(QStringLiteral("sucursal_id")));
+        QTRY_COMPARE(sucursal->count(), 2);
         auto *responsable = qobject_cast<QComboBox *>(form->field(QStringLiteral("responsable_id")));
         auto *estado = qobject_cast<QComboBox *>(form->field(QStringLiteral("estado")));
         QCOMPARE(sucursal->count(), 2);

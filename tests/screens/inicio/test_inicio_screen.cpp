@@ -6,6 +6,7 @@
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
 #include "ui/style_roles.h"
+#include "ui/swipe_pager.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -436,7 +437,7 @@ private slots:
         tour.resize(800, 560);
         tour.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tour));
-        TourPager *pager = tour.pager();
+        SwipePager *pager = tour.pager();
         const int y = pager->height() / 2;
         const auto drag = [&](int fromX, int toX) {
             QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(fromX, y));

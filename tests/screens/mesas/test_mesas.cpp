@@ -123,7 +123,6 @@ private slots:
 class TestMesasScreens : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -269,6 +268,9 @@ private slots:
 
     void showsATableOrSaysItWasNotFound()
     {
+        m_bed.replyText("GET", "/api/mesas/2", 200,
+            R"({"id": 2, "nombre": "Mesa 2", "capacidad": 2, "estado": "Libre", "comentarios": "Junto a la ventana",
+                "sucursal_id": 1})");
         {
             VerMesaScreen screen(service(), m_bed.session.get(), 2, nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);

@@ -1,5 +1,6 @@
 #include "cart_pane_fixture.h"
 #include "core/run_task.h"
+#include "pos_replies.h"
 #include "screens/ventas/pos/sale_saver.h"
 #include "ui/date_fields.h"
 
@@ -41,13 +42,17 @@ void chooseCondicion(CartPanel *panel, const char *value)
 class CartPanelTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
-    void init() { bed.reset(); }
+    void init()
+    {
+        bed.reset();
+        pos_replies::scriptLoads(bed);
+    }
 
     void aDoubleClickOnFacturarInvoicesOnce()
     {
+        pos_replies::scriptSaleWrites(bed, 41);
         auto ventas = std::make_shared<VentasService>(bed.client);
         SaleModel model(SalePolicy::editor());
         SaleEditLock lock(ventas, 0, std::make_shared<ManualLockClock>(QDateTime::currentDateTimeUtc()),
@@ -82,7 +87,8 @@ private slots:
         QTRY_VERIFY(!routes.isEmpty());
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
         QCOMPARE(told, QStringList({ "Venta creada", "Factura generada" }));
-        QVERIFY(routes[0].startsWith(QStringLiteral("/ventas/factura/")));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/41"), 1);
+        QCOMPARE(routes[0], QStringLiteral("/ventas/factura/41"));
         QVERIFY(panel.suppliesButton()->isEnabled()); // stored now
     }
 

@@ -1,4 +1,5 @@
 #include "core/run_task.h"
+#include "pos_replies.h"
 #include "screens/ventas/pos/new_sale_start.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_loaders.h"
@@ -95,10 +96,13 @@ private slots:
 class NewSaleLoadingTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
-    void init() { bed.reset(); }
+    void init()
+    {
+        bed.reset();
+        pos_replies::scriptLoads(bed);
+    }
 
     void loadsTheReversedCartWithoutLockOrSaleAndTellsABadTableList()
     {

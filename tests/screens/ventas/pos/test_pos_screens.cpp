@@ -2,6 +2,7 @@
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "pos_products.h"
+#include "pos_replies.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_grid.h"
@@ -117,10 +118,13 @@ bool waitForLoaded(PosEditarScreen &screen)
 class PosScreensTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
-    void init() { bed.reset(); }
+    void init()
+    {
+        bed.reset();
+        pos_replies::scriptLoads(bed);
+    }
     void cleanup()
     {
         // Releases sent as a screen closed must not reach the next test.
@@ -393,6 +397,7 @@ private slots:
         QFETCH(int, releases);
         PosBed pos { bed };
         const std::string release = "/api/ventas/" + std::to_string(ventaId) + "/edit-lock/release";
+        pos_replies::scriptLock(bed, ventaId);
         auto screen = std::make_unique<PosEditarScreen>(pos.deps(), ventaId, PosEditarScreen::Flags {});
         showWithAvailableWidth(screen.get(), 1000);
         QVERIFY(waitForLoaded(*screen));
@@ -431,6 +436,7 @@ private slots:
     void aStoredSaleThatFailsToLoadOffersRetry()
     {
         PosBed pos { bed };
+        pos_replies::scriptLock(bed, 3);
         bed.reply("GET", "/api/ventas/3", 500, j(R"({"message": "Base de datos no disponible"})"));
         PosEditarScreen screen(pos.deps(), 3, PosEditarScreen::Flags {});
         showWithAvailableWidth(&screen, 1000);
@@ -438,7 +444,7 @@ private slots:
         QCOMPARE(screen.loadState()->failureMessage(), QStringLiteral("Base de datos no disponible"));
         QVERIFY(!screen.frame()->isVisible());
 
-        bed.backend.clearScripts();
+        bed.reply("GET", "/api/ventas/3", 200, pos_replies::reply("/api/ventas/3"));
         QTest::mouseClick(screen.loadState()->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(screen.loadState()->state(), LoadStateStack::State::Content);
         QCOMPARE(screen.model()->items().size(), 2);
@@ -595,6 +601,8 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(qint64, ventaId);
         QFETCH(bool, apartado);
+        if (ventaId > 0)
+            pos_replies::scriptLock(bed, ventaId);
         Program program(bed);
         runTask(program.router->go(location));
         QWidget *page = program.router->currentPage();

@@ -1,4 +1,5 @@
 #include "core/run_task.h"
+#include "pos_replies.h"
 #include "screens/ventas/held_gate.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "services/ventas_service.h"
@@ -44,10 +45,14 @@ std::string lockPath(qint64 id, const char *what)
 class SaleEditLockTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
-    void init() { bed.reset(); }
+    void init()
+    {
+        bed.reset();
+        // Sale 3's lock as the backend grants it, unless a test answers otherwise.
+        pos_replies::scriptLock(bed, 3);
+    }
 
     void readsTheLockNestedOrAtTheTop_data()
     {
@@ -124,9 +129,10 @@ private slots:
         Bench b;
         b.make(bed, 3);
         QSignalSpy leave(b.lock.get(), &SaleEditLock::leaveRequested);
-        // The demo backend's own lock endpoints.
+        pos_replies::scriptLock(bed, 3, "t-9");
         QVERIFY(runTask(b.lock->acquire()));
         const QString first = *b.lock->token();
+        QCOMPARE(first, QStringLiteral("t-9"));
         b.timer->fire();
         QVERIFY(bed.waitForSettled("POST", lockPath(3, "heartbeat")));
         QCOMPARE(bed.lastBody(), QStringLiteral(R"({"edit_lock_token":"%1"})").arg(first));
@@ -277,8 +283,6 @@ private slots:
         QVERIFY(bed.waitForSettled("POST", lockPath(3, "release")));
         QCOMPARE(bed.requestsTo("POST", lockPath(3, "release")), 1);
         QCOMPARE(bed.lastBody(), QStringLiteral(R"({"edit_lock_token":"%1"})").arg(token));
-        // Released on the backend: another session may take it now.
-        QVERIFY(bed.backend.records("ventas_edit_locks").empty());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "core/run_task.h"
+#include "pos_replies.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_loaders.h"
 #include "services/clientes_service.h"
@@ -48,10 +49,13 @@ Json saleWith(const char *detalles)
 class SaleLoadersTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
-    void init() { bed.reset(); }
+    void init()
+    {
+        bed.reset();
+        pos_replies::scriptLoads(bed);
+    }
     void cleanup()
     {
         // Releases sent while a test ended must not reach the next one.
@@ -158,8 +162,9 @@ private slots:
         QVERIFY(!readVendedores(j(R"([{"usuario_id": "4"}])")));
     }
 
-    void opensTheDemoSaleUnderItsLock()
+    void opensAStoredSaleUnderItsLock()
     {
+        pos_replies::scriptLock(bed, 3);
         Editor e(bed, 3, 1);
         runTask(e.loader->start());
         QCOMPARE(e.model->saleLoad(), SaleModel::SaleLoad::Loaded);
@@ -177,7 +182,7 @@ private slots:
         QCOMPARE(e.model->modoIsv(), QStringLiteral("inclusivo"));
         QVERIFY(e.model->esRestaurante());
         QCOMPARE(e.model->mesaId().value_or(0), 1);
-        QCOMPARE(e.model->valorPunto(), 0.5); // the demo company's points setting
+        QCOMPARE(e.model->valorPunto(), 0.5); // the company's points setting
         QVERIFY(!e.loader->productos().isEmpty());
         QVERIFY(e.model->mayWrite());
         e.lock->close();
@@ -202,6 +207,7 @@ private slots:
     {
         Editor e(bed, 3);
         QSignalSpy failed(e.loader, &SaleEditorLoader::saleLoadFailed);
+        pos_replies::scriptLock(bed, 3);
         bed.reply("GET", "/api/ventas/3", 500, j(R"({"message": "Base de datos no disponible"})"));
         runTask(e.loader->start());
         QCOMPARE(e.model->saleLoad(), SaleModel::SaleLoad::Failed);
@@ -210,7 +216,7 @@ private slots:
         QCOMPARE(failed.first().first().toString(), QStringLiteral("Base de datos no disponible"));
         QVERIFY(e.model->items().isEmpty());
 
-        bed.backend.clearScripts();
+        bed.reply("GET", "/api/ventas/3", 200, pos_replies::reply("/api/ventas/3"));
         runTask(e.loader->cargarVenta());
         QVERIFY(e.model->mayWrite());
         QCOMPARE(e.model->items().size(), 2);

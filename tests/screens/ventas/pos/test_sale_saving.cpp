@@ -1,5 +1,6 @@
 #include "core/run_task.h"
 #include "pos_products.h"
+#include "pos_replies.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_requests.h"
@@ -386,27 +387,30 @@ private slots:
 class SaleSavingTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(bed.signInAs("admin")); }
-    void init() { bed.reset(); }
+    void init()
+    {
+        bed.reset();
+        pos_replies::scriptLoads(bed);
+    }
 
     void invoicesANewQuickSaleAndOpensItsInvoice()
     {
+        pos_replies::scriptSaleWrites(bed, 41);
         Editor e(bed.client);
         demoCart(e.model);
         e.model.addPago(pago("Efectivo", 95.5, 100));
-        const auto before = bed.backend.records("ventas").size();
         runTask(e.saver->facturar());
         QCOMPARE(e.told.texts(), QStringList({ "Venta creada", "Factura generada" }));
-        const Json ventas = bed.backend.records("ventas");
-        QCOMPARE(ventas.size(), before + 1);
-        const Json &sale = ventas.back();
-        const qint64 id = sale["id"].get<qint64>();
-        QCOMPARE(sale["estado"], Json("Facturada"));
-        QCOMPARE(e.told.routes, QStringList({ QStringLiteral("/ventas/factura/%1").arg(id) }));
-        QCOMPARE(bed.requestsTo("POST", "/api/ventas/" + std::to_string(id) + "/edit-lock/acquire"), 1);
-        QCOMPARE(bed.requestsTo("POST", "/api/ventas/" + std::to_string(id) + "/edit-lock/release"), 1);
+        // Stored once, invoiced once under the new sale's lock, the lock given back.
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/41/edit-lock/acquire"), 1);
+        const auto invoices = bed.backend.requestsTo("POST", "/api/ventas/facturar/41");
+        QCOMPARE(invoices.size(), size_t(1));
+        QCOMPARE(invoices[0].json().value_or(Json())["edit_lock_token"], Json("lock-1"));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/41/edit-lock/release"), 1);
+        QCOMPARE(e.told.routes, QStringList({ QStringLiteral("/ventas/factura/41") }));
         QVERIFY(bed.last().json().has_value());
         QVERIFY(!e.lock->token());
         QCOMPARE(e.model.items().size(), 2); // the editor stays underneath with its cart
@@ -414,10 +418,11 @@ private slots:
 
     void aFirstSaveTakesTheLockOfTheNewSale()
     {
+        pos_replies::scriptSaleWrites(bed, 41);
         Editor e(bed.client);
         demoCart(e.model);
         const auto id = runTask(e.saver->actualizarVenta());
-        QVERIFY(id && *id > 0);
+        QCOMPARE(id, std::optional<qint64>(41));
         QCOMPARE(e.lock->ventaIdOperativo(), *id);
         QVERIFY(e.lock->token().has_value());
         QVERIFY(e.lock->tieneLockEdicion());
@@ -465,6 +470,7 @@ private slots:
 
     void aConflictOnTheInvoiceShowsTheLostLock()
     {
+        pos_replies::scriptSaleWrites(bed, 41);
         Editor e(bed.client);
         demoCart(e.model);
         e.model.addPago(pago("Efectivo", 95.5));
@@ -478,6 +484,7 @@ private slots:
         QCOMPARE(e.lostLock, QStringList({ "La venta está siendo editada por Ana." }));
         QCOMPARE(e.told.texts(), QStringList({ "Venta creada" }));
         QVERIFY(e.told.routes.isEmpty());
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/41"), 1);
     }
 
     void aShortCashSaleSendsNothing()

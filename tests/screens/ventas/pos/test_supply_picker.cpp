@@ -46,6 +46,17 @@ const char *twoSupplies = R"({"data": [
     {"id_insumo": 1, "nombre": "Hielo", "unidad_medida": "kg", "stock_actual": 12.5},
     {"id_insumo": "2", "nombre": "Vasos", "stock_actual": "muchos"}]})";
 
+// The supplies as the backend lists them for a sale, each with its "id_insumo".
+void scriptSuppliesOfASale(Testbed &bed)
+{
+    bed.reply("GET", "/api/insumos", 200,
+        j(R"({"data": [{"id": 4, "id_insumo": 4, "sucursal_id": 1, "nombre": "Hielo", "unidad_medida": "kg",
+                "stock_actual": 12.5},
+            {"id": 1, "id_insumo": 1, "sucursal_id": 1, "nombre": "Vaso desechable 12 oz", "unidad_medida": "und",
+                "stock_actual": 500}],
+            "meta": {"current_page": 1, "last_page": 1, "per_page": 100, "total": 2}})"));
+}
+
 } // namespace
 
 class SupplyPickerTest : public QObject {
@@ -209,13 +220,13 @@ private:
 class SuppliesButtonTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(pos_probe::openHost(host, bed)); }
     void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
     void init()
     {
         pos_probe::resetBed(bed);
+        scriptSuppliesOfASale(bed);
         reloads = 0;
     }
     void cleanup() { closeDialogs(host); }
@@ -240,10 +251,10 @@ private slots:
 
     void recordsTheConfirmedSuppliesOnce_data()
     {
-        QTest::addColumn<int>("status"); // 0: the demo backend answers
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("reloads");
-        QTest::newRow("recorded") << 0 << "Insumos registrados exitosamente" << 1;
+        QTest::newRow("recorded") << 201 << "Insumos registrados exitosamente" << 1;
         QTest::newRow("refused") << 422 << "Error al registrar insumos: Stock insuficiente de Hielo." << 0;
     }
     void recordsTheConfirmedSuppliesOnce()
@@ -251,9 +262,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, toast);
         QFETCH(int, reloads);
-        if (status)
-            bed.reply(
-                "POST", "/api/insumos/registrar-uso", status, j(R"({"message": "Stock insuficiente de Hielo."})"));
+        bed.reply("POST", "/api/insumos/registrar-uso", status,
+            status < 300 ? j(R"({"message": "Insumos registrados"})")
+                         : j(R"({"message": "Stock insuficiente de Hielo."})"));
         auto task = supplies_actions::abrirDialogoInsumos(
             &host, std::make_shared<InsumosService>(bed.client), 1, [this] { return bump(&this->reloads); });
         auto *dialog = openDialog<SeleccionarInsumosDialog>(host);
@@ -268,7 +279,7 @@ private slots:
             QStringLiteral(R"({"id_venta":1,"insumos":[{"id_insumo":4,"cantidad":2.5,"nombre":"Hielo",)"
                            R"("unidad_medida":"kg"}]})"));
         QCOMPARE(toastText(), toast);
-        QCOMPARE(toastKind(), status ? ToastKind::Error : ToastKind::Success);
+        QCOMPARE(toastKind(), status < 300 ? ToastKind::Success : ToastKind::Error);
         QCOMPARE(this->reloads, reloads);
     }
 
@@ -277,6 +288,7 @@ private slots:
         Testbed slow;
         QVERIFY(slow.start(Testbed::Data::Demo, std::chrono::milliseconds(400)));
         QVERIFY(slow.signInAs("admin"));
+        scriptSuppliesOfASale(slow);
         slow.backend.script("POST", "/api/insumos/registrar-uso",
             lateReply(200, R"({"message": "ok"})", std::chrono::milliseconds(1500)));
         auto task = supplies_actions::abrirDialogoInsumos(
@@ -303,7 +315,7 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("answer"); // "" nothing asked, else the button pressed
-        QTest::addColumn<int>("status"); // 0: the backend's own answer
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("deletes");
         QTest::addColumn<int>("reloads");
