@@ -51,7 +51,8 @@ QString dash(const QString &text)
 }
 
 // The branches (first page of 10), then the employees (first page of 20).
-QCoro::Task<Json> cajaLookups(std::shared_ptr<SucursalesService> sucursales, std::shared_ptr<EmpleadosService> empleados)
+QCoro::Task<Json> cajaLookups(
+    std::shared_ptr<SucursalesService> sucursales, std::shared_ptr<EmpleadosService> empleados)
 {
     const Loaded<Json> branches = co_await sucursales->obtenerSucursales();
     const Json staff = co_await empleados->obtenerEmpleados();
