@@ -54,7 +54,7 @@ void addDemoEmployees(FakeBackend &backend)
     for (const Person &p : people) {
         ++id;
         ++n;
-        char identidad[40], telefono[24], creado[48], ingreso[24], nacimiento[24];
+        char identidad[64], telefono[64], creado[64], ingreso[64], nacimiento[64];
         std::snprintf(identidad, sizeof identidad, "0801-19%02d-%05lld", 80 + n % 20, 100 + id);
         std::snprintf(telefono, sizeof telefono, "9%03d-%04d", 300 + n, 1000 + n * 37);
         std::snprintf(creado, sizeof creado, "2024-%02d-%02dT15:00:00.000000Z", 2 + n / 7, 1 + (n * 3) % 27);
