@@ -1,3 +1,4 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "screens/empleados/empleado_form_screen.h"
@@ -6,12 +7,6 @@
 #include "services/empleados_service.h"
 
 namespace {
-
-// The router builds these pages only when ":id" reads as an integer.
-qint64 idOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
 
 std::shared_ptr<EmpleadosService> empleadosOf(PageContext &context)
 {
@@ -34,11 +29,12 @@ void personal(RouteTable &t, const RouteServices &)
     });
     t.add("/empleados/ver/:id", perm("empleados.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new VerEmpleadoScreen(empleadosOf(context), idOf(state), context.navigator());
+            return new VerEmpleadoScreen(empleadosOf(context), module_routes::idOf(state), context.navigator());
         });
     t.add("/empleados/editar/:id", perm("empleados.editar"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new EditarEmpleadoScreen(empleadosOf(context), idOf(state), nullptr, context.navigator());
+            return new EditarEmpleadoScreen(
+                empleadosOf(context), module_routes::idOf(state), nullptr, context.navigator());
         });
     t.add("/departamentos", perm("departamentos.ver"));
     t.add("/departamentos/nuevo", perm("departamentos.crear"));
