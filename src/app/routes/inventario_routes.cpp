@@ -2,9 +2,10 @@
 
 namespace route_modules {
 
-void inventario(RouteTable &t, const RouteServices &)
+void inventario(RouteTable &t, const RouteServices &services)
 {
     t.add("/inventario-operativo", perm("inventario_operativo.ver"));
+    ingredientes(t, services);
     t.add("/insumos", perm("insumos.ver"));
     t.add("/insumos/nuevo", perm("insumos.crear"));
     t.add("/insumos/editar/:id", perm("insumos.editar"));

@@ -13,7 +13,6 @@ constexpr Registration modules[] = {
     route_modules::clientes,
     route_modules::productos,
     route_modules::catalogo,
-    route_modules::ingredientes,
     route_modules::inventario,
     route_modules::compras,
     route_modules::inicio,
