@@ -8,6 +8,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -211,6 +212,25 @@ private slots:
         QVERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Configuración de impresoras guardada"));
         QCOMPARE(ToastService::current()->kind, ToastKind::Plain);
+    }
+
+    void aStoredSaveLeavesNothingUnsaved()
+    {
+        ImpresorasScreen *screen = open();
+        QVERIFY(!leave_guard::hasChanges(screen));
+        screen->portField()->setText(QStringLiteral("9101"));
+        screen->feedLinesField()->setText(QString());
+        QVERIFY(leave_guard::hasChanges(screen));
+        // Refused by its checks, the input is still unsaved.
+        save(screen, screen->saveAction());
+        QVERIFY(leave_guard::hasChanges(screen));
+        screen->feedLinesField()->setText(QStringLiteral("4"));
+        save(screen, screen->saveAction());
+        QCOMPARE(m_prefs->getInt(QStringLiteral("printer.pos.feedLines")), 4);
+        QVERIFY(!leave_guard::hasChanges(screen));
+        // A later edit counts again.
+        screen->ipField()->setText(QStringLiteral("10.0.0.8"));
+        QVERIFY(leave_guard::hasChanges(screen));
     }
 
     void storesAnEmptyAddressAsEmptyText()
