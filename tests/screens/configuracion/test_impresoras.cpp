@@ -217,19 +217,25 @@ private slots:
     void aStoredSaveLeavesNothingUnsaved()
     {
         ImpresorasScreen *screen = open();
+        // What the user types, as he types it: the page counts keys, not values set.
+        const auto type = [](QLineEdit *field, const QString &text) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+        };
         QVERIFY(!leave_guard::hasChanges(screen));
-        screen->portField()->setText(QStringLiteral("9101"));
-        screen->feedLinesField()->setText(QString());
+        type(screen->portField(), QStringLiteral("9101"));
+        type(screen->feedLinesField(), QString());
         QVERIFY(leave_guard::hasChanges(screen));
         // Refused by its checks, the input is still unsaved.
         save(screen, screen->saveAction());
         QVERIFY(leave_guard::hasChanges(screen));
-        screen->feedLinesField()->setText(QStringLiteral("4"));
+        type(screen->feedLinesField(), QStringLiteral("4"));
         save(screen, screen->saveAction());
         QCOMPARE(m_prefs->getInt(QStringLiteral("printer.pos.feedLines")), 4);
         QVERIFY(!leave_guard::hasChanges(screen));
         // A later edit counts again.
-        screen->ipField()->setText(QStringLiteral("10.0.0.8"));
+        type(screen->ipField(), QStringLiteral("10.0.0.8"));
         QVERIFY(leave_guard::hasChanges(screen));
     }
 

@@ -125,11 +125,13 @@ private slots:
 
     void withoutTheCreatePermissionThereIsNoAddButton()
     {
-        QVERIFY(bed.signInHolding({ "cajas.ver" }));
-        bed.reset();
-        bed.reply("GET", "/api/cajas", 200, j(R"({"data": []})"));
+        Testbed own;
+        QVERIFY(own.signInHolding({ "cajas.ver" }));
+        own.reset();
+        own.reply("GET", "/api/cajas", 200, j(R"({"data": []})"));
         CashScreenHost host;
-        auto *screen = new CajasScreen(services(), bed.session.get(), Navigator(host.moves), {}, &host.window);
+        auto *screen = new CajasScreen(
+            std::make_shared<CajasServicios>(own.client), own.session.get(), Navigator(host.moves), {}, &host.window);
         host.window.resize(600, 600);
         host.window.show();
         QTRY_VERIFY(screen->started());
