@@ -118,7 +118,7 @@ private slots:
         add->click();
         QCOMPARE(host.moves->moves, QStringList { QStringLiteral("replace /cajas/nueva") });
         // Wide: one row, no filter-list button.
-        host.window.resize(1100, 600);
+        host.window.resize(1366, 700);
         QTRY_VERIFY(panel->isWide());
         QVERIFY(add->isVisible() && !options->isVisible());
     }
