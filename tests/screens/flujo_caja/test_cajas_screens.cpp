@@ -97,8 +97,8 @@ private slots:
         bed.reply("GET", "/api/cajas", 200, j(R"({"data": [{"id": 1, "nombre": "Caja 1"}]})"));
         CashScreenHost host;
         auto *screen = new CajasScreen(services(), bed.session.get(), Navigator(host.moves), {}, &host.window);
-        host.window.resize(600, 600);
         host.window.show();
+        screen->resize(600, 600);
         QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
         FiltersPanel *panel = screen->list()->filtersPanel();
         QTRY_VERIFY(!panel->isWide());
@@ -118,7 +118,7 @@ private slots:
         add->click();
         QCOMPARE(host.moves->moves, QStringList { QStringLiteral("replace /cajas/nueva") });
         // Wide: one row, no filter-list button.
-        host.window.resize(1366, 700);
+        screen->resize(1200, 700);
         QTRY_VERIFY(panel->isWide());
         QVERIFY(add->isVisible() && !options->isVisible());
     }
