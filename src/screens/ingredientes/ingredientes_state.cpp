@@ -50,7 +50,8 @@ Json ingredienteOf(const Json &row)
 
 QString idText(const Json &row)
 {
-    const Json &id = valueAt(ingredienteOf(row), "id");
+    const Json ingrediente = ingredienteOf(row);
+    const Json &id = valueAt(ingrediente, "id");
     return present(id) ? readString(id) : QStringLiteral("-");
 }
 

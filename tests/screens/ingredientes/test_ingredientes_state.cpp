@@ -5,6 +5,7 @@
 // branch settings of a record; the adjustment's stock line and quantity;
 // the create form's checks; and the message of a refused edit.
 #include "data/app_error.h"
+#include "data/json_cast.h"
 #include "screens/ingredientes/ingredientes_state.h"
 #include "services/ingredientes_service.h"
 #include "support/json_text.h"
