@@ -56,6 +56,7 @@ void installCashRoutes(FakeRouteTable &routes);
 void installAccountingRoutes(FakeRouteTable &routes);
 void installPersonnelRoutes(FakeRouteTable &routes);
 void installRelationsRoutes(FakeRouteTable &routes);
+void installQuoteRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);

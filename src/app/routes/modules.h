@@ -30,6 +30,8 @@ void inicio(RouteTable &table, const RouteServices &services);
 void reportes(RouteTable &table, const RouteServices &services);
 // Quotes, customer relations and customer subscriptions.
 void relaciones(RouteTable &table, const RouteServices &services);
+// Quotes: their list, forms, detail and print (registered among the relations).
+void cotizaciones(RouteTable &table, const RouteServices &services);
 // Cash registers and cash flow.
 void cajas(RouteTable &table, const RouteServices &services);
 // Accounting and fiscal settings.

@@ -10,7 +10,7 @@
 
 namespace route_modules {
 
-void relaciones(RouteTable &t, const RouteServices &)
+void relaciones(RouteTable &t, const RouteServices &services)
 {
     t.add("/suscripciones-clientes",
         any({ "suscripciones_clientes.ver", "suscripciones_clientes.crear", "suscripciones_clientes.editar",
@@ -26,11 +26,7 @@ void relaciones(RouteTable &t, const RouteServices &)
     });
     module_routes::add<OportunidadesService, oportunidadesModulo, OportunidadesScreen, CrearOportunidadesScreen,
         EditarOportunidadesScreen, VerOportunidadesScreen>(t);
-    t.add("/cotizaciones", perm("cotizaciones.ver"));
-    t.add("/cotizaciones/nuevo", perm("cotizaciones.crear"));
-    t.add("/cotizaciones/ver/:id", perm("cotizaciones.ver"));
-    t.add("/cotizaciones/print/:id", perm("cotizaciones.ver"));
-    t.add("/cotizaciones/editar/:id", perm("cotizaciones.editar"));
+    cotizaciones(t, services);
     module_routes::add<ActividadesService, actividadesModulo, ActividadesScreen, CrearActividadesScreen,
         EditarActividadesScreen, VerActividadesScreen>(t);
     t.add("/pedidos", perm("pedidos.ver"));
