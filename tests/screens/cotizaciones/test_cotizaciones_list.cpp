@@ -123,10 +123,11 @@ private slots:
     {
         Testbed viewer;
         QVERIFY(viewer.signInHolding({ QStringLiteral("cotizaciones.ver") }));
-        viewer.reply("GET", "/api/cotizaciones", 200, j(R"({"data": [{"id": 12}], "meta": {"current_page": 1,
-            "last_page": 1, "total": 1}})"));
+        viewer.reply("GET", "/api/cotizaciones", 200,
+            j(R"({"data": [{"id": 12}], "current_page": 1, "last_page": 1, "total": 1})"));
         viewer.reply("GET", "/api/cotizaciones/foraneas", 200, j("{}"));
         CotizacionesScreen screen(std::make_shared<CotizacionesService>(viewer.client), viewer.session.get(), nav());
+        screen.show();
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         QVERIFY(!screen.addAction()->isVisible());
         QVERIFY(!screen.findChild<QToolButton *>(QStringLiteral("agregarButton")));
