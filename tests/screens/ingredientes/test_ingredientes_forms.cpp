@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -52,6 +53,23 @@ QStringList partsOf(const FakeBackend::RecordedRequest &request)
     for (const auto &part : request.parts)
         out << QString::fromStdString(part.name + "=" + part.content);
     return out;
+}
+
+// The last request written to the backend (a reload may have read since).
+FakeBackend::RecordedRequest lastPost(const Testbed &bed)
+{
+    const auto requests = bed.backend.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        if (it->method == "POST")
+            return *it;
+    }
+    return {};
+}
+
+QString postedBody(const Testbed &bed)
+{
+    const auto json = lastPost(bed).json();
+    return json ? compact(*json) : QString();
 }
 
 const char *branches = R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}]})";
@@ -149,7 +167,7 @@ private slots:
         screen->stockMinimoField()->setText(minimo);
         screen->save();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/store"));
-        QCOMPARE(partsOf(m_bed->last()), expected);
+        QCOMPARE(partsOf(lastPost(*m_bed)), expected);
         QTRY_COMPARE(m_moves->moves, QStringList({ "replace /ingredientes" }));
         QCOMPARE(toastText(screen), QStringLiteral("Ingrediente creado"));
     }
@@ -217,7 +235,7 @@ private slots:
         m_bed->reply("POST", "/api/ingredientes/store", 201, j(R"({})"));
         screen->save();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/store"));
-        QCOMPARE(partsOf(m_bed->last()),
+        QCOMPARE(partsOf(lastPost(*m_bed)),
             QStringList({ "nombre=Masa + Copia", "unidad_id=3", "tipo=Compuesto", "componentes[0][ingrediente_id]=1",
                 "componentes[0][cantidad]=2.0", "componentes[1][ingrediente_id]=2", "componentes[1][cantidad]=0.5",
                 "sucursal_id=2", "cantidad_lote=3.0", "stock_minimo=5.0" }));
@@ -262,7 +280,7 @@ private slots:
         screen->nombreField()->setText(QStringLiteral("Sin guardar"));
         screen->guardarStockMinimo();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/update/5"));
-        QCOMPARE(partsOf(m_bed->last()), QStringList({ "sucursal_id=2", "stock_minimo=0.0" }));
+        QCOMPARE(partsOf(lastPost(*m_bed)), QStringList({ "sucursal_id=2", "stock_minimo=0.0" }));
         QTRY_COMPARE(reads, 2);
         QTRY_VERIFY(!screen->isBusy());
         // The reload brings back the stored name.
@@ -272,7 +290,7 @@ private slots:
         screen->cantidadLoteField()->setText(QStringLiteral("2,5"));
         screen->guardarCantidadLote();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/update/5", 2));
-        QCOMPARE(partsOf(m_bed->last()), QStringList({ "sucursal_id=1", "cantidad_lote=2.5" }));
+        QCOMPARE(partsOf(lastPost(*m_bed)), QStringList({ "sucursal_id=1", "cantidad_lote=2.5" }));
         QTRY_COMPARE(reads, 3);
         QTRY_VERIFY(!screen->isBusy());
 
@@ -280,7 +298,7 @@ private slots:
         screen->nombreField()->setText(QStringLiteral("Salsa roja"));
         screen->save();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/update/5", 3));
-        QCOMPARE(partsOf(m_bed->last()),
+        QCOMPARE(partsOf(lastPost(*m_bed)),
             QStringList({ "nombre=Salsa roja", "unidad_id=2", "tipo=Compuesto", "componentes[0][ingrediente_id]=1",
                 "componentes[0][cantidad]=1.5", "componentes[1][ingrediente_id]=9", "componentes[1][cantidad]=2.0" }));
         QTRY_COMPARE(m_moves->moves, QStringList({ "replace /ingredientes" }));
@@ -299,7 +317,7 @@ private slots:
         screen->setTipo(QStringLiteral("Simple"));
         screen->save();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/update/5"));
-        QCOMPARE(partsOf(m_bed->last()), QStringList({ "nombre=Sal", "unidad_id=2", "tipo=Simple" }));
+        QCOMPARE(partsOf(lastPost(*m_bed)), QStringList({ "nombre=Sal", "unidad_id=2", "tipo=Simple" }));
         QTRY_COMPARE(toastText(screen), QStringLiteral("La unidad no existe."));
         QVERIFY(!screen->isBusy());
         QVERIFY(m_moves->moves.isEmpty());
@@ -352,7 +370,7 @@ private slots:
         dialog->quantityField()->setText(QStringLiteral("5"));
         dialog->transfer();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/transferir"));
-        QCOMPARE(m_bed->lastBody(),
+        QCOMPARE(postedBody(*m_bed),
             QStringLiteral(R"({"ingrediente_id":4,"sucursal_origen_id":1,"sucursal_destino_id":2,"cantidad":5.0})"));
         QTRY_VERIFY(labelsOf(screen->content()).contains(QStringLiteral("7")));
         QCOMPARE(screen->stack()->state(), LoadStateStack::State::Content);
@@ -479,7 +497,7 @@ private slots:
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/3/ajustar-stock"));
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(m_bed->requestsTo("POST", "/api/ingredientes/3/ajustar-stock"), 1);
-        QCOMPARE(m_bed->lastBody(),
+        QCOMPARE(postedBody(*m_bed),
             QStringLiteral(R"({"sucursal_id":2,"tipo":"salida","cantidad":100.0,"motivo":"Merma"})"));
         QVERIFY(m_bed->waitForSettled("GET", "/api/ingredientes/3/movimientos", 2));
         QTRY_VERIFY(!screen->isLoading());
@@ -512,7 +530,7 @@ private slots:
         dialog->guardar();
         QVERIFY(m_bed->waitForSettled("POST", "/api/ingredientes/3/ajustar-stock"));
         QTRY_COMPARE(toastText(&host), QStringLiteral("Error guardando ajuste: Stock insuficiente."));
-        QCOMPARE(m_bed->lastBody(),
+        QCOMPARE(postedBody(*m_bed),
             QStringLiteral(
                 R"({"sucursal_id":1,"tipo":"entrada","cantidad":2.5,"motivo":"Conteo","detalle":"revisado"})"));
         QVERIFY(dialog->isVisible());

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -175,7 +176,7 @@ private slots:
         list->selectRow(0);
         list->rowAction(QStringLiteral("Movimientos"))->trigger();
         list->rowAction(QStringLiteral("Duplicar"))->trigger();
-        QCOMPARE(m_moves->moves,
+        QTRY_COMPARE(m_moves->moves,
             QStringList({ "replace /ingredientes/3/movimientos", "replace /ingredientes/nuevo?duplicar=3" }));
 
         // Cards below 800, the table from 800.
