@@ -134,7 +134,7 @@ private slots:
         screen.list()->selectRow(0);
         for (const char *text : { "Ver", "Editar", "Imprimir" })
             screen.list()->rowAction(QString::fromUtf8(text))->trigger();
-        QCOMPARE(m_moves->moves,
+        QTRY_COMPARE(m_moves->moves,
             (QStringList {
                 "open /cotizaciones/ver/12", "open /cotizaciones/editar/12", "open /cotizaciones/print/12" }));
 
