@@ -158,7 +158,8 @@ private slots:
         m_bed.reply("GET", "/api/empleados/foraneas", 500, j(R"({"message": "Sin conexión a la base"})"));
         auto *screen = show(new EmpleadosScreen(service(), m_bed.session.get(), nav()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&orden=Fecha creado Desc&per_page=20"));
+        QCOMPARE(queryOf(m_bed.backend.requestsTo("GET", "/api/empleados").front()),
+            QStringLiteral("page=1&orden=Fecha creado Desc&per_page=20"));
         // A failed lookup leaves the "all" entries and says why.
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/foraneas"));
         QTRY_COMPARE(toastText(), QStringLiteral("Sin conexión a la base"));
@@ -239,7 +240,7 @@ private slots:
         m_window->resize(600, 600);
         screen->setGeometry(0, 0, 600, 600);
         QTRY_VERIFY(list->showsCards());
-        QTRY_COMPARE(screen->rowActionTexts(), QStringList { "Ver" });
+        QCOMPARE(screen->rowActionTexts(), (QStringList { "Ver", "Editar" }));
         // Narrow, the rows of the page shown stay, and the pager with them.
         QCOMPARE(list->model()->rowCount(), 2);
 
