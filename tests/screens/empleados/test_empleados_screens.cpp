@@ -235,8 +235,8 @@ private slots:
         QTRY_COMPARE(screen->rowActionTexts(), (QStringList { "Ver", "Editar" }));
         list->selectRow(0);
         QVERIFY(!list->rowAction(QStringLiteral("Editar"))->isEnabled());
-        list->rowAction(QStringLiteral("Ver"))->trigger();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /empleados/ver/4"));
+        QTest::keyClick(list->table(), Qt::Key_Return);
+        QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /empleados/ver/4"));
         m_window->resize(600, 600);
         screen->setGeometry(0, 0, 600, 600);
         QTRY_VERIFY(list->showsCards());
@@ -262,9 +262,9 @@ private slots:
             QStringLiteral("No se encontraron empleados con los filtros actuales."));
         QVERIFY(screen->agregarVacioButton()->isVisible());
         screen->agregarVacioButton()->click();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /empleados/nuevo"));
+        QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /empleados/nuevo"));
         screen->agregarButton()->click();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /empleados/nuevo"));
+        QTRY_COMPARE(m_moves->moves.value(1), QStringLiteral("replace /empleados/nuevo"));
     }
 
     // --- the forms -------------------------------------------------------
@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(detail->card()->valueOf(QStringLiteral("Email:")), QStringLiteral("-"));
         QCOMPARE(detail->linkButtons().size(), 6);
         detail->linkButtons().last()->click();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /vacaciones/nuevo?empleado_id=7"));
+        QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /vacaciones/nuevo?empleado_id=7"));
     }
 
     void aDetailWithoutKeysOrThatFailedSaysSo()
