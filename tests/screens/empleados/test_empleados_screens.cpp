@@ -94,7 +94,7 @@ const QStringList kTodos = { "empleados.ver", "empleados.crear", "empleados.edit
 
 } // namespace
 
-class TestEmpleadosScreens : public QObject {
+class TestEmpleadosList : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_bed.start()); }
@@ -267,11 +267,59 @@ private slots:
         QTRY_COMPARE(m_moves->moves.value(1), QStringLiteral("replace /empleados/nuevo"));
     }
 
+private:
+    std::shared_ptr<EmpleadosService> service() { return std::make_shared<EmpleadosService>(m_bed.client); }
+    Navigator nav() { return Navigator(m_moves); }
+    std::shared_ptr<Clock> clock()
+    {
+        return std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 10), QTime(15, 0), Qt::UTC));
+    }
+    QString toastText() const { return ToastService::current(m_window.get()).value_or(ToastService::Snapshot {}).text; }
+    void addUnlinkedUser(int id, const std::string &name)
+    {
+        Json users = m_bed.backend.records("users");
+        users.push_back(Json { { "id", id }, { "name", name }, { "empleado_id", nullptr } });
+        m_bed.backend.seedResource("users", users);
+    }
+    template<typename W> W *show(W *screen)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1100, 760);
+        screen->setParent(m_window.get());
+        screen->setGeometry(0, 0, 1100, 760);
+        ToastService::setMessengerHost(m_window.get());
+        m_window->show();
+        screen->show();
+        return screen;
+    }
+
+    Testbed m_bed;
+    std::shared_ptr<RecordingNavigation> m_moves;
+    std::unique_ptr<QWidget> m_window;
+};
+
+class TestEmpleadosForms : public QObject {
+    Q_OBJECT
+private slots:
+    // One signed-in user for the whole class; every test starts from the demo's records.
+    void initTestCase() { QVERIFY(m_bed.signInHolding(kTodos)); }
+    void init()
+    {
+        m_bed.reset();
+        m_bed.backend.seedDemo();
+        m_moves = std::make_shared<RecordingNavigation>();
+    }
+    void cleanup()
+    {
+        ToastService::dismiss();
+        ToastService::setMessengerHost(nullptr);
+        m_window.reset();
+    }
+
     // --- the forms -------------------------------------------------------
 
     void createsOneEmployeeWithPhotoAndUserPerPress()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         addUnlinkedUser(40, "Marta Flores");
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/foraneas"));
@@ -325,7 +373,6 @@ private slots:
 
     void aRefusedCreateKeepsTheFormAndNamesTheField()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
         // Checked only when saving.
@@ -360,7 +407,6 @@ private slots:
 
     void theCreateFormStacksItsPairsWhenNarrow()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
         QTRY_VERIFY(form->sideBySide(QStringLiteral("salario_base")));
@@ -374,7 +420,6 @@ private slots:
 
     void anEditFormThatCouldNotReadSavesNothing()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/2", 500, j(R"({"message": "Caído"})"));
         auto *form = show(new EditarEmpleadoScreen(service(), 2, m_bed.files, nav(), clock()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/2"));
@@ -392,7 +437,6 @@ private slots:
 
     void editsWithTheStoredDatesAndTheLinkedUser()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         // The cashier with an entry date and no birth date; the user Carlos linked.
         Json empleados = m_bed.backend.records("empleados");
         for (Json &e : empleados) {
@@ -438,7 +482,6 @@ private slots:
 
     void choosingNoUserUnlinksIt()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/5", 200,
             j(R"({"data": {"id": 5, "nombre": "Luis", "apellido": "Paz", "telefono": "1", "direccion": "x",
                 "fecha_ingreso": "2024-01-01", "fecha_nacimiento": "1990-01-01", "salario_base": "100",
@@ -464,7 +507,6 @@ private slots:
 
     void theDetailShowsTheRecordAndLinksByTheRoutesId()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/7", 200,
             j(R"({"data": {"id": 99, "nombre": "Ana", "apellido": "López", "dni": "0801", "sucursal_id": 3,
                 "usuario": {"nombre": "ana"}, "estado": "Activo", "salario_base": "1,234.5",
@@ -489,7 +531,6 @@ private slots:
 
     void aDetailWithoutKeysOrThatFailedSaysSo()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/3", 200, j(R"({"data": {}})"));
         auto *detail = show(new VerEmpleadoScreen(service(), 3, nav()));
         QTRY_COMPARE(detail->stack()->state(), LoadStateStack::State::Content);
@@ -537,5 +578,6 @@ private:
 };
 
 #include "runner/test_registry.h"
-MARVA_TEST_MAIN(TestEmpleadosScreens)
+MARVA_TEST_MAIN(TestEmpleadosList)
+MARVA_TEST_MAIN(TestEmpleadosForms)
 #include "test_empleados_screens.moc"
