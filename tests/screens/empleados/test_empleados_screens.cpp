@@ -301,6 +301,9 @@ private:
 
 class TestEmpleadosForms : public QObject {
     Q_OBJECT
+
+    // The fake backend's employee endpoints answer these tests.
+    DemoRules demoRules;
 private slots:
     // One signed-in user for the whole class; every test starts from the demo's records.
     void initTestCase() { QVERIFY(m_bed.signInHolding(kTodos)); }
