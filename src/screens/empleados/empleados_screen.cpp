@@ -178,6 +178,7 @@ EmpleadosScreen::EmpleadosScreen(std::shared_ptr<EmpleadosService> service, cons
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);
 
+    setRowActions();
     arrangeForLayout();
     cargarFiltros();
     m_list->load(1);
@@ -249,15 +250,18 @@ void EmpleadosScreen::arrangeForLayout()
         return;
     m_cardsShown = int(cardsShown);
     m_list->emptyLabel()->setText(cardsShown ? noHalladosCards : noHallados);
+}
+
+void EmpleadosScreen::setRowActions()
+{
     const bool canEdit = holds(QStringLiteral("empleados.editar"));
     QList<RowAction> actions;
     actions.append({ .icon = QStringLiteral("visibility"),
         .text = QStringLiteral("Ver"),
         .run = [this](const Json &r) { m_nav.replace(QStringLiteral("/empleados/ver/") + idText(r)); },
         .role = RowRole::Open });
-    // The table shows "Editar" to everyone, greyed without the right; the
-    // cards leave it out.
-    if (canEdit || !cardsShown) {
+    // "Editar" for everyone, greyed without the right.
+    {
         RowAction editar { .icon = QStringLiteral("edit"),
             .text = QStringLiteral("Editar"),
             .run = [this](const Json &r) { m_nav.replace(QStringLiteral("/empleados/editar/") + idText(r)); } };

@@ -48,6 +48,7 @@ private:
     void fillLookup(QComboBox *box, const QString &allLabel, const QString &prefix, const Json &list);
     void choose(QComboBox *box, const QString &key, const QString &none);
     void arrangeForLayout();
+    void setRowActions();
 
     std::shared_ptr<EmpleadosService> m_service;
     const AuthService *m_session;

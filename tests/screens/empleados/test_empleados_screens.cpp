@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,7 +95,7 @@ const QStringList kTodos = { "empleados.ver", "empleados.crear", "empleados.edit
 
 } // namespace
 
-class TestEmpleadosScreens : public QObject {
+class TestEmpleadosList : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(m_bed.start()); }
@@ -158,7 +159,8 @@ private slots:
         m_bed.reply("GET", "/api/empleados/foraneas", 500, j(R"({"message": "Sin conexión a la base"})"));
         auto *screen = show(new EmpleadosScreen(service(), m_bed.session.get(), nav()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&orden=Fecha creado Desc&per_page=20"));
+        QCOMPARE(queryOf(m_bed.backend.requestsTo("GET", "/api/empleados").front()),
+            QStringLiteral("page=1&orden=Fecha creado Desc&per_page=20"));
         // A failed lookup leaves the "all" entries and says why.
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/foraneas"));
         QTRY_COMPARE(toastText(), QStringLiteral("Sin conexión a la base"));
@@ -234,12 +236,12 @@ private slots:
         QTRY_COMPARE(screen->rowActionTexts(), (QStringList { "Ver", "Editar" }));
         list->selectRow(0);
         QVERIFY(!list->rowAction(QStringLiteral("Editar"))->isEnabled());
-        list->rowAction(QStringLiteral("Ver"))->trigger();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /empleados/ver/4"));
+        QTest::keyClick(list->table(), Qt::Key_Return);
+        QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /empleados/ver/4"));
         m_window->resize(600, 600);
         screen->setGeometry(0, 0, 600, 600);
         QTRY_VERIFY(list->showsCards());
-        QTRY_COMPARE(screen->rowActionTexts(), QStringList { "Ver" });
+        QCOMPARE(screen->rowActionTexts(), (QStringList { "Ver", "Editar" }));
         // Narrow, the rows of the page shown stay, and the pager with them.
         QCOMPARE(list->model()->rowCount(), 2);
 
@@ -261,16 +263,67 @@ private slots:
             QStringLiteral("No se encontraron empleados con los filtros actuales."));
         QVERIFY(screen->agregarVacioButton()->isVisible());
         screen->agregarVacioButton()->click();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /empleados/nuevo"));
+        QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /empleados/nuevo"));
         screen->agregarButton()->click();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /empleados/nuevo"));
+        QTRY_COMPARE(m_moves->moves.value(1), QStringLiteral("replace /empleados/nuevo"));
+    }
+
+private:
+    std::shared_ptr<EmpleadosService> service() { return std::make_shared<EmpleadosService>(m_bed.client); }
+    Navigator nav() { return Navigator(m_moves); }
+    std::shared_ptr<Clock> clock()
+    {
+        return std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 10), QTime(15, 0), Qt::UTC));
+    }
+    QString toastText() const { return ToastService::current(m_window.get()).value_or(ToastService::Snapshot {}).text; }
+    void addUnlinkedUser(int id, const std::string &name)
+    {
+        Json users = m_bed.backend.records("users");
+        users.push_back(Json { { "id", id }, { "name", name }, { "empleado_id", nullptr } });
+        m_bed.backend.seedResource("users", users);
+    }
+    template<typename W> W *show(W *screen)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1100, 760);
+        screen->setParent(m_window.get());
+        screen->setGeometry(0, 0, 1100, 760);
+        ToastService::setMessengerHost(m_window.get());
+        m_window->show();
+        screen->show();
+        return screen;
+    }
+
+    Testbed m_bed;
+    std::shared_ptr<RecordingNavigation> m_moves;
+    std::unique_ptr<QWidget> m_window;
+};
+
+class TestEmpleadosForms : public QObject {
+    Q_OBJECT
+
+    // The fake backend's employee endpoints answer these tests.
+    DemoRules demoRules;
+private slots:
+    // One signed-in user for the whole class; every test starts from the demo's records.
+    void initTestCase() { QVERIFY(m_bed.signInHolding(kTodos)); }
+    void init()
+    {
+        m_bed.reset();
+        m_bed.backend.seedDemo();
+        m_moves = std::make_shared<RecordingNavigation>();
+    }
+    void cleanup()
+    {
+        ToastService::dismiss();
+        ToastService::setMessengerHost(nullptr);
+        m_window.reset();
     }
 
     // --- the forms -------------------------------------------------------
 
     void createsOneEmployeeWithPhotoAndUserPerPress()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         addUnlinkedUser(40, "Marta Flores");
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/foraneas"));
@@ -324,7 +377,6 @@ private slots:
 
     void aRefusedCreateKeepsTheFormAndNamesTheField()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
         // Checked only when saving.
@@ -359,7 +411,6 @@ private slots:
 
     void theCreateFormStacksItsPairsWhenNarrow()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
         QTRY_VERIFY(form->sideBySide(QStringLiteral("salario_base")));
@@ -373,7 +424,6 @@ private slots:
 
     void anEditFormThatCouldNotReadSavesNothing()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/2", 500, j(R"({"message": "Caído"})"));
         auto *form = show(new EditarEmpleadoScreen(service(), 2, m_bed.files, nav(), clock()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/2"));
@@ -391,7 +441,6 @@ private slots:
 
     void editsWithTheStoredDatesAndTheLinkedUser()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         // The cashier with an entry date and no birth date; the user Carlos linked.
         Json empleados = m_bed.backend.records("empleados");
         for (Json &e : empleados) {
@@ -437,7 +486,6 @@ private slots:
 
     void choosingNoUserUnlinksIt()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/5", 200,
             j(R"({"data": {"id": 5, "nombre": "Luis", "apellido": "Paz", "telefono": "1", "direccion": "x",
                 "fecha_ingreso": "2024-01-01", "fecha_nacimiento": "1990-01-01", "salario_base": "100",
@@ -463,7 +511,6 @@ private slots:
 
     void theDetailShowsTheRecordAndLinksByTheRoutesId()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/7", 200,
             j(R"({"data": {"id": 99, "nombre": "Ana", "apellido": "López", "dni": "0801", "sucursal_id": 3,
                 "usuario": {"nombre": "ana"}, "estado": "Activo", "salario_base": "1,234.5",
@@ -483,12 +530,11 @@ private slots:
         QCOMPARE(detail->card()->valueOf(QStringLiteral("Email:")), QStringLiteral("-"));
         QCOMPARE(detail->linkButtons().size(), 6);
         detail->linkButtons().last()->click();
-        QCOMPARE(m_moves->moves.last(), QStringLiteral("replace /vacaciones/nuevo?empleado_id=7"));
+        QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /vacaciones/nuevo?empleado_id=7"));
     }
 
     void aDetailWithoutKeysOrThatFailedSaysSo()
     {
-        QVERIFY(m_bed.signInHolding(kTodos));
         m_bed.reply("GET", "/api/empleados/3", 200, j(R"({"data": {}})"));
         auto *detail = show(new VerEmpleadoScreen(service(), 3, nav()));
         QTRY_COMPARE(detail->stack()->state(), LoadStateStack::State::Content);
@@ -536,5 +582,6 @@ private:
 };
 
 #include "runner/test_registry.h"
-MARVA_TEST_MAIN(TestEmpleadosScreens)
+MARVA_TEST_MAIN(TestEmpleadosList)
+MARVA_TEST_MAIN(TestEmpleadosForms)
 #include "test_empleados_screens.moc"
