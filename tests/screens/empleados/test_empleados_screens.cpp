@@ -3,7 +3,7 @@
 // the test fires), its pager and what it offers by permission; the create
 // form with a photo, one employee per press, and its refusals; the edit form
 // that saves nothing after a failed read, lets an empty date be picked and
-// sends the linked user as the Part says; and the detail with its links.
+// sends the linked user as the backend takes it; and the detail with its links.
 #include "core/repeating_timer.h"
 #include "screens/empleados/empleado_form_screen.h"
 #include "screens/empleados/empleado_widgets.h"
