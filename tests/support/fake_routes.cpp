@@ -27,6 +27,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installRelationsRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
+    installBranchRoutes(routes);
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
 }

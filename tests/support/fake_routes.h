@@ -57,6 +57,7 @@ void installPersonnelRoutes(FakeRouteTable &routes);
 void installRelationsRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
+void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);
 void installKitchenRoutes(FakeRouteTable &routes);
 // Self-registration: e-mail and phone verification, the new company.
