@@ -223,6 +223,7 @@ const char *const expectedRoutes = R"(
 /sucursales                               sucursales.ver
 /sucursales/nuevo                         sucursales.crear
 /sucursales/ver/:id                       sucursales.ver
+/sucursales/editar/:id                    sucursales.editar
 /usuarios                                 usuarios.ver
 /usuarios/nuevo                           usuarios.crear
 /usuarios/ver/:id                         usuarios.ver
