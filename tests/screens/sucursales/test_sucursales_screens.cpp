@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -204,8 +203,7 @@ private slots:
         screen->resize(799, 500);
         QTRY_VERIFY(screen->list()->showsCards());
         screen->searchField()->setText(QStringLiteral("nada"));
-        auto *pages = screen->list()->findChild<QStackedWidget *>();
-        QTRY_COMPARE(pages->currentWidget(), screen->list()->emptyLabel());
+        QTRY_VERIFY(screen->list()->emptyLabel()->isVisible());
         QCOMPARE(screen->list()->emptyLabel()->text(), QStringLiteral("Sin sucursales"));
     }
 
