@@ -228,7 +228,7 @@ void CatalogoConfiguracionScreen::showStatus()
 {
     const bool on = m_activo->isChecked();
     m_statusText->setText(on ? QStringLiteral("Catalogo publicado") : QStringLiteral("Catalogo no publicado"));
-    const QColor colour = style_roles::color(on ? Tone::Success : Tone::Warning);
+    const QColor colour = style_roles::color(on ? style_roles::Tone::Success : style_roles::Tone::Warning);
     m_statusIcon->setPixmap(
         material_icons::icon(on ? QStringLiteral("public") : QStringLiteral("public_off"), colour, 22).pixmap(22, 22));
     m_statusIcon->setProperty("publicado", on);

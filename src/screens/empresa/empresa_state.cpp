@@ -1,6 +1,7 @@
 #include "screens/empresa/empresa_state.h"
 
 #include "data/app_error.h"
+#include "data/json_cast.h"
 #include "services/image_service.h"
 
 #include <QRegularExpression>
