@@ -53,6 +53,12 @@ const char *const kSettings = R"({"data": {"catalogo_plantilla_id": "3", "nombre
     "mensaje_bienvenida": null, "activo": 1},
     "plantillas": [{"id": 1, "nombre": "Clásica"}, {"id": "3"}]})";
 
+// What the save sends after the secondary colour and the slug were changed and the catalogue unpublished.
+const char *const kSent = R"({"catalogo_plantilla_id": 3, "nombre_tienda": "La Ceiba", "slug_tienda": null,
+    "descripcion": null, "color_primario": "#4B0082", "color_secundario": "#abcdef", "mostrar_precios": true,
+    "mostrar_stock": false, "aceptar_pedidos_whatsapp": true, "whatsapp": "99990000", "mensaje_bienvenida": null,
+    "activo": false})";
+
 } // namespace catalogo_config_test
 
 using namespace catalogo_config_test;
@@ -190,11 +196,7 @@ private slots:
         QVERIFY(!screen->activo()->isEnabled());
         QVERIFY(bed.waitForSettled("POST", "/api/catalogo/configuracion"));
         QCOMPARE(bed.requestsTo("POST", "/api/catalogo/configuracion"), 1);
-        QCOMPARE(*bed.last().json(),
-            j(R"({"catalogo_plantilla_id": 3, "nombre_tienda": "La Ceiba", "slug_tienda": null, "descripcion": null,
-                "color_primario": "#4B0082", "color_secundario": "#abcdef", "mostrar_precios": true,
-                "mostrar_stock": false, "aceptar_pedidos_whatsapp": true, "whatsapp": "99990000",
-                "mensaje_bienvenida": null, "activo": false})"));
+        QCOMPARE(*bed.last().json(), j(kSent));
         QTRY_COMPARE(host.toast(), QStringLiteral("Catalogo actualizado"));
         QCOMPARE(host.kind(), ToastKind::Plain);
         // Read again after the save.
