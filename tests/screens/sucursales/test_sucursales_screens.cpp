@@ -59,7 +59,7 @@ const char *const kPage = R"({"data": [
     {"id": 1, "nombre": "Casa Matriz", "direccion": "Centro", "telefono": "2237-1000", "email": "matriz@demo.test",
      "cai": [{"codigo": "CAI-1", "numero_actual": 0, "prefijo": ""}, {"cai": "CAI-2"}]},
     {"id": 2, "nombre": "Norte", "direccion": "San Pedro Sula", "telefono": null, "cai": "sin objeto"},
-    {"id": 3, "nombre": "Puerto Norte", "direccion": "La Ceiba"}],
+    {"id": 3, "nombre": "Norte Uno", "direccion": "La Ceiba"}],
     "meta": {"current_page": 1, "last_page": 3, "total": 25}})";
 
 const QStringList kAll { "sucursales.ver", "sucursales.crear", "sucursales.editar" };
