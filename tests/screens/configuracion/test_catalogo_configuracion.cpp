@@ -4,6 +4,7 @@
 // read.
 #include "screens/configuracion/catalogo_configuracion_screen.h"
 
+#include "runner/test_registry.h"
 #include "services/catalogo_service.h"
 #include "support/testbed.h"
 #include "ui/frames/app_bar.h"

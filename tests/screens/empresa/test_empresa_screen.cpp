@@ -5,6 +5,7 @@
 #include "screens/empresa/empresa_screen.h"
 
 #include "data/json_cast.h"
+#include "runner/test_registry.h"
 #include "services/empresa_service.h"
 #include "support/testbed.h"
 #include "ui/frames/form_view.h"

@@ -4,6 +4,7 @@
 // the detail's tiles.
 #include "screens/sucursales/sucursales_screens.h"
 
+#include "runner/test_registry.h"
 #include "screens/sucursales/cai_detalle_dialog.h"
 #include "services/sucursales_service.h"
 #include "support/testbed.h"
