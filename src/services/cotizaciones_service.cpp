@@ -13,11 +13,13 @@ CotizacionesService::CotizacionesService(std::shared_ptr<ApiClient> client)
 {
 }
 
-QCoro::Task<Json> CotizacionesService::listarCotizaciones(QString q, int page)
+QCoro::Task<Json> CotizacionesService::listarCotizaciones(QString q, int page, QString estado)
 {
     Query query;
     addTrimmedSearch(query, QStringLiteral("q"), q);
     addQuery(query, QStringLiteral("page"), QString::number(page));
+    if (!estado.isEmpty())
+        addQuery(query, QStringLiteral("estado"), estado);
     return record_resource::list(m_client, resourcePath, query, splitPage);
 }
 

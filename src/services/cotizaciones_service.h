@@ -17,9 +17,10 @@ class CotizacionesService {
 public:
     explicit CotizacionesService(std::shared_ptr<ApiClient> client);
 
-    // GET "/cotizaciones" with "q" (trimmed, left out when blank) and "page": the reply
-    // split into {"data", "meta"} with the paging keys of the body read as meta.
-    QCoro::Task<Json> listarCotizaciones(QString q, int page);
+    // GET "/cotizaciones" with "q" (trimmed, left out when blank), "page" and, when
+    // one is given, "estado": the reply split into {"data", "meta"} with the paging
+    // keys of the body read as meta.
+    QCoro::Task<Json> listarCotizaciones(QString q, int page, QString estado = QString());
     // GET "/cotizaciones/<id>": the record object (TypeFailure for another body).
     QCoro::Task<Json> obtenerCotizacion(qint64 id);
     // GET "/cotizaciones/foraneas": the lookup tables of the quote screens ("monedas",

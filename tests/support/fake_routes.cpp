@@ -25,6 +25,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installAccountingRoutes(routes);
     installPersonnelRoutes(routes);
     installRelationsRoutes(routes);
+    installQuoteRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
     installBranchRoutes(routes);

@@ -1,5 +1,5 @@
 // The customer-relations endpoints of the fake backend beyond generic CRUD:
-// the quote and opportunity lookups; the orders, opportunities and
+// the opportunity lookups; the orders, opportunities and
 // activities as the backend answers them (flat pages, their related records
 // loaded, an order's total worked out from its lines); and the customer
 // subscriptions' lookups, renewals and the renewal that issues a sale.
@@ -155,15 +155,6 @@ void installRelationsRoutes(FakeRouteTable &routes)
             priceOrder(*pedido, next);
             return ok(Json { { "message", "Pedido actualizado" }, { "data", withRelations(*pedido, store) } });
         });
-
-    routes.add("GET", R"(api/cotizaciones/foraneas)", [](const Request &, const std::smatch &, Store &store) {
-        return std::optional(FakeBackend::json(200,
-            Json { { "clientes", store.list("clientes") },
-                { "monedas",
-                    Json::array({ Json { { "id", 1 }, { "codigo", "HNL" }, { "nombre", "Lempira" } },
-                        Json { { "id", 2 }, { "codigo", "USD" }, { "nombre", "Dólar" } } }) },
-                { "estados", Json::array({ "borrador", "enviada", "aceptada", "rechazada" }) } }));
-    });
 
     routes.add("GET", R"(api/oportunidades/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         // The form's choices: the customers, and the users by id and name only.

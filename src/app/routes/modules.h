@@ -18,7 +18,9 @@ void clientes(RouteTable &table, const RouteServices &services);
 void productos(RouteTable &table, const RouteServices &services);
 // Combos and catalog master data.
 void catalogo(RouteTable &table, const RouteServices &services);
-// Ingredients, supplies and operational stock.
+// Ingredients: the list, forms, detail and movements (within the stock module's routes).
+void ingredientes(RouteTable &table, const RouteServices &services);
+// Supplies and operational stock.
 void inventario(RouteTable &table, const RouteServices &services);
 // Purchases, suppliers, expenses and transfers.
 void compras(RouteTable &table, const RouteServices &services);
@@ -28,6 +30,8 @@ void inicio(RouteTable &table, const RouteServices &services);
 void reportes(RouteTable &table, const RouteServices &services);
 // Quotes, customer relations and customer subscriptions.
 void relaciones(RouteTable &table, const RouteServices &services);
+// Quotes: their list, forms, detail and print (registered among the relations).
+void cotizaciones(RouteTable &table, const RouteServices &services);
 // Cash registers and cash flow.
 void cajas(RouteTable &table, const RouteServices &services);
 // Accounting and fiscal settings.

@@ -4,13 +4,15 @@
 #include "screens/relaciones/actividades_screens.h"
 #include "screens/relaciones/comisiones_screen.h"
 #include "screens/relaciones/oportunidades_screens.h"
+#include "screens/relaciones/pedidos_screens.h"
 #include "services/actividades_service.h"
 #include "services/comisiones_service.h"
 #include "services/oportunidades_service.h"
+#include "services/pedidos_service.h"
 
 namespace route_modules {
 
-void relaciones(RouteTable &t, const RouteServices &)
+void relaciones(RouteTable &t, const RouteServices &services)
 {
     t.add("/suscripciones-clientes",
         any({ "suscripciones_clientes.ver", "suscripciones_clientes.crear", "suscripciones_clientes.editar",
@@ -26,17 +28,11 @@ void relaciones(RouteTable &t, const RouteServices &)
     });
     module_routes::add<OportunidadesService, oportunidadesModulo, OportunidadesScreen, CrearOportunidadesScreen,
         EditarOportunidadesScreen, VerOportunidadesScreen>(t);
-    t.add("/cotizaciones", perm("cotizaciones.ver"));
-    t.add("/cotizaciones/nuevo", perm("cotizaciones.crear"));
-    t.add("/cotizaciones/ver/:id", perm("cotizaciones.ver"));
-    t.add("/cotizaciones/print/:id", perm("cotizaciones.ver"));
-    t.add("/cotizaciones/editar/:id", perm("cotizaciones.editar"));
+    cotizaciones(t, services);
     module_routes::add<ActividadesService, actividadesModulo, ActividadesScreen, CrearActividadesScreen,
         EditarActividadesScreen, VerActividadesScreen>(t);
-    t.add("/pedidos", perm("pedidos.ver"));
-    t.add("/pedidos/nuevo", perm("pedidos.crear"));
-    t.add("/pedidos/ver/:id", perm("pedidos.ver"));
-    t.add("/pedidos/editar/:id", perm("pedidos.editar"));
+    module_routes::add<PedidosService, pedidosModulo, PedidosScreen, CrearPedidosScreen, EditarPedidosScreen,
+        VerPedidosScreen>(t);
 }
 
 } // namespace route_modules
