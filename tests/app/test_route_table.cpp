@@ -175,7 +175,6 @@ const char *const expectedRoutes = R"(
 /monedas/nueva                            monedas.crear
 /monedas/ver/:id                          monedas.ver
 /monedas/editar/:id                       monedas.editar
-/sucursales/editar/:id                    sucursales.editar
 /impuestos                                impuestos.ver
 /impuestos/nuevo                          impuestos.crear
 /impuestos/editar/:id                     impuestos.editar
