@@ -1,9 +1,11 @@
 #include "app/routes/modules.h"
 
+#include "screens/productos/crear_producto_screen.h"
 #include "screens/productos/productos_screen.h"
 #include "services/empresa_service.h"
 #include "services/productos_service.h"
 #include "ui/app_shared.h"
+#include "ui/file_dialog_picker.h"
 
 namespace {
 
@@ -31,7 +33,12 @@ void productos(RouteTable &t, const RouteServices &)
     t.add("/productos/consulta-global", perm("productos.ver")).page([](const RouteState &state, PageContext &context) {
         return productosPage(state, context, true);
     });
-    t.add("/productos/nuevo", perm("productos.crear"));
+    t.add("/productos/nuevo", perm("productos.crear"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new CrearProductoScreen(std::make_shared<ProductosService>(context.client()),
+                std::make_shared<EmpresaService>(context.client()), std::make_shared<FileDialogPicker>(),
+                state.intQuery(QStringLiteral("duplicar")), context.navigator());
+        });
     t.add("/productos/ver/:id", perm("productos.ver"));
     t.add("/productos/:id/ventas", perm("ventas.ver"));
     t.add("/productos/:id/movimientos", perm("productos.ver"));
