@@ -76,10 +76,15 @@ private slots:
         const int before = m_bed.requestsTo("GET", "/api/cotizaciones");
         QTest::keyClicks(screen.list()->searchField(), QStringLiteral("  "));
         QVERIFY(m_bed.waitForSettled("GET", "/api/cotizaciones", before + 2));
-        QCOMPARE(m_bed.last().rawQuery, std::string("page=1"));
         QTest::keyClicks(screen.list()->searchField(), QStringLiteral("Ma"));
         QVERIFY(m_bed.waitForSettled("GET", "/api/cotizaciones", before + 4));
-        QCOMPARE(m_bed.last().rawQuery, std::string("q=Ma&page=1"));
+        // The loads of one burst of typing may reach the backend in any order.
+        QStringList queries;
+        for (const auto &request : m_bed.backend.requestsTo("GET", "/api/cotizaciones"))
+            queries << QString::fromStdString(request.rawQuery);
+        queries.sort();
+        QCOMPARE(queries, (QStringList { "page=1", "page=1", "page=1", "q=M&page=1", "q=Ma&page=1" }));
+        QCOMPARE(screen.list()->searchField()->text(), QStringLiteral("  Ma"));
 
         screen.estadoField()->setCurrentIndex(2);
         emit screen.estadoField()->activated(2);
@@ -123,8 +128,8 @@ private slots:
     {
         Testbed viewer;
         QVERIFY(viewer.signInHolding({ QStringLiteral("cotizaciones.ver") }));
-        viewer.reply("GET", "/api/cotizaciones", 200, j(R"({"data": [{"id": 12}], "meta": {"current_page": 1,
-            "last_page": 1, "total": 1}})"));
+        viewer.reply("GET", "/api/cotizaciones", 200,
+            j(R"({"data": [{"id": 12}], "current_page": 1, "last_page": 1, "total": 1})"));
         viewer.reply("GET", "/api/cotizaciones/foraneas", 200, j("{}"));
         CotizacionesScreen screen(std::make_shared<CotizacionesService>(viewer.client), viewer.session.get(), nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
