@@ -23,13 +23,7 @@ QString realText(const QString &typed)
 {
     QString text = typed.trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double value = parseDoubleText(text).value_or(0);
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    QString out = QString::fromLatin1(buffer, end - buffer);
-    if (!out.contains(QLatin1Char('.')) && !out.contains(QLatin1Char('e')))
-        out += QStringLiteral(".0");
-    return out;
+    return textoNumero(parseDoubleText(text).value_or(0));
 }
 
 QString componentKey(int index, const char *field)
@@ -38,6 +32,16 @@ QString componentKey(int index, const char *field)
 }
 
 } // namespace
+
+QString textoNumero(double value)
+{
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    QString out = QString::fromLatin1(buffer, end - buffer);
+    if (!out.contains(QLatin1Char('.')) && !out.contains(QLatin1Char('e')))
+        out += QStringLiteral(".0");
+    return out;
+}
 
 IngredientesService::IngredientesService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))

@@ -55,6 +55,10 @@ private:
 // "5.0", "2,5" as "2.5", anything unreadable as "0.0"). An absent id is sent
 // as an empty field.
 
+// A number as the ingredient forms write it: the shortest text that reads
+// back as the same double, whole values with ".0" ("5.0", "0.25").
+QString textoNumero(double value);
+
 // A component row of a composed ingredient being created.
 struct ComponenteIngrediente {
     std::optional<qint64> ingredienteId;

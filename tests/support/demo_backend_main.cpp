@@ -1,6 +1,7 @@
 // The demo backend: the fake backend seeded with the demo company, so that the
 // program can be tried without a real server.
 //   marva-demo-backend [--port N] [--port-file PATH]
+#include "demo_data_employees.h"
 #include "demo_data_sales.h"
 #include "demo_data_updates.h"
 #include "fake_backend.h"
@@ -327,6 +328,7 @@ int main(int argc, char **argv)
         addDemoBrands(backend);
         addDemoProducts(backend);
         addDemoCustomers(backend);
+        addDemoEmployees(backend);
         addDemoSales(backend);
         addDemoReturns(backend);
         addDemoMonth(backend);

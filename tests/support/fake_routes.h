@@ -50,6 +50,7 @@ void installSalesRoutes(FakeRouteTable &routes);
 void installCustomerRoutes(FakeRouteTable &routes);
 void installProductRoutes(FakeRouteTable &routes);
 void installStockRoutes(FakeRouteTable &routes);
+void installIngredientRoutes(FakeRouteTable &routes);
 void installPurchaseRoutes(FakeRouteTable &routes);
 void installCashRoutes(FakeRouteTable &routes);
 void installAccountingRoutes(FakeRouteTable &routes);

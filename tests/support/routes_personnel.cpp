@@ -1,19 +1,17 @@
 // The personnel endpoints of the fake backend beyond generic CRUD: the
-// employee form's lookup tables, the payroll lines the backend computes and
-// the commission movements of one employee.
+// employees (routes_employees.cpp), the payroll lines the backend computes
+// and the commission movements of one employee.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
 using namespace fakekit;
 
+void installEmployeeRoutes(FakeRouteTable &routes);
+
 void installPersonnelRoutes(FakeRouteTable &routes)
 {
-    routes.add("GET", R"(api/empleados/foraneas)", [](const Request &, const std::smatch &, Store &store) {
-        return std::optional(FakeBackend::json(200,
-            Json { { "sucursales", store.list("sucursales") }, { "departamentos", store.list("departamentos") },
-                { "puestos", store.list("puestos") } }));
-    });
+    installEmployeeRoutes(routes);
 
     // One line per employee for the payroll's period; a second run updates them.
     routes.add("POST", R"(api/planillas/generar-detalles/(\d+))",

@@ -21,41 +21,6 @@ Json branchRef(Store &store, const Json &id)
     return Json();
 }
 
-// An ingredient as the list shows it: one stock row per ingredient and branch.
-Json stockRow(Store &store, const Json &ingredient)
-{
-    Json unidad;
-    if (const auto unidadId = idOf(field(ingredient, "unidad_id"))) {
-        if (const Json *u = store.find("unidades", *unidadId))
-            unidad = *u;
-    }
-    return Json { { "id", ingredient["id"] },
-        { "ingrediente",
-            { { "id", ingredient["id"] }, { "nombre", field(ingredient, "nombre") },
-                { "tipo", field(ingredient, "tipo") }, { "unidades", unidad } } },
-        { "existencias", num(field(ingredient, "existencias")) },
-        { "stock_minimo", num(field(ingredient, "stock_minimo")) },
-        { "sucursal", branchRef(store, field(ingredient, "sucursal_id")) } };
-}
-
-std::vector<Json> stockRows(Store &store, const Request &request)
-{
-    const std::string sucursal = query(request, "sucursal").value_or("");
-    const std::string tipo = query(request, "tipo").value_or("");
-    const std::string busqueda = query(request, "busqueda").value_or("");
-    std::vector<Json> rows;
-    for (const Json &ingredient : store.list("ingredientes")) {
-        if (!sucursal.empty() && sucursal != "all" && text(field(ingredient, "sucursal_id")) != sucursal)
-            continue;
-        if (!tipo.empty() && tipo != "all" && text(field(ingredient, "tipo")) != tipo)
-            continue;
-        if (!mentions(field(ingredient, "nombre"), busqueda))
-            continue;
-        rows.push_back(stockRow(store, ingredient));
-    }
-    return rows;
-}
-
 // The products or ingredients whose name holds "q", for the stock forms' searches.
 Json itemSearch(Store &store, const std::string &resource, const Request &request)
 {
@@ -100,65 +65,6 @@ std::vector<Json> movementsOf(Store &store, const char *resource, const char *id
             out.push_back(m);
     }
     return out;
-}
-
-void installIngredientRoutes(FakeRouteTable &routes)
-{
-    routes.add("GET", R"(api/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
-        return std::optional(ok(page(stockRows(store, request), request, 20)));
-    });
-    routes.add("GET", R"(api/ingredientes/unidades)",
-        [](const Request &, const std::smatch &, Store &store) { return std::optional(ok(store.list("unidades"))); });
-    routes.add("GET", R"(api/ingredientes/export)", [](const Request &request, const std::smatch &, Store &store) {
-        Json rows = Json::array();
-        for (Json &row : stockRows(store, request))
-            rows.push_back(std::move(row));
-        return std::optional(ok(Json { { "ingredientes", rows } }));
-    });
-    routes.add("GET", R"(api/ingredientes/(\d+)/movimientos)",
-        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
-            const long long id = std::stoll(m[1]);
-            if (!store.find("ingredientes", id))
-                return failure(404, "Ingrediente no encontrado.");
-            Json list = Json::array();
-            for (Json &movement : movementsOf(store, "ingredientes-movimientos", "ingrediente_id", id))
-                list.push_back(std::move(movement));
-            return ok(Json { { "data", list } });
-        });
-    routes.add("POST", R"(api/ingredientes/(\d+)/ajustar-stock)",
-        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
-            const long long id = std::stoll(m[1]);
-            Json *ingredient = store.find("ingredientes", id);
-            if (!ingredient)
-                return failure(404, "Ingrediente no encontrado.");
-            const Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = adjust(*ingredient, "existencias", body))
-                return refused;
-            recordMovement(store, "ingredientes-movimientos", "ingrediente_id", id, body);
-            return ok(Json { { "message", "Stock ajustado correctamente." },
-                { "existencias", (*store.find("ingredientes", id))["existencias"] } });
-        });
-    routes.add("POST", R"(api/ingredientes/transferir)",
-        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
-            const Json body = store.fields(request).value_or(Json::object());
-            if (idOf(field(body, "sucursal_origen_id")) == idOf(field(body, "sucursal_destino_id")))
-                return invalid("sucursal_destino_id", "La sucursal destino debe ser distinta de la de origen.");
-            if (num(field(body, "cantidad")) <= 0)
-                return invalid("cantidad", "La cantidad debe ser mayor que cero.");
-            return ok(Json { { "message", "Transferencia realizada correctamente." } });
-        });
-    routes.add("POST", R"(api/ingredientes/producir/(\d+))",
-        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
-            Json *ingredient = store.find("ingredientes", std::stoll(m[1]));
-            if (!ingredient)
-                return failure(404, "Ingrediente no encontrado.");
-            const double lotes = num(field(store.fields(request).value_or(Json::object()), "lotes"));
-            if (lotes <= 0)
-                return invalid("lotes", "Los lotes deben ser mayores que cero.");
-            const double producido = round2(lotes * std::max(1.0, num(field(*ingredient, "cantidad_lote"))));
-            (*ingredient)["existencias"] = round2(num(field(*ingredient, "existencias")) + producido);
-            return ok(Json { { "message", "Producción registrada." }, { "cantidad_producida", producido } });
-        });
 }
 
 void installOperativeRoutes(FakeRouteTable &routes)

@@ -2,14 +2,10 @@
 
 namespace route_modules {
 
-void inventario(RouteTable &t, const RouteServices &)
+void inventario(RouteTable &t, const RouteServices &services)
 {
     t.add("/inventario-operativo", perm("inventario_operativo.ver"));
-    t.add("/ingredientes", perm("ingredientes.ver"));
-    t.add("/ingredientes/nuevo", perm("ingredientes.crear"));
-    t.add("/ingredientes/ver/:id", perm("ingredientes.ver"));
-    t.add("/ingredientes/:id/movimientos", perm("ingredientes.ver"));
-    t.add("/ingredientes/editar/:id", perm("ingredientes.editar"));
+    ingredientes(t, services);
     t.add("/insumos", perm("insumos.ver"));
     t.add("/insumos/nuevo", perm("insumos.crear"));
     t.add("/insumos/editar/:id", perm("insumos.editar"));

@@ -18,7 +18,9 @@ void clientes(RouteTable &table, const RouteServices &services);
 void productos(RouteTable &table, const RouteServices &services);
 // Combos and catalog master data.
 void catalogo(RouteTable &table, const RouteServices &services);
-// Ingredients, supplies and operational stock.
+// Ingredients: the list, forms, detail and movements (within the stock module's routes).
+void ingredientes(RouteTable &table, const RouteServices &services);
+// Supplies and operational stock.
 void inventario(RouteTable &table, const RouteServices &services);
 // Purchases, suppliers, expenses and transfers.
 void compras(RouteTable &table, const RouteServices &services);

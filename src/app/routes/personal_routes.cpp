@@ -1,13 +1,41 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
+
+#include "screens/empleados/empleado_form_screen.h"
+#include "screens/empleados/empleados_screen.h"
+#include "screens/empleados/ver_empleado_screen.h"
+#include "services/empleados_service.h"
+
+namespace {
+
+std::shared_ptr<EmpleadosService> empleadosOf(PageContext &context)
+{
+    return std::make_shared<EmpleadosService>(context.client());
+}
+
+} // namespace
 
 namespace route_modules {
 
 void personal(RouteTable &t, const RouteServices &)
 {
-    t.add("/empleados", perm("empleados.ver"));
-    t.add("/empleados/nuevo", perm("empleados.crear"));
-    t.add("/empleados/ver/:id", perm("empleados.ver"));
-    t.add("/empleados/editar/:id", perm("empleados.editar"));
+    // The employee screens move by replacing the location: a list opened
+    // again starts afresh.
+    t.add("/empleados", perm("empleados.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new EmpleadosScreen(empleadosOf(context), context.session, context.navigator());
+    });
+    t.add("/empleados/nuevo", perm("empleados.crear")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new CrearEmpleadoScreen(empleadosOf(context), nullptr, context.navigator());
+    });
+    t.add("/empleados/ver/:id", perm("empleados.ver"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new VerEmpleadoScreen(empleadosOf(context), module_routes::idOf(state), context.navigator());
+        });
+    t.add("/empleados/editar/:id", perm("empleados.editar"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new EditarEmpleadoScreen(
+                empleadosOf(context), module_routes::idOf(state), nullptr, context.navigator());
+        });
     t.add("/departamentos", perm("departamentos.ver"));
     t.add("/departamentos/nuevo", perm("departamentos.crear"));
     t.add("/departamentos/ver/:id", perm("departamentos.ver"));

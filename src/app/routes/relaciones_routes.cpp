@@ -4,9 +4,11 @@
 #include "screens/relaciones/actividades_screens.h"
 #include "screens/relaciones/comisiones_screen.h"
 #include "screens/relaciones/oportunidades_screens.h"
+#include "screens/relaciones/pedidos_screens.h"
 #include "services/actividades_service.h"
 #include "services/comisiones_service.h"
 #include "services/oportunidades_service.h"
+#include "services/pedidos_service.h"
 
 namespace route_modules {
 
@@ -29,10 +31,8 @@ void relaciones(RouteTable &t, const RouteServices &services)
     cotizaciones(t, services);
     module_routes::add<ActividadesService, actividadesModulo, ActividadesScreen, CrearActividadesScreen,
         EditarActividadesScreen, VerActividadesScreen>(t);
-    t.add("/pedidos", perm("pedidos.ver"));
-    t.add("/pedidos/nuevo", perm("pedidos.crear"));
-    t.add("/pedidos/ver/:id", perm("pedidos.ver"));
-    t.add("/pedidos/editar/:id", perm("pedidos.editar"));
+    module_routes::add<PedidosService, pedidosModulo, PedidosScreen, CrearPedidosScreen, EditarPedidosScreen,
+        VerPedidosScreen>(t);
 }
 
 } // namespace route_modules

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using caja_asignada::idText;
@@ -259,6 +260,7 @@ CajasScreen::CajasScreen(std::shared_ptr<CajasServicios> services, const AuthSer
     options.search = PagedListView::SearchTrigger::EachChange;
     options.actionsColumn = int(columns.size()) - 1;
     options.alwaysShowScrollBars = true;
+    options.narrowOptions = true;
     const auto service = m_services->cajas;
     const auto scope = m_scope;
     m_list = new PagedListView(
@@ -273,7 +275,6 @@ CajasScreen::CajasScreen(std::shared_ptr<CajasServicios> services, const AuthSer
 
     m_add = standard_actions::make(StandardCommand::Nuevo, this, { session, m.permissions.crear }, m.texts.addText);
     connect(m_add, &QAction::triggered, this, [navigator] { navigator.replace(QStringLiteral("/cajas/nueva")); });
-    bar->addAction(m_add);
     bar->addAction(m_list->refreshAction());
     QList<RowAction> actions;
     if (standard_actions::Gate { session, m.permissions.ver }.allows())
@@ -298,6 +299,15 @@ CajasScreen::CajasScreen(std::shared_ptr<CajasServicios> services, const AuthSer
             m_scope->sucursal = value;
             m_list->load(1);
         });
+    }
+    // "Agregar Caja" stands last in the filters' row; narrow, under the
+    // search or inside "Más opciones" while the filter-list button is on.
+    if (m_add->isVisible()) {
+        auto *add = new QToolButton(this);
+        add->setObjectName(QStringLiteral("agregarButton"));
+        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        add->setDefaultAction(m_add);
+        m_list->filtersPanel()->addOption(add);
     }
     layout->addWidget(m_list, 1);
 

@@ -211,9 +211,12 @@ void ImpresorasScreen::save()
         return;
     }
     launchGuarded(this, guardarAjustes(m_prefs, state.toSettings()), [this](Outcome<void> outcome) {
-        if (outcome.ok())
+        if (outcome.ok()) {
+            // What was stored is now the page's starting point: leaving asks nothing.
+            for (FormView *form : { m_form, m_portForm, m_feedForm })
+                form->markClean();
             ToastService::show(this, QStringLiteral("Configuración de impresoras guardada"));
-        else
+        } else
             failure_report::toastPrefixed(
                 this, QStringLiteral("No se pudo guardar la configuración de impresoras: "), outcome.error());
         emit saved();

@@ -8,6 +8,7 @@
 #include "services/productos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/export_path_notice.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -39,26 +40,6 @@ QCoro::Task<Exported> writeExport(ExportDeps deps, productos::Filtros f, bool ex
     else
         path = co_await ExportService::exportProductosToCSV(fileName, list, deps.folders);
     co_return Exported { false, std::move(path) };
-}
-
-// The written file's place, on screen until the user closes it.
-void showPathNotice(QWidget *context, const QString &path)
-{
-    auto *notice = new QDialog(context);
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setObjectName(QStringLiteral("exportPathNotice"));
-    notice->setWindowTitle(QStringLiteral("Exportar Productos"));
-    auto *layout = new QVBoxLayout(notice);
-    auto *label = new QLabel(QStringLiteral("Archivo en: ") + path, notice);
-    label->setObjectName(QStringLiteral("exportPath"));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto *buttons = new QDialogButtonBox(notice);
-    QPushButton *cerrar = buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
-    QObject::connect(cerrar, &QPushButton::clicked, notice, &QDialog::close);
-    layout->addWidget(buttons);
-    notice->open();
 }
 
 QCoro::Task<Json> fetchPage(std::shared_ptr<ProductosService> service, productos::Filtros f, int page)
@@ -128,10 +109,10 @@ QCoro::Task<void> ExportProductosDialog::exportar(
             ToastService::show(context, word + QStringLiteral(" descargado en Descargas"), ToastKind::Success);
             const QString path = *done.path;
             if (!opener)
-                return showPathNotice(context, path);
+                return export_notice::showPath(context, QStringLiteral("Exportar Productos"), path);
             launchGuarded(context, opener->open(QUrl::fromLocalFile(path)), [context, path](Outcome<bool> opened) {
                 if (!opened.ok() || !opened.get())
-                    showPathNotice(context, path);
+                    export_notice::showPath(context, QStringLiteral("Exportar Productos"), path);
             });
         });
 }

@@ -118,7 +118,7 @@ ComisionesScreen::ComisionesScreen(
     });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_state.setSearch(text);
-        show();
+        mostrar();
     });
     m_refresh = standard_actions::make(StandardCommand::Actualizar, this);
     connect(m_refresh, &QAction::triggered, this, [this] { cargar(); });
@@ -151,6 +151,7 @@ ComisionesScreen::ComisionesScreen(
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->setColumnWidth(6, 280); // a long description is cut, never wrapped
     style_roles::apply(m_table, StyleRole::Card);
+    pintarEncabezado();
     m_content->addWidget(m_table);
 
     auto *empty = new QLabel(QStringLiteral("No hay comisiones para mostrar."));
@@ -160,12 +161,29 @@ ComisionesScreen::ComisionesScreen(
     m_content->addWidget(empty);
     body->addWidget(m_content, 1);
 
-    connect(&m_loader, &LatestLoader::busyChanged, this, [this] { show(); });
-    show();
+    connect(&m_loader, &LatestLoader::busyChanged, this, [this] { mostrar(); });
+    mostrar();
     cargar();
 }
 
-void ComisionesScreen::show()
+void ComisionesScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_table)
+        pintarEncabezado();
+}
+
+void ComisionesScreen::pintarEncabezado()
+{
+    const QPalette &palette = this->palette();
+    m_table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none; "
+                       "padding: 6px; }")
+            .arg(style_roles::color(style_roles::Tone::Accent, palette).name(),
+                style_roles::color(style_roles::Tone::OnAccent, palette).name()));
+}
+
+void ComisionesScreen::mostrar()
 {
     const bool loading = m_loader.isBusy();
     m_refresh->setEnabled(!loading);
@@ -186,6 +204,6 @@ QCoro::Task<void> ComisionesScreen::cargar()
             m_state.apply(outcome.get());
         else
             failure_report::toastPrefixed(this, QStringLiteral("Error al cargar comisiones: "), outcome.error());
-        show();
+        mostrar();
     });
 }

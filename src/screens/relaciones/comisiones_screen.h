@@ -42,8 +42,13 @@ public:
 
     QCoro::Task<void> cargar();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
-    void show();
+    void mostrar();
+    // The table's header row in the theme's main colour, with the text meant for it.
+    void pintarEncabezado();
 
     std::shared_ptr<ComisionesService> m_service;
     Navigator m_nav;
@@ -57,6 +62,6 @@ private:
     QLabel *m_total;
     QLabel *m_count;
     JsonTableModel *m_model;
-    QTableView *m_table;
+    QTableView *m_table = nullptr;
     QStackedWidget *m_content;
 };

@@ -1,6 +1,7 @@
 #include "screens/relaciones/comisiones_state.h"
 
 #include "data/json_cast.h"
+#include "data/lenient_money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -71,7 +72,13 @@ double monto(const Json &row)
 
 QString montoTexto(double value)
 {
-    return QString::number(value, 'f', 2);
+    return lenient_money::twoDecimals(value);
+}
+
+qint64 centavos(double value)
+{
+    // The cents the amount shows: its two decimals as written, rounded half away from zero.
+    return montoTexto(value).remove(QLatin1Char('.')).toLongLong();
 }
 
 } // namespace comisiones
@@ -118,10 +125,11 @@ std::vector<Json> ComisionesState::visibles() const
 
 QString ComisionesState::totalVisible() const
 {
-    double total = 0.0;
+    // The sum of the amounts as each row shows them, in whole cents.
+    qint64 total = 0;
     for (const Json &row : visibles())
-        total += comisiones::monto(row);
-    return comisiones::montoTexto(total);
+        total += comisiones::centavos(comisiones::monto(row));
+    return comisiones::montoTexto(double(total) / 100.0);
 }
 
 std::optional<QString> ComisionesState::banner() const

@@ -24,8 +24,10 @@ std::optional<qint64> empleadoIdFromRow(const Json &row);
 QString fechaTexto(const Json &fecha);
 // The amount: a number, or its text read as one; 0 otherwise.
 double monto(const Json &row);
-// Two decimals, a point, no grouping and no currency sign.
+// Two decimals, a point, no grouping and no currency sign, rounded half away from zero.
 QString montoTexto(double value);
+// The amount in whole cents, as montoTexto shows it.
+qint64 centavos(double value);
 
 } // namespace comisiones
 
@@ -41,7 +43,7 @@ public:
     void setSearch(const QString &text) { m_search = text; }
     const QString &search() const { return m_search; }
     std::vector<Json> visibles() const;
-    // The sum of the visible amounts as shown ("1234.50"), and their number.
+    // The sum of the visible amounts as each is shown ("1234.50"), and their number.
     QString totalVisible() const;
     int registrosVisibles() const { return int(visibles().size()); }
 

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -146,6 +147,14 @@ bool FormView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::InputMethod:
     case QEvent::Wheel:
         m_touched = true;
+        break;
+    case QEvent::ChildAdded:
+        // A field's widgets made later (a line added to a list) are watched too.
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+            child->installEventFilter(this);
+            for (QWidget *inner : child->findChildren<QWidget *>())
+                inner->installEventFilter(this);
+        }
         break;
     default:
         break;

@@ -70,6 +70,9 @@ ModuleValues valuesOf(const Json &record, const QList<ModuleField> &fields, bool
         case ModuleField::Kind::Text:
             values.set(field.key, readString(value));
             break;
+        case ModuleField::Kind::Custom:
+            values.set(field.key, QString::fromUtf8(dumpJson(value)));
+            break;
         }
     }
     return values;

@@ -40,6 +40,7 @@ struct ModuleField {
         Text, // several lines (`lines` high)
         Check, // a check box with `checkText`
         Choice, // a drop-down of `choices`; none chosen at first
+        Custom, // a widget of the module's own (`make`), whose user property is the value
     };
     QString key = {};
     QString label = {};
@@ -58,9 +59,14 @@ struct ModuleField {
     std::function<QList<ModuleChoice>(const Json &lookups)> options = {};
     Qt::InputMethodHints hints = Qt::ImhNone;
     bool editOnly = false; // only on the edit form
+    // Custom: the field's widget for the create (false) or the edit (true)
+    // form. Its user property, a text (so that the form can tell a change),
+    // is the field's value.
+    std::function<QWidget *(bool edit)> make = {};
     // The field's value in the record being edited: by default the text of
     // `key` (empty when missing or null), for a check box the JSON boolean
-    // (true unless it is false), for a choice the text or none.
+    // (true unless it is false), for a choice the text or none, for a custom
+    // field the compact JSON text of `key`.
     std::function<QVariant(const Json &record)> read = {};
 };
 
@@ -204,6 +210,9 @@ struct ModuleDetailLook {
     bool editCommand = false; // "Editar" in the bar, for a user who may edit
     bool backButton = false; // "Volver" under the card
     std::optional<ModuleDetailNote> note = {};
+    // A part of the module's own under the card and the note (an order's
+    // lines), made afresh from each record read.
+    std::function<QWidget *(const Json &record)> below = {};
 };
 
 struct ModuleDescription {

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -127,7 +128,7 @@ void focusFirstField(FormView *form)
     }
 }
 
-QWidget *makeField(const ModuleField &field)
+QWidget *makeField(const ModuleField &field, bool edit)
 {
     switch (field.kind) {
     case ModuleField::Kind::Line: {
@@ -154,6 +155,8 @@ QWidget *makeField(const ModuleField &field)
         combo->setCurrentIndex(field.startChoice.isEmpty() ? -1 : int(field.choices.indexOf(field.startChoice)));
         return combo;
     }
+    case ModuleField::Kind::Custom:
+        return field.make(edit);
     }
     return nullptr;
 }
@@ -335,7 +338,7 @@ ModuleFormScreen::ModuleFormScreen(
     for (const ModuleField &field : m.fields) {
         if (field.editOnly && !isEdit())
             continue;
-        m_form->addField(field.key, field.label, makeField(field));
+        m_form->addField(field.key, field.label, makeField(field, isEdit()));
     }
     m_leave = new QPushButton(m.texts.leaveText);
     m_leave->setObjectName(QStringLiteral("leaveButton"));
@@ -415,6 +418,8 @@ ModuleValues ModuleFormScreen::values() const
                 combo->currentIndex() < 0 ? m_stored.value(spec.key)
                     : spec.options        ? combo->currentData()
                                           : QVariant(combo->currentText()));
+        else if (const QMetaProperty user = widget->metaObject()->userProperty(); user.isValid())
+            values.set(spec.key, user.read(widget));
     }
     return values;
 }
@@ -438,7 +443,8 @@ void ModuleFormScreen::setValues(const ModuleValues &values)
                 combo->setCurrentIndex(choice ? combo->findData(*choice) : -1);
             else
                 combo->setCurrentIndex(choice ? int(spec.choices.indexOf(*choice)) : -1);
-        }
+        } else if (const QMetaProperty user = widget->metaObject()->userProperty(); user.isValid())
+            user.write(widget, values.value(spec.key));
     }
 }
 
@@ -591,6 +597,11 @@ ModuleDetailScreen::ModuleDetailScreen(
         column->addWidget(m_noteTitle);
         column->addWidget(m_note);
     }
+    if (m.detail.below) {
+        m_below = new QVBoxLayout;
+        m_below->setContentsMargins(0, 8, 0, 0);
+        column->addLayout(m_below);
+    }
     if (m.detail.backButton) {
         auto *volver = new QPushButton(QStringLiteral("Volver"));
         volver->setObjectName(QStringLiteral("volverButton"));
@@ -629,6 +640,11 @@ QCoro::Task<void> ModuleDetailScreen::cargar()
             m_note->setText(text);
             m_noteTitle->setVisible(note->whenEmpty || !text.isEmpty());
             m_note->setVisible(!text.isEmpty());
+        }
+        if (m_below) {
+            delete std::exchange(m_belowPart, nullptr);
+            m_belowPart = m_module->detail.below(record);
+            m_below->addWidget(m_belowPart);
         }
         m_editId = module_frame::idOf(record);
         if (m_edit)

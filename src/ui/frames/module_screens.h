@@ -21,6 +21,7 @@ class LoadStateStack;
 class QAction;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 class ModuleListScreen : public QWidget {
     Q_OBJECT
@@ -105,6 +106,8 @@ public:
     // The note under the card (none without one in the description).
     QLabel *noteTitle() const { return m_noteTitle; }
     QLabel *note() const { return m_note; }
+    // The module's own part under the card, as made from the record shown (none before).
+    QWidget *below() const { return m_belowPart; }
     QAction *editAction() const { return m_edit; }
     QCoro::Task<void> cargar();
 
@@ -119,6 +122,8 @@ private:
     DetailCard *m_card;
     QLabel *m_noteTitle = nullptr;
     QLabel *m_note = nullptr;
+    QVBoxLayout *m_below = nullptr;
+    QWidget *m_belowPart = nullptr;
     QAction *m_edit = nullptr;
     std::optional<qint64> m_editId;
 };

@@ -228,7 +228,10 @@ private slots:
                 for (int n = int(random() % 3); n > 0; --n)
                     live.push_back(Json { { "id", chance(5) ? Json("sin id") : Json(nextId++) },
                         { "estado_cocina", estados[random() % 2] }, { "total", 10 } });
-            if (!live.empty() && chance(25))
+            // Orders leave a little less often than they come; past 40 on the
+            // board one leaves at every tick, so that the board stays the size
+            // of a kitchen's and the run's cost grows with its ticks only.
+            if (!live.empty() && (chance(25) || live.size() > 40))
                 live.erase(live.begin() + qsizetype(random() % live.size()));
             if (!live.empty() && chance(20))
                 live[random() % live.size()]["estado_cocina"] = "Listo para Entrega";

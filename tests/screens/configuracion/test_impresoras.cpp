@@ -8,6 +8,7 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -211,6 +212,31 @@ private slots:
         QVERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Configuración de impresoras guardada"));
         QCOMPARE(ToastService::current()->kind, ToastKind::Plain);
+    }
+
+    void aStoredSaveLeavesNothingUnsaved()
+    {
+        ImpresorasScreen *screen = open();
+        // What the user types, as he types it: the page counts keys, not values set.
+        const auto type = [](QLineEdit *field, const QString &text) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+        };
+        QVERIFY(!leave_guard::hasChanges(screen));
+        type(screen->portField(), QStringLiteral("9101"));
+        type(screen->feedLinesField(), QString());
+        QVERIFY(leave_guard::hasChanges(screen));
+        // Refused by its checks, the input is still unsaved.
+        save(screen, screen->saveAction());
+        QVERIFY(leave_guard::hasChanges(screen));
+        type(screen->feedLinesField(), QStringLiteral("4"));
+        save(screen, screen->saveAction());
+        QCOMPARE(m_prefs->getInt(QStringLiteral("printer.pos.feedLines")), 4);
+        QVERIFY(!leave_guard::hasChanges(screen));
+        // A later edit counts again.
+        type(screen->ipField(), QStringLiteral("10.0.0.8"));
+        QVERIFY(leave_guard::hasChanges(screen));
     }
 
     void storesAnEmptyAddressAsEmptyText()

@@ -4,6 +4,7 @@
 #include "screens/cotizaciones/ver_cotizaciones_screen.h"
 #include "services/cotizaciones_service.h"
 #include "support/testbed.h"
+#include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/toast_service.h"

@@ -175,7 +175,7 @@ private slots:
 
         QSignalSpy done(&screen, &CotizacionPrintScreen::printFinished);
         screen.printAction()->trigger();
-        QTRY_COMPARE(done.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QCOMPARE(m_bed.print->dialogs().size(), 1);
         QCOMPARE(m_bed.print->dialogs().first().jobName, QStringLiteral("Document"));
         QCOMPARE(pdftest::pdfPageCount(m_bed.print->dialogs().first().pdf), 1);

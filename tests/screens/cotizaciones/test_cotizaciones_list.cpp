@@ -132,13 +132,14 @@ private slots:
             j(R"({"data": [{"id": 12}], "current_page": 1, "last_page": 1, "total": 1})"));
         viewer.reply("GET", "/api/cotizaciones/foraneas", 200, j("{}"));
         CotizacionesScreen screen(std::make_shared<CotizacionesService>(viewer.client), viewer.session.get(), nav());
+        screen.show();
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         QVERIFY(!screen.addAction()->isVisible());
         QVERIFY(!screen.findChild<QToolButton *>(QStringLiteral("agregarButton")));
         screen.list()->selectRow(0);
         for (const char *text : { "Ver", "Editar", "Imprimir" })
             screen.list()->rowAction(QString::fromUtf8(text))->trigger();
-        QCOMPARE(m_moves->moves,
+        QTRY_COMPARE(m_moves->moves,
             (QStringList {
                 "open /cotizaciones/ver/12", "open /cotizaciones/editar/12", "open /cotizaciones/print/12" }));
 

@@ -7,6 +7,7 @@
 #include "support/testbed.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace cajas_screens_test {
 
@@ -74,7 +76,7 @@ private slots:
         QCOMPARE(model->text(1, 2), QStringLiteral("-"));
         QCOMPARE(model->text(1, 3), QStringLiteral("-"));
         QCOMPARE(model->text(1, 4), QStringLiteral("Activa"));
-        QVERIFY(!screen->addAction()->isVisible()); // the demo administrator may not create registers
+        QVERIFY(screen->addAction()->isVisible());
 
         bed.reset();
         bed.reply("GET", "/api/cajas", 200, j(R"({"data": []})"));
@@ -85,6 +87,56 @@ private slots:
         screen->list()->searchField()->setText(QStringLiteral("Caja Norte"));
         QVERIFY(bed.waitForSettled("GET", "/api/cajas", 2));
         QCOMPARE(cajasQueries(bed).last(), QStringLiteral("page=1&per_page=20&q=Caja%20Norte"));
+    }
+
+    void theNarrowListFoldsItsAddButtonUnderTheFilterButton()
+    {
+        QVERIFY(bed.signInAs("admin"));
+        bed.reset();
+        bed.reply("GET", "/api/sucursales", 200, j(kSucursales));
+        bed.reply("GET", "/api/cajas", 200, j(R"({"data": [{"id": 1, "nombre": "Caja 1"}]})"));
+        CashScreenHost host;
+        auto *screen = new CajasScreen(services(), bed.session.get(), Navigator(host.moves), {}, &host.window);
+        host.window.show();
+        screen->resize(600, 600);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        FiltersPanel *panel = screen->list()->filtersPanel();
+        QTRY_VERIFY(!panel->isWide());
+        auto *add = screen->findChild<QToolButton *>(QStringLiteral("agregarButton"));
+        QVERIFY(add);
+        QCOMPARE(add->text(), QStringLiteral("Agregar Caja"));
+        QToolButton *options = panel->optionsButton();
+        // At first the search with the filter-list button, the add button under them.
+        QVERIFY(screen->list()->searchField()->isVisible() && options->isVisible());
+        QVERIFY(add->isVisible() && !panel->optionsSection()->isVisible());
+        // The flag on: the button inside "Más opciones", closed at first.
+        options->click();
+        QVERIFY(panel->optionsSection()->isVisible() && !add->isVisible());
+        QCOMPARE(panel->optionsSectionToggle()->text(), QStringLiteral("Más opciones"));
+        panel->optionsSectionToggle()->click();
+        QVERIFY(add->isVisible() && panel->optionsSection()->isAncestorOf(add));
+        add->click();
+        QCOMPARE(host.moves->moves, QStringList { QStringLiteral("replace /cajas/nueva") });
+        // Wide: one row, no filter-list button.
+        screen->resize(1200, 700);
+        QTRY_VERIFY(panel->isWide());
+        QVERIFY(add->isVisible() && !options->isVisible());
+    }
+
+    void withoutTheCreatePermissionThereIsNoAddButton()
+    {
+        Testbed own;
+        QVERIFY(own.signInHolding({ "cajas.ver" }));
+        own.reset();
+        own.reply("GET", "/api/cajas", 200, j(R"({"data": []})"));
+        CashScreenHost host;
+        auto *screen = new CajasScreen(
+            std::make_shared<CajasServicios>(own.client), own.session.get(), Navigator(host.moves), {}, &host.window);
+        host.window.resize(600, 600);
+        host.window.show();
+        QTRY_VERIFY(screen->started());
+        QVERIFY(!screen->addAction()->isVisible());
+        QVERIFY(!screen->findChild<QToolButton *>(QStringLiteral("agregarButton")));
     }
 
     void aCashierSeesOnlyHisOwnRegister_data()

@@ -233,7 +233,8 @@ private slots:
         QVERIFY(!offered(0, QStringLiteral("Imprimir cierre")));
         QVERIFY(offered(1, QStringLiteral("Imprimir cierre")));
         QVERIFY(!offered(2, QStringLiteral("Cerrar")));
-        QVERIFY(!screen->list()->rowAction(QStringLiteral("Editar"))); // the demo admin lacks the permission
+        QVERIFY(
+            screen->list()->rowAction(QStringLiteral("Editar"))); // the demo administrator holds "cajas.flujo.editar"
 
         screen->list()->selectRow(0);
         screen->list()->rowAction(QStringLiteral("Cerrar"))->trigger();

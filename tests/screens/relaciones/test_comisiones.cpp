@@ -47,6 +47,12 @@ private slots:
                                  << "-"
                                  << "ayer"
                                  << "0.00";
+        QTest::addRow("half a cent rounds away from zero") << R"({"monto": "-0.125"})"
+                                                           << ""
+                                                           << "-"
+                                                           << "-"
+                                                           << ""
+                                                           << "-0.13";
         QTest::addRow("plain sale, not a record") << R"({"empleado": "Ana", "venta": "F-1", "fecha": "2024-02-30"})"
                                                   << ""
                                                   << "-"
@@ -97,6 +103,15 @@ private slots:
         QCOMPARE(shown, ids);
         QTEST(state.totalVisible(), "total");
         QCOMPARE(state.registrosVisibles(), int(ids.size()));
+    }
+
+    void totalsTheAmountsAsShown()
+    {
+        // Each 10.005 shows as 10.01: the total is what the shown cells add up to.
+        ComisionesState state;
+        state.apply(j(R"([{"monto": 10.005}, {"monto": "10.005"}, {"monto": 0.1}, {"monto": 0.2}])"));
+        QCOMPARE(comisiones::montoTexto(comisiones::monto(state.rows()[0])), QStringLiteral("10.01"));
+        QCOMPARE(state.totalVisible(), QStringLiteral("20.32"));
     }
 
     void namesTheFilteredEmployee()

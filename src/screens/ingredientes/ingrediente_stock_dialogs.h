@@ -1,0 +1,95 @@
+// The stock dialogs of an ingredient's branch row: producing batches of a
+// composed ingredient, and moving stock to another branch. Each sends one
+// request per press (its button stays off until the backend answered),
+// keeps its input when the write was refused or its outcome is unknown, and
+// tells its opener of a booked operation only through the callback.
+#pragma once
+
+#include "data/json.h"
+#include "screens/ingredientes/ingredientes_state.h"
+#include "ui/resend_guard.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IngredientesService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class ProduceIngredientDialog : public QDialog {
+    Q_OBJECT
+public:
+    ProduceIngredientDialog(
+        Json row, std::shared_ptr<IngredientesService> service, std::function<void()> onDone, QWidget *parent);
+
+    // Opens over `context` and ends when the dialog closes.
+    static QCoro::Task<void> show(
+        QWidget *context, std::function<void()> onDone, Json row, std::shared_ptr<IngredientesService> service);
+
+    QLineEdit *lotesField() const { return m_lotes; }
+    QLabel *totalLabel() const { return m_total; }
+    QLabel *nuevoStockLabel() const { return m_nuevo; }
+    QLabel *loteLabel() const { return m_lote; }
+    QLabel *sinLoteNote() const { return m_sinLote; }
+    QPushButton *produceButton() const { return m_producir; }
+    void produce();
+
+private:
+    void recalc();
+    void send(double lotes);
+
+    ingredientes::Produccion m_row;
+    std::shared_ptr<IngredientesService> m_service;
+    std::function<void()> m_onDone;
+    ResendGuard m_resend;
+    QLineEdit *m_lotes;
+    QLabel *m_lote;
+    QLabel *m_sinLote;
+    QLabel *m_total;
+    QLabel *m_nuevo;
+    QPushButton *m_producir;
+};
+
+class TransferIngredientDialog : public QDialog {
+    Q_OBJECT
+public:
+    TransferIngredientDialog(Json row, std::shared_ptr<IngredientesService> service, const Json &branches,
+        std::function<void()> onDone, QWidget *parent);
+
+    // Opens over `context` and ends when the dialog closes.
+    static QCoro::Task<void> show(QWidget *context, std::function<void()> onDone, Json row,
+        std::shared_ptr<IngredientesService> service, Json branches);
+
+    QLineEdit *quantityField() const { return m_cantidad; }
+    QComboBox *destinationBox() const { return m_destino; }
+    QPushButton *dateButton() const { return m_fechaButton; }
+    QToolButton *clearDateButton() const { return m_quitarFecha; }
+    QPushButton *transferButton() const { return m_transferir; }
+    void setDate(std::optional<QDate> date);
+    std::optional<QDate> date() const { return m_fecha; }
+    void transfer();
+
+private:
+    void pickDate();
+    void send(qint64 destino, double cantidad);
+
+    ingredientes::Transferencia m_row;
+    std::shared_ptr<IngredientesService> m_service;
+    std::function<void()> m_onDone;
+    std::optional<QDate> m_fecha;
+    ResendGuard m_resend;
+    QLineEdit *m_cantidad;
+    QComboBox *m_destino;
+    QPushButton *m_fechaButton;
+    QToolButton *m_quitarFecha;
+    QPushButton *m_transferir;
+};

@@ -1,0 +1,86 @@
+#include "demo_data_employees.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+void addDemoEmployees(FakeBackend &backend)
+{
+    struct Person {
+        const char *nombre, *apellido, *estado;
+        int sucursal, departamento;
+        double salario;
+    };
+    static const Person people[] = {
+        { "Beatriz", "Zelaya", "Activo", 1, 1, 18500 },
+        { "Daniel", "Mejía", "Activo", 2, 2, 12000 },
+        { "Elena", "Castillo", "Inactivo", 1, 2, 11500 },
+        { "Fernando", "Aguilar", "Activo", 2, 2, 12500.5 },
+        { "Gabriela", "Paz", "Suspendido", 1, 1, 16000 },
+        { "Héctor", "Rivera", "Activo", 2, 2, 11800 },
+        { "Isabel", "Ordóñez", "Activo", 1, 2, 12200 },
+        { "Jorge", "Lagos", "Activo", 2, 1, 21000 },
+        { "Karla", "Bonilla", "Activo", 1, 2, 11900 },
+        { "Luis", "Fúnez", "Inactivo", 2, 2, 11000 },
+        { "Mariela", "Cruz", "Activo", 1, 1, 17250 },
+        { "Nelson", "Sánchez", "Activo", 2, 2, 12100 },
+        { "Olga", "Maldonado", "Activo", 1, 2, 11700 },
+        { "Pedro", "Velásquez", "Suspendido", 2, 2, 11600 },
+        { "Rosa", "Turcios", "Activo", 1, 1, 19800 },
+        { "Samuel", "Mendoza", "Activo", 2, 2, 12300 },
+        { "Teresa", "Amador", "Activo", 1, 2, 12400 },
+        { "Víctor", "Escobar", "Activo", 2, 1, 15500 },
+        { "Wendy", "Nolasco", "Activo", 1, 2, 11850 },
+        { "Yolanda", "Pineda", "Activo", 2, 2, 12050 },
+    };
+    Json empleados = backend.records("empleados");
+    // The fixtures' two: the manager and the cashier.
+    for (Json &e : empleados) {
+        const long long id = e.value("id", 0LL);
+        e["identidad"] = e.value("dni", "");
+        e["estado"] = "Activo";
+        e["direccion"] = id == 1 ? "Colonia Palmira, Tegucigalpa" : "Barrio Guamilito, San Pedro Sula";
+        e["fecha_ingreso"] = id == 1 ? "2019-02-01" : "2022-06-15";
+        e["fecha_nacimiento"] = id == 1 ? "1990-04-12" : "1995-09-30";
+        e["salario_base"] = id == 1 ? 35000.0 : 14500.0;
+        e["comision"] = 0.0;
+        e["departamento_id"] = id == 1 ? 1 : 2;
+    }
+    long long id = 0;
+    for (const Json &e : empleados)
+        id = std::max(id, e.value("id", 0LL));
+    int n = 0;
+    for (const Person &p : people) {
+        ++id;
+        ++n;
+        char identidad[64], telefono[64], creado[64], ingreso[64], nacimiento[64];
+        std::snprintf(identidad, sizeof identidad, "0801-19%02d-%05lld", 80 + n % 20, 100 + id);
+        std::snprintf(telefono, sizeof telefono, "9%03d-%04d", 300 + n, 1000 + n * 37);
+        std::snprintf(creado, sizeof creado, "2024-%02d-%02dT15:00:00.000000Z", 2 + n / 7, 1 + (n * 3) % 27);
+        std::snprintf(ingreso, sizeof ingreso, "20%02d-%02d-%02d", 15 + n % 9, 1 + n % 12, 1 + (n * 5) % 27);
+        std::snprintf(
+            nacimiento, sizeof nacimiento, "19%02d-%02d-%02d", 75 + n % 25, 1 + (n * 7) % 12, 1 + (n * 2) % 27);
+        std::string email = std::string(p.nombre) + "@demo.test";
+        std::transform(
+            email.begin(), email.end(), email.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        empleados.push_back(Json { { "id", id }, { "nombre", p.nombre }, { "apellido", p.apellido },
+            { "identidad", identidad }, { "dni", identidad }, { "telefono", telefono }, { "email", email },
+            { "direccion", p.sucursal == 1 ? "Tegucigalpa" : "San Pedro Sula" }, { "fecha_ingreso", ingreso },
+            { "fecha_nacimiento", nacimiento }, { "salario_base", p.salario }, { "comision", 0.0 },
+            { "estado", p.estado }, { "sucursal_id", p.sucursal }, { "departamento_id", p.departamento },
+            { "observaciones", nullptr }, { "foto", nullptr }, { "created_at", creado }, { "updated_at", creado } });
+    }
+    backend.seedResource("empleados", empleados);
+
+    // Two accounts without an employee yet (they cannot sign in to the demo).
+    Json users = backend.records("users");
+    long long userId = 0;
+    for (const Json &u : users)
+        userId = std::max(userId, u.value("id", 0LL));
+    for (const char *name : { "Luis Ortega", "Marta Flores" }) {
+        users.push_back(Json { { "id", ++userId }, { "name", name }, { "username", "" }, { "email", nullptr },
+            { "empleado_id", nullptr }, { "sucursal_id", 1 }, { "roles", Json::array() } });
+    }
+    backend.seedResource("users", users);
+}
