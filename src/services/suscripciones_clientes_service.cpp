@@ -92,8 +92,8 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerRenovaciones(qint
     Query query;
     addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("20"));
-    const ApiResponse response
-        = co_await m_client->get(withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovaciones")), query);
+    const ApiResponse response = co_await m_client->get(
+        withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovaciones")), query);
     co_return record_resource::loadedObject(response.body);
 }
 
@@ -106,8 +106,8 @@ QCoro::Task<Json> SuscripcionesClientesService::crearSuscripcion(SuscripcionDato
 
 QCoro::Task<Json> SuscripcionesClientesService::actualizarSuscripcion(qint64 id, SuscripcionDatos datos)
 {
-    const ApiResponse response
-        = co_await m_client->post(withId(suscripcionesClientesPath + QStringLiteral("/update/"), id), subscriptionBody(datos, true));
+    const ApiResponse response = co_await m_client->post(
+        withId(suscripcionesClientesPath + QStringLiteral("/update/"), id), subscriptionBody(datos, true));
     co_return objectOrEmpty(response.body);
 }
 
@@ -125,8 +125,8 @@ QCoro::Task<Json> SuscripcionesClientesService::renovarSuscripcion(
                           .always("registrar_mora", registrarMora)
                           .ifNotBlank("observacion", observacion)
                           .json();
-    const ApiResponse response
-        = co_await m_client->post(withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovar")), body);
+    const ApiResponse response = co_await m_client->post(
+        withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovar")), body);
     co_return objectOrEmpty(response.body);
 }
 
@@ -155,13 +155,14 @@ QCoro::Task<Json> SuscripcionesClientesService::crearPlan(PlanDatos datos)
 
 QCoro::Task<Json> SuscripcionesClientesService::actualizarPlan(qint64 id, PlanDatos datos)
 {
-    const ApiResponse response
-        = co_await m_client->post(withId(suscripcionesClientesPath + QStringLiteral("/planes/update/"), id), planBody(datos));
+    const ApiResponse response = co_await m_client->post(
+        withId(suscripcionesClientesPath + QStringLiteral("/planes/update/"), id), planBody(datos));
     co_return objectOrEmpty(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::eliminarPlan(qint64 id)
 {
-    const ApiResponse response = co_await m_client->del(withId(suscripcionesClientesPath + QStringLiteral("/planes/"), id));
+    const ApiResponse response
+        = co_await m_client->del(withId(suscripcionesClientesPath + QStringLiteral("/planes/"), id));
     co_return objectOrEmpty(response.body);
 }
