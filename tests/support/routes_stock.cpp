@@ -31,13 +31,13 @@ Json itemSearch(Store &store, const std::string &resource, const Request &reques
         if (!mentions(field(item, "nombre"), q))
             continue;
         // A product's stock in the branch asked for, when it lists one per branch.
-        double stock = num(field(item, "existencias"));
+        Json stock = field(item, "existencias").is_null() ? Json(0) : field(item, "existencias");
         const Json &perBranch = field(item, "stocks_por_sucursal");
-        if (branch && perBranch.is_array() && stock != -1) {
+        if (branch && perBranch.is_array() && num(stock) != -1) {
             stock = 0;
             for (const Json &entry : perBranch) {
                 if (idOf(field(entry, "sucursal_id")) == branch)
-                    stock = num(field(entry, "existencias"));
+                    stock = field(entry, "existencias");
             }
         }
         Json found { { "id", item["id"] }, { "nombre", field(item, "nombre") }, { "existencias", stock } };
@@ -230,8 +230,50 @@ Reply alreadyFinished()
     return failure(422, "El registro ya fue finalizado y no puede modificarse.");
 }
 
+// Moves a quarantined quantity out of (-1) or back into (+1) its branch's stock.
+void moveDamaged(Store &store, const Json &record, int sign)
+{
+    const bool ingrediente = text(field(record, "item_type")) == "INGREDIENTE";
+    const auto id = idOf(field(record, "item_id"));
+    const auto branch = idOf(field(record, "sucursal_id"));
+    Json *item = id ? store.find(ingrediente ? "ingredientes" : "productos", *id) : nullptr;
+    if (!item || !branch)
+        return;
+    if (Json *stock = branchStock(*item, *branch); stock && num(*stock) != -1)
+        *stock = round2(num(*stock) + sign * num(field(record, "cantidad")));
+}
+
 void installDamagedStockRoutes(FakeRouteTable &routes)
 {
+    routes.add("GET", R"(api/damaged-stock)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto filter = [&](const char *key) {
+            const std::string value = query(request, key).value_or("");
+            return value == "all" ? std::string() : value;
+        };
+        const std::string busqueda = query(request, "busqueda").value_or("");
+        std::vector<Json> rows;
+        const Json &all = store.list("damaged-stock");
+        // "Fecha creado Desc": the newest intake first.
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            const Json &r = *it;
+            const auto matches
+                = [&](const char *key, const std::string &want) { return want.empty() || text(field(r, key)) == want; };
+            if (!matches("sucursal_id", filter("sucursal_id")) || !matches("item_type", filter("item_type"))
+                || !matches("etapa", filter("etapa")) || !matches("resultado", filter("resultado")))
+                continue;
+            if (!busqueda.empty() && text(field(r, "id")) != busqueda && !mentions(field(r, "notas"), busqueda)
+                && !mentions(field(r, "item_nombre"), busqueda))
+                continue;
+            rows.push_back(r);
+        }
+        return std::optional(ok(page(rows, request, 20)));
+    });
+    routes.add("GET", R"(api/damaged-stock/(\d+))",
+        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            if (const Json *record = store.find("damaged-stock", std::stoll(m[1])))
+                return ok(*record);
+            return failure(404, "Registro no encontrado.");
+        });
     routes.add("POST", R"(api/damaged-stock/ingresar)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json body = store.fields(request).value_or(Json::object());
@@ -248,6 +290,13 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
             if (field(body, "etapa").is_null())
                 body["etapa"] = "RECIBIDO";
             body["resultado"] = "PENDIENTE";
+            {
+                Json probe = *item;
+                const Json *stock = branchStock(probe, idOf(field(body, "sucursal_id")).value_or(0));
+                if (stock && num(*stock) != -1 && num(*stock) < num(field(body, "cantidad")))
+                    return invalid("cantidad", "La cantidad supera las existencias de la sucursal.");
+            }
+            moveDamaged(store, body, -1);
             const Json &stored = store.insert("damaged-stock", std::move(body));
             return ok(Json { { "message", "Item ingresado a cuarentena." }, { "data", stored } }, 201);
         });
@@ -279,6 +328,8 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
                 return invalid("resultado", "El resultado debe ser RECUPERADO o DESECHADO.");
             (*record)["resultado"] = resultado;
             (*record)["etapa"] = "FINALIZADO";
+            if (resultado == "RECUPERADO")
+                moveDamaged(store, *record, +1);
             (*record)["notas"] = field(body, "notas");
             (*record)["updated_at"] = Store::now();
             return ok(Json { { "message", "Registro resuelto." }, { "data", *record } });
@@ -291,6 +342,7 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
                     continue;
                 if (finished(*it))
                     return alreadyFinished();
+                moveDamaged(store, *it, +1);
                 list.erase(it);
                 return ok(Json { { "message", "Registro eliminado, inventario restaurado." } });
             }

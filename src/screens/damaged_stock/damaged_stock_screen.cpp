@@ -13,6 +13,7 @@
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -156,13 +157,21 @@ DamagedStockScreen::DamagedStockScreen(
     const QList<QPair<QString, QComboBox *>> boxes { { QStringLiteral("sucursal_id"), m_sucursal },
         { QStringLiteral("item_type"), m_tipo }, { QStringLiteral("etapa"), m_etapa },
         { QStringLiteral("resultado"), m_resultado } };
-    for (const auto &[key, box] : boxes) {
-        box->setToolTip(key == QLatin1String("sucursal_id") ? QStringLiteral("Sucursal")
-                : key == QLatin1String("item_type")         ? QStringLiteral("Tipo")
-                : key == QLatin1String("etapa")             ? QStringLiteral("Etapa")
-                                                            : QStringLiteral("Resultado"));
+    const QStringList labels { QStringLiteral("Sucursal"), QStringLiteral("Tipo"), QStringLiteral("Etapa"),
+        QStringLiteral("Resultado") };
+    for (int i = 0; i < boxes.size(); ++i) {
+        const auto &[key, box] = boxes[i];
+        // Each choice under its own label, so "Todas" says of what.
+        auto *labelled = new QWidget(this);
+        auto *column = new QVBoxLayout(labelled);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto *label = new QLabel(labels[i], labelled);
+        style_roles::apply(label, StyleRole::Caption);
+        column->addWidget(label);
+        column->addWidget(box);
         m_list->state().setFilter(key, todos);
-        filters->addFilter(box, 150);
+        filters->addFilter(labelled, 150);
         connect(box, &QComboBox::activated, this, [this, key, box] { setFiltro(key, box); });
     }
     m_buscar = new QPushButton(material_icons::themedIcon(QStringLiteral("search")), QStringLiteral("Buscar"), this);

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +95,7 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_results->setObjectName(QStringLiteral("results"));
     m_results->setMaximumHeight(220);
     m_results->setWordWrap(true);
+    m_results->setSpacing(2);
     m_empty = new QLabel(QStringLiteral("Sin resultados"), this);
     m_empty->setObjectName(QStringLiteral("noResults"));
     style_roles::apply(m_empty, StyleRole::Muted);
@@ -142,6 +144,16 @@ QCoro::Task<std::optional<DetalleRow>> TransferDetalleDialog::choose(
     const auto answer = dialog->m_answer;
     co_await openAndWait(dialog);
     co_return *answer;
+}
+
+void TransferDetalleDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the search field searches; it does not confirm the line.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == m_search) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TransferDetalleDialog::isSearching() const

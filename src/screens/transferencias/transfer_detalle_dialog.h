@@ -19,6 +19,7 @@
 class BusyIndicator;
 class LatestLoader;
 class QComboBox;
+class QKeyEvent;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,9 @@ public:
     void buscar();
     void elegir(int index);
     void confirmar();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setTipo(const QString &tipo);

@@ -203,7 +203,7 @@ TransferenciaInventarioMasivaScreen::TransferenciaInventarioMasivaScreen(
 
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
-    m_saveButton = new QPushButton(material_icons::themedIcon(QStringLiteral("swap_horiz")), m_save->text(), page);
+    m_saveButton = new QPushButton(material_icons::icon(QStringLiteral("swap_horiz"), Qt::white), m_save->text(), page);
     m_saveButton->setObjectName(QStringLiteral("transferirButton"));
     style_roles::apply(m_saveButton, StyleRole::PrimaryButton);
     connect(m_saveButton, &QPushButton::clicked, m_save, &QAction::trigger);
@@ -415,7 +415,7 @@ void TransferenciaInventarioMasivaScreen::showLineas()
         m_table->resizeColumnToContents(2);
         m_table->resizeColumnToContents(3);
         m_table->setColumnWidth(4, 90);
-        int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth() + 4;
+        int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth() + 12;
         for (int i = 0; i < m_table->rowCount(); ++i)
             height += m_table->rowHeight(i);
         m_lines->setFixedHeight(height);
