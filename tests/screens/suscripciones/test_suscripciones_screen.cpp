@@ -195,6 +195,29 @@ private slots:
         QCOMPARE(queryOf(m_bed, planesPath), std::string("page=1&per_page=20&activo=true"));
     }
 
+    // "Actualizar": the lookups, then the plans page, then the subscriptions
+    // page shown, each once the one before has ended, filters kept.
+    void refreshesInOrderKeepingThePage()
+    {
+        m_bed.reply("GET", listPath, 200,
+            j(R"({"data": [{"id": 7}], "meta": {"current_page": 3, "last_page": 3, "total": 41}})"));
+        SuscripcionesClientesScreen screen(service(m_bed), m_bed.session.get(), 1, nav());
+        QTRY_COMPARE(screen.suscripcionesList()->state().page(), 3);
+        QVERIFY(m_bed.waitForSettled("GET", planesPath));
+        QVERIFY(m_bed.waitForSettled("GET", foraneasPath));
+        choose(screen.estadoFilter(), QStringLiteral("Activo"));
+        QVERIFY(m_bed.waitForSettled("GET", listPath, 2));
+        m_bed.backend.clearRequests();
+        screen.refreshAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("GET", listPath, 3));
+        std::vector<std::string> order;
+        for (const auto &request : m_bed.backend.requests())
+            order.push_back(request.path + "?" + request.rawQuery);
+        QCOMPARE(order,
+            (std::vector<std::string> { foraneasPath + "?", planesPath + "?page=1&per_page=20",
+                listPath + "?page=3&per_page=20&estado=Activo" }));
+    }
+
     void showsTheRowsAndTheStateOfPlans()
     {
         m_bed.reply("GET", listPath, 200,
