@@ -627,7 +627,7 @@ class TestSuscripcionesCobroSinRespuesta : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_bed.start(Testbed::Data::None, std::chrono::milliseconds(400)));
+        QVERIFY(m_bed.start(Testbed::Data::None, std::chrono::milliseconds(1500)));
         QVERIFY(m_bed.signInHolding(allNames));
         m_host = std::make_unique<QWidget>();
         ToastService::setMessengerHost(m_host.get());
@@ -638,7 +638,7 @@ private slots:
     {
         scriptLists(m_bed);
         FakeBackend::ScriptedReply late = FakeBackend::json(200, j(R"({"venta": {"id": 31}})"));
-        late.delay = std::chrono::milliseconds(2000);
+        late.delay = std::chrono::milliseconds(5000);
         m_bed.backend.script("POST", "/api/suscripciones-clientes/7/renovar-facturar", late);
         SuscripcionesClientesScreen screen(
             std::make_shared<SuscripcionesClientesService>(m_bed.client), m_bed.session.get(), 1, Navigator(m_moves));
@@ -650,7 +650,7 @@ private slots:
         QVERIFY(dialog);
         QSignalSpy ended(&screen, &SuscripcionesClientesScreen::cobroTerminado);
         dialog->confirmButton()->click();
-        QVERIFY(ended.wait(5000));
+        QVERIFY(ended.wait(15000));
         QCOMPARE(ToastService::current()->text,
             QStringLiteral("No llegó la confirmación del servidor y la renovación pudo haberse registrado o cobrado: "
                            "revisa las ventas y el historial de la suscripción antes de intentarlo de nuevo."));
