@@ -230,6 +230,7 @@ QWidget *SuscripcionesClientesScreen::buildPlanesTab()
     options.wideWidth = 900;
     options.actionsColumn = 7;
     options.narrowOptions = true;
+    options.cardActionsMenu = true; // a plan's card ends in one menu button
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const QList<JsonColumn> columns = {
         { QStringLiteral("#"), [](const Json &p) { return readString(valueAt(p, "id")); } },
