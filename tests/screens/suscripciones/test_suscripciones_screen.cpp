@@ -218,6 +218,24 @@ private slots:
                 listPath + "?page=3&per_page=20&estado=Activo" }));
     }
 
+    // Of two overlapping lookup loads, the later one's reply stays, whichever answers last.
+    void keepsTheLatestLookups()
+    {
+        SuscripcionesClientesScreen screen(service(m_bed), m_bed.session.get(), 1, nav());
+        QTRY_VERIFY(!screen.lookupsLoading());
+        m_bed.backend.clearScripts();
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, j(R"({"clientes": [{"id": 1, "nombre": "Viejo"}]})"));
+        slow.delay = std::chrono::milliseconds(800);
+        m_bed.backend.scriptOnce("GET", foraneasPath, slow);
+        m_bed.backend.scriptOnce(
+            "GET", foraneasPath, FakeBackend::json(200, j(R"({"clientes": [{"id": 2, "nombre": "Nuevo"}]})")));
+        screen.cargarForaneas();
+        QVERIFY(m_bed.waitForRequests("GET", foraneasPath, 2));
+        screen.cargarForaneas();
+        QVERIFY(m_bed.waitForSettled("GET", foraneasPath, 3));
+        QCOMPARE(compact(screen.clientes()), QStringLiteral(R"([{"id":2,"nombre":"Nuevo"}])"));
+    }
+
     void showsTheRowsAndTheStateOfPlans()
     {
         m_bed.reply("GET", listPath, 200,
