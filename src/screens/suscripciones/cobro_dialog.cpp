@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace suscripciones;
 using suscripciones_dialogs::labelled;
 
@@ -141,6 +143,9 @@ CobroDialog::CobroDialog(Cobro cobro, QDate today, QWidget *parent)
     buttons->addWidget(m_confirm);
     outer->addLayout(buttons);
     refresh();
+    // As tall as its fields need, within the window; the fields scroll in a shorter one.
+    if (QWidget *window = parent ? parent->window() : nullptr)
+        resize(width(), std::min(body->sizeHint().height() + 140, window->height() - 32));
 }
 
 void CobroDialog::refresh()

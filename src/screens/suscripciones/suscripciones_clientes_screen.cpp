@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QTabWidget>
@@ -153,6 +154,15 @@ QWidget *lookupsBusy(QWidget *parent)
     return busy;
 }
 
+// A filter's label, shown above it in the narrow layout only.
+QLabel *caption(const QString &text, QWidget *filter)
+{
+    auto *label = new QLabel(text);
+    style_roles::apply(label, StyleRole::Caption);
+    label->setBuddy(filter);
+    return label;
+}
+
 // The list's own F5 would clash with the screen's "Actualizar".
 void dropListShortcut(PagedListView *list)
 {
@@ -220,6 +230,7 @@ QWidget *SuscripcionesClientesScreen::buildPlanesTab()
     options.wideWidth = 900;
     options.actionsColumn = 7;
     options.narrowOptions = true;
+    options.cardActionsMenu = true; // a plan's card ends in one menu button
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const QList<JsonColumn> columns = {
         { QStringLiteral("#"), [](const Json &p) { return readString(valueAt(p, "id")); } },
@@ -286,6 +297,7 @@ QWidget *SuscripcionesClientesScreen::buildPlanesTab()
     m_activo->addItem(QStringLiteral("Todos"), todos);
     m_activo->addItem(QStringLiteral("Activos"), QStringLiteral("true"));
     m_activo->addItem(QStringLiteral("Inactivos"), QStringLiteral("false"));
+    m_planes->filtersPanel()->addNarrowFilter(caption(QStringLiteral("Estado"), m_activo));
     m_planes->filtersPanel()->addFilter(m_activo, 180);
     connect(m_activo, &QComboBox::activated, this, [this](int index) {
         const QString value = m_activo->itemData(index).toString();
@@ -406,6 +418,7 @@ QWidget *SuscripcionesClientesScreen::buildSuscripcionesTab()
     m_estado->addItem(QStringLiteral("Todos"), todos);
     for (const char *estado : { "Activo", "Suspendido", "Cancelado" })
         m_estado->addItem(QString::fromUtf8(estado), QString::fromUtf8(estado));
+    m_suscripciones->filtersPanel()->addNarrowFilter(caption(QStringLiteral("Estado"), m_estado));
     m_suscripciones->filtersPanel()->addFilter(m_estado, 170);
     connect(m_estado, &QComboBox::activated, this, [this](int index) {
         const QString value = m_estado->itemData(index).toString();
@@ -416,6 +429,7 @@ QWidget *SuscripcionesClientesScreen::buildSuscripcionesTab()
     m_planFilter->setObjectName(QStringLiteral("planFilter"));
     m_planFilter->setAccessibleName(QStringLiteral("Plan"));
     m_planFilter->addItem(QStringLiteral("Todos los planes"), todos);
+    m_suscripciones->filtersPanel()->addNarrowFilter(caption(QStringLiteral("Plan"), m_planFilter));
     m_suscripciones->filtersPanel()->addFilter(m_planFilter, 220);
     connect(m_planFilter, &QComboBox::activated, this, [this](int index) {
         const QString value = m_planFilter->itemData(index).toString();

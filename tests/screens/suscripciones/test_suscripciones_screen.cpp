@@ -195,6 +195,47 @@ private slots:
         QCOMPARE(queryOf(m_bed, planesPath), std::string("page=1&per_page=20&activo=true"));
     }
 
+    // "Actualizar": the lookups, then the plans page, then the subscriptions
+    // page shown, each once the one before has ended, filters kept.
+    void refreshesInOrderKeepingThePage()
+    {
+        m_bed.reply("GET", listPath, 200,
+            j(R"({"data": [{"id": 7}], "meta": {"current_page": 3, "last_page": 3, "total": 41}})"));
+        SuscripcionesClientesScreen screen(service(m_bed), m_bed.session.get(), 1, nav());
+        QTRY_COMPARE(screen.suscripcionesList()->state().page(), 3);
+        QVERIFY(m_bed.waitForSettled("GET", planesPath));
+        QVERIFY(m_bed.waitForSettled("GET", foraneasPath));
+        choose(screen.estadoFilter(), QStringLiteral("Activo"));
+        QVERIFY(m_bed.waitForSettled("GET", listPath, 2));
+        m_bed.backend.clearRequests();
+        screen.refreshAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("GET", listPath, 3));
+        std::vector<std::string> order;
+        for (const auto &request : m_bed.backend.requests())
+            order.push_back(request.path + "?" + request.rawQuery);
+        QCOMPARE(order,
+            (std::vector<std::string> { foraneasPath + "?", planesPath + "?page=1&per_page=20",
+                listPath + "?page=3&per_page=20&estado=Activo" }));
+    }
+
+    // Of two overlapping lookup loads, the later one's reply stays, whichever answers last.
+    void keepsTheLatestLookups()
+    {
+        SuscripcionesClientesScreen screen(service(m_bed), m_bed.session.get(), 1, nav());
+        QTRY_VERIFY(!screen.lookupsLoading());
+        m_bed.backend.clearScripts();
+        FakeBackend::ScriptedReply slow = FakeBackend::json(200, j(R"({"clientes": [{"id": 1, "nombre": "Viejo"}]})"));
+        slow.delay = std::chrono::milliseconds(800);
+        m_bed.backend.scriptOnce("GET", foraneasPath, slow);
+        m_bed.backend.scriptOnce(
+            "GET", foraneasPath, FakeBackend::json(200, j(R"({"clientes": [{"id": 2, "nombre": "Nuevo"}]})")));
+        screen.cargarForaneas();
+        QVERIFY(m_bed.waitForRequests("GET", foraneasPath, 2));
+        screen.cargarForaneas();
+        QVERIFY(m_bed.waitForSettled("GET", foraneasPath, 3));
+        QCOMPARE(compact(screen.clientes()), QStringLiteral(R"([{"id":2,"nombre":"Nuevo"}])"));
+    }
+
     void showsTheRowsAndTheStateOfPlans()
     {
         m_bed.reply("GET", listPath, 200,
@@ -604,7 +645,7 @@ class TestSuscripcionesCobroSinRespuesta : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_bed.start(Testbed::Data::None, std::chrono::milliseconds(400)));
+        QVERIFY(m_bed.start(Testbed::Data::None, std::chrono::milliseconds(1500)));
         QVERIFY(m_bed.signInHolding(allNames));
         m_host = std::make_unique<QWidget>();
         ToastService::setMessengerHost(m_host.get());
@@ -615,7 +656,7 @@ private slots:
     {
         scriptLists(m_bed);
         FakeBackend::ScriptedReply late = FakeBackend::json(200, j(R"({"venta": {"id": 31}})"));
-        late.delay = std::chrono::milliseconds(2000);
+        late.delay = std::chrono::milliseconds(5000);
         m_bed.backend.script("POST", "/api/suscripciones-clientes/7/renovar-facturar", late);
         SuscripcionesClientesScreen screen(
             std::make_shared<SuscripcionesClientesService>(m_bed.client), m_bed.session.get(), 1, Navigator(m_moves));
@@ -627,7 +668,7 @@ private slots:
         QVERIFY(dialog);
         QSignalSpy ended(&screen, &SuscripcionesClientesScreen::cobroTerminado);
         dialog->confirmButton()->click();
-        QVERIFY(ended.wait(5000));
+        QVERIFY(ended.wait(15000));
         QCOMPARE(ToastService::current()->text,
             QStringLiteral("No llegó la confirmación del servidor y la renovación pudo haberse registrado o cobrado: "
                            "revisa las ventas y el historial de la suscripción antes de intentarlo de nuevo."));
