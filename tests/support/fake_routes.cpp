@@ -29,6 +29,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installQuoteRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
+    installBranchRoutes(routes);
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
 }

@@ -60,6 +60,7 @@ void installRelationsRoutes(FakeRouteTable &routes);
 void installQuoteRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
+void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);
 void installKitchenRoutes(FakeRouteTable &routes);
 // Self-registration: e-mail and phone verification, the new company.
