@@ -329,7 +329,6 @@ void CrearProductoScreen::setCatalogoOpen(bool open)
 {
     if (m_catalogoToggle->isChecked() != open)
         m_catalogoToggle->setChecked(open); // comes back here through toggled
-    m_catalogoToggle->setArrowType(open ? Qt::UpArrow : Qt::DownArrow);
     for (const char *key : { "publicado_catalogo", "catalogo_slug", "descripcion_catalogo", "precio_catalogo",
              "mostrar_precio_catalogo", "mostrar_stock_catalogo", "catalogo_destacado" })
         setRowShown(m_form, QString::fromLatin1(key), open);

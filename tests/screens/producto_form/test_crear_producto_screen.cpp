@@ -329,6 +329,20 @@ private slots:
         QCOMPARE(screen->atributos()->picker(0)->displayText(), QStringLiteral("Color"));
     }
 
+    void unreadableLookupsAreToldAndTheFormStays()
+    {
+        m_bed->reply("GET", "/api/productos/foraneas", 200, j(R"({"sucursales": {"id": 1}})"));
+        auto *screen = open(std::nullopt);
+        QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Error foráneas: ")));
+        QCOMPARE(screen->sucursalBox()->count(), 0);
+        QVERIFY(screen->form()->saveAction()->isEnabled());
+        // A branch whose ingredients cannot be read keeps what the form held.
+        m_bed->reply("GET", "/api/productos/foraneas", 200, j(R"({"ingredientes": "ninguno"})"));
+        screen->chooseSucursal(QStringLiteral("1"));
+        QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Error cargando ingredientes: ")));
+        QCOMPARE(screen->state().sucursalId, std::optional(QStringLiteral("1")));
+    }
+
     void anAttributeCardIsOneLineFrom760()
     {
         ProductoAtributosEditor editor(ProductoAtributosEditor::Actions {});
