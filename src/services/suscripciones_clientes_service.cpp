@@ -24,10 +24,16 @@ Json subscriptionBody(const SuscripcionDatos &d, bool update)
         body.always("proximo_pago", d.proximoPago);
     else
         body.ifNotBlank("proximo_pago", d.proximoPago);
-    body.ifGiven("dia_cobro", d.diaCobro).ifGiven("monto_personalizado", d.montoPersonalizado);
+    if (update) // a cleared value goes as cleared, or the stored one would stay
+        body.always("dia_cobro", d.diaCobro).always("monto_personalizado", d.montoPersonalizado);
+    else
+        body.ifGiven("dia_cobro", d.diaCobro).ifGiven("monto_personalizado", d.montoPersonalizado);
     body.always("aplicar_mora", d.aplicarMora).always("estado", d.estado);
-    body.ifNotBlank("notas", d.notas);
-    return body;
+    if (update)
+        body.always("notas", d.notas);
+    else
+        body.ifNotBlank("notas", d.notas);
+    return body.json();
 }
 
 Json planBody(const PlanDatos &d)

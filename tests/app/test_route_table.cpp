@@ -175,7 +175,6 @@ const char *const expectedRoutes = R"(
 /monedas/nueva                            monedas.crear
 /monedas/ver/:id                          monedas.ver
 /monedas/editar/:id                       monedas.editar
-/sucursales/editar/:id                    sucursales.editar
 /impuestos                                impuestos.ver
 /impuestos/nuevo                          impuestos.crear
 /impuestos/editar/:id                     impuestos.editar
@@ -223,6 +222,7 @@ const char *const expectedRoutes = R"(
 /sucursales                               sucursales.ver
 /sucursales/nuevo                         sucursales.crear
 /sucursales/ver/:id                       sucursales.ver
+/sucursales/editar/:id                    sucursales.editar
 /usuarios                                 usuarios.ver
 /usuarios/nuevo                           usuarios.crear
 /usuarios/ver/:id                         usuarios.ver

@@ -18,6 +18,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     // One line per domain.
     installSalesRoutes(routes);
     installCustomerRoutes(routes);
+    installProductFormRoutes(routes);
     installProductRoutes(routes);
     installStockRoutes(routes);
     installPurchaseRoutes(routes);
@@ -28,6 +29,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installQuoteRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
+    installBranchRoutes(routes);
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
 }

@@ -49,6 +49,7 @@ void installDomainRoutes(FakeRouteTable &routes);
 void installSalesRoutes(FakeRouteTable &routes);
 void installCustomerRoutes(FakeRouteTable &routes);
 void installProductRoutes(FakeRouteTable &routes);
+void installProductFormRoutes(FakeRouteTable &routes);
 void installStockRoutes(FakeRouteTable &routes);
 void installIngredientRoutes(FakeRouteTable &routes);
 void installPurchaseRoutes(FakeRouteTable &routes);
@@ -59,6 +60,7 @@ void installRelationsRoutes(FakeRouteTable &routes);
 void installQuoteRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
+void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);
 void installKitchenRoutes(FakeRouteTable &routes);
 // Self-registration: e-mail and phone verification, the new company.

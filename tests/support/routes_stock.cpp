@@ -25,11 +25,27 @@ Json branchRef(Store &store, const Json &id)
 Json itemSearch(Store &store, const std::string &resource, const Request &request)
 {
     const std::string q = query(request, "q").value_or("");
+    const auto branch = idOf(Json(query(request, "sucursal_id").value_or("")));
     Json out = Json::array();
     for (const Json &item : store.list(resource)) {
-        if (mentions(field(item, "nombre"), q))
-            out.push_back(Json { { "id", item["id"] }, { "nombre", field(item, "nombre") },
-                { "existencias", num(field(item, "existencias")) } });
+        if (!mentions(field(item, "nombre"), q))
+            continue;
+        // A product's stock in the branch asked for, when it lists one per branch.
+        double stock = num(field(item, "existencias"));
+        const Json &perBranch = field(item, "stocks_por_sucursal");
+        if (branch && perBranch.is_array() && stock != -1) {
+            stock = 0;
+            for (const Json &entry : perBranch) {
+                if (idOf(field(entry, "sucursal_id")) == branch)
+                    stock = num(field(entry, "existencias"));
+            }
+        }
+        Json found { { "id", item["id"] }, { "nombre", field(item, "nombre") }, { "existencias", stock } };
+        for (const char *key : { "tipo", "sin_limite", "codigo_barra" }) {
+            if (item.contains(key))
+                found[key] = item[key];
+        }
+        out.push_back(std::move(found));
     }
     return out;
 }
@@ -94,12 +110,49 @@ void installOperativeRoutes(FakeRouteTable &routes)
         });
 }
 
+// A stored batch as the list shows it: its branches by name.
+Json batchRow(const Json &batch)
+{
+    Json row = Json { { "lote_id", field(batch, "lote_id") }, { "fecha", field(batch, "fecha") },
+        { "sucursal_origen", field(field(batch, "sucursal_origen"), "nombre") },
+        { "sucursal_destino", field(field(batch, "sucursal_destino"), "nombre") },
+        { "total_items", field(batch, "total_items") }, { "total_cantidad", field(batch, "total_cantidad") },
+        { "estado", field(batch, "estado") } };
+    return row;
+}
+
+// The stock of an item in a branch: a product's per-branch entry, else its own.
+Json *branchStock(Json &item, long long branch)
+{
+    if (item.contains("stocks_por_sucursal") && item["stocks_por_sucursal"].is_array()) {
+        for (Json &entry : item["stocks_por_sucursal"]) {
+            if (idOf(field(entry, "sucursal_id")) == branch)
+                return &entry["existencias"];
+        }
+        return nullptr;
+    }
+    return &item["existencias"];
+}
+
 void installTransferRoutes(FakeRouteTable &routes)
 {
+    routes.add("GET", R"(api/transferencias-inventario)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            const std::string q = query(request, "q").value_or("");
+            std::vector<Json> rows;
+            const Json &all = store.list("transferencias-inventario");
+            // The newest batch first.
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                Json row = batchRow(*it);
+                if (mentions(row, q))
+                    rows.push_back(std::move(row));
+            }
+            return ok(page(rows, request, 20));
+        });
     routes.add("GET", R"(api/transferencias-inventario/(.+))",
         [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
             for (const Json &batch : store.list("transferencias-inventario")) {
-                if (text(field(batch, "lote")) == m[1].str())
+                if (text(field(batch, "lote_id")) == m[1].str())
                     return ok(batch);
             }
             return failure(404, "Transferencia no encontrada.");
@@ -114,17 +167,50 @@ void installTransferRoutes(FakeRouteTable &routes)
             const Json &detalles = field(body, "detalles");
             if (!detalles.is_array() || detalles.empty())
                 return invalid("detalles", "Agregue al menos un item a transferir.");
+            Json lines = Json::array();
+            double total = 0;
             for (const Json &line : detalles) {
-                if (num(field(line, "cantidad")) <= 0)
+                const double cantidad = num(field(line, "cantidad"));
+                if (cantidad <= 0)
                     return invalid("detalles", "Cada cantidad debe ser mayor que cero.");
+                const bool ingrediente = text(field(line, "tipo")) == "Ingrediente";
+                const auto id = idOf(field(line, "referencia_id"));
+                Json *item = id ? store.find(ingrediente ? "ingredientes" : "productos", *id) : nullptr;
+                if (!item)
+                    return invalid("detalles", "Uno de los items no existe.");
+                Json *stock = branchStock(*item, *origen);
+                if (!stock || num(*stock) < cantidad)
+                    return invalid("detalles", "Stock insuficiente de " + text(field(*item, "nombre")) + ".");
+                Json l = line;
+                l["nombre"] = field(*item, "nombre");
+                lines.push_back(std::move(l));
+                total += cantidad;
+            }
+            // Moved only once every line was accepted.
+            for (const Json &line : detalles) {
+                const bool ingrediente = text(field(line, "tipo")) == "Ingrediente";
+                Json &item
+                    = *store.find(ingrediente ? "ingredientes" : "productos", *idOf(field(line, "referencia_id")));
+                const double cantidad = num(field(line, "cantidad"));
+                Json *from = branchStock(item, *origen);
+                *from = round2(num(*from) - cantidad);
+                if (Json *to = branchStock(item, *destino))
+                    *to = round2(num(*to) + cantidad);
+                else if (item.contains("stocks_por_sucursal"))
+                    item["stocks_por_sucursal"].push_back(Json { { "sucursal_id", *destino },
+                        { "existencias", cantidad }, { "sucursal", branchRef(store, *destino) } });
             }
             const std::string lote = "TRF-" + std::to_string(store.list("transferencias-inventario").size() + 1);
             Json batch = body;
-            batch["lote"] = lote;
+            batch["lote_id"] = lote;
+            batch["detalles"] = lines;
+            batch["estado"] = "Completada";
+            batch["total_items"] = lines.size();
+            batch["total_cantidad"] = round2(total);
             batch["sucursal_origen"] = branchRef(store, field(body, "sucursal_origen_id"));
             batch["sucursal_destino"] = branchRef(store, field(body, "sucursal_destino_id"));
             store.insert("transferencias-inventario", std::move(batch));
-            return ok(Json { { "message", "Transferencia registrada." }, { "lote", lote } }, 201);
+            return ok(Json { { "message", "Transferencia " + lote + " registrada." }, { "lote_id", lote } }, 201);
         });
     routes.add("GET", R"(api/compras/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
         return std::optional(ok(itemSearch(store, "ingredientes", request)));

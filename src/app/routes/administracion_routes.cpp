@@ -1,5 +1,7 @@
 #include "app/routes/modules.h"
 
+#include "app/routes/empresa_routes.h"
+
 #include "screens/configuracion/configuracion_actualizaciones_screen.h"
 #include "screens/configuracion/impresoras_screen.h"
 #include "screens/configuracion/tema_screen.h"
@@ -10,10 +12,8 @@ namespace route_modules {
 
 void administracion(RouteTable &t, const RouteServices &services)
 {
-    t.add("/empresa", perm("empresa.editar"));
-    t.add("/sucursales", perm("sucursales.ver"));
-    t.add("/sucursales/nuevo", perm("sucursales.crear"));
-    t.add("/sucursales/ver/:id", perm("sucursales.ver"));
+    empresa_routes::empresa(t, services);
+    empresa_routes::sucursales(t);
     t.add("/usuarios", perm("usuarios.ver"));
     t.add("/usuarios/nuevo", perm("usuarios.crear"));
     t.add("/usuarios/ver/:id", perm("usuarios.ver"));
@@ -30,7 +30,7 @@ void administracion(RouteTable &t, const RouteServices &services)
         .page([services](const RouteState &, PageContext &context) -> QWidget * {
             return new TemaScreen(services.theme, context.client());
         });
-    t.add("/configuracion/catalogo", any({ "catalogo.ver", "catalogo.configurar" }));
+    empresa_routes::catalogo(t);
     t.add("/configuracion/actualizaciones", RouteGuard::session())
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             const QString base = UpdateService::updateBaseUrlFor(UpdateService::downloadHost());

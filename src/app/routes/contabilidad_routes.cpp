@@ -24,9 +24,6 @@ void contabilidad(RouteTable &t, const RouteServices &)
     t.add("/monedas/nueva", perm("monedas.crear"));
     t.add("/monedas/ver/:id", perm("monedas.ver"));
     t.add("/monedas/editar/:id", perm("monedas.editar"));
-    // The branches' edit route stands with the fiscal settings; the rest of the branches are with
-    // the company administration.
-    t.add("/sucursales/editar/:id", perm("sucursales.editar"));
     t.add("/impuestos", perm("impuestos.ver"));
     t.add("/impuestos/nuevo", perm("impuestos.crear"));
     t.add("/impuestos/editar/:id", perm("impuestos.editar"));

@@ -1,5 +1,6 @@
 #include "app/routes/modules.h"
 
+#include "screens/productos/crear_producto_screen.h"
 #include "screens/productos/movimientos_producto_screen.h"
 #include "screens/productos/productos_screen.h"
 #include "screens/productos/ventas_producto_screen.h"
@@ -42,7 +43,12 @@ void productos(RouteTable &t, const RouteServices &services)
     t.add("/productos/consulta-global", perm("productos.ver")).page([](const RouteState &state, PageContext &context) {
         return productosPage(state, context, true);
     });
-    t.add("/productos/nuevo", perm("productos.crear"));
+    t.add("/productos/nuevo", perm("productos.crear"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new CrearProductoScreen(std::make_shared<ProductosService>(context.client()),
+                std::make_shared<EmpresaService>(context.client()), std::make_shared<FileDialogPicker>(),
+                state.intQuery(QStringLiteral("duplicar")), context.navigator());
+        });
     t.add("/productos/ver/:id", perm("productos.ver"))
         .page([print](const RouteState &state, PageContext &context) -> QWidget * {
             VerProductoScreen::Deps deps;

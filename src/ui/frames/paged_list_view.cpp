@@ -245,6 +245,7 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     });
     connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
         m_refresh->setEnabled(!busy);
+        syncPager();
         if (busy) {
             m_veilDelay->start();
         } else {
@@ -334,6 +335,13 @@ int PagedListView::selectedRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+void PagedListView::refreshRowActions()
+{
+    syncRowActions();
+    m_table->viewport()->update();
+    m_cards->viewport()->update();
+}
+
 void PagedListView::syncRowActions()
 {
     const int row = selectedRow();
@@ -396,12 +404,42 @@ void PagedListView::showRecord(Json record)
     m_shown = std::move(record);
 }
 
+void PagedListView::setLocalFilter(std::function<bool(const Json &record)> accepts)
+{
+    m_localFilter = std::move(accepts);
+    refilter();
+}
+
+void PagedListView::refilter()
+{
+    showPage();
+}
+
+std::vector<Json> PagedListView::visibleRows() const
+{
+    if (!m_localFilter)
+        return m_state.rows();
+    std::vector<Json> rows;
+    for (const Json &row : m_state.rows()) {
+        if (m_localFilter(row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+void PagedListView::syncPager()
+{
+    const bool idle = !m_options.pagerIdle || !m_loader->isBusy();
+    m_previous->setEnabled(idle && m_state.canGoBack());
+    m_next->setEnabled(idle && m_state.canGoForward());
+}
+
 void PagedListView::showPage()
 {
     if (!m_shown) {
-        m_model->setRows(m_state.rows());
+        m_model->setRows(visibleRows());
     } else {
-        std::vector<Json> rows = m_state.rows();
+        std::vector<Json> rows = visibleRows();
         const std::optional<qint64> id = readInt(valueAt(*m_shown, "id"));
         const auto sameId = [&id](const Json &row) { return id && readInt(valueAt(row, "id")) == id; };
         const auto at = std::find_if(rows.begin(), rows.end(), sameId);
@@ -426,8 +464,7 @@ void PagedListView::showPage()
     syncRowActions();
     m_totalLabel->setText(m_state.totalText(m_options.texts.totalNoun));
     m_pageLabel->setText(m_state.pageText());
-    m_previous->setEnabled(m_state.canGoBack());
-    m_next->setEnabled(m_state.canGoForward());
+    syncPager();
     applyWidth();
 }
 
@@ -443,7 +480,7 @@ int PagedListView::firstVisibleRow() const
 
 void PagedListView::applyWidth()
 {
-    if (m_state.isEmpty()) {
+    if (m_model->rowCount() == 0 && (!m_options.tableWhenEmpty || showsCards())) {
         m_pages->setCurrentWidget(m_empty);
         return;
     }

@@ -80,6 +80,11 @@ public:
         // Narrow: the search field stays in sight with the filters panel's
         // filter-list button beside it (FiltersPanel::useOptionsLayout).
         bool narrowOptions = false;
+        // The paging arrows stay off while a page loads.
+        bool pagerIdle = false;
+        // Wide, a page without rows shows the table's heading alone rather
+        // than the empty text.
+        bool tableWhenEmpty = false;
     };
 
     // Gets the request of a page and gives its reply body. It must hold what
@@ -125,6 +130,9 @@ public:
     // row, enabled when offered on it.
     const QList<QAction *> &rowActionList() const { return m_rowQActions; }
     QAction *rowAction(const QString &text) const;
+    // What an action's `offered` answers changed (it depends on the screen's
+    // own state): the actions of the selected row and the drawn icons follow.
+    void refreshRowActions();
     // Selects a row (for the keyboard and for tests).
     void selectRow(int row);
     int selectedRow() const;
@@ -136,6 +144,11 @@ public:
     // where the page holds it, else above the page's rows, tinted, so the
     // user sees it whatever page it landed on; a later load drops it.
     void showRecord(Json record);
+    // Shows only the rows of the page that `accepts` passes (none: every
+    // row), without a request; the total and the pages stay the backend's.
+    void setLocalFilter(std::function<bool(const Json &record)> accepts);
+    // Applies the local filter again (its criteria changed).
+    void refilter();
     // Stores the filter and loads page 1.
     void setFilter(const QString &key, const QString &value);
     // Loads a page (counted from 1) with the current search and filters; the
@@ -151,6 +164,8 @@ signals:
 
 private:
     void showPage();
+    std::vector<Json> visibleRows() const;
+    void syncPager();
     void applyWidth();
     void runAction(int action, int row);
     void activate(int row);
@@ -162,6 +177,7 @@ private:
     ViewMode m_viewMode = ViewMode::Auto;
     PagedListState m_state;
     Fetch m_fetch;
+    std::function<bool(const Json &)> m_localFilter;
     QList<RowAction> m_rowActions;
     QList<QAction *> m_rowQActions;
     QAction *m_refresh;
