@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace pdf;
@@ -123,7 +124,10 @@ QString barcodeData(const QString &codigo)
 std::optional<QString> problem(const Etiqueta &etiqueta)
 {
     const QString data = barcodeData(etiqueta.codigo);
-    if (data.isEmpty() || canEncodeCode128(data))
+    // Only the 128 ASCII characters: an extended character would be read
+    // back by a scanner as another one.
+    const bool ascii = std::all_of(data.begin(), data.end(), [](QChar c) { return c.unicode() < 128; });
+    if (data.isEmpty() || (ascii && canEncodeCode128(data)))
         return std::nullopt;
     return QStringLiteral("El código \"") + data
         + QStringLiteral("\" no se puede imprimir como código de barras: use solo letras sin tilde, números y signos "

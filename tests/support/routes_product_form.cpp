@@ -92,7 +92,23 @@ namespace {
                 row["ingrediente"] = brief(store.find("ingredientes", *id));
             ingredientes.push_back(row);
         }
-        return Json { { "producto", product }, { "ingredientes", ingredientes },
+        // The record carries its category, brand, tax, unit and branch as
+        // records, as the backend loads its relations; the shelf label reads
+        // the brand's name from "marca".
+        Json record = product;
+        static const std::pair<const char *, const char *> relations[]
+            = { { "categorias", "categoria_id" }, { "marcas", "marca_id" }, { "impuestos", "impuesto_id" },
+                  { "unidades", "unidad_id" }, { "sucursales", "sucursal_id" } };
+        for (const auto &[resource, key] : relations) {
+            const auto id = idOf(field(product, key));
+            const Json *related
+                = id ? store.find(std::string(resource) == "unidades" ? "unidad" : resource, *id) : nullptr;
+            if (related && !record.contains(resource))
+                record[resource] = *related;
+        }
+        if (record.contains("marcas") && !record.contains("marca"))
+            record["marca"] = record["marcas"];
+        return Json { { "producto", record }, { "ingredientes", ingredientes },
             { "atributos", field(product, "atributos").is_array() ? product["atributos"] : Json::array() },
             { "stocks_por_sucursal",
                 field(product, "stocks_por_sucursal").is_array() ? product["stocks_por_sucursal"] : Json::array() } };

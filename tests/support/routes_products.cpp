@@ -216,24 +216,6 @@ void installProductRoutes(FakeRouteTable &routes)
         return std::optional(ok(page(products, request)));
     });
 
-    // One product as the backend shows it: the record with its relations,
-    // and beside it the recipe and the stock of each branch.
-    routes.add("GET", R"(api/productos/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
-        const Json *found = store.find("productos", std::stoll(m[1]));
-        if (!found)
-            return std::optional(failure(404, "Producto no encontrado."));
-        Json product = *found;
-        withRelations(store, product);
-        // The shelf label prints the brand's name from "marca".
-        if (product.contains("marcas") && !product.contains("marca"))
-            product["marca"] = product["marcas"];
-        const Json &stocks = field(product, "stocks_por_sucursal");
-        const Json &ingredientes = field(product, "ingredientes");
-        return std::optional(ok(
-            Json { { "producto", product }, { "ingredientes", ingredientes.is_array() ? ingredientes : Json::array() },
-                { "stocks_por_sucursal", stocks.is_array() ? stocks : Json::array() } }));
-    });
-
     routes.add("GET", R"(api/productos/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         Json ingredientes = Json::array();
         for (const Json &product : store.list("productos")) {

@@ -180,6 +180,7 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
     m_detalle->setMinimumHeight(line * 2 + 14);
     m_detalle->setMaximumHeight(line * 4 + 14);
     column->addWidget(m_detalle);
+    column->addStretch(1); // the hidden prices leave their room at the foot
     m_pages->addWidget(content);
     layout->addWidget(m_pages);
 

@@ -2,7 +2,6 @@
 
 #include "core/auth_service.h"
 #include "core/print_platform.h"
-#include "data/app_error.h"
 #include "data/json_cast.h"
 #include "screens/productos/stock_dialogs.h"
 #include "screens/productos/ver_producto_state.h"
@@ -22,7 +21,6 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
