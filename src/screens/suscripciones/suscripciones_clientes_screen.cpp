@@ -154,6 +154,38 @@ QWidget *lookupsBusy(QWidget *parent)
     return busy;
 }
 
+// A tab's column, topped by the lookups' busy mark while they load.
+QVBoxLayout *tabLayout(QWidget *page, LatestLoader *lookups)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *busy = lookupsBusy(page);
+    layout->addWidget(busy, 0, Qt::AlignHCenter);
+    QObject::connect(lookups, &LatestLoader::busyChanged, busy, &QWidget::setVisible);
+    return layout;
+}
+
+// What both tabs' lists share: 20 a page, searched on Enter as submitted.
+PagedListView::Options tabListOptions(
+    const QString &hint, const QString &empty, const QString &noun, const QString &failure, int wideWidth)
+{
+    PagedListView::Options options;
+    options.state.searchKey = QStringLiteral("busqueda");
+    options.state.perPage = 20;
+    options.state.form = pagina;
+    options.texts.searchHint = hint;
+    options.texts.emptyText = empty;
+    options.texts.totalNoun = noun;
+    options.texts.failureText
+        = [failure](const std::exception_ptr &error) { return failure_report::sentence(error, failure); };
+    options.search = PagedListView::SearchTrigger::Enter;
+    options.searchAsSubmitted = true;
+    options.wideWidth = wideWidth;
+    options.actionsColumn = 7;
+    options.narrowOptions = true;
+    return options;
+}
+
 // A filter's label, shown above it in the narrow layout only.
 QLabel *caption(const QString &text, QWidget *filter)
 {
@@ -209,27 +241,11 @@ QWidget *SuscripcionesClientesScreen::buildPlanesTab()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("planesTab"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *busy = lookupsBusy(page);
-    layout->addWidget(busy, 0, Qt::AlignHCenter);
-    connect(m_lookups, &LatestLoader::busyChanged, busy, &QWidget::setVisible);
+    auto *layout = tabLayout(page, m_lookups);
 
-    PagedListView::Options options;
-    options.state.searchKey = QStringLiteral("busqueda");
-    options.state.perPage = 20;
-    options.state.form = pagina;
-    options.texts.searchHint = QStringLiteral("Buscar plan");
-    options.texts.emptyText = QStringLiteral("No hay planes registrados.");
-    options.texts.totalNoun = QStringLiteral("planes");
-    options.texts.failureText = [](const std::exception_ptr &error) {
-        return failure_report::sentence(error, QStringLiteral("No se pudieron cargar los planes."));
-    };
-    options.search = PagedListView::SearchTrigger::Enter;
-    options.searchAsSubmitted = true;
-    options.wideWidth = 900;
-    options.actionsColumn = 7;
-    options.narrowOptions = true;
+    PagedListView::Options options
+        = tabListOptions(QStringLiteral("Buscar plan"), QStringLiteral("No hay planes registrados."),
+            QStringLiteral("planes"), QStringLiteral("No se pudieron cargar los planes."), 900);
     options.cardActionsMenu = true; // a plan's card ends in one menu button
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const QList<JsonColumn> columns = {
@@ -324,27 +340,11 @@ QWidget *SuscripcionesClientesScreen::buildSuscripcionesTab()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("suscripcionesTab"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *busy = lookupsBusy(page);
-    layout->addWidget(busy, 0, Qt::AlignHCenter);
-    connect(m_lookups, &LatestLoader::busyChanged, busy, &QWidget::setVisible);
+    auto *layout = tabLayout(page, m_lookups);
 
-    PagedListView::Options options;
-    options.state.searchKey = QStringLiteral("busqueda");
-    options.state.perPage = 20;
-    options.state.form = pagina;
-    options.texts.searchHint = QStringLiteral("Buscar cliente/plan");
-    options.texts.emptyText = QStringLiteral("No hay suscripciones registradas.");
-    options.texts.totalNoun = QStringLiteral("suscripciones");
-    options.texts.failureText = [](const std::exception_ptr &error) {
-        return failure_report::sentence(error, QStringLiteral("No se pudieron cargar las suscripciones."));
-    };
-    options.search = PagedListView::SearchTrigger::Enter;
-    options.searchAsSubmitted = true;
-    options.wideWidth = 960;
-    options.actionsColumn = 7;
-    options.narrowOptions = true;
+    PagedListView::Options options
+        = tabListOptions(QStringLiteral("Buscar cliente/plan"), QStringLiteral("No hay suscripciones registradas."),
+            QStringLiteral("suscripciones"), QStringLiteral("No se pudieron cargar las suscripciones."), 960);
     const QList<JsonColumn> columns = {
         { QStringLiteral("#"), [](const Json &s) { return readString(valueAt(s, "id")); } },
         { QStringLiteral("Cliente"), json_columns::nested({ "cliente", "nombre" }) },
