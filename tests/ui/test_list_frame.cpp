@@ -2,6 +2,7 @@
 // page of 5,000 records over the fake backend with search, a filter, paging,
 // row actions, failures, stale replies and the switch between table and cards.
 #include "core/run_task.h"
+#include "core/theme_notifier.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "support/fake_routes.h"
@@ -13,9 +14,12 @@
 #include "ui/frames/module_screens.h"
 #include "ui/frames/paged_list_state.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -359,6 +364,42 @@ private slots:
             QVERIFY(!model.index(1, 0).data(role).isValid());
             QVERIFY(!model.index(1, 1).data(role).isValid());
         }
+    }
+
+    // A cell coloured by a tone of the theme takes the new theme's colour when
+    // the theme changes, without a reload; so does a tinted row.
+    void looksFollowAChangeOfTheme()
+    {
+        const QPalette before = QApplication::palette();
+        const auto colorsFor = [](bool dark) {
+            return theme::paletteFor(theme::Colors { QColor::fromRgba(theme_defaults::primary),
+                QColor::fromRgba(theme_defaults::secondary), QColor::fromRgba(theme_defaults::tertiary), dark });
+        };
+        QApplication::setPalette(colorsFor(false));
+        QWidget owner;
+        auto *model
+            = new JsonTableModel({ { QStringLiteral("Existencias"), json_columns::text("stock"), Qt::AlignLeft,
+                                     [](const Json &) {
+                                         return CellLook { style_roles::color(style_roles::Tone::Success), true };
+                                     } } },
+                &owner);
+        model->setRowTint([](const Json &) {
+            return style_roles::noticeBackground(style_roles::Tone::Info, QApplication::palette());
+        });
+        model->setRows(j(R"([{"stock": 38}])"));
+        const QColor lightInk = model->index(0, 0).data(Qt::ForegroundRole).value<QColor>();
+        const QColor lightTint = model->index(0, 0).data(Qt::BackgroundRole).value<QColor>();
+        QCOMPARE(lightInk, style_roles::color(style_roles::Tone::Success));
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+        QApplication::setPalette(colorsFor(true));
+        QTRY_VERIFY(!changed.isEmpty());
+        const QColor darkInk = model->index(0, 0).data(Qt::ForegroundRole).value<QColor>();
+        QVERIFY(darkInk != lightInk);
+        QCOMPARE(darkInk, style_roles::color(style_roles::Tone::Success));
+        QVERIFY(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>() != lightTint);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("38"));
+        QApplication::setPalette(before);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/json_cast.h"
 
+#include <QEvent>
 #include <QFont>
 
 #include <algorithm>
@@ -10,6 +11,20 @@ JsonTableModel::JsonTableModel(QList<JsonColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_columns(std::move(columns))
 {
+    if (parent && parent->isWidgetType())
+        parent->installEventFilter(this);
+}
+
+bool JsonTableModel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent()
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        && !m_rows.empty() && (!m_looks.isEmpty() || !m_tints.isEmpty())) {
+        fillLooks();
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+            { Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole });
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
 }
 
 void JsonTableModel::setColumns(QList<JsonColumn> columns)
@@ -118,26 +133,31 @@ void JsonTableModel::setRowTint(std::function<QColor(const Json &record)> tint)
 
 void JsonTableModel::fillTexts()
 {
-    // The looks and tints are worked out with the texts, so painting never reads JSON.
-    m_looks.clear();
-    m_tints.clear();
-    const bool looks
-        = std::any_of(m_columns.begin(), m_columns.end(), [](const JsonColumn &column) { return bool(column.look); });
-    if (looks || m_tint) {
-        for (const Json &row : m_rows) {
-            if (m_tint)
-                m_tints.append(m_tint(row));
-            if (looks) {
-                for (const JsonColumn &column : m_columns)
-                    m_looks.append(column.look ? column.look(row) : CellLook {});
-            }
-        }
-    }
+    fillLooks();
     m_texts.clear();
     m_texts.reserve(qsizetype(m_rows.size()) * m_columns.size());
     for (const Json &row : m_rows) {
         for (const JsonColumn &column : m_columns)
             m_texts.append(column.display ? column.display(row) : QString());
+    }
+}
+
+void JsonTableModel::fillLooks()
+{
+    // The looks and tints are worked out with the texts, so painting never reads JSON.
+    m_looks.clear();
+    m_tints.clear();
+    const bool looks
+        = std::any_of(m_columns.begin(), m_columns.end(), [](const JsonColumn &column) { return bool(column.look); });
+    if (!looks && !m_tint)
+        return;
+    for (const Json &row : m_rows) {
+        if (m_tint)
+            m_tints.append(m_tint(row));
+        if (looks) {
+            for (const JsonColumn &column : m_columns)
+                m_looks.append(column.look ? column.look(row) : CellLook {});
+        }
     }
 }
 

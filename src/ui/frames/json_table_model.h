@@ -1,7 +1,9 @@
 // The rows of a reply as a table: one row per JSON record, one column per
 // JsonColumn (its header, the text a record shows in it, its alignment). The
 // texts are worked out once when the rows are set, so painting a page never
-// reads JSON.
+// reads JSON. The looks and tints are worked out again when the theme changes
+// (the palette of the widget that owns the model), so a colour picked for the
+// light theme never stays on the dark one.
 #pragma once
 
 #include "data/json.h"
@@ -57,8 +59,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fillTexts();
+    void fillLooks();
 
     QList<JsonColumn> m_columns;
     std::vector<Json> m_rows;
