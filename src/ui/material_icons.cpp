@@ -216,16 +216,23 @@ QPixmap drawGlyph(char16_t codePoint, const QColor &color, int pixelSize)
 
 // Draws the glyph in the palette's colour of the moment, keeping the last
 // picture made for each colour and size.
+const QString glyphNamePrefix = QStringLiteral("glyph:");
+
 class ThemedGlyphEngine : public QIconEngine {
 public:
-    ThemedGlyphEngine(QString name, QPalette::ColorRole role, int pixelSize)
+    using Ink = std::function<QColor(QIcon::Mode)>;
+
+    ThemedGlyphEngine(QString name, Ink ink, int pixelSize)
         : m_name(std::move(name))
-        , m_role(role)
+        , m_ink(std::move(ink))
         , m_pixelSize(pixelSize)
     {
     }
 
-    QIconEngine *clone() const override { return new ThemedGlyphEngine(m_name, m_role, m_pixelSize); }
+    QIconEngine *clone() const override { return new ThemedGlyphEngine(m_name, m_ink, m_pixelSize); }
+    // The name tells this program's glyphs apart from a theme's icons.
+    QString iconName() override { return glyphNamePrefix + m_name; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return { QSize(m_pixelSize, m_pixelSize) }; }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -234,8 +241,7 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        const QPalette palette = QGuiApplication::palette();
-        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, m_role);
+        const QColor color = m_ink(mode);
         const QString key = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(color.rgba());
         if (key != m_key) {
             const int side = std::max(1, std::min({ size.width(), size.height(), m_pixelSize }));
@@ -247,7 +253,7 @@ public:
 
 private:
     QString m_name;
-    QPalette::ColorRole m_role;
+    Ink m_ink;
     int m_pixelSize;
     QString m_key;
     QPixmap m_pixmap;
@@ -328,7 +334,30 @@ QIcon material_icons::icon(const QString &name, const QColor &color, int pixelSi
 
 QIcon material_icons::themedIcon(const QString &name, QPalette::ColorRole role, int pixelSize)
 {
+    return inkedIcon(
+        name,
+        [role](QIcon::Mode mode) {
+            return QGuiApplication::palette().color(
+                mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, role);
+        },
+        pixelSize);
+}
+
+QIcon material_icons::inkedIcon(const QString &name, std::function<QColor(QIcon::Mode mode)> ink, int pixelSize)
+{
     if (!rawFont(pixelSize).isValid() && family().isEmpty())
         return standIn(name);
-    return QIcon(new ThemedGlyphEngine(name, role, pixelSize));
+    return QIcon(new ThemedGlyphEngine(name, std::move(ink), pixelSize));
+}
+
+QString material_icons::glyphNameOf(const QIcon &icon)
+{
+    const QString name = icon.name();
+    return name.startsWith(glyphNamePrefix) ? name.mid(glyphNamePrefix.size()) : QString();
+}
+
+int material_icons::glyphSizeOf(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    return sizes.isEmpty() ? 24 : sizes.first().width();
 }

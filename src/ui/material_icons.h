@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace material_icons {
 
 // The font's family, loaded from the system or from the packaged file on
@@ -30,5 +32,12 @@ QIcon icon(const QString &name, const QColor &color, int pixelSize = 24);
 // icon is drawn: it follows a change of theme (light or dark) without being
 // made again, and takes the palette's disabled colour when disabled.
 QIcon themedIcon(const QString &name, QPalette::ColorRole role = QPalette::ButtonText, int pixelSize = 24);
+// The glyph in the colour `ink` gives for the icon's mode, read whenever the
+// icon is drawn (a filled button's text colour in the current theme).
+QIcon inkedIcon(const QString &name, std::function<QColor(QIcon::Mode mode)> ink, int pixelSize = 24);
+// The glyph name of an icon made by themedIcon or inkedIcon, and its size;
+// an empty name for any other icon.
+QString glyphNameOf(const QIcon &icon);
+int glyphSizeOf(const QIcon &icon);
 
 }

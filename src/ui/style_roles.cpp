@@ -1,7 +1,9 @@
 #include "ui/style_roles.h"
 
+#include "ui/material_icons.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
@@ -59,6 +61,33 @@ private:
         const QString made = sheet();
         if (m_widget->styleSheet() != made)
             m_widget->setStyleSheet(made);
+        inkIcon();
+    }
+
+    // A glyph on a filled button takes the button's text colour (white on the
+    // theme's purple), not the window's, and follows the theme when drawn.
+    void inkIcon()
+    {
+        auto *button = qobject_cast<QAbstractButton *>(m_widget);
+        if (!button || !style_roles::fillOf(m_role, QApplication::palette()))
+            return;
+        const QString glyph = material_icons::glyphNameOf(button->icon());
+        if (glyph.isEmpty())
+            return;
+        const StyleRole role = m_role;
+        button->setIcon(material_icons::inkedIcon(
+            glyph,
+            [role](QIcon::Mode mode) {
+                const QPalette palette = QApplication::palette();
+                const auto colours = style_roles::fillOf(role, palette);
+                if (!colours)
+                    return palette.color(QPalette::ButtonText);
+                const auto [fill, ink] = *colours;
+                // As the sheet draws a disabled button's text.
+                const QColor disabled = theme::mix(palette.color(QPalette::Window), fill, 0.45);
+                return mode == QIcon::Disabled ? theme::mix(disabled, ink, 0.6) : ink;
+            },
+            material_icons::glyphSizeOf(button->icon())));
     }
 
     QWidget *m_widget;
@@ -306,6 +335,30 @@ QString nameOf(StyleRole role)
     return QString();
 }
 
+std::optional<std::pair<QColor, QColor>> fillOf(StyleRole role, const QPalette &palette)
+{
+    // A filled button keeps a strong colour in both themes; its text takes
+    // whichever of black and white reads on it.
+    const bool dark = isDark(palette);
+    QColor fill;
+    switch (role) {
+    case StyleRole::DangerButton:
+        fill = dark ? QColor(0xE5, 0x39, 0x35) : QColor(0xC6, 0x28, 0x28);
+        break;
+    case StyleRole::PrimaryButton:
+        return std::pair { color(Tone::Accent, palette), color(Tone::OnAccent, palette) };
+    case StyleRole::SuccessButton:
+        fill = dark ? QColor(0x43, 0xA0, 0x47) : QColor(0x2E, 0x7D, 0x32);
+        break;
+    case StyleRole::WarningButton:
+        fill = dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::pair { fill, onColor(fill) };
+}
+
 QString sheetOf(StyleRole role, const QPalette &palette)
 {
     const QString selector = QStringLiteral("*[styleRole=\"") + nameOf(role) + QStringLiteral("\"]");
@@ -354,17 +407,12 @@ QString sheetOf(StyleRole role, const QPalette &palette)
         return ink(Tone::Warning);
     case StyleRole::Info:
         return ink(Tone::Info);
-    case StyleRole::DangerButton: {
-        // A filled button keeps a strong red in both themes; its text takes
-        // whichever of black and white reads on it.
-        const QColor red = isDark(palette) ? QColor(0xE5, 0x39, 0x35) : QColor(0xC6, 0x28, 0x28);
-        return filled(red, onColor(red));
-    }
+    case StyleRole::DangerButton:
     case StyleRole::PrimaryButton:
-        return filled(color(Tone::Accent, palette), color(Tone::OnAccent, palette));
-    case StyleRole::SuccessButton: {
-        const QColor green = isDark(palette) ? QColor(0x43, 0xA0, 0x47) : QColor(0x2E, 0x7D, 0x32);
-        return filled(green, onColor(green));
+    case StyleRole::SuccessButton:
+    case StyleRole::WarningButton: {
+        const auto [fill, ink] = *fillOf(role, palette);
+        return filled(fill, ink);
     }
     case StyleRole::LinkButton:
         return rule(QStringLiteral("color: ") + css(palette.color(QPalette::Link))
@@ -394,10 +442,6 @@ QString sheetOf(StyleRole role, const QPalette &palette)
             = theme::contrast(accent, palette.color(QPalette::Window)) >= 4.5 ? accent : palette.color(QPalette::Link);
         return rule(QStringLiteral("border: 1px solid ") + css(ink) + QStringLiteral("; color: ") + css(ink)
             + QStringLiteral("; background: transparent; border-radius: 6px; padding: 7px 12px;"));
-    }
-    case StyleRole::WarningButton: {
-        const QColor orange = isDark(palette) ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
-        return filled(orange, onColor(orange));
     }
     case StyleRole::Chip:
         return rule(QStringLiteral("border: 1px solid ") + css(color(Tone::CardBorder, palette))

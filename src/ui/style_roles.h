@@ -10,6 +10,9 @@
 #include <QPalette>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 class QWidget;
 
 enum class StyleRole {
@@ -66,6 +69,10 @@ QColor color(Tone tone);
 QColor noticeBackground(Tone tone, const QPalette &palette);
 // Black or white, whichever reads better on `background`.
 QColor onColor(const QColor &background);
+// The fill and the text colour of a filled button's role (DangerButton,
+// PrimaryButton, SuccessButton, WarningButton); none for any other role. A
+// filled button's glyph icon is drawn in its text colour.
+std::optional<std::pair<QColor, QColor>> fillOf(StyleRole role, const QPalette &palette);
 
 // The style sheet of a role in `palette`; it styles only the widget that
 // carries the role, never the widgets inside it.

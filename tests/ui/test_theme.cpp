@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyle>
@@ -727,6 +728,22 @@ void TestTheme::themedIconsFollowTheTheme()
     QVERIFY(
         near(inkOf(icon, QIcon::Disabled), QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText)));
     theme.toggleTheme();
+
+    // On a filled button the glyph takes the button's text colour (white on
+    // the theme's purple, where the window's dark ink would not read), in
+    // either theme; a plain button keeps the window's.
+    QPushButton filled(
+        material_icons::themedIcon(QStringLiteral("add"), QPalette::ButtonText, 20), QStringLiteral("Nuevo"));
+    style_roles::apply(&filled, StyleRole::PrimaryButton);
+    QPushButton plain(
+        material_icons::themedIcon(QStringLiteral("add"), QPalette::ButtonText, 20), QStringLiteral("Nuevo"));
+    style_roles::apply(&plain, StyleRole::OutlineButton);
+    for (int pass = 0; pass < 2; ++pass) {
+        const QColor onAccent = style_roles::fillOf(StyleRole::PrimaryButton, QApplication::palette())->second;
+        QVERIFY2(near(inkOf(filled.icon(), QIcon::Normal), onAccent), theme.isDark() ? "dark" : "light");
+        QVERIFY(near(inkOf(plain.icon(), QIcon::Normal), QApplication::palette().color(QPalette::ButtonText)));
+        theme.toggleTheme();
+    }
 }
 
 void TestTheme::applicationFollowsTheTheme()
