@@ -186,7 +186,7 @@ QCoro::Task<Json> ProductosService::subirImagenesCatalogo(const MultipartForm &f
     const ApiResponse reply = co_await m_client->postForm(
         QStringLiteral("/catalogo/productos/") + QString::number(productoId) + QStringLiteral("/imagenes"), form);
     const Json &data = valueAt(reply.body, "data");
-    co_return reply.body.is_object() && data.is_array() ? data : Json::array();
+    co_return reply.body.is_object() && data.is_array() ? data : Json();
 }
 
 QCoro::Task<void> ProductosService::eliminarImagenCatalogo(qint64 imagenId, qint64 productoId)

@@ -67,7 +67,8 @@ public:
     QCoro::Task<void> transferirStock(qint64 productoId, qint64 sucursalOrigenId, qint64 sucursalDestinoId,
         double cantidad, std::optional<QDate> fecha = std::nullopt);
     // POST "/catalogo/productos/<id>/imagenes" with the files under
-    // "imagenes[]": the "data" list of an object reply; an empty list otherwise.
+    // "imagenes[]": the "data" list of an object reply; null when the reply
+    // holds no list (it says nothing of the pictures).
     QCoro::Task<Json> subirImagenesCatalogo(const MultipartForm &form, qint64 productoId);
     QCoro::Task<void> eliminarImagenCatalogo(qint64 imagenId, qint64 productoId);
 

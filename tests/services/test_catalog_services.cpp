@@ -346,7 +346,7 @@ void TestCatalogServices::productRepliesOfTheWrongShape_data()
                                      << "PlainError: Respuesta invalida del servidor";
     QTest::newRow("pictures, bare list") << "imagenes"
                                          << "/api/catalogo/productos/5/imagenes" << 200 << R"([{"id": 1}])"
-                                         << "[]";
+                                         << "null";
     QTest::newRow("delete refused") << "eliminar"
                                     << "/api/productos/5" << 409 << R"({"message": "Tiene ventas"})"
                                     << "HttpError 409: El servidor respondió con el estado HTTP 409.";

@@ -43,12 +43,17 @@ namespace {
                 if (idOf(field(row, "sucursal_id")) == branch)
                     record = row;
             }
-            // An ingredient whose stock was never listed is kept in its own branch.
+            // An ingredient whose stock was never listed is kept in its own
+            // branch, where it gets its record now.
             if (record.is_null() && (anyRow || idOf(field(ingredient, "sucursal_id")) != branch))
                 continue;
-            out.push_back(Json { { "id", record.is_null() ? Json() : record["id"] }, { "ingrediente_id", *id },
-                { "sucursal_id", branch }, { "existencias", num(field(record, "existencias")) },
-                { "nombre", field(ingredient, "nombre") },
+            if (record.is_null())
+                record = store.insert("ingredientes-stock",
+                    Json { { "ingrediente_id", *id }, { "sucursal_id", branch },
+                        { "existencias", num(field(ingredient, "existencias")) }, { "stock_minimo", nullptr },
+                        { "cantidad_lote", 0.0 } });
+            out.push_back(Json { { "id", record["id"] }, { "ingrediente_id", *id }, { "sucursal_id", branch },
+                { "existencias", num(field(record, "existencias")) }, { "nombre", field(ingredient, "nombre") },
                 { "ingrediente",
                     { { "id", *id }, { "nombre", field(ingredient, "nombre") },
                         { "unidades", unitOf(store, ingredient) } } } });
@@ -108,10 +113,104 @@ namespace {
         }
         if (record.contains("marcas") && !record.contains("marca"))
             record["marca"] = record["marcas"];
+        Json imagenes = Json::array();
+        for (const Json &image : store.list("catalogo_imagenes")) {
+            if (idOf(field(image, "producto_id")) == idOf(field(product, "id")))
+                imagenes.push_back(image);
+        }
+        record["catalogo_imagenes"] = imagenes;
         return Json { { "producto", record }, { "ingredientes", ingredientes },
             { "atributos", field(product, "atributos").is_array() ? product["atributos"] : Json::array() },
             { "stocks_por_sucursal",
                 field(product, "stocks_por_sucursal").is_array() ? product["stocks_por_sucursal"] : Json::array() } };
+    }
+
+    // What the backend refuses of a product's fields: a blank or long name,
+    // a price that is no number, an unknown category or type, a barcode in use
+    // by another product; the stock only when it is sent.
+    std::optional<Reply> refusal(Store &store, const Json &f, std::optional<long long> self)
+    {
+        if (text(field(f, "nombre")).find_first_not_of(" \t") == std::string::npos)
+            return invalid("nombre", "El campo nombre es obligatorio.");
+        if (text(field(f, "nombre")).size() > 255)
+            return invalid("nombre", "El nombre no debe tener más de 255 caracteres.");
+        for (const char *key : { "precio", "precio_compra", "precio_mayorista", "existencias" }) {
+            if ((!self || !field(f, key).is_null()) && !numberText(field(f, key)))
+                return invalid(key, std::string("El campo ") + key + " debe ser un número.");
+        }
+        for (const char *key : { "precio_catalogo", "comision" }) {
+            if (!text(field(f, key)).empty() && !numberText(field(f, key)))
+                return invalid(key, std::string("El campo ") + key + " debe ser un número.");
+        }
+        if (const auto category = idOf(field(f, "categoria_id")); category && !store.find("categorias", *category))
+            return invalid("categoria_id", "La categoría seleccionada no existe.");
+        const std::string tipo = text(field(f, "tipo"));
+        if (tipo != "Estandar" && tipo != "Compuesto" && tipo != "Servicio")
+            return invalid("tipo", "El tipo seleccionado no es válido.");
+        const std::string code = text(field(f, "codigo_barra"));
+        for (const Json &other : store.list("productos")) {
+            if (!code.empty() && text(field(other, "codigo_barra")) == code && idOf(field(other, "id")) != self)
+                return invalid("codigo_barra", "El código de barra ya está en uso.");
+        }
+        return std::nullopt;
+    }
+
+    // The product's fields as sent: an empty number stands for no value, an
+    // id of 0 for no record; what was not sent stays as it was.
+    void writeFields(Store &store, Json &product, const Json &f)
+    {
+        for (const char *key :
+            { "nombre", "descripcion", "codigo_barra", "tipo", "catalogo_slug", "descripcion_catalogo" }) {
+            if (!field(f, key).is_null() || !product.contains(key))
+                product[key] = text(field(f, key));
+        }
+        for (const char *key : { "precio", "precio_compra", "precio_mayorista", "precio_catalogo", "comision" }) {
+            if (!field(f, key).is_null() || !product.contains(key))
+                product[key] = text(field(f, key)).empty() ? Json() : Json(num(field(f, key)));
+        }
+        for (const char *key :
+            { "sucursal_id", "categoria_id", "marca_id", "impuesto_id", "unidad_id", "proveedor_id" }) {
+            if (!field(f, key).is_null() || !product.contains(key))
+                product[key] = idOf(field(f, key)) && *idOf(field(f, key)) > 0 ? Json(*idOf(field(f, key))) : Json();
+        }
+        // The record's related records follow its ids.
+        static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
+            { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
+        for (const auto &[resource, key] : relations)
+            product.erase(resource);
+        product.erase("marca");
+        for (const char *key : { "acumula_puntos", "publicado_catalogo", "mostrar_precio_catalogo",
+                 "mostrar_stock_catalogo", "catalogo_destacado", "producible" }) {
+            if (!field(f, key).is_null() || !product.contains(key))
+                product[key] = truthy(field(f, key));
+        }
+        if (!field(f, "foto").is_null() || !product.contains("foto")) {
+            product["foto"] = field(f, "foto").is_null() ? Json() : Json(text(field(f, "foto")));
+            product["imagen"] = product["foto"];
+        }
+        if (field(f, "atributos_presentes").is_null() && product.contains("atributos"))
+            return;
+        // A custom attribute becomes an attribute of the catalog.
+        Json atributos = Json::array();
+        // Rows the form left out leave gaps, so the rows may come as an object.
+        if (field(f, "atributos").is_array() || field(f, "atributos").is_object()) {
+            for (const Json &row : f["atributos"]) {
+                auto id = idOf(field(row, "atributo_id"));
+                const Json *attribute = id ? store.find("atributos", *id) : nullptr;
+                if (!attribute) {
+                    const std::string nombre = text(field(row, "nombre"));
+                    for (const Json &known : store.list("atributos")) {
+                        if (text(field(known, "nombre")) == nombre)
+                            attribute = &known;
+                    }
+                    if (!attribute)
+                        attribute = &store.insert("atributos", Json { { "nombre", nombre } });
+                }
+                atributos.push_back(Json { { "atributo_id", (*attribute)["id"] },
+                    { "nombre", field(*attribute, "nombre") }, { "valor", text(field(row, "valor")) } });
+            }
+        }
+        product["atributos"] = atributos;
     }
 
 } // namespace
@@ -144,49 +243,22 @@ void installProductFormRoutes(FakeRouteTable &routes)
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
         const Json &f = *fields;
-        if (text(field(f, "nombre")).find_first_not_of(" \t") == std::string::npos)
-            return std::optional(invalid("nombre", "El campo nombre es obligatorio."));
-        if (text(field(f, "nombre")).size() > 255)
-            return std::optional(invalid("nombre", "El nombre no debe tener más de 255 caracteres."));
-        for (const char *key : { "precio", "precio_compra", "precio_mayorista", "existencias" }) {
-            if (!numberText(field(f, key)))
-                return std::optional(invalid(key, std::string("El campo ") + key + " debe ser un número."));
-        }
+        if (auto refused = refusal(store, f, std::nullopt))
+            return refused;
         const auto branch = idOf(field(f, "sucursal_id"));
         const Json *sucursal = branch ? store.find("sucursales", *branch) : nullptr;
         if (!sucursal)
             return std::optional(invalid("sucursal_id", "La sucursal seleccionada no existe."));
-        if (!idOf(field(f, "categoria_id")) || !store.find("categorias", *idOf(field(f, "categoria_id"))))
+        if (!idOf(field(f, "categoria_id")))
             return std::optional(invalid("categoria_id", "La categoría seleccionada no existe."));
         const std::string tipo = text(field(f, "tipo"));
-        if (tipo != "Estandar" && tipo != "Compuesto" && tipo != "Servicio")
-            return std::optional(invalid("tipo", "El tipo seleccionado no es válido."));
-        for (const char *code : { "codigo_barra" }) {
-            const std::string value = text(field(f, code));
-            for (const Json &other : store.list("productos")) {
-                if (!value.empty() && text(field(other, code)) == value)
-                    return std::optional(invalid(code, "El código de barra ya está en uso."));
-            }
-        }
 
         const bool sinLimite = truthy(field(f, "sin_limite"));
         const double existencias = num(field(f, "existencias"));
         Json product = Json::object();
-        for (const char *key :
-            { "nombre", "descripcion", "codigo_barra", "tipo", "catalogo_slug", "descripcion_catalogo" })
-            product[key] = text(field(f, key));
-        for (const char *key : { "precio", "precio_compra", "precio_mayorista", "precio_catalogo", "comision" })
-            product[key] = field(f, key).is_null() ? Json() : Json(num(field(f, key)));
-        for (const char *key :
-            { "sucursal_id", "categoria_id", "marca_id", "impuesto_id", "unidad_id", "proveedor_id" })
-            product[key] = idOf(field(f, key)) && *idOf(field(f, key)) > 0 ? Json(*idOf(field(f, key))) : Json();
-        for (const char *key : { "acumula_puntos", "publicado_catalogo", "mostrar_precio_catalogo",
-                 "mostrar_stock_catalogo", "catalogo_destacado", "producible" })
-            product[key] = truthy(field(f, key));
+        writeFields(store, product, f);
         product["sin_limite"] = sinLimite;
         product["existencias"] = sinLimite ? -1.0 : existencias;
-        product["foto"] = field(f, "foto").is_null() ? Json() : Json(text(field(f, "foto")));
-        product["imagen"] = product["foto"];
         product["stocks_por_sucursal"] = Json::array({ Json {
             { "sucursal_id", *branch }, { "existencias", product["existencias"] }, { "sucursal", brief(sucursal) } } });
         product["sucursales"] = brief(sucursal);
@@ -203,29 +275,42 @@ void installProductFormRoutes(FakeRouteTable &routes)
             }
         }
         product["ingredientes"] = ingredientes;
-
-        // A custom attribute becomes an attribute of the catalog.
-        Json atributos = Json::array();
-        // Rows the form left out leave gaps, so the rows may come as an object.
-        if (field(f, "atributos").is_array() || field(f, "atributos").is_object()) {
-            for (const Json &row : f["atributos"]) {
-                auto id = idOf(field(row, "atributo_id"));
-                const Json *attribute = id ? store.find("atributos", *id) : nullptr;
-                if (!attribute) {
-                    const std::string nombre = text(field(row, "nombre"));
-                    for (const Json &known : store.list("atributos")) {
-                        if (text(field(known, "nombre")) == nombre)
-                            attribute = &known;
-                    }
-                    if (!attribute)
-                        attribute = &store.insert("atributos", Json { { "nombre", nombre } });
-                }
-                atributos.push_back(Json { { "atributo_id", (*attribute)["id"] },
-                    { "nombre", field(*attribute, "nombre") }, { "valor", text(field(row, "valor")) } });
-            }
-        }
-        product["atributos"] = atributos;
         const Json &stored = store.insert("productos", std::move(product));
         return std::optional(ok(Json { { "message", "Producto creado" }, { "data", stored } }, 201));
+    });
+
+    // An update leaves the branch and the stock alone; the recipe names each
+    // ingredient by its record in the product's branch.
+    routes.add("POST", R"(api/productos/update/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+        Json *product = store.find("productos", matchId(m));
+        if (!product)
+            return std::optional(failure(404, "Producto no encontrado."));
+        const auto fields = store.fields(request);
+        if (!fields)
+            return std::optional(failure(422, "Datos inválidos."));
+        const Json &f = *fields;
+        if (auto refused = refusal(store, f, matchId(m)))
+            return refused;
+        Json ingredientes = Json::array();
+        if (text(field(f, "tipo")) == "Compuesto" && field(f, "ingredientes").is_array()) {
+            for (const Json &row : f["ingredientes"]) {
+                const auto recordId = idOf(field(row, "ingrediente_sucursal_id"));
+                const Json *record = recordId ? store.find("ingredientes-stock", *recordId) : nullptr;
+                const auto id = record ? idOf(field(*record, "ingrediente_id")) : std::nullopt;
+                const Json *ingredient = id ? store.find("ingredientes", *id) : nullptr;
+                if (!ingredient || idOf(field(*record, "sucursal_id")) != idOf(field(*product, "sucursal_id")))
+                    return std::optional(
+                        invalid("ingredientes", "Un ingrediente de la receta no está en la sucursal del producto."));
+                ingredientes.push_back(Json { { "ingrediente_id", *id }, { "ingrediente_sucursal_id", *recordId },
+                    { "sucursal_id", field(*product, "sucursal_id") }, { "cantidad", num(field(row, "cantidad")) },
+                    { "nombre", field(*ingredient, "nombre") } });
+            }
+        }
+        // Re-read: the attributes may have added records to the store.
+        writeFields(store, *store.find("productos", matchId(m)), f);
+        product = store.find("productos", matchId(m));
+        (*product)["ingredientes"] = ingredientes;
+        (*product)["updated_at"] = Store::now();
+        return std::optional(ok(Json { { "message", "Producto actualizado" }, { "data", *product } }));
     });
 }

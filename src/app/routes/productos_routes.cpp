@@ -1,6 +1,7 @@
 #include "app/routes/modules.h"
 
 #include "screens/productos/crear_producto_screen.h"
+#include "screens/productos/editar_producto_screen.h"
 #include "screens/productos/movimientos_producto_screen.h"
 #include "screens/productos/productos_screen.h"
 #include "screens/productos/ventas_producto_screen.h"
@@ -72,7 +73,12 @@ void productos(RouteTable &t, const RouteServices &services)
             return new MovimientosProductoScreen(std::make_shared<ProductosService>(context.client()), context.session,
                 idOf(state), context.navigator());
         });
-    t.add("/productos/editar/:id", perm("productos.editar"));
+    t.add("/productos/editar/:id", perm("productos.editar"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new EditarProductoScreen(std::make_shared<ProductosService>(context.client()),
+                std::make_shared<EmpresaService>(context.client()), std::make_shared<FileDialogPicker>(), idOf(state),
+                context.navigator());
+        });
 }
 
 } // namespace route_modules

@@ -12,26 +12,6 @@ namespace crear_producto {
 
 namespace {
 
-    // The stored text of a key; none when absent or null.
-    std::optional<QString> textOf(const Json &producto, const char *key)
-    {
-        const Json &value = valueAt(producto, key);
-        return value.is_null() ? std::nullopt : std::optional(readString(value));
-    }
-
-    // The first of the product's own id key and the ids of its related
-    // records (which come as single records under singular or plural keys).
-    std::optional<QString> idOf(const Json &producto, const char *key, std::initializer_list<const char *> related)
-    {
-        if (auto own = textOf(producto, key))
-            return own;
-        for (const char *record : related) {
-            if (auto id = textOf(valueAt(producto, record), "id"))
-                return id;
-        }
-        return std::nullopt;
-    }
-
     bool blank(const std::optional<QString> &id)
     {
         return !id || id->trimmed().isEmpty();
@@ -66,12 +46,12 @@ void fillFromDuplicate(const Json &producto, ProductoCampos &campos, ProductoFor
     campos.precioMayorista
         = textOf(producto, "precio_mayorista").value_or(textOf(producto, "precio").value_or(QString()));
     campos.tipo = textOf(producto, "tipo").value_or(QStringLiteral("Estandar"));
-    state.sucursalId = idOf(producto, "sucursal_id", { "sucursal", "sucursales" });
-    state.categoriaId = idOf(producto, "categoria_id", { "categoria", "categorias" });
-    state.marcaId = idOf(producto, "marca_id", { "marca", "marcas" });
-    state.impuestoId = idOf(producto, "impuesto_id", { "impuesto", "impuestos" });
-    state.unidadId = idOf(producto, "unidad_id", { "unidad", "unidades" });
-    state.proveedorId = idOf(producto, "proveedor_id", { "proveedor" });
+    state.sucursalId = referenciaOf(producto, "sucursal_id", { "sucursal", "sucursales" });
+    state.categoriaId = referenciaOf(producto, "categoria_id", { "categoria", "categorias" });
+    state.marcaId = referenciaOf(producto, "marca_id", { "marca", "marcas" });
+    state.impuestoId = referenciaOf(producto, "impuesto_id", { "impuesto", "impuestos" });
+    state.unidadId = referenciaOf(producto, "unidad_id", { "unidad", "unidades" });
+    state.proveedorId = referenciaOf(producto, "proveedor_id", { "proveedor" });
     campos.acumulaPuntos = flag(valueAt(producto, "acumula_puntos"));
     campos.publicadoCatalogo = false;
     // Read as flags whatever their form: a stored 0 or "0" must not open
@@ -176,9 +156,25 @@ MultipartForm formulario(const ProductoCampos &campos, const ProductoFormState &
     form.addField(QStringLiteral("existencias"), sinStock || existencias.isEmpty() ? QStringLiteral("0") : existencias);
     form.addBool(QStringLiteral("producible"), !sinStock && campos.producible);
     addIfSet("comision", campos.comision);
+    addAtributos(form, state.filasAtributos);
+    if (campos.compuesto()) {
+        for (int i = 0; i < state.receta.size(); ++i) {
+            const RecetaRow &row = state.receta[i];
+            form.addField(rowKey("ingredientes", i, "ingrediente_id"),
+                row.ingredienteId ? QString::number(*row.ingredienteId) : QString());
+            form.addField(rowKey("ingredientes", i, "sucursal_id"), sucursal);
+            form.addField(rowKey("ingredientes", i, "cantidad"), textoNumero(row.cantidad));
+        }
+    }
+    addFoto(form, campos.foto);
+    return form;
+}
+
+void addAtributos(MultipartForm &form, const QList<AtributoRow> &rows)
+{
     form.addField(QStringLiteral("atributos_presentes"), QStringLiteral("1"));
-    for (int i = 0; i < state.filasAtributos.size(); ++i) {
-        const AtributoRow &row = state.filasAtributos[i];
+    for (int i = 0; i < rows.size(); ++i) {
+        const AtributoRow &row = rows[i];
         const QString valor = row.valor.trimmed();
         const QString nombre = row.nombre.trimmed();
         if (valor.isEmpty())
@@ -191,22 +187,16 @@ MultipartForm formulario(const ProductoCampos &campos, const ProductoFormState &
             continue;
         form.addField(rowKey("atributos", i, "valor"), valor);
     }
-    if (campos.compuesto()) {
-        for (int i = 0; i < state.receta.size(); ++i) {
-            const RecetaRow &row = state.receta[i];
-            form.addField(rowKey("ingredientes", i, "ingrediente_id"),
-                row.ingredienteId ? QString::number(*row.ingredienteId) : QString());
-            form.addField(rowKey("ingredientes", i, "sucursal_id"), sucursal);
-            form.addField(rowKey("ingredientes", i, "cantidad"), textoNumero(row.cantidad));
-        }
-    }
-    if (campos.foto) {
-        const QString name = campos.foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : campos.foto->nombre;
-        const QByteArray type = campos.foto->contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream")
-                                                                   : campos.foto->contentType;
-        form.addFile(QStringLiteral("foto"), name, campos.foto->bytes, type);
-    }
-    return form;
+}
+
+void addFoto(MultipartForm &form, const std::optional<FotoElegida> &foto)
+{
+    if (!foto)
+        return;
+    const QString name = foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : foto->nombre;
+    const QByteArray type
+        = foto->contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : foto->contentType;
+    form.addFile(QStringLiteral("foto"), name, foto->bytes, type);
 }
 
 } // namespace crear_producto

@@ -32,4 +32,10 @@ std::optional<QString> saveProblem(
 // The request of POST "/productos/store", its fields in the backend's order.
 MultipartForm formulario(const producto_form::ProductoCampos &campos, const producto_form::ProductoFormState &state);
 
+// What both product forms send alike: "atributos_presentes" and each
+// attribute row with a value and an id or a name, at its own position; and
+// the photo picked in the form as "foto" ("producto.webp" when nameless).
+void addAtributos(MultipartForm &form, const QList<producto_form::AtributoRow> &rows);
+void addFoto(MultipartForm &form, const std::optional<producto_form::FotoElegida> &foto);
+
 } // namespace crear_producto

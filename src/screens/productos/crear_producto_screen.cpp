@@ -33,6 +33,7 @@
 
 using namespace producto_form;
 using ingrediente_form::chosen;
+using ingrediente_form::combo;
 using ingrediente_form::fillChoices;
 using ingrediente_form::setRowShown;
 using ingrediente_form::withNote;
@@ -46,41 +47,6 @@ QCoro::Task<Json> sendCreate(std::shared_ptr<ProductosService> service, Multipar
 
 const write_outcome::Words saveWords { QStringLiteral("el producto pudo haberse creado"),
     QStringLiteral("la lista de productos") };
-
-QComboBox *combo(const QString &name, const QString &tip)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(name);
-    box->setToolTip(tip);
-    box->setAccessibleName(tip);
-    return box;
-}
-
-QLineEdit *lineEdit(const QString &name, bool number = false)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    if (number)
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return edit;
-}
-
-QPlainTextEdit *textBox(const QString &name, int lines)
-{
-    auto *edit = new QPlainTextEdit;
-    edit->setObjectName(name);
-    edit->setTabChangesFocus(true);
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(line * lines + 14);
-    return edit;
-}
-
-QCheckBox *check(const QString &text, const QString &name)
-{
-    auto *box = new QCheckBox(text);
-    box->setObjectName(name);
-    return box;
-}
 
 QString idText(const std::optional<QString> &id)
 {
@@ -129,9 +95,9 @@ void CrearProductoScreen::buildForm()
     m_form->setWriteWords(saveWords);
     m_form->setContentsMargins(12, 12, 12, 12);
 
-    m_nombre = lineEdit(QStringLiteral("nombre"));
+    m_nombre = campoLinea(QStringLiteral("nombre"));
     m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
-    m_descripcion = textBox(QStringLiteral("descripcion"), 2);
+    m_descripcion = campoTexto(QStringLiteral("descripcion"), 2);
     m_form->addField(QStringLiteral("descripcion"), QStringLiteral("Descripción"), m_descripcion);
 
     // The online catalogue, closed at first.
@@ -142,22 +108,22 @@ void CrearProductoScreen::buildForm()
     m_catalogoToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_catalogoToggle->setCheckable(true);
     m_form->addField(QStringLiteral("catalogo"), QString(), m_catalogoToggle);
-    m_publicar = check(QStringLiteral("Publicar producto"), QStringLiteral("publicar"));
+    m_publicar = casilla(QStringLiteral("Publicar producto"), QStringLiteral("publicar"));
     m_form->addField(QStringLiteral("publicado_catalogo"), QString(), m_publicar);
-    m_slug = lineEdit(QStringLiteral("slug"));
+    m_slug = campoLinea(QStringLiteral("slug"));
     m_form->addField(QStringLiteral("catalogo_slug"), QStringLiteral("Slug de catalogo (opcional)"), m_slug);
-    m_descripcionCatalogo = textBox(QStringLiteral("descripcionCatalogo"), 3);
+    m_descripcionCatalogo = campoTexto(QStringLiteral("descripcionCatalogo"), 3);
     m_form->addField(
         QStringLiteral("descripcion_catalogo"), QStringLiteral("Descripcion de catalogo"), m_descripcionCatalogo);
-    m_precioCatalogo = lineEdit(QStringLiteral("precioCatalogo"), true);
+    m_precioCatalogo = campoLinea(QStringLiteral("precioCatalogo"), true);
     m_form->addField(
         QStringLiteral("precio_catalogo"), QStringLiteral("Precio de catalogo (opcional)"), m_precioCatalogo);
-    m_mostrarPrecio = check(QStringLiteral("Mostrar precio"), QStringLiteral("mostrarPrecio"));
+    m_mostrarPrecio = casilla(QStringLiteral("Mostrar precio"), QStringLiteral("mostrarPrecio"));
     m_mostrarPrecio->setChecked(true);
     m_form->addField(QStringLiteral("mostrar_precio_catalogo"), QString(), m_mostrarPrecio);
-    m_mostrarStock = check(QStringLiteral("Mostrar stock"), QStringLiteral("mostrarStock"));
+    m_mostrarStock = casilla(QStringLiteral("Mostrar stock"), QStringLiteral("mostrarStock"));
     m_form->addField(QStringLiteral("mostrar_stock_catalogo"), QString(), m_mostrarStock);
-    m_destacado = check(QStringLiteral("Producto destacado"), QStringLiteral("destacado"));
+    m_destacado = casilla(QStringLiteral("Producto destacado"), QStringLiteral("destacado"));
     m_form->addField(QStringLiteral("catalogo_destacado"), QString(), m_destacado);
 
     m_sucursal = combo(QStringLiteral("sucursal"), QStringLiteral("Sucursal"));
@@ -166,7 +132,7 @@ void CrearProductoScreen::buildForm()
         withNote(m_sucursal, QStringLiteral("El stock inicial que ingreses abajo aplica solo a esta sucursal."),
             &sucursalNote));
     style_roles::apply(sucursalNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
-    m_codigo = lineEdit(QStringLiteral("codigoBarra"));
+    m_codigo = campoLinea(QStringLiteral("codigoBarra"));
     m_form->addField(QStringLiteral("codigo_barra"), QStringLiteral("Código de barra"), m_codigo);
     m_tipo = combo(QStringLiteral("tipo"), QStringLiteral("Tipo"));
     for (const char *tipo : { "Estandar", "Compuesto", "Servicio" })
@@ -201,29 +167,29 @@ void CrearProductoScreen::buildForm()
     m_atributos = new ProductoAtributosEditor(std::move(actions));
     m_form->addField(QStringLiteral("atributos"), QString(), m_atributos);
 
-    m_precioCompra = lineEdit(QStringLiteral("precioCompra"), true);
+    m_precioCompra = campoLinea(QStringLiteral("precioCompra"), true);
     m_form->addField(QStringLiteral("precio_compra"), QStringLiteral("Precio de compra"), m_precioCompra);
-    m_precio = lineEdit(QStringLiteral("precio"), true);
+    m_precio = campoLinea(QStringLiteral("precio"), true);
     m_form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), m_precio);
-    m_mayorista = lineEdit(QStringLiteral("precioMayorista"), true);
+    m_mayorista = campoLinea(QStringLiteral("precioMayorista"), true);
     m_form->addField(QStringLiteral("precio_mayorista"), QStringLiteral("Precio mayorista"), m_mayorista);
     m_impuesto = combo(QStringLiteral("impuesto"), QStringLiteral("Impuesto"));
     m_form->addField(QStringLiteral("impuesto_id"), QStringLiteral("Impuesto"), m_impuesto);
     m_unidad = combo(QStringLiteral("unidad"), QStringLiteral("Unidad"));
     m_form->addField(QStringLiteral("unidad_id"), QStringLiteral("Unidad"), m_unidad);
-    m_existencias = lineEdit(QStringLiteral("existencias"), true);
+    m_existencias = campoLinea(QStringLiteral("existencias"), true);
     m_form->addField(QStringLiteral("existencias"), QStringLiteral("Stock inicial en sucursal"), m_existencias);
 
     auto *checks = new QWidget;
     auto *checksRow = new QHBoxLayout(checks);
     checksRow->setContentsMargins(0, 0, 0, 0);
-    m_sinLimite = check(QStringLiteral("Sin límite de Stock"), QStringLiteral("sinLimite"));
-    m_acumula = check(QStringLiteral("¿Acumula puntos?"), QStringLiteral("acumulaPuntos"));
+    m_sinLimite = casilla(QStringLiteral("Sin límite de Stock"), QStringLiteral("sinLimite"));
+    m_acumula = casilla(QStringLiteral("¿Acumula puntos?"), QStringLiteral("acumulaPuntos"));
     checksRow->addWidget(m_sinLimite);
     checksRow->addWidget(m_acumula);
     checksRow->addStretch(1);
     m_form->addField(QStringLiteral("sin_limite"), QString(), checks);
-    m_producible = check(QStringLiteral("Producible (se elabora con receta)"), QStringLiteral("producible"));
+    m_producible = casilla(QStringLiteral("Producible (se elabora con receta)"), QStringLiteral("producible"));
     m_form->addField(QStringLiteral("producible"), QString(),
         withNote(m_producible,
             QStringLiteral("Al producir se descuentan los ingredientes de la receta y se suma stock real del "
@@ -235,7 +201,7 @@ void CrearProductoScreen::buildForm()
     auto *halves = new QWidget;
     auto *halvesRow = new QHBoxLayout(halves);
     halvesRow->setContentsMargins(0, 0, 0, 0);
-    m_comision = lineEdit(QStringLiteral("comision"), true);
+    m_comision = campoLinea(QStringLiteral("comision"), true);
     halvesRow->addWidget(m_comision, 1);
     auto *fotoHalf = new QHBoxLayout;
     m_fotoButton = new QPushButton(material_icons::themedIcon(QStringLiteral("image"), QPalette::ButtonText, 18),

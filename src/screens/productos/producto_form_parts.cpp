@@ -12,7 +12,10 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,26 +49,26 @@ QCoro::Task<ProductoGuardado> cargarProductoGuardado(std::shared_ptr<ProductosSe
     co_return out;
 }
 
-namespace {
-
-    QCoro::Task<std::optional<ImageData>> pick(std::shared_ptr<FilePicker> picker, PickSource source)
-    {
-        ImageService images(picker);
-        switch (source) {
-        case PickSource::Gallery:
-            co_return co_await images.pickImageFromGallery();
-        case PickSource::Camera:
-            co_return co_await images.pickImageFromCamera();
-        case PickSource::File:
-            break;
-        }
-        co_return co_await images.pickImageFromFile();
+QCoro::Task<std::optional<ImageData>> tomarImagen(std::shared_ptr<FilePicker> picker, PickSource source)
+{
+    ImageService images(picker);
+    switch (source) {
+    case PickSource::Gallery:
+        co_return co_await images.pickImageFromGallery();
+    case PickSource::Camera:
+        co_return co_await images.pickImageFromCamera();
+    case PickSource::File:
+        break;
     }
+    co_return co_await images.pickImageFromFile();
+}
+
+namespace {
 
     void pickFrom(QWidget *owner, std::shared_ptr<FilePicker> picker, PickSource source,
         std::function<void(FotoElegida)> onPicked)
     {
-        launchGuarded(owner, pick(std::move(picker), source),
+        launchGuarded(owner, tomarImagen(std::move(picker), source),
             [owner, onPicked = std::move(onPicked)](Outcome<std::optional<ImageData>> outcome) {
                 if (!outcome.ok())
                     return failure_report::toastPrefixed(
@@ -83,8 +86,33 @@ namespace {
 
 } // namespace
 
-void elegirFoto(
-    QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked)
+QLineEdit *campoLinea(const QString &name, bool number)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    if (number)
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return edit;
+}
+
+QPlainTextEdit *campoTexto(const QString &name, int lines)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setTabChangesFocus(true);
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setFixedHeight(line * lines + 14);
+    return edit;
+}
+
+QCheckBox *casilla(const QString &text, const QString &name)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(name);
+    return box;
+}
+
+void elegirFuente(QWidget *anchor, const FilePicker &picker, std::function<void(PickSource)> onChosen)
 {
     const struct {
         PickSource source;
@@ -94,22 +122,31 @@ void elegirFoto(
         { PickSource::File, "Archivo", "description" } };
     int offered = 0;
     for (const auto &s : sources)
-        offered += picker->offers(s.source) ? 1 : 0;
+        offered += picker.offers(s.source) ? 1 : 0;
     if (offered <= 1)
-        return pickFrom(owner, picker, PickSource::File, std::move(onPicked));
+        return onChosen(PickSource::File);
     auto *menu = new QMenu(anchor);
-    menu->setObjectName(QStringLiteral("fotoMenu"));
+    menu->setObjectName(QStringLiteral("fuenteMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto &s : sources) {
-        if (!picker->offers(s.source))
+        if (!picker.offers(s.source))
             continue;
         QAction *action
             = menu->addAction(material_icons::themedIcon(QString::fromLatin1(s.icon)), QString::fromUtf8(s.text));
         const PickSource source = s.source;
-        QObject::connect(action, &QAction::triggered, owner,
-            [owner, picker, onPicked, source] { pickFrom(owner, picker, source, onPicked); });
+        QObject::connect(action, &QAction::triggered, anchor, [onChosen, source] { onChosen(source); });
     }
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void elegirFoto(
+    QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked)
+{
+    QPointer<QWidget> guard(owner);
+    elegirFuente(anchor, *picker, [guard, picker, onPicked = std::move(onPicked)](PickSource source) {
+        if (guard)
+            pickFrom(guard, picker, source, onPicked);
+    });
 }
 
 } // namespace producto_form

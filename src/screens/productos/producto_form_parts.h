@@ -7,6 +7,7 @@
 #include "core/file_picker.h"
 #include "data/json.h"
 #include "screens/productos/producto_form_state.h"
+#include "services/image_service.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,6 +18,9 @@
 
 class EmpresaService;
 class ProductosService;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace producto_form {
@@ -39,12 +43,25 @@ struct ProductoGuardado {
 // is no object.
 QCoro::Task<ProductoGuardado> cargarProductoGuardado(std::shared_ptr<ProductosService> service, qint64 id);
 
+// Picks one picture from that source (ImageService: shrunk and re-encoded);
+// none when the user cancelled.
+QCoro::Task<std::optional<ImageData>> tomarImagen(std::shared_ptr<FilePicker> picker, PickSource source);
+// Asks where a picture comes from: the only source the platform offers at
+// once, else a menu under `anchor` ("Galería", "Cámara", "Archivo").
+void elegirFuente(QWidget *anchor, const FilePicker &picker, std::function<void(PickSource)> onChosen);
+
 // Lets the user pick the product's photo: from the only source the
 // platform offers at once, else from a menu under `anchor` ("Galería",
 // "Cámara", "Archivo"). A picture that can be sent is handed to `onPicked`
 // with the toast "Imagen cargada: … KB"; a failure or a file that is no
 // usable picture toasts "Error al cargar imagen: …" and changes nothing; a
 // cancelled pick changes nothing. Nothing runs once `owner` is gone.
+// The product forms' fields: a line named `name` (a number's when
+// `number`), a text box of `lines` lines whose Tab moves on, a check box.
+QLineEdit *campoLinea(const QString &name, bool number = false);
+QPlainTextEdit *campoTexto(const QString &name, int lines);
+QCheckBox *casilla(const QString &text, const QString &name);
+
 void elegirFoto(
     QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked);
 

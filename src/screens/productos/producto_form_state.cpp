@@ -121,6 +121,23 @@ bool flag(const Json &value, bool otherwise)
 
 // ---- A stored product ------------------------------------------------------
 
+std::optional<QString> textOf(const Json &producto, const char *key)
+{
+    const Json &value = valueAt(producto, key);
+    return value.is_null() ? std::nullopt : std::optional(readString(value));
+}
+
+std::optional<QString> referenciaOf(const Json &producto, const char *key, std::initializer_list<const char *> related)
+{
+    if (auto own = textOf(producto, key))
+        return own;
+    for (const char *record : related) {
+        if (auto id = textOf(valueAt(producto, record), "id"))
+            return id;
+    }
+    return std::nullopt;
+}
+
 const Json &productoOf(const Json &reply)
 {
     const Json &producto = valueAt(reply, "producto");

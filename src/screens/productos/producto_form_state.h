@@ -92,6 +92,13 @@ RecetaYAtributos recetaYAtributosOf(const Json &reply);
 // is present, else the reply itself.
 const Json &productoOf(const Json &reply);
 
+// The stored text of a key of the product; none when absent or null.
+std::optional<QString> textOf(const Json &producto, const char *key);
+// A reference of the product as text: its own id key, else the "id" of the
+// first related record present (the backend sends them as single records,
+// under singular or plural keys); none when there is none.
+std::optional<QString> referenciaOf(const Json &producto, const char *key, std::initializer_list<const char *> related);
+
 // ---- The shared state ----------------------------------------------------
 
 class ProductoFormState {

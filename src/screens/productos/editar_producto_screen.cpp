@@ -1,0 +1,768 @@
+#include "screens/productos/editar_producto_screen.h"
+
+#include "data/json_cast.h"
+#include "data/write_outcome.h"
+#include "screens/ingredientes/ingrediente_form_parts.h"
+#include "screens/productos/editar_producto_rules.h"
+#include "screens/productos/producto_atributos_editor.h"
+#include "screens/productos/producto_form_parts.h"
+#include "screens/productos/producto_receta_editor.h"
+#include "services/empresa_service.h"
+#include "services/image_loader.h"
+#include "services/productos_service.h"
+#include "ui/confirm_dialog.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/flow_layout.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
+#include "ui/material_icons.h"
+#include "ui/network_image.h"
+#include "ui/style_roles.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace producto_form;
+using ingrediente_form::chosen;
+using ingrediente_form::combo;
+using ingrediente_form::fillChoices;
+using ingrediente_form::setRowShown;
+using ingrediente_form::withNote;
+
+namespace {
+
+// The three reads of the form, one after the other, then the lookups of the
+// product's branch and category.
+struct Edicion {
+    Json lookups;
+    Json reply;
+    Json empresa;
+    std::optional<Json> sucursal;
+    Json categoria;
+};
+
+QCoro::Task<Edicion> cargarEdicion(
+    std::shared_ptr<ProductosService> service, std::shared_ptr<EmpresaService> empresa, qint64 id)
+{
+    Edicion out;
+    out.lookups = co_await service->obtenerTablasForaneas();
+    out.reply = co_await service->obtenerProducto(id);
+    out.empresa = co_await empresa->obtenerEmpresa();
+    const editar_producto::Referencias refs = editar_producto::referenciasOf(out.reply);
+    if (refs.sucursal)
+        out.sucursal = co_await service->obtenerTablasForaneas(refs.sucursal, std::nullopt);
+    out.categoria = co_await service->obtenerTablasForaneas(refs.sucursal, refs.categoria);
+    co_return out;
+}
+
+QCoro::Task<Json> sendUpdate(std::shared_ptr<ProductosService> service, qint64 id, MultipartForm form)
+{
+    co_return co_await service->editarProducto(id, form);
+}
+
+QCoro::Task<Json> sendImagen(std::shared_ptr<ProductosService> service, qint64 id, MultipartForm form)
+{
+    co_return co_await service->subirImagenesCatalogo(form, id);
+}
+
+QCoro::Task<void> sendBorrarImagen(std::shared_ptr<ProductosService> service, qint64 id, qint64 imagen)
+{
+    co_await service->eliminarImagenCatalogo(imagen, id);
+}
+
+const write_outcome::Words updateWords { QStringLiteral("el producto pudo haberse actualizado"),
+    QStringLiteral("el producto en la lista") };
+const write_outcome::Words imagenWords { QStringLiteral("la imagen pudo haberse subido"),
+    QStringLiteral("las imagenes del catalogo") };
+const write_outcome::Words borrarImagenWords { QStringLiteral("la imagen pudo haberse eliminado"),
+    QStringLiteral("las imagenes del catalogo") };
+
+QString idTexto(const std::optional<QString> &id)
+{
+    return id.value_or(QStringLiteral("<none>"));
+}
+
+QToolButton *herramienta(const QString &name, const QString &glyph, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus); // the description keeps its selection
+    return button;
+}
+
+// A field that only shows: disabled, with a lock at its end.
+QLineEdit *soloLectura(const QString &name)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setEnabled(false);
+    edit->addAction(material_icons::themedIcon(QStringLiteral("security")), QLineEdit::TrailingPosition);
+    return edit;
+}
+
+} // namespace
+
+EditarProductoScreen::EditarProductoScreen(std::shared_ptr<ProductosService> service,
+    std::shared_ptr<EmpresaService> empresa, std::shared_ptr<FilePicker> picker, qint64 id, Navigator nav,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::move(service))
+    , m_empresa(std::move(empresa))
+    , m_picker(std::move(picker))
+    , m_id(id)
+    , m_nav(std::move(nav))
+    , m_baseUrl(ImageLoader().baseUrl())
+{
+    setObjectName(QStringLiteral("editarProducto"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_bar = new AppBar(QStringLiteral("Editar Producto"), this);
+    m_bar->setBackAction([nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
+    layout->addWidget(m_bar);
+    m_stack = new LoadStateStack(this);
+    layout->addWidget(m_stack, 1);
+    buildForm();
+    m_stack->setRetry([this] { cargar(); });
+
+    leave_guard::watch(this, [this] { return m_loaded && snapshot() != m_clean; });
+    cargar();
+}
+
+QWidget *EditarProductoScreen::buildDescripcion()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *tools = new QHBoxLayout;
+    m_nuevaLinea = herramienta(QStringLiteral("nuevaLinea"), QStringLiteral("↵"), QStringLiteral("Nueva línea"));
+    m_vineta = herramienta(QStringLiteral("vineta"), QStringLiteral("•"), QStringLiteral("Viñeta"));
+    m_vinetaLinea
+        = herramienta(QStringLiteral("vinetaLinea"), QStringLiteral("↵•"), QStringLiteral("Viñeta en nueva línea"));
+    tools->addWidget(m_nuevaLinea);
+    tools->addWidget(m_vineta);
+    tools->addWidget(m_vinetaLinea);
+    tools->addStretch(1);
+    auto *note = new QLabel(QStringLiteral("Soporta saltos y viñetas"));
+    style_roles::apply(note, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
+    tools->addWidget(note);
+    column->addLayout(tools);
+    m_descripcion = new QPlainTextEdit;
+    m_descripcion->setObjectName(QStringLiteral("descripcion"));
+    m_descripcion->setTabChangesFocus(true);
+    const int line = m_descripcion->fontMetrics().lineSpacing();
+    m_descripcion->setMinimumHeight(line * 3 + 14);
+    m_descripcion->setMaximumHeight(line * 8 + 14);
+    m_descripcion->installEventFilter(this);
+    column->addWidget(m_descripcion);
+    connect(m_nuevaLinea, &QToolButton::clicked, this, [this] { insertarEnDescripcion(QStringLiteral("\n")); });
+    connect(m_vineta, &QToolButton::clicked, this, [this] { insertarEnDescripcion(QStringLiteral("• ")); });
+    connect(m_vinetaLinea, &QToolButton::clicked, this, [this] { insertarEnDescripcion(QStringLiteral("\n• ")); });
+    return box;
+}
+
+QWidget *EditarProductoScreen::buildCatalogoResumen()
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("catalogoResumen"));
+    style_roles::apply(card, StyleRole::Card);
+    auto *row = new QHBoxLayout(card);
+    m_catalogoIcon = new QLabel;
+    row->addWidget(m_catalogoIcon);
+    auto *texts = new QVBoxLayout;
+    m_catalogoTitle = new QLabel;
+    m_catalogoTitle->setWordWrap(true);
+    style_roles::apply(m_catalogoTitle, StyleRole::Strong, QStringLiteral("font-weight: bold;"));
+    m_catalogoCount = new QLabel;
+    style_roles::apply(m_catalogoCount, StyleRole::Muted);
+    texts->addWidget(m_catalogoTitle);
+    texts->addWidget(m_catalogoCount);
+    row->addLayout(texts, 1);
+    m_configurar
+        = new QPushButton(material_icons::themedIcon(QStringLiteral("storefront")), QStringLiteral("Configurar"));
+    m_configurar->setObjectName(QStringLiteral("configurarCatalogo"));
+    style_roles::apply(m_configurar, StyleRole::OutlineButton);
+    row->addWidget(m_configurar);
+    connect(m_configurar, &QPushButton::clicked, this, [this] { abrirCatalogo(); });
+    return card;
+}
+
+void EditarProductoScreen::buildForm()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_form = new FormView(nullptr, QStringLiteral("Actualizar"));
+    m_form->setWriteWords(updateWords);
+    m_form->setContentsMargins(12, 12, 12, 12);
+
+    m_nombre = campoLinea(QStringLiteral("nombre"));
+    m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
+    m_form->addField(QStringLiteral("descripcion"), QStringLiteral("Descripción"), buildDescripcion());
+    m_form->addField(QStringLiteral("catalogo"), QString(), buildCatalogoResumen());
+
+    m_stocksCard = new QFrame;
+    m_stocksCard->setObjectName(QStringLiteral("stocksResumen"));
+    style_roles::apply(m_stocksCard, StyleRole::Card);
+    auto *stocksColumn = new QVBoxLayout(m_stocksCard);
+    auto *stocksTitle = new QLabel(QStringLiteral("Resumen actual por sucursal"));
+    style_roles::apply(stocksTitle, StyleRole::Strong, QStringLiteral("font-weight: bold;"));
+    stocksColumn->addWidget(stocksTitle);
+    auto *chips = new QWidget;
+    m_stocksFlow = new FlowLayout(chips, 8);
+    m_stocksFlow->setContentsMargins(0, 0, 0, 0);
+    stocksColumn->addWidget(chips);
+    m_form->addField(QStringLiteral("stocks_por_sucursal"), QString(), m_stocksCard);
+
+    m_sucursal = soloLectura(QStringLiteral("sucursal"));
+    QLabel *sucursalNote = nullptr;
+    m_form->addField(QStringLiteral("sucursal_id"), QStringLiteral("Sucursal asignada"),
+        withNote(m_sucursal, QStringLiteral("La sucursal no se puede cambiar desde Editar producto."), &sucursalNote));
+    style_roles::apply(sucursalNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
+    auto *movimientosNote = new QLabel(
+        QStringLiteral("Los cambios de sucursal y stock se realizan solo desde Movimientos del producto."));
+    movimientosNote->setWordWrap(true);
+    style_roles::apply(movimientosNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
+    m_form->addField(QStringLiteral("nota_movimientos"), QString(), movimientosNote);
+
+    m_codigo = campoLinea(QStringLiteral("codigoBarra"));
+    m_form->addField(QStringLiteral("codigo_barra"), QStringLiteral("Código de barra"), m_codigo);
+    m_tipo = combo(QStringLiteral("tipo"), QStringLiteral("Tipo"));
+    for (const char *tipo : { "Estandar", "Compuesto", "Servicio" })
+        m_tipo->addItem(QString::fromLatin1(tipo), QString::fromLatin1(tipo));
+    m_form->addField(QStringLiteral("tipo"), QStringLiteral("Tipo"), m_tipo);
+    m_categoria = combo(QStringLiteral("categoria"), QStringLiteral("Categoría"));
+    m_form->addField(QStringLiteral("categoria_id"), QStringLiteral("Categoría"), m_categoria);
+    m_marca = combo(QStringLiteral("marca"), QStringLiteral("Marca"));
+    m_form->addField(QStringLiteral("marca_id"), QStringLiteral("Marca"), m_marca);
+    m_proveedor = combo(QStringLiteral("proveedor"), QStringLiteral("Proveedor (Opcional)"));
+    m_form->addField(QStringLiteral("proveedor_id"), QStringLiteral("Proveedor (Opcional)"), m_proveedor);
+
+    ProductoAtributosEditor::Actions actions;
+    actions.agregar = [this] {
+        m_state.agregarAtributo();
+        redraw();
+    };
+    actions.quitar = [this](int row) {
+        m_state.quitarAtributo(row);
+        redraw();
+    };
+    actions.atributoElegido = [this](int row, std::optional<qint64> id) {
+        m_state.elegirAtributo(row, id);
+        redraw();
+    };
+    actions.nombreCambiado = [this](int row, const QString &text) { m_state.nombreAtributo(row, text); };
+    actions.valorCambiado = [this](int row, const QString &text) { m_state.valorAtributo(row, text); };
+    actions.sugerencia = [this](const QString &nombre) {
+        m_state.agregarAtributoSugerido(nombre);
+        redraw();
+    };
+    m_atributos = new ProductoAtributosEditor(std::move(actions));
+    m_form->addField(QStringLiteral("atributos"), QString(), m_atributos);
+
+    m_precioCompra = campoLinea(QStringLiteral("precioCompra"), true);
+    m_form->addField(QStringLiteral("precio_compra"), QStringLiteral("Precio de compra"), m_precioCompra);
+    m_precio = campoLinea(QStringLiteral("precio"), true);
+    m_form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), m_precio);
+    m_mayorista = campoLinea(QStringLiteral("precioMayorista"), true);
+    m_form->addField(QStringLiteral("precio_mayorista"), QStringLiteral("Precio mayorista"), m_mayorista);
+    m_impuesto = combo(QStringLiteral("impuesto"), QStringLiteral("Impuesto"));
+    m_form->addField(QStringLiteral("impuesto_id"), QStringLiteral("Impuesto"), m_impuesto);
+    m_unidad = combo(QStringLiteral("unidad"), QStringLiteral("Unidad"));
+    m_form->addField(QStringLiteral("unidad_id"), QStringLiteral("Unidad"), m_unidad);
+    m_existencias = soloLectura(QStringLiteral("existencias"));
+    QLabel *stockNote = nullptr;
+    m_form->addField(QStringLiteral("existencias"), QStringLiteral("Stock actual en sucursal seleccionada"),
+        withNote(m_existencias, QStringLiteral("El stock se ajusta solo desde Movimientos del producto."), &stockNote));
+    style_roles::apply(stockNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
+    m_sinLimite = casilla(QStringLiteral("Sin límite de Stock"), QStringLiteral("sinLimite"));
+    m_sinLimite->setEnabled(false);
+    m_form->addField(QStringLiteral("sin_limite"), QString(), m_sinLimite);
+    m_producible = casilla(QStringLiteral("Producible (descuenta ingredientes al producir y genera stock real)"),
+        QStringLiteral("producible"));
+    m_form->addField(QStringLiteral("producible"), QString(), m_producible);
+    m_acumula = casilla(QStringLiteral("¿Acumula puntos?"), QStringLiteral("acumulaPuntos"));
+    m_form->addField(QStringLiteral("acumula_puntos"), QString(), m_acumula);
+    m_comision = campoLinea(QStringLiteral("comision"), true);
+    m_form->addField(QStringLiteral("comision"), QStringLiteral("Comisión"), m_comision);
+
+    auto *fotoRow = new QWidget;
+    auto *fotoLayout = new QHBoxLayout(fotoRow);
+    fotoLayout->setContentsMargins(0, 0, 0, 0);
+    m_fotoButton
+        = new QPushButton(material_icons::themedIcon(QStringLiteral("image")), QStringLiteral("Cambiar imagen"));
+    m_fotoButton->setObjectName(QStringLiteral("fotoButton"));
+    fotoLayout->addWidget(m_fotoButton);
+    m_fotoNombre = new QLabel;
+    m_fotoNombre->setObjectName(QStringLiteral("fotoNombre"));
+    fotoLayout->addWidget(m_fotoNombre, 1);
+    m_form->addField(QStringLiteral("foto_boton"), QString(), fotoRow);
+    m_preview = new NetworkImage(ImageLoader());
+    m_preview->setObjectName(QStringLiteral("fotoPreview"));
+    m_preview->setFixedBox(QSize(120, 120));
+    m_preview->setCornerRadius(8);
+    auto *previewBox = new QWidget;
+    auto *previewRow = new QHBoxLayout(previewBox);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    previewRow->addWidget(m_preview);
+    previewRow->addStretch(1);
+    m_form->addField(QStringLiteral("foto"), QString(), previewBox);
+
+    auto *recetaBox = new QWidget;
+    auto *recetaColumn = new QVBoxLayout(recetaBox);
+    recetaColumn->setContentsMargins(0, 0, 0, 0);
+    auto *recetaTitle = new QLabel(QStringLiteral("Ingredientes"));
+    style_roles::apply(recetaTitle, StyleRole::Strong, QStringLiteral("font-weight: bold;"));
+    recetaColumn->addWidget(recetaTitle);
+    RecetaRowsEditor::Actions recetaActions;
+    recetaActions.ingredienteElegido = [this](int row, qint64 record) {
+        m_state.elegirIngredienteEditar(row, record);
+        redraw();
+    };
+    recetaActions.cantidadCambiada = [this](int row, const QString &text) { m_state.cantidadIngrediente(row, text); };
+    recetaActions.quitar = [this](int row) {
+        m_state.quitarIngrediente(row);
+        redraw();
+    };
+    m_receta = new RecetaRowsEditor(std::move(recetaActions));
+    recetaColumn->addWidget(m_receta);
+    m_agregarIngrediente
+        = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Agregar ingrediente"));
+    m_agregarIngrediente->setObjectName(QStringLiteral("agregarIngrediente"));
+    style_roles::apply(m_agregarIngrediente, StyleRole::OutlineButton);
+    recetaColumn->addWidget(m_agregarIngrediente, 0, Qt::AlignLeft);
+    m_form->addField(QStringLiteral("ingredientes"), QString(), recetaBox);
+
+    m_volver = new QPushButton(QStringLiteral("Volver"));
+    m_volver->setObjectName(QStringLiteral("volver"));
+    style_roles::apply(m_volver, StyleRole::OutlineButton);
+    m_form->addButton(m_volver);
+    m_form->setButtonsCentred(true);
+    scroll->setWidget(m_form);
+    m_stack->setContent(scroll);
+
+    connect(m_volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
+    connect(m_form, &FormView::saveRequested, this, [this] { save(); });
+    connect(m_tipo, &QComboBox::activated, this, [this] { setTipo(m_tipo->currentData().toString()); });
+    connect(m_categoria, &QComboBox::activated, this, [this] { chooseCategoria(chosen(m_categoria)); });
+    connect(m_marca, &QComboBox::activated, this, [this] { m_state.marcaId = chosen(m_marca); });
+    connect(m_proveedor, &QComboBox::activated, this, [this] { m_state.proveedorId = chosen(m_proveedor); });
+    connect(m_impuesto, &QComboBox::activated, this, [this] { m_state.impuestoId = chosen(m_impuesto); });
+    connect(m_unidad, &QComboBox::activated, this, [this] { m_state.unidadId = chosen(m_unidad); });
+    connect(m_agregarIngrediente, &QPushButton::clicked, this, [this] {
+        if (const auto problem = m_state.agregarIngrediente())
+            ToastService::show(this, *problem, ToastKind::Error);
+        redraw();
+    });
+    connect(m_fotoButton, &QPushButton::clicked, this, [this] {
+        elegirFoto(this, m_fotoButton, m_picker, [this](FotoElegida foto) {
+            m_foto = std::move(foto);
+            showFoto();
+        });
+    });
+}
+
+bool EditarProductoScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_descripcion && event->type() == QEvent::FocusIn)
+        m_descripcionTocada = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditarProductoScreen::insertarEnDescripcion(const QString &text)
+{
+    QTextCursor cursor = m_descripcion->textCursor();
+    if (!m_descripcionTocada)
+        cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text); // over the selection, when there is one
+    m_descripcion->setTextCursor(cursor);
+}
+
+// ---- Loading -----------------------------------------------------------------
+
+void EditarProductoScreen::cargar()
+{
+    m_loaded = false;
+    m_form->saveAction()->setEnabled(false);
+    m_stack->showLoading();
+    launchLatest(this, m_cargaLatest, cargarEdicion(m_service, m_empresa, m_id), [this](Outcome<Edicion> outcome) {
+        std::exception_ptr failure = outcome.error();
+        if (!failure) {
+            try {
+                const Edicion &e = outcome.get();
+                ProductoFormState state;
+                editar_producto::Cargado cargado = editar_producto::cargar(e.lookups, e.reply, e.empresa, state);
+                if (e.sucursal)
+                    state.applyIngredientesEditar(*e.sucursal);
+                try {
+                    state.applyCategoria(e.categoria);
+                } catch (...) {
+                    // the attributes stay those of the lookups
+                }
+                state.ensureSelectedIngredientesPresent();
+                m_state = std::move(state);
+                apply(std::move(cargado));
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // Nothing read is no product to save: the form stays closed
+        // until a load succeeds.
+        const QString message = failure_report::prefixed(QStringLiteral("Error al cargar: "), failure);
+        ToastService::show(this, message, ToastKind::Error);
+        m_stack->showFailed(message);
+    });
+}
+
+void EditarProductoScreen::apply(editar_producto::Cargado cargado)
+{
+    const ProductoCampos &c = cargado.campos;
+    m_nombre->setText(c.nombre);
+    m_descripcion->setPlainText(c.descripcion);
+    m_descripcionTocada = false;
+    m_codigo->setText(c.codigoBarra);
+    m_precioCompra->setText(c.precioCompra);
+    m_precio->setText(c.precio);
+    m_mayorista->setText(c.precioMayorista);
+    m_comision->setText(c.comision);
+    m_existencias->setText(c.existencias);
+    m_tipoActual = c.tipo;
+    m_acumula->setChecked(c.acumulaPuntos);
+    m_sinLimite->setChecked(c.sinLimite);
+    m_producible->setChecked(c.producible);
+    m_catalogo = CatalogoValores { c.publicadoCatalogo, c.mostrarPrecioCatalogo, c.mostrarStockCatalogo,
+        c.catalogoDestacado, c.catalogoSlug, c.descripcionCatalogo, c.precioCatalogo };
+    m_imagenes = CatalogoImagenes { cargado.imagenes, false, std::nullopt };
+    m_stocks = cargado.stocks;
+    m_fotoGuardada = cargado.fotoGuardada;
+    m_foto.reset();
+    m_sucursal->setText(editar_producto::nombreSucursal(m_state.sucursales, m_state.sucursalId));
+    showStocks();
+    showFoto();
+    showCatalogo();
+    redraw();
+    m_loaded = true;
+    m_stack->showContent();
+    if (!m_form->isSubmitting())
+        m_form->saveAction()->setEnabled(true);
+    m_clean = snapshot();
+    m_form->markClean();
+    refreshDialog();
+}
+
+void EditarProductoScreen::cargarAtributos()
+{
+    const auto sucursal = m_state.sucursalNumero();
+    const auto categoria = m_state.categoriaNumero();
+    launchLatest(this, m_categoriaLatest, cargarLookups(m_service, sucursal, categoria), [this](Outcome<Json> outcome) {
+        try {
+            m_state.applyCategoria(outcome.get());
+        } catch (...) {
+            return; // the attributes and suggestions stay as they were
+        }
+        redraw();
+    });
+}
+
+// ---- Showing the state ---------------------------------------------------------
+
+void EditarProductoScreen::setTipo(const QString &tipo)
+{
+    m_tipoActual = tipo.isEmpty() ? QStringLiteral("Estandar") : tipo;
+    showType();
+    showStocks();
+}
+
+void EditarProductoScreen::chooseCategoria(const std::optional<QString> &id)
+{
+    m_state.categoriaId = id;
+    redraw();
+    cargarAtributos();
+}
+
+void EditarProductoScreen::showType()
+{
+    const bool servicio = m_tipoActual == QLatin1String("Servicio");
+    m_tipo->setCurrentIndex(m_tipo->findData(m_tipoActual));
+    setRowShown(m_form, QStringLiteral("unidad_id"), !servicio);
+    setRowShown(m_form, QStringLiteral("existencias"), !servicio && !m_sinLimite->isChecked());
+    setRowShown(m_form, QStringLiteral("sin_limite"), !servicio);
+    setRowShown(m_form, QStringLiteral("producible"), !servicio && m_state.restaurante);
+    setRowShown(m_form, QStringLiteral("ingredientes"), m_tipoActual == QLatin1String("Compuesto"));
+}
+
+void EditarProductoScreen::showStocks()
+{
+    while (QLayoutItem *item = m_stocksFlow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Json &entry : asDynamicList(m_stocks)) {
+        auto *chip = new QLabel(editar_producto::stockChip(entry));
+        chip->setObjectName(QStringLiteral("stockChip"));
+        style_roles::apply(chip, StyleRole::Pill);
+        m_stocksFlow->addWidget(chip);
+    }
+    setRowShown(m_form, QStringLiteral("stocks_por_sucursal"),
+        !asDynamicList(m_stocks).empty() && m_tipoActual != QLatin1String("Servicio"));
+}
+
+QStringList EditarProductoScreen::stockChips() const
+{
+    QStringList out;
+    for (int i = 0; i < m_stocksFlow->count(); ++i) {
+        if (auto *label = qobject_cast<QLabel *>(m_stocksFlow->itemAt(i)->widget()))
+            out << label->text();
+    }
+    return out;
+}
+
+void EditarProductoScreen::redraw()
+{
+    fillChoices(m_categoria, m_state.categorias, m_state.categoriaId);
+    fillChoices(m_marca, m_state.marcas, m_state.marcaId);
+    fillChoices(m_proveedor, m_state.proveedores, m_state.proveedorId);
+    fillChoices(m_impuesto, m_state.impuestos, m_state.impuestoId);
+    fillChoices(m_unidad, m_state.unidades, m_state.unidadId);
+    setRowShown(m_form, QStringLiteral("proveedor_id"), !m_state.proveedores.empty());
+    m_atributos->setData(m_state.atributos, m_state.sugeridos, m_state.filasAtributos);
+    m_receta->setLines(RecetaRowsEditor::linesEditar(m_state));
+    showType();
+}
+
+void EditarProductoScreen::showFoto()
+{
+    if (m_foto) {
+        const QString name = m_foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : m_foto->nombre;
+        m_fotoNombre->setText(m_fotoNombre->fontMetrics().elidedText(name, Qt::ElideMiddle, 220));
+        m_fotoNombre->setToolTip(name);
+    } else {
+        // The stored photo is no file picked here.
+        m_fotoNombre->setText(QStringLiteral("Sin archivo"));
+        m_fotoNombre->setToolTip(QString());
+    }
+    const QImage image = m_foto && !m_foto->bytes.isEmpty() ? QImage::fromData(m_foto->bytes) : QImage();
+    if (!image.isNull())
+        m_preview->setImage(image);
+    else
+        m_preview->setStoredName(m_fotoGuardada);
+}
+
+void EditarProductoScreen::showCatalogo()
+{
+    const bool publicado = m_catalogo.publicado;
+    const QColor color = style_roles::color(publicado ? style_roles::Tone::Success : style_roles::Tone::Warning);
+    m_catalogoIcon->setPixmap(
+        material_icons::icon(publicado ? QStringLiteral("public") : QStringLiteral("public_off"), color, 28)
+            .pixmap(28, 28));
+    m_catalogoTitle->setText(publicado ? QStringLiteral("Producto publicado en catalogo")
+                                       : QStringLiteral("Producto no publicado en catalogo"));
+    m_catalogoCount->setText(
+        QString::number(asDynamicList(m_imagenes.lista).size()) + QStringLiteral("/5 imagenes de catalogo"));
+}
+
+void EditarProductoScreen::refreshDialog()
+{
+    showCatalogo();
+    if (m_dialog)
+        m_dialog->setImagenes(m_imagenes);
+}
+
+// ---- The catalogue -------------------------------------------------------------
+
+void EditarProductoScreen::abrirCatalogo()
+{
+    if (m_dialog)
+        return m_dialog->raise();
+    ProductoCatalogoDialog::Actions actions;
+    actions.cambiado = [this](const CatalogoValores &valores) {
+        m_catalogo = valores;
+        showCatalogo();
+    };
+    actions.subir = [this](QWidget *anchor) {
+        QPointer<EditarProductoScreen> self(this);
+        elegirFuente(anchor, *m_picker, [self](PickSource source) {
+            if (self)
+                self->subirImagenCatalogo(source);
+        });
+    };
+    actions.eliminar = [this](qint64 id) { eliminarImagenCatalogo(id); };
+    auto *dialog = new ProductoCatalogoDialog(m_catalogo, m_baseUrl, std::move(actions), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this] { showCatalogo(); });
+    dialog->setImagenes(m_imagenes);
+    dialog->open();
+}
+
+void EditarProductoScreen::subirImagenCatalogo(PickSource source)
+{
+    if (asDynamicList(m_imagenes.lista).size() >= static_cast<size_t>(editar_producto::maxImagenes)
+        || m_imagenes.subiendo)
+        return;
+    m_imagenes.subiendo = true;
+    refreshDialog();
+    const auto done = [this] {
+        m_imagenes.subiendo = false;
+        refreshDialog();
+    };
+    launchGuarded(this, tomarImagen(m_picker, source), [this, done](Outcome<std::optional<ImageData>> picked) {
+        if (!picked.ok()) {
+            failure_report::toastPrefixed(this, QStringLiteral("Error subiendo imagen: "), picked.error());
+            return done();
+        }
+        if (!picked.get())
+            return done(); // cancelled
+        const ImageData &image = *picked.get();
+        if (const auto problem = fotoProblem(image.bytes)) {
+            ToastService::show(this, QStringLiteral("Error subiendo imagen: ") + *problem, ToastKind::Error);
+            return done();
+        }
+        MultipartForm form;
+        form.addFile(QStringLiteral("imagenes[]"),
+            image.fileName.isEmpty() ? QStringLiteral("imagen.webp") : image.fileName, image.bytes,
+            image.contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : image.contentType);
+        launchGuarded(this, sendImagen(m_service, m_id, std::move(form)), [this, done](Outcome<Json> sent) {
+            if (sent.ok()) {
+                // A reply without the list says nothing of the pictures:
+                // the list shown stays.
+                if (sent.get().is_array())
+                    m_imagenes.lista = sent.get();
+                ToastService::show(this, QStringLiteral("Imagen de catalogo subida"), ToastKind::Success);
+            } else {
+                const auto told = write_outcome::tell(sent.error(), imagenWords,
+                    QStringLiteral("Error subiendo imagen: "), QStringLiteral("no se pudo subir la imagen."));
+                ToastService::show(this, told.text, ToastKind::Error);
+            }
+            done();
+        });
+    });
+}
+
+void EditarProductoScreen::eliminarImagenCatalogo(qint64 id)
+{
+    if (m_imagenes.borrando || m_preguntando)
+        return;
+    m_preguntando = true;
+    QWidget *over = m_dialog ? static_cast<QWidget *>(m_dialog) : this;
+    ConfirmTexts texts { QStringLiteral("Eliminar imagen"),
+        QStringLiteral("Esta imagen se quitara del catalogo publico."), QStringLiteral("Eliminar"),
+        QStringLiteral("Cancelar"), true };
+    launchGuarded(this, confirm(over, texts), [this, id](Outcome<bool> answer) {
+        m_preguntando = false;
+        if (!answer.ok() || !answer.get() || m_imagenes.borrando)
+            return;
+        m_imagenes.borrando = id;
+        refreshDialog();
+        launchGuarded(this, sendBorrarImagen(m_service, m_id, id), [this, id](Outcome<void> sent) {
+            if (sent.ok()) {
+                m_imagenes.lista = editar_producto::sinImagen(m_imagenes.lista, id);
+                ToastService::show(this, QStringLiteral("Imagen eliminada"), ToastKind::Success);
+            } else {
+                const auto told = write_outcome::tell(sent.error(), borrarImagenWords,
+                    QStringLiteral("Error eliminando imagen: "), QStringLiteral("no se pudo eliminar la imagen."));
+                ToastService::show(this, told.text, ToastKind::Error);
+            }
+            m_imagenes.borrando.reset();
+            refreshDialog();
+        });
+    });
+}
+
+// ---- Saving --------------------------------------------------------------------
+
+ProductoCampos EditarProductoScreen::campos() const
+{
+    ProductoCampos c;
+    c.nombre = m_nombre->text();
+    c.descripcion = m_descripcion->toPlainText();
+    c.codigoBarra = m_codigo->text();
+    c.precioCompra = m_precioCompra->text();
+    c.precio = m_precio->text();
+    c.precioMayorista = m_mayorista->text();
+    c.existencias = m_existencias->text();
+    c.comision = m_comision->text();
+    c.catalogoSlug = m_catalogo.slug;
+    c.descripcionCatalogo = m_catalogo.descripcion;
+    c.precioCatalogo = m_catalogo.precio;
+    c.tipo = m_tipoActual;
+    c.acumulaPuntos = m_acumula->isChecked();
+    c.sinLimite = m_sinLimite->isChecked();
+    c.producible = m_producible->isChecked();
+    c.publicadoCatalogo = m_catalogo.publicado;
+    c.mostrarPrecioCatalogo = m_catalogo.mostrarPrecio;
+    c.mostrarStockCatalogo = m_catalogo.mostrarStock;
+    c.catalogoDestacado = m_catalogo.destacado;
+    c.foto = m_foto;
+    return c;
+}
+
+QString EditarProductoScreen::snapshot() const
+{
+    const ProductoCampos c = campos();
+    QStringList parts { c.nombre, c.descripcion, c.codigoBarra, c.precioCompra, c.precio, c.precioMayorista, c.comision,
+        c.catalogoSlug, c.descripcionCatalogo, c.precioCatalogo, c.tipo, idTexto(m_state.categoriaId),
+        idTexto(m_state.marcaId), idTexto(m_state.impuestoId), idTexto(m_state.unidadId), idTexto(m_state.proveedorId),
+        c.foto ? c.foto->nombre + QString::number(c.foto->bytes.size()) : QString() };
+    for (bool on : { c.acumulaPuntos, c.producible, c.publicadoCatalogo, c.mostrarPrecioCatalogo,
+             c.mostrarStockCatalogo, c.catalogoDestacado })
+        parts << (on ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const RecetaRow &row : m_state.receta)
+        parts << (row.ingredienteId ? QString::number(*row.ingredienteId) : QString()) + QLatin1Char('=')
+                + QString::number(row.cantidad);
+    for (const AtributoRow &row : m_state.filasAtributos)
+        parts << (row.atributoId ? QString::number(*row.atributoId) : QString()) + QLatin1Char('=') + row.nombre
+                + QLatin1Char('=') + row.valor;
+    return parts.join(QChar(0x1f));
+}
+
+void EditarProductoScreen::save()
+{
+    // A form whose product could not be read is no product to send.
+    if (!m_loaded || m_form->isSubmitting())
+        return;
+    const ProductoCampos c = campos();
+    if (!m_form->validate(editar_producto::fieldProblems(c)).isEmpty())
+        return;
+    const auto problem = editar_producto::saveProblem(c, m_state);
+    redraw(); // the availability pass may have named a row's ingredient anew
+    if (problem)
+        return ToastService::show(this, *problem, ToastKind::Error);
+    editar_producto::Formulario request = editar_producto::formulario(c, m_state);
+    if (request.problem)
+        return ToastService::show(this, *request.problem, ToastKind::Error);
+    m_form->submit(sendUpdate(m_service, m_id, std::move(request.form)), [this](Outcome<Json> outcome) {
+        if (!outcome.ok()) {
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this,
+                    write_outcome::refusedText(outcome.error(), QStringLiteral("Error al actualizar producto")),
+                    ToastKind::Error);
+            return;
+        }
+        ToastService::show(this, QStringLiteral("Producto actualizado"), ToastKind::Success);
+        m_clean = snapshot();
+        m_form->markClean();
+        m_nav.replace(QStringLiteral("/productos"));
+    });
+}
