@@ -85,13 +85,20 @@ QCoro::Task<Json> InventarioOperativoService::ajustarStock(
 
 Json ItemOperativo::cantidadJson(const QString &typed)
 {
+    return cantidadLeida(typed).value_or(Json(0));
+}
+
+std::optional<Json> ItemOperativo::cantidadLeida(const QString &typed)
+{
     QString text = typed.trimmed();
+    if (text.isEmpty())
+        return Json(0);
     if (const std::optional<qint64> whole = parseIntText(text))
-        return *whole;
+        return Json(*whole);
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     if (const std::optional<double> real = parseDoubleText(text))
-        return *real;
-    return 0;
+        return Json(*real);
+    return std::nullopt;
 }
 
 Json ItemOperativo::toJson() const

@@ -57,4 +57,6 @@ struct ItemOperativo {
     Json toJson() const;
     // A typed quantity as a JSON number by the rule above.
     static Json cantidadJson(const QString &typed);
+    // The same, none for a text that is not a number (blank reads 0).
+    static std::optional<Json> cantidadLeida(const QString &typed);
 };

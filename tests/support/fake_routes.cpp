@@ -16,6 +16,7 @@ const FakeRouteTable &domainRoutes()
 void installDomainRoutes(FakeRouteTable &routes)
 {
     // One line per domain.
+    installSupplyRoutes(routes);
     installSalesRoutes(routes);
     installCustomerRoutes(routes);
     installProductFormRoutes(routes);

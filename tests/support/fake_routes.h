@@ -51,6 +51,8 @@ void installCustomerRoutes(FakeRouteTable &routes);
 void installProductRoutes(FakeRouteTable &routes);
 void installProductFormRoutes(FakeRouteTable &routes);
 void installStockRoutes(FakeRouteTable &routes);
+// Supplies and the operative inventory.
+void installSupplyRoutes(FakeRouteTable &routes);
 void installIngredientRoutes(FakeRouteTable &routes);
 void installPurchaseRoutes(FakeRouteTable &routes);
 void installCashRoutes(FakeRouteTable &routes);

@@ -1143,22 +1143,6 @@ void installReturnEndpoints(FakeRouteTable &routes)
 
 void installSupplyEndpoints(FakeRouteTable &routes)
 {
-    // The supplies list: the generic page, each record also under the key
-    // the point of sale reads its id from ("id_insumo").
-    routes.add("GET", R"(api/insumos)", [](const Request &request, const std::smatch &, Store &store) {
-        const QString busqueda
-            = QString::fromStdString(query(request, "busqueda").value_or(std::string())).trimmed().toCaseFolded();
-        std::vector<Json> supplies;
-        for (Json supply : store.list("insumos")) {
-            if (!QString::fromStdString(text(field(supply, "nombre"))).toCaseFolded().contains(busqueda))
-                continue;
-            if (!supply.contains("id_insumo"))
-                supply["id_insumo"] = supply["id"];
-            supplies.push_back(std::move(supply));
-        }
-        return std::optional(ok(page(supplies, request, 15)));
-    });
-
     routes.add("POST", R"(api/insumos/registrar-uso)", [](const Request &request, const std::smatch &, Store &store) {
         const auto fields = store.fields(request);
         const auto ventaId = fields ? idOf(field(*fields, "id_venta")) : std::nullopt;

@@ -1,6 +1,5 @@
 // The fake backend's stock endpoints: ingredients with their per-branch rows,
-// movements, adjustments, transfers and production; the operative
-// inventory; transfer batches by lot code; the damaged-stock quarantine with
+// movements, adjustments, transfers and production; transfer batches by lot code; the damaged-stock quarantine with
 // its resolution and report; and the item searches of the stock forms.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
@@ -48,66 +47,6 @@ Json itemSearch(Store &store, const std::string &resource, const Request &reques
         out.push_back(std::move(found));
     }
     return out;
-}
-
-std::optional<Reply> adjust(Json &record, const char *stockKey, const Json &body)
-{
-    const std::string tipo = text(field(body, "tipo"));
-    const double cantidad = num(field(body, "cantidad"));
-    if (tipo != "entrada" && tipo != "salida")
-        return invalid("tipo", "El tipo debe ser entrada o salida.");
-    if (cantidad <= 0)
-        return invalid("cantidad", "La cantidad debe ser mayor que cero.");
-    const double current = num(field(record, stockKey));
-    if (tipo == "salida" && cantidad > current)
-        return invalid("cantidad", "Stock insuficiente.");
-    record[stockKey] = round2(tipo == "entrada" ? current + cantidad : current - cantidad);
-    record["updated_at"] = Store::now();
-    return std::nullopt;
-}
-
-void recordMovement(Store &store, const char *resource, const char *idKey, long long id, const Json &body)
-{
-    Json movement = body;
-    movement[idKey] = id;
-    store.insert(resource, std::move(movement));
-}
-
-std::vector<Json> movementsOf(Store &store, const char *resource, const char *idKey, long long id)
-{
-    std::vector<Json> out;
-    for (const Json &m : store.list(resource)) {
-        if (idOf(field(m, idKey)) == id)
-            out.push_back(m);
-    }
-    return out;
-}
-
-void installOperativeRoutes(FakeRouteTable &routes)
-{
-    routes.add("GET", R"(api/inventario-operativo/foraneas)", [](const Request &, const std::smatch &, Store &store) {
-        return std::optional(ok(Json { { "categorias", store.list("categorias-operativas") },
-            { "proveedores", store.list("proveedores") }, { "sucursales", store.list("sucursales") } }));
-    });
-    routes.add("GET", R"(api/inventario-operativo/(\d+)/movimientos)",
-        [](const Request &, const std::smatch &m, Store &store) {
-            Json list = Json::array();
-            for (Json &movement : movementsOf(store, "inventario-operativo-movimientos", "item_id", std::stoll(m[1])))
-                list.push_back(std::move(movement));
-            return std::optional(ok(list));
-        });
-    routes.add("POST", R"(api/inventario-operativo/(\d+)/ajustar-stock)",
-        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
-            const long long id = std::stoll(m[1]);
-            Json *item = store.find("inventario-operativo", id);
-            if (!item)
-                return failure(404, "Item no encontrado.");
-            const Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = adjust(*item, "cantidad_actual", body))
-                return refused;
-            recordMovement(store, "inventario-operativo-movimientos", "item_id", id, body);
-            return ok(Json { { "message", "Stock ajustado correctamente." } });
-        });
 }
 
 // A stored batch as the list shows it: its branches by name.
@@ -387,7 +326,6 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
 void installStockRoutes(FakeRouteTable &routes)
 {
     installIngredientRoutes(routes);
-    installOperativeRoutes(routes);
     installTransferRoutes(routes);
     installDamagedStockRoutes(routes);
 }

@@ -1,9 +1,13 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "screens/damaged_stock/crear_damaged_stock_screen.h"
 #include "screens/damaged_stock/damaged_stock_screen.h"
 #include "screens/damaged_stock/resolver_damaged_stock_screen.h"
+#include "screens/insumos/insumos_screens.h"
+#include "screens/inventario_operativo/inventario_operativo_screen.h"
 #include "services/damaged_stock_service.h"
+#include "services/inventario_operativo_service.h"
 
 namespace {
 
@@ -18,11 +22,13 @@ namespace route_modules {
 
 void inventario(RouteTable &t, const RouteServices &services)
 {
-    t.add("/inventario-operativo", perm("inventario_operativo.ver"));
+    t.add("/inventario-operativo", perm("inventario_operativo.ver"))
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new InventarioOperativoScreen(
+                std::make_shared<InventarioOperativoService>(context.client()), context.session);
+        });
     ingredientes(t, services);
-    t.add("/insumos", perm("insumos.ver"));
-    t.add("/insumos/nuevo", perm("insumos.crear"));
-    t.add("/insumos/editar/:id", perm("insumos.editar"));
+    module_routes::add<InsumosServicios, insumosModulo, InsumosScreen, CrearInsumoScreen, EditarInsumoScreen>(t);
     t.add("/damaged-stock", perm("damaged_stock.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
         return new DamagedStockScreen(damagedOf(context), context.session, context.navigator());
     });

@@ -54,6 +54,9 @@ struct ModuleField {
     QStringList choices = {};
     // The entry of `choices` the create form starts at (none when empty).
     QString startChoice = {};
+    // A choice filled from the lookups: the create form takes its first
+    // entry when the lookups come and nothing is chosen yet.
+    bool firstByDefault = false;
     // A choice whose entries come from the lookups the form reads when it
     // opens (ModuleCalls::lookups) rather than from `choices`.
     std::function<QList<ModuleChoice>(const Json &lookups)> options = {};
@@ -183,6 +186,12 @@ struct ModuleListLook {
     // them or, with the button on, in a "Más opciones" section (FiltersPanel);
     // off: everything in the closed "Filtros" card.
     bool narrowOptions = true;
+    // After deleting the only row of a page past the first, the page before
+    // it loads (rather than the same, now empty, page).
+    bool stepBackWhenEmptied = false;
+    // When set, a user without the edit permission still sees "Editar",
+    // greyed, with this text as its tooltip (else it is not offered).
+    QString editLocked = {};
 };
 
 struct ModuleFormLook {

@@ -266,11 +266,18 @@ ModuleListScreen::ModuleListScreen(
             .text = m.texts.viewText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
             .role = RowRole::Open });
-    if (m.list.rowActions && m.calls.update && holds(session, m.permissions.editar))
-        actions.append({ .icon = QStringLiteral("edit"),
+    const bool mayEdit = holds(session, m.permissions.editar);
+    if (m.list.rowActions && m.calls.update && (mayEdit || !m.list.editLocked.isEmpty())) {
+        RowAction edit { .icon = QStringLiteral("edit"),
             .text = m.texts.editText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.editPath(id)); }),
-            .role = view ? RowRole::Other : RowRole::Open });
+            .role = view || !mayEdit ? RowRole::Other : RowRole::Open };
+        if (!mayEdit) {
+            edit.offered = [](const Json &) { return false; };
+            edit.notOffered = [locked = m.list.editLocked](const Json &) { return locked; };
+        }
+        actions.append(std::move(edit));
+    }
     if (m.list.rowActions && m.calls.remove && holds(session, m.permissions.eliminar))
         actions.append({ .icon = QStringLiteral("delete"),
             .text = m.texts.deleteText,
@@ -310,9 +317,12 @@ QCoro::Task<void> ModuleListScreen::eliminar(qint64 id)
     texts.deleted = t.deleted;
     texts.refusedPrefix = t.deleteFailure;
     // After a deletion, or one whose outcome is unknown, the list shows what the backend holds.
+    // The page to show afterwards is judged by what the page held when asked.
+    const int page = m_list->state().page();
+    const bool stepBack = m_module->list.stepBackWhenEmptied && page > 1 && m_list->state().rows().size() <= 1;
     QCoro::Task<void> asked = confirmAndDelete(
         this, std::move(texts), [remove = m_module->calls.remove, id] { return remove(id); },
-        [this] { m_list->reload(); });
+        [this, page, stepBack] { m_list->load(stepBack ? page - 1 : page); });
     return launchGuarded(this, std::move(asked), [this](Outcome<void>) { m_deleting = false; });
 }
 
@@ -380,6 +390,8 @@ void ModuleFormScreen::fillChoices(const Json &lookups)
         for (const ModuleChoice &choice : spec.options(lookups))
             combo->addItem(choice.label, choice.value);
         combo->setCurrentIndex(chosen.isNull() ? -1 : combo->findData(chosen.toString()));
+        if (combo->currentIndex() < 0 && chosen.isNull() && spec.firstByDefault && !isEdit() && combo->count() > 0)
+            combo->setCurrentIndex(0);
     }
 }
 
