@@ -33,6 +33,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installBranchRoutes(routes);
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
+    installComboRoutes(routes);
 }
 
 const FakeRouteTable &publicRoutes()

@@ -65,5 +65,7 @@ void installAdminRoutes(FakeRouteTable &routes);
 void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);
 void installKitchenRoutes(FakeRouteTable &routes);
+// Combos and the product attributes with their report.
+void installComboRoutes(FakeRouteTable &routes);
 // Self-registration: e-mail and phone verification, the new company.
 void installOnboardingRoutes(FakeRouteTable &routes);

@@ -103,11 +103,7 @@ void installReportRoutes(FakeRouteTable &routes)
             }
             return std::optional(FakeBackend::json(200, Json { { "data", data } }));
         });
-    routes.add(
-        "POST", R"(api/reportes/ventas-atributos)", [](const Request &request, const std::smatch &, Store &store) {
-            const Json filtros = store.fields(request).value_or(Json::object());
-            return std::optional(FakeBackend::json(200, Json { { "filtros", filtros }, { "data", Json::array() } }));
-        });
+    // The sales by attribute are answered with the attributes (routes_combos.cpp).
 
     routes.add("GET", R"(api/dashboard/resumen)", [](const Request &request, const std::smatch &, Store &store) {
         const auto ventas = inRange(store, "ventas", request);
