@@ -16,14 +16,14 @@ using namespace pdf;
 
 namespace {
 
-QString textAt(const Json &object, std::string_view key)
+QString fieldText(const Json &object, std::string_view key)
 {
     return readString(valueAt(object, key));
 }
 
 // The product's description; the billable item's only when the product (or
 // its description) is missing. An empty product description stays empty.
-QString descripcionLinea(const Json &detalle)
+QString descripcionCotizada(const Json &detalle)
 {
     const Json &producto = valueAt(detalle, "producto");
     if (producto.is_object() && isPresent(producto, "descripcion"))
@@ -43,7 +43,7 @@ QString pick(const Json &value)
     if (value.is_object()) {
         for (const char *key : { "name", "nombre", "direccion" }) {
             if (isPresent(value, key)) {
-                const QString t = textAt(value, key);
+                const QString t = fieldText(value, key);
                 if (!t.isEmpty())
                     return t;
             }
@@ -120,7 +120,7 @@ QString cotizacionDireccionCliente(const Json &cliente)
                 return line.trimmed();
         }
     }
-    return textAt(cliente, "direccion").trimmed();
+    return fieldText(cliente, "direccion").trimmed();
 }
 
 RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
@@ -141,7 +141,7 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const auto fmt = [](double amount) { return venta_doc::moneyFmt(amount); };
     const auto money = [&](double amount) { return moneda.simbolo + u' ' + fmt(amount); };
 
-    const bool esFactura = textAt(venta, "tipo_documento") == QStringLiteral("Factura");
+    const bool esFactura = fieldText(venta, "tipo_documento") == QStringLiteral("Factura");
     const auto activo = [](const Json &a) { return venta_doc::isImpuestoActivo(a); };
 
     const QList<Json> lineas = carta::lineasImpresas(venta);
@@ -154,15 +154,15 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const double subtotal = totals.subtotal * factor;
     const double isv = esFactura ? totals.isv * factor : 0.0;
     const double total = totals.total * factor;
-    const QString nota = textAt(venta, "notas").trimmed();
+    const QString nota = fieldText(venta, "notas").trimmed();
 
     // --- Header -----------------------------------------------------------
     QList<Block> left;
     if (c.logo && !c.logo->isNull())
         left << image(*c.logo, 120, 0, Align::Left, false) << spacer(2);
-    if (const QString razon = textAt(empresa, "razon_social"); !razon.isEmpty())
+    if (const QString razon = fieldText(empresa, "razon_social"); !razon.isEmpty())
         left << text(razon, base.bolded());
-    if (const QString rtn = textAt(empresa, "rtn"); !rtn.isEmpty())
+    if (const QString rtn = fieldText(empresa, "rtn"); !rtn.isEmpty())
         left << text(QStringLiteral("RTN: ") + rtn, s10);
     const Json &cliente = valueAt(venta, "cliente");
     left << carta::sucursalLines(venta, c.posTemplate, st)
@@ -194,7 +194,7 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
         QList<Block> producto { text(venta_doc::getNombreDetalle(d), cell) };
         if (c.showDescripcion) {
-            const QString desc = descripcionLinea(d);
+            const QString desc = descripcionCotizada(d);
             if (!desc.isEmpty())
                 producto << spacer(2) << text(desc, small);
         }

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::optional<QString> text(const Json &json, const char *key)
+std::optional<QString> clienteText(const Json &json, const char *key)
 {
     return readStrictText(valueAt(json, key), QStringLiteral("Cliente.") + QLatin1String(key));
 }
@@ -34,20 +34,20 @@ Cliente Cliente::fromJson(const Json &json)
         throw FormatFailure(QStringLiteral("Cliente: \"id\" is not a whole number: ")
             + (id.is_null() ? QStringLiteral("null") : jsonToText(id)));
     c.id = *parsedId;
-    const std::optional<QString> nombre = text(json, "nombre");
+    const std::optional<QString> nombre = clienteText(json, "nombre");
     if (!nombre)
         throw TypeFailure(QStringLiteral("Cliente.nombre: expected a string, got null"));
     c.nombre = *nombre;
-    c.dni = text(json, "dni");
-    c.tipoDni = text(json, "tipo_dni");
-    c.email = text(json, "email");
-    c.telefono = text(json, "telefono");
-    c.rtn = text(json, "rtn");
+    c.dni = clienteText(json, "dni");
+    c.tipoDni = clienteText(json, "tipo_dni");
+    c.email = clienteText(json, "email");
+    c.telefono = clienteText(json, "telefono");
+    c.rtn = clienteText(json, "rtn");
     c.puntos = parseDoubleNullable(valueAt(json, "puntos"));
     c.credito = parseDoubleNullable(valueAt(json, "credito"));
     c.saldo = parseDoubleNullable(valueAt(json, "saldo"));
-    c.foto = text(json, "foto");
-    c.tipoCliente = text(json, "tipo_cliente");
+    c.foto = clienteText(json, "foto");
+    c.tipoCliente = clienteText(json, "tipo_cliente");
     c.mayorista = parseBool(valueAt(json, "mayorista"));
     return c;
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // A text member: a string or absent; another type fails naming the key.
-std::optional<QString> text(const Json &json, const char *key)
+std::optional<QString> empresaText(const Json &json, const char *key)
 {
     return readStrictText(valueAt(json, key), QString::fromLatin1(key));
 }
@@ -23,20 +23,20 @@ Empresa Empresa::fromJson(const Json &json)
     requireObject(json, u"Empresa");
     Empresa e;
     e.id = readInt(valueAt(json, "id"));
-    e.razonSocial = text(json, "razon_social");
-    e.nombreComercial = text(json, "nombre_comercial");
-    e.direccion = text(json, "direccion");
-    e.telefono = text(json, "telefono");
-    e.email = text(json, "email");
-    e.rtn = text(json, "rtn");
-    e.sitioWeb = text(json, "sitio_web");
-    e.logo = text(json, "logo");
-    e.logoLight = text(json, "logo_light");
-    e.logoTicket = text(json, "logo_ticket");
-    e.representanteLegal = text(json, "representante_legal");
-    e.actividadEconomica = text(json, "actividad_economica");
+    e.razonSocial = empresaText(json, "razon_social");
+    e.nombreComercial = empresaText(json, "nombre_comercial");
+    e.direccion = empresaText(json, "direccion");
+    e.telefono = empresaText(json, "telefono");
+    e.email = empresaText(json, "email");
+    e.rtn = empresaText(json, "rtn");
+    e.sitioWeb = empresaText(json, "sitio_web");
+    e.logo = empresaText(json, "logo");
+    e.logoLight = empresaText(json, "logo_light");
+    e.logoTicket = empresaText(json, "logo_ticket");
+    e.representanteLegal = empresaText(json, "representante_legal");
+    e.actividadEconomica = empresaText(json, "actividad_economica");
     e.rarerazoEnabled = flag(json, "rarerazo_enabled");
-    e.rarerazoApiKey = text(json, "rarerazo_api_key");
+    e.rarerazoApiKey = empresaText(json, "rarerazo_api_key");
     e.propinasHabilitadas = flag(json, "propinas_habilitadas");
     e.propinasModoPago = readText(valueAt(json, "propinas_modo_pago"));
     e.ventaRapida = flag(json, "venta_rapida");

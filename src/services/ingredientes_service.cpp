@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString invalidReply = QStringLiteral("Respuesta invalida del servidor");
+const QString invalidIngredientReply = QStringLiteral("Respuesta invalida del servidor");
 
 QString ingredientePath(qint64 id)
 {
@@ -95,7 +95,7 @@ QCoro::Task<Json> IngredientesService::obtenerMovimientosIngrediente(qint64 id)
 {
     const ApiResponse reply = co_await m_client->get(ingredientePath(id) + QStringLiteral("/movimientos"));
     if (!reply.body.is_object())
-        throw PlainError(invalidReply);
+        throw PlainError(invalidIngredientReply);
     co_return reply.body;
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<Json> IngredientesService::ajustarStockIngrediente(
         body["detalle"] = toStd(detalle);
     const ApiResponse reply = co_await m_client->post(ingredientePath(id) + QStringLiteral("/ajustar-stock"), body);
     if (!reply.body.is_object())
-        throw PlainError(invalidReply);
+        throw PlainError(invalidIngredientReply);
     co_return reply.body;
 }
 

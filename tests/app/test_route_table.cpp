@@ -668,7 +668,7 @@ namespace {
 // The program's table on a router the way the launch sets it up: the
 // run-wide objects the builders take, a fake backend behind the pages'
 // clients, and a shell that records what it frames.
-struct Program {
+struct RouteProgram {
     FakeBackend backend;
     Testbed bed;
     ThemeNotifier theme { bed.prefs };
@@ -677,7 +677,7 @@ struct Program {
     std::unique_ptr<Router> router;
     QStringList framed; // the patterns of the pages put inside the shell
 
-    Program()
+    RouteProgram()
     {
         backend.start();
         backend.seedDemo();
@@ -734,7 +734,7 @@ void RouteTableTest::reachesTheBuilderOfEachRegisteredPage()
     QFETCH(QString, location);
     QFETCH(PageCheck, isThePage);
     QFETCH(bool, inShell);
-    Program program;
+    RouteProgram program;
     program.signIn({ "ventas.ver" });
     runTask(program.router->go(location));
     QCOMPARE(program.router->currentLocation(), location);
@@ -752,7 +752,7 @@ void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
     for (const Expected &e : expectations())
         everyName << e.names;
     everyName.removeDuplicates();
-    Program program;
+    RouteProgram program;
     program.signIn(everyName, QStringLiteral("Admin"));
     QStringList tooWide;
     int opened = 0;
@@ -775,7 +775,7 @@ void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
 
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
 {
-    Program program;
+    RouteProgram program;
     program.signIn({ "usuarios.editar" });
 
     runTask(program.router->go("/usuarios/editar/8"));

@@ -66,7 +66,7 @@ std::string signInReply(const std::string &token = "tok-1")
     return body.dump();
 }
 
-FakeBackend::ScriptedReply reply(int status, std::string body, bool drop = false)
+FakeBackend::ScriptedReply scriptedReply(int status, std::string body, bool drop = false)
 {
     FakeBackend::ScriptedReply r;
     r.status = status;
@@ -138,8 +138,8 @@ struct Harness {
 
     bool signIn()
     {
-        backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
-        backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+        backend.scriptOnce("POST", "/api/login", scriptedReply(200, signInReply()));
+        backend.scriptOnce("GET", "/api/auth/context", scriptedReply(200, R"({"tenant": {"super_tenant": false}})"));
         return failureText(auth->login(QStringLiteral("ana"), QStringLiteral("secreto"))).isEmpty();
     }
 };
@@ -212,8 +212,8 @@ void TestAuthService::sendsTheSignInExactlyAsTyped()
     Harness h;
     QVERIFY(h.started);
     h.prefs->setString(session_keys::tenantId, QStringLiteral(" Tenant_Acme "));
-    h.backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
-    h.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+    h.backend.scriptOnce("POST", "/api/login", scriptedReply(200, signInReply()));
+    h.backend.scriptOnce("GET", "/api/auth/context", scriptedReply(200, R"({"tenant": {"super_tenant": false}})"));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     QCOMPARE(failureText(h.auth->login(QStringLiteral("  ana "), QStringLiteral(" "))), QString());
@@ -304,8 +304,8 @@ void TestAuthService::setsTheOperatorFlagOnlyForBooleanTrue()
     Harness h;
     QVERIFY(h.started);
     h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
-    h.backend.scriptOnce("POST", "/api/login", reply(200, signInReply()));
-    h.backend.scriptOnce("GET", "/api/auth/context", reply(200, context.toStdString()));
+    h.backend.scriptOnce("POST", "/api/login", scriptedReply(200, signInReply()));
+    h.backend.scriptOnce("GET", "/api/auth/context", scriptedReply(200, context.toStdString()));
     // Listeners must hear of the sign-in with the final flag already set.
     std::optional<bool> flagSeenByListener;
     QObject::connect(h.auth.get(), &AuthService::sessionChanged, h.auth.get(),
@@ -351,7 +351,7 @@ void TestAuthService::rejectsASignInReplyWithoutTokenOrUser()
     Harness h;
     QVERIFY(h.started);
     h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
-    h.backend.scriptOnce("POST", "/api/login", reply(200, body.toStdString()));
+    h.backend.scriptOnce("POST", "/api/login", scriptedReply(200, body.toStdString()));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     const std::exception_ptr failure = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto")));
@@ -396,7 +396,7 @@ void TestAuthService::turnsARefusedSignInIntoItsText()
     Harness h;
     QVERIFY(h.started);
     h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
-    h.backend.scriptOnce("POST", "/api/login", reply(status, body.toStdString()));
+    h.backend.scriptOnce("POST", "/api/login", scriptedReply(status, body.toStdString()));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     const std::exception_ptr failure = failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("malo")));
@@ -414,7 +414,7 @@ void TestAuthService::namesTheHostWhenTheSignInGetsNoAnswer()
     Harness h;
     QVERIFY(h.started);
     // Kept for every attempt: the network layer may send a dropped request again.
-    h.backend.script("POST", "/api/login", reply(200, signInReply(), true));
+    h.backend.script("POST", "/api/login", scriptedReply(200, signInReply(), true));
 
     const std::optional<QString> message
         = messageOf<PlainError>(failureOf(h.auth->login(QStringLiteral("ana"), QStringLiteral("secreto"))));
@@ -430,7 +430,7 @@ void TestAuthService::restoresTheStoredSessionWithoutNotifying()
     QVERIFY(h.started);
     h.storeSession(QString::fromStdString(userRecord().dump()), false);
     h.prefs->setString(session_keys::tenantId, QStringLiteral(" Tenant_Acme "));
-    h.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": true}})"));
+    h.backend.scriptOnce("GET", "/api/auth/context", scriptedReply(200, R"({"tenant": {"super_tenant": true}})"));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     QCOMPARE(failureText(h.auth->init()), QString());
@@ -467,7 +467,7 @@ void TestAuthService::keepsTheStoredOperatorFlagWhenTheContextFails()
     h.storeSession(QString::fromStdString(userRecord().dump()), true);
     h.prefs->setString(session_keys::tenantId, QStringLiteral("acme"));
     // Kept for every attempt: the network layer may send a dropped request again.
-    h.backend.script("GET", "/api/auth/context", reply(status, R"({"message": "no"})", drop));
+    h.backend.script("GET", "/api/auth/context", scriptedReply(status, R"({"message": "no"})", drop));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     QCOMPARE(failureText(h.auth->init()), QString());
@@ -604,7 +604,7 @@ void TestAuthService::keepsASessionAcrossRunsInASettingsFile()
 
     Harness second(std::make_shared<SettingsPreferences>(file), secure);
     QVERIFY(second.started);
-    second.backend.scriptOnce("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+    second.backend.scriptOnce("GET", "/api/auth/context", scriptedReply(200, R"({"tenant": {"super_tenant": false}})"));
 
     QCOMPARE(failureText(second.auth->init()), QString());
 
@@ -640,13 +640,13 @@ void TestAuthService::dropsASignInThatEndsAfterItsLimit()
     const std::optional<QString> tokenBefore = h.secure->peek(session_keys::token);
     const std::optional<QString> userBefore = h.prefs->getString(session_keys::user);
 
-    FakeBackend::ScriptedReply late = reply(200, signInReply("tok-late"));
+    FakeBackend::ScriptedReply late = scriptedReply(200, signInReply("tok-late"));
     late.delay = std::chrono::milliseconds(loginDelay);
     h.backend.scriptOnce("POST", "/api/login", late);
-    FakeBackend::ScriptedReply context = reply(200, R"({"tenant": {"super_tenant": true}})");
+    FakeBackend::ScriptedReply context = scriptedReply(200, R"({"tenant": {"super_tenant": true}})");
     context.delay = std::chrono::milliseconds(contextDelay);
     h.backend.scriptOnce("GET", "/api/auth/context", context);
-    h.backend.script("POST", "/api/logout", reply(200, "{}"));
+    h.backend.script("POST", "/api/logout", scriptedReply(200, "{}"));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     QElapsedTimer t;
@@ -714,7 +714,7 @@ void TestAuthService::refusesStoredValuesThatWouldSplitAHeader()
     runTask(h.secure->write(session_keys::token, token));
     h.prefs->setString(session_keys::user, QString::fromStdString(userRecord().dump()));
     h.prefs->setString(session_keys::tenantId, tenant);
-    h.backend.script("GET", "/api/auth/context", reply(200, R"({"tenant": {"super_tenant": false}})"));
+    h.backend.script("GET", "/api/auth/context", scriptedReply(200, R"({"tenant": {"super_tenant": false}})"));
     QCOMPARE(failureText(h.auth->init()), QString());
 
     QCOMPARE(h.auth->isSignedIn(), signedIn);
@@ -747,7 +747,7 @@ void TestAuthService::signsOutWhateverTheBackendAnswers()
     h.prefs->setString(session_keys::tenantId, QStringLiteral(" Tenant_Acme "));
     QVERIFY(h.signIn());
     QVERIFY(h.auth->isSignedIn());
-    h.backend.script("POST", "/api/logout", reply(status, "{}", drop));
+    h.backend.script("POST", "/api/logout", scriptedReply(status, "{}", drop));
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);
 
     QCOMPARE(failureText(h.auth->logout()), QString());
@@ -773,7 +773,7 @@ void TestAuthService::signsOutAtOnceWhenTheBackendIsSilent()
     Harness h;
     QVERIFY(h.started);
     QVERIFY(h.signIn());
-    FakeBackend::ScriptedReply silent = reply(200, "{}");
+    FakeBackend::ScriptedReply silent = scriptedReply(200, "{}");
     silent.delay = std::chrono::milliseconds(3000);
     h.backend.script("POST", "/api/logout", silent);
     QSignalSpy changed(h.auth.get(), &AuthService::sessionChanged);

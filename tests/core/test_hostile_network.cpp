@@ -30,7 +30,7 @@ ClientSettings quickSettings(const QString &base)
     return s;
 }
 
-std::optional<HttpError> failure(QCoro::Task<ApiResponse> task)
+std::optional<HttpError> httpFailureOf(QCoro::Task<ApiResponse> task)
 {
     try {
         runTask(std::move(task));
@@ -161,7 +161,7 @@ private slots:
         if (method == "POST")
             request.body = Json { { "password", "clave" } };
 
-        const std::optional<HttpError> error = failure(client.send(request));
+        const std::optional<HttpError> error = httpFailureOf(client.send(request));
         if (followed) {
             QVERIFY2(!error, error ? qPrintable(error->printed()) : "");
             QCOMPARE(backend.requests().size(), 2);
@@ -201,7 +201,7 @@ private slots:
         });
         ApiClient client(quickSettings(backend.base()), true);
         const std::optional<HttpError> error
-            = failure(client.get(QStringLiteral("/paso/0"), {}, { { "Authorization", "Bearer secreto" } }));
+            = httpFailureOf(client.get(QStringLiteral("/paso/0"), {}, { { "Authorization", "Bearer secreto" } }));
         // The hops asked (a reading may go twice on a closing connection).
         QSet<QByteArray> asked;
         for (const auto &request : backend.requests()) {
@@ -382,7 +382,7 @@ private slots:
         QFETCH(bool, resetAfter);
         HostileServer backend(writeThenEnd(bytes, resetAfter));
         ApiClient client(quickSettings(backend.base()), true);
-        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/clientes")));
+        const std::optional<HttpError> error = httpFailureOf(client.get(QStringLiteral("/api/clientes")));
         QVERIFY2(error, "a partial or corrupted reply came back as a success");
         QVERIFY(error->kind() == HttpErrorKind::ConnectionError || error->kind() == HttpErrorKind::BadResponse);
         QVERIFY(!error->message().isEmpty());
@@ -398,7 +398,7 @@ private slots:
             HostileServer::reset(socket);
         });
         ApiClient client(quickSettings(backend.base()), true);
-        QVERIFY(failure(client.postLenient(QStringLiteral("/api/ventas/1/revertir"), Json::object())));
+        QVERIFY(httpFailureOf(client.postLenient(QStringLiteral("/api/ventas/1/revertir"), Json::object())));
     }
 
     void headerValuesWithLineBreaksAreNeverSent_data()
@@ -416,7 +416,8 @@ private slots:
         QFETCH(QByteArray, value);
         HostileServer backend(HostileServer::answer(HostileServer::reply(200, "{}")));
         ApiClient client(quickSettings(backend.base()), true);
-        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/x"), {}, { { name, value } }));
+        const std::optional<HttpError> error
+            = httpFailureOf(client.get(QStringLiteral("/api/x"), {}, { { name, value } }));
         QVERIFY(error);
         QVERIFY(error->message().startsWith(QStringLiteral("La solicitud lleva un encabezado no válido")));
         QCOMPARE(backend.requests().size(), 0);
@@ -458,7 +459,7 @@ private slots:
         ApiRequest request;
         request.path = QStringLiteral("/api/clientes");
         request.setHeader("Accept", "application/json");
-        const std::optional<HttpError> error = failure(client.send(request));
+        const std::optional<HttpError> error = httpFailureOf(client.send(request));
         QVERIFY2(error, "an unreadable reply came back as a success");
         QCOMPARE(error->kind(), HttpErrorKind::BadResponse);
         QCOMPARE(error->status(), std::optional<int>(200));
@@ -512,7 +513,7 @@ private slots:
         ApiClient client(settings, true);
         QElapsedTimer clock;
         clock.start();
-        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/x")));
+        const std::optional<HttpError> error = httpFailureOf(client.get(QStringLiteral("/api/x")));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::ReceiveTimeout);
         QCOMPARE(error->message(), QStringLiteral("La solicitud al servidor no terminó en 1.5 segundos."));
@@ -545,7 +546,7 @@ private slots:
         ClientSettings settings = quickSettings(backend.base());
         settings.maxReplyBytes = 1024 * 1024;
         ApiClient client(settings, true);
-        const std::optional<HttpError> error = failure(client.get(QStringLiteral("/api/x")));
+        const std::optional<HttpError> error = httpFailureOf(client.get(QStringLiteral("/api/x")));
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("La respuesta del servidor supera el tamaño máximo de 1 MB."));
 

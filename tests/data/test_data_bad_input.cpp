@@ -112,7 +112,7 @@ private:
     std::mt19937 m_rng;
 };
 
-const QString fallback = QStringLiteral("No se pudo completar la operacion.");
+const QString operationFallback = QStringLiteral("No se pudo completar la operacion.");
 
 std::exception_ptr httpFailure(int status, const Json &body, const QString &message)
 {
@@ -165,7 +165,7 @@ void exercise(const Json &value, int status, const QString &message)
     } catch (const TypeFailure &) {
     }
 
-    QVERIFY(!apiErrorMessage(httpFailure(status, value, message), fallback).isEmpty());
+    QVERIFY(!apiErrorMessage(httpFailure(status, value, message), operationFallback).isEmpty());
     (void)dumpJson(value);
     (void)jsonToText(value);
 

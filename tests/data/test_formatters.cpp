@@ -6,8 +6,6 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(Json)
-
 class TestFormatters : public QObject {
     Q_OBJECT
 

@@ -4,12 +4,9 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(Json)
-
 // Compares JSON values by their compact text, so key order counts too.
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(dumpJson(actual), dumpJson(expected))
 Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {

@@ -7,8 +7,6 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 class TestLenientMoney : public QObject {
     Q_OBJECT
 

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <memory>
 
-Q_DECLARE_METATYPE(Json)
-
 // Compares JSON values by their compact text, so key order counts too.
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(dumpJson(actual), dumpJson(expected))
 

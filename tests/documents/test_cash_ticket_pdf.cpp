@@ -23,7 +23,7 @@ ContarDineroResult count(const Pieces &pieces, double total)
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7));
 
-QStringList describe(const QList<TicketLine> &lines)
+QStringList describeTicket(const QList<TicketLine> &lines)
 {
     QStringList out;
     for (const TicketLine &l : lines) {
@@ -111,7 +111,7 @@ private slots:
         QFETCH(Pieces, pieces);
         QFETCH(double, total);
         QFETCH(QStringList, expected);
-        QCOMPARE(describe(buildConteoLines(count(pieces, total), user, kNow)), expected);
+        QCOMPARE(describeTicket(buildConteoLines(count(pieces, total), user, kNow)), expected);
     }
 
     void morningTimeReadsAm()

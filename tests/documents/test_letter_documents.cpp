@@ -56,7 +56,7 @@ void dump(const QByteArray &bytes, const char *name)
         file.write(bytes);
 }
 
-QByteArray factura(const FacturaCartaContent &content)
+QByteArray facturaPdf(const FacturaCartaContent &content)
 {
     const QByteArray bytes = renderFacturaCarta(content).bytes;
     dump(bytes, "factura_carta.pdf");
@@ -249,7 +249,7 @@ void TestLetterDocuments::presentsCurrencyNames()
 
 void TestLetterDocuments::invoicePrintsItsTextsInOrder()
 {
-    const QString text = plain(factura(facturaContent()));
+    const QString text = plain(facturaPdf(facturaContent()));
     EXPECT_IN_ORDER(text, "Comercial La Ceiba S. de R.L.", "RTN: 08019001234567", "Barrio El Centro, 3 calle",
         "Tel.: 2440-1122", "Sucursal: Sucursal Centro", "Avenida San Isidro", "Tel.: 2440-3344", "Datos del cliente",
         "Nombre: María López", "RTN: 05011990001122", "Teléfono: 9988-7766",
@@ -272,7 +272,7 @@ void TestLetterDocuments::invoicePrintsItsTextsInOrder()
 
 void TestLetterDocuments::invoiceIsOneLetterPageWithNotoSansEmbedded()
 {
-    const QByteArray pdf = factura(facturaContent());
+    const QByteArray pdf = facturaPdf(facturaContent());
     QCOMPARE(pdftest::pdfPageCount(pdf), 1);
     QCOMPARE(pdftest::pdfPageSizePt(pdf, 0), QSizeF(612, 792));
     const QList<pdftest::PdfFontInfo> fonts = pdftest::pdfFonts(pdf);
@@ -288,7 +288,7 @@ void TestLetterDocuments::receiptHasNoNumberTaxesOrFiscalBlock()
 {
     Json venta = letter_fixture::factura();
     venta["tipo_documento"] = "Recibo";
-    const QString text = plain(factura(facturaContent(venta)));
+    const QString text = plain(facturaPdf(facturaContent(venta)));
     QVERIFY(text.contains(QStringLiteral("RECIBO")));
     QVERIFY(!text.contains(QStringLiteral("FACTURA")));
     QVERIFY(!text.contains(QStringLiteral("001-001-01-00000042")));
@@ -301,7 +301,7 @@ void TestLetterDocuments::rangeJoinsAPrefixEndingInADashOnce()
 {
     Json venta = letter_fixture::factura();
     venta["cai"]["prefijo"] = "001-001-01-";
-    const QString text = plain(factura(facturaContent(venta)));
+    const QString text = plain(facturaPdf(facturaContent(venta)));
     QVERIFY(text.contains(QStringLiteral("001-001-01-00000001 a 001-001-01-00000500")));
     QVERIFY(!text.contains(QStringLiteral("--")));
 }
@@ -310,7 +310,7 @@ void TestLetterDocuments::templateOneLeavesOutTheBranch()
 {
     FacturaCartaContent content = facturaContent();
     content.posTemplate = 1;
-    const QString text = plain(factura(content));
+    const QString text = plain(facturaPdf(content));
     QVERIFY(!text.contains(QStringLiteral("Sucursal")));
     QVERIFY(!text.contains(QStringLiteral("Avenida San Isidro")));
     QVERIFY(!text.contains(QStringLiteral("2440-3344")));
@@ -321,7 +321,7 @@ void TestLetterDocuments::invoiceWithoutCodeColumnStartsWithProducto()
 {
     FacturaCartaContent content = facturaContent();
     content.showCodigo = false;
-    const QByteArray pdf = factura(content);
+    const QByteArray pdf = facturaPdf(content);
     const QString text = plain(pdf);
     QVERIFY(!text.contains(QStringLiteral("Código")));
     QVERIFY(!text.contains(QStringLiteral("CAM-01")));
@@ -374,7 +374,7 @@ void TestLetterDocuments::invoiceConvertsEveryAmount()
     if (!monedaJson.isEmpty())
         content.moneda = j(monedaJson.toStdString());
     content.tasaBase = tasaBase;
-    const QString text = plain(factura(content));
+    const QString text = plain(facturaPdf(content));
     const QString missing = missingInOrder(text, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // The stored amounts never leak through in another currency.
@@ -407,7 +407,7 @@ void TestLetterDocuments::invoicePaymentsShowChangeOnlyForCash()
     Json venta = ventaSimple(100);
     venta["pagos"] = Json::array(
         { Json { { "metodo", metodo.toStdString() }, { "monto", 100 }, { "monto_entregado", entregado } } });
-    const QString text = plain(factura(facturaContent(venta)));
+    const QString text = plain(facturaPdf(facturaContent(venta)));
     QVERIFY(text.contains(QStringLiteral("Pagos")));
     const QString missing = missingInOrder(text, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
@@ -417,7 +417,7 @@ void TestLetterDocuments::invoicePaymentsShowChangeOnlyForCash()
 
 void TestLetterDocuments::invoiceWithoutPaymentsHasNoPaymentsColumn()
 {
-    const QString text = plain(factura(facturaContent(ventaSimple(100))));
+    const QString text = plain(facturaPdf(facturaContent(ventaSimple(100))));
     QVERIFY(!text.contains(QStringLiteral("Pagos")));
     EXPECT_IN_ORDER(text, "Subtotal:", "L. 100.00", "Total:", "L. 100.00", "Total en letras:");
 }
@@ -427,7 +427,7 @@ void TestLetterDocuments::invoiceShippingLineGoesToTheTotals()
     Json venta = ventaSimple(100);
     venta["detalles"].push_back(
         Json { { "cantidad", 1 }, { "precio", 80 }, { "es_envio", true }, { "descripcion", "Envío a domicilio" } });
-    const QString text = plain(factura(facturaContent(venta)));
+    const QString text = plain(facturaPdf(facturaContent(venta)));
     QVERIFY(!text.contains(QStringLiteral("Envío a domicilio")));
     EXPECT_IN_ORDER(text, "Servicio", "Envío:", "L. 80.00", "Subtotal:", "L. 100.00", "Total:", "L. 180.00");
 }
@@ -467,7 +467,7 @@ void TestLetterDocuments::invoiceRowPricesFollowTheTaxMode()
     content.empresa["modo_isv"] = modoIsv.toStdString();
     content.preciosConIsv = conIsv;
     content.showCodigo = false;
-    const QString text = plain(factura(content));
+    const QString text = plain(facturaPdf(content));
     // Unit price and line total of the one row, before the totals box.
     EXPECT_IN_ORDER(text, "Camisa", "1", shown, shown, "Subtotal:");
 }
@@ -497,7 +497,7 @@ void TestLetterDocuments::normalPriceAndSavings()
         if (cotizacion)
             pdf = renderCotizacionCarta(cotizacionContent(venta)).bytes;
         else
-            pdf = factura(facturaContent(venta));
+            pdf = facturaPdf(facturaContent(venta));
         const QString text = plain(pdf);
         if (normalLine.isEmpty()) {
             QVERIFY(!text.contains(QStringLiteral("Precio normal")));
@@ -512,7 +512,7 @@ void TestLetterDocuments::invoiceWithoutLinesSaysSinProductos()
 {
     Json venta = ventaSimple(0);
     venta["detalles"] = Json::array();
-    const QString text = plain(factura(facturaContent(venta)));
+    const QString text = plain(facturaPdf(facturaContent(venta)));
     EXPECT_IN_ORDER(text, "Código", "Producto", "Cant", "Precio", "Total", "Sin productos", "Subtotal:", "L. 0.00");
 }
 
@@ -528,10 +528,10 @@ void TestLetterDocuments::invoiceDescriptionComesFromProductOnly()
             { "facturable", { { "nombre", "Mantenimiento" }, { "descripcion", "<p>Mensual</p>" } } } },
     });
     FacturaCartaContent content = facturaContent(venta);
-    const QString off = plain(factura(content));
+    const QString off = plain(facturaPdf(content));
     QVERIFY(!off.contains(QStringLiteral("Cerámica")));
     content.showDescripcion = true;
-    const QString on = plain(factura(content));
+    const QString on = plain(facturaPdf(content));
     EXPECT_IN_ORDER(on, "Taza", "Cerámica", "& asa", "Plato", "Mantenimiento", "Mensual");
     QVERIFY(!on.contains(QStringLiteral("del facturable")));
     QVERIFY(!on.contains(QStringLiteral("propia de la linea")));
@@ -545,7 +545,7 @@ void TestLetterDocuments::longInvoiceContinuesWithTheHeaderRepeated()
         detalles.push_back(linea(
             qPrintable(QStringLiteral("Artículo número %1").arg(i)), 1, 10, qPrintable(QStringLiteral("A%1").arg(i))));
     venta["detalles"] = detalles;
-    const QByteArray pdf = factura(facturaContent(venta));
+    const QByteArray pdf = facturaPdf(facturaContent(venta));
     const int pages = pdftest::pdfPageCount(pdf);
     QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
     for (int p = 0; p < pages; ++p)
@@ -766,7 +766,7 @@ void TestLetterDocuments::quotationTotalsFollowTheTaxMode()
     // The quotation asks for what the invoice of the same sale charges.
     FacturaCartaContent invoice = facturaContent(venta);
     invoice.empresa["modo_isv"] = modoIsv.toStdString();
-    EXPECT_IN_ORDER(plain(factura(invoice)), "Total:", total);
+    EXPECT_IN_ORDER(plain(facturaPdf(invoice)), "Total:", total);
 }
 
 void TestLetterDocuments::quotationLinesAndRows()

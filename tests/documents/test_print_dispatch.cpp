@@ -25,7 +25,7 @@ QList<SystemPrinter> printers(const QStringList &names, int defaultIndex = -1)
     return out;
 }
 
-EscPosPreviewLine line(const QString &text, int size = 0, bool compact = false)
+EscPosPreviewLine previewLine(const QString &text, int size = 0, bool compact = false)
 {
     EscPosPreviewLine l;
     l.text = text;
@@ -138,12 +138,12 @@ private slots:
         QTest::addColumn<EscPosLines>("lines");
         QTest::addColumn<double>("height");
         QTest::newRow("empty ticket gets the minimum") << EscPosLines {} << 72.0;
-        QTest::newRow("one of each kind") << EscPosLines { line("A", 1), line("b", 0, true), line("c") }
-                                          << 72.0; // 14 + 14 + 9.5 + 11 + 12 = 60.5, raised to 72
+        QTest::newRow("one of each kind") << EscPosLines { previewLine("A", 1), previewLine("b", 0, true),
+            previewLine("c") } << 72.0; // 14 + 14 + 9.5 + 11 + 12 = 60.5, raised to 72
         EscPosLines many;
         for (int i = 0; i < 6; ++i)
-            many << line("x");
-        many << line("grande", 1) << line("  ") << EscPosPreviewLine::blank();
+            many << previewLine("x");
+        many << previewLine("grande", 1) << previewLine("  ") << EscPosPreviewLine::blank();
         QTest::newRow("trailing blank lines not counted") << many << 14.0 + 6 * 11 + 14 + 12;
     }
     void previewHeightEstimate()
@@ -155,11 +155,12 @@ private slots:
 
     void trailingBlankLinesAreTrimmed()
     {
-        const EscPosLines lines { line("a"), line(""), line("b"), line("   "), EscPosPreviewLine::blank() };
+        const EscPosLines lines { previewLine("a"), previewLine(""), previewLine("b"), previewLine("   "),
+            EscPosPreviewLine::blank() };
         const EscPosLines trimmed = escpos_preview::trimTrailingEmptyPreviewLines(lines);
         QCOMPARE(trimmed.size(), 3);
         QCOMPARE(trimmed.last().text, QStringLiteral("b"));
-        QVERIFY(escpos_preview::trimTrailingEmptyPreviewLines({ line(" "), line("") }).isEmpty());
+        QVERIFY(escpos_preview::trimTrailingEmptyPreviewLines({ previewLine(" "), previewLine("") }).isEmpty());
     }
 
     void separatorsAreOnlyDashesAndEquals()
@@ -174,11 +175,11 @@ private slots:
     {
         EscPosLines sale;
         for (int i = 0; i < 30; ++i)
-            sale << line(QStringLiteral("Linea %1").arg(i));
-        sale << line(QString()) << line(QString());
-        EscPosLines kitchen { line(QStringLiteral("TICKET COCINA"), 1) };
+            sale << previewLine(QStringLiteral("Linea %1").arg(i));
+        sale << previewLine(QString()) << previewLine(QString());
+        EscPosLines kitchen { previewLine(QStringLiteral("TICKET COCINA"), 1) };
         kitchen.first().align = 1;
-        EscPosPreviewLine row = line(QStringLiteral("Total                              110.00"));
+        EscPosPreviewLine row = previewLine(QStringLiteral("Total                              110.00"));
         row.label = QStringLiteral("Total");
         row.value = QStringLiteral("110.00");
         sale.insert(1, row);

@@ -90,7 +90,7 @@ private:
     QList<int> m_fillers;
 };
 
-QByteArray sampleTicket()
+QByteArray transportTicket()
 {
     EscPosLines lines;
     EscPosPreviewLine title;
@@ -191,7 +191,7 @@ RawQueueCommand TestRawPrinterTransports::fakeLp(const QString &behaviour)
 void TestRawPrinterTransports::deliversTheWholeStreamOverTcp_data()
 {
     QTest::addColumn<QByteArray>("stream");
-    QTest::newRow("ticket") << sampleTicket();
+    QTest::newRow("ticket") << transportTicket();
     // Larger than the socket buffers: closing must wait for the data to drain.
     QByteArray big(3 * 1024 * 1024, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
@@ -215,7 +215,7 @@ void TestRawPrinterTransports::reportsARefusedConnectionAtOnce()
     QElapsedTimer clock;
     clock.start();
     try {
-        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), port, sampleTicket()));
+        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), port, transportTicket()));
         QFAIL("the connection should have been refused");
     } catch (const NetworkPrinterError &error) {
         QCOMPARE(error.socketError(), QAbstractSocket::ConnectionRefusedError);
@@ -265,7 +265,7 @@ void TestRawPrinterTransports::givesUpWhenThePrinterDoesNotAnswer()
     QElapsedTimer clock;
     clock.start();
     try {
-        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), sampleTicket(), 300ms));
+        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), transportTicket(), 300ms));
         QFAIL("the connection should have timed out");
     } catch (const NetworkPrinterError &error) {
         QCOMPARE(error.socketError(), QAbstractSocket::SocketTimeoutError);
@@ -289,7 +289,7 @@ void TestRawPrinterTransports::refusesAPortOutsideTheTcpRange()
 {
     QFETCH(int, port);
     try {
-        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), port, sampleTicket()));
+        runTask(sendEscPosBytesToNetworkPrinter(QStringLiteral("127.0.0.1"), port, transportTicket()));
         QFAIL("an invalid port should be refused");
     } catch (const NetworkPrinterError &error) {
         QCOMPARE(error.printed(), QStringLiteral("Puerto inválido para la impresora 127.0.0.1:%1.").arg(port));
@@ -312,7 +312,7 @@ void TestRawPrinterTransports::handsLpTheSevenArgumentsUnchanged()
     QFETCH(QString, printer);
     QFETCH(QString, title);
     const RawQueueCommand command = fakeLp(QStringLiteral("exit 0"));
-    const QByteArray ticket = sampleTicket();
+    const QByteArray ticket = transportTicket();
     runTask(MacosRawPrinterService::printUsbBytes(ticket, title, printer, command));
 
     QFile args(m_record + QStringLiteral("/args"));
@@ -338,9 +338,9 @@ void TestRawPrinterTransports::refusesBlankNamesAndEmptyStreamsBeforeWriting_dat
     QTest::addColumn<QString>("printer");
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("empty name") << QString() << sampleTicket()
+    QTest::newRow("empty name") << QString() << transportTicket()
                                 << QStringLiteral("Invalid argument(s): printerName no puede estar vacío.");
-    QTest::newRow("name of blanks") << QStringLiteral("  \t ") << sampleTicket()
+    QTest::newRow("name of blanks") << QStringLiteral("  \t ") << transportTicket()
                                     << QStringLiteral("Invalid argument(s): printerName no puede estar vacío.");
     QTest::newRow("empty stream") << QStringLiteral("POS80") << QByteArray()
                                   << QStringLiteral("Invalid argument(s): bytes no puede estar vacío.");
@@ -379,7 +379,7 @@ void TestRawPrinterTransports::reportsLpRefusalAndCleansUp()
     const RawQueueCommand command = fakeLp(behaviour);
     try {
         runTask(MacosRawPrinterService::printUsbBytes(
-            sampleTicket(), QStringLiteral("Factura POS #9"), QStringLiteral("Caja 2"), command));
+            transportTicket(), QStringLiteral("Factura POS #9"), QStringLiteral("Caja 2"), command));
         QFAIL("the job should have failed");
     } catch (const MacosRawPrinterException &error) {
         QCOMPARE(error.message(), QStringLiteral("No se pudo enviar el ticket a la impresora CUPS \"Caja 2\"."));
@@ -395,7 +395,7 @@ void TestRawPrinterTransports::reportsAnLpThatCannotStart()
     command.program = m_work.filePath(QStringLiteral("missing/lp"));
     try {
         runTask(MacosRawPrinterService::printUsbBytes(
-            sampleTicket(), QStringLiteral("t"), QStringLiteral("POS80"), command));
+            transportTicket(), QStringLiteral("t"), QStringLiteral("POS80"), command));
         QFAIL("a missing lp should fail");
     } catch (const RawQueueSystemError &error) {
         QVERIFY2(error.printed().startsWith(QStringLiteral("No se pudo ejecutar \"") + command.program),
@@ -412,7 +412,7 @@ void TestRawPrinterTransports::stopsAnLpThatHangs()
     clock.start();
     try {
         runTask(MacosRawPrinterService::printUsbBytes(
-            sampleTicket(), QStringLiteral("t"), QStringLiteral("POS80"), command));
+            transportTicket(), QStringLiteral("t"), QStringLiteral("POS80"), command));
         QFAIL("a hanging lp should fail");
     } catch (const RawQueueSystemError &error) {
         QCOMPARE(error.printed(),

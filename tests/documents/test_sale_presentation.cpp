@@ -18,20 +18,6 @@
 
 using namespace venta_doc;
 
-namespace {
-
-// JSON written with single quotes, so the tables stay readable.
-Json J(const char *text)
-{
-    std::string s(text);
-    for (char &c : s)
-        if (c == '\'')
-            c = '"';
-    return j(s);
-}
-
-} // namespace
-
 class TestSalePresentation : public QObject {
     Q_OBJECT
 private slots:

@@ -27,11 +27,11 @@ const Json &fixture()
     return data;
 }
 
-Json empresa()
+Json ticketEmpresa()
 {
     return fixture().at("empresa");
 }
-Json factura()
+Json ticketFactura()
 {
     return fixture().at("venta");
 }
@@ -139,7 +139,7 @@ void TestSaleTickets::laysOutAFiscalInvoice()
         blankLine(),
         ln("Gracias por su compra", "CBS"),
     };
-    const EscPosLines lines = buildEscPosPreviewLines(factura(), empresa(), DocumentPrintOptions {});
+    const EscPosLines lines = buildEscPosPreviewLines(ticketFactura(), ticketEmpresa(), DocumentPrintOptions {});
     QCOMPARE(describe(lines), describe(expected));
     QVERIFY(lines == expected);
 }
@@ -178,8 +178,8 @@ void TestSaleTickets::laysOutASalesVoucher()
         blankLine(),
         ln("Gracias por su compra", "CBS"),
     };
-    const EscPosLines lines
-        = buildEscPosPreviewLines(fixture().at("recibo"), empresa(), opts(/*codigo*/ false, false, /*plantilla*/ 1));
+    const EscPosLines lines = buildEscPosPreviewLines(
+        fixture().at("recibo"), ticketEmpresa(), opts(/*codigo*/ false, false, /*plantilla*/ 1));
     QCOMPARE(describe(lines), describe(expected));
 }
 
@@ -195,31 +195,31 @@ void TestSaleTickets::laysOutTheProductLines_data()
     const EscPosPreviewLine normal = ln("Precio normal: L. 100.00", "LS");
 
     QTest::newRow("codes hidden")
-        << factura() << "exclusivo" << opts(false)
+        << ticketFactura() << "exclusivo" << opts(false)
         << EscPosLines { cafe,
                row("2 x 50.00                                         100.00", "2 x 50.00", "100.00", "S"), pastel,
                row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"), normal };
     QTest::newRow("descriptions shown")
-        << factura() << "exclusivo" << opts(true, true)
+        << ticketFactura() << "exclusivo" << opts(true, true)
         << EscPosLines { cafe,
                row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"),
                ln("Taza grande", "LS"), ln("Sin azucar", "LS"), pastel,
                row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"), normal };
     // The normal-price line compares with the stored price, not the shown one.
     QTest::newRow("prices with tax added")
-        << factura() << "exclusivo" << opts(true, false, 2, true)
+        << ticketFactura() << "exclusivo" << opts(true, false, 2, true)
         << EscPosLines { cafe,
                row("Cod: 7501  2 x 57.50                              115.00", "Cod: 7501  2 x 57.50", "115.00", "S"),
                pastel, row("1.5 x 92.00                                       138.00", "1.5 x 92.00", "138.00", "S"),
                normal };
     QTest::newRow("inclusive prices with tax taken out")
-        << factura() << " Inclusivo " << opts()
+        << ticketFactura() << " Inclusivo " << opts()
         << EscPosLines { cafe,
                row("Cod: 7501  2 x 43.48                               86.96", "Cod: 7501  2 x 43.48", "86.96", "S"),
                pastel, row("1.5 x 69.57                                       104.35", "1.5 x 69.57", "104.35", "S"),
                normal };
     QTest::newRow("inclusive prices shown with tax")
-        << factura() << "inclusivo" << opts(true, false, 2, true)
+        << ticketFactura() << "inclusivo" << opts(true, false, 2, true)
         << EscPosLines { cafe,
                row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"),
                pastel, row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"),
@@ -227,7 +227,7 @@ void TestSaleTickets::laysOutTheProductLines_data()
 
     // A receipt carries no tax: its rows show the prices charged, whatever
     // the company's pricing and the option.
-    Json recibo = factura();
+    Json recibo = ticketFactura();
     recibo["tipo_documento"] = "Recibo";
     for (const char *modo : { "inclusivo", "exclusivo" }) {
         QTest::addRow("receipt, %s prices", modo)
@@ -240,7 +240,7 @@ void TestSaleTickets::laysOutTheProductLines_data()
                    normal };
     }
 
-    Json inactive = factura();
+    Json inactive = ticketFactura();
     inactive["detalles"][0]["impuesto"]["activo"] = "No";
     QTest::newRow("inactive tax keeps the price")
         << inactive << "exclusivo" << opts(true, false, 2, true)
@@ -249,13 +249,13 @@ void TestSaleTickets::laysOutTheProductLines_data()
                pastel, row("1.5 x 92.00                                       138.00", "1.5 x 92.00", "138.00", "S"),
                normal };
 
-    Json vacia = factura();
+    Json vacia = ticketFactura();
     vacia["detalles"] = Json::array();
     QTest::newRow("no lines") << vacia << "exclusivo" << opts() << EscPosLines {};
 
     // 60 characters without a blank: cut at the 42 columns of a normal line.
     const QString largo = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567");
-    Json nombreLargo = factura();
+    Json nombreLargo = ticketFactura();
     nombreLargo["detalles"] = Json::array(
         { Json { { "cantidad", 1 }, { "precio", 5 }, { "producto", { { "nombre", largo.toStdString() } } } } });
     QTest::newRow("long name") << nombreLargo << "exclusivo" << opts()
@@ -265,7 +265,7 @@ void TestSaleTickets::laysOutTheProductLines_data()
                                           "5.00", "S") };
 
     // A line code with blanks around and a blank code: only a real code prints.
-    Json codigos = factura();
+    Json codigos = ticketFactura();
     codigos["detalles"] = Json::array({ Json { { "cantidad", 3 }, { "precio", "2,5" }, { "codigo_barra", " X-1 " },
                                             { "producto", { { "nombre", "Chicle" } } } },
         Json { { "cantidad", 1 }, { "precio", 1 }, { "codigo_barra", "   " },
@@ -284,7 +284,7 @@ void TestSaleTickets::laysOutTheProductLines()
     QFETCH(QString, modoIsv);
     QFETCH(DocumentPrintOptions, options);
     QFETCH(EscPosLines, expected);
-    Json company = empresa();
+    Json company = ticketEmpresa();
     company["modo_isv"] = modoIsv.toStdString();
     const EscPosLines lines = buildEscPosPreviewLines(venta, company, options);
     QCOMPARE(describe(detalleSection(lines)), describe(expected));
@@ -296,11 +296,11 @@ void TestSaleTickets::laysOutTheProductLines()
 
 void TestSaleTickets::onlyShippingLinesShowTheShippingRowWithoutSavings()
 {
-    Json venta = factura();
+    Json venta = ticketFactura();
     venta["detalles"] = Json::array({ venta["detalles"][2], venta["detalles"][2] });
     venta["propina"] = 0;
     venta.erase("cai");
-    const EscPosLines lines = buildEscPosPreviewLines(venta, empresa(), opts());
+    const EscPosLines lines = buildEscPosPreviewLines(venta, ticketEmpresa(), opts());
     const qsizetype detalle = lines.indexOf(ln("DETALLE", "LBS"));
     QVERIFY(detalle > 0);
     const EscPosLines summary = lines.mid(detalle + 1, 5);
@@ -323,9 +323,9 @@ void TestSaleTickets::onlyShippingLinesShowTheShippingRowWithoutSavings()
 // the words always match the last total on the ticket.
 void TestSaleTickets::writesTheWordsOfThePrintedAmountWithoutATip()
 {
-    Json venta = factura();
+    Json venta = ticketFactura();
     venta["propina"] = -20;
-    const EscPosLines lines = buildEscPosPreviewLines(venta, empresa(), opts());
+    const EscPosLines lines = buildEscPosPreviewLines(venta, ticketEmpresa(), opts());
     const qsizetype letras = lines.indexOf(ln("TOTAL EN LETRAS", "LBS"));
     QVERIFY(letras > 0);
     QCOMPARE(lines[letras + 1], ln("doscientos noventa y tres lempiras con 00 centavos", "LS"));
@@ -387,9 +387,9 @@ void TestSaleTickets::fitsOrWrapsAmountRows()
 
 void TestSaleTickets::rejectsDetailsThatAreNotAList()
 {
-    Json venta = factura();
+    Json venta = ticketFactura();
     venta["detalles"] = Json { { "cantidad", 1 } };
-    QVERIFY_THROWS_EXCEPTION(TypeFailure, buildEscPosPreviewLines(venta, empresa(), opts()));
+    QVERIFY_THROWS_EXCEPTION(TypeFailure, buildEscPosPreviewLines(venta, ticketEmpresa(), opts()));
     QVERIFY_THROWS_EXCEPTION(TypeFailure, buildKitchenEscPosPreviewLines(venta));
 }
 
@@ -427,10 +427,10 @@ void TestSaleTickets::padsTheAuthorisedRange()
     QCOMPARE(caiNumeroInicial(cai).has_value(), cai.is_object());
 
     // The ticket prints the same range.
-    Json venta = factura();
+    Json venta = ticketFactura();
     if (cai.is_object()) {
         venta["cai"] = cai;
-        const EscPosLines lines = buildEscPosPreviewLines(venta, empresa(), opts());
+        const EscPosLines lines = buildEscPosPreviewLines(venta, ticketEmpresa(), opts());
         QVERIFY(lines.contains(ln(inicial + " a " + final, "LS")));
     }
 }

@@ -21,7 +21,7 @@ Json taxIsv15()
     return Json { { "id", 1 }, { "nombre", "ISV 15%" }, { "porcentaje", 15 }, { "activo", true } };
 }
 
-Json line(const char *nombre, double cantidad, double precio, Json producto = Json::object())
+Json ticketLine(const char *nombre, double cantidad, double precio, Json producto = Json::object())
 {
     producto["nombre"] = nombre;
     return Json { { "cantidad", cantidad }, { "precio", precio }, { "producto", producto } };
@@ -47,7 +47,7 @@ Json facturaCompleta()
                 { "direccion", "Col. Palmira" } } },
         { "vendedor", { { "name", "Luis Vendedor" } } },
         { "usuario", { { "name", "Marta Cajera" } } },
-        { "detalles", Json::array({ line("Cafe molido", 2, 100, producto) }) },
+        { "detalles", Json::array({ ticketLine("Cafe molido", 2, 100, producto) }) },
         { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 230 }, { "monto_entregado", 300 } } }) },
         { "cai",
             { { "cai", "ABC123-XYZ" }, { "fecha_limite", "2025-12-31" }, { "rango_inicial", 1 },
@@ -64,7 +64,7 @@ Json items(std::initializer_list<Json> values)
     return list;
 }
 
-QString plain(const QByteArray &pdf)
+QString ticketText(const QByteArray &pdf)
 {
     return pdftest::pdfPlainText(pdf);
 }
@@ -122,22 +122,23 @@ private slots:
         const auto j = [](const Json &v) { return dumpJson(v); };
         const Json none;
         QTest::newRow("no lines, no company") << j(Json::object()) << j(none) << true << false << 394.0;
-        QTest::newRow("one short line") << j({ { "detalles", items({ line("Pan", 1, 10) }) } }) << j(none) << true
+        QTest::newRow("one short line") << j({ { "detalles", items({ ticketLine("Pan", 1, 10) }) } }) << j(none) << true
                                         << false << 418.0;
         const std::string name50(50, 'n');
         QTest::newRow("50-char name with codes")
-            << j({ { "detalles", items({ line(name50.c_str(), 1, 10) }) } }) << j(none) << true << false << 428.0;
+            << j({ { "detalles", items({ ticketLine(name50.c_str(), 1, 10) }) } }) << j(none) << true << false << 428.0;
         const std::string name30(30, 'n');
         QTest::newRow("30-char name without codes")
-            << j({ { "detalles", items({ line(name30.c_str(), 1, 10) }) } }) << j(none) << false << false << 418.0;
+            << j({ { "detalles", items({ ticketLine(name30.c_str(), 1, 10) }) } }) << j(none) << false << false
+            << 418.0;
         QTest::newRow("quantity 0 adds only its row")
-            << j({ { "detalles", items({ line(name50.c_str(), 0, 10, { { "precio", 50 } }) }) } }) << j(none) << true
-            << false << 418.0;
+            << j({ { "detalles", items({ ticketLine(name50.c_str(), 0, 10, { { "precio", 50 } }) }) } }) << j(none)
+            << true << false << 418.0;
         // Saving 25.50: the line (24), its normal price (10), then 16 + 18.
-        QTest::newRow("savings") << j({ { "detalles", items({ line("Pan", 1, 74.5, { { "precio", 100 } }) }) } })
+        QTest::newRow("savings") << j({ { "detalles", items({ ticketLine("Pan", 1, 74.5, { { "precio", 100 } }) }) } })
                                  << j(none) << true << false << 462.0;
         QTest::newRow("shipping line counts 16, not a row") << j({ { "detalles",
-            items({ line("Pan", 1, 10), { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", 1 } } }) } })
+            items({ ticketLine("Pan", 1, 10), { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", 1 } } }) } })
                                                             << j(none) << true << false << 434.0;
         QTest::newRow("shipping text 1 is an ordinary row")
             << j({ { "detalles", items({ { { "cantidad", 1 }, { "precio", 50 }, { "es_envio", "1" } } }) } }) << j(none)
@@ -151,12 +152,12 @@ private slots:
             items({ { { "metodo", "Tarjeta" }, { "monto", 10 } }, { { "metodo", "Efectivo" }, { "monto", 5 } } }) } })
                                       << j(none) << true << false << 454.0;
         QTest::newRow("description of two lines")
-            << j({ { "detalles", items({ line("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } }) << j(none)
-            << true << true << 436.0;
+            << j({ { "detalles", items({ ticketLine("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } })
+            << j(none) << true << true << 436.0;
         QTest::newRow("description hidden")
-            << j({ { "detalles", items({ line("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } }) << j(none)
-            << true << false << 418.0;
-        Json taxed = line("Pan", 1, 100, { { "impuestos", taxIsv15() } });
+            << j({ { "detalles", items({ ticketLine("Pan", 1, 10, { { "descripcion", "uno<br>dos" } }) }) } })
+            << j(none) << true << false << 418.0;
+        Json taxed = ticketLine("Pan", 1, 100, { { "impuestos", taxIsv15() } });
         QTest::newRow("factura with a tax group and cai")
             << j({ { "tipo_documento", "Factura" }, { "detalles", items({ taxed }) }, { "cai", { { "cai", "X" } } } })
             << j(none) << true << false << 544.0;
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(qRound(size.width()), 213);
         QCOMPARE(qRound(size.height()), qRound(estimatePosPdfHeightPoints(venta, empresa, options)));
 
-        const QString text = plain(pdf);
+        const QString text = ticketText(pdf);
         const FacturaTotals totals = calculateFacturaTotals(venta, isImpuestoActivo);
         const QStringList inOrder = {
             "Comercial La Ceiba",
@@ -269,7 +270,7 @@ private slots:
     {
         DocumentPrintOptions options;
         options.posTemplate = 1;
-        const QString text = plain(buildPdf(facturaCompleta(), empresaBasica(), options));
+        const QString text = ticketText(buildPdf(facturaCompleta(), empresaBasica(), options));
         QVERIFY(text.contains("Comercial La Ceiba"));
         QVERIFY(!text.contains("Sucursal Centro"));
         QVERIFY(!text.contains("Barrio El Centro"));
@@ -281,7 +282,7 @@ private slots:
         Json venta = facturaCompleta();
         venta["tipo_documento"] = "Recibo";
         const QByteArray pdf = buildPdf(venta, empresaBasica(), DocumentPrintOptions {});
-        const QString text = plain(pdf);
+        const QString text = ticketText(pdf);
         QVERIFY(text.contains("COMPROBANTE DE VENTA"));
         QVERIFY(!text.contains("Factura:"));
         QVERIFY(!text.contains("ISV 15%"));
@@ -295,7 +296,7 @@ private slots:
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
         QCOMPARE(pdftest::pdfPageCount(pdf), 1);
         QCOMPARE(pdftest::pdfPageSizePt(pdf, 0).height(), 394.0);
-        const QString text = plain(pdf);
+        const QString text = ticketText(pdf);
         for (const char *expected : { "COMPROBANTE DE VENTA", "Cliente:", "Cant", "Subtotal:", "Total:",
                  "Total en letras:", "cero lempiras con 00 centavos", "¡Gracias por su compra!" })
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
@@ -360,8 +361,8 @@ private slots:
         const Json venta = { { "pagos", Json::array({ { { "metodo", "Tarjeta" }, { "monto", 99.5 } } }) } };
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
         QCOMPARE(amountAfter(pdf, "Pago (Tarjeta):"), QStringLiteral("99.50"));
-        QVERIFY(!plain(pdf).contains("Efectivo Entregado:"));
-        QVERIFY(!plain(pdf).contains("Cambio:"));
+        QVERIFY(!ticketText(pdf).contains("Efectivo Entregado:"));
+        QVERIFY(!ticketText(pdf).contains("Cambio:"));
     }
 
     void shownUnitPrice_data()
@@ -402,7 +403,7 @@ private slots:
         QFETCH(QString, tipo);
         const Json venta = { { "tipo_documento", toStd(tipo) },
             { "detalles",
-                items({ line("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
+                items({ ticketLine("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
         const Json empresa = { { "modo_isv", toStd(modo) } };
         DocumentPrintOptions options;
         options.mostrarPreciosConIsv = conIsv;
@@ -418,7 +419,7 @@ private slots:
     {
         // A 13-digit code at full size is wider than its column and ran into the quantity.
         const Json venta = { { "tipo_documento", "Recibo" },
-            { "detalles", items({ line("Café", 12, 25, { { "codigo_barra", "7501000000011" } }) }) } };
+            { "detalles", items({ ticketLine("Café", 12, 25, { { "codigo_barra", "7501000000011" } }) }) } };
         const QByteArray pdf = buildPdf(venta, Json::object(), DocumentPrintOptions {});
         const QString text = pdftest::pdftotextPages(pdf).join('\n');
         QVERIFY2(QRegularExpression(QStringLiteral("7501000000011\\s+12\\s+25\\.00")).match(text).hasMatch(),
@@ -437,9 +438,9 @@ private slots:
     {
         QFETCH(double, propina);
         QFETCH(bool, printed);
-        const Json venta = { { "detalles", items({ line("Sopa", 1, 100) }) }, { "propina", propina } };
+        const Json venta = { { "detalles", items({ ticketLine("Sopa", 1, 100) }) }, { "propina", propina } };
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
-        const QString text = plain(pdf);
+        const QString text = ticketText(pdf);
         QCOMPARE(text.contains("Propina:"), printed);
         QCOMPARE(text.contains("Total a cobrar:"), printed);
         QVERIFY(text.contains(NumeroALetras::numeroALetras(printed ? 100 + propina : 100)));
@@ -449,10 +450,10 @@ private slots:
 
     void savingsPrintDiscountAndHeadline()
     {
-        const Json venta = { { "detalles", items({ line("Queso", 1, 74.5, { { "precio", 100 } }) }) } };
+        const Json venta = { { "detalles", items({ ticketLine("Queso", 1, 74.5, { { "precio", 100 } }) }) } };
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
         QCOMPARE(amountAfter(pdf, "Descuento:"), QStringLiteral("-25.50"));
-        const QString text = plain(pdf);
+        const QString text = ticketText(pdf);
         QVERIFY(text.contains("SU AHORRO: L. 25.50"));
         QVERIFY(text.contains("Precio normal: L. 100.00"));
         QCOMPARE(pdftest::pdfPageSizePt(pdf, 0).height(), 462.0);
@@ -461,30 +462,30 @@ private slots:
     void shippingLinesAreSummedNotListed()
     {
         const Json venta = { { "detalles",
-            items({ line("Queso", 1, 50),
+            items({ ticketLine("Queso", 1, 50),
                 { { "cantidad", 2 }, { "precio", 40 }, { "es_envio", true },
                     { "producto", { { "nombre", "Envio a domicilio" } } } } }) } };
         const QByteArray pdf = buildPdf(venta, Json(), DocumentPrintOptions {});
         QCOMPARE(amountAfter(pdf, "Envío:"), QStringLiteral("80.00"));
-        QVERIFY(!plain(pdf).contains("Envio a domicilio"));
+        QVERIFY(!ticketText(pdf).contains("Envio a domicilio"));
     }
 
     void descriptionsFollowTheOption()
     {
         const Json venta = { { "detalles",
-            items({ line("Torta", 1, 50, { { "descripcion", "<p>Chocolate &amp; fresa</p>" } }) }) } };
+            items({ ticketLine("Torta", 1, 50, { { "descripcion", "<p>Chocolate &amp; fresa</p>" } }) }) } };
         DocumentPrintOptions options;
-        QVERIFY(!plain(buildPdf(venta, Json(), options)).contains("Chocolate"));
+        QVERIFY(!ticketText(buildPdf(venta, Json(), options)).contains("Chocolate"));
         options.showDescripcion = true;
-        QVERIFY(plain(buildPdf(venta, Json(), options)).contains("Chocolate & fresa"));
+        QVERIFY(ticketText(buildPdf(venta, Json(), options)).contains("Chocolate & fresa"));
     }
 
     void longNameIsCutToTwoLines()
     {
         const QString name
             = QStringLiteral("Pastel de tres leches ") + QString(60, QLatin1Char('x')) + QStringLiteral(" FIN");
-        const Json venta = { { "detalles", items({ line(name.toUtf8().constData(), 1, 50) }) } };
-        const QString text = plain(buildPdf(venta, Json(), DocumentPrintOptions {}));
+        const Json venta = { { "detalles", items({ ticketLine(name.toUtf8().constData(), 1, 50) }) } };
+        const QString text = ticketText(buildPdf(venta, Json(), DocumentPrintOptions {}));
         QVERIFY(text.contains("Pastel de tres leches"));
         QVERIFY(!text.contains("FIN"));
     }
@@ -506,7 +507,7 @@ private slots:
         const QImage page = pdftest::renderPdfPage(pdf, 0, 72);
         const QRect bottom(0, page.height() - 40, page.width(), 30);
         QVERIFY(pdftest::darkFraction(page, bottom) > 0.005);
-        QVERIFY(plain(pdf).contains("¡Gracias por su compra!"));
+        QVERIFY(ticketText(pdf).contains("¡Gracias por su compra!"));
     }
 
     void linesThatAreNotAListFailTheBuild()

@@ -3,29 +3,12 @@
 #include "models/impuesto.h"
 #include "models/marca.h"
 #include "models/producto.h"
+#include "read_outcome.h"
 #include "support/json_text.h"
 
 #include <QTest>
 
 namespace {
-
-QString show(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
-
-template<typename F> QString outcome(F &&read)
-{
-    try {
-        return read();
-    } catch (const TypeFailure &e) {
-        return QStringLiteral("TypeFailure: ") + e.message();
-    } catch (const FormatFailure &e) {
-        return QStringLiteral("FormatFailure: ") + e.message();
-    } catch (const AppError &e) {
-        return e.printed();
-    }
-}
 
 // The fields the edge cases look at, in one line.
 QString describe(const Producto &p)
@@ -164,7 +147,7 @@ void TestCatalogModels::writesAProductBack()
         "impuestos": {"id": 3, "porcentaje": 0, "activo": true}, "sucursales": {"id": 1, "nombre": "Casa Matriz"},
         "comision": "2", "proveedor_id": "9"})"));
     QVERIFY(!p.proveedor);
-    QCOMPARE(show(p.toJson()),
+    QCOMPARE(compact(p.toJson()),
         QStringLiteral(
             R"({"id":4,"nombre":"Agua","descripcion":null,"codigo_barra":"","foto":"agua.png","marca_id":3.0,)"
             R"("precio_compra":0.0,"precio":15.0,"precio_mayorista":15.0,"unidad_id":0,"sucursal_id":0,"impuesto_id":null,)"
@@ -175,8 +158,8 @@ void TestCatalogModels::writesAProductBack()
             R"("cai":null,"gastos":null,"productos":null}})"));
     const Producto withSupplier
         = Producto::fromJson(j(R"({"proveedor": {"id": 9, "nombre": "Sol"}, "foto": "f.jpg", "imagen": "i.jpg"})"));
-    QCOMPARE(show(withSupplier.toJson()["proveedor"]), QStringLiteral(R"({"id":9,"nombre":"Sol"})"));
-    QCOMPARE(show(withSupplier.toJson()["foto"]), QStringLiteral(R"("f.jpg")"));
+    QCOMPARE(compact(withSupplier.toJson()["proveedor"]), QStringLiteral(R"({"id":9,"nombre":"Sol"})"));
+    QCOMPARE(compact(withSupplier.toJson()["foto"]), QStringLiteral(R"("f.jpg")"));
 }
 
 void TestCatalogModels::skipsUnreadableProductsOfThePointOfSale()
@@ -216,7 +199,7 @@ void TestCatalogModels::readsACategory()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return show(Categoria::fromJson(j(json)).toJson()); }), expected);
+    QCOMPARE(outcome([&] { return compact(Categoria::fromJson(j(json)).toJson()); }), expected);
 }
 
 void TestCatalogModels::readsABrand_data()
@@ -237,7 +220,7 @@ void TestCatalogModels::readsABrand()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return show(Marca::fromJson(j(json)).toJson()); }), expected);
+    QCOMPARE(outcome([&] { return compact(Marca::fromJson(j(json)).toJson()); }), expected);
 }
 
 void TestCatalogModels::readsATax_data()
@@ -263,7 +246,7 @@ void TestCatalogModels::readsATax()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return show(Impuesto::fromJson(j(json)).toJson()); }), expected);
+    QCOMPARE(outcome([&] { return compact(Impuesto::fromJson(j(json)).toJson()); }), expected);
 }
 
 #include "runner/test_registry.h"

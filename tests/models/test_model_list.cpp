@@ -37,7 +37,7 @@ QString ids(const QList<Row> &rows)
 }
 
 // The ids read, "none" for no list, or the printed failure.
-QString outcome(const QString &reader, const Json &value)
+QString listOutcome(const QString &reader, const Json &value)
 {
     try {
         if (reader == QLatin1String("list"))
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, reader);
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        QCOMPARE(outcome(reader, j(json.toStdString())), expected);
+        QCOMPARE(listOutcome(reader, j(json.toStdString())), expected);
     }
 
     void lenientReadingStillRaisesWhatIsNoDataFailure()

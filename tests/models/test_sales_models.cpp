@@ -7,16 +7,12 @@
 #include "models/pago.h"
 #include "models/venta.h"
 #include "models/ventas_response.h"
+#include "read_outcome.h"
 #include "support/json_text.h"
 
 #include <QTest>
 
 namespace {
-
-QString show(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
 
 QString opt(const std::optional<QString> &v)
 {
@@ -35,21 +31,7 @@ QString when(const std::optional<QDateTime> &v)
     return v->toString(Qt::ISODate) + (v->timeSpec() == Qt::LocalTime ? QStringLiteral(" local") : QString());
 }
 
-// The failure's type and message, or the reader's result.
-template<typename F> QString outcome(F &&read)
-{
-    try {
-        return read();
-    } catch (const TypeFailure &e) {
-        return QStringLiteral("TypeFailure: ") + e.message();
-    } catch (const FormatFailure &e) {
-        return QStringLiteral("FormatFailure: ") + e.message();
-    } catch (const AppError &e) {
-        return e.printed();
-    }
-}
-
-QString describe(const Venta &v)
+QString describeVenta(const Venta &v)
 {
     return QStringLiteral("id=%1 factura=%2 estado=%3 total=%4 condicion=%5 cobro=%6 saldo=%7 fecha=%8 cliente=%9 "
                           "sucursal=%10 vendedor=%11 notas=%12 updated=%13")
@@ -58,7 +40,7 @@ QString describe(const Venta &v)
         .arg(opt(v.sucursalNombre), opt(v.vendedorNombre), opt(v.notas), when(v.updatedAt));
 }
 
-QString describe(const Cliente &c)
+QString describeVenta(const Cliente &c)
 {
     return QStringLiteral("id=%1 nombre=%2 dni=%3 puntos=%4 credito=%5 saldo=%6 tipo=%7 mayorista=%8")
         .arg(QString::number(c.id), c.nombre, opt(c.dni), opt(c.puntos), opt(c.credito), opt(c.saldo),
@@ -139,7 +121,7 @@ void TestSalesModels::readsASaleRow()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return describe(Venta::fromJson(j(json))); }), expected);
+    QCOMPARE(outcome([&] { return describeVenta(Venta::fromJson(j(json))); }), expected);
 }
 
 void TestSalesModels::readsASalesPage_data()
@@ -211,7 +193,7 @@ void TestSalesModels::readsAndWritesAPayment()
 {
     QFETCH(QString, json);
     QFETCH(QString, written);
-    QCOMPARE(outcome([&] { return show(Pago::fromJson(j(json)).toJson()); }), written);
+    QCOMPARE(outcome([&] { return compact(Pago::fromJson(j(json)).toJson()); }), written);
 }
 
 void TestSalesModels::readsAHistoryEntry_data()
@@ -239,7 +221,8 @@ void TestSalesModels::readsAHistoryEntry()
     QFETCH(QString, expected);
     QCOMPARE(outcome([&] {
         const HistoryEntry e = HistoryEntry::fromJson(j(json));
-        return QStringList { e.id, show(e.cambiosHechos), e.modificadoPor, opt(e.modificadoPorEmail), when(e.creadoEn) }
+        return QStringList { e.id, compact(e.cambiosHechos), e.modificadoPor, opt(e.modificadoPorEmail),
+            when(e.creadoEn) }
             .join(QLatin1Char(' '));
     }),
         expected);
@@ -248,11 +231,11 @@ void TestSalesModels::readsAHistoryEntry()
 void TestSalesModels::writesAHistoryEntryAsIsoText()
 {
     const HistoryEntry utc = HistoryEntry::fromJson(j(R"({"id": 3, "creado_en": "2024-03-05T08:30:00-06:00"})"));
-    QCOMPARE(show(utc.toJson()),
+    QCOMPARE(compact(utc.toJson()),
         QStringLiteral(R"({"id":"3","cambios_hechos":{},"modificado_por":"","modificado_por_email":null,)"
                        R"("creado_en":"2024-03-05T14:30:00.000Z"})"));
     const HistoryEntry local = HistoryEntry::fromJson(j(R"({"creado_en": "2024-03-05T08:30:00.25"})"));
-    QCOMPARE(show(local.toJson()["creado_en"]), QStringLiteral(R"("2024-03-05T08:30:00.250")"));
+    QCOMPARE(compact(local.toJson()["creado_en"]), QStringLiteral(R"("2024-03-05T08:30:00.250")"));
 }
 
 void TestSalesModels::readsACustomer_data()
@@ -293,14 +276,14 @@ void TestSalesModels::readsACustomer()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return describe(Cliente::fromJson(j(json))); }), expected);
+    QCOMPARE(outcome([&] { return describeVenta(Cliente::fromJson(j(json))); }), expected);
 }
 
 void TestSalesModels::writesACustomerInKeyOrder()
 {
     const Cliente c = Cliente::fromJson(
         j(R"({"mayorista": "1", "saldo": "60", "rtn": "0801", "nombre": "Distribuidora", "id": 7, "puntos": 3})"));
-    QCOMPARE(show(c.toJson()),
+    QCOMPARE(compact(c.toJson()),
         QStringLiteral(R"({"id":7,"nombre":"Distribuidora","dni":null,"tipo_dni":null,"email":null,"telefono":null,)"
                        R"("rtn":"0801","puntos":3.0,"credito":null,"saldo":60.0,"foto":null,"tipo_cliente":null,)"
                        R"("mayorista":true})"));
@@ -347,7 +330,7 @@ void TestSalesModels::readsTheStrictTable()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    QCOMPARE(outcome([&] { return show(mesa_pos::Mesa::fromJson(j(json)).toJson()); }), expected);
+    QCOMPARE(outcome([&] { return compact(mesa_pos::Mesa::fromJson(j(json)).toJson()); }), expected);
 }
 
 void TestSalesModels::skipsUnreadableTablesOfThePointOfSale()
@@ -391,7 +374,7 @@ void TestSalesModels::readsTheLooseTable()
     QFETCH(QString, map);
     QFETCH(QString, text);
     const mesa_lista::Mesa mesa = mesa_lista::Mesa::fromMap(j(json));
-    QCOMPARE(show(mesa.toMap()), map);
+    QCOMPARE(compact(mesa.toMap()), map);
     QCOMPARE(mesa.toJson(), map);
     QCOMPARE(mesa.toString(), text);
 }

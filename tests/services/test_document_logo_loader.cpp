@@ -4,37 +4,13 @@
 #include "support/json_text.h"
 
 #include "core/run_task.h"
+#include "support/image_bytes.h"
 #include "support/request_shape.h"
 #include "support/testbed.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
-
-namespace {
-
-std::string pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-FakeBackend::ScriptedReply reply(int status, std::string body, std::string type)
-{
-    FakeBackend::ScriptedReply r;
-    r.status = status;
-    r.body = std::move(body);
-    r.contentType = std::move(type);
-    return r;
-}
-
-} // namespace
 
 class TestDocumentLogoLoader : public QObject {
     Q_OBJECT
@@ -205,7 +181,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, type);
         const std::string bytes = body == QLatin1String("png") ? pngBytes(4, 4) : body.toStdString();
-        auto scripted = reply(status, bytes, type.toStdString());
+        auto scripted = imageReply(status, bytes, type.toStdString());
         if (status == 302)
             scripted.headers.push_back({ "Location", m_api.backend.baseUrl() + "/imagenes/other.png" });
         m_api.backend.script("GET", "/imagenes/bad.png", scripted);
@@ -220,7 +196,7 @@ private slots:
     void triesAgainAfterAFailure()
     {
         // A failure is not kept: the next document may still get its logo.
-        m_api.backend.scriptOnce("GET", "/imagenes/later.png", reply(404, "", "text/plain"));
+        m_api.backend.scriptOnce("GET", "/imagenes/later.png", imageReply(404, "", "text/plain"));
         m_api.backend.addFile("later.png", pngBytes(5, 5));
         DocumentLogoLoader loader(m_base);
         const Json empresa = j(R"({"logo":"later.png"})");
@@ -234,7 +210,7 @@ private slots:
         const ClientSettings saved = ClientSettings::configured();
         const auto restore = qScopeGuard([&] { ClientSettings::configured() = saved; });
         ClientSettings::configured().receiveTimeout = std::chrono::milliseconds(300);
-        FakeBackend::ScriptedReply slow = reply(200, pngBytes(6, 6), "image/png");
+        FakeBackend::ScriptedReply slow = imageReply(200, pngBytes(6, 6), "image/png");
         slow.delay = std::chrono::milliseconds(2000);
         m_api.backend.script("GET", "/imagenes/lento.png", slow);
         QElapsedTimer t;

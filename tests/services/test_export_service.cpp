@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -101,7 +101,7 @@ private slots:
                              "8,\"Dos\nlíneas\",,0,12.0,1,-,-,-,,2024-01-02\n"
                              "7,\"Salsa, picante\",,0,0,5,-,A\rB,-,\"La \"\"mejor\"\"\",\n")
                   .toUtf8();
-        QCOMPARE(contents(*path), expected);
+        QCOMPARE(fileBytes(*path), expected);
     }
 
     void writesTheIngredientList()
@@ -116,7 +116,7 @@ private slots:
         const auto csv
             = runTask(ExportService::exportIngredientesToCSV(rows, QStringLiteral("Ingredientes.csv"), where));
         QVERIFY(csv);
-        QCOMPARE(contents(*csv),
+        QCOMPARE(fileBytes(*csv),
             QByteArray("ID,Nombre,Tipo,Unidad,Existencias,Sucursal\n,,,,0,\n5,Masa,compuesto,,3,\n4,Harina,simple,kg,"
                        "12,Centro\n"));
         const auto xlsx
@@ -198,7 +198,7 @@ private slots:
             old.close();
         }
         const Json rows = j(R"([{"id": 1, "existencias": 1}])");
-        QVERIFY(contents(*runTask(ExportService::exportProductosToCSV(QStringLiteral("p.csv"), rows, where)))
+        QVERIFY(fileBytes(*runTask(ExportService::exportProductosToCSV(QStringLiteral("p.csv"), rows, where)))
                     .startsWith("ID,"));
         const auto xlsx = runTask(ExportService::exportProductosToExcel(QStringLiteral("p.xlsx"), rows, where));
         QVERIFY(readFirstSheet(*xlsx));

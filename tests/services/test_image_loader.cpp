@@ -6,6 +6,7 @@
 #include "services/backend_image_fetch.h"
 
 #include "core/run_task.h"
+#include "support/image_bytes.h"
 #include "support/request_shape.h"
 #include "support/testbed.h"
 
@@ -17,17 +18,6 @@
 #include <QCoro/QCoroTask>
 
 namespace {
-
-std::string pngBytes(int width, int height, QColor color = Qt::red)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 std::string jpegBytes(int width, int height)
 {
@@ -46,15 +36,6 @@ QCoro::Task<QList<QImage>> decodeAll(std::vector<QCoro::Task<QImage>> tasks)
     for (auto &task : tasks)
         images << co_await std::move(task);
     co_return images;
-}
-
-FakeBackend::ScriptedReply reply(int status, std::string body, std::string type = "image/png")
-{
-    FakeBackend::ScriptedReply r;
-    r.status = status;
-    r.body = std::move(body);
-    r.contentType = std::move(type);
-    return r;
 }
 
 // Several loads under way at once, awaited together.
@@ -184,7 +165,7 @@ private slots:
 
     void concurrentAsksShareOneRequest()
     {
-        FakeBackend::ScriptedReply slow = reply(200, pngBytes(10, 10));
+        FakeBackend::ScriptedReply slow = imageReply(200, pngBytes(10, 10));
         slow.delay = std::chrono::milliseconds(200);
         m_api.backend.script("GET", "/imagenes/lento.png", slow);
         ImageLoader loader(m_base);
@@ -202,7 +183,7 @@ private slots:
 
     void concurrentAsksShareOneFailure()
     {
-        FakeBackend::ScriptedReply slow = reply(404, "", "text/plain");
+        FakeBackend::ScriptedReply slow = imageReply(404, "", "text/plain");
         slow.delay = std::chrono::milliseconds(150);
         m_api.backend.script("GET", "/imagenes/falta.png", slow);
         ImageLoader loader(m_base);
@@ -235,8 +216,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(QString, type);
-        auto scripted
-            = reply(status, body == QLatin1String("png") ? pngBytes(4, 4) : body.toStdString(), type.toStdString());
+        auto scripted = imageReply(
+            status, body == QLatin1String("png") ? pngBytes(4, 4) : body.toStdString(), type.toStdString());
         if (status == 302)
             scripted.headers.push_back({ "Location", m_api.backend.baseUrl() + "/imagenes/otra.png" });
         m_api.backend.script("GET", "/imagenes/mala.png", scripted);
@@ -274,7 +255,7 @@ private slots:
         ImageLoader::Limits limits = ImageLoader::defaultLimits();
         limits.failureMemory = std::chrono::milliseconds(300);
         ImageLoader::setLimits(limits);
-        m_api.backend.scriptOnce("GET", "/imagenes/luego.png", reply(404, "", "text/plain"));
+        m_api.backend.scriptOnce("GET", "/imagenes/luego.png", imageReply(404, "", "text/plain"));
         m_api.backend.addFile("luego.png", pngBytes(5, 5));
         ImageLoader loader(m_base);
         QVERIFY(!runTask(loader.load(photo("luego.png"))));
@@ -408,7 +389,7 @@ private slots:
 
     void loadsThroughALoaderGoneBeforeTheReply()
     {
-        FakeBackend::ScriptedReply slow = reply(200, pngBytes(6, 6));
+        FakeBackend::ScriptedReply slow = imageReply(200, pngBytes(6, 6));
         slow.delay = std::chrono::milliseconds(100);
         m_api.backend.script("GET", "/imagenes/temp.png", slow);
         QCoro::Task<std::optional<QImage>> task = ImageLoader(m_base).load(photo("temp.png"));

@@ -15,6 +15,15 @@ Json j(const QString &text)
     return Json::parse(text.toStdString());
 }
 
+Json J(const QString &text)
+{
+    std::string s = text.toStdString();
+    for (char &c : s)
+        if (c == '\'')
+            c = '"';
+    return j(s);
+}
+
 QString compact(const Json &value)
 {
     return QString::fromStdString(value.dump());

@@ -16,6 +16,9 @@
 Json j(const char *text);
 Json j(const std::string &text);
 Json j(const QString &text);
+// JSON written with single quotes for double ones, so a test's tables stay
+// readable.
+Json J(const QString &text);
 
 // Compact JSON text of a value.
 QString compact(const Json &value);

@@ -30,7 +30,7 @@ Json withCai(Store &store, Json branch)
     return branch;
 }
 
-bool blank(const Json &value)
+bool blankValue(const Json &value)
 {
     const std::string t = text(value);
     return std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); });
@@ -42,7 +42,7 @@ std::optional<Reply> refusal(const Json &fields, bool creating)
     Json errors = Json::object();
     for (const auto &[key, message] : { std::pair { "direccion", "La dirección es obligatoria." },
              std::pair { "telefono", "El teléfono es obligatorio." } }) {
-        if ((creating || fields.contains(key)) && blank(field(fields, key)))
+        if ((creating || fields.contains(key)) && blankValue(field(fields, key)))
             errors[key] = Json::array({ message });
     }
     if (errors.empty())

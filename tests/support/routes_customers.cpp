@@ -105,7 +105,7 @@ bool containsFolded(const Json &value, const QString &needle)
 
 // The form's fields written onto the record: numbers as numbers, the
 // wholesale flag as a boolean, the address text as the default address.
-std::optional<Reply> applyFields(Json &record, const Json &fields)
+std::optional<Reply> applyCustomerFields(Json &record, const Json &fields)
 {
     for (const auto &entry : fields.items()) {
         const std::string &key = entry.key();
@@ -188,7 +188,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
             { "telefono", nullptr }, { "rtn", nullptr }, { "puntos", 0 }, { "credito", 0 }, { "saldo", 0 },
             { "foto", nullptr }, { "tipo_cliente", "Persona" }, { "mayorista", false },
             { "direccion_predeterminada", nullptr } };
-        if (auto refused = applyFields(record, *fields))
+        if (auto refused = applyCustomerFields(record, *fields))
             return refused;
         const Json stored = store.insert("clientes", std::move(record));
         return std::optional(ok(Json { { "message", "Cliente creado" }, { "data", stored } }, 201));
@@ -206,7 +206,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         if (fields->contains("nombre") && trimmedText(field(*fields, "nombre")).empty())
             return std::optional(invalid("nombre", "El campo nombre es obligatorio."));
         Json updated = *record;
-        if (auto refused = applyFields(updated, *fields))
+        if (auto refused = applyCustomerFields(updated, *fields))
             return refused;
         Json cambios = Json::object();
         for (const char *key : { "saldo", "credito" }) {

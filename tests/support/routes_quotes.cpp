@@ -17,7 +17,7 @@ namespace {
 const char *const quotes = "cotizaciones";
 
 // ASCII letters lower-cased: enough for the demo's searches by name.
-std::string lower(std::string value)
+std::string lowerText(std::string value)
 {
     for (char &c : value)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -25,7 +25,7 @@ std::string lower(std::string value)
 }
 
 // The record the backend answers: the stored quote with its related records.
-Json shown(Json cotizacion, Store &store)
+Json shownQuote(Json cotizacion, Store &store)
 {
     const auto related = [&](const char *key, const char *resource) -> const Json * {
         const std::optional<long long> id = idOf(field(cotizacion, std::string(key) + "_id"));
@@ -124,11 +124,12 @@ void installQuoteRoutes(FakeRouteTable &routes)
         const Json &all = store.list(quotes);
         // The newest first, as the backend orders them.
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            Json cotizacion = shown(*it, store);
+            Json cotizacion = shownQuote(*it, store);
             if (!estado.empty() && text(field(cotizacion, "estado")) != estado)
                 continue;
             if (!q.empty()
-                && lower(text(field(field(cotizacion, "cliente"), "nombre"))).find(lower(q)) == std::string::npos)
+                && lowerText(text(field(field(cotizacion, "cliente"), "nombre"))).find(lowerText(q))
+                    == std::string::npos)
                 continue;
             matching.push_back(std::move(cotizacion));
         }
@@ -140,7 +141,7 @@ void installQuoteRoutes(FakeRouteTable &routes)
             const Json *cotizacion = store.find(quotes, matchId(match));
             if (!cotizacion)
                 return notFound();
-            return ok(shown(*cotizacion, store));
+            return ok(shownQuote(*cotizacion, store));
         });
 
     routes.add("POST", R"(api/cotizaciones/store)",
@@ -152,7 +153,7 @@ void installQuoteRoutes(FakeRouteTable &routes)
             cotizacion["estado"] = field(fields, "estado").is_string() ? fields["estado"] : Json("Borrador");
             cotizacion["created_at"] = cotizacion["updated_at"];
             const Json &stored = store.insert(quotes, std::move(cotizacion));
-            return ok(Json { { "message", "Cotización creada" }, { "cotizacion", shown(stored, store) } }, 201);
+            return ok(Json { { "message", "Cotización creada" }, { "cotizacion", shownQuote(stored, store) } }, 201);
         });
 
     routes.add("POST", R"(api/cotizaciones/update/(\d+))",
@@ -168,6 +169,7 @@ void installQuoteRoutes(FakeRouteTable &routes)
             if (field(fields, "estado").is_string())
                 changed["estado"] = fields["estado"];
             *cotizacion = std::move(changed);
-            return ok(Json { { "message", "Cotización actualizada" }, { "cotizacion", shown(*cotizacion, store) } });
+            return ok(
+                Json { { "message", "Cotización actualizada" }, { "cotizacion", shownQuote(*cotizacion, store) } });
         });
 }

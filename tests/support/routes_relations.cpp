@@ -140,7 +140,7 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
 
 // The related records the backend loads with an order, opportunity or
 // activity, from the "<name>_id" keys the record holds.
-Json withRelations(Json record, Store &store)
+Json relationsOf(Json record, Store &store)
 {
     const auto relate = [&](const char *key, const char *resource, auto pick) {
         const std::optional<long long> id = idOf(field(record, std::string(key) + "_id"));
@@ -206,7 +206,7 @@ void installRelationsRoutes(FakeRouteTable &routes)
             const std::string q = query(request, "q").value_or(std::string());
             std::vector<Json> matching;
             for (const Json &record : store.list(name)) {
-                Json shown = withRelations(record, store);
+                Json shown = relationsOf(record, store);
                 if (mentions(shown, q))
                     matching.push_back(std::move(shown));
             }
@@ -217,7 +217,7 @@ void installRelationsRoutes(FakeRouteTable &routes)
                 const Json *record = store.find(name, matchId(match));
                 if (!record)
                     return notFound();
-                return ok(withRelations(*record, store));
+                return ok(relationsOf(*record, store));
             });
     }
 
@@ -229,7 +229,7 @@ void installRelationsRoutes(FakeRouteTable &routes)
         priceOrder(fields, next);
         fields["estado"] = field(fields, "estado").is_string() ? fields["estado"] : Json("");
         const Json &pedido = store.insert("pedidos", std::move(fields));
-        return std::optional(ok(Json { { "message", "Pedido creado" }, { "data", withRelations(pedido, store) } }));
+        return std::optional(ok(Json { { "message", "Pedido creado" }, { "data", relationsOf(pedido, store) } }));
     });
     routes.add("POST", R"(api/pedidos/update/(\d+))",
         [](const Request &request, const std::smatch &match, Store &store) -> std::optional<Reply> {
@@ -245,7 +245,7 @@ void installRelationsRoutes(FakeRouteTable &routes)
             (*pedido)["detalles"] = field(fields, "detalles").is_array() ? fields["detalles"] : Json::array();
             long long next = nextOrderLine(store);
             priceOrder(*pedido, next);
-            return ok(Json { { "message", "Pedido actualizado" }, { "data", withRelations(*pedido, store) } });
+            return ok(Json { { "message", "Pedido actualizado" }, { "data", relationsOf(*pedido, store) } });
         });
 
     routes.add("GET", R"(api/oportunidades/foraneas)", [](const Request &, const std::smatch &, Store &store) {

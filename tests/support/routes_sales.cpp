@@ -475,7 +475,7 @@ long long nextFiscalNumber(Store &store, const Json &cai)
     return current + 1;
 }
 
-bool within(const std::string &date, const std::optional<std::string> &from, const std::optional<std::string> &to)
+bool withinDates(const std::string &date, const std::optional<std::string> &from, const std::optional<std::string> &to)
 {
     const std::string day = date.substr(0, 10);
     if (from && !from->empty() && day < *from)
@@ -529,7 +529,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
                 || !matchesId(query(request, "vendedor"), field(sale, "vendedor_id"))
                 || !matchesId(query(request, "cliente_id"), field(sale, "cliente_id")))
                 continue;
-            if (!within(text(field(sale, "fecha")), query(request, "fecha_desde"), query(request, "fecha_hasta")))
+            if (!withinDates(text(field(sale, "fecha")), query(request, "fecha_desde"), query(request, "fecha_hasta")))
                 continue;
             matching.push_back(sale);
         }

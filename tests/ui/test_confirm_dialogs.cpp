@@ -12,9 +12,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 ConfirmTexts deletion()

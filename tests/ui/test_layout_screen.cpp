@@ -8,6 +8,7 @@
 #include "services/empresa_service.h"
 #include "services/ntfy_notification_service.h"
 #include "shell_fixture.h"
+#include "support/image_bytes.h"
 #include "support/json_text.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
@@ -19,7 +20,6 @@
 #include "ui/web_account_portal.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -30,17 +30,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 // A shell over a blank screen, with the run's shared objects of its own.
 struct Shell : ShellFixture {

@@ -1,28 +1,13 @@
 // The photo box: placeholder, loading and loaded, and that painting or a
 // list of boxes showing the same photo asks the backend once.
 #include "services/image_loader.h"
+#include "support/image_bytes.h"
 #include "support/testbed.h"
 #include "ui/network_image.h"
 
-#include <QBuffer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-std::string pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-} // namespace
 
 class TestNetworkImage : public QObject {
     Q_OBJECT
@@ -49,7 +34,7 @@ private slots:
     void manyBoxesAndRepaintsAskOnce()
     {
         FakeBackend::ScriptedReply slow;
-        slow.body = pngBytes(20, 10);
+        slow.body = pngBytes(20, 10, Qt::darkCyan);
         slow.contentType = "image/png";
         slow.delay = std::chrono::milliseconds(150);
         m_bed.backend.script("GET", "/imagenes/prod.png", slow);
@@ -102,11 +87,11 @@ private slots:
     void aNewerPhotoWinsOverASlowerOlderOne()
     {
         FakeBackend::ScriptedReply slow;
-        slow.body = pngBytes(9, 9);
+        slow.body = pngBytes(9, 9, Qt::darkCyan);
         slow.contentType = "image/png";
         slow.delay = std::chrono::milliseconds(300);
         m_bed.backend.script("GET", "/imagenes/vieja.png", slow);
-        m_bed.backend.addFile("nueva.png", pngBytes(3, 3));
+        m_bed.backend.addFile("nueva.png", pngBytes(3, 3, Qt::darkCyan));
         NetworkImage box { ImageLoader(m_base) };
         box.setStoredName(QStringLiteral("vieja.png"));
         box.setStoredName(QStringLiteral("nueva.png"));
@@ -120,7 +105,7 @@ private slots:
     void boxGoneBeforeThePhotoArrives()
     {
         FakeBackend::ScriptedReply slow;
-        slow.body = pngBytes(9, 9);
+        slow.body = pngBytes(9, 9, Qt::darkCyan);
         slow.contentType = "image/png";
         slow.delay = std::chrono::milliseconds(150);
         m_bed.backend.script("GET", "/imagenes/tarde.png", slow);

@@ -12,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(QList<SearchableSelectOption<int>>)
 
 namespace {
@@ -38,7 +36,7 @@ Field::Config config(QList<SearchableSelectOption<int>> options, std::optional<i
     return c;
 }
 
-SearchableListDialog *openDialog(SearchableSelectFieldBase *field)
+SearchableListDialog *openSelectDialog(SearchableSelectFieldBase *field)
 {
     QTest::mouseClick(field, Qt::LeftButton);
     return field->findChild<SearchableListDialog *>();
@@ -104,7 +102,7 @@ private slots:
                             { 5, QStringLiteral("Café"), std::nullopt } }),
             &window);
         window.show();
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QVERIFY(dialog);
         QTest::keyClicks(dialog->searchBox(), query);
         QCOMPARE(listedLabels(dialog), listed);
@@ -163,7 +161,7 @@ private slots:
         // The field still holds a value it cannot name.
         QCOMPARE(field.value(), value);
 
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QVERIFY(dialog);
         QCOMPARE(listedMarks(dialog), marks);
         QCOMPARE(dialog->showsEmptyText(), options.isEmpty());
@@ -176,7 +174,7 @@ private slots:
         Field field(config({ { 4, QStringLiteral("Harina"), QStringLiteral("15") } }, 4), &window);
         window.show();
         QCOMPARE(field.displayText(), QStringLiteral("Harina"));
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QTest::keyClicks(dialog->searchBox(), QStringLiteral("15"));
         QCOMPARE(listedLabels(dialog), QStringList { "Harina" });
         const QModelIndex row = dialog->listView()->model()->index(0, 0);
@@ -201,7 +199,7 @@ private slots:
         };
         field.update(c);
 
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Atributo existente"));
         QCOMPARE(dialog->searchBox()->placeholderText(), QStringLiteral("Buscar atributo..."));
@@ -213,7 +211,7 @@ private slots:
         QCOMPARE(order, (QStringList { "form", "callback" }));
 
         // The option already held is taken again and told again.
-        dialog = openDialog(&field);
+        dialog = openSelectDialog(&field);
         QVERIFY(dialog);
         QCOMPARE(dialog->searchBox()->text(), QString());
         QCOMPARE(listedMarks(dialog), (QList<bool> { false, false, true }));
@@ -239,7 +237,7 @@ private slots:
         Field field(c, &window);
         window.show();
         QSignalSpy changed(&field, &SearchableSelectFieldBase::changed);
-        QPointer<SearchableListDialog> dialog = openDialog(&field);
+        QPointer<SearchableListDialog> dialog = openSelectDialog(&field);
         QVERIFY(dialog);
         QTest::keyClicks(dialog->searchBox(), QStringLiteral("azul"));
         if (how == QLatin1String("cancel"))
@@ -254,7 +252,7 @@ private slots:
         QCOMPARE(changed.size(), 0);
         QCOMPARE(field.value(), std::optional(2));
         // The next opening starts with an empty query.
-        dialog = openDialog(&field);
+        dialog = openSelectDialog(&field);
         QCOMPARE(dialog->searchBox()->text(), QString());
         QCOMPARE(listedLabels(dialog).size(), 3);
         dialog->reject();
@@ -265,7 +263,7 @@ private slots:
         QWidget window;
         Field field(config({}), &window);
         window.show();
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QVERIFY(dialog->showsEmptyText());
         QCOMPARE(dialog->findChildren<QPushButton *>().size(), 1);
         // Enter with nothing listed takes nothing.
@@ -288,7 +286,7 @@ private slots:
         Maybe field(c, &window);
         window.show();
         QCOMPARE(field.displayText(), QStringLiteral("Cinco"));
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QCOMPARE(listedLabels(dialog), (QStringList { "Ninguno", "Cinco" }));
         dialog->pickListedRow(0);
         QTRY_VERIFY(!field.findChild<SearchableListDialog *>());
@@ -305,7 +303,7 @@ private slots:
         Field field(c, &window);
         window.show();
         QVERIFY(!field.findChild<QLabel *>(QStringLiteral("selectLabel"))->isVisible());
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QCOMPARE(dialog->windowTitle(), QString());
         dialog->reject();
     }
@@ -327,7 +325,7 @@ private slots:
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Seleccione un atributo"));
 
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         dialog->pickListedRow(1);
         QTRY_COMPARE(field.value(), std::optional(2));
         QVERIFY(field.validate());
@@ -341,7 +339,7 @@ private slots:
         c.key = QStringLiteral("atributo-0-1-3");
         Field field(c, &window);
         window.show();
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         dialog->pickListedRow(2);
         QTRY_COMPARE(field.value(), std::optional(3));
 
@@ -387,7 +385,7 @@ private slots:
         QWidget window;
         Field field(config(colours()), &window);
         window.show();
-        SearchableListDialog *dialog = openDialog(&field);
+        SearchableListDialog *dialog = openSelectDialog(&field);
         QVERIFY(dialog);
         field.openPicker();
         QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
@@ -395,7 +393,7 @@ private slots:
         QTRY_VERIFY(field.findChildren<SearchableListDialog *>().isEmpty());
         // The closed dialog's answer reaches the field a few event-loop turns
         // after the dialog is gone; a click from then on opens one again.
-        QTRY_VERIFY(openDialog(&field));
+        QTRY_VERIFY(openSelectDialog(&field));
         QCOMPARE(field.findChildren<SearchableListDialog *>().size(), 1);
     }
 
@@ -409,7 +407,7 @@ private slots:
         c.onChanged = [&](const int &) { ++calls; };
         field->update(c);
         window.show();
-        QPointer<SearchableListDialog> dialog = openDialog(field);
+        QPointer<SearchableListDialog> dialog = openSelectDialog(field);
         QVERIFY(dialog);
         dialog->pickListedRow(0);
         delete field;

@@ -16,11 +16,6 @@
 
 namespace {
 
-qint64 idOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
-
 std::shared_ptr<FlujoCajaService> flujosOf(PageContext &context)
 {
     return std::make_shared<FlujoCajaService>(context.client());
@@ -40,7 +35,7 @@ FlujoCajaTicketScreen::Args ticketArgs(const RouteState &state, const AuthServic
 {
     const QVariantMap extra = state.extraMap();
     FlujoCajaTicketScreen::Args args;
-    args.flujoId = idOf(state);
+    args.flujoId = module_routes::idOf(state);
     args.tipo = tipoOf(extra.value(QStringLiteral("tipo")).toString());
     args.isAdmin = extra.contains(QStringLiteral("is_admin")) ? extra.value(QStringLiteral("is_admin")).toBool()
                                                               : session && session->hasRole(QStringLiteral("Admin"));
@@ -85,7 +80,8 @@ void cajas(RouteTable &t, const RouteServices &services)
         });
     t.add("/flujo-caja/conteo/:id", perm("cajas.flujo.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new ConteoCajaScreen(flujosOf(context), idOf(state), context.session, context.navigator());
+            return new ConteoCajaScreen(
+                flujosOf(context), module_routes::idOf(state), context.session, context.navigator());
         });
     t.add("/flujo-caja/ticket/:id", perm("cajas.flujo.ver"))
         .page([print](const RouteState &state, PageContext &context) -> QWidget * {
@@ -104,7 +100,8 @@ void cajas(RouteTable &t, const RouteServices &services)
         });
     t.add("/flujo-caja/cerrar/:id", perm("cajas.flujo.cerrar"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new CerrarCajaScreen(flujosOf(context), idOf(state), context.session, context.navigator());
+            return new CerrarCajaScreen(
+                flujosOf(context), module_routes::idOf(state), context.session, context.navigator());
         });
 }
 

@@ -1,3 +1,4 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "screens/clientes/cliente_form_screen.h"
@@ -14,12 +15,6 @@
 #include "ui/file_dialog_picker.h"
 
 namespace {
-
-// The customer's id; the router builds these pages only when ":id" reads as an integer.
-qint64 idOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
 
 std::shared_ptr<ClientesService> clientesOf(PageContext &context)
 {
@@ -41,13 +36,15 @@ void clientes(RouteTable &t, const RouteServices &services)
     });
     t.add("/clientes/ver/:id", perm("clientes.ver"))
         .page([print](const RouteState &state, PageContext &context) -> QWidget * {
-            auto *screen = new VerClienteScreen(clientesOf(context), context.session, idOf(state), context.router);
+            auto *screen = new VerClienteScreen(
+                clientesOf(context), context.session, module_routes::idOf(state), context.router);
             screen->setPrintPlatform(print);
             return screen;
         });
     t.add("/clientes/editar/:id", perm("clientes.editar"))
         .page([print](const RouteState &state, PageContext &context) -> QWidget * {
-            auto *screen = new EditarClienteScreen(clientesOf(context), idOf(state), nullptr, context.router);
+            auto *screen
+                = new EditarClienteScreen(clientesOf(context), module_routes::idOf(state), nullptr, context.router);
             screen->setPrintPlatform(print);
             return screen;
         });
@@ -56,7 +53,7 @@ void clientes(RouteTable &t, const RouteServices &services)
             // Both services on the page's one client.
             VentasClienteScreen::Deps deps { std::make_shared<VentasService>(context.client()), clientesOf(context),
                 context.session, context.router, std::make_shared<FileDialogPicker>() };
-            return new VentasClienteScreen(std::move(deps), idOf(state));
+            return new VentasClienteScreen(std::move(deps), module_routes::idOf(state));
         });
     t.add("/configuracion/puntos", any({ "configuracion_puntos.ver", "configuracion_puntos.editar" }))
         .page([](const RouteState &, PageContext &context) -> QWidget * {
@@ -76,7 +73,7 @@ void clientes(RouteTable &t, const RouteServices &services)
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
             const auto client = context.client();
             return new EditarDevolucionScreen(std::make_shared<DevolucionesService>(client),
-                std::make_shared<ClientesService>(client), idOf(state), context.router);
+                std::make_shared<ClientesService>(client), module_routes::idOf(state), context.router);
         });
 }
 

@@ -1,3 +1,4 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "core/print_platform.h"
@@ -43,12 +44,6 @@ CartaScreenDeps cartaDeps(const RouteServices &services, PageContext &context)
     return deps;
 }
 
-// The sale's id; the router builds these pages only when ":id" reads as an integer.
-qint64 idOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
-
 } // namespace
 
 namespace route_modules {
@@ -69,18 +64,18 @@ void documentos(RouteTable &t, const RouteServices &services)
             deps.loadLogo = loadDocumentLogo;
             deps.rutaDeliveryPdf = [sources = rutaSources(services, context)](
                                        qint64 ventaId) { return buildRutaDeliveryPdfCarta(ventaId, sources); };
-            return new FacturaScreen(idOf(state), std::move(deps));
+            return new FacturaScreen(module_routes::idOf(state), std::move(deps));
         });
     t.add("/ventas/factura/carta/:id", perm("ventas.ver"))
         .page([services](const RouteState &state, PageContext &context) -> QWidget * {
-            return new FacturaCartaScreen(idOf(state), cartaDeps(services, context));
+            return new FacturaCartaScreen(module_routes::idOf(state), cartaDeps(services, context));
         });
     t.add("/ventas/factura/ruta/:id", perm("ventas.ver"))
         .page([services](const RouteState &state, PageContext &context) -> QWidget * {
             RutaDeliveryScreenDeps deps;
             deps.sources = rutaSources(services, context);
             deps.platform = services.printPlatform;
-            return new RutaDeliveryScreen(idOf(state), std::move(deps));
+            return new RutaDeliveryScreen(module_routes::idOf(state), std::move(deps));
         });
     t.add("/ventas/cotizacion/pdf/:id", perm("ventas.ver"))
         .page([services](const RouteState &state, PageContext &context) -> QWidget * {
@@ -88,7 +83,7 @@ void documentos(RouteTable &t, const RouteServices &services)
             // The sale editor opens it in the sale's own currency.
             if (state.extraMap().value(pos_screen::quotationWithoutCurrencyKey).toBool())
                 deps.monedas = nullptr;
-            return new CotizacionPdfScreen(idOf(state), std::move(deps));
+            return new CotizacionPdfScreen(module_routes::idOf(state), std::move(deps));
         });
 }
 

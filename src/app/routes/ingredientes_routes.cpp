@@ -1,3 +1,4 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "screens/ingredientes/crear_ingrediente_screen.h"
@@ -10,11 +11,6 @@
 #include "ui/app_shared.h"
 
 namespace {
-
-qint64 idOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
 
 std::shared_ptr<IngredientesService> ingredientesOf(PageContext &context)
 {
@@ -48,17 +44,18 @@ void ingredientes(RouteTable &t, const RouteServices &)
         });
     t.add("/ingredientes/ver/:id", perm("ingredientes.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new VerIngredienteScreen(
-                ingredientesOf(context), productosOf(context), context.session, idOf(state), context.navigator());
+            return new VerIngredienteScreen(ingredientesOf(context), productosOf(context), context.session,
+                module_routes::idOf(state), context.navigator());
         });
     t.add("/ingredientes/:id/movimientos", perm("ingredientes.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
-            return new MovimientosIngredienteScreen(ingredientesOf(context), idOf(state), context.navigator());
+            return new MovimientosIngredienteScreen(
+                ingredientesOf(context), module_routes::idOf(state), context.navigator());
         });
     t.add("/ingredientes/editar/:id", perm("ingredientes.editar"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
             return new EditarIngredienteScreen(
-                ingredientesOf(context), productosOf(context), idOf(state), context.navigator());
+                ingredientesOf(context), productosOf(context), module_routes::idOf(state), context.navigator());
         });
 }
 

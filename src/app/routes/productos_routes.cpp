@@ -1,3 +1,4 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
 
 #include "screens/productos/crear_producto_screen.h"
@@ -13,11 +14,6 @@
 #include "ui/file_dialog_picker.h"
 
 namespace {
-
-qint64 idOf(const RouteState &state)
-{
-    return state.intParam(QStringLiteral("id")).value_or(0);
-}
 
 // The list and the global lookup: both services on the page's one client.
 QWidget *productosPage(const RouteState &state, PageContext &context, bool global)
@@ -58,7 +54,7 @@ void productos(RouteTable &t, const RouteServices &services)
             deps.session = context.session;
             deps.nav = context.navigator();
             deps.print = print;
-            return new VerProductoScreen(std::move(deps), idOf(state), state.query);
+            return new VerProductoScreen(std::move(deps), module_routes::idOf(state), state.query);
         });
     t.add("/productos/:id/ventas", perm("ventas.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
@@ -66,12 +62,12 @@ void productos(RouteTable &t, const RouteServices &services)
             VentasProductoScreen::Deps deps { std::make_shared<VentasService>(context.client()),
                 std::make_shared<ProductosService>(context.client()), context.session, context.navigator(),
                 std::make_shared<FileDialogPicker>() };
-            return new VentasProductoScreen(std::move(deps), idOf(state));
+            return new VentasProductoScreen(std::move(deps), module_routes::idOf(state));
         });
     t.add("/productos/:id/movimientos", perm("productos.ver"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
             return new MovimientosProductoScreen(std::make_shared<ProductosService>(context.client()), context.session,
-                idOf(state), context.navigator());
+                module_routes::idOf(state), context.navigator());
         });
     t.add("/productos/editar/:id", perm("productos.editar"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {

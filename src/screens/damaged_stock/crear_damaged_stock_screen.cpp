@@ -40,11 +40,6 @@ QCoro::Task<Json> buscarItems(std::shared_ptr<DamagedStockService> service, bool
     co_return co_await service->buscarIngredientes(sucursal, q);
 }
 
-QString tipoLabel(const QString &tipo)
-{
-    return tipo == QLatin1String("INGREDIENTE") ? QStringLiteral("Ingrediente") : QStringLiteral("Producto");
-}
-
 } // namespace
 
 CrearDamagedStockScreen::CrearDamagedStockScreen(
@@ -262,7 +257,7 @@ void CrearDamagedStockScreen::showResults()
 
 void CrearDamagedStockScreen::showSelection()
 {
-    m_searchLabel->setText(QStringLiteral("Buscar ") + tipoLabel(m_ingreso.itemType));
+    m_searchLabel->setText(QStringLiteral("Buscar ") + damaged::tipoLabel(m_ingreso.itemType));
     m_searchBox->setVisible(m_ingreso.sucursalId.has_value());
     m_card->setVisible(m_ingreso.item.has_value());
     if (!m_ingreso.item)

@@ -173,4 +173,13 @@ QString resuelto(const QString &resultado)
                                                    : QStringLiteral("Item recuperado exitosamente");
 }
 
+QString tipoLabel(const QString &tipo)
+{
+    if (tipo == QLatin1String("PRODUCTO"))
+        return QStringLiteral("Producto");
+    if (tipo == QLatin1String("INGREDIENTE"))
+        return QStringLiteral("Ingrediente");
+    return tipo;
+}
+
 } // namespace damaged

@@ -75,4 +75,7 @@ QString explicacion(const QString &resultado, double cantidad);
 Json resolucion(const QString &resultado, const QString &notas);
 QString resuelto(const QString &resultado);
 
+// "Producto" or "Ingrediente" for an item type; an unknown type as it came.
+QString tipoLabel(const QString &tipo);
+
 } // namespace damaged

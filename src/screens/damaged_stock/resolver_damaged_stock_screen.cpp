@@ -44,15 +44,6 @@ QCoro::Task<Json> resolver(std::shared_ptr<DamagedStockService> service, qint64 
         QStringLiteral("/damaged-stock/resolver/") + QString::number(id));
 }
 
-QString tipoLabel(const QString &tipo)
-{
-    if (tipo == QLatin1String("PRODUCTO"))
-        return QStringLiteral("Producto");
-    if (tipo == QLatin1String("INGREDIENTE"))
-        return QStringLiteral("Ingrediente");
-    return tipo;
-}
-
 const QString titulo = QStringLiteral("Resolver Item");
 
 } // namespace
@@ -182,7 +173,7 @@ void ResolverDamagedStockScreen::mostrar(const DamagedStock &r)
     grid->setColumnMinimumWidth(0, 140);
     grid->setColumnStretch(1, 1);
     const QList<QPair<QString, QString>> rows {
-        { QStringLiteral("Tipo:"), tipoLabel(r.itemType) },
+        { QStringLiteral("Tipo:"), damaged::tipoLabel(r.itemType) },
         { QStringLiteral("Item:"), r.itemNombre.value_or(QStringLiteral("N/A")) },
         { QStringLiteral("Cantidad:"), damaged::cantidad(r.cantidad) },
         { QStringLiteral("Sucursal:"), r.sucursal ? r.sucursalDisplay() : QStringLiteral("N/A") },

@@ -35,7 +35,7 @@ using namespace devoluciones;
 
 namespace {
 
-QCoro::Task<Json> fetchSucursales(std::shared_ptr<DevolucionesService> service)
+QCoro::Task<Json> fetchSucursalesDelForm(std::shared_ptr<DevolucionesService> service)
 {
     co_return co_await service->obtenerSucursales();
 }
@@ -377,7 +377,7 @@ void DevolucionFormScreen::setSaving(bool saving)
 
 void DevolucionFormScreen::cargarSucursales()
 {
-    launchGuarded(this, fetchSucursales(m_devoluciones), [this](Outcome<Json> outcome) {
+    launchGuarded(this, fetchSucursalesDelForm(m_devoluciones), [this](Outcome<Json> outcome) {
         if (!outcome.ok()) {
             ToastService::show(
                 this, friendlyError(outcome.error(), QStringLiteral("Error cargando sucursales")), { .error = true });

@@ -32,7 +32,7 @@ QCoro::Task<Json> fetchPage(std::shared_ptr<DevolucionesService> service, ListaA
     co_return co_await service->obtenerDevoluciones(args.busqueda, args.estado, args.orden, args.page, args.sucursal);
 }
 
-QCoro::Task<Json> fetchSucursales(std::shared_ptr<DevolucionesService> service)
+QCoro::Task<Json> fetchFiltroSucursales(std::shared_ptr<DevolucionesService> service)
 {
     co_return co_await service->obtenerSucursales();
 }
@@ -220,7 +220,7 @@ void DevolucionesScreen::rebuildSucursales()
 
 void DevolucionesScreen::cargarSucursales()
 {
-    launchGuarded(this, fetchSucursales(m_service), [this](Outcome<Json> outcome) {
+    launchGuarded(this, fetchFiltroSucursales(m_service), [this](Outcome<Json> outcome) {
         if (!outcome.ok())
             return failure_report::toastPrefixed(this, QStringLiteral("Error cargando sucursales: "), outcome.error());
         m_sucursales = outcome.get();

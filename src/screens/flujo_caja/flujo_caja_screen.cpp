@@ -67,7 +67,7 @@ QCoro::Task<Json> sucursales(std::shared_ptr<CajasService> service)
     co_return co_await service->obtenerSucursales();
 }
 
-QCoro::Task<Json> editar(std::shared_ptr<FlujoCajaService> service, qint64 id, Json body)
+QCoro::Task<Json> sendEdicion(std::shared_ptr<FlujoCajaService> service, qint64 id, Json body)
 {
     co_return co_await service->editarFlujo(id, body);
 }
@@ -255,7 +255,7 @@ void FlujoCajaScreen::editarFlujo(const Json &flujo)
     const auto service = m_flujos;
     const qint64 flowId = *id;
     auto *dialog = new FlujoEditDialog(
-        flowId, flujo, [service, flowId](Json body) { return editar(service, flowId, std::move(body)); }, this);
+        flowId, flujo, [service, flowId](Json body) { return sendEdicion(service, flowId, std::move(body)); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] { m_list->reload(); });
     dialog->open();

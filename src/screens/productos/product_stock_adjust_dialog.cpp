@@ -5,6 +5,7 @@
 #include "data/json_cast.h"
 #include "screens/common/stock_ledger.h"
 #include "screens/productos/movimientos_producto_state.h"
+#include "screens/productos/producto_form_parts.h"
 #include "services/productos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
@@ -28,11 +29,6 @@
 using namespace ajuste_producto;
 
 namespace {
-
-QCoro::Task<Json> fetchBranches(std::shared_ptr<ProductosService> service)
-{
-    co_return co_await service->obtenerTablasForaneas();
-}
 
 QCoro::Task<Json> sendAdjust(std::shared_ptr<ProductosService> service, qint64 id, Request r)
 {
@@ -219,7 +215,7 @@ QString ProductStockAdjustDialog::errorOf(const QString &field) const
 
 void ProductStockAdjustDialog::loadSucursales()
 {
-    launchGuarded(this, fetchBranches(m_service), [this](Outcome<Json> outcome) {
+    launchGuarded(this, producto_form::cargarLookups(m_service), [this](Outcome<Json> outcome) {
         Json branches = Json::array();
         std::exception_ptr failure = outcome.ok() ? nullptr : outcome.error();
         if (!failure) {
@@ -287,7 +283,7 @@ void ProductStockAdjustDialog::guardar()
     // Nothing to save before the form shows, and one request per press.
     if (m_loadingBranches || m_saving)
         return;
-    Form form;
+    ajuste_producto::Form form;
     form.tipo = m_tipo;
     form.cantidad = m_cantidad->text();
     form.motivo = m_motivo->text();

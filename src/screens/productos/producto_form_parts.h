@@ -27,8 +27,8 @@ namespace producto_form {
 
 // GET "/productos/foraneas" with the keys given (never fails: an empty
 // object when the request failed).
-QCoro::Task<Json> cargarLookups(
-    std::shared_ptr<ProductosService> service, std::optional<qint64> sucursal, std::optional<qint64> categoria);
+QCoro::Task<Json> cargarLookups(std::shared_ptr<ProductosService> service,
+    std::optional<qint64> sucursal = std::nullopt, std::optional<qint64> categoria = std::nullopt);
 // Whether the company's activity is "restaurante" (GET "/empresa").
 QCoro::Task<bool> cargarRestaurante(std::shared_ptr<EmpresaService> service);
 

@@ -5,6 +5,7 @@
 #include "data/formatters.h"
 #include "data/json_cast.h"
 #include "screens/common/history_dialog.h"
+#include "screens/productos/producto_form_parts.h"
 #include "screens/productos/productos_dialogs.h"
 #include "screens/productos/stock_dialogs.h"
 #include "services/empresa_service.h"
@@ -44,11 +45,6 @@ QCoro::Task<Json> fetchProductos(std::shared_ptr<ProductosService> service, List
     co_return co_await service->obtenerProductos(orAll(r.filter(QStringLiteral("categoria"))),
         r.filter(QStringLiteral("orden")), r.page, orAll(r.filter(QStringLiteral("sucursal"))), r.typedSearch,
         orAll(r.filter(QStringLiteral("marca"))));
-}
-
-QCoro::Task<Json> fetchLookups(std::shared_ptr<ProductosService> service)
-{
-    co_return co_await service->obtenerTablasForaneas();
 }
 
 QCoro::Task<Json> fetchEmpresa(std::shared_ptr<EmpresaService> service)
@@ -332,7 +328,7 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
 
 void ProductosScreen::loadLookups()
 {
-    launchGuarded(this, fetchLookups(m_deps.productos), [this](Outcome<Json> outcome) {
+    launchGuarded(this, producto_form::cargarLookups(m_deps.productos), [this](Outcome<Json> outcome) {
         const bool held = holdsFirstLoad(m_viewer);
         const QString before = m_filtros.sucursal;
         try {
@@ -515,7 +511,7 @@ void ProductosScreen::transferir(const Json &product)
     if (!m_sucursales.empty())
         return open();
     // Without the branch list yet, it is asked first; a failure opens the dialog with what there is.
-    launchGuarded(this, fetchLookups(m_deps.productos), [this, open](Outcome<Json> outcome) {
+    launchGuarded(this, producto_form::cargarLookups(m_deps.productos), [this, open](Outcome<Json> outcome) {
         if (outcome.ok() && valueAt(outcome.get(), "sucursales").is_array())
             m_sucursales = valueAt(outcome.get(), "sucursales");
         open();

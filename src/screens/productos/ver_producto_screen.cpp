@@ -3,6 +3,7 @@
 #include "core/auth_service.h"
 #include "core/print_platform.h"
 #include "data/json_cast.h"
+#include "screens/productos/producto_form_parts.h"
 #include "screens/productos/stock_dialogs.h"
 #include "screens/productos/ver_producto_state.h"
 #include "services/empresa_service.h"
@@ -61,11 +62,6 @@ QCoro::Task<Loaded> fetchDetalle(
     } catch (...) {
     }
     co_return loaded;
-}
-
-QCoro::Task<Json> fetchLookups(std::shared_ptr<ProductosService> service)
-{
-    co_return co_await service->obtenerTablasForaneas();
 }
 
 // The document of the labels; the logo is asked of the backend each time
@@ -427,7 +423,7 @@ void VerProductoScreen::transferir()
     if (!m_sucursales.empty())
         return open();
     // Without the branch list yet, it is asked first; a failure opens the dialog with what there is.
-    launchGuarded(this, fetchLookups(m_deps.productos), [this, open](Outcome<Json> outcome) {
+    launchGuarded(this, producto_form::cargarLookups(m_deps.productos), [this, open](Outcome<Json> outcome) {
         if (outcome.ok() && valueAt(outcome.get(), "sucursales").is_array())
             m_sucursales = valueAt(outcome.get(), "sucursales");
         open();

@@ -70,7 +70,7 @@ QCoro::Task<QByteArray> failedBuild(QString reason)
     co_return QByteArray();
 }
 
-QCoro::Task<ShareOutcome> shareFile(std::shared_ptr<PrintPlatform> platform, QByteArray bytes, QString fileName)
+QCoro::Task<ShareOutcome> shareRoutePdf(std::shared_ptr<PrintPlatform> platform, QByteArray bytes, QString fileName)
 {
     co_return co_await platform->share(std::move(bytes), std::move(fileName), QStringLiteral("image/png"));
 }
@@ -367,7 +367,7 @@ QCoro::Task<void> RutaDeliveryScreen::shareImage()
         actionFailed(prefix, std::current_exception());
         return action_steps::nothing();
     }
-    return launchGuarded(this, shareFile(m_deps.platform, std::move(png), shareFileName()),
+    return launchGuarded(this, shareRoutePdf(m_deps.platform, std::move(png), shareFileName()),
         [this, prefix](Outcome<ShareOutcome> outcome) {
             if (!outcome.ok()) {
                 actionFailed(prefix, outcome.error());

@@ -47,7 +47,7 @@ using ventas_cards::Card;
 
 constexpr int marginX = 8;
 constexpr int marginY = 4;
-constexpr int padding = 10;
+constexpr int cellPadding = 10;
 constexpr int stateBox = 48;
 constexpr int menuSize = 28;
 constexpr int chipHeight = 22;
@@ -136,8 +136,8 @@ QRect cardRect(const QRect &rowRect)
 QRect textRect(const QRect &rowRect)
 {
     const QRect card = cardRect(rowRect);
-    return QRect(card.left() + padding + stateBox + padding, card.top() + padding,
-        card.width() - 3 * padding - stateBox - menuSize - 4, card.height() - 2 * padding);
+    return QRect(card.left() + cellPadding + stateBox + cellPadding, card.top() + cellPadding,
+        card.width() - 3 * cellPadding - stateBox - menuSize - 4, card.height() - 2 * cellPadding);
 }
 
 } // namespace
@@ -150,13 +150,13 @@ VentaCardDelegate::VentaCardDelegate(QObject *parent)
 QRect VentaCardDelegate::menuButtonRect(const QRect &rowRect) const
 {
     const QRect card = cardRect(rowRect);
-    return QRect(card.right() - padding - menuSize + 4, card.top() + padding - 2, menuSize, menuSize);
+    return QRect(card.right() - cellPadding - menuSize + 4, card.top() + cellPadding - 2, menuSize, menuSize);
 }
 
 QRect VentaCardDelegate::stateBoxRect(const QRect &rowRect) const
 {
     const QRect card = cardRect(rowRect);
-    return QRect(card.left() + padding, card.top() + padding, stateBox, stateBox);
+    return QRect(card.left() + cellPadding, card.top() + cellPadding, stateBox, stateBox);
 }
 
 void VentaCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -228,7 +228,7 @@ QSize VentaCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
         : option.rect.width() > 0                           ? option.rect.width()
                                                             : 360;
     if (!card)
-        return QSize(width, 2 * marginY + 2 * padding + stateBox);
+        return QSize(width, 2 * marginY + 2 * cellPadding + stateBox);
     const QFontMetrics boldMetrics(boldOf(option.font));
     const QFontMetrics metrics(option.font);
     const QFontMetrics smallMetrics(smallerOf(option.font));
@@ -236,7 +236,7 @@ QSize VentaCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     const QList<QRect> chips = chipRects(card->chips, smallMetrics, QPoint(0, 0), text.width() + menuSize);
     const int chipsHeight = chips.isEmpty() ? 0 : chips.last().bottom() + 1;
     const int content = boldMetrics.height() + 2 + metrics.height() + 6 + chipsHeight;
-    return QSize(width, 2 * marginY + 2 * padding + std::max(stateBox, content));
+    return QSize(width, 2 * marginY + 2 * cellPadding + std::max(stateBox, content));
 }
 
 bool VentaCardDelegate::editorEvent(

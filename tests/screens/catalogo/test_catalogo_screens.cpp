@@ -112,7 +112,7 @@ Json listReply(const Modulo &m, const Json &rows, int current, int last, int tot
     return body;
 }
 
-QString queryOf(const FakeBackend::RecordedRequest &request)
+QString catalogoQueryOf(const FakeBackend::RecordedRequest &request)
 {
     QStringList parts;
     for (const auto &[key, value] : request.queryItems())
@@ -146,7 +146,7 @@ private slots:
         auto *list = show(m.list(m_bed, go()))->findChild<PagedListView *>();
         QVERIFY(m_bed.waitForSettled("GET", m.api));
         QTRY_VERIFY(!list->isBusy());
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&per_page=25"));
+        QCOMPARE(catalogoQueryOf(m_bed.last()), QStringLiteral("page=1&per_page=25"));
         QCOMPARE(list->totalLabel()->text(),
             QStringLiteral("Total: 51 ")
                 + (mod == "unidades"      ? QStringLiteral("unidades")
@@ -158,16 +158,18 @@ private slots:
 
         list->searchField()->setText(QStringLiteral("   "));
         QVERIFY(m_bed.waitForSettled("GET", m.api, 2));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&per_page=25"));
+        QCOMPARE(catalogoQueryOf(m_bed.last()), QStringLiteral("page=1&per_page=25"));
         list->searchField()->setText(QStringLiteral("  Beb "));
         QVERIFY(m_bed.waitForSettled("GET", m.api, 3));
-        QCOMPARE(queryOf(m_bed.last()), QString::fromLatin1(m.searchKey) + QStringLiteral("=Beb&page=1&per_page=25"));
+        QCOMPARE(catalogoQueryOf(m_bed.last()),
+            QString::fromLatin1(m.searchKey) + QStringLiteral("=Beb&page=1&per_page=25"));
 
         // The next arrow keeps the search; on the last page it is off.
         m_bed.reply("GET", m.api, 200, listReply(m, j(R"([{"id": 8, "nombre": "Dos"}])"), 3, 3, 51));
         list->nextButton()->click();
         QVERIFY(m_bed.waitForSettled("GET", m.api, 4));
-        QCOMPARE(queryOf(m_bed.last()), QString::fromLatin1(m.searchKey) + QStringLiteral("=Beb&page=2&per_page=25"));
+        QCOMPARE(catalogoQueryOf(m_bed.last()),
+            QString::fromLatin1(m.searchKey) + QStringLiteral("=Beb&page=2&per_page=25"));
         QTRY_COMPARE(list->pageLabel()->text(), QStringLiteral("3 / 3"));
         QVERIFY(list->previousButton()->isEnabled());
         QVERIFY(!list->nextButton()->isEnabled());
@@ -311,7 +313,7 @@ private slots:
         QVERIFY(m_bed.waitForSettled("DELETE", m.api + "/9"));
         QVERIFY(m_bed.waitForSettled("GET", m.api, 2));
         QCOMPARE(m_bed.requestsTo("DELETE", m.api + "/9"), 1);
-        QVERIFY(queryOf(m_bed.last()).contains(QStringLiteral("page=2")));
+        QVERIFY(catalogoQueryOf(m_bed.last()).contains(QStringLiteral("page=2")));
         QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
         QVERIFY(ToastService::current(m_screen.get())->text.endsWith(QStringLiteral(" eliminada")));
     }

@@ -14,6 +14,7 @@
 #include "services/productos_service.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
@@ -32,13 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString toastText(QWidget *place)
-{
-    const auto current = ToastService::current(place);
-    return current ? current->text : QString();
-}
-
-Json pageOf(const Json &data, int page, int last, int total)
+Json paginaOf(const Json &data, int page, int last, int total)
 {
     return Json { { "data", data },
         { "meta", { { "current_page", page }, { "last_page", last }, { "total", total } } } };
@@ -489,7 +484,7 @@ private slots:
         bed().reply(
             "GET", "/api/productos/8", 200, j(R"({"producto": {"nombre": "Tres leches", "codigo_barra": "77"}})"));
         bed().reply("GET", "/api/ventas/producto/8", 200,
-            pageOf(j(R"([{"id": 47, "estado": "Facturada", "condicion_pago": "Credito", "saldo_pendiente": 570,
+            paginaOf(j(R"([{"id": 47, "estado": "Facturada", "condicion_pago": "Credito", "saldo_pendiente": 570,
                           "total": 800, "cliente": {"nombre": "Ana"}, "fecha": "2024-03-05T10:30:00.000000Z"},
                          {"id": 48, "estado": "Facturada", "condicion_pago": "Contado", "total": 10}])"),
                 1, 3, 31));
@@ -503,7 +498,7 @@ private slots:
         QCOMPARE(bed().backend.requestsTo("GET", "/api/ventas/producto/8").back().rawQuery, std::string("page=1"));
 
         // The next page, then the invoice of a sale.
-        bed().reply("GET", "/api/ventas/producto/8", 200, pageOf(Json::array(), 2, 3, 31));
+        bed().reply("GET", "/api/ventas/producto/8", 200, paginaOf(Json::array(), 2, 3, 31));
         screen->list()->load(2);
         QVERIFY(bed().waitForSettled("GET", "/api/ventas/producto/8", 2));
         QCOMPARE(bed().backend.requestsTo("GET", "/api/ventas/producto/8").back().rawQuery, std::string("page=2"));
@@ -515,7 +510,7 @@ private slots:
     {
         signIn({ "ventas.ver" });
         bed().reply("GET", "/api/productos/8", 200, j(R"({"nombre": "Tres leches"})"));
-        bed().reply("GET", "/api/ventas/producto/8", 201, pageOf(Json::array(), 1, 1, 0));
+        bed().reply("GET", "/api/ventas/producto/8", 201, paginaOf(Json::array(), 1, 1, 0));
         auto *screen = openVentas(8);
         QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Error cargando ventas: ")));
         QVERIFY(toastText(screen).contains(QStringLiteral("Error HTTP 201")));

@@ -16,6 +16,7 @@
 #include "ui/toast_service.h"
 
 #include "../../services/xlsx_reader.h"
+#include "support/toast_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -66,12 +67,6 @@ QString lastQuery(const Testbed &bed, const std::string &path)
             return queryOf(*it);
     }
     return QString();
-}
-
-QString toastText(QWidget *place)
-{
-    const auto current = ToastService::current(place);
-    return current ? current->text : QString();
 }
 
 } // namespace

@@ -29,7 +29,7 @@ using namespace ventas_cliente;
 
 namespace {
 
-QString queryOf(const FakeBackend::RecordedRequest &request)
+QString ventasQueryOf(const FakeBackend::RecordedRequest &request)
 {
     QStringList parts;
     for (const auto &[key, value] : request.queryItems())
@@ -187,8 +187,8 @@ private slots:
     {
         auto *screen = open(5);
         QCOMPARE(m_bed.requestsTo("GET", "/api/clientes/5"), 1);
-        QCOMPARE(
-            queryOf(m_bed.last()), QStringLiteral("page=1&busqueda=Distribuidora El Sol&cliente_id=5&tipo_saldo=all"));
+        QCOMPARE(ventasQueryOf(m_bed.last()),
+            QStringLiteral("page=1&busqueda=Distribuidora El Sol&cliente_id=5&tipo_saldo=all"));
         QCOMPARE(screen->nombreLabel()->text(), QStringLiteral("Distribuidora El Sol"));
         QCOMPARE(screen->saldoLabel()->text(), QStringLiteral("Saldo: L. 1200.50"));
         QCOMPARE(screen->creditoLabel()->text(), QStringLiteral("Crédito: L. 5000.00"));
@@ -216,7 +216,7 @@ private slots:
     {
         auto *screen = open(6);
         QCOMPARE(screen->nombreLabel()->text(), QStringLiteral("Cliente #6"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&cliente_id=6&tipo_saldo=all"));
+        QCOMPARE(ventasQueryOf(m_bed.last()), QStringLiteral("page=1&cliente_id=6&tipo_saldo=all"));
     }
 
     void theFilterLoadsPageOneAndAChoiceKeptAsksNothing()
@@ -229,11 +229,11 @@ private slots:
         screen->list()->nextButton()->click();
         QVERIFY(m_bed.waitForSettled("GET", "/api/ventas", 2));
         QTRY_COMPARE(screen->list()->pageLabel()->text(), QStringLiteral("2 / 3"));
-        QVERIFY(queryOf(m_bed.last()).startsWith(QStringLiteral("page=2&")));
+        QVERIFY(ventasQueryOf(m_bed.last()).startsWith(QStringLiteral("page=2&")));
 
         choose(screen->filtroBox(), 1);
         QVERIFY(m_bed.waitForSettled("GET", "/api/ventas", 3));
-        QCOMPARE(queryOf(m_bed.last()),
+        QCOMPARE(ventasQueryOf(m_bed.last()),
             QStringLiteral("page=1&busqueda=Distribuidora El Sol&cliente_id=5&tipo_saldo=deuda_pendiente"));
         choose(screen->filtroBox(), 1);
         QTest::qWait(50);
@@ -243,7 +243,7 @@ private slots:
         QTRY_VERIFY(!screen->list()->isBusy());
         screen->refrescarButton()->click();
         QVERIFY(m_bed.waitForSettled("GET", "/api/ventas", 4));
-        QVERIFY(queryOf(m_bed.last()).endsWith(QStringLiteral("tipo_saldo=deuda_pendiente")));
+        QVERIFY(ventasQueryOf(m_bed.last()).endsWith(QStringLiteral("tipo_saldo=deuda_pendiente")));
         QCOMPARE(m_bed.requestsTo("GET", "/api/clientes/5"), 1);
     }
 

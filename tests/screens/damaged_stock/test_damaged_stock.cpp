@@ -10,6 +10,7 @@
 #include "screens/damaged_stock/resolver_damaged_stock_screen.h"
 #include "services/damaged_stock_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
@@ -26,12 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-QString toastText()
-{
-    const auto current = ToastService::current();
-    return current ? current->text : QString();
-}
 
 void choose(QComboBox *box, int index)
 {

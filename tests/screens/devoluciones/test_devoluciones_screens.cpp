@@ -11,6 +11,7 @@
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
@@ -41,12 +42,6 @@ using Items = std::vector<std::pair<std::string, std::optional<std::string>>>;
 Items queryOf(const FakeBackend::RecordedRequest &request)
 {
     return request.queryItems();
-}
-
-QString toastText()
-{
-    const auto toast = ToastService::current();
-    return toast ? toast->text : QString();
 }
 
 // A standing return of the demo's sale 2 (customer 6, branch 1).

@@ -26,7 +26,7 @@ std::exception_ptr httpFailure(int status, const Json &body)
 }
 
 // The multipart fields as name=value, a file as name=@filename (type).
-QStringList partsOf(const MultipartForm &form)
+QStringList formPartsOf(const MultipartForm &form)
 {
     QStringList out;
     for (const MultipartForm::Part &part : form.parts()) {
@@ -286,7 +286,7 @@ private slots:
             f.sucursalId.reset();
             f.usuarioId = QString();
         }
-        QTEST(partsOf(f.toForm()), "parts");
+        QTEST(formPartsOf(f.toForm()), "parts");
     }
 
     void wordsAFailedSaveByField_data()

@@ -14,6 +14,7 @@
 #include "services/ingredientes_service.h"
 #include "services/productos_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -33,12 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString toastText(QWidget *place)
-{
-    const auto current = ToastService::current(place);
-    return current ? current->text : QString();
-}
 
 void choose(QComboBox *box, int index)
 {

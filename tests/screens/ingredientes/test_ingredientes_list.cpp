@@ -13,6 +13,7 @@
 #include "ui/toast_service.h"
 
 #include "../../services/xlsx_reader.h"
+#include "support/toast_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,13 +48,7 @@ QString lastQuery(const Testbed &bed, const std::string &path)
     return QString();
 }
 
-QString toastText(QWidget *place)
-{
-    const auto current = ToastService::current(place);
-    return current ? current->text : QString();
-}
-
-void choose(QComboBox *box, int index)
+void chooseIndex(QComboBox *box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
@@ -68,7 +63,8 @@ Json pageOf(const Json &data, int page, int last, int total)
 const QStringList everything
     = { "ingredientes.ver", "ingredientes.crear", "ingredientes.editar", "transferencias.crear" };
 
-const char *branches = R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}]})";
+const char *listBranches
+    = R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}]})";
 
 } // namespace
 
@@ -86,7 +82,7 @@ private slots:
     void eachFilterSendsItsKeys()
     {
         signIn(QStringLiteral("Cajero"), { "ingredientes.ver" });
-        bed().reply("GET", "/api/productos/foraneas", 200, j(branches));
+        bed().reply("GET", "/api/productos/foraneas", 200, j(listBranches));
         bed().reply("GET", "/api/ingredientes", 200, pageOf(Json::array(), 1, 1, 0));
         auto *screen = open();
         QVERIFY(bed().waitForSettled("GET", "/api/ingredientes"));
@@ -101,14 +97,14 @@ private slots:
             QString query;
         };
         const QList<Step> steps = {
-            { [&] { choose(screen->sucursalBox(), 2); }, "page=1&sucursal=2&per_page=20" },
-            { [&] { choose(screen->tipoBox(), 2); }, "page=1&sucursal=2&tipo=Compuesto&per_page=20" },
+            { [&] { chooseIndex(screen->sucursalBox(), 2); }, "page=1&sucursal=2&per_page=20" },
+            { [&] { chooseIndex(screen->tipoBox(), 2); }, "page=1&sucursal=2&tipo=Compuesto&per_page=20" },
             // Each keystroke asks at once, blanks as typed.
             { [&] { QTest::keyClick(screen->list()->searchField(), Qt::Key_Space); },
                 "page=1&sucursal=2&busqueda= &tipo=Compuesto&per_page=20" },
             { [&] { screen->list()->searchField()->clear(); }, "page=1&sucursal=2&tipo=Compuesto&per_page=20" },
-            { [&] { choose(screen->tipoBox(), 0); }, "page=1&sucursal=2&per_page=20" },
-            { [&] { choose(screen->sucursalBox(), 0); }, "page=1&sucursal=all&per_page=20" },
+            { [&] { chooseIndex(screen->tipoBox(), 0); }, "page=1&sucursal=2&per_page=20" },
+            { [&] { chooseIndex(screen->sucursalBox(), 0); }, "page=1&sucursal=all&per_page=20" },
         };
         int sent = 1;
         for (const Step &step : steps) {
@@ -129,7 +125,7 @@ private slots:
         QVERIFY(bed().signInAs("ana"));
         bed().reset();
         // The branch list comes late: the preselected branch shows by name once it does.
-        FakeBackend::ScriptedReply lookups = FakeBackend::json(200, j(branches));
+        FakeBackend::ScriptedReply lookups = FakeBackend::json(200, j(listBranches));
         lookups.delay = 150ms;
         bed().backend.script("GET", "/api/productos/foraneas", lookups);
         bed().reply("GET", "/api/ingredientes", 200, pageOf(Json::array(), 1, 1, 0));
@@ -143,7 +139,7 @@ private slots:
     void aBareListIsOnePageAndRowsShowTheirActions()
     {
         signIn(QStringLiteral("Cajero"), everything);
-        bed().reply("GET", "/api/productos/foraneas", 200, j(branches));
+        bed().reply("GET", "/api/productos/foraneas", 200, j(listBranches));
         bed().reply("GET", "/api/ingredientes", 200, j(R"([
             {"ingrediente": {"id": 3, "nombre": "Masa", "tipo": "Compuesto", "unidades": {"nombre": "Unidad"}},
              "sucursal_id": 1, "sucursal": {"nombre": "Casa Matriz"}, "existencias": "1234.5", "cantidad_lote": 20},
@@ -189,7 +185,7 @@ private slots:
     void aViewerGetsOnlyViewAndMovements()
     {
         signIn(QStringLiteral("Cajero"), { "ingredientes.ver" });
-        bed().reply("GET", "/api/productos/foraneas", 200, j(branches));
+        bed().reply("GET", "/api/productos/foraneas", 200, j(listBranches));
         bed().reply("GET", "/api/ingredientes", 200,
             pageOf(j(R"([{"ingrediente": {"id": 3, "tipo": "Compuesto"}}])"), 1, 1, 1));
         auto *screen = open();
@@ -200,7 +196,7 @@ private slots:
         QCOMPARE(texts, QStringList({ "Ver", "Movimientos" }));
         // A transfer-only user gets "Transferir" alone.
         signIn(QStringLiteral("Cajero"), { "transferencias.crear" });
-        bed().reply("GET", "/api/productos/foraneas", 200, j(branches));
+        bed().reply("GET", "/api/productos/foraneas", 200, j(listBranches));
         bed().reply("GET", "/api/ingredientes", 200, pageOf(Json::array(), 1, 1, 0));
         screen = open();
         texts.clear();
@@ -212,7 +208,7 @@ private slots:
     void aFailedPageKeepsTheRowsShown()
     {
         signIn(QStringLiteral("Cajero"), everything);
-        bed().reply("GET", "/api/productos/foraneas", 200, j(branches));
+        bed().reply("GET", "/api/productos/foraneas", 200, j(listBranches));
         bed().reply("GET", "/api/ingredientes", 200, pageOf(j(R"([{"ingrediente": {"id": 3}}])"), 1, 1, 1));
         auto *screen = open();
         QVERIFY(bed().waitForSettled("GET", "/api/ingredientes"));

@@ -14,7 +14,7 @@ using namespace producto_form;
 namespace {
 
 // "name=value" per part in order; a file part as "name=<file:filename>".
-QStringList partsOf(const MultipartForm &form)
+QStringList formPartsOf(const MultipartForm &form)
 {
     QStringList out;
     for (const auto &part : form.parts())
@@ -143,7 +143,7 @@ private slots:
             c.producible = true;
             break;
         }
-        QCOMPARE(partsOf(crear_producto::formulario(c, s)), expected);
+        QCOMPARE(formPartsOf(crear_producto::formulario(c, s)), expected);
     }
 
     void thePhotoKeepsItsNameAndType()

@@ -27,7 +27,7 @@ PedidoLineas *lineasOf(ModuleFormScreen &screen)
     return qobject_cast<PedidoLineas *>(screen.field(QStringLiteral("detalles")));
 }
 
-QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
+QLineEdit *pedidoLineOf(ModuleFormScreen &screen, const char *key)
 {
     return static_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
 }
@@ -151,12 +151,12 @@ private slots:
         CrearPedidosScreen screen(service(), nav());
         QCOMPARE(lineasOf(screen)->findChild<QLabel *>(QStringLiteral("lineasHeading"))->text(),
             QStringLiteral("Detalles (opcional)"));
-        lineOf(screen, "fecha")->setText(QStringLiteral("   "));
+        pedidoLineOf(screen, "fecha")->setText(QStringLiteral("   "));
         screen.form()->saveAction()->trigger();
         QCOMPARE(screen.form()->errorOf(QStringLiteral("fecha")), QStringLiteral("Requerido"));
         QCOMPARE(m_bed.requestsTo("POST", "/api/pedidos/store"), 0);
 
-        lineOf(screen, "fecha")->setText(QStringLiteral("2024-04-01"));
+        pedidoLineOf(screen, "fecha")->setText(QStringLiteral("2024-04-01"));
         lineasOf(screen)->agregar()->click();
         type(lineasOf(screen)->precio(0), QStringLiteral("15.5"));
         type(lineasOf(screen)->cantidad(0), QStringLiteral("2"));
@@ -176,13 +176,13 @@ private slots:
         m_bed.reply("POST", "/api/pedidos/store", 422,
             j(R"({"message": "La fecha no es válida.", "errors": {"fecha": ["La fecha no es válida."]}})"));
         CrearPedidosScreen screen(service(), nav());
-        lineOf(screen, "fecha")->setText(QStringLiteral("ayer"));
+        pedidoLineOf(screen, "fecha")->setText(QStringLiteral("ayer"));
         lineasOf(screen)->agregar()->click();
         screen.form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/pedidos/store"));
         QTRY_VERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: La fecha no es válida."));
-        QCOMPARE(lineOf(screen, "fecha")->text(), QStringLiteral("ayer"));
+        QCOMPARE(pedidoLineOf(screen, "fecha")->text(), QStringLiteral("ayer"));
         QCOMPARE(lineasOf(screen)->count(), 1);
         QVERIFY(m_moves->moves.isEmpty());
         QVERIFY(screen.form()->saveAction()->isEnabled());
@@ -216,7 +216,7 @@ private slots:
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         PedidoLineas *lineas = lineasOf(screen);
         QCOMPARE(lineas->findChild<QLabel *>(QStringLiteral("lineasHeading"))->text(), QStringLiteral("Detalles"));
-        QCOMPARE(lineOf(screen, "fecha")->text(), QStringLiteral("2024-03-07 10:15:00"));
+        QCOMPARE(pedidoLineOf(screen, "fecha")->text(), QStringLiteral("2024-03-07 10:15:00"));
         QCOMPARE(lineas->count(), 2);
         QCOMPARE(lineas->cantidad(0)->text(), QStringLiteral("2.0"));
         QCOMPARE(lineas->precio(0)->text(), QStringLiteral("25.0"));

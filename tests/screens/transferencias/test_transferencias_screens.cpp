@@ -10,6 +10,7 @@
 #include "screens/transferencias/transferencias_screen.h"
 #include "services/transferencia_inventario_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
@@ -27,12 +28,6 @@
 #include <QtTest>
 
 namespace {
-
-QString toastText()
-{
-    const auto current = ToastService::current();
-    return current ? current->text : QString();
-}
 
 void choose(QComboBox *box, int index)
 {

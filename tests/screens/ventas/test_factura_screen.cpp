@@ -13,6 +13,7 @@
 #include "services/ventas_service.h"
 #include "support/recording_print_platform.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/frames/app_bar.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/router.h"
@@ -91,12 +92,6 @@ SystemPrinter printerNamed(const QString &name, bool isDefault = true)
 std::optional<QString> optionalText(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
-QString toastText()
-{
-    const auto snapshot = ToastService::current();
-    return snapshot ? snapshot->text : QString();
 }
 
 ToastKind toastKind()

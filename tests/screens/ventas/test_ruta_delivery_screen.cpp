@@ -45,7 +45,7 @@ QString labelText(QWidget *screen, const char *name)
     return label ? label->text() : QStringLiteral("<none>");
 }
 
-QCoro::Task<std::optional<QImage>> logoAfter(HeldGate *gate)
+QCoro::Task<std::optional<QImage>> routeLogoAfter(HeldGate *gate)
 {
     co_await passGate(gate);
     QImage image(80, 40, QImage::Format_RGB32);
@@ -249,7 +249,7 @@ private slots:
         m_server.reply("GET", "/api/ventas/factura/5", 200, invoiceReply());
         HeldGate logo;
         RutaDeliveryScreenDeps held = deps(true);
-        held.sources.loadLogo = [gate = &logo](Json) { return logoAfter(gate); };
+        held.sources.loadLogo = [gate = &logo](Json) { return routeLogoAfter(gate); };
         auto *screen = new RutaDeliveryScreen(5, held, m_window.get());
         m_window->show();
         QTRY_VERIFY(screen->isLoaded());

@@ -242,7 +242,7 @@ QFont smallFont(const QFont &base)
     return f;
 }
 
-QFont boldFont(const QFont &base)
+QFont gridBoldFont(const QFont &base)
 {
     QFont f = base;
     f.setBold(true);
@@ -331,16 +331,16 @@ CatalogoCardDelegate::CatalogoCardDelegate(CatalogoGridModel *grid, CatalogoPhot
 
 int CatalogoCardDelegate::textHeight(const QFont &font)
 {
-    const QFontMetrics bold(boldFont(font));
+    const QFontMetrics bold(gridBoldFont(font));
     const QFontMetrics plain(font);
-    const QFontMetrics small(boldFont(smallFont(font)));
+    const QFontMetrics small(gridBoldFont(smallFont(font)));
     return 8 + 2 * bold.height() + 2 + plain.height() + 10 + small.height() + 4 + 8;
 }
 
 const CatalogoCardDelegate::Fonts &CatalogoCardDelegate::fontsFor(const QFont &base) const
 {
     if (!m_fonts || m_fonts->base != base) {
-        const QFont bold = boldFont(base), small = smallFont(base), badge = boldFont(smallFont(base));
+        const QFont bold = gridBoldFont(base), small = smallFont(base), badge = gridBoldFont(smallFont(base));
         m_fonts.emplace(Fonts { base, bold, small, badge, QFontMetrics(base), QFontMetrics(bold), QFontMetrics(small),
             QFontMetrics(badge) });
     }

@@ -28,7 +28,7 @@ QCoro::Task<Json> obtenerInsumos(std::shared_ptr<InsumosService> insumos, QStrin
     co_return co_await insumos->obtenerInsumos(busqueda, 1, pos_lists::InsumosPicker::perPage);
 }
 
-QString stockLine(const Json &insumo)
+QString insumoStockLine(const Json &insumo)
 {
     const double stock = readDouble(valueAt(insumo, "stock_actual")).value_or(0);
     return QStringLiteral("Stock: ") + QString::number(stock, 'f', 2) + QLatin1Char(' ')
@@ -152,7 +152,7 @@ void SeleccionarInsumosDialog::rebuild()
         const QString name = readString(valueAt(insumo, "nombre"));
         nombre->setText(QFontMetrics(bold).elidedText(name, Qt::ElideRight, (dialogWidth - 60) * 2 / 3));
         nombre->setToolTip(name);
-        auto *stock = new QLabel(stockLine(insumo), card);
+        auto *stock = new QLabel(insumoStockLine(insumo), card);
         stock->setObjectName(QStringLiteral("insumoStock"));
         style_roles::apply(stock, StyleRole::Caption);
         texts->addWidget(nombre);

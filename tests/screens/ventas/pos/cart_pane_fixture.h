@@ -9,6 +9,7 @@
 #include "screens/ventas/pos/sale_model.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/toast_service.h"
 
 #include <QElapsedTimer>
@@ -128,10 +129,4 @@ inline QString labelText(QWidget *dialog, const char *name)
 {
     auto *label = dialog->findChild<QLabel *>(QString::fromLatin1(name));
     return label && label->isVisible() ? label->text() : QString();
-}
-
-inline QString toastText()
-{
-    const auto now = ToastService::current();
-    return now ? now->text : QString();
 }

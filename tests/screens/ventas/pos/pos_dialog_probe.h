@@ -4,6 +4,7 @@
 
 #include "support/fake_backend.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/toast_service.h"
 
 #include <QDialog>
@@ -50,12 +51,6 @@ template<typename T> T *child(QWidget *parent, const char *name)
     if (!found)
         qWarning("no child named %s", name);
     return found;
-}
-
-inline QString toastText()
-{
-    const auto snapshot = ToastService::current();
-    return snapshot ? snapshot->text : QString();
 }
 
 inline ToastKind toastKind()

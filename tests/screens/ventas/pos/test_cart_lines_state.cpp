@@ -9,7 +9,7 @@
 
 namespace {
 
-Producto stocked(double existencias, bool sinLimite = false)
+Producto withStock(double existencias, bool sinLimite = false)
 {
     Producto p = product(1, 100);
     p.existencias = existencias;
@@ -72,7 +72,7 @@ private slots:
         QFETCH(bool, sinLimite);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(answer(cart_lines::readCantidad(text, stocked(existencias, sinLimite))), expected);
+        QCOMPARE(answer(cart_lines::readCantidad(text, withStock(existencias, sinLimite))), expected);
     }
 
     void stockLines_data()
@@ -96,7 +96,7 @@ private slots:
         QFETCH(bool, sinLimite);
         QFETCH(QString, dialogLine);
         QFETCH(QString, refusal);
-        const Producto p = stocked(existencias, sinLimite);
+        const Producto p = withStock(existencias, sinLimite);
         QCOMPARE(cart_lines::stockLine(p), dialogLine);
         if (!refusal.isEmpty())
             QCOMPARE(cart_lines::sinExistencias(p), refusal);
@@ -122,7 +122,7 @@ private slots:
         QFETCH(int, after);
         QFETCH(QString, toast);
         SaleModel model(SalePolicy::editor());
-        model.setItems({ CartItem { stocked(existencias, sinLimite), cantidad, 100, false } });
+        model.setItems({ CartItem { withStock(existencias, sinLimite), cantidad, 100, false } });
         const std::optional<QString> refused = cart_lines::increment(model, 0);
         QCOMPARE(refused.value_or(QString()), toast);
         QCOMPARE(model.items().at(0).cantidad, after);

@@ -29,7 +29,7 @@ QList<qint64> ids(const QList<Producto> &productos)
     return out;
 }
 
-Producto stocked(double existencias, const QString &tipo = QString(), bool sinLimite = false)
+Producto stockedOfTipo(double existencias, const QString &tipo = QString(), bool sinLimite = false)
 {
     Producto p = product(5, 20);
     p.existencias = existencias;
@@ -38,7 +38,7 @@ Producto stocked(double existencias, const QString &tipo = QString(), bool sinLi
     return p;
 }
 
-Cliente cliente(qint64 id, const QString &nombre, bool mayorista)
+Cliente stateCliente(qint64 id, const QString &nombre, bool mayorista)
 {
     Cliente c;
     c.id = id;
@@ -133,7 +133,7 @@ private slots:
         QFETCH(bool, sinLimite);
         QFETCH(QString, label);
         QFETCH(int, color);
-        const Producto p = stocked(existencias, tipo, sinLimite);
+        const Producto p = stockedOfTipo(existencias, tipo, sinLimite);
         QCOMPARE(pos_catalogo::stockLabel(p), label);
         QCOMPARE(int(pos_catalogo::stockColor(p)), color);
     }
@@ -181,7 +181,7 @@ private slots:
         QFETCH(int, enCarrito);
         QFETCH(QString, refusal);
         SaleModel model(SalePolicy::newSale());
-        const Producto p = stocked(existencias, tipo);
+        const Producto p = stockedOfTipo(existencias, tipo);
         const Producto other = product(9, 4);
         QList<CartItem> cart = { CartItem { other, 1, 4, false } };
         if (enCarrito > 0)
@@ -209,7 +209,7 @@ private slots:
         Producto sinMayoreo = product(2, 30);
         sinMayoreo.existencias = 50;
         sinMayoreo.precioMayorista = 0;
-        model.applyClientes({ cliente(7, QStringLiteral("Ferretería Sosa"), true) });
+        model.applyClientes({ stateCliente(7, QStringLiteral("Ferretería Sosa"), true) });
 
         QVERIFY(!pos_catalogo::addToCart(model, mayoreo));
         QVERIFY(!pos_catalogo::addToCart(model, sinMayoreo));
@@ -251,7 +251,7 @@ private slots:
     {
         SaleModel model(SalePolicy::editor());
         QCOMPARE(pos_catalogo::seleccionadoTexto(model), QStringLiteral("Seleccionado: (ninguno)"));
-        model.applyClientes({ cliente(3, QStringLiteral("Ana Reyes"), false) });
+        model.applyClientes({ stateCliente(3, QStringLiteral("Ana Reyes"), false) });
         QCOMPARE(pos_catalogo::seleccionadoTexto(model), QStringLiteral("Seleccionado: Ana Reyes"));
         QCOMPARE(pos_catalogo::yaEnCarritoTexto(product(1, 1)),
             QStringLiteral("\"P1\" ya está en el carrito. ¿Desea agregarlo de nuevo?"));

@@ -16,7 +16,7 @@
 
 namespace {
 
-Producto product(qint64 id, double precio, double mayorista)
+Producto startProduct(qint64 id, double precio, double mayorista)
 {
     Producto p;
     p.id = id;
@@ -60,7 +60,7 @@ private slots:
         QFETCH(QString, items);
         QFETCH(QString, lines);
         SaleModel model(SalePolicy::newSale());
-        const QList<Producto> productos { product(12, 100, 80), product(13, 40, 0) };
+        const QList<Producto> productos { startProduct(12, 100, 80), startProduct(13, 40, 0) };
         QStringList got;
         for (const CartItem &line : new_sale::initialItems(j(items.toStdString()), productos, model))
             got << QStringLiteral("%1x%2@%3%4")
@@ -74,7 +74,7 @@ private slots:
     void toastsOnlyForAReversedCustomerAndRepricesForAWholesaleOne()
     {
         SaleModel model(SalePolicy::newSale());
-        const QList<Producto> productos { product(12, 100, 80) };
+        const QList<Producto> productos { startProduct(12, 100, 80) };
         const Json items = j(R"([{"id": 12, "cantidad": 2}, {"id": 12, "precio": 95}])");
         QCOMPARE(new_sale::applyInitialItems(model, j(R"([{"id": 7}])"), productos, 4), std::nullopt);
         QVERIFY(model.items().isEmpty());

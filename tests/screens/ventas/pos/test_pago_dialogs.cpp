@@ -1,8 +1,10 @@
 #include "core/file_picker.h"
 #include "core/run_task.h"
+#include "pos_dialog_probe.h"
 #include "screens/ventas/pos/pago_dialog.h"
 #include "screens/ventas/pos/propina_dialog.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "support/toast_text.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace pos_probe;
 
 namespace {
 
@@ -41,14 +45,6 @@ struct Sale {
     }
 };
 
-template<typename T> T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qWarning("no child named %s", name);
-    return found;
-}
-
 QString textOf(QWidget *parent, const char *name)
 {
     QLabel *label = child<QLabel>(parent, name);
@@ -62,7 +58,7 @@ bool shown(QWidget *parent, const char *name)
 }
 
 // Types into a field as a cashier would, replacing what it held.
-void type(QWidget *parent, const char *name, const QString &text)
+void typeInto(QWidget *parent, const char *name, const QString &text)
 {
     QLineEdit *edit = child<QLineEdit>(parent, name);
     QVERIFY(edit);
@@ -84,7 +80,7 @@ void choose(QWidget *dialog, const QString &label)
         QTest::keyClick(combo, Qt::Key_Up);
 }
 
-void press(QWidget *parent, const char *name)
+void pressButton(QWidget *parent, const char *name)
 {
     QPushButton *button = child<QPushButton>(parent, name);
     QVERIFY(button);
@@ -96,22 +92,6 @@ bool enabled(QWidget *parent, const char *name)
 {
     QPushButton *button = child<QPushButton>(parent, name);
     return button && button->isEnabled();
-}
-
-// The dialog on screen (one closed just before may still wait for its deletion).
-template<typename T> T *openDialog(QWidget &host)
-{
-    for (T *dialog : host.findChildren<T *>()) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-QString toastText()
-{
-    const auto snapshot = ToastService::current();
-    return snapshot ? snapshot->text : QString();
 }
 
 } // namespace
@@ -158,12 +138,12 @@ private slots:
         QVERIFY(!enabled(dialog, "agregar"));
 
         // Without a customer nothing above what is missing is taken.
-        type(dialog, "entregado", QStringLiteral("500"));
+        typeInto(dialog, "entregado", QStringLiteral("500"));
         QCOMPARE(textOf(dialog, "cambio"), QStringLiteral("Cambio: L. 200.00"));
         QVERIFY(!enabled(dialog, "agregar"));
-        type(dialog, "entregado", QStringLiteral("300"));
+        typeInto(dialog, "entregado", QStringLiteral("300"));
         QCOMPARE(textOf(dialog, "cambio"), QStringLiteral("Cambio: L. 0.00"));
-        press(dialog, "agregar");
+        pressButton(dialog, "agregar");
 
         QVERIFY(runTask(std::move(task)));
         QCOMPARE(sale.model.pagos().size(), 1);
@@ -211,7 +191,7 @@ private slots:
             { "Puntos del cliente", "puntos" } };
         for (const auto &f : fields) {
             choose(dialog, QString::fromUtf8(f.label));
-            type(dialog, f.field, text);
+            typeInto(dialog, f.field, text);
             QCOMPARE(textOf(dialog, "errorCampo"), message);
             QVERIFY(shown(dialog, "errorCampo"));
             QVERIFY2(!enabled(dialog, "agregar"), f.label);
@@ -219,9 +199,9 @@ private slots:
             QVERIFY(dialog->isVisible());
         }
         // Corrected, the message goes.
-        type(dialog, "puntos", QStringLiteral("10"));
+        typeInto(dialog, "puntos", QStringLiteral("10"));
         QVERIFY(!shown(dialog, "errorCampo"));
-        press(dialog, "cancelar");
+        pressButton(dialog, "cancelar");
         QVERIFY(!runTask(std::move(task)));
         QVERIFY(sale.model.pagos().isEmpty());
     }
@@ -250,8 +230,8 @@ private slots:
         auto task = PagoDialog::ask(&host, &sale.model, files);
         auto *dialog = openDialog<PagoDialog>(host);
         QVERIFY(dialog);
-        type(dialog, "entregado", QStringLiteral("500"));
-        press(dialog, "agregar");
+        typeInto(dialog, "entregado", QStringLiteral("500"));
+        pressButton(dialog, "agregar");
 
         QDialog *question = nullptr;
         QTRY_VERIFY((question = dialog->findChild<QDialog *>()) && question->isVisible());
@@ -273,7 +253,7 @@ private slots:
         QVERIFY(sale.model.pagos().isEmpty());
         QVERIFY(!enabled(dialog, "agregar"));
 
-        press(question, button.toLatin1().constData());
+        pressButton(question, button.toLatin1().constData());
         QVERIFY(runTask(std::move(task)));
         QCOMPARE(sale.model.pagos().size(), 1);
         QCOMPARE(sale.model.pagos().first().monto, 300.0);
@@ -290,8 +270,8 @@ private slots:
         auto task = PagoDialog::ask(&host, &sale.model, files);
         auto *dialog = openDialog<PagoDialog>(host);
         QVERIFY(dialog);
-        type(dialog, "entregado", QStringLiteral("450"));
-        press(dialog, "agregar");
+        typeInto(dialog, "entregado", QStringLiteral("450"));
+        pressButton(dialog, "agregar");
         QPointer<QDialog> question;
         QTRY_VERIFY((question = dialog->findChild<QDialog *>(QStringLiteral("cambioDialog"))) && question->isVisible());
         dialog->reject();
@@ -316,19 +296,19 @@ private slots:
                 QCOMPARE(child<QLineEdit>(dialog, "monto")->text(), QStringLiteral("0.00"));
                 QCOMPARE(child<QLineEdit>(dialog, "monto")->placeholderText(), QStringLiteral("Disponible: L. 0.00"));
                 QVERIFY(!enabled(dialog, "agregar"));
-                type(dialog, "monto", QStringLiteral("10"));
+                typeInto(dialog, "monto", QStringLiteral("10"));
                 QVERIFY(!enabled(dialog, "agregar"));
-                press(dialog, "cancelar");
+                pressButton(dialog, "cancelar");
                 QVERIFY(!runTask(std::move(task)));
                 break;
             }
             QCOMPARE(child<QLineEdit>(dialog, "monto")->text(), QStringLiteral("100.00"));
             QCOMPARE(child<QLineEdit>(dialog, "monto")->placeholderText(), QStringLiteral("Disponible: L. 100.00"));
             QVERIFY(enabled(dialog, "agregar"));
-            type(dialog, "monto", QStringLiteral("100.01"));
+            typeInto(dialog, "monto", QStringLiteral("100.01"));
             QVERIFY(!enabled(dialog, "agregar"));
-            type(dialog, "monto", QStringLiteral("100"));
-            press(dialog, "agregar");
+            typeInto(dialog, "monto", QStringLiteral("100"));
+            pressButton(dialog, "agregar");
             QVERIFY(runTask(std::move(task)));
         }
         QCOMPARE(sale.model.pagos().size(), 1);
@@ -373,12 +353,12 @@ private slots:
         QCOMPARE(textOf(dialog, "equivalente"), equivalente);
         QCOMPARE(enabled(dialog, "agregar"), monto >= 0);
         if (monto < 0) {
-            press(dialog, "cancelar");
+            pressButton(dialog, "cancelar");
             QVERIFY(!runTask(std::move(task)));
             QVERIFY(sale.model.pagos().isEmpty());
             return;
         }
-        press(dialog, "agregar");
+        pressButton(dialog, "agregar");
         QVERIFY(runTask(std::move(task)));
         QCOMPARE(sale.model.pagos().size(), 1);
         const Pago &pago = sale.model.pagos().first();
@@ -402,12 +382,12 @@ private slots:
             QVERIFY(shown(dialog, "sinCliente"));
             QCOMPARE(
                 textOf(dialog, "sinCliente"), QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."));
-            type(dialog, metodo.startsWith(u'S') ? "monto" : "puntos", QStringLiteral("5"));
+            typeInto(dialog, metodo.startsWith(u'S') ? "monto" : "puntos", QStringLiteral("5"));
             QVERIFY(!enabled(dialog, "agregar"));
         }
         choose(dialog, QStringLiteral("Efectivo"));
         QVERIFY(!shown(dialog, "sinCliente"));
-        press(dialog, "cancelar");
+        pressButton(dialog, "cancelar");
         QVERIFY(!runTask(std::move(task)));
         QVERIFY(sale.model.pagos().isEmpty());
     }
@@ -426,13 +406,13 @@ private slots:
 
         const PickedFile receipt { QStringLiteral("/home/caja/recibos/comprobante_tarjeta.pdf"), "%PDF-1.4" };
         files->queue(receipt);
-        press(dialog, "adjuntar");
+        pressButton(dialog, "adjuntar");
         QTRY_COMPARE(textOf(dialog, "archivo"), QStringLiteral("comp.....pdf"));
         QCOMPARE(files->requests().size(), 1);
         QCOMPARE(files->requests().first().source, PickSource::File);
 
         // Another method forgets the receipt and the reference.
-        type(dialog, "referencia", QStringLiteral("VOID"));
+        typeInto(dialog, "referencia", QStringLiteral("VOID"));
         choose(dialog, QStringLiteral("Transferencia"));
         QCOMPARE(textOf(dialog, "archivo"), QStringLiteral("Ningún archivo seleccionado"));
         QVERIFY(child<QLineEdit>(dialog, "referencia")->text().isEmpty());
@@ -440,11 +420,11 @@ private slots:
 
         choose(dialog, QStringLiteral("Tarjeta"));
         files->queue(receipt);
-        press(dialog, "adjuntar");
+        pressButton(dialog, "adjuntar");
         QTRY_COMPARE(textOf(dialog, "archivo"), QStringLiteral("comp.....pdf"));
-        type(dialog, "referencia", QStringLiteral("AUT-4411"));
-        type(dialog, "entregado", QStringLiteral("120.50"));
-        press(dialog, "agregar");
+        typeInto(dialog, "referencia", QStringLiteral("AUT-4411"));
+        typeInto(dialog, "entregado", QStringLiteral("120.50"));
+        pressButton(dialog, "agregar");
 
         QVERIFY(runTask(std::move(task)));
         QCOMPARE(sale.model.pagos().size(), 1);
@@ -489,8 +469,8 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Propina"));
         QVERIFY(child<QLineEdit>(dialog, "monto")->text().isEmpty());
         QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("quitar")));
-        type(dialog, "monto", text);
-        press(dialog, "guardar");
+        typeInto(dialog, "monto", text);
+        pressButton(dialog, "guardar");
         if (stored >= 0) {
             QVERIFY(runTask(std::move(task)));
             QCOMPARE(sale.model.propina(), stored);
@@ -502,7 +482,7 @@ private slots:
         QCOMPARE(ToastService::current()->kind, ToastKind::Error);
         QVERIFY(shown(dialog, "errorCampo"));
         QCOMPARE(textOf(dialog, "errorCampo"), reason);
-        press(dialog, "cancelar");
+        pressButton(dialog, "cancelar");
         QVERIFY(!runTask(std::move(task)));
         QCOMPARE(sale.model.propina(), 0.0);
     }
@@ -517,8 +497,8 @@ private slots:
             auto *dialog = openDialog<PropinaDialog>(host);
             QVERIFY(dialog);
             QCOMPARE(child<QLineEdit>(dialog, "monto")->text(), QStringLiteral("12.50"));
-            type(dialog, "monto", QStringLiteral("99"));
-            press(dialog, "cancelar");
+            typeInto(dialog, "monto", QStringLiteral("99"));
+            pressButton(dialog, "cancelar");
             QVERIFY(!runTask(std::move(task)));
             QCOMPARE(sale.model.propina(), 12.5);
         }
@@ -526,7 +506,7 @@ private slots:
         auto *dialog = openDialog<PropinaDialog>(host);
         QVERIFY(dialog);
         QVERIFY(shown(dialog, "quitar"));
-        press(dialog, "quitar");
+        pressButton(dialog, "quitar");
         QVERIFY(runTask(std::move(task)));
         QCOMPARE(sale.model.propina(), 0.0);
         QCOMPARE(sale.model.propinaCents(), qint64(0));

@@ -24,7 +24,7 @@ PagoContext context(double faltante, bool cliente = true, double saldo = 0, doub
     return ctx;
 }
 
-Pago pago(const QString &metodo, double monto, std::optional<double> puntos = std::nullopt)
+Pago rulePago(const QString &metodo, double monto, std::optional<double> puntos = std::nullopt)
 {
     Pago p;
     p.metodo = metodo;
@@ -69,9 +69,9 @@ private slots:
         cliente.puntos = 1000.5;
         model.applyClientes({ cliente });
         // Payments read with a stored sale, whatever the case of their method.
-        model.setPagos({ pago(QStringLiteral("Saldo"), 30), pago(QStringLiteral(" saldo "), 20.25),
-            pago(QStringLiteral("Efectivo"), 50), pago(QStringLiteral("PUNTOS"), 10, 200.25),
-            pago(QStringLiteral("Puntos"), 5) });
+        model.setPagos({ rulePago(QStringLiteral("Saldo"), 30), rulePago(QStringLiteral(" saldo "), 20.25),
+            rulePago(QStringLiteral("Efectivo"), 50), rulePago(QStringLiteral("PUNTOS"), 10, 200.25),
+            rulePago(QStringLiteral("Puntos"), 5) });
         QCOMPARE(model.saldoDisponible(), 49.75);
         QCOMPARE(model.puntosDisponibles(), 800.25);
 

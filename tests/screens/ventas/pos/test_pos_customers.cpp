@@ -22,7 +22,7 @@ using namespace pos_probe;
 
 namespace {
 
-Cliente cliente(qint64 id, const QString &nombre, std::optional<QString> rtn = std::nullopt,
+Cliente posCliente(qint64 id, const QString &nombre, std::optional<QString> rtn = std::nullopt,
     std::optional<QString> telefono = std::nullopt, bool mayorista = false)
 {
     Cliente c;
@@ -35,13 +35,13 @@ Cliente cliente(qint64 id, const QString &nombre, std::optional<QString> rtn = s
 }
 
 const QList<Cliente> loaded = {
-    cliente(1, QStringLiteral("Ana López"), std::nullopt, QStringLiteral("9988-7766")),
-    cliente(2, QStringLiteral("Mariana Cruz"), QStringLiteral("08011990123456"), QStringLiteral("3322-1100")),
-    cliente(3, QStringLiteral("Ángela Ruiz")),
-    cliente(4, QStringLiteral("José Pérez"), QStringLiteral("  0501 "), QStringLiteral("2233")),
+    posCliente(1, QStringLiteral("Ana López"), std::nullopt, QStringLiteral("9988-7766")),
+    posCliente(2, QStringLiteral("Mariana Cruz"), QStringLiteral("08011990123456"), QStringLiteral("3322-1100")),
+    posCliente(3, QStringLiteral("Ángela Ruiz")),
+    posCliente(4, QStringLiteral("José Pérez"), QStringLiteral("  0501 "), QStringLiteral("2233")),
 };
 
-Producto producto(qint64 id, double precio, double mayorista)
+Producto posProducto(qint64 id, double precio, double mayorista)
 {
     Producto p;
     p.id = id;
@@ -178,11 +178,11 @@ private slots:
         QFETCH(double, despues);
         SaleModel model(SalePolicy::editor(), std::make_shared<VentasService>(bed.client));
         const QList<Cliente> clientes
-            = { cliente(1, QStringLiteral("Minorista")), cliente(2, QStringLiteral("Mayorista"), {}, {}, true) };
+            = { posCliente(1, QStringLiteral("Minorista")), posCliente(2, QStringLiteral("Mayorista"), {}, {}, true) };
         model.applyClientes(clientes);
         model.seleccionarCliente(clientes[int(inicial) - 1]);
-        model.setItems({ CartItem { producto(7, 100, mayorista), 2, antes, manual },
-            CartItem { producto(8, 10, 10), 1, 10, false } });
+        model.setItems({ CartItem { posProducto(7, 100, mayorista), 2, antes, manual },
+            CartItem { posProducto(8, 10, 10), 1, 10, false } });
         QVERIFY(bed.waitForSettled("POST", "/api/pos/check-combos", 1));
         QSignalSpy linesChanged(&model, &SaleModel::itemsChanged);
 
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, values);
         SaleModel model(SalePolicy::newSale());
-        model.applyClientes({ cliente(1, QStringLiteral("Consumidor Final")) });
+        model.applyClientes({ posCliente(1, QStringLiteral("Consumidor Final")) });
         auto task = crearClienteRapido(
             &host, &model, std::make_shared<ClientesService>(bed.client), true, [this] { ++reloads; });
         auto *dialog = openDialog<CrearClienteRapidoDialog>(host);
@@ -305,7 +305,7 @@ private slots:
         QFETCH(int, reloads);
         bed.reply("POST", "/api/clientes/store", status, j(reply.toStdString()));
         SaleModel model(SalePolicy::editor());
-        model.applyClientes({ cliente(1, QStringLiteral("Consumidor Final")) });
+        model.applyClientes({ posCliente(1, QStringLiteral("Consumidor Final")) });
         auto task = crearClienteRapido(
             &host, &model, std::make_shared<ClientesService>(bed.client), true, [this] { ++this->reloads; });
         // A closed dialog deletes itself.
@@ -367,7 +367,7 @@ private slots:
         slow.backend.script("POST", "/api/clientes/store",
             lateReply(201, R"({"data": {"id": 90, "nombre": "Rosa"}})", std::chrono::milliseconds(1500)));
         SaleModel model(SalePolicy::newSale());
-        model.applyClientes({ cliente(1, QStringLiteral("Consumidor Final")) });
+        model.applyClientes({ posCliente(1, QStringLiteral("Consumidor Final")) });
         auto task = crearClienteRapido(
             &host, &model, std::make_shared<ClientesService>(slow.client), true, [this] { ++reloads; });
         auto *dialog = openDialog<CrearClienteRapidoDialog>(host);

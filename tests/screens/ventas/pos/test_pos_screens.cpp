@@ -78,7 +78,7 @@ void showWithAvailableWidth(QWidget *screen, int available)
     QVERIFY(QTest::qWaitForWindowExposed(screen));
 }
 
-QList<CartItem> lines(std::initializer_list<std::pair<qint64, int>> idsAndQuantities, double precio = 100)
+QList<CartItem> cartLines(std::initializer_list<std::pair<qint64, int>> idsAndQuantities, double precio = 100)
 {
     QList<CartItem> out;
     for (const auto &[id, cantidad] : idsAndQuantities)
@@ -230,13 +230,13 @@ private slots:
                                     << "Artículos: 0"
                                     << "Total a cobrar: L. 0.00";
         // Lines for the button, units for the summary.
-        QTest::newRow("quantities 3 and 2") << lines({ { 9001, 3 }, { 9002, 2 } }, 20) << 0.0 << "Carrito (2)"
+        QTest::newRow("quantities 3 and 2") << cartLines({ { 9001, 3 }, { 9002, 2 } }, 20) << 0.0 << "Carrito (2)"
                                             << "Artículos: 5"
                                             << "Total a cobrar: L. 100.00";
-        QTest::newRow("a tip is collected too") << lines({ { 9001, 1 } }) << 10.0 << "Carrito (1)"
+        QTest::newRow("a tip is collected too") << cartLines({ { 9001, 1 } }) << 10.0 << "Carrito (1)"
                                                 << "Artículos: 1"
                                                 << "Total a cobrar: L. 110.00";
-        QTest::newRow("no tip") << lines({ { 9001, 1 } }) << 0.0 << "Carrito (1)"
+        QTest::newRow("no tip") << cartLines({ { 9001, 1 } }) << 0.0 << "Carrito (1)"
                                 << "Artículos: 1"
                                 << "Total a cobrar: L. 100.00";
     }
@@ -265,7 +265,7 @@ private slots:
         PosBed pos { bed };
         PosEditarScreen screen(pos.deps(), 0, PosEditarScreen::Flags {});
         showWithAvailableWidth(&screen, 700);
-        screen.model()->setItems(lines({ { 9001, 1 } }));
+        screen.model()->setItems(cartLines({ { 9001, 1 } }));
         screen.model()->setPropina(10);
         QCOMPARE(screen.frame()->summaryTotal()->text(), QStringLiteral("Total a cobrar: L. 110.00"));
         screen.model()->setPropina(0);
@@ -291,7 +291,7 @@ private slots:
         QVERIFY(!cartScroll->widget());
         QCOMPARE(screen.findChildren<CartPanel *>().size(), 1);
         // The pane in the sheet is the live one: it follows the sale.
-        screen.model()->setItems(lines({ { 9001, 2 } }));
+        screen.model()->setItems(cartLines({ { 9001, 2 } }));
         QVERIFY(cart->saveButton()->isEnabled());
 
         sheet->reject();

@@ -13,12 +13,12 @@ using namespace pos_money;
 
 namespace {
 
-CartItem line(const Producto &p, int cantidad, std::optional<double> precio = std::nullopt)
+CartItem cartLine(const Producto &p, int cantidad, std::optional<double> precio = std::nullopt)
 {
     return CartItem { p, cantidad, precio.value_or(p.precio), false };
 }
 
-void fill(SaleModel &model, QList<CartItem> items, const QString &tipo, const QString &modo)
+void fillSale(SaleModel &model, QList<CartItem> items, const QString &tipo, const QString &modo)
 {
     model.applyCompanySettings(QString(), false, modo);
     model.setTipoDocumento(tipo);
@@ -120,37 +120,38 @@ private slots:
         for (const bool newSale : { false, true }) {
             const char *who = newSale ? "new sale: " : "editor: ";
             QTest::newRow(qPrintable(QString(who) + "115 inclusive"))
-                << QList<CartItem> { line(p115, 1) } << "Factura"
+                << QList<CartItem> { cartLine(p115, 1) } << "Factura"
                 << "inclusivo" << newSale << qint64(1500) << qint64(10000) << qint64(11500);
             QTest::newRow(qPrintable(QString(who) + "115 exclusive"))
-                << QList<CartItem> { line(p115, 1) } << "Factura"
+                << QList<CartItem> { cartLine(p115, 1) } << "Factura"
                 << "exclusivo" << newSale << qint64(1725) << qint64(11500) << qint64(13225);
             QTest::newRow(qPrintable(QString(who) + "10.01 x3 exclusive"))
-                << QList<CartItem> { line(product(2, 10.01, 15), 3) } << "Factura"
+                << QList<CartItem> { cartLine(product(2, 10.01, 15), 3) } << "Factura"
                 << "exclusivo" << newSale << qint64(450) << qint64(3003) << qint64(3453);
             QTest::newRow(qPrintable(QString(who) + "10.01 x3 inclusive"))
-                << QList<CartItem> { line(product(2, 10.01, 15), 3) } << "Factura"
+                << QList<CartItem> { cartLine(product(2, 10.01, 15), 3) } << "Factura"
                 << "inclusivo" << newSale << qint64(392) << qint64(2611) << qint64(3003);
             QTest::newRow(qPrintable(QString(who) + "each line rounded alone"))
-                << QList<CartItem> { line(product(3, 0.03, 15), 1), line(product(4, 0.03, 15), 1),
-                       line(product(5, 0.03, 15), 1) }
+                << QList<CartItem> { cartLine(product(3, 0.03, 15), 1), cartLine(product(4, 0.03, 15), 1),
+                       cartLine(product(5, 0.03, 15), 1) }
                 << "Factura"
                 << "exclusivo" << newSale << qint64(0) << qint64(9) << qint64(9);
             QTest::newRow(qPrintable(QString(who) + "recibo carries no tax, full prices"))
-                << QList<CartItem> { line(p115, 1) } << "Recibo"
+                << QList<CartItem> { cartLine(p115, 1) } << "Recibo"
                 << "inclusivo" << newSale << qint64(0) << qint64(11500) << qint64(11500);
             QTest::newRow(qPrintable(QString(who) + "inactive, absent and zero taxes"))
-                << QList<CartItem> { line(product(6, 10, 15, false), 1), line(product(7, 10, 15, std::nullopt), 1),
-                       line(product(8, 10, 0), 1), line(product(9, 10), 1) }
+                << QList<CartItem> { cartLine(product(6, 10, 15, false), 1),
+                       cartLine(product(7, 10, 15, std::nullopt), 1), cartLine(product(8, 10, 0), 1),
+                       cartLine(product(9, 10), 1) }
                 << "Factura"
                 << "exclusivo" << newSale << qint64(0) << qint64(4000) << qint64(4000);
         }
         // Where the two differ: a document type that is neither.
         QTest::newRow("editor: another type is untaxed")
-            << QList<CartItem> { line(p115, 1) } << "Ticket"
+            << QList<CartItem> { cartLine(p115, 1) } << "Ticket"
             << "exclusivo" << false << qint64(0) << qint64(11500) << qint64(11500);
         QTest::newRow("new sale: another type is taxed on top")
-            << QList<CartItem> { line(p115, 1) } << "Ticket"
+            << QList<CartItem> { cartLine(p115, 1) } << "Ticket"
             << "inclusivo" << true << qint64(1725) << qint64(11500) << qint64(13225);
     }
     void totalsByDocumentAndMode()
@@ -163,7 +164,7 @@ private slots:
         QFETCH(qint64, subtotal);
         QFETCH(qint64, total);
         SaleModel model(newSale ? SalePolicy::newSale() : SalePolicy::editor());
-        fill(model, items, tipo, modo);
+        fillSale(model, items, tipo, modo);
         QCOMPARE(model.taxCents(), tax);
         QCOMPARE(model.subtotalCents(), subtotal);
         QCOMPARE(model.totalCents(), total);
@@ -171,12 +172,12 @@ private slots:
 
     void taxGroupsOnARecibo()
     {
-        const QList<CartItem> items { line(product(1, 100, 15, true, 1), 1), line(product(2, 50, 18, true, 2), 2),
-            line(product(3, 10, 15, true, 1), 1) };
+        const QList<CartItem> items { cartLine(product(1, 100, 15, true, 1), 1),
+            cartLine(product(2, 50, 18, true, 2), 2), cartLine(product(3, 10, 15, true, 1), 1) };
         SaleModel editor(SalePolicy::editor());
         SaleModel newSale(SalePolicy::newSale());
-        fill(editor, items, "Recibo", "exclusivo");
-        fill(newSale, items, "Recibo", "exclusivo");
+        fillSale(editor, items, "Recibo", "exclusivo");
+        fillSale(newSale, items, "Recibo", "exclusivo");
         QCOMPARE(compact(editor.impuestosDetalle()),
             QStringLiteral(
                 R"([{"nombre":"ISV 15%","porcentaje":15.0,"total":0.0},{"nombre":"ISV 18%","porcentaje":18.0,"total":0.0}])"));
@@ -211,7 +212,7 @@ private slots:
         SaleModel model(SalePolicy::editor());
         const Producto a = product(1, 500.00);
         const Producto b = product(2, 100.00);
-        fill(model, { line(a, 2, 450.00), line(b, 1, 100.05) }, "Recibo", "exclusivo");
+        fillSale(model, { cartLine(a, 2, 450.00), cartLine(b, 1, 100.05) }, "Recibo", "exclusivo");
         // 100005 cents of lines; 10 % rounds half away.
         model.setDescuentoGlobal(0.1);
         QCOMPARE(model.subtotalProductosCents(), 100005);
@@ -284,7 +285,7 @@ private slots:
         model.applyClientes({ retail, wholesale });
         QCOMPARE(*model.clienteId(), 1);
 
-        model.setItems({ line(withWholesale, 1), line(noWholesale, 1), CartItem { manual, 1, 33.0, true } });
+        model.setItems({ cartLine(withWholesale, 1), cartLine(noWholesale, 1), CartItem { manual, 1, 33.0, true } });
         QVERIFY(!model.aplicarPrecioCliente()); // a retail customer pays the list prices already held
 
         model.seleccionarCliente(wholesale);
@@ -324,7 +325,7 @@ private slots:
     void clearCartKeepsTheTipAndDropsCombos()
     {
         SaleModel model(SalePolicy::editor());
-        model.setItems({ line(product(1, 10), 2) });
+        model.setItems({ cartLine(product(1, 10), 2) });
         model.setDescuentoGlobal(0.5);
         model.setCostoEnvio(5);
         model.setPropina(3);
@@ -366,10 +367,10 @@ private slots:
                 const int r = tax(random);
                 const Producto p = product(
                     i + 1, cents(random) / 100.0, rates[r] > 0 ? std::optional(rates[r]) : std::nullopt, true, r);
-                items.append(line(p, quantity(random)));
+                items.append(cartLine(p, quantity(random)));
             }
             SaleModel model(SalePolicy::editor());
-            fill(model, items, tipo, modo);
+            fillSale(model, items, tipo, modo);
             model.setDescuentoGlobal(percent(random) / 100.0);
             const qint64 off = model.requestLinesTotalCents() - model.collectedLinesTotalCents();
             if (modo == QLatin1String("exclusivo") && tipo == QLatin1String("Factura")) {
@@ -398,7 +399,7 @@ private slots:
         SaleModel model(SalePolicy::editor());
         const Producto cafe = product(1, 25);
         const Producto agua = product(2, 15);
-        fill(model, { line(cafe, 3), line(agua, 1) }, "Recibo", "exclusivo");
+        fillSale(model, { cartLine(cafe, 3), cartLine(agua, 1) }, "Recibo", "exclusivo");
         QCOMPARE(compact(model.requestItems()),
             QStringLiteral(
                 R"([{"producto_id":1,"cantidad":3,"precio":25.0},{"producto_id":2,"cantidad":1,"precio":15.0}])"));

@@ -17,12 +17,12 @@ using namespace pos_loaders;
 
 namespace {
 
-struct Editor {
+struct LoadingEditor {
     std::unique_ptr<SaleModel> model;
     SaleEditLock *lock = nullptr;
     SaleEditorLoader *loader = nullptr;
 
-    Editor(Testbed &bed, qint64 id, std::optional<qint64> userId = 1)
+    LoadingEditor(Testbed &bed, qint64 id, std::optional<qint64> userId = 1)
     {
         auto ventas = std::make_shared<VentasService>(bed.client);
         model = std::make_unique<SaleModel>(SalePolicy::editor(), ventas);
@@ -165,7 +165,7 @@ private slots:
     void opensAStoredSaleUnderItsLock()
     {
         pos_replies::scriptLock(bed, 3);
-        Editor e(bed, 3, 1);
+        LoadingEditor e(bed, 3, 1);
         runTask(e.loader->start());
         QCOMPARE(e.model->saleLoad(), SaleModel::SaleLoad::Loaded);
         QVERIFY(e.lock->token());
@@ -191,7 +191,7 @@ private slots:
 
     void newSaleAsksForNoSaleLockOrSupplies()
     {
-        Editor e(bed, 0, 2);
+        LoadingEditor e(bed, 0, 2);
         runTask(e.loader->start());
         for (const auto &request : bed.backend.requests()) {
             QVERIFY2(request.path.find("edit-lock") == std::string::npos, request.path.c_str());
@@ -205,7 +205,7 @@ private slots:
 
     void aFailedSaleLoadRefusesWritingUntilRetried()
     {
-        Editor e(bed, 3);
+        LoadingEditor e(bed, 3);
         QSignalSpy failed(e.loader, &SaleEditorLoader::saleLoadFailed);
         pos_replies::scriptLock(bed, 3);
         bed.reply("GET", "/api/ventas/3", 500, j(R"({"message": "Base de datos no disponible"})"));
@@ -226,7 +226,7 @@ private slots:
 
     void oneUnreadableEntryDoesNotEmptyTheLists()
     {
-        Editor e(bed, 0);
+        LoadingEditor e(bed, 0);
         QSignalSpy errors(e.loader, &SaleEditorLoader::errorMessage);
         bed.reply("GET", "/api/clientes/clientesPOS", 200,
             j(R"({"clientes": [{"id": 1, "nombre": "A"}, "x", {"id": "dos"}, {"id": 3, "nombre": "C"}]})"));
@@ -247,7 +247,7 @@ private slots:
 
     void customersReplyWithoutAListChangesNothing()
     {
-        Editor e(bed, 0);
+        LoadingEditor e(bed, 0);
         QSignalSpy errors(e.loader, &SaleEditorLoader::errorMessage);
         bed.reply("GET", "/api/clientes/clientesPOS", 200, j(R"({"clientes": {"id": 1, "nombre": "A"}})"));
         runTask(e.loader->obtenerClientes());
@@ -258,7 +258,7 @@ private slots:
 
     void onlyTheLatestComboCheckCounts()
     {
-        Editor e(bed, 0);
+        LoadingEditor e(bed, 0);
         Producto p;
         p.id = 5;
         p.precio = 30;

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Pago pago(const char *metodo, double monto, double entregado = 0, std::optional<double> puntos = std::nullopt,
+Pago savedPago(const char *metodo, double monto, double entregado = 0, std::optional<double> puntos = std::nullopt,
     std::optional<QString> referencia = std::nullopt)
 {
     Pago p;
@@ -33,7 +33,7 @@ Pago pago(const char *metodo, double monto, double entregado = 0, std::optional<
     return p;
 }
 
-Cliente cliente(qint64 id)
+Cliente savedCliente(qint64 id)
 {
     Cliente c;
     c.id = id;
@@ -182,15 +182,15 @@ private slots:
         SaveOptions options;
         if (stored) {
             model.setMesaId(4);
-            model.seleccionarCliente(cliente(2));
+            model.seleccionarCliente(savedCliente(2));
             model.setVendedorId(9);
             model.setTipoDocumento(QStringLiteral("Factura"));
             model.setCondicionPago(QStringLiteral("Credito"));
             model.setFechaVencimiento(QDate(2027, 1, 31));
             model.setCostoEnvio(12.5);
             model.setPropina(3.333);
-            model.addPago(pago("Efectivo", 10, 20));
-            model.addPago(pago("Puntos", 5, 0, 50, QStringLiteral("R-1")));
+            model.addPago(savedPago("Efectivo", 10, 20));
+            model.addPago(savedPago("Puntos", 5, 0, 50, QStringLiteral("R-1")));
             options = SaveOptions { QStringLiteral("tok"), true, true };
         }
         QCOMPARE(compact(saveMap(model, options)), expected);
@@ -208,12 +208,12 @@ private slots:
         SaleModel model(SalePolicy::editor());
         demoCart(model);
         model.setCostoEnvio(12.5);
-        model.addPago(pago("Efectivo", 10, 0), QByteArray("png-bytes"), std::nullopt);
-        model.addPago(pago("Puntos", 5, 0, 50), QByteArray("pdf"), QStringLiteral("voucher.pdf"));
-        Pago transfer = pago("Transferencia", 55.5, 0, std::nullopt, QStringLiteral("T-9"));
+        model.addPago(savedPago("Efectivo", 10, 0), QByteArray("png-bytes"), std::nullopt);
+        model.addPago(savedPago("Puntos", 5, 0, 50), QByteArray("pdf"), QStringLiteral("voucher.pdf"));
+        Pago transfer = savedPago("Transferencia", 55.5, 0, std::nullopt, QStringLiteral("T-9"));
         transfer.rutaRecibo = path;
         model.addPago(transfer);
-        model.addPago(pago("Efectivo", 1, 2));
+        model.addPago(savedPago("Efectivo", 1, 2));
         QVERIFY(hayComprobantes(model));
 
         const MultipartForm form = saveForm(model, SaveOptions { QStringLiteral("tok"), true, false });
@@ -234,7 +234,7 @@ private slots:
     {
         SaleModel model(SalePolicy::editor());
         demoCart(model);
-        Pago p = pago("Tarjeta", 10);
+        Pago p = savedPago("Tarjeta", 10);
         p.rutaRecibo = QStringLiteral("/no/such/dir/recibo.png");
         model.addPago(p);
         QVERIFY_THROWS_EXCEPTION(PlainError, saveForm(model, {}));
@@ -259,14 +259,14 @@ private slots:
         QFETCH(QString, expected);
         SaleModel model(SalePolicy::editor());
         demoCart(model);
-        model.seleccionarCliente(cliente(2));
+        model.seleccionarCliente(savedCliente(2));
         if (credito) {
             model.setCondicionPago(QStringLiteral("Credito"));
             model.setFechaVencimiento(QDate(2027, 1, 31));
         } else {
-            model.addPago(pago("Efectivo", 40, 0, std::nullopt, QStringLiteral("   ")));
-            model.addPago(pago("Tarjeta", 30.5, 100, std::nullopt, QStringLiteral(" AB 1 ")));
-            model.addPago(pago("Puntos", 5, 0, 50));
+            model.addPago(savedPago("Efectivo", 40, 0, std::nullopt, QStringLiteral("   ")));
+            model.addPago(savedPago("Tarjeta", 30.5, 100, std::nullopt, QStringLiteral(" AB 1 ")));
+            model.addPago(savedPago("Puntos", 5, 0, 50));
         }
         QCOMPARE(compact(invoiceMap(model, QStringLiteral("tok"))), expected);
     }
@@ -364,9 +364,9 @@ private slots:
             demoCart(model);
         model.setCondicionPago(condicion);
         if (customer)
-            model.seleccionarCliente(cliente(2));
+            model.seleccionarCliente(savedCliente(2));
         if (paid > 0)
-            model.addPago(pago("Tarjeta", paid));
+            model.addPago(savedPago("Tarjeta", paid));
         QCOMPARE(checkBeforeConfirm(model).value_or(QString()), before);
         if (before.isEmpty())
             QCOMPARE(checkAfterConfirm(model).value_or(QString()), after);
@@ -379,7 +379,7 @@ private slots:
         SaleModel model(SalePolicy::editor());
         demoCart(model);
         model.setDescuentoGlobal(0.1);
-        model.addPago(pago("Tarjeta", double(model.totalCobroCents()) / 100.0));
+        model.addPago(savedPago("Tarjeta", double(model.totalCobroCents()) / 100.0));
         QVERIFY(!checkAfterConfirm(model));
     }
 };
@@ -400,7 +400,7 @@ private slots:
         pos_replies::scriptSaleWrites(bed, 41);
         Editor e(bed.client);
         demoCart(e.model);
-        e.model.addPago(pago("Efectivo", 95.5, 100));
+        e.model.addPago(savedPago("Efectivo", 95.5, 100));
         runTask(e.saver->facturar());
         QCOMPARE(e.told.texts(), QStringList({ "Venta creada", "Factura generada" }));
         // Stored once, invoiced once under the new sale's lock, the lock given back.
@@ -458,7 +458,7 @@ private slots:
     {
         Editor e(bed.client);
         demoCart(e.model);
-        e.model.addPago(pago("Transferencia", 95.5), QByteArray("img"), QStringLiteral("voucher.png"));
+        e.model.addPago(savedPago("Transferencia", 95.5), QByteArray("img"), QStringLiteral("voucher.png"));
         QVERIFY(runTask(e.saver->actualizarVenta()));
         const auto stores = bed.backend.requestsTo("POST", "/api/ventas/store");
         QCOMPARE(stores.size(), size_t(1));
@@ -473,7 +473,7 @@ private slots:
         pos_replies::scriptSaleWrites(bed, 41);
         Editor e(bed.client);
         demoCart(e.model);
-        e.model.addPago(pago("Efectivo", 95.5));
+        e.model.addPago(savedPago("Efectivo", 95.5));
         bed.backend.setHandler([](const FakeBackend::RecordedRequest &r) -> std::optional<FakeBackend::ScriptedReply> {
             if (r.path.rfind("/api/ventas/facturar/", 0) == 0)
                 return FakeBackend::json(409, Json { { "message", "La venta está siendo editada por Ana." } });
@@ -491,7 +491,7 @@ private slots:
     {
         Editor e(bed.client);
         demoCart(e.model);
-        e.model.addPago(pago("Efectivo", 83.16));
+        e.model.addPago(savedPago("Efectivo", 83.16));
         runTask(e.saver->facturar());
         QCOMPARE(e.told.texts(), QStringList({ faltaCubrir + QStringLiteral("L. 12.34") }));
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 0);
@@ -501,7 +501,7 @@ private slots:
     {
         Editor e(bed.client);
         demoCart(e.model);
-        e.model.addPago(pago("Efectivo", 95.5));
+        e.model.addPago(savedPago("Efectivo", 95.5));
         bed.reply("POST", "/api/ventas/store", 201, j(R"([{"ok": true}])"));
         runTask(e.saver->facturar());
         QCOMPARE(e.told.texts(), QStringList({ "Venta creada" }));
@@ -515,7 +515,7 @@ private slots:
     {
         Editor e(bed.client);
         demoCart(e.model);
-        e.model.addPago(pago("Efectivo", 95.5));
+        e.model.addPago(savedPago("Efectivo", 95.5));
         FakeBackend::ScriptedReply slow = FakeBackend::json(201, Json { { "id", 900 } });
         slow.delay = 300ms;
         bed.backend.script("POST", "/api/ventas/store", slow);
@@ -642,7 +642,7 @@ private slots:
                 told.watch(*saver);
             }
             demoCart(*model);
-            model->addPago(pago("Efectivo", 95.5));
+            model->addPago(savedPago("Efectivo", 95.5));
             SaleSaver *s = editor ? e->saver.get() : saver.get();
             const bool doublePress = std::uniform_int_distribution<int>(0, 1)(random) == 1;
             auto first = editor ? s->facturar() : s->crearVenta();
