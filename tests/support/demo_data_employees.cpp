@@ -5,6 +5,83 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// Positions, contracts, attendance, vacations, deductions and benefits of
+// the demo staff, so that each personnel list has records and a payroll
+// has something to compute.
+void addDemoPersonnelRecords(FakeBackend &backend)
+{
+    const std::string stamp = "2024-06-01T15:00:00.000000Z";
+    Json departamentos = backend.records("departamentos");
+    departamentos.push_back(Json { { "id", 3 }, { "nombre", "Cocina" }, { "descripcion", nullptr }, { "activo", 0 },
+        { "created_at", stamp }, { "updated_at", stamp } });
+    backend.seedResource("departamentos", departamentos);
+    Json puestos = backend.records("puestos");
+    puestos.push_back(Json { { "id", 3 }, { "nombre", "Vendedor" }, { "descripcion", "Atiende en sala" },
+        { "departamento_id", 2 }, { "created_at", stamp }, { "updated_at", stamp } });
+    puestos.push_back(Json { { "id", 4 }, { "nombre", "Contador" }, { "descripcion", nullptr },
+        { "departamento_id", 1 }, { "created_at", stamp }, { "updated_at", stamp } });
+    backend.seedResource("puestos", puestos);
+
+    struct Contrato {
+        int empleado, puesto;
+        const char *inicio, *fin, *tipo, *jornada;
+        double salario;
+    };
+    static const Contrato contratos[] = {
+        { 1, 1, "2019-02-01", nullptr, "Indefinido", "Completa", 35000 },
+        { 2, 2, "2022-06-15", "2025-06-14", "Temporal", "Completa", 14500 },
+        { 3, 4, "2023-01-09", nullptr, "Indefinido", "Completa", 18500 },
+        { 4, 3, "2024-03-01", "2024-12-31", "Por obra", "Media", 12000 },
+    };
+    Json contratoRecords = Json::array();
+    int id = 0;
+    for (const Contrato &c : contratos)
+        contratoRecords.push_back(Json { { "id", ++id }, { "empleado_id", c.empleado }, { "puesto_id", c.puesto },
+            { "moneda_id", 1 }, { "fecha_inicio", c.inicio }, { "fecha_fin", c.fin ? Json(c.fin) : Json() },
+            { "salario", c.salario }, { "tipo_contrato", c.tipo }, { "jornada", c.jornada }, { "created_at", stamp },
+            { "updated_at", stamp } });
+    backend.seedResource("contratos", contratoRecords);
+
+    Json asistencias = Json::array();
+    const char *estados[] = { "presente", "presente", "ausente", "permiso", "presente" };
+    id = 0;
+    for (int dia = 0; dia < 5; ++dia) {
+        for (int empleado : { 1, 2, 3 }) {
+            char fecha[16];
+            std::snprintf(fecha, sizeof fecha, "2024-06-%02d", 3 + dia);
+            const char *estado = empleado == 2 ? estados[dia] : "presente";
+            const bool presente = std::string(estado) == "presente";
+            asistencias.push_back(Json { { "id", ++id }, { "empleado_id", empleado }, { "fecha", fecha },
+                { "hora_entrada", presente ? Json(empleado == 3 ? "08:10:00" : "07:55:00") : Json() },
+                { "hora_salida", presente ? Json("17:05:00") : Json() }, { "estado", estado }, { "created_at", stamp },
+                { "updated_at", stamp } });
+        }
+    }
+    backend.seedResource("asistencias", asistencias);
+
+    backend.seedResource("vacaciones",
+        Json::array({ Json { { "id", 1 }, { "empleado_id", 1 }, { "fecha_inicio", "2024-07-01" },
+                          { "fecha_fin", "2024-07-12" }, { "estado", "Aprobada" }, { "comentarios", "Viaje familiar" },
+                          { "created_at", stamp }, { "updated_at", stamp } },
+            Json { { "id", 2 }, { "empleado_id", 2 }, { "fecha_inicio", "2024-08-05" }, { "fecha_fin", "2024-08-09" },
+                { "estado", "Solicitada" }, { "comentarios", nullptr }, { "created_at", stamp },
+                { "updated_at", stamp } } }));
+    backend.seedResource("deducciones",
+        Json::array({ Json { { "id", 1 }, { "nombre", "IHSS" }, { "porcentaje", 3.5 }, { "monto_fijo", nullptr },
+                          { "activo", true } },
+            Json {
+                { "id", 2 }, { "nombre", "RAP" }, { "porcentaje", 1.5 }, { "monto_fijo", nullptr }, { "activo", 1 } },
+            Json { { "id", 3 }, { "nombre", "Préstamo cooperativa" }, { "porcentaje", nullptr },
+                { "monto_fijo", 500.0 }, { "activo", 0 } } }));
+    backend.seedResource("beneficios",
+        Json::array({ Json { { "id", 1 }, { "nombre", "Bono de transporte" }, { "monto", 800.0 }, { "activo", true } },
+            Json { { "id", 2 }, { "nombre", "Bono de alimentación" }, { "monto", 600.0 }, { "activo", "1" } } }));
+}
+
+} // namespace
+
 void addDemoEmployees(FakeBackend &backend)
 {
     struct Person {
@@ -83,4 +160,6 @@ void addDemoEmployees(FakeBackend &backend)
             { "empleado_id", nullptr }, { "sucursal_id", 1 }, { "roles", Json::array() } });
     }
     backend.seedResource("users", users);
+
+    addDemoPersonnelRecords(backend);
 }

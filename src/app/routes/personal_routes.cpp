@@ -4,6 +4,7 @@
 #include "screens/empleados/empleado_form_screen.h"
 #include "screens/empleados/empleados_screen.h"
 #include "screens/empleados/ver_empleado_screen.h"
+#include "screens/personal/personal_screens.h"
 #include "services/empleados_service.h"
 
 namespace {
@@ -11,6 +12,82 @@ namespace {
 std::shared_ptr<EmpleadosService> empleadosOf(PageContext &context)
 {
     return std::make_shared<EmpleadosService>(context.client());
+}
+
+using route_modules::perm;
+
+PersonalServicios serviciosOf(PageContext &context)
+{
+    return PersonalServicios::sobre(context.client());
+}
+
+using Describe = ModuleDescription (*)(const PersonalServicios &, const PersonalContexto &);
+
+// The create form, the detail and the edit form of a personnel module; each
+// form starts on the route's "empleado_id" where the module takes one.
+void formsOf(RouteTable &t, Describe describe, bool porEmpleado)
+{
+    const ModuleDescription m = describe(PersonalServicios {}, {});
+    t.add(m.paths.create, perm(m.permissions.crear))
+        .page([describe, porEmpleado](const RouteState &state, PageContext &context) -> QWidget * {
+            const std::optional<qint64> empleado
+                = porEmpleado ? state.intQuery(QStringLiteral("empleado_id")) : std::nullopt;
+            return new RegistroCreateScreen(
+                describe(serviciosOf(context), { .session = context.session }), empleado, context.navigator());
+        });
+    t.add(m.paths.viewPrefix + QStringLiteral(":id"), perm(m.permissions.ver))
+        .page([describe](const RouteState &state, PageContext &context) -> QWidget * {
+            const qint64 id = module_routes::idOf(state);
+            return new ModuleDetailScreen(
+                describe(serviciosOf(context), { .id = id }), context.session, id, context.navigator());
+        });
+    t.add(m.paths.editPrefix + QStringLiteral(":id"), perm(m.permissions.editar))
+        .page([describe](const RouteState &state, PageContext &context) -> QWidget * {
+            const qint64 id = module_routes::idOf(state);
+            if (describe == planillasModulo)
+                return new EditarPlanillaScreen(serviciosOf(context), id, context.navigator());
+            return new ModuleFormScreen(describe(serviciosOf(context), { .id = id }), id, context.navigator());
+        });
+}
+
+void hr(RouteTable &t)
+{
+    t.add("/departamentos", perm("departamentos.ver"))
+        .page([](const RouteState &state, PageContext &context) -> QWidget * {
+            return new DepartamentosScreen(serviciosOf(context), context.session, context.navigator(), state.extra);
+        });
+    formsOf(t, departamentosModulo, false);
+    t.add("/puestos", perm("puestos.ver")).page([](const RouteState &state, PageContext &context) -> QWidget * {
+        return new PuestosScreen(serviciosOf(context), context.session, context.navigator(), state.extra);
+    });
+    formsOf(t, puestosModulo, false);
+    t.add("/contratos", perm("contratos.ver")).page([](const RouteState &state, PageContext &context) -> QWidget * {
+        return new ContratosScreen(
+            serviciosOf(context), context.session, context.navigator(), state.intQuery(QStringLiteral("empleado_id")));
+    });
+    formsOf(t, contratosModulo, true);
+    t.add("/planillas", perm("planillas.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new PlanillasScreen(serviciosOf(context), context.session, context.navigator());
+    });
+    formsOf(t, planillasModulo, false);
+    t.add("/asistencias", perm("asistencias.ver")).page([](const RouteState &state, PageContext &context) -> QWidget * {
+        return new AsistenciasScreen(
+            serviciosOf(context), context.session, context.navigator(), state.intQuery(QStringLiteral("empleado_id")));
+    });
+    formsOf(t, asistenciasModulo, true);
+    t.add("/vacaciones", perm("vacaciones.ver")).page([](const RouteState &state, PageContext &context) -> QWidget * {
+        return new VacacionesScreen(
+            serviciosOf(context), context.session, context.navigator(), state.intQuery(QStringLiteral("empleado_id")));
+    });
+    formsOf(t, vacacionesModulo, true);
+    t.add("/deducciones", perm("deducciones.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new DeduccionesScreen(serviciosOf(context), context.session, context.navigator());
+    });
+    formsOf(t, deduccionesModulo, false);
+    t.add("/beneficios", perm("beneficios.ver")).page([](const RouteState &, PageContext &context) -> QWidget * {
+        return new BeneficiosScreen(serviciosOf(context), context.session, context.navigator());
+    });
+    formsOf(t, beneficiosModulo, false);
 }
 
 } // namespace
@@ -36,38 +113,7 @@ void personal(RouteTable &t, const RouteServices &)
             return new EditarEmpleadoScreen(
                 empleadosOf(context), module_routes::idOf(state), nullptr, context.navigator());
         });
-    t.add("/departamentos", perm("departamentos.ver"));
-    t.add("/departamentos/nuevo", perm("departamentos.crear"));
-    t.add("/departamentos/ver/:id", perm("departamentos.ver"));
-    t.add("/departamentos/editar/:id", perm("departamentos.editar"));
-    t.add("/puestos", perm("puestos.ver"));
-    t.add("/puestos/nuevo", perm("puestos.crear"));
-    t.add("/puestos/ver/:id", perm("puestos.ver"));
-    t.add("/puestos/editar/:id", perm("puestos.editar"));
-    t.add("/contratos", perm("contratos.ver"));
-    t.add("/contratos/nuevo", perm("contratos.crear"));
-    t.add("/contratos/ver/:id", perm("contratos.ver"));
-    t.add("/contratos/editar/:id", perm("contratos.editar"));
-    t.add("/planillas", perm("planillas.ver"));
-    t.add("/planillas/nuevo", perm("planillas.crear"));
-    t.add("/planillas/ver/:id", perm("planillas.ver"));
-    t.add("/planillas/editar/:id", perm("planillas.editar"));
-    t.add("/asistencias", perm("asistencias.ver"));
-    t.add("/asistencias/nuevo", perm("asistencias.crear"));
-    t.add("/asistencias/ver/:id", perm("asistencias.ver"));
-    t.add("/asistencias/editar/:id", perm("asistencias.editar"));
-    t.add("/vacaciones", perm("vacaciones.ver"));
-    t.add("/vacaciones/nuevo", perm("vacaciones.crear"));
-    t.add("/vacaciones/ver/:id", perm("vacaciones.ver"));
-    t.add("/vacaciones/editar/:id", perm("vacaciones.editar"));
-    t.add("/deducciones", perm("deducciones.ver"));
-    t.add("/deducciones/nuevo", perm("deducciones.crear"));
-    t.add("/deducciones/ver/:id", perm("deducciones.ver"));
-    t.add("/deducciones/editar/:id", perm("deducciones.editar"));
-    t.add("/beneficios", perm("beneficios.ver"));
-    t.add("/beneficios/nuevo", perm("beneficios.crear"));
-    t.add("/beneficios/ver/:id", perm("beneficios.ver"));
-    t.add("/beneficios/editar/:id", perm("beneficios.editar"));
+    hr(t);
 }
 
 } // namespace route_modules

@@ -62,6 +62,9 @@ struct ModuleField {
     std::function<QList<ModuleChoice>(const Json &lookups)> options = {};
     Qt::InputMethodHints hints = Qt::ImhNone;
     bool editOnly = false; // only on the edit form
+    // A choice whose stored value none of its entries carries: sent back as
+    // it came (true), or counted as nothing chosen (false).
+    bool keepsStored = true;
     // Custom: the field's widget for the create (false) or the edit (true)
     // form. Its user property, a text (so that the form can tell a change),
     // is the field's value.
@@ -139,6 +142,8 @@ struct ModuleTexts {
     QString deleteText = QStringLiteral("Eliminar");
     QString confirmTitle = QStringLiteral("Confirmar eliminación");
     QString confirmText; // the deletion's question
+    // When set, the question for the record about to be deleted instead.
+    std::function<QString(const Json &record)> confirmFor = {};
     QString deleted; // "Categoría eliminada"
     QString deleteFailure = QStringLiteral("Error al eliminar: ");
     // The forms.
@@ -192,12 +197,19 @@ struct ModuleListLook {
     // When set, a user without the edit permission still sees "Editar",
     // greyed, with this text as its tooltip (else it is not offered).
     QString editLocked = {};
+    // When set, the search field narrows the rows loaded (the whole list, in
+    // one reply) with no request: a record stays when this accepts it for
+    // the text as typed.
+    std::function<bool(const Json &record, const QString &search)> localMatch = {};
 };
 
 struct ModuleFormLook {
     bool buttonsCentred = false;
     // The edit form shows the busy mark in place of the form while it saves.
     bool busyWhileSaving = false;
+    // The saved toasts in the success style (true) or the plain one.
+    bool createdAsSuccess = true;
+    bool updatedAsSuccess = true;
 };
 
 struct ModuleDetailRow {

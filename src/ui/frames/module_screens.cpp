@@ -209,7 +209,7 @@ ModuleListScreen::ModuleListScreen(
     options.texts.totalNoun = m.texts.totalNoun;
     options.texts.failurePrefix = m.texts.listFailure;
     options.texts.emptyText = m.texts.emptyText;
-    options.search = m.list.search;
+    options.search = m.list.localMatch ? PagedListView::SearchTrigger::Local : m.list.search;
     options.narrowOptions = m.list.narrowOptions;
     QList<JsonColumn> columns = m.columns;
     if (m.list.rowActions) {
@@ -219,6 +219,9 @@ ModuleListScreen::ModuleListScreen(
     m_list = new PagedListView(
         columns, options, [call = m.calls.list](ListRequest request) { return fetchHeld(call, std::move(request)); },
         this);
+    if (m.list.localMatch)
+        m_list->setLocalFilter(
+            [this](const Json &record) { return m_module->list.localMatch(record, m_list->state().search()); });
     m_list->cardDelegate()->setTitleColumn(m.list.cardTitle);
     QList<int> hidden = m.list.cardHidden;
     if (m.list.rowActions)
@@ -281,7 +284,13 @@ ModuleListScreen::ModuleListScreen(
     if (m.list.rowActions && m.calls.remove && holds(session, m.permissions.eliminar))
         actions.append({ .icon = QStringLiteral("delete"),
             .text = m.texts.deleteText,
-            .run = withId([this](qint64 id) { eliminar(id); }),
+            .run =
+                [this](const Json &record) {
+                    if (const auto id = module_frame::idOf(record))
+                        eliminar(*id,
+                            m_module->texts.confirmFor ? m_module->texts.confirmFor(record)
+                                                       : m_module->texts.confirmText);
+                },
             .role = RowRole::Delete });
     for (const RowAction &action : actions)
         m_actionTexts << action.text;
@@ -307,13 +316,18 @@ QAction *ModuleListScreen::refreshAction() const
 
 QCoro::Task<void> ModuleListScreen::eliminar(qint64 id)
 {
+    return eliminar(id, m_module->texts.confirmText);
+}
+
+QCoro::Task<void> ModuleListScreen::eliminar(qint64 id, const QString &question)
+{
     // One deletion at a time: a second press while one is asked or sent does nothing.
     if (m_deleting || !m_module->calls.remove)
         return done();
     m_deleting = true;
     const ModuleTexts &t = m_module->texts;
     DeleteTexts texts;
-    texts.question = ConfirmTexts { t.confirmTitle, t.confirmText, t.deleteText, QStringLiteral("Cancelar"), true };
+    texts.question = ConfirmTexts { t.confirmTitle, question, t.deleteText, QStringLiteral("Cancelar"), true };
     texts.deleted = t.deleted;
     texts.refusedPrefix = t.deleteFailure;
     // After a deletion, or one whose outcome is unknown, the list shows what the backend holds.
@@ -427,7 +441,7 @@ ModuleValues ModuleFormScreen::values() const
         else if (auto *combo = qobject_cast<QComboBox *>(widget))
             // A stored value none of the entries carries goes back as it came.
             values.set(spec.key,
-                combo->currentIndex() < 0 ? m_stored.value(spec.key)
+                combo->currentIndex() < 0 ? (spec.keepsStored ? m_stored.value(spec.key) : QVariant())
                     : spec.options        ? combo->currentData()
                                           : QVariant(combo->currentText()));
         else if (const QMetaProperty user = widget->metaObject()->userProperty(); user.isValid())
@@ -531,7 +545,8 @@ void ModuleFormScreen::guardar()
                     ToastKind::Error);
             return;
         }
-        ToastService::show(this, edit ? t.updated : t.created, ToastKind::Success);
+        const bool success = edit ? m_module->form.updatedAsSuccess : m_module->form.createdAsSuccess;
+        ToastService::show(this, edit ? t.updated : t.created, success ? ToastKind::Success : ToastKind::Plain);
         // Saved: leaving asks nothing now.
         m_form->markClean();
         const QString &list = m_module->paths.list;

@@ -39,6 +39,7 @@ public:
     QStringList rowActionTexts() const { return m_actionTexts; }
     // Asks, then deletes once; the task ends once the outcome was shown.
     QCoro::Task<void> eliminar(qint64 id);
+    QCoro::Task<void> eliminar(qint64 id, const QString &question);
 
 private:
     std::shared_ptr<const ModuleDescription> m_module;

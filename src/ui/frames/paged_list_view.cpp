@@ -106,13 +106,15 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (!m_options.searchAsSubmitted)
                 m_state.setSearch(text);
-            if (m_options.search == SearchTrigger::EachChange)
+            if (m_options.search == SearchTrigger::Local)
+                refilter();
+            else if (m_options.search == SearchTrigger::EachChange)
                 load(1);
             else if (m_options.search == SearchTrigger::Debounced)
                 m_debounce->start();
         });
         connect(m_search, &QLineEdit::returnPressed, this, [this] {
-            if (m_options.search == SearchTrigger::EachChange)
+            if (m_options.search == SearchTrigger::EachChange || m_options.search == SearchTrigger::Local)
                 return;
             m_state.setSearch(m_search->text());
             m_debounce->stop();

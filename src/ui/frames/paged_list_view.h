@@ -46,6 +46,7 @@ public:
         EachChange, // every change of the text loads page 1 at once
         Debounced, // a change loads page 1 once the text rested `searchDelayMs`; Enter at once
         Enter, // only Enter loads
+        Local, // every change narrows the rows loaded (setLocalFilter), with no request
     };
 
     struct Texts {
