@@ -3,10 +3,10 @@
 // over scripted replies (nothing sent when the entry does not balance, one
 // request per press, a failed read saving nothing), the list's lenient
 // paging and the detail's lines shown as they came.
+#include "data/json_cast.h"
 #include "screens/contabilidad/asiento_lineas.h"
 #include "screens/contabilidad/asientos_screens.h"
 #include "screens/contabilidad/fecha_texto.h"
-#include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"

@@ -2,9 +2,9 @@
 // words of a refused save by field label, the create form's multipart body
 // sent once, and the edit form sending back what it cannot show.
 #include "data/app_error.h"
+#include "data/json_cast.h"
 #include "screens/contabilidad/cai_screens.h"
 #include "screens/contabilidad/fecha_texto.h"
-#include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"

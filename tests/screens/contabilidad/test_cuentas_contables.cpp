@@ -2,9 +2,9 @@
 // (no parent or currency key when none is chosen), the forms over scripted
 // replies, and the list answering under "/cuentas_contables" once the
 // hyphenated path is not found.
+#include "data/json_cast.h"
 #include "screens/contabilidad/contabilidad_comun.h"
 #include "screens/contabilidad/cuentas_contables_screens.h"
-#include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"

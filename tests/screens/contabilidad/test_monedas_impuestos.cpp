@@ -2,11 +2,11 @@
 // checks, the default flag, the percentage read with a point or a comma,
 // non-finite numbers refused, the taxes' strict paging, and the tax edit
 // form opening a record wrapped in "data" with its active flag as text.
+#include "data/json_cast.h"
 #include "screens/contabilidad/impuestos_screens.h"
 #include "screens/contabilidad/monedas_screens.h"
 #include "services/impuestos_service.h"
 #include "services/monedas_service.h"
-#include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
