@@ -144,11 +144,18 @@ void AsientoLineas::append(Linea linea)
     linea.quitarButton->setToolTip(QStringLiteral("Quitar línea"));
     linea.quitarButton->setAccessibleName(QStringLiteral("Quitar línea"));
     style_roles::apply(linea.quitarButton, StyleRole::DangerButton);
-    grid->addWidget(linea.cuentaBox, 0, 0);
-    grid->addWidget(linea.debeBox, 0, 1);
-    grid->addWidget(linea.haberBox, 0, 2);
-    grid->addWidget(linea.quitarButton, 0, 3);
-    grid->addWidget(linea.descripcionBox, 1, 0, 1, 3);
+    // Each box under its own caption: the amounts show a number, not their placeholder.
+    const QList<QPair<QString, QWidget *>> captioned = { { QStringLiteral("Cuenta"), linea.cuentaBox },
+        { QStringLiteral("Debe"), linea.debeBox }, { QStringLiteral("Haber"), linea.haberBox } };
+    for (int column = 0; column < captioned.size(); ++column) {
+        auto *caption = new QLabel(captioned[column].first, block);
+        caption->setBuddy(captioned[column].second);
+        style_roles::apply(caption, StyleRole::Caption);
+        grid->addWidget(caption, 0, column);
+        grid->addWidget(captioned[column].second, 1, column);
+    }
+    grid->addWidget(linea.quitarButton, 1, 3);
+    grid->addWidget(linea.descripcionBox, 2, 0, 1, 3);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
