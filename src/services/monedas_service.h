@@ -20,7 +20,8 @@ struct DatosMoneda {
     QString nombre;
     QString nombrePlural;
     QString simbolo;
-    double tasaCambio = 0;
+    // As typed: a whole number goes as an integer, any other as a decimal.
+    Json tasaCambio = 0.0;
 };
 
 class MonedasService {

@@ -1,36 +1,52 @@
+#include "app/routes/module_routes.h"
 #include "app/routes/modules.h"
+
+#include "screens/contabilidad/asientos_screens.h"
+#include "screens/contabilidad/balances_screens.h"
+#include "screens/contabilidad/cai_screens.h"
+#include "screens/contabilidad/cuentas_contables_screens.h"
+#include "screens/contabilidad/impuestos_screens.h"
+#include "screens/contabilidad/monedas_screens.h"
+#include "screens/contabilidad/periodos_contables_screens.h"
+#include "services/balances_service.h"
+#include "services/impuestos_service.h"
+#include "services/periodos_contables_service.h"
 
 namespace route_modules {
 
 void contabilidad(RouteTable &t, const RouteServices &)
 {
-    t.add("/cuentas-contables", perm("cuentas_contables.ver"));
-    t.add("/cuentas-contables/nueva", perm("cuentas_contables.crear"));
-    t.add("/cuentas-contables/ver/:id", perm("cuentas_contables.ver"));
-    t.add("/cuentas-contables/editar/:id", perm("cuentas_contables.editar"));
-    t.add("/asientos", perm("asientos.ver"));
-    t.add("/asientos/nuevo", perm("asientos.crear"));
-    t.add("/asientos/ver/:id", perm("asientos.ver"));
-    t.add("/asientos/editar/:id", perm("asientos.editar"));
-    t.add("/periodos-contables", perm("periodos_contables.ver"));
-    t.add("/periodos-contables/nuevo", perm("periodos_contables.crear"));
-    t.add("/periodos-contables/ver/:id", perm("periodos_contables.ver"));
-    t.add("/periodos-contables/editar/:id", perm("periodos_contables.editar"));
-    t.add("/balances", perm("balances.ver"));
-    t.add("/balances/nuevo", perm("balances.crear"));
-    t.add("/balances/ver/:id", perm("balances.ver"));
-    t.add("/balances/editar/:id", perm("balances.editar"));
-    t.add("/monedas", perm("monedas.ver"));
-    t.add("/monedas/nueva", perm("monedas.crear"));
-    t.add("/monedas/ver/:id", perm("monedas.ver"));
-    t.add("/monedas/editar/:id", perm("monedas.editar"));
-    t.add("/impuestos", perm("impuestos.ver"));
-    t.add("/impuestos/nuevo", perm("impuestos.crear"));
-    t.add("/impuestos/editar/:id", perm("impuestos.editar"));
-    t.add("/cai", perm("cai.ver"));
-    t.add("/cai/nuevo", perm("cai.crear"));
-    t.add("/cai/ver/:id", perm("cai.ver"));
-    t.add("/cai/editar/:id", perm("cai.editar"));
+    module_routes::add<CuentasServicios, cuentasContablesModulo, CuentasContablesScreen, CrearCuentaContableScreen,
+        EditarCuentaContableScreen, VerCuentaContableScreen>(t);
+    // The entries' detail reads its record apart from the edit form's, so its
+    // route is its own, in the table's order.
+    const auto asientos = [](PageContext &context) { return std::make_shared<AsientosServicios>(context.client()); };
+    t.add("/asientos", perm("asientos.ver"))
+        .page([asientos](const RouteState &state, PageContext &context) -> QWidget * {
+            return new AsientosScreen(asientos(context), context.session, context.navigator(), state.extra);
+        });
+    t.add("/asientos/nuevo", perm("asientos.crear"))
+        .page([asientos](const RouteState &, PageContext &context) -> QWidget * {
+            return new CrearAsientoScreen(asientos(context), context.navigator());
+        });
+    t.add("/asientos/ver/:id", perm("asientos.ver"))
+        .page([asientos](const RouteState &state, PageContext &context) -> QWidget * {
+            return new VerAsientoScreen(
+                asientos(context), context.session, module_routes::idOf(state), context.navigator());
+        });
+    t.add("/asientos/editar/:id", perm("asientos.editar"))
+        .page([asientos](const RouteState &state, PageContext &context) -> QWidget * {
+            return new EditarAsientoScreen(asientos(context), module_routes::idOf(state), context.navigator());
+        });
+    module_routes::add<PeriodosContablesService, periodosContablesModulo, PeriodosContablesScreen,
+        CrearPeriodoContableScreen, EditarPeriodoContableScreen, VerPeriodoContableScreen>(t);
+    module_routes::add<BalancesService, balancesModulo, BalancesScreen, CrearBalanceScreen, EditarBalanceScreen,
+        VerBalanceScreen>(t);
+    module_routes::add<MonedasService, monedasModulo, MonedasScreen, CrearMonedaScreen, EditarMonedaScreen,
+        VerMonedaScreen>(t);
+    module_routes::add<ImpuestosService, impuestosModulo, ImpuestosScreen, CrearImpuestoScreen, EditarImpuestoScreen>(
+        t);
+    module_routes::add<CaiServicios, caiModulo, CaiScreen, CrearCaiScreen, EditarCaiScreen, VerCaiScreen>(t);
 }
 
 } // namespace route_modules

@@ -69,6 +69,9 @@ struct ModuleField {
     // form. Its user property, a text (so that the form can tell a change),
     // is the field's value.
     std::function<QWidget *(bool edit)> make = {};
+    // Custom: hands the field's widget the lookups once they came (the
+    // entries of its own drop-downs), as `options` does for a choice.
+    std::function<void(QWidget *field, const Json &lookups)> fill = {};
     // The field's value in the record being edited: by default the text of
     // `key` (empty when missing or null), for a check box the JSON boolean
     // (true unless it is false), for a choice the text or none, for a custom

@@ -395,6 +395,11 @@ ModuleFormScreen::ModuleFormScreen(
 void ModuleFormScreen::fillChoices(const Json &lookups)
 {
     for (const ModuleField &spec : m_module->fields) {
+        if (spec.fill) {
+            if (QWidget *widget = m_form->field(spec.key))
+                spec.fill(widget, lookups);
+            continue;
+        }
         auto *combo = qobject_cast<QComboBox *>(m_form->field(spec.key));
         if (!combo || !spec.options)
             continue;

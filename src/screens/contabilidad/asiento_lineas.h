@@ -1,0 +1,75 @@
+// The lines of a journal entry's form: the bold heading "Detalles", one
+// block per line (the account, "Debe", "Haber", a red button that removes
+// the line, and the line's own "Descripción (opcional)"), "Agregar línea",
+// and the running totals "Debe: 0.00 | Haber: 0.00". Each box stores into
+// its own line at once; an amount that is no number (a decimal comma,
+// letters, empty) counts as 0. The widget's value (the form's "detalles") is
+// the lines as compact JSON text, each {"id" (a stored line's only),
+// "cuenta_contable_id" (the account id as text, or null), "debe", "haber",
+// "descripcion" (as typed)}.
+#pragma once
+
+#include "data/json.h"
+#include "ui/frames/module_frame.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+class AsientoLineas : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString lineas READ lineas WRITE setLineas NOTIFY changed USER true)
+public:
+    explicit AsientoLineas(QWidget *parent = nullptr);
+
+    QString lineas() const;
+    void setLineas(const QString &lineas);
+    // The accounts to choose from; each line keeps its own account, also one
+    // not among them (its box then shows nothing).
+    void setCuentas(const QList<ModuleChoice> &cuentas);
+
+    int count() const { return int(m_lineas.size()); }
+    QComboBox *cuenta(int line) const { return m_lineas.at(line).cuentaBox; }
+    QLineEdit *debe(int line) const { return m_lineas.at(line).debeBox; }
+    QLineEdit *haber(int line) const { return m_lineas.at(line).haberBox; }
+    QLineEdit *descripcion(int line) const { return m_lineas.at(line).descripcionBox; }
+    QToolButton *quitar(int line) const { return m_lineas.at(line).quitarButton; }
+    QLabel *totales() const { return m_totales; }
+    QPushButton *agregar() const { return m_agregar; }
+
+signals:
+    void changed();
+
+private:
+    struct Linea {
+        Json id; // null for a line added here
+        Json cuenta; // the account id as text, null: none
+        double debe = 0;
+        double haber = 0;
+        QString descripcion;
+        QWidget *block = nullptr;
+        QComboBox *cuentaBox = nullptr;
+        QLineEdit *debeBox = nullptr;
+        QLineEdit *haberBox = nullptr;
+        QLineEdit *descripcionBox = nullptr;
+        QToolButton *quitarButton = nullptr;
+    };
+    void append(Linea linea);
+    void remove(QWidget *block);
+    void fillCuentaBox(const Linea &linea);
+    void showTotales();
+    Linea *lineaOf(QWidget *block);
+
+    QList<ModuleChoice> m_cuentas;
+    QVBoxLayout *m_rows;
+    QLabel *m_totales;
+    QPushButton *m_agregar;
+    QList<Linea> m_lineas;
+};

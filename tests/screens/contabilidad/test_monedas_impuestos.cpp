@@ -1,0 +1,263 @@
+// Currencies and taxes: the rate sent as typed (integer or decimal) with its
+// checks, the default flag, the percentage read with a point or a comma,
+// non-finite numbers refused, the taxes' strict paging, and the tax edit
+// form opening a record wrapped in "data" with its active flag as text.
+#include "data/json_cast.h"
+#include "screens/contabilidad/impuestos_screens.h"
+#include "screens/contabilidad/monedas_screens.h"
+#include "services/impuestos_service.h"
+#include "services/monedas_service.h"
+#include "support/testbed.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/json_table_model.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/frames/paged_list_view.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
+{
+    return qobject_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
+}
+
+} // namespace
+
+class TestMonedasImpuestos : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_bed.signInAs("admin"));
+        m_host = std::make_unique<QWidget>();
+        ToastService::setMessengerHost(m_host.get());
+    }
+    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void init()
+    {
+        m_bed.reset();
+        ToastService::dismiss();
+    }
+
+    void checksAndSendsTheRateAsTyped_data()
+    {
+        QTest::addColumn<QString>("tasa");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("sent"); // the JSON of "tasa_cambio"
+        QTest::addRow("a whole number as an integer") << "2"
+                                                      << ""
+                                                      << "2";
+        QTest::addRow("decimals as a decimal") << " 2.50 "
+                                               << ""
+                                               << "2.5";
+        QTest::addRow("the starting 1.00") << "1.00"
+                                           << ""
+                                           << "1.0";
+        QTest::addRow("zero") << "0"
+                              << "Debe ser mayor a 0"
+                              << "";
+        QTest::addRow("negative") << "-1"
+                                  << "Debe ser mayor a 0"
+                                  << "";
+        QTest::addRow("letters") << "abc"
+                                 << "Número inválido"
+                                 << "";
+        QTest::addRow("a decimal comma") << "1,50"
+                                         << "Número inválido"
+                                         << "";
+        QTest::addRow("infinity") << "inf"
+                                  << "Número inválido"
+                                  << "";
+        QTest::addRow("not a number") << "nan"
+                                      << "Número inválido"
+                                      << "";
+        QTest::addRow("too large for a double") << "1e400"
+                                                << "Número inválido"
+                                                << "";
+        QTest::addRow("blank") << "  "
+                               << "Requerido"
+                               << "";
+    }
+    void checksAndSendsTheRateAsTyped()
+    {
+        QFETCH(QString, tasa);
+        QFETCH(QString, sent);
+        QTEST(monedas::tasaError(tasa), "error");
+        if (sent.isEmpty())
+            return;
+        ModuleValues values;
+        values.set(QStringLiteral("tasa_cambio"), tasa);
+        QCOMPARE(QString::fromUtf8(dumpJson(monedas::datos(values).tasaCambio)), sent);
+    }
+
+    void readsTheDefaultFlag_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("predeterminada");
+        for (const char *yes : { "true", "1", "\"1\"", "2" })
+            QTest::addRow("%s", yes) << yes << true;
+        for (const char *no : { "false", "0", "\"0\"", "\"true\"", "null" })
+            QTest::addRow("%s", no) << no << false;
+    }
+    void readsTheDefaultFlag()
+    {
+        QFETCH(QString, value);
+        QTEST(monedas::predeterminada(*parseJson(value.toUtf8())), "predeterminada");
+    }
+
+    void createsAndUpdatesACurrency()
+    {
+        m_bed.reply("POST", "/api/monedas/store", 201, j(R"({"id": 4, "nombre": "Dólar"})"));
+        {
+            CrearMonedaScreen screen(monedasService(), nav());
+            QCOMPARE(lineOf(screen, "tasa_cambio")->text(), QStringLiteral("1.00"));
+            lineOf(screen, "nombre")->setText(QStringLiteral(" Dólar "));
+            lineOf(screen, "codigo")->setText(QStringLiteral("USD"));
+            lineOf(screen, "tasa_cambio")->setText(QStringLiteral("0"));
+            screen.form()->saveAction()->trigger();
+            QCOMPARE(screen.form()->errorOf(QStringLiteral("tasa_cambio")), QStringLiteral("Debe ser mayor a 0"));
+            QCOMPARE(m_bed.requestsTo("POST", "/api/monedas/store"), 0);
+            lineOf(screen, "tasa_cambio")->setText(QStringLiteral("24.75"));
+            screen.form()->saveAction()->trigger();
+            screen.form()->saveAction()->trigger();
+            QVERIFY(m_bed.waitForSettled("POST", "/api/monedas/store"));
+            QCOMPARE(m_bed.requestsTo("POST", "/api/monedas/store"), 1);
+            // An empty plural and symbol are left out on create.
+            QCOMPARE(m_bed.lastTo("POST", "/api/monedas/store").body,
+                std::string(R"({"nombre":"Dólar","codigo":"USD","tasa_cambio":24.75,"es_predeterminada":false})"));
+            QTRY_COMPARE(ToastService::current()->text, QStringLiteral("Moneda creada"));
+        }
+        m_bed.reply("GET", "/api/monedas/4", 200,
+            j(R"({"id": 4, "nombre": "Dólar", "codigo": "USD", "tasa_cambio": "24.7500", "es_predeterminada": "1"})"));
+        m_bed.reply("POST", "/api/monedas/update/4", 200, j(R"({"id": 4})"));
+        EditarMonedaScreen screen(monedasService(), 4, nav());
+        QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
+        QCOMPARE(lineOf(screen, "tasa_cambio")->text(), QStringLiteral("24.7500"));
+        QVERIFY(qobject_cast<QCheckBox *>(screen.field(QStringLiteral("es_predeterminada")))->isChecked());
+        lineOf(screen, "tasa_cambio")->setText(QStringLiteral("25"));
+        screen.form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/monedas/update/4"));
+        // On update an empty plural and symbol go as empty texts.
+        QCOMPARE(m_bed.lastTo("POST", "/api/monedas/update/4").body,
+            std::string(R"({"nombre":"Dólar","nombre_plural":"","simbolo":"","codigo":"USD","tasa_cambio":25,)"
+                        R"("es_predeterminada":true})"));
+    }
+
+    void readsThePercentage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent"); // empty: "Porcentaje inválido"
+        QTest::addRow("a decimal comma") << "1,5"
+                                         << "1.5";
+        QTest::addRow("a whole number") << " 15 "
+                                        << "15.0";
+        QTest::addRow("negative, as typed") << "-5"
+                                            << "-5.0";
+        QTest::addRow("above 100, as typed") << "250"
+                                             << "250.0";
+        QTest::addRow("two separators") << "1.234,5"
+                                        << "";
+        QTest::addRow("letters") << "quince"
+                                 << "";
+        QTest::addRow("infinity") << "inf"
+                                  << "";
+        QTest::addRow("not a number") << "nan"
+                                      << "";
+    }
+    void readsThePercentage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        const std::optional<double> value = impuestos::porcentaje(typed);
+        QCOMPARE(value.has_value(), !sent.isEmpty());
+        if (value)
+            QCOMPARE(QString::fromUtf8(dumpJson(Json(*value))), sent);
+    }
+
+    void showsThePercentageAsItCame_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("integer") << "15"
+                                 << "15";
+        QTest::addRow("decimal point") << "15.0"
+                                       << "15.0";
+        QTest::addRow("trailing zero") << "15.50"
+                                       << "15.5";
+        QTest::addRow("text") << "\"15.00\""
+                              << "15.00";
+    }
+    void showsThePercentageAsItCame()
+    {
+        QFETCH(QString, value);
+        QTEST(impuestos::porcentajeTexto(*parseJson(value.toUtf8())), "shown");
+    }
+
+    void readsTheTaxPagingStrictly()
+    {
+        m_bed.reply(
+            "GET", "/api/impuestos", 200, j(R"({"data": [{"id": 1, "nombre": "ISV", "porcentaje": 15, "activo": 1},
+                {"id": 2, "nombre": "ISV bebidas", "porcentaje": 18.0, "activo": "1"}]})"));
+        ImpuestosScreen screen(impuestosService(), m_bed.session.get(), nav());
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
+        const JsonTableModel *model = screen.list()->model();
+        QCOMPARE(model->text(0, 2), QStringLiteral("15%"));
+        QCOMPARE(model->text(1, 2), QStringLiteral("18.0%"));
+        QCOMPARE(model->text(1, 3), QStringLiteral("Activo")); // the text "1" counts as active
+        QCOMPARE(screen.list()->totalLabel()->text(), QStringLiteral("Total: 2 impuestos")); // no total: the rows
+
+        m_bed.reply("GET", "/api/impuestos", 200, j(R"({"data": [], "current_page": "2", "last_page": 3})"));
+        screen.list()->refreshAction()->trigger();
+        QTRY_VERIFY(ToastService::current());
+        QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error al obtener impuestos: ")));
+        QCOMPARE(screen.list()->model()->rowCount(), 2);
+    }
+
+    void editsATaxWrappedInData()
+    {
+        m_bed.reply("GET", "/api/impuestos/2", 200,
+            j(R"({"data": {"id": 2, "nombre": "ISV bebidas", "porcentaje": 18.0, "activo": "true"}})"));
+        m_bed.reply("POST", "/api/impuestos/update/2", 200, j(R"({"id": 2})"));
+        EditarImpuestoScreen screen(impuestosService(), 2, nav());
+        QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
+        QCOMPARE(lineOf(screen, "nombre")->text(), QStringLiteral("ISV bebidas"));
+        QCOMPARE(lineOf(screen, "porcentaje")->text(), QStringLiteral("18.0"));
+        QVERIFY(qobject_cast<QCheckBox *>(screen.field(QStringLiteral("activo")))->isChecked());
+
+        lineOf(screen, "porcentaje")->setText(QStringLiteral("1.234,5"));
+        screen.form()->saveAction()->trigger();
+        QTRY_VERIFY(ToastService::current());
+        QCOMPARE(ToastService::current()->text, QStringLiteral("Porcentaje inválido"));
+        QCOMPARE(m_bed.requestsTo("POST", "/api/impuestos/update/2"), 0);
+
+        lineOf(screen, "porcentaje")->setText(QStringLiteral("17,5"));
+        screen.form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/impuestos/update/2"));
+        QCOMPARE(m_bed.lastTo("POST", "/api/impuestos/update/2").body,
+            std::string(R"({"nombre":"ISV bebidas","porcentaje":17.5,"activo":true})"));
+        QTRY_COMPARE(ToastService::current()->text, QStringLiteral("Impuesto actualizado"));
+    }
+
+private:
+    std::shared_ptr<MonedasService> monedasService() { return std::make_shared<MonedasService>(m_bed.client); }
+    std::shared_ptr<ImpuestosService> impuestosService() { return std::make_shared<ImpuestosService>(m_bed.client); }
+    Navigator nav()
+    {
+        m_moves = std::make_shared<RecordingNavigation>();
+        return Navigator(m_moves);
+    }
+
+    std::shared_ptr<RecordingNavigation> m_moves;
+    Testbed m_bed;
+    std::unique_ptr<QWidget> m_host;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestMonedasImpuestos)
+#include "test_monedas_impuestos.moc"
