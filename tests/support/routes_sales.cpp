@@ -164,8 +164,19 @@ Json combosFor(Store &store, const std::map<long long, double> &cart)
         }
         if (times <= 0)
             continue;
+        // A combo whose every item carries its own price costs those prices;
+        // otherwise its discount comes off the products' list prices.
+        bool priced = true;
+        double own = 0;
+        for (const Json &part : parts) {
+            priced = priced && !field(part, "combo_unit_price").is_null();
+            own += std::max(1.0, num(field(part, "quantity"))) * num(field(part, "combo_unit_price"));
+        }
         const double value = num(field(combo, "discount_value"));
-        const double once = text(field(combo, "discount_type")) == "percentage" ? regular * value / 100.0 : value;
+        const double off = priced                                 ? regular - own
+            : text(field(combo, "discount_type")) == "percentage" ? regular * value / 100.0
+                                                                  : value;
+        const double once = std::clamp(off, 0.0, regular);
         applied.push_back(Json { { "combo_id", combo["id"] }, { "name", field(combo, "name") }, { "times", times },
             { "discount", round2(once * static_cast<double>(times)) } });
     }

@@ -114,7 +114,7 @@ AtributosScreen::AtributosScreen(std::shared_ptr<AtributosService> atributos, st
     table->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background-color: #4B0082; color: white; font-weight: bold; padding: 4px; }"));
     m_list->cardDelegate()->setTitleColumn(1);
-    m_list->cardDelegate()->setHiddenColumns({ 0 });
+    m_list->cardDelegate()->setHiddenColumns({ 0, 2 });
     // The first page only, with a total of its own wording.
     m_list->previousButton()->hide();
     m_list->nextButton()->hide();

@@ -152,6 +152,8 @@ CombosScreen::CombosScreen(
     m_search->addAction(material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
         QLineEdit::LeadingPosition);
     m_list->filtersPanel()->addFilter(m_search, 320);
+    // Narrow: the search stays in sight with the filter-list button beside it.
+    m_list->filtersPanel()->useOptionsLayout(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this] { m_list->refilter(); });
     m_list->setLocalFilter([this](const Json &c) { return combos::matchesSearch(c, m_search->text()); });
     QAction *find = standard_actions::make(StandardCommand::Buscar, this);
