@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Checks that no two .cpp files of one folder define the same file-scope name
+# Names the file-scope names that two .cpp files of one folder both define
 # (a helper in an anonymous namespace, a static, a class at global scope, a
 # Q_DECLARE_METATYPE). CI compiles each folder's files in batches of several
 # (MARVA_UNITY), where such names meet: a redefinition, an ambiguous call, or
 # a call that quietly picks the other file's overload. Reads the sources as
 # .clang-format lays them out (definitions at column 0, "} // namespace").
 # Prints "folder: name (file, file)" for each and fails; silent when clean.
+# With --files it prints the units the batched build compiles on their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # src/modules: each file is a loadable module of its own, never batched with another.
@@ -115,6 +116,26 @@ END {
     }
 }
 ' "${files[@]}" | sort)
+# --files: the units to compile on their own instead (the build reads them):
+# every unit of a clash but the first, every unit when a header is in it.
+if [ "${1:-}" = "--files" ]; then
+  [ -n "$clashes" ] || exit 0
+  while IFS= read -r line; do
+    dir=${line%%: *}
+    list=${line##*(}
+    list=${list%)}
+    IFS=', ' read -r -a names <<<"$list"
+    header=0
+    for n in "${names[@]}"; do [[ $n == *.h ]] && header=1; done
+    first=1
+    for n in "${names[@]}"; do
+      [[ $n == *.cpp ]] || continue
+      if [ $first = 1 ] && [ $header = 0 ]; then first=0; continue; fi
+      echo "$dir/$n"
+    done
+  done <<<"$clashes" | sort -u
+  exit 0
+fi
 if [ -n "$clashes" ]; then
   echo "These file-scope names are defined in two files of one folder; rename one or share one helper" >&2
   echo "(CI compiles a folder's files in batches, where they meet):" >&2

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every C++ file under src/, tests/, bench/ and fuzz/ is laid out
 # as .clang-format says; with --fix, formats them in place instead (the build's
-# `format` target runs that). Then that no two files of a folder define the
-# same file-scope name, which CI's batched build cannot compile
-# (scripts/check-batch-names.sh).
+# `format` target runs that). Then it names the file-scope names two files
+# of a folder both define (scripts/check-batch-names.sh): CI's batched build
+# compiles such files on their own, which costs time; rename them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
@@ -21,4 +21,4 @@ if [ ${#unformatted[@]} -gt 0 ]; then
   echo "Format them with: cmake --build <build folder> --target format  (or: bash scripts/check-format.sh --fix)" >&2
   exit 1
 fi
-bash scripts/check-batch-names.sh
+bash scripts/check-batch-names.sh || true

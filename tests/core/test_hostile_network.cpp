@@ -19,14 +19,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Time-outs far above what an exchange over the loopback takes, even on a
+// busy machine: a test of a time-out sets its own.
 ClientSettings quickSettings(const QString &base)
 {
     ClientSettings s;
     s.baseUrl = base;
-    s.connectTimeout = 1000ms;
-    s.sendTimeout = 1000ms;
-    s.receiveTimeout = 1000ms;
-    s.overallTimeout = 5000ms;
+    s.connectTimeout = 10000ms;
+    s.sendTimeout = 10000ms;
+    s.receiveTimeout = 10000ms;
+    s.overallTimeout = 30000ms;
     return s;
 }
 
@@ -509,6 +511,7 @@ private slots:
             drips.append(drip);
         });
         ClientSettings settings = quickSettings(backend.base());
+        settings.receiveTimeout = 1000ms;
         settings.overallTimeout = 1500ms;
         ApiClient client(settings, true);
         QElapsedTimer clock;
@@ -517,7 +520,8 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::ReceiveTimeout);
         QCOMPARE(error->message(), QStringLiteral("La solicitud al servidor no terminó en 1.5 segundos."));
-        QVERIFY2(clock.elapsed() < 4000, "the deadline was pushed back by the trickle");
+        // Pushed back by each drip, it would last the whole body's 10,000 s.
+        QVERIFY2(clock.elapsed() < 60000, "the deadline was pushed back by the trickle");
     }
 
     void oversizedRepliesAreRefused_data()

@@ -645,7 +645,7 @@ class TestSuscripcionesCobroSinRespuesta : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_bed.start(Testbed::Data::None, std::chrono::milliseconds(1500)));
+        QVERIFY(m_bed.start(Testbed::Data::None));
         QVERIFY(m_bed.signInHolding(allNames));
         m_host = std::make_unique<QWidget>();
         ToastService::setMessengerHost(m_host.get());
@@ -667,8 +667,15 @@ private slots:
         auto *dialog = waitDialog<CobroDialog>(&screen);
         QVERIFY(dialog);
         QSignalSpy ended(&screen, &SuscripcionesClientesScreen::cobroTerminado);
+        // Only the charge waits less than its reply takes: the loads before
+        // and after it keep the usual time-out, which a busy machine needs.
+        const ClientSettings usual = m_bed.client->settings();
+        ClientSettings quick = usual;
+        quick.receiveTimeout = std::chrono::milliseconds(1500);
+        m_bed.client->setSettings(quick);
         dialog->confirmButton()->click();
         QVERIFY(ended.wait(15000));
+        m_bed.client->setSettings(usual);
         QCOMPARE(ToastService::current()->text,
             QStringLiteral("No llegó la confirmación del servidor y la renovación pudo haberse registrado o cobrado: "
                            "revisa las ventas y el historial de la suscripción antes de intentarlo de nuevo."));

@@ -100,6 +100,10 @@ ToastKind toastKind()
     return snapshot ? snapshot->kind : ToastKind::Plain;
 }
 
+// How long a sale's view and its two rendered previews may take on a busy
+// machine with the sanitizers; a wait ends as soon as they are there.
+constexpr int loadCeilingMs = 30000;
+
 // A network thermal printer on the loopback interface: keeps what every
 // connection sent.
 class LoopbackPrinter : public QObject {
@@ -180,7 +184,7 @@ struct Harness : Testbed {
             deps.documentsFolder = folder.path();
             deps.transports.network = [this](QString host, int port, QByteArray bytes) -> QCoro::Task<void> {
                 networkPorts.append(port);
-                return sendEscPosBytesToNetworkPrinter(std::move(host), port, std::move(bytes), 2000ms);
+                return sendEscPosBytesToNetworkPrinter(std::move(host), port, std::move(bytes), 10000ms);
             };
             deps.rutaDeliveryPdf = [](qint64 ventaId) -> QCoro::Task<QByteArray> {
                 co_return QByteArray("ruta-") + QByteArray::number(ventaId);
@@ -232,7 +236,7 @@ struct Harness : Testbed {
         runTask(router->go(QStringLiteral("/ventas/factura/") + QString::number(id)));
         auto *screen = qobject_cast<FacturaScreen *>(router->currentPage());
         if (screen)
-            (void)QTest::qWaitFor([screen] { return !screen->isLoading(); }, 5000);
+            (void)QTest::qWaitFor([screen] { return !screen->isLoading(); }, loadCeilingMs);
         return screen;
     }
 
@@ -247,7 +251,7 @@ struct Harness : Testbed {
                 return screen->printPreview()->state() == PdfPreviewWidget::State::Ready
                     && screen->pdfPreview()->state() == PdfPreviewWidget::State::Ready;
             },
-            5000);
+            loadCeilingMs);
         return screen;
     }
 
