@@ -7,6 +7,14 @@
 
 namespace {
 
+// An amount as the backend writes a decimal column: "35000.00".
+std::string money(double amount)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
 // Positions, contracts, attendance, vacations, deductions and benefits of
 // the demo staff, so that each personnel list has records and a payroll
 // has something to compute.
@@ -40,8 +48,8 @@ void addDemoPersonnelRecords(FakeBackend &backend)
     for (const Contrato &c : contratos)
         contratoRecords.push_back(Json { { "id", ++id }, { "empleado_id", c.empleado }, { "puesto_id", c.puesto },
             { "moneda_id", 1 }, { "fecha_inicio", c.inicio }, { "fecha_fin", c.fin ? Json(c.fin) : Json() },
-            { "salario", c.salario }, { "tipo_contrato", c.tipo }, { "jornada", c.jornada }, { "created_at", stamp },
-            { "updated_at", stamp } });
+            { "salario", money(c.salario) }, { "tipo_contrato", c.tipo }, { "jornada", c.jornada },
+            { "created_at", stamp }, { "updated_at", stamp } });
     backend.seedResource("contratos", contratoRecords);
 
     Json asistencias = Json::array();
@@ -74,10 +82,11 @@ void addDemoPersonnelRecords(FakeBackend &backend)
             Json {
                 { "id", 2 }, { "nombre", "RAP" }, { "porcentaje", 1.5 }, { "monto_fijo", nullptr }, { "activo", 1 } },
             Json { { "id", 3 }, { "nombre", "Préstamo cooperativa" }, { "porcentaje", nullptr },
-                { "monto_fijo", 500.0 }, { "activo", 0 } } }));
+                { "monto_fijo", "500.00" }, { "activo", 0 } } }));
     backend.seedResource("beneficios",
-        Json::array({ Json { { "id", 1 }, { "nombre", "Bono de transporte" }, { "monto", 800.0 }, { "activo", true } },
-            Json { { "id", 2 }, { "nombre", "Bono de alimentación" }, { "monto", 600.0 }, { "activo", "1" } } }));
+        Json::array({ Json {
+                          { "id", 1 }, { "nombre", "Bono de transporte" }, { "monto", "800.00" }, { "activo", true } },
+            Json { { "id", 2 }, { "nombre", "Bono de alimentación" }, { "monto", "600.00" }, { "activo", "1" } } }));
 }
 
 } // namespace

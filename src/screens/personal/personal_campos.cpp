@@ -148,6 +148,7 @@ HoraDialog::HoraDialog(QTime inicial, QWidget *parent)
 {
     setObjectName(QStringLiteral("horaDialog"));
     setWindowTitle(QStringLiteral("Seleccionar hora"));
+    setMinimumWidth(260);
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     m_editor = new QTimeEdit(inicial, this);

@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 RegistrosListScreen::RegistrosListScreen(ModuleDescription module, const AuthService *session, Navigator navigator,
@@ -81,6 +83,8 @@ ContratosScreen::ContratosScreen(const PersonalServicios &s, const AuthService *
     : RegistrosListScreen(contratosModulo(s, { .empleadoId = empleadoId }), session, std::move(navigator), empleadoId,
         personal::nombreApellido, {}, parent)
 {
+    // The "Inicio" cell holds two lines: the start and the end.
+    list()->table()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 AsistenciasScreen::AsistenciasScreen(const PersonalServicios &s, const AuthService *session, Navigator navigator,
