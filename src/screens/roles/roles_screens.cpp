@@ -36,7 +36,10 @@
 
 #include <utility>
 
-using namespace roles_permisos;
+using roles_permisos::RoleDetail;
+using roles_permisos::UserSimple;
+using RolPermiso = roles_permisos::Permiso;
+using Rol = roles_permisos::Role;
 
 namespace {
 
@@ -229,14 +232,14 @@ namespace {
 
 struct RolLeido {
     RoleDetail detalle;
-    QList<Permiso> catalogo;
+    QList<RolPermiso> catalogo;
 };
 
 QCoro::Task<RolLeido> leerRol(std::shared_ptr<RolesPermisosService> service, qint64 id)
 {
     RolLeido leido;
     leido.detalle = co_await service->getRole(id);
-    const Loaded<QList<Permiso>> catalogo = co_await service->getPermisos();
+    const Loaded<QList<RolPermiso>> catalogo = co_await service->getPermisos();
     // A catalogue that did not come is no catalogue: the form must not
     // take it for an empty one and save the role without permissions.
     if (!catalogo.loaded)
@@ -251,15 +254,15 @@ QCoro::Task<Json> guardarRol(std::shared_ptr<RolesPermisosService> service, std:
     std::optional<QString> descripcion, QList<qint64> permisos)
 {
     if (!id) {
-        const Role creado = co_await service->createRole(nombre, descripcion);
+        const Rol creado = co_await service->createRole(nombre, descripcion);
         co_return creado.toJson();
     }
-    const Role actualizado = co_await service->updateRole(*id, nombre, descripcion);
+    const Rol actualizado = co_await service->updateRole(*id, nombre, descripcion);
     co_await service->assignPermisosToRole(*id, permisos);
     co_return actualizado.toJson();
 }
 
-QString itemText(const Permiso &p)
+QString itemText(const RolPermiso &p)
 {
     const QString descripcion = p.descripcion.value_or(QString()).trimmed();
     return descripcion.isEmpty() ? p.nombre : p.nombre + QLatin1Char('\n') + *p.descripcion;
@@ -413,7 +416,7 @@ void RolFormScreen::cargar()
         m_descripcion->setPlainText(leido.detalle.rol.descripcion.value_or(QString()));
         m_catalogo = leido.catalogo;
         QList<qint64> ids;
-        for (const Permiso &p : leido.detalle.permisos)
+        for (const RolPermiso &p : leido.detalle.permisos)
             ids.append(p.id);
         m_seleccion.reset(ids);
         m_cleanSeleccion = m_seleccion.ids();
@@ -431,7 +434,7 @@ void RolFormScreen::mostrarCatalogo()
     const QSignalBlocker blocker(m_checklist);
     m_checklist->clear();
     int shown = 0;
-    for (const Permiso &p : std::as_const(m_catalogo)) {
+    for (const RolPermiso &p : std::as_const(m_catalogo)) {
         if (!roles::pasaBusqueda(p, m_search->text()))
             continue;
         auto *item = new QListWidgetItem(itemText(p), m_checklist);
@@ -543,7 +546,7 @@ void VerRolScreen::cargar()
         m_card->addRow(QStringLiteral("Descripción"), d.rol.descripcion.value_or(QString()));
         m_card->addSection(QStringLiteral("Permisos (%1)").arg(d.permisos.size()));
         QStringList permisos;
-        for (const Permiso &p : d.permisos)
+        for (const RolPermiso &p : d.permisos)
             permisos << p.nombre;
         m_card->addRow(QStringLiteral("Permisos"), permisos.join(QStringLiteral(", ")));
         m_card->addSection(QStringLiteral("Usuarios (%1)").arg(d.usuarios.size()));

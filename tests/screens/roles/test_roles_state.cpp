@@ -64,14 +64,15 @@ private slots:
 
     void theNameCheckAndTheDescriptionSent()
     {
-        QCOMPARE(RolForm { QStringLiteral("   "), {} }.validate(),
-            (FieldErrors { { QStringLiteral("nombre"), QStringLiteral("El nombre es obligatorio") } }));
+        const RolForm blanco { QStringLiteral("   "), {} };
+        const FieldErrors esperado { { QStringLiteral("nombre"), QStringLiteral("El nombre es obligatorio") } };
+        QCOMPARE(blanco.validate(), esperado);
         const RolForm f { QStringLiteral("  Bodega "), QStringLiteral("  ") };
         QVERIFY(f.validate().isEmpty());
         QCOMPARE(f.nombreEnviado(), QStringLiteral("Bodega"));
         QCOMPARE(f.descripcionEnviada(), std::nullopt);
-        QCOMPARE(RolForm({ QStringLiteral("x"), QStringLiteral(" Inventario ") }).descripcionEnviada(),
-            std::optional<QString>(QStringLiteral("Inventario")));
+        const RolForm conDescripcion { QStringLiteral("x"), QStringLiteral(" Inventario ") };
+        QCOMPARE(conDescripcion.descripcionEnviada(), std::optional<QString>(QStringLiteral("Inventario")));
     }
 
     void theSelectionKeepsTheReadOrderThenTheTicks()

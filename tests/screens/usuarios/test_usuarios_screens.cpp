@@ -146,9 +146,9 @@ private slots:
         QCOMPARE(editar->isEnabled(), edit);
         editar->trigger();
         screen->list()->rowAction(QStringLiteral("Ver"))->trigger();
-        QCOMPARE(host.moves->moves,
-            edit ? QStringList { "replace /usuarios/editar/4", "replace /usuarios/ver/4" }
-                 : QStringList { "replace /usuarios/ver/4" });
+        const QStringList moves = edit ? QStringList { "replace /usuarios/editar/4", "replace /usuarios/ver/4" }
+                                       : QStringList { "replace /usuarios/ver/4" };
+        QTRY_COMPARE(host.moves->moves, moves);
     }
 
     void theDetailShowsDashesAndTheEmployee()
