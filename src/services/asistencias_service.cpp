@@ -6,7 +6,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/asistencias");
+const QString asistenciasPath = QStringLiteral("/asistencias");
 }
 
 AsistenciasService::AsistenciasService(std::shared_ptr<ApiClient> client)
@@ -16,7 +16,7 @@ AsistenciasService::AsistenciasService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> AsistenciasService::listarAsistencias()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, asistenciasPath);
 }
 
 QCoro::Task<Json> AsistenciasService::obtenerAsistencia(qint64 id)
@@ -33,7 +33,7 @@ QCoro::Task<Json> AsistenciasService::crearAsistencia(std::optional<qint64> empl
     body.ifGiven("hora_entrada", horaEntrada);
     body.ifGiven("hora_salida", horaSalida);
     body.ifGiven("estado", estado);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, asistenciasPath, body);
 }
 
 QCoro::Task<Json> AsistenciasService::actualizarAsistencia(qint64 id, std::optional<QString> fecha,
@@ -44,10 +44,10 @@ QCoro::Task<Json> AsistenciasService::actualizarAsistencia(qint64 id, std::optio
     body.ifGiven("hora_entrada", horaEntrada);
     body.ifGiven("hora_salida", horaSalida);
     body.always("estado", estado);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, asistenciasPath, id, body);
 }
 
 QCoro::Task<void> AsistenciasService::eliminarAsistencia(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, asistenciasPath, id);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString resourcePath = QStringLiteral("/atributos");
+const QString atributosPath = QStringLiteral("/atributos");
 
 Json nombreBody(const QString &nombre)
 {
@@ -28,28 +28,28 @@ QCoro::Task<Json> AtributosService::listarAtributos(const QString &busqueda, int
     addTrimmedSearch(query, QStringLiteral("q"), busqueda);
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("25"));
-    return record_resource::list(m_client, resourcePath, query, splitPage);
+    return record_resource::list(m_client, atributosPath, query, splitPage);
 }
 
 QCoro::Task<Json> AtributosService::obtenerForaneas(std::optional<qint64> categoriaId)
 {
     Query query;
     addFilter(query, QStringLiteral("categoria_id"), categoriaId);
-    const ApiResponse reply = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"), query);
+    const ApiResponse reply = co_await m_client->get(atributosPath + QStringLiteral("/foraneas"), query);
     co_return objectOrEmpty(reply.body);
 }
 
 QCoro::Task<Json> AtributosService::crearAtributo(const QString &nombre)
 {
-    return record_resource::create(m_client, resourcePath, nombreBody(nombre));
+    return record_resource::create(m_client, atributosPath, nombreBody(nombre));
 }
 
 QCoro::Task<Json> AtributosService::actualizarAtributo(qint64 id, const QString &nombre)
 {
-    return record_resource::update(m_client, resourcePath, id, nombreBody(nombre));
+    return record_resource::update(m_client, atributosPath, id, nombreBody(nombre));
 }
 
 QCoro::Task<void> AtributosService::eliminarAtributo(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, atributosPath, id);
 }

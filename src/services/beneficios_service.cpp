@@ -6,7 +6,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/beneficios");
+const QString beneficiosPath = QStringLiteral("/beneficios");
 }
 
 BeneficiosService::BeneficiosService(std::shared_ptr<ApiClient> client)
@@ -16,7 +16,7 @@ BeneficiosService::BeneficiosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> BeneficiosService::listarBeneficios()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, beneficiosPath);
 }
 
 QCoro::Task<Json> BeneficiosService::obtenerBeneficio(qint64 id)
@@ -31,7 +31,7 @@ QCoro::Task<Json> BeneficiosService::crearBeneficio(
     body.ifGiven("nombre", nombre);
     body.ifGiven("monto", monto);
     body.ifGiven("activo", activo);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, beneficiosPath, body);
 }
 
 QCoro::Task<Json> BeneficiosService::actualizarBeneficio(
@@ -41,10 +41,10 @@ QCoro::Task<Json> BeneficiosService::actualizarBeneficio(
     body.always("nombre", nombre);
     body.ifGiven("monto", monto);
     body.always("activo", activo);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, beneficiosPath, id, body);
 }
 
 QCoro::Task<void> BeneficiosService::eliminarBeneficio(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, beneficiosPath, id);
 }

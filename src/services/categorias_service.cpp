@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString resourcePath = QStringLiteral("/categorias");
+const QString categoriasPath = QStringLiteral("/categorias");
 
 Json categoriaBody(const QString &nombre, const std::optional<QString> &descripcion, bool publicadoCatalogo,
     const std::optional<QString> &catalogoSlug)
@@ -30,29 +30,29 @@ CategoriasService::CategoriasService(std::shared_ptr<ApiClient> client)
 QCoro::Task<Json> CategoriasService::listarCategorias(
     int perPage, const std::optional<QString> &busqueda, std::optional<int> page)
 {
-    return record_resource::list(m_client, resourcePath, catalogListQuery(perPage, busqueda, page), splitPage);
+    return record_resource::list(m_client, categoriasPath, catalogListQuery(perPage, busqueda, page), splitPage);
 }
 
 QCoro::Task<Json> CategoriasService::obtenerCategoria(qint64 id)
 {
-    return record_resource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, categoriasPath, id);
 }
 
 QCoro::Task<Json> CategoriasService::crearCategoria(const QString &nombre, const std::optional<QString> &descripcion,
     bool publicadoCatalogo, const std::optional<QString> &catalogoSlug)
 {
     return record_resource::create(
-        m_client, resourcePath, categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
+        m_client, categoriasPath, categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
 }
 
 QCoro::Task<Json> CategoriasService::actualizarCategoria(qint64 id, const QString &nombre,
     const std::optional<QString> &descripcion, bool publicadoCatalogo, const std::optional<QString> &catalogoSlug)
 {
     return record_resource::update(
-        m_client, resourcePath, id, categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
+        m_client, categoriasPath, id, categoriaBody(nombre, descripcion, publicadoCatalogo, catalogoSlug));
 }
 
 QCoro::Task<void> CategoriasService::eliminarCategoria(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, categoriasPath, id);
 }

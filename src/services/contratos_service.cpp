@@ -8,7 +8,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/contratos");
+const QString contratosPath = QStringLiteral("/contratos");
 }
 
 ContratosService::ContratosService(std::shared_ptr<ApiClient> client)
@@ -18,12 +18,12 @@ ContratosService::ContratosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> ContratosService::listarContratos()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, contratosPath);
 }
 
 QCoro::Task<Json> ContratosService::obtenerContrato(qint64 id)
 {
-    const ApiResponse response = co_await m_client->get(resourcePath + QLatin1Char('/') + QString::number(id));
+    const ApiResponse response = co_await m_client->get(contratosPath + QLatin1Char('/') + QString::number(id));
     co_return unwrappedRecordObject(response.body, "contrato");
 }
 
@@ -40,7 +40,7 @@ QCoro::Task<Json> ContratosService::crearContrato(std::optional<qint64> empleado
     body.ifGiven("tipo_contrato", tipoContrato);
     body.ifGiven("jornada", jornada);
     body.ifGiven("moneda_id", monedaId);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, contratosPath, body);
 }
 
 QCoro::Task<Json> ContratosService::actualizarContrato(qint64 id, std::optional<qint64> puestoId,
@@ -55,10 +55,10 @@ QCoro::Task<Json> ContratosService::actualizarContrato(qint64 id, std::optional<
     body.always("tipo_contrato", tipoContrato);
     body.always("jornada", jornada);
     body.ifGiven("moneda_id", monedaId);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, contratosPath, id, body);
 }
 
 QCoro::Task<void> ContratosService::eliminarContrato(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, contratosPath, id);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString path(qint64 id)
+QString damagedPath(qint64 id)
 {
     return QStringLiteral("/damaged-stock/") + QString::number(id);
 }
@@ -37,7 +37,7 @@ QCoro::Task<Json> DamagedStockService::obtenerDamagedStock(const QString &busque
 
 QCoro::Task<Json> DamagedStockService::obtenerDamagedStockPorId(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(path(id));
+    const ApiResponse reply = co_await m_client->get(damagedPath(id));
     co_return rawBody(reply.body);
 }
 
@@ -59,7 +59,7 @@ QCoro::Task<ApiResponse> DamagedStockService::resolverStock(qint64 id, const Jso
 
 QCoro::Task<ApiResponse> DamagedStockService::eliminarDamagedStock(qint64 id)
 {
-    co_return co_await m_client->delLenient(path(id));
+    co_return co_await m_client->delLenient(damagedPath(id));
 }
 
 QCoro::Task<Json> DamagedStockService::buscarProductos(qint64 sucursalId, const QString &q)

@@ -6,7 +6,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/deducciones");
+const QString deduccionesPath = QStringLiteral("/deducciones");
 }
 
 DeduccionesService::DeduccionesService(std::shared_ptr<ApiClient> client)
@@ -16,7 +16,7 @@ DeduccionesService::DeduccionesService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> DeduccionesService::listarDeducciones()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, deduccionesPath);
 }
 
 QCoro::Task<Json> DeduccionesService::obtenerDeduccion(qint64 id)
@@ -32,7 +32,7 @@ QCoro::Task<Json> DeduccionesService::crearDeduccion(std::optional<QString> nomb
     body.ifGiven("porcentaje", porcentaje);
     body.ifGiven("monto_fijo", montoFijo);
     body.ifGiven("activo", activo);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, deduccionesPath, body);
 }
 
 QCoro::Task<Json> DeduccionesService::actualizarDeduccion(qint64 id, std::optional<QString> nombre,
@@ -43,10 +43,10 @@ QCoro::Task<Json> DeduccionesService::actualizarDeduccion(qint64 id, std::option
     body.ifGiven("porcentaje", porcentaje);
     body.ifGiven("monto_fijo", montoFijo);
     body.always("activo", activo);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, deduccionesPath, id, body);
 }
 
 QCoro::Task<void> DeduccionesService::eliminarDeduccion(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, deduccionesPath, id);
 }

@@ -6,7 +6,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/departamentos");
+const QString departamentosPath = QStringLiteral("/departamentos");
 }
 
 DepartamentosService::DepartamentosService(std::shared_ptr<ApiClient> client)
@@ -16,7 +16,7 @@ DepartamentosService::DepartamentosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> DepartamentosService::listarDepartamentos()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, departamentosPath);
 }
 
 QCoro::Task<Json> DepartamentosService::obtenerDepartamento(qint64 id)
@@ -31,7 +31,7 @@ QCoro::Task<Json> DepartamentosService::crearDepartamento(
     body.ifGiven("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.ifGiven("activo", activo);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, departamentosPath, body);
 }
 
 QCoro::Task<Json> DepartamentosService::actualizarDepartamento(
@@ -41,10 +41,10 @@ QCoro::Task<Json> DepartamentosService::actualizarDepartamento(
     body.always("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.always("activo", activo);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, departamentosPath, id, body);
 }
 
 QCoro::Task<void> DepartamentosService::eliminarDepartamento(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, departamentosPath, id);
 }

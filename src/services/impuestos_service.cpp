@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString resourcePath = QStringLiteral("/impuestos");
+const QString impuestosPath = QStringLiteral("/impuestos");
 
 Json impuestoBody(const QString &nombre, double porcentaje, bool activo)
 {
@@ -29,25 +29,25 @@ QCoro::Task<Json> ImpuestosService::listarImpuestos(int page)
     Query query;
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("25"));
-    return record_resource::list(m_client, resourcePath, query, splitPage);
+    return record_resource::list(m_client, impuestosPath, query, splitPage);
 }
 
 QCoro::Task<Json> ImpuestosService::obtenerImpuesto(qint64 id)
 {
-    return record_resource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, impuestosPath, id);
 }
 
 QCoro::Task<Json> ImpuestosService::crearImpuesto(const QString &nombre, double porcentaje, bool activo)
 {
-    return record_resource::create(m_client, resourcePath, impuestoBody(nombre, porcentaje, activo));
+    return record_resource::create(m_client, impuestosPath, impuestoBody(nombre, porcentaje, activo));
 }
 
 QCoro::Task<Json> ImpuestosService::actualizarImpuesto(qint64 id, const QString &nombre, double porcentaje, bool activo)
 {
-    return record_resource::update(m_client, resourcePath, id, impuestoBody(nombre, porcentaje, activo));
+    return record_resource::update(m_client, impuestosPath, id, impuestoBody(nombre, porcentaje, activo));
 }
 
 QCoro::Task<void> ImpuestosService::eliminarImpuesto(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, impuestosPath, id);
 }

@@ -12,7 +12,7 @@ namespace {
 
 const QString invalidReply = QStringLiteral("Respuesta invalida del servidor");
 
-QString path(qint64 id)
+QString ingredientePath(qint64 id)
 {
     return QStringLiteral("/ingredientes/") + QString::number(id);
 }
@@ -93,7 +93,7 @@ QCoro::Task<Json> IngredientesService::obtenerUnidades()
 
 QCoro::Task<Json> IngredientesService::obtenerMovimientosIngrediente(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(path(id) + QStringLiteral("/movimientos"));
+    const ApiResponse reply = co_await m_client->get(ingredientePath(id) + QStringLiteral("/movimientos"));
     if (!reply.body.is_object())
         throw PlainError(invalidReply);
     co_return reply.body;
@@ -109,7 +109,7 @@ QCoro::Task<Json> IngredientesService::ajustarStockIngrediente(
     body["motivo"] = toStd(motivo);
     if (!detalle.trimmed().isEmpty())
         body["detalle"] = toStd(detalle);
-    const ApiResponse reply = co_await m_client->post(path(id) + QStringLiteral("/ajustar-stock"), body);
+    const ApiResponse reply = co_await m_client->post(ingredientePath(id) + QStringLiteral("/ajustar-stock"), body);
     if (!reply.body.is_object())
         throw PlainError(invalidReply);
     co_return reply.body;

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString path(qint64 id)
+QString itemPath(qint64 id)
 {
     return QStringLiteral("/inventario-operativo/") + QString::number(id);
 }
@@ -66,7 +66,7 @@ QCoro::Task<void> InventarioOperativoService::eliminarItem(qint64 id)
 
 QCoro::Task<Json> InventarioOperativoService::obtenerMovimientos(qint64 id)
 {
-    const ApiResponse reply = co_await m_client->get(path(id) + QStringLiteral("/movimientos"));
+    const ApiResponse reply = co_await m_client->get(itemPath(id) + QStringLiteral("/movimientos"));
     co_return asDynamicList(reply.body);
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<Json> InventarioOperativoService::ajustarStock(
     body["motivo"] = toStd(motivo);
     if (const QString trimmed = detalle.trimmed(); !trimmed.isEmpty())
         body["detalle"] = toStd(trimmed);
-    const ApiResponse reply = co_await m_client->post(path(id) + QStringLiteral("/ajustar-stock"), body);
+    const ApiResponse reply = co_await m_client->post(itemPath(id) + QStringLiteral("/ajustar-stock"), body);
     co_return rawBody(reply.body);
 }
 

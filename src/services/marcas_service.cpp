@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString resourcePath = QStringLiteral("/marcas");
+const QString marcasPath = QStringLiteral("/marcas");
 
 Json marcaBody(const QString &nombre, const std::optional<QString> &descripcion)
 {
@@ -57,26 +57,26 @@ QCoro::Task<Json> MarcasService::listarMarcas(const QString &busqueda, int page)
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
     addQuery(query, QStringLiteral("page"), QString::number(page));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("25"));
-    return record_resource::list(m_client, resourcePath, query, &MarcasService::brandPage);
+    return record_resource::list(m_client, marcasPath, query, &MarcasService::brandPage);
 }
 
 QCoro::Task<Json> MarcasService::obtenerMarca(qint64 id)
 {
-    return record_resource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, marcasPath, id);
 }
 
 QCoro::Task<Json> MarcasService::crearMarca(const QString &nombre, const std::optional<QString> &descripcion)
 {
-    return record_resource::create(m_client, resourcePath, marcaBody(nombre, descripcion));
+    return record_resource::create(m_client, marcasPath, marcaBody(nombre, descripcion));
 }
 
 QCoro::Task<Json> MarcasService::actualizarMarca(
     qint64 id, const QString &nombre, const std::optional<QString> &descripcion)
 {
-    return record_resource::update(m_client, resourcePath, id, marcaBody(nombre, descripcion));
+    return record_resource::update(m_client, marcasPath, id, marcaBody(nombre, descripcion));
 }
 
 QCoro::Task<void> MarcasService::eliminarMarca(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, marcasPath, id);
 }

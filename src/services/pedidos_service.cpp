@@ -5,7 +5,7 @@
 #include "services/record_resource.h"
 
 namespace {
-const QString resourcePath = QStringLiteral("/pedidos");
+const QString pedidosPath = QStringLiteral("/pedidos");
 }
 
 PedidosService::PedidosService(std::shared_ptr<ApiClient> client)
@@ -18,20 +18,20 @@ QCoro::Task<Json> PedidosService::listarPedidos(QString q, int page)
     Query query;
     addTrimmedSearch(query, QStringLiteral("q"), q);
     addQuery(query, QStringLiteral("page"), QString::number(page));
-    return record_resource::list(m_client, resourcePath, query, splitPage);
+    return record_resource::list(m_client, pedidosPath, query, splitPage);
 }
 
 QCoro::Task<Json> PedidosService::obtenerPedido(qint64 id)
 {
-    return record_resource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, pedidosPath, id);
 }
 
 QCoro::Task<Json> PedidosService::crearPedido(Json body)
 {
-    return record_resource::create(m_client, resourcePath, std::move(body));
+    return record_resource::create(m_client, pedidosPath, std::move(body));
 }
 
 QCoro::Task<Json> PedidosService::actualizarPedido(qint64 id, Json body)
 {
-    return record_resource::update(m_client, resourcePath, id, std::move(body));
+    return record_resource::update(m_client, pedidosPath, id, std::move(body));
 }

@@ -9,7 +9,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/planillas");
+const QString planillasPath = QStringLiteral("/planillas");
 }
 
 PlanillasService::PlanillasService(std::shared_ptr<ApiClient> client)
@@ -19,12 +19,12 @@ PlanillasService::PlanillasService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> PlanillasService::listarPlanillas()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, planillasPath);
 }
 
 QCoro::Task<Json> PlanillasService::obtenerPlanilla(qint64 id)
 {
-    const ApiResponse response = co_await m_client->get(resourcePath + QLatin1Char('/') + QString::number(id));
+    const ApiResponse response = co_await m_client->get(planillasPath + QLatin1Char('/') + QString::number(id));
     co_return unwrappedRecordObject(response.body, "planilla");
 }
 
@@ -37,7 +37,7 @@ QCoro::Task<Json> PlanillasService::crearPlanilla(std::optional<QString> fechaIn
     body.always("tipo", tipo);
     body.always("estado", estado);
     body.always("usuario_id", usuarioId);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, planillasPath, body);
 }
 
 QCoro::Task<Json> PlanillasService::actualizarPlanilla(qint64 id, std::optional<QString> fechaInicio,
@@ -48,12 +48,12 @@ QCoro::Task<Json> PlanillasService::actualizarPlanilla(qint64 id, std::optional<
     body.always("fecha_fin", fechaFin);
     body.always("tipo", tipo);
     body.always("estado", estado);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, planillasPath, id, body);
 }
 
 QCoro::Task<void> PlanillasService::eliminarPlanilla(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, planillasPath, id);
 }
 
 QCoro::Task<Json> PlanillasService::generarDetallesPlanilla(qint64 id)

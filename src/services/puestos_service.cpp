@@ -6,7 +6,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/puestos");
+const QString puestosPath = QStringLiteral("/puestos");
 }
 
 PuestosService::PuestosService(std::shared_ptr<ApiClient> client)
@@ -16,7 +16,7 @@ PuestosService::PuestosService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> PuestosService::listarPuestos()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, puestosPath);
 }
 
 QCoro::Task<Json> PuestosService::obtenerPuesto(qint64 id)
@@ -31,7 +31,7 @@ QCoro::Task<Json> PuestosService::crearPuesto(
     body.ifGiven("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.always("departamento_id", departamentoId);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, puestosPath, body);
 }
 
 QCoro::Task<Json> PuestosService::actualizarPuesto(
@@ -41,10 +41,10 @@ QCoro::Task<Json> PuestosService::actualizarPuesto(
     body.always("nombre", nombre);
     body.ifGiven("descripcion", descripcion);
     body.ifGiven("departamento_id", departamentoId);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, puestosPath, id, body);
 }
 
 QCoro::Task<void> PuestosService::eliminarPuesto(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, puestosPath, id);
 }

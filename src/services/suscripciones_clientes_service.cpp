@@ -9,7 +9,7 @@ using body_fields::Body;
 
 namespace {
 
-const QString resourcePath = QStringLiteral("/suscripciones-clientes");
+const QString suscripcionesClientesPath = QStringLiteral("/suscripciones-clientes");
 
 QString withId(const QString &prefix, qint64 id, const QString &suffix = {})
 {
@@ -24,10 +24,16 @@ Json subscriptionBody(const SuscripcionDatos &d, bool update)
         body.always("proximo_pago", d.proximoPago);
     else
         body.ifNotBlank("proximo_pago", d.proximoPago);
-    body.ifGiven("dia_cobro", d.diaCobro).ifGiven("monto_personalizado", d.montoPersonalizado);
+    if (update) // a cleared value goes as cleared, or the stored one would stay
+        body.always("dia_cobro", d.diaCobro).always("monto_personalizado", d.montoPersonalizado);
+    else
+        body.ifGiven("dia_cobro", d.diaCobro).ifGiven("monto_personalizado", d.montoPersonalizado);
     body.always("aplicar_mora", d.aplicarMora).always("estado", d.estado);
-    body.ifNotBlank("notas", d.notas);
-    return body;
+    if (update)
+        body.always("notas", d.notas);
+    else
+        body.ifNotBlank("notas", d.notas);
+    return body.json();
 }
 
 Json planBody(const PlanDatos &d)
@@ -59,7 +65,7 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerSuscripciones(
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
     addFilter(query, QStringLiteral("estado"), estado, true);
     addFilter(query, QStringLiteral("plan_id"), planId, true);
-    const ApiResponse response = co_await m_client->get(resourcePath, query);
+    const ApiResponse response = co_await m_client->get(suscripcionesClientesPath, query);
     co_return record_resource::loadedObject(response.body);
 }
 
@@ -71,13 +77,13 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerPlanes(
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("20"));
     addTrimmedSearch(query, QStringLiteral("busqueda"), busqueda);
     addFilter(query, QStringLiteral("activo"), activo, true);
-    const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/planes"), query);
+    const ApiResponse response = co_await m_client->get(suscripcionesClientesPath + QStringLiteral("/planes"), query);
     co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerForaneas()
 {
-    const ApiResponse response = co_await m_client->get(resourcePath + QStringLiteral("/foraneas"));
+    const ApiResponse response = co_await m_client->get(suscripcionesClientesPath + QStringLiteral("/foraneas"));
     co_return record_resource::loadedObject(response.body);
 }
 
@@ -86,28 +92,28 @@ QCoro::Task<Loaded<Json>> SuscripcionesClientesService::obtenerRenovaciones(qint
     Query query;
     addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
     addQuery(query, QStringLiteral("per_page"), QStringLiteral("20"));
-    const ApiResponse response
-        = co_await m_client->get(withId(resourcePath + QLatin1Char('/'), id, QStringLiteral("/renovaciones")), query);
+    const ApiResponse response = co_await m_client->get(
+        withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovaciones")), query);
     co_return record_resource::loadedObject(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::crearSuscripcion(SuscripcionDatos datos)
 {
     const ApiResponse response
-        = co_await m_client->post(resourcePath + QStringLiteral("/store"), subscriptionBody(datos, false));
+        = co_await m_client->post(suscripcionesClientesPath + QStringLiteral("/store"), subscriptionBody(datos, false));
     co_return objectOrEmpty(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::actualizarSuscripcion(qint64 id, SuscripcionDatos datos)
 {
-    const ApiResponse response
-        = co_await m_client->post(withId(resourcePath + QStringLiteral("/update/"), id), subscriptionBody(datos, true));
+    const ApiResponse response = co_await m_client->post(
+        withId(suscripcionesClientesPath + QStringLiteral("/update/"), id), subscriptionBody(datos, true));
     co_return objectOrEmpty(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::eliminarSuscripcion(qint64 id)
 {
-    const ApiResponse response = co_await m_client->del(withId(resourcePath + QLatin1Char('/'), id));
+    const ApiResponse response = co_await m_client->del(withId(suscripcionesClientesPath + QLatin1Char('/'), id));
     co_return objectOrEmpty(response.body);
 }
 
@@ -119,8 +125,8 @@ QCoro::Task<Json> SuscripcionesClientesService::renovarSuscripcion(
                           .always("registrar_mora", registrarMora)
                           .ifNotBlank("observacion", observacion)
                           .json();
-    const ApiResponse response
-        = co_await m_client->post(withId(resourcePath + QLatin1Char('/'), id, QStringLiteral("/renovar")), body);
+    const ApiResponse response = co_await m_client->post(
+        withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovar")), body);
     co_return objectOrEmpty(response.body);
 }
 
@@ -136,26 +142,27 @@ QCoro::Task<Json> SuscripcionesClientesService::renovarFacturarSuscripcion(qint6
                           .ifNotBlank("referencia", datos.referencia)
                           .json();
     const ApiResponse response = co_await m_client->post(
-        withId(resourcePath + QLatin1Char('/'), id, QStringLiteral("/renovar-facturar")), body);
+        withId(suscripcionesClientesPath + QLatin1Char('/'), id, QStringLiteral("/renovar-facturar")), body);
     co_return objectOrEmpty(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::crearPlan(PlanDatos datos)
 {
     const ApiResponse response
-        = co_await m_client->post(resourcePath + QStringLiteral("/planes/store"), planBody(datos));
+        = co_await m_client->post(suscripcionesClientesPath + QStringLiteral("/planes/store"), planBody(datos));
     co_return objectOrEmpty(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::actualizarPlan(qint64 id, PlanDatos datos)
 {
-    const ApiResponse response
-        = co_await m_client->post(withId(resourcePath + QStringLiteral("/planes/update/"), id), planBody(datos));
+    const ApiResponse response = co_await m_client->post(
+        withId(suscripcionesClientesPath + QStringLiteral("/planes/update/"), id), planBody(datos));
     co_return objectOrEmpty(response.body);
 }
 
 QCoro::Task<Json> SuscripcionesClientesService::eliminarPlan(qint64 id)
 {
-    const ApiResponse response = co_await m_client->del(withId(resourcePath + QStringLiteral("/planes/"), id));
+    const ApiResponse response
+        = co_await m_client->del(withId(suscripcionesClientesPath + QStringLiteral("/planes/"), id));
     co_return objectOrEmpty(response.body);
 }

@@ -23,11 +23,13 @@ struct SuscripcionDatos {
     std::optional<qint64> planId;
     QString fechaInicio;
     QString proximoPago; // creation: left out when blank; update: always sent
+    // Creation: left out when none (or blank). Update: always sent, null
+    // (or the empty text) when cleared, so a cleared value does not stay.
     std::optional<qint64> diaCobro;
     std::optional<double> montoPersonalizado;
     bool aplicarMora = false;
     QString estado;
-    QString notas; // left out when blank
+    QString notas;
 };
 
 // A plan: all seven keys always go, null where the caller has no value.

@@ -20,6 +20,9 @@ class TransferenciaInventarioService {
 public:
     explicit TransferenciaInventarioService(std::shared_ptr<ApiClient> client);
 
+    // The company and the logo of the batch documents are read on the same client.
+    const std::shared_ptr<ApiClient> &client() const { return m_client; }
+
     // "page", "per_page" 20, "q" trimmed (left out when blank).
     QCoro::Task<Json> obtenerTransferencias(int page, const QString &busqueda);
     // One batch by its lot code; TypeFailure for a body that is no object.

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString resourcePath = QStringLiteral("/unidad");
+const QString unidadesPath = QStringLiteral("/unidad");
 
 Json unidadBody(const QString &nombre, const std::optional<QString> &simbolo)
 {
@@ -27,26 +27,26 @@ UnidadesService::UnidadesService(std::shared_ptr<ApiClient> client)
 QCoro::Task<Json> UnidadesService::listarUnidades(
     int perPage, const std::optional<QString> &busqueda, std::optional<int> page)
 {
-    return record_resource::list(m_client, resourcePath, catalogListQuery(perPage, busqueda, page), splitPage);
+    return record_resource::list(m_client, unidadesPath, catalogListQuery(perPage, busqueda, page), splitPage);
 }
 
 QCoro::Task<Json> UnidadesService::obtenerUnidad(qint64 id)
 {
-    return record_resource::one(m_client, resourcePath, id);
+    return record_resource::one(m_client, unidadesPath, id);
 }
 
 QCoro::Task<Json> UnidadesService::crearUnidad(const QString &nombre, const std::optional<QString> &simbolo)
 {
-    return record_resource::create(m_client, resourcePath, unidadBody(nombre, simbolo));
+    return record_resource::create(m_client, unidadesPath, unidadBody(nombre, simbolo));
 }
 
 QCoro::Task<Json> UnidadesService::actualizarUnidad(
     qint64 id, const QString &nombre, const std::optional<QString> &simbolo)
 {
-    return record_resource::update(m_client, resourcePath, id, unidadBody(nombre, simbolo));
+    return record_resource::update(m_client, unidadesPath, id, unidadBody(nombre, simbolo));
 }
 
 QCoro::Task<void> UnidadesService::eliminarUnidad(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, unidadesPath, id);
 }

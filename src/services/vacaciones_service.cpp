@@ -6,7 +6,7 @@
 using body_fields::Body;
 
 namespace {
-const QString resourcePath = QStringLiteral("/vacaciones");
+const QString vacacionesPath = QStringLiteral("/vacaciones");
 }
 
 VacacionesService::VacacionesService(std::shared_ptr<ApiClient> client)
@@ -16,7 +16,7 @@ VacacionesService::VacacionesService(std::shared_ptr<ApiClient> client)
 
 QCoro::Task<Loaded<Json>> VacacionesService::listarVacaciones()
 {
-    return record_resource::list(m_client, resourcePath);
+    return record_resource::list(m_client, vacacionesPath);
 }
 
 QCoro::Task<Json> VacacionesService::obtenerVacacion(qint64 id)
@@ -33,7 +33,7 @@ QCoro::Task<Json> VacacionesService::crearVacacion(qint64 empleadoId, std::optio
     body.always("fecha_fin", fechaFin);
     body.always("estado", estado);
     body.ifGiven("comentarios", comentarios);
-    return record_resource::create(m_client, resourcePath, body);
+    return record_resource::create(m_client, vacacionesPath, body);
 }
 
 QCoro::Task<Json> VacacionesService::actualizarVacacion(qint64 id, std::optional<QString> fechaInicio,
@@ -44,10 +44,10 @@ QCoro::Task<Json> VacacionesService::actualizarVacacion(qint64 id, std::optional
     body.always("fecha_fin", fechaFin);
     body.always("estado", estado);
     body.ifGiven("comentarios", comentarios);
-    return record_resource::update(m_client, resourcePath, id, body);
+    return record_resource::update(m_client, vacacionesPath, id, body);
 }
 
 QCoro::Task<void> VacacionesService::eliminarVacacion(qint64 id)
 {
-    return record_resource::remove(m_client, resourcePath, id);
+    return record_resource::remove(m_client, vacacionesPath, id);
 }

@@ -861,7 +861,7 @@ private slots:
             { "items[1][producto_id]", "9", "", "" },
             { "activo", "1", "", "" },
         };
-        const auto result = client->Post("/api/productos/store", bearer(token), items);
+        const auto result = client->Post("/api/adjuntos/store", bearer(token), items);
         QVERIFY(result);
         QCOMPARE(result->status, 201);
 

@@ -16,103 +16,102 @@
 
 namespace {
 
-// A write and what it must send.
-struct PersonnelWriteCase {
-    const char *name;
-    std::function<QCoro::Task<Json>(std::shared_ptr<ApiClient>)> call;
-    const char *path;
-    const char *body;
-};
+// A write called for its request alone.
+template<typename F> std::function<QCoro::Task<void>(std::shared_ptr<ApiClient>)> writes(F f)
+{
+    return [f](std::shared_ptr<ApiClient> client) -> QCoro::Task<void> { co_await f(std::move(client)); };
+}
 
-const std::vector<PersonnelWriteCase> &personnelWriteCases()
+const std::vector<RequestCase> &personnelWriteCases()
 {
     using C = std::shared_ptr<ApiClient>;
-    static const std::vector<PersonnelWriteCase> cases {
-        { "department create drops nulls",
-            [](C c) { return DepartamentosService(c).crearDepartamento(QStringLiteral("Bodega"), std::nullopt, true); },
-            "/api/departamentos/store", R"({"nombre":"Bodega","activo":true})" },
-        { "department update keeps nombre and activo",
-            [](C c) {
-                return DepartamentosService(c).actualizarDepartamento(1, std::nullopt, std::nullopt, std::nullopt);
-            },
-            "/api/departamentos/update/1", R"({"nombre":null,"activo":null})" },
+    static const Json created = j(R"({"data": {"id": 1}})");
+    static const std::vector<RequestCase> cases {
+        { "department create drops nulls", writes([](C c) {
+             return DepartamentosService(c).crearDepartamento(QStringLiteral("Bodega"), std::nullopt, true);
+         }),
+            "POST", "/api/departamentos/store", {}, j(R"({"nombre":"Bodega","activo":true})"), created },
+        { "department update keeps nombre and activo", writes([](C c) {
+             return DepartamentosService(c).actualizarDepartamento(1, std::nullopt, std::nullopt, std::nullopt);
+         }),
+            "POST", "/api/departamentos/update/1", {}, j(R"({"nombre":null,"activo":null})"), created },
         { "position create sends its department",
-            [](C c) { return PuestosService(c).crearPuesto(QStringLiteral("Bodeguero"), std::nullopt, 2); },
-            "/api/puestos/store", R"({"nombre":"Bodeguero","departamento_id":2})" },
-        { "position update leaves out what is not given",
-            [](C c) {
-                return PuestosService(c).actualizarPuesto(1, QStringLiteral("Jefe"), std::nullopt, std::nullopt);
-            },
-            "/api/puestos/update/1", R"({"nombre":"Jefe"})" },
-        { "contract create without an end sends no fecha_fin",
-            [](C c) {
-                return ContratosService(c).crearContrato(1, 2, QStringLiteral("2024-01-01"), std::nullopt, 15000.5,
-                    QStringLiteral("indefinido"), QStringLiteral("completa"), 1);
-            },
-            "/api/contratos/store",
-            R"({"empleado_id":1,"puesto_id":2,"fecha_inicio":"2024-01-01","salario":15000.5,"tipo_contrato":"indefinido","jornada":"completa","moneda_id":1})" },
-        { "contract update without an end sends fecha_fin null",
-            [](C c) {
-                return ContratosService(c).actualizarContrato(4, std::nullopt, QStringLiteral("2024-01-01"),
-                    std::nullopt, 15000.0, QStringLiteral("temporal"), QStringLiteral("media"), std::nullopt);
-            },
-            "/api/contratos/update/4",
-            R"({"fecha_inicio":"2024-01-01","fecha_fin":null,"salario":15000.0,"tipo_contrato":"temporal","jornada":"media"})" },
-        { "payroll create sends every key",
-            [](C c) {
-                return PlanillasService(c).crearPlanilla(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-15"),
-                    QStringLiteral("quincenal"), QStringLiteral("borrador"), std::nullopt);
-            },
-            "/api/planillas/store",
-            R"({"fecha_inicio":"2024-03-01","fecha_fin":"2024-03-15","tipo":"quincenal","estado":"borrador","usuario_id":null})" },
-        { "payroll update has no user",
-            [](C c) {
-                return PlanillasService(c).actualizarPlanilla(1, QStringLiteral("2024-03-01"),
-                    QStringLiteral("2024-03-31"), QStringLiteral("mensual"), QStringLiteral("cerrada"));
-            },
-            "/api/planillas/update/1",
-            R"({"fecha_inicio":"2024-03-01","fecha_fin":"2024-03-31","tipo":"mensual","estado":"cerrada"})" },
-        { "deduction create drops nulls",
-            [](C c) { return DeduccionesService(c).crearDeduccion(QStringLiteral("IHSS"), 3.5, std::nullopt, true); },
-            "/api/deducciones/store", R"({"nombre":"IHSS","porcentaje":3.5,"activo":true})" },
-        { "deduction update sends the given amounts",
-            [](C c) {
-                return DeduccionesService(c).actualizarDeduccion(2, QStringLiteral("RAP"), std::nullopt, 100.0, false);
-            },
-            "/api/deducciones/update/2", R"({"nombre":"RAP","monto_fijo":100.0,"activo":false})" },
-        { "benefit create",
-            [](C c) { return BeneficiosService(c).crearBeneficio(QStringLiteral("Bono"), 500.0, std::nullopt); },
-            "/api/beneficios/store", R"({"nombre":"Bono","monto":500.0})" },
-        { "benefit update without an amount",
-            [](C c) { return BeneficiosService(c).actualizarBeneficio(3, QStringLiteral("Bono"), std::nullopt, true); },
-            "/api/beneficios/update/3", R"({"nombre":"Bono","activo":true})" },
-        { "vacation create with comments",
-            [](C c) {
-                return VacacionesService(c).crearVacacion(2, QStringLiteral("2024-05-01"), QStringLiteral("2024-05-05"),
-                    QStringLiteral("pendiente"), QStringLiteral("Viaje"));
-            },
-            "/api/vacaciones/store",
-            R"({"empleado_id":2,"fecha_inicio":"2024-05-01","fecha_fin":"2024-05-05","estado":"pendiente","comentarios":"Viaje"})" },
-        { "vacation update without comments",
-            [](C c) {
-                return VacacionesService(c).actualizarVacacion(5, QStringLiteral("2024-05-01"),
-                    QStringLiteral("2024-05-06"), QStringLiteral("aprobada"), std::nullopt);
-            },
-            "/api/vacaciones/update/5",
-            R"({"fecha_inicio":"2024-05-01","fecha_fin":"2024-05-06","estado":"aprobada"})" },
-        { "attendance create without an exit",
-            [](C c) {
-                return AsistenciasService(c).crearAsistencia(
-                    2, QStringLiteral("2024-03-05"), QStringLiteral("08:00"), std::nullopt, QStringLiteral("presente"));
-            },
-            "/api/asistencias/store",
-            R"({"empleado_id":2,"fecha":"2024-03-05","hora_entrada":"08:00","estado":"presente"})" },
-        { "attendance update keeps fecha and estado",
-            [](C c) {
-                return AsistenciasService(c).actualizarAsistencia(
-                    7, QStringLiteral("2024-03-05"), std::nullopt, QStringLiteral("17:00"), std::nullopt);
-            },
-            "/api/asistencias/update/7", R"({"fecha":"2024-03-05","hora_salida":"17:00","estado":null})" },
+            writes([](C c) { return PuestosService(c).crearPuesto(QStringLiteral("Bodeguero"), std::nullopt, 2); }),
+            "POST", "/api/puestos/store", {}, j(R"({"nombre":"Bodeguero","departamento_id":2})"), created },
+        { "position update leaves out what is not given", writes([](C c) {
+             return PuestosService(c).actualizarPuesto(1, QStringLiteral("Jefe"), std::nullopt, std::nullopt);
+         }),
+            "POST", "/api/puestos/update/1", {}, j(R"({"nombre":"Jefe"})"), created },
+        { "contract create without an end sends no fecha_fin", writes([](C c) {
+             return ContratosService(c).crearContrato(1, 2, QStringLiteral("2024-01-01"), std::nullopt, 15000.5,
+                 QStringLiteral("indefinido"), QStringLiteral("completa"), 1);
+         }),
+            "POST", "/api/contratos/store", {},
+            j(R"({"empleado_id":1,"puesto_id":2,"fecha_inicio":"2024-01-01","salario":15000.5,"tipo_contrato":"indefinido","jornada":"completa","moneda_id":1})"),
+            created },
+        { "contract update without an end sends fecha_fin null", writes([](C c) {
+             return ContratosService(c).actualizarContrato(4, std::nullopt, QStringLiteral("2024-01-01"), std::nullopt,
+                 15000.0, QStringLiteral("temporal"), QStringLiteral("media"), std::nullopt);
+         }),
+            "POST", "/api/contratos/update/4", {},
+            j(R"({"fecha_inicio":"2024-01-01","fecha_fin":null,"salario":15000.0,"tipo_contrato":"temporal","jornada":"media"})"),
+            created },
+        { "payroll create sends every key", writes([](C c) {
+             return PlanillasService(c).crearPlanilla(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-15"),
+                 QStringLiteral("quincenal"), QStringLiteral("borrador"), std::nullopt);
+         }),
+            "POST", "/api/planillas/store", {},
+            j(R"({"fecha_inicio":"2024-03-01","fecha_fin":"2024-03-15","tipo":"quincenal","estado":"borrador","usuario_id":null})"),
+            created },
+        { "payroll update has no user", writes([](C c) {
+             return PlanillasService(c).actualizarPlanilla(1, QStringLiteral("2024-03-01"),
+                 QStringLiteral("2024-03-31"), QStringLiteral("mensual"), QStringLiteral("cerrada"));
+         }),
+            "POST", "/api/planillas/update/1", {},
+            j(R"({"fecha_inicio":"2024-03-01","fecha_fin":"2024-03-31","tipo":"mensual","estado":"cerrada"})"),
+            created },
+        { "deduction create drops nulls", writes([](C c) {
+             return DeduccionesService(c).crearDeduccion(QStringLiteral("IHSS"), 3.5, std::nullopt, true);
+         }),
+            "POST", "/api/deducciones/store", {}, j(R"({"nombre":"IHSS","porcentaje":3.5,"activo":true})"), created },
+        { "deduction update sends the given amounts", writes([](C c) {
+             return DeduccionesService(c).actualizarDeduccion(2, QStringLiteral("RAP"), std::nullopt, 100.0, false);
+         }),
+            "POST", "/api/deducciones/update/2", {}, j(R"({"nombre":"RAP","monto_fijo":100.0,"activo":false})"),
+            created },
+        { "benefit create", writes([](C c) {
+             return BeneficiosService(c).crearBeneficio(QStringLiteral("Bono"), 500.0, std::nullopt);
+         }),
+            "POST", "/api/beneficios/store", {}, j(R"({"nombre":"Bono","monto":500.0})"), created },
+        { "benefit update without an amount", writes([](C c) {
+             return BeneficiosService(c).actualizarBeneficio(3, QStringLiteral("Bono"), std::nullopt, true);
+         }),
+            "POST", "/api/beneficios/update/3", {}, j(R"({"nombre":"Bono","activo":true})"), created },
+        { "vacation create with comments", writes([](C c) {
+             return VacacionesService(c).crearVacacion(2, QStringLiteral("2024-05-01"), QStringLiteral("2024-05-05"),
+                 QStringLiteral("pendiente"), QStringLiteral("Viaje"));
+         }),
+            "POST", "/api/vacaciones/store", {},
+            j(R"({"empleado_id":2,"fecha_inicio":"2024-05-01","fecha_fin":"2024-05-05","estado":"pendiente","comentarios":"Viaje"})"),
+            created },
+        { "vacation update without comments", writes([](C c) {
+             return VacacionesService(c).actualizarVacacion(5, QStringLiteral("2024-05-01"),
+                 QStringLiteral("2024-05-06"), QStringLiteral("aprobada"), std::nullopt);
+         }),
+            "POST", "/api/vacaciones/update/5", {},
+            j(R"({"fecha_inicio":"2024-05-01","fecha_fin":"2024-05-06","estado":"aprobada"})"), created },
+        { "attendance create without an exit", writes([](C c) {
+             return AsistenciasService(c).crearAsistencia(
+                 2, QStringLiteral("2024-03-05"), QStringLiteral("08:00"), std::nullopt, QStringLiteral("presente"));
+         }),
+            "POST", "/api/asistencias/store", {},
+            j(R"({"empleado_id":2,"fecha":"2024-03-05","hora_entrada":"08:00","estado":"presente"})"), created },
+        { "attendance update keeps fecha and estado", writes([](C c) {
+             return AsistenciasService(c).actualizarAsistencia(
+                 7, QStringLiteral("2024-03-05"), std::nullopt, QStringLiteral("17:00"), std::nullopt);
+         }),
+            "POST", "/api/asistencias/update/7", {}, j(R"({"fecha":"2024-03-05","hora_salida":"17:00","estado":null})"),
+            created },
     };
     return cases;
 }
@@ -226,12 +225,7 @@ private slots:
     void sendsTheWriteBodies()
     {
         QFETCH(int, index);
-        const PersonnelWriteCase &c = personnelWriteCases()[std::size_t(index)];
-        api.replyText("POST", c.path, 200, R"({"data": {"id": 1}})");
-        QCOMPARE(compact(runTask(c.call(api.client))), QStringLiteral(R"({"data":{"id":1}})"));
-        QCOMPARE(api.last().method, std::string("POST"));
-        QCOMPARE(api.last().path, std::string(c.path));
-        QCOMPARE(api.lastBody(), QString::fromUtf8(c.body));
+        checkRequestCase(api, personnelWriteCases()[std::size_t(index)]);
     }
 
     void deletesTheRecordItCreated()

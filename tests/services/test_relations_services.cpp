@@ -215,7 +215,16 @@ private slots:
         QCOMPARE(api.last().path, std::string("/api/suscripciones-clientes/update/1"));
         QCOMPARE(api.lastBody(),
             QStringLiteral(
-                R"({"cliente_id":1,"plan_id":2,"fecha_inicio":"2024-03-01","proximo_pago":"","dia_cobro":15,"monto_personalizado":250.0,"aplicar_mora":true,"estado":"activa"})"));
+                R"({"cliente_id":1,"plan_id":2,"fecha_inicio":"2024-03-01","proximo_pago":"","dia_cobro":15,"monto_personalizado":250.0,"aplicar_mora":true,"estado":"activa","notas":"   "})"));
+
+        // A cleared billing day, amount and notes go as cleared.
+        datos.diaCobro.reset();
+        datos.montoPersonalizado.reset();
+        datos.notas = QString();
+        runTask(service.actualizarSuscripcion(1, datos));
+        QCOMPARE(api.lastBody(),
+            QStringLiteral(
+                R"({"cliente_id":1,"plan_id":2,"fecha_inicio":"2024-03-01","proximo_pago":"","dia_cobro":null,"monto_personalizado":null,"aplicar_mora":true,"estado":"activa","notas":""})"));
 
         api.replyText("DELETE", "/api/suscripciones-clientes/9", 200, R"({"message": "Eliminada"})");
         QCOMPARE(compact(runTask(service.eliminarSuscripcion(9))), QStringLiteral(R"({"message":"Eliminada"})"));

@@ -209,4 +209,36 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
             { "created_at", apertura }, { "updated_at", apertura } });
         backend.seedResource("flujo-caja", flujos);
     }
+
+    // The plans sold to customers and a few subscriptions around today: one
+    // due in a few days, one overdue (its late fee applies) and one suspended.
+    const auto isoDay = [](std::chrono::local_days day) {
+        const std::chrono::year_month_day ymd { day };
+        char out[16];
+        std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+        return std::string(out);
+    };
+    const std::string stamp = utcStamp(clock.today, std::chrono::hours(8));
+    const auto plan = [&](long long id, const char *nombre, const char *descripcion, double precio, int meses,
+                          double mora, long long impuesto, bool activo) {
+        return Json { { "id", id }, { "nombre", nombre }, { "descripcion", descripcion }, { "precio_mensual", precio },
+            { "intervalo_meses", meses }, { "tasa_mora", mora }, { "impuesto_id", impuesto }, { "activo", activo },
+            { "created_at", stamp }, { "updated_at", stamp } };
+    };
+    backend.seedResource("suscripciones-clientes/planes",
+        Json::array({ plan(1, "Mantenimiento mensual", "Visita técnica y soporte remoto", 850, 1, 75, 1, true),
+            plan(2, "Soporte trimestral", "Tres meses de soporte en horario de oficina", 2250, 3, 150, 1, true),
+            plan(3, "Plan anual 2023", "Ya no se ofrece", 9000, 12, 0, 3, false) }));
+    using std::chrono::days;
+    const auto suscripcion = [&](long long id, long long cliente, long long planId, int startOffset, int dueOffset,
+                                 const char *estado, Json monto) {
+        return Json { { "id", id }, { "cliente_id", cliente }, { "plan_id", planId },
+            { "fecha_inicio", isoDay(clock.today + days(startOffset)) },
+            { "proximo_pago", isoDay(clock.today + days(dueOffset)) }, { "dia_cobro", nullptr },
+            { "monto_personalizado", monto }, { "aplicar_mora", true }, { "estado", estado }, { "notas", nullptr },
+            { "created_at", stamp }, { "updated_at", stamp } };
+    };
+    backend.seedResource("suscripciones-clientes",
+        Json::array({ suscripcion(1, 6, 1, -60, 5, "Activo", nullptr), suscripcion(2, 5, 2, -100, -10, "Activo", 2000),
+            suscripcion(3, 2, 1, -200, -40, "Suspendido", nullptr) }));
 }

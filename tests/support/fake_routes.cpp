@@ -18,6 +18,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     // One line per domain.
     installSalesRoutes(routes);
     installCustomerRoutes(routes);
+    installProductFormRoutes(routes);
     installProductRoutes(routes);
     installStockRoutes(routes);
     installPurchaseRoutes(routes);

@@ -49,6 +49,7 @@ void installDomainRoutes(FakeRouteTable &routes);
 void installSalesRoutes(FakeRouteTable &routes);
 void installCustomerRoutes(FakeRouteTable &routes);
 void installProductRoutes(FakeRouteTable &routes);
+void installProductFormRoutes(FakeRouteTable &routes);
 void installStockRoutes(FakeRouteTable &routes);
 void installIngredientRoutes(FakeRouteTable &routes);
 void installPurchaseRoutes(FakeRouteTable &routes);

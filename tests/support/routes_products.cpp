@@ -8,18 +8,51 @@
 
 #include <QString>
 
+#include <cmath>
+#include <map>
+
 using namespace fakekit;
 using Store = FakeBackend::Store;
 
 namespace {
 
-void addMovement(Store &store, const Json &product, const std::string &tipo, double cantidad, const std::string &motivo,
-    const Json &sucursalId)
+std::string branchNameOf(Store &store, const Json &sucursalId)
 {
+    const auto id = idOf(sucursalId);
+    const Json *record = id ? store.find("sucursales", *id) : nullptr;
+    return record ? text(field(*record, "nombre")) : std::string();
+}
+
+// A movement as the ledger lists it: what entered or left which branch, by
+// whom and why.
+void addMovement(Store &store, const Json &product, const std::string &tipo, double entrada, double salida,
+    const Json &sucursalId, const std::string &notas, const std::string &tercero = std::string())
+{
+    const Json &sucursal = idOf(sucursalId) ? Json(*idOf(sucursalId)) : Json(nullptr);
     store.insert("productos_movimientos",
-        Json { { "producto_id", product["id"] }, { "tipo", tipo }, { "cantidad", cantidad }, { "motivo", motivo },
-            { "sucursal_id", sucursalId }, { "existencias_resultantes", field(product, "existencias") },
-            { "fecha", Store::now() } });
+        Json { { "producto_id", product["id"] }, { "tipo", tipo }, { "entrada", entrada }, { "salida", salida },
+            { "sucursal_id", sucursal }, { "sucursal", branchNameOf(store, sucursal) }, { "tercero", tercero },
+            { "usuario", "Ana Martínez" }, { "estado", "Aplicado" }, { "notas", notas },
+            { "fecha_hora", Store::now() } });
+}
+
+// The product's stock in one branch moves by `delta`; a branch it had no
+// entry for gets one.
+void moveBranchStock(Store &store, Json &product, const Json &sucursalId, double delta)
+{
+    const auto branch = idOf(sucursalId);
+    if (!branch)
+        return;
+    if (!product["stocks_por_sucursal"].is_array())
+        product["stocks_por_sucursal"] = Json::array();
+    for (Json &row : product["stocks_por_sucursal"]) {
+        if (idOf(field(row, "sucursal_id")) == branch) {
+            row["existencias"] = num(field(row, "existencias")) + delta;
+            return;
+        }
+    }
+    product["stocks_por_sucursal"].push_back(Json { { "sucursal_id", *branch }, { "existencias", delta },
+        { "sucursal", { { "id", *branch }, { "nombre", branchNameOf(store, Json(*branch)) } } } });
 }
 
 void addProductHistory(Store &store, long long productId, const Json &cambios)
@@ -27,6 +60,20 @@ void addProductHistory(Store &store, long long productId, const Json &cambios)
     store.insert("productos_historial",
         Json { { "producto_id", productId }, { "cambios_hechos", cambios }, { "modificado_por", "Ana Martínez" },
             { "modificado_por_email", "admin@demo.test" }, { "creado_en", Store::now() } });
+}
+
+// The product's category, brand, tax and unit as records, as the backend
+// loads its relations.
+void withRelations(Store &store, Json &product)
+{
+    static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
+        { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
+    for (const auto &[resource, key] : relations) {
+        const auto id = idOf(field(product, key));
+        const Json *record = id ? store.find(std::string(resource) == "unidades" ? "unidad" : resource, *id) : nullptr;
+        if (record && !product.contains(resource))
+            product[resource] = *record;
+    }
 }
 
 bool unlimited(const Json &product)
@@ -164,19 +211,8 @@ void installProductRoutes(FakeRouteTable &routes)
     routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
         std::vector<Json> products = filteredProducts(store, request);
         sortProducts(products, query(request, "orden").value_or(std::string()));
-        // The list carries each product's category, brand, tax and unit as
-        // records, as the backend loads its relations.
-        static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
-            { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
-        for (Json &product : products) {
-            for (const auto &[resource, key] : relations) {
-                const auto id = idOf(field(product, key));
-                const Json *record
-                    = id ? store.find(std::string(resource) == "unidades" ? "unidad" : resource, *id) : nullptr;
-                if (record && !product.contains(resource))
-                    product[resource] = *record;
-            }
-        }
+        for (Json &product : products)
+            withRelations(store, product);
         return std::optional(ok(page(products, request)));
     });
 
@@ -210,15 +246,52 @@ void installProductRoutes(FakeRouteTable &routes)
         const Json *product = store.find("productos", id);
         if (!product)
             return std::optional(failure(404, "Producto no encontrado."));
-        Json movements = Json::array();
+        // Newest first; what the recorded movements do not explain of each
+        // branch's stock shows as its initial stock, the oldest row.
+        std::vector<Json> rows;
+        std::map<long long, double> net;
         for (const Json &movement : store.list("productos_movimientos")) {
-            if (idOf(field(movement, "producto_id")) == id)
-                movements.push_back(movement);
+            if (idOf(field(movement, "producto_id")) != id)
+                continue;
+            rows.insert(rows.begin(), movement);
+            if (const auto branch = idOf(field(movement, "sucursal_id")))
+                net[*branch] += num(field(movement, "entrada")) - num(field(movement, "salida"));
         }
-        return std::optional(ok(Json { { "producto",
-                                           { { "id", id }, { "nombre", field(*product, "nombre") },
-                                               { "existencias", field(*product, "existencias") } } },
-            { "movimientos", movements } }));
+        double entradas = 0, salidas = 0;
+        for (const Json &row : rows) {
+            entradas += num(field(row, "entrada"));
+            salidas += num(field(row, "salida"));
+        }
+        const Json &stocks = field(*product, "stocks_por_sucursal");
+        if (stocks.is_array()) {
+            for (const Json &entry : stocks) {
+                const auto branch = idOf(field(entry, "sucursal_id"));
+                const double initial = num(field(entry, "existencias")) - (branch ? net[*branch] : 0);
+                if (!branch || initial == 0)
+                    continue;
+                rows.push_back(Json { { "referencia_id", id }, { "documento", "Creación" },
+                    { "tipo", initial > 0 ? "Stock inicial" : "Ajuste salida" },
+                    { "entrada", initial > 0 ? initial : 0.0 }, { "salida", initial < 0 ? -initial : 0.0 },
+                    { "sucursal_id", *branch }, { "sucursal", branchNameOf(store, Json(*branch)) },
+                    { "usuario", "Ana Martínez" }, { "estado", "Aplicado" },
+                    { "fecha_hora", field(*product, "created_at") } });
+                (initial > 0 ? entradas : salidas) += std::abs(initial);
+            }
+        }
+        double total = 0;
+        if (stocks.is_array())
+            for (const Json &entry : stocks)
+                total += num(field(entry, "existencias"));
+        Json producto = *product;
+        producto["existencias_total"] = total;
+        Json data = Json::array();
+        for (Json &row : rows)
+            data.push_back(std::move(row));
+        return std::optional(ok(Json { { "producto", producto },
+            { "resumen",
+                { { "total_movimientos", data.size() }, { "total_entradas", entradas },
+                    { "total_salidas", salidas } } },
+            { "data", data } }));
     });
 
     routes.add("GET", R"(api/productos/(\d+)/history)", [](const Request &, const std::smatch &m, Store &store) {
@@ -256,6 +329,7 @@ void installProductRoutes(FakeRouteTable &routes)
             if (tipo == "salida" && cantidad > before)
                 return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
             (*product)["existencias"] = tipo == "entrada" ? before + cantidad : before - cantidad;
+            moveBranchStock(store, *product, field(fields, "sucursal_id"), tipo == "entrada" ? cantidad : -cantidad);
             if (tipo == "entrada") {
                 for (const char *key : { "precio_compra", "precio", "precio_mayorista" }) {
                     if (!field(fields, key).is_null())
@@ -263,7 +337,10 @@ void installProductRoutes(FakeRouteTable &routes)
                 }
             }
             (*product)["updated_at"] = Store::now();
-            addMovement(store, *product, tipo, cantidad, text(field(fields, "motivo")), field(fields, "sucursal_id"));
+            const std::string detalle = text(field(fields, "detalle"));
+            addMovement(store, *product, tipo == "entrada" ? "Ajuste entrada" : "Ajuste salida",
+                tipo == "entrada" ? cantidad : 0.0, tipo == "salida" ? cantidad : 0.0, field(fields, "sucursal_id"),
+                text(field(fields, "motivo")) + (detalle.empty() ? std::string() : ": " + detalle));
             addProductHistory(store, id,
                 Json { { "existencias", { { "antes", before }, { "despues", (*product)["existencias"] } } } });
             return std::optional(ok(Json { { "message", "Stock ajustado" }, { "data", *product } }));
@@ -279,9 +356,11 @@ void installProductRoutes(FakeRouteTable &routes)
             const double cantidad = num(field(fields, "cantidad"));
             if (cantidad <= 0)
                 return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
-            if (!unlimited(*product))
+            if (!unlimited(*product)) {
                 (*product)["existencias"] = num(field(*product, "existencias")) + cantidad;
-            addMovement(store, *product, "produccion", cantidad, "Producción", field(fields, "sucursal_id"));
+                moveBranchStock(store, *product, field(fields, "sucursal_id"), cantidad);
+            }
+            addMovement(store, *product, "Producción", cantidad, 0.0, field(fields, "sucursal_id"), "Producción");
             return std::optional(ok(Json { { "message", "Producción registrada" }, { "data", *product } }));
         });
 
@@ -326,9 +405,12 @@ void installProductRoutes(FakeRouteTable &routes)
             }
             (*product)["updated_at"] = Store::now();
         }
-        addMovement(store, *product, "transferencia", cantidad,
-            "Transferencia a sucursal " + text(field(fields, "sucursal_destino_id")),
-            field(fields, "sucursal_origen_id"));
+        const std::string origen = branchNameOf(store, field(fields, "sucursal_origen_id"));
+        const std::string destino = branchNameOf(store, field(fields, "sucursal_destino_id"));
+        addMovement(store, *product, "Transferencia salida", 0.0, cantidad, field(fields, "sucursal_origen_id"),
+            "Transferencia a " + destino, destino);
+        addMovement(store, *product, "Transferencia entrada", cantidad, 0.0, field(fields, "sucursal_destino_id"),
+            "Transferencia desde " + origen, origen);
         return std::optional(ok(Json { { "message", "Transferencia registrada" } }));
     });
 

@@ -6,7 +6,10 @@
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
+#include "support/routes_sales.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 using namespace fakekit;
@@ -15,6 +18,83 @@ namespace {
 
 const char *const subscriptions = "suscripciones-clientes";
 const char *const renewals = "suscripciones-clientes/renovaciones";
+
+const char *const plans = "suscripciones-clientes/planes";
+
+// "2025-01-31" moved by whole months, the day kept inside the month.
+std::string addMonths(const std::string &iso, long long months)
+{
+    using namespace std::chrono;
+    int y = 0;
+    unsigned m = 0, d = 0;
+    if (std::sscanf(iso.c_str(), "%d-%u-%u", &y, &m, &d) != 3)
+        return iso;
+    year_month_day ymd { year(y), month(m), day(d) };
+    const year_month moved = year_month(ymd.year(), ymd.month()) + std::chrono::months(months);
+    const unsigned last = unsigned((moved.year() / moved.month() / std::chrono::last).day());
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(moved.year()), unsigned(moved.month()), std::min(d, last));
+    return text;
+}
+
+// A plan as the backend lists it, its tax loaded.
+Json shownPlan(const Json &plan, Store &store)
+{
+    Json shown = plan;
+    const std::optional<long long> taxId = idOf(field(plan, "impuesto_id"));
+    const Json *tax = taxId ? store.find("impuestos", *taxId) : nullptr;
+    shown["impuesto"] = tax ? *tax : Json(nullptr);
+    return shown;
+}
+
+// A subscription as the backend lists it, its customer and plan loaded.
+Json shownSubscription(const Json &suscripcion, Store &store)
+{
+    Json shown = suscripcion;
+    const std::optional<long long> clienteId = idOf(field(suscripcion, "cliente_id"));
+    const Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
+    shown["cliente"]
+        = cliente ? Json { { "id", field(*cliente, "id") }, { "nombre", field(*cliente, "nombre") } } : Json(nullptr);
+    const std::optional<long long> planId = idOf(field(suscripcion, "plan_id"));
+    const Json *plan = planId ? store.find(plans, *planId) : nullptr;
+    shown["plan"] = plan ? shownPlan(*plan, store) : Json(nullptr);
+    return shown;
+}
+
+// The sale a charged renewal creates: one line for the period (and one for
+// the late fee), taxed by the plan's tax, paid in full by the chosen method.
+std::optional<Reply> renewalSale(
+    Store &store, const Json &suscripcion, const Json *plan, const Json &fields, double monto, double mora, Json &venta)
+{
+    const Json taxes = store.list("impuestos");
+    const Json tax = plan ? shownPlan(*plan, store)["impuesto"] : Json(nullptr);
+    const auto line = [&](const std::string &nombre, double precio) {
+        Json producto { { "id", nullptr }, { "nombre", nombre }, { "precio", precio }, { "impuestos", tax } };
+        return Json { { "producto_id", nullptr }, { "producto", producto }, { "cantidad", 1 }, { "precio", precio },
+            { "subtotal", precio } };
+    };
+    Json detalles = Json::array({ line("Suscripción " + text(field(plan ? *plan : Json(), "nombre")), monto) });
+    if (mora > 0)
+        detalles.push_back(line("Mora por pago tardío", mora));
+    const std::optional<long long> clienteId = idOf(field(suscripcion, "cliente_id"));
+    const Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
+    const Json *sucursal = store.find("sucursales", 1);
+    venta = Json { { "tipo_documento", field(fields, "tipo_documento") }, { "tipo_registro", "Venta" },
+        { "estado", "Facturada" }, { "condicion_pago", "Contado" }, { "propina", 0 }, { "costo_envio", 0 },
+        { "moneda", "HNL" }, { "fecha", Store::now() }, { "cliente_id", field(suscripcion, "cliente_id") },
+        { "cliente", cliente ? *cliente : Json(nullptr) }, { "sucursal_id", 1 },
+        { "sucursal", sucursal ? *sucursal : Json(nullptr) }, { "detalles", detalles }, { "pagos", Json::array() } };
+    const Json &empresas = store.list("empresa");
+    const bool inclusivo = fakesales::isvInclusivo(empresas.empty() ? Json::object() : empresas[0]);
+    fakesales::settle(venta, inclusivo);
+    venta["pagos"] = Json::array({ Json { { "metodo", field(fields, "metodo_pago") }, { "monto", venta["total"] },
+        { "monto_entregado", field(fields, "monto_entregado") }, { "referencia", field(fields, "referencia") } } });
+    fakesales::settle(venta, inclusivo);
+    if (auto refused = fakesales::issueDocumentNumber(store, venta))
+        return refused;
+    venta = store.insert("ventas", venta);
+    return std::nullopt;
+}
 
 std::optional<Reply> renew(const Request &request, const std::smatch &match, Store &store, bool invoice)
 {
@@ -26,24 +106,36 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
         return invalid("metodo_pago", "El método de pago es obligatorio.");
     const std::string fecha
         = field(fields, "fecha_pago").is_string() ? text(field(fields, "fecha_pago")) : Store::now().substr(0, 10);
+    const std::optional<long long> planId = idOf(field(*suscripcion, "plan_id"));
+    const Json *plan = planId ? store.find(plans, *planId) : nullptr;
+    const double monto = field(*suscripcion, "monto_personalizado").is_null()
+        ? num(field(plan ? *plan : Json(), "precio_mensual"))
+        : num(field(*suscripcion, "monto_personalizado"));
+    const std::string programada = text(field(*suscripcion, "proximo_pago")).substr(0, 10);
+    const bool vencida = !programada.empty() && fecha > programada;
+    const double mora
+        = vencida && truthy(field(fields, "registrar_mora")) && truthy(field(*suscripcion, "aplicar_mora"))
+        ? num(field(plan ? *plan : Json(), "tasa_mora"))
+        : 0.0;
+
+    Json venta;
+    if (invoice) {
+        if (auto refused = renewalSale(store, *suscripcion, plan, fields, monto, mora, venta))
+            return refused;
+    }
     Json renovacion = store.insert(renewals,
-        Json { { "suscripcion_id", matchId(match) }, { "fecha_pago", fecha },
-            { "registrar_mora", field(fields, "registrar_mora") }, { "observacion", field(fields, "observacion") } });
+        Json { { "suscripcion_id", matchId(match) }, { "fecha_programada", programada }, { "fecha_pago", fecha },
+            { "total_cobrado", invoice ? num(venta["total"]) : round2(monto + mora) }, { "mora_aplicada", mora },
+            { "estado", "Pagada" }, { "registrar_mora", field(fields, "registrar_mora") },
+            { "observacion", field(fields, "observacion") }, { "venta_id", invoice ? venta["id"] : Json(nullptr) } });
     (*suscripcion)["ultimo_pago"] = fecha;
+    const long long meses = std::max(1LL, idOf(field(plan ? *plan : Json(), "intervalo_meses")).value_or(1));
+    (*suscripcion)["proximo_pago"] = addMonths(programada.empty() ? fecha : programada, meses);
     if (!invoice)
         return FakeBackend::json(200, Json { { "message", "Suscripción renovada" }, { "data", renovacion } });
-
-    Json venta = store.insert("ventas",
-        Json { { "cliente_id", field(*suscripcion, "cliente_id") },
-            { "tipo_documento", field(fields, "tipo_documento") }, { "metodo_pago", field(fields, "metodo_pago") },
-            { "estado", "facturada" } });
-    char numero[32];
-    std::snprintf(numero, sizeof numero, "000-001-01-%08lld", idOf(field(venta, "id")).value_or(0));
-    if (Json *stored = store.find("ventas", idOf(field(venta, "id")).value_or(0)))
-        (*stored)["numero_factura"] = numero;
     return FakeBackend::json(200,
         Json { { "message", "Suscripción renovada y facturada" }, { "data", renovacion },
-            { "venta", Json { { "id", field(venta, "id") }, { "numero_factura", numero } } } });
+            { "venta", Json { { "id", venta["id"] }, { "numero_factura", venta["numero_factura"] } } } });
 }
 
 // The related records the backend loads with an order, opportunity or
@@ -165,9 +257,41 @@ void installRelationsRoutes(FakeRouteTable &routes)
             FakeBackend::json(200, Json { { "clientes", store.list("clientes") }, { "usuarios", usuarios } }));
     });
 
+    routes.add("GET", R"(api/suscripciones-clientes)", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string busqueda = query(request, "busqueda").value_or(std::string());
+        const std::string estado = query(request, "estado").value_or(std::string());
+        const std::optional<std::string> planId = query(request, "plan_id");
+        std::vector<Json> matching;
+        for (const Json &record : store.list(subscriptions)) {
+            Json shown = shownSubscription(record, store);
+            const std::string nombres
+                = text(field(field(shown, "cliente"), "nombre")) + " " + text(field(field(shown, "plan"), "nombre"));
+            if ((!busqueda.empty() && nombres.find(busqueda) == std::string::npos)
+                || (!estado.empty() && text(field(shown, "estado")) != estado)
+                || (planId && text(field(shown, "plan_id")) != *planId))
+                continue;
+            matching.push_back(std::move(shown));
+        }
+        return std::optional(ok(page(matching, request, 20)));
+    });
+    routes.add(
+        "GET", R"(api/suscripciones-clientes/planes)", [](const Request &request, const std::smatch &, Store &store) {
+            const std::string busqueda = query(request, "busqueda").value_or(std::string());
+            const std::optional<std::string> activo = query(request, "activo");
+            std::vector<Json> matching;
+            for (const Json &plan : store.list(plans)) {
+                if (!busqueda.empty() && text(field(plan, "nombre")).find(busqueda) == std::string::npos)
+                    continue;
+                if (activo && truthy(field(plan, "activo")) != (*activo == "true"))
+                    continue;
+                matching.push_back(shownPlan(plan, store));
+            }
+            return std::optional(ok(page(matching, request, 20)));
+        });
+
     routes.add("GET", R"(api/suscripciones-clientes/foraneas)", [](const Request &, const std::smatch &, Store &store) {
         return std::optional(FakeBackend::json(200,
-            Json { { "clientes", store.list("clientes") }, { "planes", store.list("suscripciones-clientes/planes") },
+            Json { { "clientes", store.list("clientes") }, { "planes", store.list(plans) },
                 { "impuestos", store.list("impuestos") } }));
     });
 

@@ -626,19 +626,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
             paid += num(field(pago, "monto"));
         if (paid - num(invoiced["total"]) - num(field(invoiced, "propina")) > 0.005)
             return std::optional(invalid("pagos", "El total de pagos no puede exceder el total a cobrar de la venta."));
-        if (text(field(invoiced, "tipo_documento")) == "Factura") {
-            auto authorisation = invoicingAuthorisation(store, field(invoiced, "sucursal_id"));
-            if (auto *refused = std::get_if<Reply>(&authorisation))
-                return std::optional(*refused);
-            Json &cai = *std::get<Json *>(authorisation);
-            const long long number = nextFiscalNumber(store, cai);
-            cai["numero_actual"] = number;
-            invoiced["numero_factura"] = invoiceNumber(cai, number);
-            invoiced["cai_id"] = cai["id"];
-        } else {
-            invoiced["numero_factura"] = "";
-            invoiced["cai_id"] = nullptr;
-        }
+        if (auto refused = fakesales::issueDocumentNumber(store, invoiced))
+            return refused;
         invoiced["estado"] = "Facturada";
         invoiced["fecha"] = Store::now();
         *sale = invoiced;
@@ -1246,3 +1235,25 @@ void installSalesRoutes(FakeRouteTable &routes)
     installReturnEndpoints(routes);
     installSupplyEndpoints(routes);
 }
+
+namespace fakesales {
+
+std::optional<FakeBackend::ScriptedReply> issueDocumentNumber(FakeBackend::Store &store, Json &sale)
+{
+    if (text(field(sale, "tipo_documento")) != "Factura") {
+        sale["numero_factura"] = "";
+        sale["cai_id"] = nullptr;
+        return std::nullopt;
+    }
+    auto authorisation = invoicingAuthorisation(store, field(sale, "sucursal_id"));
+    if (auto *refused = std::get_if<Reply>(&authorisation))
+        return *refused;
+    Json &cai = *std::get<Json *>(authorisation);
+    const long long number = nextFiscalNumber(store, cai);
+    cai["numero_actual"] = number;
+    sale["numero_factura"] = invoiceNumber(cai, number);
+    sale["cai_id"] = cai["id"];
+    return std::nullopt;
+}
+
+} // namespace fakesales

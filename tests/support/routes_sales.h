@@ -3,6 +3,9 @@
 #pragma once
 
 #include "data/json.h"
+#include "support/fake_backend.h"
+
+#include <optional>
 
 namespace fakesales {
 
@@ -21,5 +24,9 @@ Json lineProduct(const Json &product, const Json &taxes);
 // adds the tax; the tip is collected apart, so the balance is what the
 // payments leave of the total and the tip. An annulled sale owes nothing.
 void settle(Json &sale, bool isvInclusivo);
+// The document number of a sale being issued: a "Factura" takes the next
+// fiscal number of its branch's active authorisation (and its "cai_id"),
+// anything else none. The refusal when the branch cannot invoice.
+std::optional<FakeBackend::ScriptedReply> issueDocumentNumber(FakeBackend::Store &store, Json &sale);
 
 } // namespace fakesales

@@ -25,11 +25,27 @@ Json branchRef(Store &store, const Json &id)
 Json itemSearch(Store &store, const std::string &resource, const Request &request)
 {
     const std::string q = query(request, "q").value_or("");
+    const auto branch = idOf(Json(query(request, "sucursal_id").value_or("")));
     Json out = Json::array();
     for (const Json &item : store.list(resource)) {
-        if (mentions(field(item, "nombre"), q))
-            out.push_back(Json { { "id", item["id"] }, { "nombre", field(item, "nombre") },
-                { "existencias", num(field(item, "existencias")) } });
+        if (!mentions(field(item, "nombre"), q))
+            continue;
+        // A product's stock in the branch asked for, when it lists one per branch.
+        Json stock = field(item, "existencias").is_null() ? Json(0) : field(item, "existencias");
+        const Json &perBranch = field(item, "stocks_por_sucursal");
+        if (branch && perBranch.is_array() && num(stock) != -1) {
+            stock = 0;
+            for (const Json &entry : perBranch) {
+                if (idOf(field(entry, "sucursal_id")) == branch)
+                    stock = field(entry, "existencias");
+            }
+        }
+        Json found { { "id", item["id"] }, { "nombre", field(item, "nombre") }, { "existencias", stock } };
+        for (const char *key : { "tipo", "sin_limite", "codigo_barra" }) {
+            if (item.contains(key))
+                found[key] = item[key];
+        }
+        out.push_back(std::move(found));
     }
     return out;
 }
@@ -94,12 +110,49 @@ void installOperativeRoutes(FakeRouteTable &routes)
         });
 }
 
+// A stored batch as the list shows it: its branches by name.
+Json batchRow(const Json &batch)
+{
+    Json row = Json { { "lote_id", field(batch, "lote_id") }, { "fecha", field(batch, "fecha") },
+        { "sucursal_origen", field(field(batch, "sucursal_origen"), "nombre") },
+        { "sucursal_destino", field(field(batch, "sucursal_destino"), "nombre") },
+        { "total_items", field(batch, "total_items") }, { "total_cantidad", field(batch, "total_cantidad") },
+        { "estado", field(batch, "estado") } };
+    return row;
+}
+
+// The stock of an item in a branch: a product's per-branch entry, else its own.
+Json *branchStock(Json &item, long long branch)
+{
+    if (item.contains("stocks_por_sucursal") && item["stocks_por_sucursal"].is_array()) {
+        for (Json &entry : item["stocks_por_sucursal"]) {
+            if (idOf(field(entry, "sucursal_id")) == branch)
+                return &entry["existencias"];
+        }
+        return nullptr;
+    }
+    return &item["existencias"];
+}
+
 void installTransferRoutes(FakeRouteTable &routes)
 {
+    routes.add("GET", R"(api/transferencias-inventario)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            const std::string q = query(request, "q").value_or("");
+            std::vector<Json> rows;
+            const Json &all = store.list("transferencias-inventario");
+            // The newest batch first.
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                Json row = batchRow(*it);
+                if (mentions(row, q))
+                    rows.push_back(std::move(row));
+            }
+            return ok(page(rows, request, 20));
+        });
     routes.add("GET", R"(api/transferencias-inventario/(.+))",
         [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
             for (const Json &batch : store.list("transferencias-inventario")) {
-                if (text(field(batch, "lote")) == m[1].str())
+                if (text(field(batch, "lote_id")) == m[1].str())
                     return ok(batch);
             }
             return failure(404, "Transferencia no encontrada.");
@@ -114,17 +167,50 @@ void installTransferRoutes(FakeRouteTable &routes)
             const Json &detalles = field(body, "detalles");
             if (!detalles.is_array() || detalles.empty())
                 return invalid("detalles", "Agregue al menos un item a transferir.");
+            Json lines = Json::array();
+            double total = 0;
             for (const Json &line : detalles) {
-                if (num(field(line, "cantidad")) <= 0)
+                const double cantidad = num(field(line, "cantidad"));
+                if (cantidad <= 0)
                     return invalid("detalles", "Cada cantidad debe ser mayor que cero.");
+                const bool ingrediente = text(field(line, "tipo")) == "Ingrediente";
+                const auto id = idOf(field(line, "referencia_id"));
+                Json *item = id ? store.find(ingrediente ? "ingredientes" : "productos", *id) : nullptr;
+                if (!item)
+                    return invalid("detalles", "Uno de los items no existe.");
+                Json *stock = branchStock(*item, *origen);
+                if (!stock || num(*stock) < cantidad)
+                    return invalid("detalles", "Stock insuficiente de " + text(field(*item, "nombre")) + ".");
+                Json l = line;
+                l["nombre"] = field(*item, "nombre");
+                lines.push_back(std::move(l));
+                total += cantidad;
+            }
+            // Moved only once every line was accepted.
+            for (const Json &line : detalles) {
+                const bool ingrediente = text(field(line, "tipo")) == "Ingrediente";
+                Json &item
+                    = *store.find(ingrediente ? "ingredientes" : "productos", *idOf(field(line, "referencia_id")));
+                const double cantidad = num(field(line, "cantidad"));
+                Json *from = branchStock(item, *origen);
+                *from = round2(num(*from) - cantidad);
+                if (Json *to = branchStock(item, *destino))
+                    *to = round2(num(*to) + cantidad);
+                else if (item.contains("stocks_por_sucursal"))
+                    item["stocks_por_sucursal"].push_back(Json { { "sucursal_id", *destino },
+                        { "existencias", cantidad }, { "sucursal", branchRef(store, *destino) } });
             }
             const std::string lote = "TRF-" + std::to_string(store.list("transferencias-inventario").size() + 1);
             Json batch = body;
-            batch["lote"] = lote;
+            batch["lote_id"] = lote;
+            batch["detalles"] = lines;
+            batch["estado"] = "Completada";
+            batch["total_items"] = lines.size();
+            batch["total_cantidad"] = round2(total);
             batch["sucursal_origen"] = branchRef(store, field(body, "sucursal_origen_id"));
             batch["sucursal_destino"] = branchRef(store, field(body, "sucursal_destino_id"));
             store.insert("transferencias-inventario", std::move(batch));
-            return ok(Json { { "message", "Transferencia registrada." }, { "lote", lote } }, 201);
+            return ok(Json { { "message", "Transferencia " + lote + " registrada." }, { "lote_id", lote } }, 201);
         });
     routes.add("GET", R"(api/compras/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
         return std::optional(ok(itemSearch(store, "ingredientes", request)));
@@ -144,8 +230,50 @@ Reply alreadyFinished()
     return failure(422, "El registro ya fue finalizado y no puede modificarse.");
 }
 
+// Moves a quarantined quantity out of (-1) or back into (+1) its branch's stock.
+void moveDamaged(Store &store, const Json &record, int sign)
+{
+    const bool ingrediente = text(field(record, "item_type")) == "INGREDIENTE";
+    const auto id = idOf(field(record, "item_id"));
+    const auto branch = idOf(field(record, "sucursal_id"));
+    Json *item = id ? store.find(ingrediente ? "ingredientes" : "productos", *id) : nullptr;
+    if (!item || !branch)
+        return;
+    if (Json *stock = branchStock(*item, *branch); stock && num(*stock) != -1)
+        *stock = round2(num(*stock) + sign * num(field(record, "cantidad")));
+}
+
 void installDamagedStockRoutes(FakeRouteTable &routes)
 {
+    routes.add("GET", R"(api/damaged-stock)", [](const Request &request, const std::smatch &, Store &store) {
+        const auto filter = [&](const char *key) {
+            const std::string value = query(request, key).value_or("");
+            return value == "all" ? std::string() : value;
+        };
+        const std::string busqueda = query(request, "busqueda").value_or("");
+        std::vector<Json> rows;
+        const Json &all = store.list("damaged-stock");
+        // "Fecha creado Desc": the newest intake first.
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            const Json &r = *it;
+            const auto matches
+                = [&](const char *key, const std::string &want) { return want.empty() || text(field(r, key)) == want; };
+            if (!matches("sucursal_id", filter("sucursal_id")) || !matches("item_type", filter("item_type"))
+                || !matches("etapa", filter("etapa")) || !matches("resultado", filter("resultado")))
+                continue;
+            if (!busqueda.empty() && text(field(r, "id")) != busqueda && !mentions(field(r, "notas"), busqueda)
+                && !mentions(field(r, "item_nombre"), busqueda))
+                continue;
+            rows.push_back(r);
+        }
+        return std::optional(ok(page(rows, request, 20)));
+    });
+    routes.add("GET", R"(api/damaged-stock/(\d+))",
+        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+            if (const Json *record = store.find("damaged-stock", std::stoll(m[1])))
+                return ok(*record);
+            return failure(404, "Registro no encontrado.");
+        });
     routes.add("POST", R"(api/damaged-stock/ingresar)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json body = store.fields(request).value_or(Json::object());
@@ -162,6 +290,13 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
             if (field(body, "etapa").is_null())
                 body["etapa"] = "RECIBIDO";
             body["resultado"] = "PENDIENTE";
+            {
+                Json probe = *item;
+                const Json *stock = branchStock(probe, idOf(field(body, "sucursal_id")).value_or(0));
+                if (stock && num(*stock) != -1 && num(*stock) < num(field(body, "cantidad")))
+                    return invalid("cantidad", "La cantidad supera las existencias de la sucursal.");
+            }
+            moveDamaged(store, body, -1);
             const Json &stored = store.insert("damaged-stock", std::move(body));
             return ok(Json { { "message", "Item ingresado a cuarentena." }, { "data", stored } }, 201);
         });
@@ -193,6 +328,8 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
                 return invalid("resultado", "El resultado debe ser RECUPERADO o DESECHADO.");
             (*record)["resultado"] = resultado;
             (*record)["etapa"] = "FINALIZADO";
+            if (resultado == "RECUPERADO")
+                moveDamaged(store, *record, +1);
             (*record)["notas"] = field(body, "notas");
             (*record)["updated_at"] = Store::now();
             return ok(Json { { "message", "Registro resuelto." }, { "data", *record } });
@@ -205,6 +342,7 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
                     continue;
                 if (finished(*it))
                     return alreadyFinished();
+                moveDamaged(store, *it, +1);
                 list.erase(it);
                 return ok(Json { { "message", "Registro eliminado, inventario restaurado." } });
             }

@@ -151,6 +151,16 @@ FakeBackend::RecordedRequest Testbed::last() const
     return backend.lastRequest().value_or(FakeBackend::RecordedRequest {});
 }
 
+FakeBackend::RecordedRequest Testbed::lastTo(const std::string &method, const std::string &path) const
+{
+    const auto all = backend.requests();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->method == method && it->path == path)
+            return *it;
+    }
+    return {};
+}
+
 QString Testbed::lastBody() const
 {
     const auto json = last().json();

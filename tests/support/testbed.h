@@ -84,6 +84,9 @@ struct Testbed {
     // The same with a body sent exactly as written (JSON that is not valid, say).
     void replyText(const std::string &method, const std::string &path, int status, const std::string &body);
     FakeBackend::RecordedRequest last() const;
+    // The last request to method+path (an empty one when none came): what a
+    // screen that reads again after a save sent in the save itself.
+    FakeBackend::RecordedRequest lastTo(const std::string &method, const std::string &path) const;
     // The last request's JSON body as compact text ("" when it had none).
     QString lastBody() const;
     int requestsTo(const std::string &method, const std::string &path) const;

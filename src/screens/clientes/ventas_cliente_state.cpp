@@ -83,12 +83,12 @@ Json fila(const Venta &venta)
     };
 }
 
-Json pagina(const Json &body)
+Json pagina(const Json &body, Json (*row)(const Venta &))
 {
     const VentasResponse page = VentasResponse::fromJson(body);
     Json rows = Json::array();
     for (const Venta &v : page.ventas)
-        rows.push_back(fila(v));
+        rows.push_back(row(v));
     return Json { { "data", std::move(rows) },
         { "meta", { { "current_page", page.currentPage }, { "last_page", page.lastPage }, { "total", page.total } } } };
 }

@@ -45,7 +45,8 @@ QString cobrarTooltip(const Venta &venta);
 // "cobrable" and "cobrar" (the collect button's tooltip).
 Json fila(const Venta &venta);
 // A sales reply read as the sales list reads it (TypeFailure for another
-// shape), as {"data": rows, "meta": {"current_page", "last_page", "total"}}.
-Json pagina(const Json &body);
+// shape), as {"data": rows, "meta": {"current_page", "last_page", "total"}},
+// each sale made a row by `row`.
+Json pagina(const Json &body, Json (*row)(const Venta &) = fila);
 
 } // namespace ventas_cliente

@@ -24,7 +24,7 @@
 
 namespace {
 
-QCoro::Task<Json> leer(std::shared_ptr<CotizacionesService> service, qint64 id)
+QCoro::Task<Json> leerParaImprimir(std::shared_ptr<CotizacionesService> service, qint64 id)
 {
     const Json reply = co_await service->obtenerCotizacion(id);
     co_return cotizaciones::cotizacionDe(reply);
@@ -88,7 +88,7 @@ CotizacionPrintScreen::CotizacionPrintScreen(
 QCoro::Task<void> CotizacionPrintScreen::cargar()
 {
     m_stack->showLoading();
-    return m_loader.run(leer(m_service, m_id), [this](Outcome<Json> outcome) {
+    return m_loader.run(leerParaImprimir(m_service, m_id), [this](Outcome<Json> outcome) {
         if (!outcome.ok()) {
             failure_report::toastPrefixed(this, QStringLiteral("Error al cargar: "), outcome.error());
             m_cotizacion.reset();

@@ -31,7 +31,7 @@ QCoro::Task<Json> listar(std::shared_ptr<CotizacionesService> service, ListReque
     co_return co_await service->listarCotizaciones(request.search, request.page, estado == todos ? QString() : estado);
 }
 
-QCoro::Task<Json> foraneas(std::shared_ptr<CotizacionesService> service)
+QCoro::Task<Json> listaForaneas(std::shared_ptr<CotizacionesService> service)
 {
     const Loaded<Json> lookups = co_await service->obtenerForaneas();
     co_return lookups.value;
@@ -159,7 +159,7 @@ CotizacionesScreen::CotizacionesScreen(
 void CotizacionesScreen::cargarEstados()
 {
     // A failure is dropped: the selector keeps "Todos los estados" alone.
-    launchGuarded(this, foraneas(m_service), [this](Outcome<Json> outcome) {
+    launchGuarded(this, listaForaneas(m_service), [this](Outcome<Json> outcome) {
         if (!outcome.ok())
             return;
         const QString chosen = m_estado->currentData().toString();

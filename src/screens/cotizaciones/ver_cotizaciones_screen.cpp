@@ -23,9 +23,9 @@
 
 namespace {
 
-const QString listPath = QStringLiteral("/cotizaciones");
+const QString volverALista = QStringLiteral("/cotizaciones");
 
-QCoro::Task<Json> leer(std::shared_ptr<CotizacionesService> service, qint64 id)
+QCoro::Task<Json> leerCotizacion(std::shared_ptr<CotizacionesService> service, qint64 id)
 {
     const Json reply = co_await service->obtenerCotizacion(id);
     co_return cotizaciones::cotizacionDe(reply);
@@ -92,7 +92,7 @@ VerCotizacionesScreen::VerCotizacionesScreen(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBar(QStringLiteral("Detalle de Cotización"), this);
-    m_bar->setBackAction([nav = m_nav] { nav.replace(listPath); });
+    m_bar->setBackAction([nav = m_nav] { nav.replace(volverALista); });
     m_print = standard_actions::make(StandardCommand::Imprimir, this);
     connect(m_print, &QAction::triggered, this,
         [this] { m_nav.open(QStringLiteral("/cotizaciones/print/") + QString::number(m_id)); });
@@ -139,7 +139,7 @@ VerCotizacionesScreen::VerCotizacionesScreen(
     auto *volver = new QPushButton(QStringLiteral("Volver"));
     volver->setObjectName(QStringLiteral("volverButton"));
     style_roles::apply(volver, StyleRole::OutlineButton);
-    connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(listPath); });
+    connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(volverALista); });
     column->addWidget(volver, 0, Qt::AlignHCenter);
     column->addStretch();
 
@@ -156,7 +156,7 @@ VerCotizacionesScreen::VerCotizacionesScreen(
 QCoro::Task<void> VerCotizacionesScreen::cargar()
 {
     m_stack->showLoading();
-    return m_loader.run(leer(m_service, m_id), [this](Outcome<Json> outcome) {
+    return m_loader.run(leerCotizacion(m_service, m_id), [this](Outcome<Json> outcome) {
         if (!outcome.ok()) {
             failure_report::toastPrefixed(this, QStringLiteral("Error al cargar: "), outcome.error());
             m_stack->showFailed(QStringLiteral("No se encontró la cotización"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString listaFlujos = QStringLiteral("/flujo-caja");
+const QString volverAFlujos = QStringLiteral("/flujo-caja");
 
 QCoro::Task<Json> cerrar(std::shared_ptr<FlujoCajaService> service, qint64 id, Json body)
 {
@@ -55,7 +55,7 @@ CerrarCajaScreen::CerrarCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaSe
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Cerrar Caja"), this);
-    bar->setBackAction([nav = m_nav] { nav.replace(listaFlujos); });
+    bar->setBackAction([nav = m_nav] { nav.replace(volverAFlujos); });
     m_print = standard_actions::make(StandardCommand::Imprimir, this, {}, QStringLiteral("Imprimir resumen"));
     connect(m_print, &QAction::triggered, this, [this] { previewCierre(); });
     bar->addAction(m_print);
@@ -79,7 +79,7 @@ CerrarCajaScreen::CerrarCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaSe
     m_form->addField(QStringLiteral("saldo_final"), QStringLiteral("Saldo final"), m_saldo);
     auto *volver = new QPushButton(QStringLiteral("Volver"));
     volver->setObjectName(QStringLiteral("volver"));
-    connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(listaFlujos); });
+    connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(volverAFlujos); });
     m_form->addButton(volver);
     m_form->setButtonsCentred(true);
     connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
@@ -127,7 +127,7 @@ void CerrarCajaScreen::enviar(const QString &saldo)
         }
         ToastService::show(this, QStringLiteral("Caja cerrada"), ToastKind::Success);
         m_form->markClean();
-        m_nav.replace(listaFlujos);
+        m_nav.replace(volverAFlujos);
     });
 }
 

@@ -52,14 +52,6 @@ bool unset(const std::optional<QString> &value)
     return !value || value->isEmpty();
 }
 
-QComboBox *combo(const QString &name, const QString &tip)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(name);
-    box->setToolTip(tip);
-    return box;
-}
-
 QLineEdit *numberField(const QString &name)
 {
     auto *edit = new QLineEdit;

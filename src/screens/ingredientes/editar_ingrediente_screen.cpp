@@ -67,14 +67,6 @@ QString saveFailure(const std::exception_ptr &failure, const QString &fallback)
     return extractBackendMessage(failure, fallback);
 }
 
-QComboBox *combo(const QString &name, const QString &tip)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(name);
-    box->setToolTip(tip);
-    return box;
-}
-
 QLabel *heading(const QString &text)
 {
     auto *label = new QLabel(text);

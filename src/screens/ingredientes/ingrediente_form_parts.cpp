@@ -83,4 +83,12 @@ void setRowShown(FormView *form, const QString &key, bool shown)
         error->hide();
 }
 
+QComboBox *combo(const QString &name, const QString &tip)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    return box;
+}
+
 } // namespace ingrediente_form

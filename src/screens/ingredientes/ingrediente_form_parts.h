@@ -28,6 +28,8 @@ void fillChoices(QComboBox *box, const Json &records, const std::optional<QStrin
     const std::optional<std::pair<QString, QString>> &first = std::nullopt);
 // The value of the chosen entry, none when none is chosen.
 std::optional<QString> chosen(const QComboBox *box);
+// An empty drop-down named `name`, with `tip` as its tooltip.
+QComboBox *combo(const QString &name, const QString &tip);
 
 // The units ("/ingredientes/unidades"; empty on any failure).
 QCoro::Task<Json> cargarUnidades(std::shared_ptr<IngredientesService> service);

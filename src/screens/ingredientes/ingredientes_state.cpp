@@ -1,5 +1,7 @@
 #include "screens/ingredientes/ingredientes_state.h"
 
+#include "screens/common/stock_ledger.h"
+
 #include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/formatters.h"
@@ -21,13 +23,6 @@ namespace {
     }
 
     // Whole numbers without decimals, others with exactly two, no grouping.
-    QString plainQty(double value)
-    {
-        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-            return QString::number(qint64(value));
-        return QString::number(value, 'f', 2);
-    }
-
     // A quantity of a record: a number; a text read with "," as "." (none when it does not parse).
     std::optional<double> readQuantity(const Json &value)
     {
@@ -581,85 +576,29 @@ PerBranch perBranchValue(const QString &typed, const QString &unparsable, const 
 
 QString stockActualTexto(const Json &entries, const std::optional<QString> &branch)
 {
-    if (!branch || branch->isEmpty())
-        return QStringLiteral("-");
-    if (entries.is_array()) {
-        for (const Json &entry : entries) {
-            if (readString(valueAt(entry, "sucursal_id")) == *branch)
-                return plainQty(readDouble(valueAt(entry, "existencias")).value_or(0));
-        }
-    }
-    return QStringLiteral("0");
+    return stock_ledger::stockActualTexto(entries, branch);
 }
 
 std::optional<double> cantidadAjuste(const QString &text)
 {
-    const std::optional<double> value = parseDoubleText(text.trimmed());
-    if (!value || !(*value > 0))
-        return std::nullopt;
-    return value;
+    return stock_ledger::cantidadAjuste(text);
 }
 
 // --- the ledger -------------------------------------------------------------------------------
 
 QString ledgerQty(const Json &value)
 {
-    return plainQty(readDouble(value).value_or(0));
+    return stock_ledger::qty(value);
 }
 
 QString ledgerDate(const Json &value)
 {
-    const QString text = readString(value);
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("-");
-    const std::optional<QDateTime> moment = parseBackendDateTime(text, ZoneLess::Local);
-    if (!moment)
-        return text;
-    return formatDateTimeHondurasDMYHM(*moment);
+    return stock_ledger::fecha(value);
 }
-
-namespace {
-
-    QString keyOf(const Json &name, const Json &id)
-    {
-        const QString trimmed = readString(name).trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-        const QString own = readString(id);
-        return own.isEmpty() ? QStringLiteral("sin-sucursal") : own;
-    }
-
-} // namespace
 
 QList<Json> preparedMovimientos(const Json &branchStocks, const Json &rows)
 {
-    QHash<QString, double> stock;
-    if (branchStocks.is_array()) {
-        for (const Json &entry : branchStocks) {
-            if (!entry.is_object())
-                continue;
-            const Json &sucursal = valueAt(entry, "sucursal");
-            const Json name = sucursal.is_object() ? valueAt(sucursal, "nombre") : Json();
-            stock.insert(
-                keyOf(name, valueAt(entry, "sucursal_id")), readDouble(valueAt(entry, "existencias")).value_or(0));
-        }
-    }
-    QList<Json> prepared;
-    if (!rows.is_array())
-        return prepared;
-    for (const Json &row : rows) {
-        if (!row.is_object())
-            continue;
-        Json copy = row;
-        const QString key = keyOf(valueAt(row, "sucursal"), valueAt(row, "sucursal_id"));
-        const double running = stock.value(key, 0);
-        const double entrada = readDouble(valueAt(row, "entrada")).value_or(0);
-        const double salida = readDouble(valueAt(row, "salida")).value_or(0);
-        copy["stock_resultante"] = running;
-        stock.insert(key, running - (entrada - salida));
-        prepared.append(std::move(copy));
-    }
-    return prepared;
+    return stock_ledger::walk(branchStocks, rows);
 }
 
 } // namespace ingredientes

@@ -143,6 +143,7 @@ SucursalesScreen::SucursalesScreen(std::shared_ptr<SucursalesService> service, c
     options.alwaysShowScrollBars = true;
     options.pagerIdle = true;
     options.tableWhenEmpty = true;
+    options.state.lastPageAsSent = true;
     const auto scope = m_scope;
     m_list = new PagedListView(
         columns, options, [service, scope](ListRequest r) { return listarSucursales(service, *scope, std::move(r)); },

@@ -25,8 +25,8 @@ QCoro::Task<void> confirmAndDelete(
         owner, std::move(task), [owner, texts = std::move(texts), reload = std::move(reload)](Outcome<bool> outcome) {
             if (outcome.ok() && !outcome.get())
                 return; // not confirmed: nothing was sent
-            const write_outcome::Told told = write_outcome::tell(outcome.error(), texts.words, texts.refusedPrefix,
-                QStringLiteral("No se pudo eliminar."), texts.deleted);
+            const write_outcome::Told told = write_outcome::tell(
+                outcome.error(), texts.words, texts.refusedPrefix, texts.refusedFallback, texts.deleted);
             ToastService::show(owner, told.text,
                 told.kind == write_outcome::Kind::Success       ? ToastKind::Success
                     : told.kind == write_outcome::Kind::Refused ? ToastKind::Error

@@ -18,6 +18,8 @@ struct DeleteTexts {
     ConfirmTexts question;
     QString deleted; // the success toast
     QString refusedPrefix = QStringLiteral("Error al eliminar: ");
+    // The refusal's words when the backend gives none of its own.
+    QString refusedFallback = QStringLiteral("No se pudo eliminar.");
     write_outcome::Words words = write_outcome::deletedWords;
 };
 

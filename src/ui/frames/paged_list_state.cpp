@@ -128,7 +128,8 @@ void PagedListState::apply(const Json &body, int askedPage)
     if (m_options.strictPaging && (!current || !last || !total))
         throw DataError(QStringLiteral("La respuesta no trae la paginación completa"));
     const qint64 currentPage = std::max<qint64>(1, current.value_or(askedPage));
-    const qint64 lastPage = std::max<qint64>(currentPage, last.value_or(currentPage));
+    const qint64 lastPage = m_options.lastPageAsSent ? std::max<qint64>(1, last.value_or(currentPage))
+                                                     : std::max<qint64>(currentPage, last.value_or(currentPage));
     m_rows = std::move(rows);
     m_page = int(std::min<qint64>(currentPage, std::numeric_limits<int>::max()));
     m_lastPage = int(std::min<qint64>(lastPage, std::numeric_limits<int>::max()));

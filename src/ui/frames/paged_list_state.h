@@ -52,6 +52,10 @@ public:
         // Missing or non-whole "current_page", "last_page" or "total" raise;
         // when off they become the page asked for, that page and the row count.
         bool strictPaging = true;
+        // The last page is shown as the reply gives it, also below the current
+        // page (an empty page after a failure reads "2 / 1"); else it is at
+        // least the current page.
+        bool lastPageAsSent = false;
     };
 
     PagedListState();

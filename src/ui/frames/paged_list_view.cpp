@@ -335,6 +335,13 @@ int PagedListView::selectedRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+void PagedListView::refreshRowActions()
+{
+    syncRowActions();
+    m_table->viewport()->update();
+    m_cards->viewport()->update();
+}
+
 void PagedListView::syncRowActions()
 {
     const int row = selectedRow();

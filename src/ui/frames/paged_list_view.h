@@ -130,6 +130,9 @@ public:
     // row, enabled when offered on it.
     const QList<QAction *> &rowActionList() const { return m_rowQActions; }
     QAction *rowAction(const QString &text) const;
+    // What an action's `offered` answers changed (it depends on the screen's
+    // own state): the actions of the selected row and the drawn icons follow.
+    void refreshRowActions();
     // Selects a row (for the keyboard and for tests).
     void selectRow(int row);
     int selectedRow() const;

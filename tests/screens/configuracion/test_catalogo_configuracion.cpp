@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!screen->activo()->isEnabled());
         QVERIFY(bed.waitForSettled("POST", "/api/catalogo/configuracion"));
         QCOMPARE(bed.requestsTo("POST", "/api/catalogo/configuracion"), 1);
-        QCOMPARE(*bed.last().json(), j(kSent));
+        QCOMPARE(bed.lastTo("POST", "/api/catalogo/configuracion").json().value_or(Json()), j(kSent));
         QTRY_COMPARE(host.toast(), QStringLiteral("Catalogo actualizado"));
         QCOMPARE(host.kind(), ToastKind::Plain);
         // Read again after the save.

@@ -76,10 +76,15 @@ private slots:
         const int before = m_bed.requestsTo("GET", "/api/cotizaciones");
         QTest::keyClicks(screen.list()->searchField(), QStringLiteral("  "));
         QVERIFY(m_bed.waitForSettled("GET", "/api/cotizaciones", before + 2));
-        QCOMPARE(m_bed.last().rawQuery, std::string("page=1"));
         QTest::keyClicks(screen.list()->searchField(), QStringLiteral("Ma"));
         QVERIFY(m_bed.waitForSettled("GET", "/api/cotizaciones", before + 4));
-        QCOMPARE(m_bed.last().rawQuery, std::string("q=Ma&page=1"));
+        // The loads of one burst of typing may reach the backend in any order.
+        QStringList queries;
+        for (const auto &request : m_bed.backend.requestsTo("GET", "/api/cotizaciones"))
+            queries << QString::fromStdString(request.rawQuery);
+        queries.sort();
+        QCOMPARE(queries, (QStringList { "page=1", "page=1", "page=1", "q=M&page=1", "q=Ma&page=1" }));
+        QCOMPARE(screen.list()->searchField()->text(), QStringLiteral("  Ma"));
 
         screen.estadoField()->setCurrentIndex(2);
         emit screen.estadoField()->activated(2);

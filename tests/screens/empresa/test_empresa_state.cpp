@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(got, errors);
     }
 
-    void sendsThePartsInOrder_data()
+    void sendsTheFormFieldsInOrder_data()
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("withLogo");
@@ -172,7 +172,7 @@ private slots:
                    "sitio_web=", "representante_legal=", "actividad_economica=", "propinas_habilitadas=0",
                    "propinas_modo_pago=momento", "venta_rapida=0", "modo_isv=exclusivo", "rarerazo_enabled=0" };
     }
-    void sendsThePartsInOrder()
+    void sendsTheFormFieldsInOrder()
     {
         QFETCH(QString, record);
         QFETCH(bool, withLogo);

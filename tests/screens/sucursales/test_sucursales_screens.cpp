@@ -126,6 +126,7 @@ private slots:
         Host host;
         auto *screen = new SucursalesScreen(service(), bed.session.get(), host.nav(), {}, &host.window);
         host.window.show();
+        screen->resize(1000, 600);
         QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
 
         screen->list()->nextButton()->click();

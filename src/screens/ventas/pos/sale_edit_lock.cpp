@@ -12,7 +12,7 @@ QCoro::Task<bool> answer(bool value)
     co_return value;
 }
 
-QCoro::Task<void> nothing()
+QCoro::Task<void> nothingToRelease()
 {
     co_return;
 }
@@ -132,7 +132,7 @@ void SaleEditLock::stopHeartbeat()
 QCoro::Task<void> SaleEditLock::heartbeat()
 {
     if (ventaIdOperativo() < 1 || !m_token || m_busy || m_closed)
-        return nothing();
+        return nothingToRelease();
     m_busy = true;
     return heartbeatFlow(QPointer<SaleEditLock>(this), m_ventas, ventaIdOperativo(), m_token);
 }
@@ -184,7 +184,7 @@ QCoro::Task<bool> SaleEditLock::ensureForMutation()
 QCoro::Task<void> SaleEditLock::release()
 {
     if (ventaIdOperativo() < 1 || !m_token || m_token == m_released)
-        return nothing();
+        return nothingToRelease();
     // Closing the editor while this release is on its way sends no second one.
     m_released = m_token;
     return releaseDetached(m_ventas, ventaIdOperativo(), m_token);
@@ -193,7 +193,7 @@ QCoro::Task<void> SaleEditLock::release()
 QCoro::Task<void> SaleEditLock::handleLost(const QString &message)
 {
     if (m_closed || m_lostLockDialogOpen)
-        return nothing();
+        return nothingToRelease();
     m_lostLockDialogOpen = true;
     stopHeartbeat();
     m_token.reset();

@@ -281,7 +281,7 @@ QCoro::Task<Json> fetchInsumos(std::shared_ptr<InsumosService> insumos, qint64 i
     co_return co_await insumos->historialVenta(id);
 }
 
-QCoro::Task<void> nothing()
+QCoro::Task<void> nothingToLoad()
 {
     co_return;
 }
@@ -452,7 +452,7 @@ QCoro::Task<void> SaleEditorLoader::obtenerProductos()
 QCoro::Task<void> SaleEditorLoader::abrirVentaProtegida()
 {
     if (!m_lock)
-        return nothing();
+        return nothingToLoad();
     if (m_model)
         m_model->setSaleLoad(SaleModel::SaleLoad::Loading);
     return lockThenLoad(QPointer<SaleEditorLoader>(this), m_lock->acquire());
@@ -462,7 +462,7 @@ QCoro::Task<void> SaleEditorLoader::cargarVenta()
 {
     const qint64 id = ventaId();
     if (id < 1 || !m_model)
-        return nothing();
+        return nothingToLoad();
     m_model->setSaleLoad(SaleModel::SaleLoad::Loading);
     return launchLatest(this, m_saleRequest, fetchVenta(m_services.ventas, id), [this](Outcome<Json> outcome) {
         if (!m_model)
@@ -488,7 +488,7 @@ QCoro::Task<void> SaleEditorLoader::cargarInsumosEntregados()
 {
     const qint64 id = ventaId();
     if (id < 1 || !m_services.insumos)
-        return nothing();
+        return nothingToLoad();
     return launchGuarded(this, fetchInsumos(m_services.insumos, id), [this](Outcome<Json> outcome) {
         if (!outcome.ok())
             return;

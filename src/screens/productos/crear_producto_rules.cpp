@@ -1,0 +1,212 @@
+#include "screens/productos/crear_producto_rules.h"
+
+#include "data/json_cast.h"
+#include "services/ingredientes_service.h"
+#include "ui/frames/validators.h"
+
+#include <QSet>
+
+using namespace producto_form;
+
+namespace crear_producto {
+
+namespace {
+
+    // The stored text of a key; none when absent or null.
+    std::optional<QString> textOf(const Json &producto, const char *key)
+    {
+        const Json &value = valueAt(producto, key);
+        return value.is_null() ? std::nullopt : std::optional(readString(value));
+    }
+
+    // The first of the product's own id key and the ids of its related
+    // records (which come as single records under singular or plural keys).
+    std::optional<QString> idOf(const Json &producto, const char *key, std::initializer_list<const char *> related)
+    {
+        if (auto own = textOf(producto, key))
+            return own;
+        for (const char *record : related) {
+            if (auto id = textOf(valueAt(producto, record), "id"))
+                return id;
+        }
+        return std::nullopt;
+    }
+
+    bool blank(const std::optional<QString> &id)
+    {
+        return !id || id->trimmed().isEmpty();
+    }
+
+    // A number the form will send: a plain decimal with a point, not
+    // negative, and of a size a shop's price or stock can have.
+    QString numberProblem(const QString &text)
+    {
+        return validators::firstError(text,
+            { validators::decimal(QStringLiteral("Ingrese un número válido, con punto decimal")),
+                validators::atLeast(0, QStringLiteral("No puede ser negativo")),
+                validators::atMost(999999999.99, QStringLiteral("El valor es demasiado grande")) });
+    }
+
+    QString rowKey(const char *list, int index, const char *field)
+    {
+        return MultipartForm::indexedKey(QString::fromLatin1(list), index, QString::fromLatin1(field));
+    }
+
+} // namespace
+
+void fillFromDuplicate(const Json &producto, ProductoCampos &campos, ProductoFormState &state)
+{
+    campos.nombre = textOf(producto, "nombre").value_or(QString()) + QStringLiteral(" + Copia");
+    campos.descripcion = textOf(producto, "descripcion").value_or(QString());
+    campos.descripcionCatalogo = textOf(producto, "descripcion_catalogo").value_or(QString());
+    campos.precioCatalogo = textOf(producto, "precio_catalogo").value_or(QString());
+    campos.codigoBarra.clear();
+    campos.precioCompra = textOf(producto, "precio_compra").value_or(QStringLiteral("0"));
+    campos.precio = textOf(producto, "precio").value_or(QString());
+    campos.precioMayorista
+        = textOf(producto, "precio_mayorista").value_or(textOf(producto, "precio").value_or(QString()));
+    campos.tipo = textOf(producto, "tipo").value_or(QStringLiteral("Estandar"));
+    state.sucursalId = idOf(producto, "sucursal_id", { "sucursal", "sucursales" });
+    state.categoriaId = idOf(producto, "categoria_id", { "categoria", "categorias" });
+    state.marcaId = idOf(producto, "marca_id", { "marca", "marcas" });
+    state.impuestoId = idOf(producto, "impuesto_id", { "impuesto", "impuestos" });
+    state.unidadId = idOf(producto, "unidad_id", { "unidad", "unidades" });
+    state.proveedorId = idOf(producto, "proveedor_id", { "proveedor" });
+    campos.acumulaPuntos = flag(valueAt(producto, "acumula_puntos"));
+    campos.publicadoCatalogo = false;
+    // Read as flags whatever their form: a stored 0 or "0" must not open
+    // switched on, nor a stored 1 or "1" switched off.
+    campos.mostrarPrecioCatalogo = flag(valueAt(producto, "mostrar_precio_catalogo"), true);
+    campos.mostrarStockCatalogo = flag(valueAt(producto, "mostrar_stock_catalogo"));
+    campos.catalogoDestacado = flag(valueAt(producto, "catalogo_destacado"));
+    campos.sinLimite = flag(valueAt(producto, "sin_limite")) || campos.servicio();
+    campos.producible = flag(valueAt(producto, "producible")) && !campos.sinLimite;
+    campos.existencias = campos.sinLimite ? QString() : QStringLiteral("0");
+    campos.comision = textOf(producto, "comision").value_or(QString());
+    campos.foto.reset();
+}
+
+FieldErrors fieldProblems(const ProductoCampos &campos)
+{
+    FieldErrors out;
+    const auto add = [&out](const char *key, const QString &message) {
+        if (!message.isEmpty())
+            out.append({ QString::fromLatin1(key), message });
+    };
+    add("nombre",
+        validators::firstError(campos.nombre,
+            { validators::required(QStringLiteral("Requerido")),
+                validators::maxLength(255, QStringLiteral("Máximo 255 caracteres")) }));
+    add("precio", campos.precio.trimmed().isEmpty() ? QStringLiteral("Requerido") : numberProblem(campos.precio));
+    add("precio_compra", numberProblem(campos.precioCompra));
+    add("precio_mayorista", numberProblem(campos.precioMayorista));
+    if (!campos.servicio() && !campos.sinLimite)
+        add("existencias", numberProblem(campos.existencias));
+    add("comision", numberProblem(campos.comision));
+    add("precio_catalogo", numberProblem(campos.precioCatalogo));
+    return out;
+}
+
+std::optional<QString> saveProblem(const ProductoCampos &campos, const ProductoFormState &state)
+{
+    if (!state.sucursalId)
+        return QStringLiteral("Seleccione una sucursal");
+    if (!campos.servicio() && blank(state.unidadId))
+        return QStringLiteral("Seleccione la unidad");
+    if (blank(state.categoriaId))
+        return QStringLiteral("Seleccione la categoría");
+    if (!campos.compuesto())
+        return std::nullopt;
+    QSet<qint64> seen;
+    for (int i = 0; i < state.receta.size(); ++i) {
+        const RecetaRow &row = state.receta[i];
+        const QString n = QString::number(i + 1);
+        if (!row.ingredienteId)
+            return QStringLiteral("Seleccione el ingrediente en la fila ") + n;
+        if (row.cantidad < 0.01)
+            return QStringLiteral("La cantidad debe ser mayor a 0 en la fila ") + n;
+        if (seen.contains(*row.ingredienteId))
+            return QStringLiteral("Hay ingredientes duplicados. Verifique la selección.");
+        seen.insert(*row.ingredienteId);
+    }
+    return std::nullopt;
+}
+
+MultipartForm formulario(const ProductoCampos &campos, const ProductoFormState &state)
+{
+    MultipartForm form;
+    const bool servicio = campos.servicio();
+    const bool sinStock = servicio || campos.sinLimite;
+    const auto addIfSet = [&form](const char *key, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            form.addField(QString::fromLatin1(key), text.trimmed());
+    };
+    const QString sucursal = state.sucursalId.value_or(QString());
+    form.addField(QStringLiteral("nombre"), campos.nombre.trimmed());
+    form.addField(QStringLiteral("descripcion"), campos.descripcion.trimmed());
+    form.addField(QStringLiteral("codigo_barra"), campos.codigoBarra.trimmed());
+    const QString compra = campos.precioCompra.trimmed();
+    form.addField(QStringLiteral("precio_compra"), compra.isEmpty() ? QStringLiteral("0") : compra);
+    form.addField(QStringLiteral("precio"), campos.precio.trimmed());
+    const QString mayorista = campos.precioMayorista.trimmed();
+    form.addField(QStringLiteral("precio_mayorista"), mayorista.isEmpty() ? campos.precio.trimmed() : mayorista);
+    form.addField(QStringLiteral("sucursal_id"), sucursal);
+    form.addField(QStringLiteral("tipo"), campos.tipo);
+    form.addField(QStringLiteral("categoria_id"), state.categoriaId.value_or(QString()));
+    if (!blank(state.marcaId))
+        form.addField(QStringLiteral("marca_id"), *state.marcaId);
+    if (state.impuestoId)
+        form.addField(QStringLiteral("impuesto_id"), *state.impuestoId);
+    if (state.proveedorId && !state.proveedorId->isEmpty())
+        form.addField(QStringLiteral("proveedor_id"), *state.proveedorId);
+    form.addBool(QStringLiteral("acumula_puntos"), campos.acumulaPuntos);
+    form.addBool(QStringLiteral("publicado_catalogo"), campos.publicadoCatalogo);
+    form.addBool(QStringLiteral("mostrar_precio_catalogo"), campos.mostrarPrecioCatalogo);
+    form.addBool(QStringLiteral("mostrar_stock_catalogo"), campos.mostrarStockCatalogo);
+    form.addBool(QStringLiteral("catalogo_destacado"), campos.catalogoDestacado);
+    addIfSet("catalogo_slug", campos.catalogoSlug);
+    addIfSet("descripcion_catalogo", campos.descripcionCatalogo);
+    addIfSet("precio_catalogo", campos.precioCatalogo);
+    if (servicio)
+        form.addField(QStringLiteral("unidad_id"), QStringLiteral("0"));
+    else if (state.unidadId)
+        form.addField(QStringLiteral("unidad_id"), *state.unidadId);
+    form.addBool(QStringLiteral("sin_limite"), sinStock);
+    const QString existencias = campos.existencias.trimmed();
+    form.addField(QStringLiteral("existencias"), sinStock || existencias.isEmpty() ? QStringLiteral("0") : existencias);
+    form.addBool(QStringLiteral("producible"), !sinStock && campos.producible);
+    addIfSet("comision", campos.comision);
+    form.addField(QStringLiteral("atributos_presentes"), QStringLiteral("1"));
+    for (int i = 0; i < state.filasAtributos.size(); ++i) {
+        const AtributoRow &row = state.filasAtributos[i];
+        const QString valor = row.valor.trimmed();
+        const QString nombre = row.nombre.trimmed();
+        if (valor.isEmpty())
+            continue;
+        if (row.atributoId)
+            form.addField(rowKey("atributos", i, "atributo_id"), QString::number(*row.atributoId));
+        else if (!nombre.isEmpty())
+            form.addField(rowKey("atributos", i, "nombre"), nombre);
+        else
+            continue;
+        form.addField(rowKey("atributos", i, "valor"), valor);
+    }
+    if (campos.compuesto()) {
+        for (int i = 0; i < state.receta.size(); ++i) {
+            const RecetaRow &row = state.receta[i];
+            form.addField(rowKey("ingredientes", i, "ingrediente_id"),
+                row.ingredienteId ? QString::number(*row.ingredienteId) : QString());
+            form.addField(rowKey("ingredientes", i, "sucursal_id"), sucursal);
+            form.addField(rowKey("ingredientes", i, "cantidad"), textoNumero(row.cantidad));
+        }
+    }
+    if (campos.foto) {
+        const QString name = campos.foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : campos.foto->nombre;
+        const QByteArray type = campos.foto->contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream")
+                                                                   : campos.foto->contentType;
+        form.addFile(QStringLiteral("foto"), name, campos.foto->bytes, type);
+    }
+    return form;
+}
+
+} // namespace crear_producto

@@ -1,0 +1,603 @@
+#include "screens/productos/crear_producto_screen.h"
+
+#include "data/json_cast.h"
+#include "data/write_outcome.h"
+#include "screens/ingredientes/ingrediente_form_parts.h"
+#include "screens/productos/crear_producto_rules.h"
+#include "screens/productos/producto_atributos_editor.h"
+#include "screens/productos/producto_form_parts.h"
+#include "screens/productos/producto_receta_editor.h"
+#include "services/empresa_service.h"
+#include "services/productos_service.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/failure_report.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
+#include "ui/material_icons.h"
+#include "ui/network_image.h"
+#include "ui/style_roles.h"
+#include "ui/toast_service.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace producto_form;
+using ingrediente_form::chosen;
+using ingrediente_form::fillChoices;
+using ingrediente_form::setRowShown;
+using ingrediente_form::withNote;
+
+namespace {
+
+QCoro::Task<Json> sendCreate(std::shared_ptr<ProductosService> service, MultipartForm form)
+{
+    co_return co_await service->agregarProducto(form);
+}
+
+const write_outcome::Words saveWords { QStringLiteral("el producto pudo haberse creado"),
+    QStringLiteral("la lista de productos") };
+
+QComboBox *combo(const QString &name, const QString &tip)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setAccessibleName(tip);
+    return box;
+}
+
+QLineEdit *lineEdit(const QString &name, bool number = false)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    if (number)
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return edit;
+}
+
+QPlainTextEdit *textBox(const QString &name, int lines)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setTabChangesFocus(true);
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setFixedHeight(line * lines + 14);
+    return edit;
+}
+
+QCheckBox *check(const QString &text, const QString &name)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(name);
+    return box;
+}
+
+QString idText(const std::optional<QString> &id)
+{
+    return id.value_or(QStringLiteral("<none>"));
+}
+
+} // namespace
+
+CrearProductoScreen::CrearProductoScreen(std::shared_ptr<ProductosService> service,
+    std::shared_ptr<EmpresaService> empresa, std::shared_ptr<FilePicker> picker, std::optional<qint64> duplicar,
+    Navigator nav, QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::move(service))
+    , m_empresa(std::move(empresa))
+    , m_picker(std::move(picker))
+    , m_duplicar(duplicar)
+    , m_nav(std::move(nav))
+{
+    setObjectName(QStringLiteral("crearProducto"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_bar = new AppBar(duplicar ? QStringLiteral("Duplicar Producto") : QStringLiteral("Nuevo Producto"), this);
+    m_bar->setBackAction([nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
+    layout->addWidget(m_bar);
+    m_stack = new LoadStateStack(this);
+    layout->addWidget(m_stack, 1);
+    buildForm();
+    m_stack->setRetry([this] { cargarDuplicado(); });
+    m_stack->showContent();
+
+    leave_guard::watch(this, [this] { return !m_clean.isNull() && snapshot() != m_clean; });
+    redraw();
+    m_clean = snapshot();
+
+    cargarForaneas();
+    if (m_duplicar)
+        cargarDuplicado();
+}
+
+void CrearProductoScreen::buildForm()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_form = new FormView;
+    m_form->setWriteWords(saveWords);
+    m_form->setContentsMargins(12, 12, 12, 12);
+
+    m_nombre = lineEdit(QStringLiteral("nombre"));
+    m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
+    m_descripcion = textBox(QStringLiteral("descripcion"), 2);
+    m_form->addField(QStringLiteral("descripcion"), QStringLiteral("Descripción"), m_descripcion);
+
+    // The online catalogue, closed at first.
+    m_catalogoToggle = new QToolButton;
+    m_catalogoToggle->setObjectName(QStringLiteral("catalogoToggle"));
+    m_catalogoToggle->setText(QStringLiteral("Catalogo"));
+    m_catalogoToggle->setIcon(material_icons::themedIcon(QStringLiteral("storefront")));
+    m_catalogoToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_catalogoToggle->setCheckable(true);
+    m_form->addField(QStringLiteral("catalogo"), QString(), m_catalogoToggle);
+    m_publicar = check(QStringLiteral("Publicar producto"), QStringLiteral("publicar"));
+    m_form->addField(QStringLiteral("publicado_catalogo"), QString(), m_publicar);
+    m_slug = lineEdit(QStringLiteral("slug"));
+    m_form->addField(QStringLiteral("catalogo_slug"), QStringLiteral("Slug de catalogo (opcional)"), m_slug);
+    m_descripcionCatalogo = textBox(QStringLiteral("descripcionCatalogo"), 3);
+    m_form->addField(
+        QStringLiteral("descripcion_catalogo"), QStringLiteral("Descripcion de catalogo"), m_descripcionCatalogo);
+    m_precioCatalogo = lineEdit(QStringLiteral("precioCatalogo"), true);
+    m_form->addField(
+        QStringLiteral("precio_catalogo"), QStringLiteral("Precio de catalogo (opcional)"), m_precioCatalogo);
+    m_mostrarPrecio = check(QStringLiteral("Mostrar precio"), QStringLiteral("mostrarPrecio"));
+    m_mostrarPrecio->setChecked(true);
+    m_form->addField(QStringLiteral("mostrar_precio_catalogo"), QString(), m_mostrarPrecio);
+    m_mostrarStock = check(QStringLiteral("Mostrar stock"), QStringLiteral("mostrarStock"));
+    m_form->addField(QStringLiteral("mostrar_stock_catalogo"), QString(), m_mostrarStock);
+    m_destacado = check(QStringLiteral("Producto destacado"), QStringLiteral("destacado"));
+    m_form->addField(QStringLiteral("catalogo_destacado"), QString(), m_destacado);
+
+    m_sucursal = combo(QStringLiteral("sucursal"), QStringLiteral("Sucursal"));
+    QLabel *sucursalNote = nullptr;
+    m_form->addField(QStringLiteral("sucursal_id"), QStringLiteral("Sucursal"),
+        withNote(m_sucursal, QStringLiteral("El stock inicial que ingreses abajo aplica solo a esta sucursal."),
+            &sucursalNote));
+    style_roles::apply(sucursalNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
+    m_codigo = lineEdit(QStringLiteral("codigoBarra"));
+    m_form->addField(QStringLiteral("codigo_barra"), QStringLiteral("Código de barra"), m_codigo);
+    m_tipo = combo(QStringLiteral("tipo"), QStringLiteral("Tipo"));
+    for (const char *tipo : { "Estandar", "Compuesto", "Servicio" })
+        m_tipo->addItem(QString::fromLatin1(tipo), QString::fromLatin1(tipo));
+    m_form->addField(QStringLiteral("tipo"), QStringLiteral("Tipo"), m_tipo);
+    m_categoria = combo(QStringLiteral("categoria"), QStringLiteral("Categoría"));
+    m_form->addField(QStringLiteral("categoria_id"), QStringLiteral("Categoría"), m_categoria);
+    m_marca = combo(QStringLiteral("marca"), QStringLiteral("Marca"));
+    m_form->addField(QStringLiteral("marca_id"), QStringLiteral("Marca"), m_marca);
+    m_proveedor = combo(QStringLiteral("proveedor"), QStringLiteral("Proveedor (Opcional)"));
+    m_form->addField(QStringLiteral("proveedor_id"), QStringLiteral("Proveedor (Opcional)"), m_proveedor);
+
+    ProductoAtributosEditor::Actions actions;
+    actions.agregar = [this] {
+        m_state.agregarAtributo();
+        redraw();
+    };
+    actions.quitar = [this](int row) {
+        m_state.quitarAtributo(row);
+        redraw();
+    };
+    actions.atributoElegido = [this](int row, std::optional<qint64> id) {
+        m_state.elegirAtributo(row, id);
+        redraw();
+    };
+    actions.nombreCambiado = [this](int row, const QString &text) { m_state.nombreAtributo(row, text); };
+    actions.valorCambiado = [this](int row, const QString &text) { m_state.valorAtributo(row, text); };
+    actions.sugerencia = [this](const QString &nombre) {
+        m_state.agregarAtributoSugerido(nombre);
+        redraw();
+    };
+    m_atributos = new ProductoAtributosEditor(std::move(actions));
+    m_form->addField(QStringLiteral("atributos"), QString(), m_atributos);
+
+    m_precioCompra = lineEdit(QStringLiteral("precioCompra"), true);
+    m_form->addField(QStringLiteral("precio_compra"), QStringLiteral("Precio de compra"), m_precioCompra);
+    m_precio = lineEdit(QStringLiteral("precio"), true);
+    m_form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), m_precio);
+    m_mayorista = lineEdit(QStringLiteral("precioMayorista"), true);
+    m_form->addField(QStringLiteral("precio_mayorista"), QStringLiteral("Precio mayorista"), m_mayorista);
+    m_impuesto = combo(QStringLiteral("impuesto"), QStringLiteral("Impuesto"));
+    m_form->addField(QStringLiteral("impuesto_id"), QStringLiteral("Impuesto"), m_impuesto);
+    m_unidad = combo(QStringLiteral("unidad"), QStringLiteral("Unidad"));
+    m_form->addField(QStringLiteral("unidad_id"), QStringLiteral("Unidad"), m_unidad);
+    m_existencias = lineEdit(QStringLiteral("existencias"), true);
+    m_form->addField(QStringLiteral("existencias"), QStringLiteral("Stock inicial en sucursal"), m_existencias);
+
+    auto *checks = new QWidget;
+    auto *checksRow = new QHBoxLayout(checks);
+    checksRow->setContentsMargins(0, 0, 0, 0);
+    m_sinLimite = check(QStringLiteral("Sin límite de Stock"), QStringLiteral("sinLimite"));
+    m_acumula = check(QStringLiteral("¿Acumula puntos?"), QStringLiteral("acumulaPuntos"));
+    checksRow->addWidget(m_sinLimite);
+    checksRow->addWidget(m_acumula);
+    checksRow->addStretch(1);
+    m_form->addField(QStringLiteral("sin_limite"), QString(), checks);
+    m_producible = check(QStringLiteral("Producible (se elabora con receta)"), QStringLiteral("producible"));
+    m_form->addField(QStringLiteral("producible"), QString(),
+        withNote(m_producible,
+            QStringLiteral("Al producir se descuentan los ingredientes de la receta y se suma stock real del "
+                           "producto. La venta ya no descuenta ingredientes."),
+            &m_producibleNote));
+    style_roles::apply(m_producibleNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
+
+    // The commission and the photo, side by side.
+    auto *halves = new QWidget;
+    auto *halvesRow = new QHBoxLayout(halves);
+    halvesRow->setContentsMargins(0, 0, 0, 0);
+    m_comision = lineEdit(QStringLiteral("comision"), true);
+    halvesRow->addWidget(m_comision, 1);
+    auto *fotoHalf = new QHBoxLayout;
+    m_fotoButton = new QPushButton(material_icons::themedIcon(QStringLiteral("image"), QPalette::ButtonText, 18),
+        QStringLiteral("Seleccionar imagen"));
+    m_fotoButton->setObjectName(QStringLiteral("seleccionarImagen"));
+    m_fotoNombre = new QLabel;
+    m_fotoNombre->setObjectName(QStringLiteral("fotoNombre"));
+    m_fotoNombre->setMinimumWidth(40);
+    m_fotoNombre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fotoHalf->addWidget(m_fotoButton);
+    fotoHalf->addWidget(m_fotoNombre, 1);
+    halvesRow->addLayout(fotoHalf, 1);
+    m_form->addField(QStringLiteral("comision"), QStringLiteral("Comisión"), halves);
+    m_preview = new NetworkImage(ImageLoader());
+    m_preview->setObjectName(QStringLiteral("fotoPreview"));
+    m_preview->setFixedBox(QSize(120, 120));
+    m_preview->setCornerRadius(8);
+    auto *previewBox = new QWidget;
+    auto *previewRow = new QHBoxLayout(previewBox);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    previewRow->addWidget(m_preview);
+    previewRow->addStretch(1);
+    m_form->addField(QStringLiteral("foto"), QString(), previewBox);
+
+    // The recipe of a composed product.
+    auto *recetaBox = new QWidget;
+    auto *recetaColumn = new QVBoxLayout(recetaBox);
+    recetaColumn->setContentsMargins(0, 0, 0, 0);
+    auto *recetaTitle = new QLabel(QStringLiteral("Ingredientes"));
+    style_roles::apply(recetaTitle, StyleRole::Strong, QStringLiteral("font-weight: bold;"));
+    recetaColumn->addWidget(recetaTitle);
+    RecetaRowsEditor::Actions recetaActions;
+    recetaActions.ingredienteElegido = [this](int row, qint64 id) {
+        m_state.elegirIngredienteCrear(row, id);
+        redraw();
+    };
+    recetaActions.cantidadCambiada = [this](int row, const QString &text) { m_state.cantidadIngrediente(row, text); };
+    recetaActions.quitar = [this](int row) {
+        m_state.quitarIngrediente(row);
+        redraw();
+    };
+    m_receta = new RecetaRowsEditor(std::move(recetaActions));
+    recetaColumn->addWidget(m_receta);
+    m_agregarIngrediente
+        = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Agregar ingrediente"));
+    m_agregarIngrediente->setObjectName(QStringLiteral("agregarIngrediente"));
+    style_roles::apply(m_agregarIngrediente, StyleRole::OutlineButton);
+    recetaColumn->addWidget(m_agregarIngrediente, 0, Qt::AlignLeft);
+    m_form->addField(QStringLiteral("ingredientes"), QString(), recetaBox);
+
+    m_volver = new QPushButton(QStringLiteral("Volver"));
+    m_volver->setObjectName(QStringLiteral("volver"));
+    style_roles::apply(m_volver, StyleRole::OutlineButton);
+    m_form->addButton(m_volver);
+    m_form->setButtonsCentred(true);
+    scroll->setWidget(m_form);
+    m_stack->setContent(scroll);
+
+    connect(m_volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
+    connect(m_form, &FormView::saveRequested, this, [this] { save(); });
+    connect(m_catalogoToggle, &QToolButton::toggled, this, [this](bool open) { setCatalogoOpen(open); });
+    connect(m_tipo, &QComboBox::activated, this, [this] { setTipo(m_tipo->currentData().toString()); });
+    connect(m_sucursal, &QComboBox::activated, this, [this] { chooseSucursal(chosen(m_sucursal)); });
+    connect(m_categoria, &QComboBox::activated, this, [this] { chooseCategoria(chosen(m_categoria)); });
+    connect(m_marca, &QComboBox::activated, this, [this] { m_state.marcaId = chosen(m_marca); });
+    connect(m_proveedor, &QComboBox::activated, this, [this] { m_state.proveedorId = chosen(m_proveedor); });
+    connect(m_impuesto, &QComboBox::activated, this, [this] { m_state.impuestoId = chosen(m_impuesto); });
+    connect(m_unidad, &QComboBox::activated, this, [this] { m_state.unidadId = chosen(m_unidad); });
+    connect(m_sinLimite, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_producible->setChecked(false);
+        showType();
+    });
+    connect(m_producible, &QCheckBox::toggled, this, [this] { showType(); });
+    connect(m_agregarIngrediente, &QPushButton::clicked, this, [this] {
+        if (const auto problem = m_state.agregarIngrediente())
+            ToastService::show(this, *problem, ToastKind::Error);
+        redraw();
+    });
+    connect(m_fotoButton, &QPushButton::clicked, this, [this] {
+        elegirFoto(this, m_fotoButton, m_picker, [this](FotoElegida foto) {
+            m_foto = std::move(foto);
+            showFoto();
+        });
+    });
+    setCatalogoOpen(false);
+    showFoto();
+}
+
+void CrearProductoScreen::setCatalogoOpen(bool open)
+{
+    if (m_catalogoToggle->isChecked() != open)
+        m_catalogoToggle->setChecked(open); // comes back here through toggled
+    for (const char *key : { "publicado_catalogo", "catalogo_slug", "descripcion_catalogo", "precio_catalogo",
+             "mostrar_precio_catalogo", "mostrar_stock_catalogo", "catalogo_destacado" })
+        setRowShown(m_form, QString::fromLatin1(key), open);
+}
+
+void CrearProductoScreen::setTipo(const QString &tipo)
+{
+    m_tipoActual = tipo.isEmpty() ? QStringLiteral("Estandar") : tipo;
+    showType();
+}
+
+void CrearProductoScreen::chooseSucursal(const std::optional<QString> &id)
+{
+    if (m_state.elegirSucursal(id)) {
+        cargarIngredientes(*m_state.sucursalNumero());
+    } else {
+        m_sucursalLatest.drop();
+    }
+    redraw();
+}
+
+void CrearProductoScreen::chooseCategoria(const std::optional<QString> &id)
+{
+    m_state.categoriaId = id;
+    cargarAtributos();
+}
+
+void CrearProductoScreen::showType()
+{
+    const bool servicio = m_tipoActual == QLatin1String("Servicio");
+    const bool compuesto = m_tipoActual == QLatin1String("Compuesto");
+    const int index = m_tipo->findData(m_tipoActual);
+    m_tipo->setCurrentIndex(index);
+    const bool sinLimite = m_sinLimite->isChecked();
+    setRowShown(m_form, QStringLiteral("unidad_id"), !servicio);
+    setRowShown(m_form, QStringLiteral("existencias"), !servicio && !sinLimite);
+    setRowShown(m_form, QStringLiteral("sin_limite"), !servicio);
+    setRowShown(m_form, QStringLiteral("producible"), m_state.restaurante && !servicio && !sinLimite);
+    m_producibleNote->setVisible(m_producible->isChecked());
+    setRowShown(m_form, QStringLiteral("ingredientes"), compuesto);
+}
+
+void CrearProductoScreen::redraw()
+{
+    fillChoices(m_sucursal, m_state.sucursales, m_state.sucursalId);
+    fillChoices(m_categoria, m_state.categorias, m_state.categoriaId);
+    fillChoices(m_marca, m_state.marcas, m_state.marcaId);
+    fillChoices(m_proveedor, m_state.proveedores, m_state.proveedorId);
+    fillChoices(m_impuesto, m_state.impuestos, m_state.impuestoId);
+    fillChoices(m_unidad, m_state.unidades, m_state.unidadId);
+    setRowShown(m_form, QStringLiteral("proveedor_id"), !m_state.proveedores.empty());
+    m_atributos->setData(m_state.atributos, m_state.sugeridos, m_state.filasAtributos);
+    m_receta->setLines(RecetaRowsEditor::linesCrear(m_state));
+    showType();
+}
+
+void CrearProductoScreen::showFoto()
+{
+    if (m_foto) {
+        const QString name = m_foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : m_foto->nombre;
+        m_fotoNombre->setText(m_fotoNombre->fontMetrics().elidedText(name, Qt::ElideMiddle, 220));
+        m_fotoNombre->setToolTip(name);
+    } else {
+        m_fotoNombre->setText(QStringLiteral("Sin archivo"));
+        m_fotoNombre->setToolTip(QString());
+    }
+    const QImage image = m_foto && !m_foto->bytes.isEmpty() ? QImage::fromData(m_foto->bytes) : QImage();
+    if (image.isNull())
+        m_preview->setUrl(std::nullopt);
+    else
+        m_preview->setImage(image);
+}
+
+void CrearProductoScreen::syncBusy()
+{
+    // "Guardar" waits for a copy's load, and never saves a copy whose source
+    // could not be read; a save keeps it off on its own.
+    if (!m_form->isSubmitting())
+        m_form->saveAction()->setEnabled(!m_loadingDuplicate && !m_duplicateFailed);
+}
+
+void CrearProductoScreen::cargarForaneas()
+{
+    launchGuarded(this, cargarRestaurante(m_empresa), [this](Outcome<bool> outcome) {
+        if (!outcome.ok())
+            return; // the flag stays as it was
+        m_state.restaurante = outcome.get();
+        showType();
+    });
+    launchGuarded(this, cargarLookups(m_service, std::nullopt, std::nullopt), [this](Outcome<Json> outcome) {
+        try {
+            m_state.applyForaneas(outcome.get());
+        } catch (...) {
+            return failure_report::toastPrefixed(this, QStringLiteral("Error foráneas: "), std::current_exception());
+        }
+        redraw();
+    });
+}
+
+void CrearProductoScreen::cargarIngredientes(qint64 sucursal)
+{
+    // Only the branch chosen last fills the list.
+    launchLatest(
+        this, m_sucursalLatest, cargarLookups(m_service, sucursal, std::nullopt), [this](Outcome<Json> outcome) {
+            try {
+                m_state.applyIngredientesCrear(outcome.get(), true);
+            } catch (...) {
+                return failure_report::toastPrefixed(
+                    this, QStringLiteral("Error cargando ingredientes: "), std::current_exception());
+            }
+            redraw();
+        });
+}
+
+void CrearProductoScreen::cargarAtributos()
+{
+    const auto sucursal = m_state.sucursalNumero();
+    const auto categoria = m_state.categoriaNumero();
+    launchLatest(this, m_categoriaLatest, cargarLookups(m_service, sucursal, categoria), [this](Outcome<Json> outcome) {
+        try {
+            m_state.applyCategoria(outcome.get());
+        } catch (...) {
+            return; // the attributes and suggestions stay as they were
+        }
+        redraw();
+    });
+}
+
+void CrearProductoScreen::cargarDuplicado()
+{
+    m_loadingDuplicate = true;
+    m_duplicateFailed = false;
+    m_stack->showContent();
+    syncBusy();
+    launchLatest(this, m_duplicadoLatest, cargarProductoGuardado(m_service, *m_duplicar),
+        [this](Outcome<ProductoGuardado> outcome) {
+            m_loadingDuplicate = false;
+            if (outcome.ok()) {
+                applyDuplicate(std::move(outcome.get()));
+            } else {
+                // A copy whose source could not be read is no blank product to save.
+                m_duplicateFailed = true;
+                const QString message
+                    = failure_report::prefixed(QStringLiteral("Error al duplicar producto: "), outcome.error());
+                ToastService::show(this, message, ToastKind::Error);
+                m_stack->showFailed(message);
+            }
+            syncBusy();
+        });
+}
+
+void CrearProductoScreen::applyDuplicate(ProductoGuardado stored)
+{
+    const Json &producto = productoOf(stored.reply);
+    ProductoCampos c;
+    crear_producto::fillFromDuplicate(producto, c, m_state);
+    m_nombre->setText(c.nombre);
+    m_descripcion->setPlainText(c.descripcion);
+    m_descripcionCatalogo->setPlainText(c.descripcionCatalogo);
+    m_precioCatalogo->setText(c.precioCatalogo);
+    m_codigo->clear();
+    m_precioCompra->setText(c.precioCompra);
+    m_precio->setText(c.precio);
+    m_mayorista->setText(c.precioMayorista);
+    m_tipoActual = c.tipo;
+    m_acumula->setChecked(c.acumulaPuntos);
+    m_publicar->setChecked(c.publicadoCatalogo);
+    m_mostrarPrecio->setChecked(c.mostrarPrecioCatalogo);
+    m_mostrarStock->setChecked(c.mostrarStockCatalogo);
+    m_destacado->setChecked(c.catalogoDestacado);
+    m_sinLimite->setChecked(c.sinLimite);
+    m_producible->setChecked(c.producible);
+    m_existencias->setText(c.existencias);
+    m_comision->setText(c.comision);
+    m_foto.reset();
+    m_state.loadRecetaYAtributos(recetaYAtributosOf(stored.reply));
+
+    // The copy's branch and category replace whatever was chosen meanwhile.
+    m_sucursalLatest.drop();
+    m_categoriaLatest.drop();
+    if (stored.sucursal) {
+        try {
+            m_state.applyIngredientesCrear(*stored.sucursal, false);
+        } catch (...) {
+            failure_report::toastPrefixed(
+                this, QStringLiteral("Error cargando ingredientes: "), std::current_exception());
+        }
+    }
+    if (stored.categoria) {
+        try {
+            m_state.applyCategoria(*stored.categoria);
+        } catch (...) {
+        }
+    }
+    m_state.ensureSelectedIngredientesPresent();
+    showFoto();
+    redraw();
+    m_clean = snapshot();
+}
+
+ProductoCampos CrearProductoScreen::campos() const
+{
+    ProductoCampos c;
+    c.nombre = m_nombre->text();
+    c.descripcion = m_descripcion->toPlainText();
+    c.codigoBarra = m_codigo->text();
+    c.precioCompra = m_precioCompra->text();
+    c.precio = m_precio->text();
+    c.precioMayorista = m_mayorista->text();
+    c.existencias = m_existencias->text();
+    c.comision = m_comision->text();
+    c.catalogoSlug = m_slug->text();
+    c.descripcionCatalogo = m_descripcionCatalogo->toPlainText();
+    c.precioCatalogo = m_precioCatalogo->text();
+    c.tipo = m_tipoActual;
+    c.acumulaPuntos = m_acumula->isChecked();
+    c.sinLimite = m_sinLimite->isChecked();
+    c.producible = m_producible->isChecked();
+    c.publicadoCatalogo = m_publicar->isChecked();
+    c.mostrarPrecioCatalogo = m_mostrarPrecio->isChecked();
+    c.mostrarStockCatalogo = m_mostrarStock->isChecked();
+    c.catalogoDestacado = m_destacado->isChecked();
+    c.foto = m_foto;
+    return c;
+}
+
+QString CrearProductoScreen::snapshot() const
+{
+    const ProductoCampos c = campos();
+    QStringList parts { c.nombre, c.descripcion, c.codigoBarra, c.precioCompra, c.precio, c.precioMayorista,
+        c.existencias, c.comision, c.catalogoSlug, c.descripcionCatalogo, c.precioCatalogo, c.tipo,
+        idText(m_state.sucursalId), idText(m_state.categoriaId), idText(m_state.marcaId), idText(m_state.impuestoId),
+        idText(m_state.unidadId), idText(m_state.proveedorId),
+        c.foto ? c.foto->nombre + QString::number(c.foto->bytes.size()) : QString() };
+    for (bool on : { c.acumulaPuntos, c.sinLimite, c.producible, c.publicadoCatalogo, c.mostrarPrecioCatalogo,
+             c.mostrarStockCatalogo, c.catalogoDestacado })
+        parts << (on ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const RecetaRow &row : m_state.receta)
+        parts << (row.ingredienteId ? QString::number(*row.ingredienteId) : QString()) + QLatin1Char('=')
+                + QString::number(row.cantidad);
+    for (const AtributoRow &row : m_state.filasAtributos)
+        parts << (row.atributoId ? QString::number(*row.atributoId) : QString()) + QLatin1Char('=') + row.nombre
+                + QLatin1Char('=') + row.valor;
+    return parts.join(QChar(0x1f));
+}
+
+void CrearProductoScreen::save()
+{
+    const ProductoCampos c = campos();
+    const FieldErrors problems = crear_producto::fieldProblems(c);
+    for (const FieldError &problem : problems) {
+        if (problem.field == QLatin1String("precio_catalogo"))
+            setCatalogoOpen(true);
+    }
+    if (!m_form->validate(problems).isEmpty())
+        return;
+    if (const auto problem = crear_producto::saveProblem(c, m_state))
+        return ToastService::show(this, *problem, ToastKind::Error);
+    m_form->submit(sendCreate(m_service, crear_producto::formulario(c, m_state)), [this](Outcome<Json> outcome) {
+        if (!outcome.ok()) {
+            if (!write_outcome::isUnknown(outcome.error()))
+                ToastService::show(this,
+                    write_outcome::refusedText(outcome.error(), QStringLiteral("Error al crear producto")),
+                    ToastKind::Error);
+            return;
+        }
+        ToastService::show(this, QStringLiteral("Producto creado"), ToastKind::Success);
+        m_clean = snapshot();
+        m_form->markClean();
+        m_nav.replace(QStringLiteral("/productos"));
+    });
+}

@@ -1,0 +1,51 @@
+// What the product create and edit forms share besides their state: the
+// backend loads of the lookups (general, per branch, per category), the
+// company's restaurant flag, a stored product with what follows it, and
+// picking the photo from the sources the platform offers.
+#pragma once
+
+#include "core/file_picker.h"
+#include "data/json.h"
+#include "screens/productos/producto_form_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EmpresaService;
+class ProductosService;
+class QWidget;
+
+namespace producto_form {
+
+// GET "/productos/foraneas" with the keys given (never fails: an empty
+// object when the request failed).
+QCoro::Task<Json> cargarLookups(
+    std::shared_ptr<ProductosService> service, std::optional<qint64> sucursal, std::optional<qint64> categoria);
+// Whether the company's activity is "restaurante" (GET "/empresa").
+QCoro::Task<bool> cargarRestaurante(std::shared_ptr<EmpresaService> service);
+
+// A stored product to copy, with the lookups of its branch and of its
+// category, asked one after the other as the form applies them.
+struct ProductoGuardado {
+    Json reply; // the whole reply: the product, its recipe and attributes
+    std::optional<Json> sucursal; // the branch's lookups, when its id is a whole number
+    std::optional<Json> categoria; // the category's lookups; none when they failed
+};
+// Fails with "Respuesta invalida del servidor" when the reply or its product
+// is no object.
+QCoro::Task<ProductoGuardado> cargarProductoGuardado(std::shared_ptr<ProductosService> service, qint64 id);
+
+// Lets the user pick the product's photo: from the only source the
+// platform offers at once, else from a menu under `anchor` ("Galería",
+// "Cámara", "Archivo"). A picture that can be sent is handed to `onPicked`
+// with the toast "Imagen cargada: … KB"; a failure or a file that is no
+// usable picture toasts "Error al cargar imagen: …" and changes nothing; a
+// cancelled pick changes nothing. Nothing runs once `owner` is gone.
+void elegirFoto(
+    QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked);
+
+} // namespace producto_form
