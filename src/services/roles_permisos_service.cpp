@@ -62,10 +62,31 @@ QCoro::Task<ApiResponse> call(QCoro::Task<ApiResponse> request)
 
 }
 
+namespace {
+
+std::optional<HttpResponseData> statusOnly(int statusCode)
+{
+    if (statusCode <= 0)
+        return std::nullopt;
+    HttpResponseData response;
+    response.status = statusCode;
+    return response;
+}
+
+} // namespace
+
 ApiException::ApiException(int statusCode, QString message)
-    : AppError(std::move(message))
+    : HttpError(HttpErrorKind::BadResponse, QString(), QString(), std::move(message), statusOnly(statusCode))
     , m_statusCode(statusCode)
 {
+}
+
+ApiException::ApiException(const HttpError &from, QString message)
+    : HttpError(from.kind(), from.method(), from.url(), std::move(message), from.response(), from.detail())
+    , m_statusCode(from.status().value_or(0))
+{
+    if (from.neverSent())
+        markNeverSent();
 }
 
 QString ApiException::printed() const
@@ -75,19 +96,18 @@ QString ApiException::printed() const
 
 ApiException ApiException::fromHttpError(const HttpError &error)
 {
-    const int status = error.status().value_or(0);
     if (error.response()) {
         const Json &body = error.response()->body;
         const Json &message = valueAt(body, "message");
         if (body.is_object() && !message.is_null())
-            return ApiException(status, jsonToText(message));
+            return ApiException(error, jsonToText(message));
         if (body.is_string())
-            return ApiException(status, toQString(body.get_ref<const std::string &>()));
+            return ApiException(error, toQString(body.get_ref<const std::string &>()));
     }
     QString message = error.message();
     if (message.trimmed().isEmpty())
         message = QStringLiteral("Error de comunicación con el servidor");
-    return ApiException(status, message);
+    return ApiException(error, message);
 }
 
 RolesPermisosService::RolesPermisosService(std::shared_ptr<ApiClient> client)

@@ -20,10 +20,12 @@
 class ApiClient;
 
 // A failed role or permission request: the HTTP status (0 when no response
-// or no status came back) and the message.
-class ApiException : public AppError {
+// or no status came back) and the message. It stays the HTTP failure it was
+// made from, so that a write's outcome is judged by that failure's status.
+class ApiException : public HttpError {
 public:
     ApiException(int statusCode, QString message);
+    ApiException(const HttpError &from, QString message);
     int statusCode() const { return m_statusCode; }
     // "ApiException(<status>): <message>"
     QString printed() const override;

@@ -230,6 +230,7 @@ const char *const expectedRoutes = R"(
 /roles                                    roles.ver
 /roles/nuevo                              roles.crear
 /roles/editar/:id                         roles.editar
+/roles/ver/:id                            roles.ver
 /permisos                                 permisos.ver
 /configuracion/impresoras                 session
 /configuracion/tema                       session
@@ -776,17 +777,17 @@ void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
 {
     RouteProgram program;
-    program.signIn({ "usuarios.editar" });
+    program.signIn({ "proveedores.editar" });
 
-    runTask(program.router->go("/usuarios/editar/8"));
-    QCOMPARE(program.router->currentLocation(), QStringLiteral("/usuarios/editar/8"));
+    runTask(program.router->go("/proveedores/editar/8"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/proveedores/editar/8"));
     QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
-    QCOMPARE(program.framed, QStringList { "/usuarios/editar/:id" });
+    QCOMPARE(program.framed, QStringList { "/proveedores/editar/:id" });
     // The guard applies to a stand-in as it will to the real screen.
-    runTask(program.router->go("/usuarios/nuevo"));
+    runTask(program.router->go("/proveedores/nuevo"));
     QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));
     // A non-numeric id does not build even the stand-in.
-    runTask(program.router->go("/usuarios/editar/ocho"));
+    runTask(program.router->go("/proveedores/editar/ocho"));
     QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.

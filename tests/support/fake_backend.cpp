@@ -451,6 +451,9 @@ struct FakeBackend::Impl {
     void listResource(const RecordedRequest &request, const std::string &resource, httplib::Response &res);
     std::optional<Json> bodyFields(const RecordedRequest &request);
     const User *userForToken(const RecordedRequest &request) const;
+    // The user's record with the roles and permissions the stored users and
+    // roles hold now, so that a change of them shows at the next sign-in.
+    Json liveRecord(const User &user) const;
     std::string newToken(const std::string &login);
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
@@ -494,6 +497,34 @@ const FakeBackend::Impl::User *FakeBackend::Impl::userForToken(const RecordedReq
             return &user;
     }
     return nullptr;
+}
+
+Json FakeBackend::Impl::liveRecord(const User &user) const
+{
+    const auto found = resources.find("users");
+    if (found == resources.end() || !found->second.is_array())
+        return user.record;
+    const Json *stored = nullptr;
+    for (const Json &candidate : found->second) {
+        if (candidate.value("id", Json()) == user.record.value("id", Json())
+            && candidate.value("email", Json()) == user.record.value("email", Json()))
+            stored = &candidate;
+    }
+    const auto roleList = resources.find("roles");
+    if (!stored || roleList == resources.end() || !stored->value("roles", Json()).is_array())
+        return user.record;
+    Json record = user.record;
+    Json roles = Json::array();
+    for (const Json &held : stored->at("roles")) {
+        const Json id = held.is_object() ? held.value("id", Json()) : held;
+        for (const Json &role : roleList->second) {
+            if (role.value("id", Json()) == id)
+                roles.push_back(Json { { "id", role.value("id", Json()) }, { "nombre", role.value("nombre", Json()) },
+                    { "permisos", role.value("permisos", Json::array()) } });
+        }
+    }
+    record["roles"] = roles;
+    return record;
 }
 
 void FakeBackend::Impl::serve(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader)
@@ -703,7 +734,7 @@ void FakeBackend::Impl::builtInApi(
                     { "errors", { { "login", Json::array({ "Credenciales incorrectas." }) } } } });
             return;
         }
-        answer(res, 200, Json { { "token", newToken(match->login) }, { "user", match->record } });
+        answer(res, 200, Json { { "token", newToken(match->login) }, { "user", liveRecord(*match) } });
         return;
     }
 
@@ -716,7 +747,7 @@ void FakeBackend::Impl::builtInApi(
 
     if (method == "GET" && route == "api/auth/context") {
         answer(res, 200,
-            Json { { "user", user->record },
+            Json { { "user", liveRecord(*user) },
                 { "tenant", { { "id", user->tenant }, { "super_tenant", user->superTenant } } } });
         return;
     }

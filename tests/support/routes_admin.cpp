@@ -38,6 +38,100 @@ Json catalogueSettings(Store &store)
     return list[0];
 }
 
+// A user as the backend shows one: its linked employee and its roles as
+// objects, never its password.
+Json userShown(const Json &user, Store &store)
+{
+    Json out = user;
+    out.erase("password");
+    const auto empleadoId = idOf(field(user, "empleado_id"));
+    out["empleado"] = nullptr;
+    if (empleadoId) {
+        if (const Json *empleado = store.find("empleados", *empleadoId))
+            out["empleado"] = Json { { "id", field(*empleado, "id") }, { "nombre", field(*empleado, "nombre") },
+                { "apellido", field(*empleado, "apellido") } };
+        else if (field(user, "empleado").is_object())
+            out["empleado"] = field(user, "empleado");
+    }
+    Json roles = Json::array();
+    for (const Json &held : field(user, "roles").is_array() ? field(user, "roles") : Json::array()) {
+        const auto id = idOf(held.is_object() ? field(held, "id") : held);
+        if (const Json *role = id ? store.find("roles", *id) : nullptr)
+            roles.push_back(Json { { "id", field(*role, "id") }, { "nombre", field(*role, "nombre") } });
+    }
+    out["roles"] = roles;
+    return out;
+}
+
+std::string trimmedText(const Json &value)
+{
+    std::string t = text(value);
+    const auto first = t.find_first_not_of(" \t\n\r");
+    if (first == std::string::npos)
+        return {};
+    return t.substr(first, t.find_last_not_of(" \t\n\r") - first + 1);
+}
+
+// The first failed check of a user's create or update, as a 422.
+std::optional<Reply> userCheck(const Json &fields, Store &store, std::optional<long long> editing)
+{
+    if (trimmedText(field(fields, "name")).empty())
+        return invalid("name", "El campo nombre es obligatorio.");
+    const std::string email = trimmedText(field(fields, "email"));
+    if (email.empty() || email.find('@') == std::string::npos)
+        return invalid("email", "El correo no es válido.");
+    const std::string username = trimmedText(field(fields, "username"));
+    if (username.size() > 100)
+        return invalid("username", "El usuario no debe pasar de 100 caracteres.");
+    const Json &password = field(fields, "password");
+    if ((!editing || !password.is_null()) && text(password).size() < 6)
+        return invalid("password", "La contraseña debe tener al menos 6 caracteres.");
+    for (const Json &other : store.list("users")) {
+        if (idOf(field(other, "id")) == editing)
+            continue;
+        if (text(field(other, "email")) == email)
+            return invalid("email", "El correo ya está registrado.");
+        if (!username.empty() && text(field(other, "username")) == username)
+            return invalid("username", "El usuario ya está registrado.");
+    }
+    const Json &empleado = field(fields, "empleado_id");
+    if (!empleado.is_null()) {
+        const auto id = idOf(empleado);
+        if (!id || !store.find("empleados", *id))
+            return invalid("empleado_id", "El empleado seleccionado no existe.");
+        for (const Json &other : store.list("users")) {
+            if (idOf(field(other, "id")) != editing && idOf(field(other, "empleado_id")) == id)
+                return invalid("empleado_id", "El empleado ya tiene un usuario asignado.");
+        }
+    }
+    if (fields.contains("roles")) {
+        if (!field(fields, "roles").is_array())
+            return invalid("roles", "Los roles deben ser una lista.");
+        for (const Json &role : field(fields, "roles")) {
+            const auto id = idOf(role);
+            if (!id || !store.find("roles", *id))
+                return invalid("roles", "Un rol seleccionado no existe.");
+        }
+    }
+    return std::nullopt;
+}
+
+// The form's fields as the stored user keeps them.
+void userApply(Json &user, const Json &fields)
+{
+    for (const char *key : { "name", "username", "email" })
+        user[key] = trimmedText(field(fields, key));
+    if (fields.contains("empleado_id"))
+        user["empleado_id"] = idOf(field(fields, "empleado_id")) ? Json(*idOf(field(fields, "empleado_id"))) : Json();
+    if (fields.contains("roles")) {
+        Json roles = Json::array();
+        for (const Json &role : field(fields, "roles"))
+            roles.push_back(Json { { "id", *idOf(role) } });
+        user["roles"] = roles;
+    }
+    user.erase("empleado");
+}
+
 const Json templates
     = Json::array({ Json { { "id", 1 }, { "nombre", "Clásica" } }, Json { { "id", 2 }, { "nombre", "Moderna" } } });
 
@@ -61,6 +155,49 @@ void installAdminRoutes(FakeRouteTable &routes)
             return std::nullopt;
         });
 
+    routes.add("GET", R"(api/users)", [](const Request &request, const std::smatch &, Store &store) {
+        std::vector<Json> users;
+        for (const Json &user : store.list("users"))
+            users.push_back(userShown(user, store));
+        return std::optional(FakeBackend::json(200, page(users, request, 15)));
+    });
+    routes.add("GET", R"(api/users/(\d+))",
+        [](const Request &, const std::smatch &match, Store &store) -> std::optional<Reply> {
+            const Json *user = store.find("users", matchId(match));
+            if (!user)
+                return notFound();
+            return ok(userShown(*user, store));
+        });
+    // A new user signs in with its user name, or its e-mail without one.
+    routes.add("POST", R"(api/users/store)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            const Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = userCheck(fields, store, std::nullopt))
+                return refused;
+            Json user = Json { { "roles", Json::array() }, { "sucursal_id", 1 } };
+            userApply(user, fields);
+            const Json &stored = store.insert("users", user);
+            const std::string login = text(field(stored, "username")).empty() ? text(field(stored, "email"))
+                                                                              : text(field(stored, "username"));
+            const std::string tenant = request.header("X-Tenant").value_or("");
+            if (store.hasTenant(tenant))
+                store.addUser(login, text(field(fields, "password")), userShown(stored, store), tenant);
+            return FakeBackend::json(
+                201, Json { { "message", "Usuario creado" }, { "data", userShown(stored, store) } });
+        });
+    routes.add("POST", R"(api/users/update/(\d+))",
+        [](const Request &request, const std::smatch &match, Store &store) -> std::optional<Reply> {
+            Json *user = store.find("users", matchId(match));
+            if (!user)
+                return notFound();
+            const Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = userCheck(fields, store, matchId(match)))
+                return refused;
+            userApply(*user, fields);
+            (*user)["updated_at"] = Store::now();
+            return FakeBackend::json(
+                200, Json { { "message", "Usuario actualizado" }, { "data", userShown(*user, store) } });
+        });
     routes.add("GET", R"(api/users/roles)", [](const Request &, const std::smatch &, Store &store) {
         Json roles = Json::array();
         for (const Json &role : store.list("roles"))
