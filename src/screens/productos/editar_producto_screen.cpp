@@ -34,8 +34,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace producto_form;
 using ingrediente_form::chosen;
@@ -170,11 +173,16 @@ QWidget *EditarProductoScreen::buildDescripcion()
     m_descripcion = new QPlainTextEdit;
     m_descripcion->setObjectName(QStringLiteral("descripcion"));
     m_descripcion->setTabChangesFocus(true);
-    const int line = m_descripcion->fontMetrics().lineSpacing();
-    m_descripcion->setMinimumHeight(line * 3 + 14);
-    m_descripcion->setMaximumHeight(line * 8 + 14);
     m_descripcion->installEventFilter(this);
     column->addWidget(m_descripcion);
+    // From 3 to 8 lines high, as many as the text takes.
+    const auto fit = [edit = m_descripcion] {
+        const int line = edit->fontMetrics().lineSpacing();
+        const int lines = std::clamp(edit->document()->lineCount(), 3, 8);
+        edit->setFixedHeight(line * lines + 14);
+    };
+    fit();
+    connect(m_descripcion, &QPlainTextEdit::textChanged, this, fit);
     connect(m_nuevaLinea, &QToolButton::clicked, this, [this] { insertarEnDescripcion(QStringLiteral("\n")); });
     connect(m_vineta, &QToolButton::clicked, this, [this] { insertarEnDescripcion(QStringLiteral("• ")); });
     connect(m_vinetaLinea, &QToolButton::clicked, this, [this] { insertarEnDescripcion(QStringLiteral("\n• ")); });
