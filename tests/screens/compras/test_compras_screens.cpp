@@ -4,6 +4,7 @@
 // entry form's lookups, checks and one multipart request per press, and the
 // receipt read back from its PDF.
 #include "core/clock.h"
+#include "pdf_support/pdf_read.h"
 #include "screens/compras/compra_linea_row.h"
 #include "screens/compras/compras_screen.h"
 #include "screens/compras/crear_compra_screen.h"
@@ -12,7 +13,6 @@
 #include "screens/compras/ver_compra_screen.h"
 #include "screens/ventas/venta_accion_dialog.h"
 #include "services/compras_service.h"
-#include "support/pdf_read.h"
 #include "support/testbed.h"
 #include "ui/date_fields.h"
 #include "ui/frames/app_bar.h"
@@ -32,6 +32,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
 
 namespace {
 
@@ -408,98 +410,96 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("compras.crear") }));
         scriptLookups(bed);
-        bed.reply("GET", "/api/compras/ingredientes", 200, j(R"([{"id": 7, "nombre": "Harina (kg)"
-    }])"));
+        bed.reply("GET", "/api/compras/ingredientes", 200, j(R"([{"id": 7, "nombre": "Harina kg"}])"));
         FakeBackend::ScriptedReply stored = FakeBackend::json(201, j(R"({"message": "ok", "data": {"id": 40}})"));
-    stored.delay = std::chrono::milliseconds(200);
-    bed.backend.scriptOnce("POST", "/api/compras/store", stored);
-    bed.files->queue(PickedFile { QStringLiteral("/tmp/factura.pdf"), QByteArray("%PDF-1.4 factura") });
-    auto nav = std::make_shared<RecordingNavigation>();
-    CrearCompraScreen screen(std::make_shared<ComprasService>(bed.client), bed.client, Navigator(nav), bed.files);
-    QTRY_VERIFY(screen.lookupsLoaded());
-    const int proveedor = screen.proveedorBox()->findText(QStringLiteral("Lácteos del Valle"));
-    screen.proveedorBox()->setCurrentIndex(proveedor);
-    emit screen.proveedorBox()->activated(proveedor);
-    screen.sucursalBox()->setCurrentIndex(0);
-    emit screen.sucursalBox()->activated(0);
+        stored.delay = std::chrono::milliseconds(200);
+        bed.backend.scriptOnce("POST", "/api/compras/store", stored);
+        bed.files->queue(PickedFile { QStringLiteral("/tmp/factura.pdf"), QByteArray("%PDF-1.4 factura") });
+        auto nav = std::make_shared<RecordingNavigation>();
+        CrearCompraScreen screen(std::make_shared<ComprasService>(bed.client), bed.client, Navigator(nav), bed.files);
+        QTRY_VERIFY(screen.lookupsLoaded());
+        const int proveedor = screen.proveedorBox()->findText(QStringLiteral("Lácteos del Valle"));
+        screen.proveedorBox()->setCurrentIndex(proveedor);
+        emit screen.proveedorBox()->activated(proveedor);
+        screen.sucursalBox()->setCurrentIndex(0);
+        emit screen.sucursalBox()->activated(0);
 
-    // A kind chosen after the item drops the item: no product id goes as an ingredient's.
-    CompraLineaRow *row = screen.lineRows().first();
-    row->tipoBox()->setCurrentIndex(1);
-    emit row->tipoBox()->activated(1);
-    QCOMPARE(row->itemButton()->text(), QStringLiteral("Seleccione Ingrediente"));
-    QPointer<ItemSearchDialog> dialog = screen.buscarItem(0);
-    QVERIFY(dialog);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Buscar Ingrediente"));
-    dialog->searchField()->setText(QStringLiteral("har"));
-    QTRY_COMPARE(dialog->list()->count(), 1);
-    QCOMPARE(bed.backend.requestsTo("GET", "/api/compras/ingredientes").back().queryItems(),
-        (Items { { "sucursal_id", "1" }, { "q", "har" } }));
-    emit dialog->list()->itemActivated(dialog->list()->item(0));
-    QTRY_VERIFY(!dialog);
-    row = screen.lineRows().first();
-    QCOMPARE(row->itemButton()->text(), QStringLiteral("Harina (kg)"));
-    row->cantidadField()->setText(QStringLiteral("2"));
-    emit row->cantidadField()->textEdited(QStringLiteral("2"));
-    row->precioField()->setText(QStringLiteral("10"));
-    emit row->precioField()->textEdited(QStringLiteral("10"));
-    QCOMPARE(screen.totalField()->text(), QStringLiteral("20.00"));
-    QTest::mouseClick(screen.comprobanteButton(), Qt::LeftButton);
-    QTRY_COMPARE(screen.comprobanteButton()->text(), QStringLiteral("factura.pdf"));
+        // A kind chosen after the item drops the item: no product id goes as an ingredient's.
+        CompraLineaRow *row = screen.lineRows().first();
+        row->tipoBox()->setCurrentIndex(1);
+        emit row->tipoBox()->activated(1);
+        QCOMPARE(row->itemButton()->text(), QStringLiteral("Seleccione Ingrediente"));
+        QPointer<ItemSearchDialog> dialog = screen.buscarItem(0);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Buscar Ingrediente"));
+        dialog->searchField()->setText(QStringLiteral("har"));
+        QTRY_COMPARE(dialog->list()->count(), 1);
+        QCOMPARE(bed.backend.requestsTo("GET", "/api/compras/ingredientes").back().queryItems(),
+            (Items { { "sucursal_id", "1" }, { "q", "har" } }));
+        emit dialog->list()->itemActivated(dialog->list()->item(0));
+        QTRY_VERIFY(!dialog);
+        row = screen.lineRows().first();
+        QCOMPARE(row->itemButton()->text(), QStringLiteral("Harina kg"));
+        row->cantidadField()->setText(QStringLiteral("2"));
+        emit row->cantidadField()->textEdited(QStringLiteral("2"));
+        row->precioField()->setText(QStringLiteral("10"));
+        emit row->precioField()->textEdited(QStringLiteral("10"));
+        QCOMPARE(screen.totalField()->text(), QStringLiteral("20.00"));
+        QTest::mouseClick(screen.comprobanteButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen.comprobanteButton()->text(), QStringLiteral("factura.pdf"));
 
-    screen.form()->saveAction()->trigger();
-    screen.form()->saveAction()->trigger(); // disabled while the first is on its way
-    QVERIFY(bed.waitForSettled("POST", "/api/compras/store"));
-    QTRY_COMPARE(nav->moves, QStringList { "replace /compras" });
-    QCOMPARE(bed.requestsTo("POST", "/api/compras/store"), 1);
-    QCOMPARE(toastText(), QStringLiteral("Compra registrada"));
-    const FakeBackend::RecordedRequest sent = bed.lastTo("POST", "/api/compras/store");
-    std::vector<std::string> names;
-    for (const auto &part : sent.parts)
-        names.push_back(part.name);
-    QCOMPARE(names,
-        (std::vector<std::string> { "proveedor_id", "sucursal_id", "fecha", "total", "detalles", "comprobante" }));
-    QCOMPARE(partOf(sent, "proveedor_id"), std::string("2"));
-    QCOMPARE(partOf(sent, "sucursal_id"), std::string("1"));
-    QCOMPARE(partOf(sent, "total"), std::string("20.00"));
-    QCOMPARE(j(partOf(sent, "detalles")), j(R"([{"ingrediente_id": 7, "cantidad": 2.0, "precio": 10.0}])"));
-    QCOMPARE(partOf(sent, "comprobante"), std::string("factura.pdf"));
-}
+        screen.form()->saveAction()->trigger();
+        screen.form()->saveAction()->trigger(); // disabled while the first is on its way
+        QVERIFY(bed.waitForSettled("POST", "/api/compras/store"));
+        QTRY_COMPARE(nav->moves, QStringList { "replace /compras" });
+        QCOMPARE(bed.requestsTo("POST", "/api/compras/store"), 1);
+        QCOMPARE(toastText(), QStringLiteral("Compra registrada"));
+        const FakeBackend::RecordedRequest sent = bed.lastTo("POST", "/api/compras/store");
+        std::vector<std::string> names;
+        for (const auto &part : sent.parts)
+            names.push_back(part.name);
+        QCOMPARE(names,
+            (std::vector<std::string> { "proveedor_id", "sucursal_id", "fecha", "total", "detalles", "comprobante" }));
+        QCOMPARE(partOf(sent, "proveedor_id"), std::string("2"));
+        QCOMPARE(partOf(sent, "sucursal_id"), std::string("1"));
+        QCOMPARE(partOf(sent, "total"), std::string("20.00"));
+        QCOMPARE(j(partOf(sent, "detalles")), j(R"([{"ingrediente_id": 7, "cantidad": 2.0, "precio": 10.0}])"));
+        QCOMPARE(partOf(sent, "comprobante"), std::string("factura.pdf"));
+    }
 
     void showsTheRefusalsUnderTheirFields()
-{
-    Testbed bed;
-    QVERIFY(bed.signInHolding({ QStringLiteral("compras.crear") }));
-    scriptLookups(bed);
-    bed.reply("GET", "/api/compras/productos", 200, j(R"([{"id": 4, "nombre": "Agua purificada"}])"));
-    bed.reply("POST", "/api/compras/store", 422,
-        j(R"({"message": "Datos inválidos", "errors": {"fecha": ["La fecha no es válida."],
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("compras.crear") }));
+        scriptLookups(bed);
+        bed.reply("GET", "/api/compras/productos", 200, j(R"([{"id": 4, "nombre": "Agua purificada"}])"));
+        bed.reply("POST", "/api/compras/store", 422,
+            j(R"({"message": "Datos inválidos", "errors": {"fecha": ["La fecha no es válida."],
                 "detalles": ["El producto no existe."]}})"));
-    auto nav = std::make_shared<RecordingNavigation>();
-    CrearCompraScreen screen(std::make_shared<ComprasService>(bed.client), bed.client, Navigator(nav), bed.files);
-    QTRY_VERIFY(screen.lookupsLoaded());
-    for (QComboBox *box : { screen.proveedorBox(), screen.sucursalBox() }) {
-        box->setCurrentIndex(0);
-        emit box->activated(0);
+        auto nav = std::make_shared<RecordingNavigation>();
+        CrearCompraScreen screen(std::make_shared<ComprasService>(bed.client), bed.client, Navigator(nav), bed.files);
+        QTRY_VERIFY(screen.lookupsLoaded());
+        for (QComboBox *box : { screen.proveedorBox(), screen.sucursalBox() }) {
+            box->setCurrentIndex(0);
+            emit box->activated(0);
+        }
+        QPointer<ItemSearchDialog> dialog = screen.buscarItem(0);
+        dialog->searchField()->setText(QStringLiteral("agua"));
+        QTRY_COMPARE(dialog->list()->count(), 1);
+        emit dialog->list()->itemActivated(dialog->list()->item(0));
+        screen.form()->saveAction()->trigger();
+        QVERIFY(bed.waitForSettled("POST", "/api/compras/store"));
+        QTRY_COMPARE(screen.form()->errorOf(QStringLiteral("fecha")), QStringLiteral("La fecha no es válida."));
+        QCOMPARE(toastText(), QStringLiteral("Fecha: La fecha no es válida."));
+        QVERIFY(nav->moves.isEmpty());
+        // Everything typed stays, and the next press sends again.
+        QCOMPARE(screen.lineRows().first()->itemButton()->text(), QStringLiteral("Agua purificada"));
+        QVERIFY(screen.form()->saveAction()->isEnabled());
     }
-    QPointer<ItemSearchDialog> dialog = screen.buscarItem(0);
-    dialog->searchField()->setText(QStringLiteral("agua"));
-    QTRY_COMPARE(dialog->list()->count(), 1);
-    emit dialog->list()->itemActivated(dialog->list()->item(0));
-    screen.form()->saveAction()->trigger();
-    QVERIFY(bed.waitForSettled("POST", "/api/compras/store"));
-    QTRY_COMPARE(screen.form()->errorOf(QStringLiteral("fecha")), QStringLiteral("La fecha no es válida."));
-    QCOMPARE(toastText(), QStringLiteral("Fecha: La fecha no es válida."));
-    QVERIFY(nav->moves.isEmpty());
-    // Everything typed stays, and the next press sends again.
-    QCOMPARE(screen.lineRows().first()->itemButton()->text(), QStringLiteral("Agua purificada"));
-    QVERIFY(screen.form()->saveAction()->isEnabled());
-}
 
 private:
-std::unique_ptr<QWidget> m_host;
-}
-;
+    std::unique_ptr<QWidget> m_host;
+};
 
 class TestReciboCompra : public QObject {
     Q_OBJECT

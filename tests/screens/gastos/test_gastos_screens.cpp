@@ -5,13 +5,13 @@
 // the receipt read back from its PDF with its height following the
 // description.
 #include "documents/recibo_roll_pdf.h"
+#include "pdf_support/pdf_read.h"
 #include "screens/compras/recibo_screen.h"
 #include "screens/gastos/gasto_form_screen.h"
 #include "screens/gastos/gastos_screens.h"
 #include "screens/gastos/gastos_state.h"
 #include "services/clientes_service.h"
 #include "services/gastos_service.h"
-#include "support/pdf_read.h"
 #include "support/testbed.h"
 #include "ui/date_fields.h"
 #include "ui/frames/detail_card.h"
@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 
 using namespace gastos;
