@@ -10,6 +10,7 @@
 #include "services/gastos_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/filters_panel.h"
+#include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
@@ -186,7 +187,6 @@ ModuleDescription gastoDetalleModulo(const GastosServicios &services)
         { QStringLiteral("Cliente"), of(gastos::clienteText) },
         { QStringLiteral("Sucursal"), of(gastos::sucursalText) },
     };
-    m.detail.editCommand = true;
     m.detail.backButton = true;
     // The stored proof, when there is one.
     m.detail.below = [services](const Json &r) -> QWidget * {
@@ -206,7 +206,16 @@ ModuleDescription gastoDetalleModulo(const GastosServicios &services)
 
 VerGastoScreen::VerGastoScreen(
     GastosServicios services, const AuthService *session, qint64 id, Navigator nav, QWidget *parent)
-    : ModuleDetailScreen(gastoDetalleModulo(services), session, id, std::move(nav), parent)
+    : ModuleDetailScreen(gastoDetalleModulo(services), session, id, nav, parent)
 {
     setObjectName(QStringLiteral("VerGastoScreen"));
+    // The edit form is a screen of its own, opened once the expense was read.
+    if (!session || !session->hasPermission(QStringLiteral("gastos.editar")))
+        return;
+    m_editar = appBar()->addCommand(QStringLiteral("edit"), QStringLiteral("Editar"), QStringLiteral("editar"));
+    m_editar->setVisible(false);
+    connect(stack(), &LoadStateStack::stateChanged, this,
+        [this](LoadStateStack::State state) { m_editar->setVisible(state == LoadStateStack::State::Content); });
+    connect(m_editar, &QAction::triggered, this,
+        [nav, id] { nav.open(QStringLiteral("/gastos/editar/") + QString::number(id)); });
 }

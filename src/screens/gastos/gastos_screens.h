@@ -15,6 +15,7 @@ class ApiClient;
 class AuthService;
 class GastosService;
 class PagedListView;
+class QAction;
 class PrintPlatform;
 class QComboBox;
 class QPushButton;

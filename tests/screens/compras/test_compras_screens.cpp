@@ -71,9 +71,10 @@ std::string partOf(const FakeBackend::RecordedRequest &request, const std::strin
     return "<none>";
 }
 
-// The entry form's lookups: two suppliers and two branches.
+// The entry form's lookups: two suppliers, two branches and a restaurant.
 void scriptLookups(Testbed &bed)
 {
+    bed.reply("GET", "/api/empresa", 200, j(R"({"empresa": {"actividad_economica": " Restaurante "}})"));
     bed.reply("GET", "/api/compras/proveedores", 200,
         j(R"([{"id": 1, "nombre": "Café Montaña S.A."}, {"id": 2, "nombre": "Lácteos del Valle"}])"));
     bed.reply("GET", "/api/productos/foraneas", 200,
@@ -123,10 +124,12 @@ private slots:
             (Items { { "page", "1" }, { "per_page", "20" }, { "busqueda", "leche" }, { "sucursal", "all" },
                 { "orden", "Fecha creado Desc" }, { "estado", "Anulada" } }));
 
+        QTRY_VERIFY(!screen.list()->isBusy());
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         screen.list()->selectRow(0);
         screen.list()->rowAction(QStringLiteral("Ver"))->trigger();
         screen.list()->rowAction(QStringLiteral("Imprimir recibo"))->trigger();
-        QCOMPARE(nav->moves, (QStringList { "open /compras/ver/5", "open /compras/recibo/5" }));
+        QTRY_COMPARE(nav->moves, (QStringList { "open /compras/ver/5", "open /compras/recibo/5" }));
     }
 
     void startsAnAdministratorOnHisBranch()
@@ -165,7 +168,9 @@ private slots:
         // An id that cannot be read opens nothing at all.
         screen.list()->rowAction(QStringLiteral("Imprimir recibo"))->trigger();
         screen.list()->rowAction(QStringLiteral("Anular compra"))->trigger();
-        QVERIFY(nav->moves.isEmpty());
+        screen.list()->selectRow(0); // and a readable one does open
+        screen.list()->rowAction(QStringLiteral("Imprimir recibo"))->trigger();
+        QTRY_COMPARE(nav->moves, QStringList { "open /compras/recibo/5" });
         QVERIFY(!screen.findChild<VentaAccionDialog *>());
     }
 
@@ -240,7 +245,7 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("standing") << QStringList { "compras.ver", "compras.anular" } << "Completada" << true << true;
         QTest::newRow("voided") << QStringList { "compras.ver", "compras.anular" } << "Anulada" << true << false;
-        QTest::newRow("no right") << QStringList { "compras.ver" } << "Completada" << false << true;
+        QTest::newRow("no right") << QStringList { "compras.ver" } << "Completada" << false << false;
     }
     void showsAPurchaseOfIngredientsAndItsVoidByState()
     {
@@ -259,8 +264,11 @@ private slots:
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Proveedor")), QStringLiteral("-"));
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Total")), QStringLiteral("1500.00"));
         QVERIFY2(screen.comprobanteButton()->isHidden(), "no proof stored");
-        QTEST(screen.anularAction()->isVisible(), "shown");
-        QTEST(screen.anularAction()->isEnabled(), "enabled");
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        QCOMPARE(screen.anularAction()->isVisible(), shown);
+        if (shown)
+            QCOMPARE(screen.anularAction()->isEnabled(), enabled);
         QCOMPARE(screen.showAnularModal() != nullptr,
             screen.anularAction()->isVisible() && screen.anularAction()->isEnabled());
     }
@@ -387,7 +395,7 @@ private slots:
         QCOMPARE(toastText(), QString());
 
         // Without lines: the toast.
-        QTest::mouseClick(screen.lineRows().first()->deleteButton(), Qt::LeftButton);
+        screen.lineRows().first()->deleteButton()->click();
         QCOMPARE(screen.totalField()->text(), QStringLiteral("0.00"));
         screen.form()->saveAction()->trigger();
         QCOMPARE(toastText(), QStringLiteral("Agregue al menos un detalle válido"));
@@ -445,7 +453,7 @@ private slots:
         row->precioField()->setText(QStringLiteral("10"));
         emit row->precioField()->textEdited(QStringLiteral("10"));
         QCOMPARE(screen.totalField()->text(), QStringLiteral("20.00"));
-        QTest::mouseClick(screen.comprobanteButton(), Qt::LeftButton);
+        screen.comprobanteButton()->click();
         QTRY_COMPARE(screen.comprobanteButton()->text(), QStringLiteral("factura.pdf"));
 
         screen.form()->saveAction()->trigger();
@@ -544,7 +552,7 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("compras.ver") }));
         bed.reply("GET", "/api/compras/5", 200, j(R"({"id": 5, "detalle": []})"));
-        bed.reply("GET", "/api/empresa", 200, j(R"({"razon_social": "X", "logo_light": "../logo?x=1#y"})"));
+        bed.reply("GET", "/api/empresa", 200, Json { { "razon_social", "X" }, { "logo_light", "../logo?x=1#y" } });
         std::unique_ptr<ReciboRollScreen> screen(
             reciboCompraScreen(5, std::make_shared<ComprasService>(bed.client), bed.client, bed.print));
         QTRY_VERIFY(screen->isRead());

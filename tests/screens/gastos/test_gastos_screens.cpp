@@ -260,7 +260,9 @@ private slots:
         screen.list()->selectRow(1);
         QVERIFY(!screen.list()->rowAction(QStringLiteral("Comprobante"))->isEnabled());
         screen.list()->rowAction(QStringLiteral("Recibo"))->trigger(); // id 0: nothing
-        QCOMPARE(nav->moves, (QStringList { "open /gastos/recibo/3", "open /gastos/ver/3" }));
+        QTRY_COMPARE(nav->moves, (QStringList { "open /gastos/recibo/3", "open /gastos/ver/3" }));
+        QCoreApplication::processEvents();
+        QCOMPARE(nav->moves.size(), 2);
     }
 
 private:
@@ -308,7 +310,7 @@ private slots:
         screen.form()->saveAction()->trigger();
         QCOMPARE(toastText(), QStringLiteral("Seleccione el método de pago"));
         screen.metodoBox()->setEditText(QStringLiteral("Efectivo"));
-        QTest::mouseClick(screen.comprobanteButton(), Qt::LeftButton);
+        screen.comprobanteButton()->click();
         QTRY_COMPARE(screen.archivoLabel()->text(), QStringLiteral("RECIBO.PDF"));
         QPointer<QDialog> preview = screen.openSelectedPreview();
         QVERIFY(preview->findChild<QLabel *>(QStringLiteral("contenido"))->text()
@@ -454,7 +456,7 @@ private slots:
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Monto")), QStringLiteral("80.00"));
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Proveedor")), QStringLiteral("-"));
         QVERIFY(screen.below()->isHidden()); // no "Ver comprobante" without a proof
-        QTEST(screen.editAction() && screen.editAction()->isVisible(), "edit");
+        QTEST(screen.editarAction() && screen.editarAction()->isVisible(), "edit");
     }
 };
 
@@ -501,7 +503,7 @@ private slots:
     {
         // Past five lines of 32 characters the page grows rather than clip the text.
         QStringList words;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 200; ++i)
             words << QStringLiteral("palabra%1").arg(i);
         Json gasto = expense(7);
         gasto["descripcion"] = words.join(QLatin1Char(' ')).toStdString();
@@ -511,7 +513,7 @@ private slots:
         QCOMPARE(pdftest::pdfPageCount(pdf), 1);
         QVERIFY(pdftest::pdfPageSizePt(pdf, 0).height() > 590.0);
         const QString text = pdftest::pdfPlainText(pdf);
-        QVERIFY(text.contains(QStringLiteral("palabra59")));
+        QVERIFY(text.contains(QStringLiteral("palabra199")));
         QVERIFY(text.contains(QStringLiteral("Recibo generado por Velto OXA")));
         QVERIFY(text.contains(QStringLiteral("Cliente: -")));
     }
