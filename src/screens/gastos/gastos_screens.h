@@ -55,4 +55,9 @@ class VerGastoScreen : public ModuleDetailScreen {
 public:
     VerGastoScreen(
         GastosServicios services, const AuthService *session, qint64 id, Navigator nav, QWidget *parent = nullptr);
+    // "Editar": for a user who may edit expenses, once the expense was read.
+    QAction *editarAction() const { return m_editar; }
+
+private:
+    QAction *m_editar = nullptr;
 };
