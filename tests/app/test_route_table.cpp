@@ -104,8 +104,10 @@ const char *const expectedRoutes = R"(
 /gastos/nuevo                             gastos.crear
 /gastos/ver/:id                           gastos.ver
 /gastos/editar/:id                        gastos.editar
+/gastos/recibo/:id                        gastos.ver
 /compras                                  compras.ver
 /compras/nuevo                            compras.crear
+/compras/recibo/:id                       compras.ver
 /inventario/transferencias                transferencias.ver
 /inventario/transferencias/masiva         transferencias.crear
 /inventario/transferencias/:loteId/pdf    transferencias.ver

@@ -2,6 +2,7 @@
 // program can be tried without a real server.
 //   marva-demo-backend [--port N] [--port-file PATH]
 #include "demo_data_employees.h"
+#include "demo_data_purchases.h"
 #include "demo_data_sales.h"
 #include "demo_data_updates.h"
 #include "fake_backend.h"
@@ -331,6 +332,7 @@ int main(int argc, char **argv)
         addDemoEmployees(backend);
         addDemoSales(backend);
         addDemoReturns(backend);
+        addDemoPurchases(backend);
         addDemoMonth(backend);
         addDemoUpdateChannel(backend);
     } catch (const std::exception &e) {

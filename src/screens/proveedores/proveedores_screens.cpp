@@ -1,0 +1,197 @@
+#include "screens/proveedores/proveedores_screens.h"
+
+#include "data/json_cast.h"
+#include "models/proveedor.h"
+#include "services/proveedores_service.h"
+#include "services/unwrapped_record.h"
+#include "ui/frames/filters_panel.h"
+#include "ui/frames/paged_list_view.h"
+
+#include <QComboBox>
+
+namespace proveedores {
+
+const QStringList &categorias()
+{
+    static const QStringList list { QStringLiteral("Productos"), QStringLiteral("Servicios"),
+        QStringLiteral("Logística"), QStringLiteral("Operativo") };
+    return list;
+}
+
+Json pagina(const Json &body)
+{
+    Json rows = Json::array();
+    if (body.is_array()) {
+        for (const Json &item : body) {
+            if (!item.is_object())
+                continue;
+            Proveedor::fromMap(item); // raises for a field of the wrong type
+            rows.push_back(item);
+        }
+    }
+    const qint64 total = qint64(rows.size());
+    return Json { { "data", std::move(rows) },
+        { "meta", Json { { "current_page", 1 }, { "last_page", 1 }, { "total", total } } } };
+}
+
+} // namespace proveedores
+
+namespace {
+
+// The text of a key, trimmed; "-" when blank or missing.
+std::function<QString(const Json &)> trimmedOrDash(const char *key)
+{
+    return [key](const Json &r) {
+        const QString text = readString(valueAt(r, key)).trimmed();
+        return text.isEmpty() ? QStringLiteral("-") : text;
+    };
+}
+
+QCoro::Task<Json> leer(std::shared_ptr<ProveedoresService> service, qint64 id)
+{
+    const Json body = co_await service->obtenerProveedor(id);
+    co_return unwrappedRecordObject(body, "proveedor");
+}
+
+QCoro::Task<Json> crear(std::shared_ptr<ProveedoresService> service, DatosProveedor datos)
+{
+    co_return co_await service->agregarProveedor(formularioCrearProveedor(datos));
+}
+
+QCoro::Task<Json> editar(std::shared_ptr<ProveedoresService> service, qint64 id, DatosProveedor datos)
+{
+    co_return co_await service->editarProveedor(id, formularioEditarProveedor(datos));
+}
+
+DatosProveedor datosDe(const ModuleValues &v)
+{
+    DatosProveedor d;
+    d.nombre = v.raw(QStringLiteral("nombre"));
+    d.categoria = v.choice(QStringLiteral("categoria")).value_or(QStringLiteral("Productos"));
+    d.rtn = v.raw(QStringLiteral("rtn"));
+    d.telefono = v.raw(QStringLiteral("telefono"));
+    d.email = v.raw(QStringLiteral("email"));
+    d.direccion = v.raw(QStringLiteral("direccion"));
+    return d;
+}
+
+} // namespace
+
+ModuleDescription proveedoresModulo(std::shared_ptr<ProveedoresService> service)
+{
+    ModuleDescription m;
+    m.name = QStringLiteral("proveedores");
+    m.paths = { QStringLiteral("/proveedores"), QStringLiteral("/proveedores/nuevo"),
+        QStringLiteral("/proveedores/editar/"), QStringLiteral("/proveedores/ver/") };
+    m.permissions = ModulePermissions::of(QStringLiteral("proveedores"));
+    m.replaces = true;
+    m.list.search = PagedListView::SearchTrigger::Enter;
+    m.list.form = proveedores::pagina;
+    m.list.strictPaging = false;
+    m.list.refreshCommand = true;
+    m.list.widths = { 240, 140, 220, 130, 150 };
+    m.form.buttonsCentred = true;
+    m.form.busyWhileSaving = true;
+
+    ModuleTexts &t = m.texts;
+    t.listTitle = QStringLiteral("Proveedores");
+    t.searchHint = QStringLiteral("Buscar proveedores");
+    t.totalNoun = QStringLiteral("proveedores encontrados");
+    t.emptyText = QStringLiteral("Sin proveedores");
+    t.listFailure = QStringLiteral("Error cargando proveedores: ");
+    t.addText = QStringLiteral("Nuevo");
+    t.viewText = QStringLiteral("Ver proveedor");
+    t.editText = QStringLiteral("Editar proveedor");
+    t.createTitle = QStringLiteral("Nuevo Proveedor");
+    t.editTitle = QStringLiteral("Editar Proveedor");
+    t.leaveText = QStringLiteral("Volver");
+    t.created = QStringLiteral("Proveedor creado");
+    t.updated = QStringLiteral("Proveedor actualizado");
+    t.createFailure = QStringLiteral("Error al crear: ");
+    t.updateFailure = QStringLiteral("Error al actualizar: ");
+    t.savedMaybe = QStringLiteral("el proveedor pudo haberse guardado");
+    t.loadFailure = QStringLiteral("Error cargando proveedor: ");
+    t.detailTitle = QStringLiteral("Detalle de Proveedor");
+    t.notFound = QStringLiteral("No se encontró el proveedor");
+    t.detailFailure = QStringLiteral("Error cargando proveedor: ");
+
+    m.columns = {
+        { QStringLiteral("Nombre"), [](const Json &r) { return readString(valueAt(r, "nombre")); } },
+        { QStringLiteral("Categoría"), trimmedOrDash("categoria") },
+        { QStringLiteral("Email"), trimmedOrDash("email") },
+        { QStringLiteral("Teléfono"), trimmedOrDash("telefono") },
+        { QStringLiteral("RTN"), trimmedOrDash("rtn") },
+    };
+    // A card names only what the supplier has: no category line when it is blank.
+    m.list.cardTitle = 0;
+    m.list.cardLines = { { .column = 1, .label = QStringLiteral("Categoría: "), .value = [](const Json &r) {
+                              return readString(valueAt(r, "categoria")).trimmed();
+                          } } };
+
+    m.fields = {
+        { .key = QStringLiteral("nombre"),
+            .label = QStringLiteral("Nombre"),
+            .checks = { validators::required(QStringLiteral("Ingrese nombre")) } },
+        { .key = QStringLiteral("categoria"),
+            .label = QStringLiteral("Categoría"),
+            .kind = ModuleField::Kind::Choice,
+            .choices = proveedores::categorias(),
+            .startChoice = QStringLiteral("Productos"),
+            // A supplier without a category is one of "Productos"; one of
+            // another category keeps it unless the user picks one.
+            .read = [](const Json &r) -> QVariant {
+                const Json &value = valueAt(r, "categoria");
+                return value.is_null() ? QStringLiteral("Productos") : jsonToText(value);
+            } },
+        { .key = QStringLiteral("rtn"), .label = QStringLiteral("RTN") },
+        { .key = QStringLiteral("telefono"), .label = QStringLiteral("Teléfono") },
+        { .key = QStringLiteral("email"), .label = QStringLiteral("Email") },
+        { .key = QStringLiteral("direccion"),
+            .label = QStringLiteral("Dirección"),
+            .kind = ModuleField::Kind::Text,
+            .lines = 2 },
+    };
+
+    m.detail.heading = [](const Json &r) {
+        const QString nombre = readString(valueAt(r, "nombre"));
+        return nombre.isEmpty() ? QStringLiteral("-") : nombre;
+    };
+    const auto shown = [](const char *key) {
+        return [key](const Json &r) {
+            const QString text = readString(valueAt(r, key));
+            return text.isEmpty() ? QStringLiteral("-") : text;
+        };
+    };
+    m.detail.rows = {
+        { QStringLiteral("Categoría:"), shown("categoria") },
+        { QStringLiteral("RTN:"), shown("rtn") },
+        { QStringLiteral("Teléfono:"), shown("telefono") },
+        { QStringLiteral("Email:"), shown("email") },
+        { QStringLiteral("Dirección:"), shown("direccion") },
+    };
+    m.detail.editCommand = true;
+
+    m.calls.list = [service](ListRequest r) {
+        return service->obtenerProveedores(r.search, r.filter(QStringLiteral("categoria")));
+    };
+    m.calls.read = [service](qint64 id) { return leer(service, id); };
+    m.calls.create = [service](ModuleValues v) { return crear(service, datosDe(v)); };
+    m.calls.update = [service](qint64 id, ModuleValues v) { return editar(service, id, datosDe(v)); };
+    return m;
+}
+
+ProveedoresScreen::ProveedoresScreen(std::shared_ptr<ProveedoresService> service, const AuthService *session,
+    Navigator navigator, const QVariant &extra, QWidget *parent)
+    : ModuleListScreen(proveedoresModulo(std::move(service)), session, std::move(navigator), extra, parent)
+{
+    m_categoria = new QComboBox;
+    m_categoria->setObjectName(QStringLiteral("categoria"));
+    m_categoria->addItem(QStringLiteral("Todas"), QStringLiteral("all"));
+    for (const QString &categoria : proveedores::categorias())
+        m_categoria->addItem(categoria, categoria);
+    list()->filtersPanel()->addFilter(m_categoria, 220);
+    connect(m_categoria, &QComboBox::activated, this, [this] {
+        const QVariant value = m_categoria->currentData();
+        list()->setFilter(QStringLiteral("categoria"), value.isValid() ? value.toString() : QStringLiteral("all"));
+    });
+}
