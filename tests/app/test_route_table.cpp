@@ -779,17 +779,17 @@ void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
 {
     RouteProgram program;
-    program.signIn({ "proveedores.editar" });
+    program.signIn({ "compras.ver" });
 
-    runTask(program.router->go("/proveedores/editar/8"));
-    QCOMPARE(program.router->currentLocation(), QStringLiteral("/proveedores/editar/8"));
+    runTask(program.router->go("/compras/editar/8"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/compras/editar/8"));
     QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
-    QCOMPARE(program.framed, QStringList { "/proveedores/editar/:id" });
+    QCOMPARE(program.framed, QStringList { "/compras/editar/:id" });
     // The guard applies to a stand-in as it will to the real screen.
-    runTask(program.router->go("/proveedores/nuevo"));
+    runTask(program.router->go("/compras/nuevo"));
     QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));
     // A non-numeric id does not build even the stand-in.
-    runTask(program.router->go("/proveedores/editar/ocho"));
+    runTask(program.router->go("/compras/editar/ocho"));
     QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.
