@@ -72,8 +72,8 @@ void productos(RouteTable &t, const RouteServices &services)
     t.add("/productos/editar/:id", perm("productos.editar"))
         .page([](const RouteState &state, PageContext &context) -> QWidget * {
             return new EditarProductoScreen(std::make_shared<ProductosService>(context.client()),
-                std::make_shared<EmpresaService>(context.client()), std::make_shared<FileDialogPicker>(), idOf(state),
-                context.navigator());
+                std::make_shared<EmpresaService>(context.client()), std::make_shared<FileDialogPicker>(),
+                module_routes::idOf(state), context.navigator());
         });
 }
 
