@@ -127,6 +127,8 @@ private slots:
         QTRY_VERIFY(!screen.list()->isBusy());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         screen.list()->selectRow(0);
+        // The row's commands follow the selection once the page in view is the last one asked for.
+        QTRY_VERIFY(screen.list()->rowAction(QStringLiteral("Ver"))->isEnabled());
         screen.list()->rowAction(QStringLiteral("Ver"))->trigger();
         screen.list()->rowAction(QStringLiteral("Imprimir recibo"))->trigger();
         QTRY_COMPARE(nav->moves, (QStringList { "open /compras/ver/5", "open /compras/recibo/5" }));
