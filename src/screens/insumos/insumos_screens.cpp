@@ -150,7 +150,7 @@ ModuleDescription insumosModulo(std::shared_ptr<InsumosServicios> services)
         { .column = 3, .label = QString(), .value = insumos::pillTexto },
     };
     m.list.cardHidden = { 4 }; // the date goes under the name
-    m.list.widths = { 220, 140, 110, 170, 110 };
+    m.list.widths = { 180, 120, 90, 165, 95 };
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("Gestión de Insumos");
