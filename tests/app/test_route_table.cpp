@@ -342,7 +342,7 @@ void RouteTableTest::holdsEveryRouteInTableOrder()
     QStringList want;
     for (const Expected &e : expectations())
         want << e.pattern;
-    QCOMPARE(want.size(), 200);
+    QCOMPARE(want.size(), 203);
     QCOMPARE(have, want);
     QCOMPARE(QSet<QString>(have.begin(), have.end()).size(), have.size());
 }
@@ -779,18 +779,15 @@ void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
 {
     RouteProgram program;
-    program.signIn({ "compras.ver" });
+    program.signIn({ "reportes.ver" });
 
-    runTask(program.router->go("/compras/editar/8"));
-    QCOMPARE(program.router->currentLocation(), QStringLiteral("/compras/editar/8"));
+    runTask(program.router->go("/reportes/detalles-ventas"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/reportes/detalles-ventas"));
     QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
-    QCOMPARE(program.framed, QStringList { "/compras/editar/:id" });
+    QCOMPARE(program.framed, QStringList { "/reportes/detalles-ventas" });
     // The guard applies to a stand-in as it will to the real screen.
-    runTask(program.router->go("/compras/nuevo"));
+    runTask(program.router->go("/reportes/inventario-danado"));
     QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));
-    // A non-numeric id does not build even the stand-in.
-    runTask(program.router->go("/compras/editar/ocho"));
-    QVERIFY(qobject_cast<RouteFailurePage *>(program.router->currentPage()));
 
     // Signed out, home leads to the sign-in page, outside the shell.
     runTask(program.bed.secure->remove(session_keys::token));

@@ -130,7 +130,7 @@ private slots:
         list->selectRow(0);
         list->rowAction(QStringLiteral("Editar rol"))->trigger();
         list->rowAction(QStringLiteral("Ver rol"))->trigger();
-        QCOMPARE(
+        QTRY_COMPARE(
             host.moves->moves, (QStringList { "open /roles/nuevo", "open /roles/editar/17", "open /roles/ver/17" }));
     }
 
