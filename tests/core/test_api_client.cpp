@@ -9,6 +9,7 @@
 #include "data/app_error.h"
 #include "support/fake_backend.h"
 #include "support/json_text.h"
+#include "support/tests_dir.h"
 
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
@@ -625,7 +626,7 @@ private slots:
 
     void trustedRootIsRequiredForPrivateChain()
     {
-        const QString certs = QStringLiteral(MARVA_TESTS_DIR "/core/certs");
+        const QString certs = testsupport::testsDir() + QStringLiteral("/core/certs");
         QVERIFY(QFileInfo::exists(certs + "/server.pem"));
         httplib::SSLServer server(
             (certs + "/server.pem").toUtf8().constData(), (certs + "/server.key").toUtf8().constData());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "support/json_text.h"
+#include "support/tests_dir.h"
 #include "support/testbed.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ namespace pos_replies {
 inline const Json &recorded()
 {
     static const Json all = [] {
-        QFile file(QStringLiteral(MARVA_TESTS_DIR "/screens/ventas/pos/pos_replies.json"));
+        QFile file(testsupport::testsDir() + QStringLiteral("/screens/ventas/pos/pos_replies.json"));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("pos_replies.json is missing");
         return j(file.readAll().toStdString());
