@@ -28,6 +28,8 @@ void installDomainRoutes(FakeRouteTable &routes)
     installPersonnelRoutes(routes);
     installRelationsRoutes(routes);
     installQuoteRoutes(routes);
+    // Before the reports: its endpoints answer in place of their first drafts there.
+    installBusinessIntelligenceRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
     installBranchRoutes(routes);
