@@ -257,7 +257,7 @@ MetaFormDialog::MetaFormDialog(negocio::MetaForm form, const negocio::MetaPrepar
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
     connect(&m_empleadosLoader, &LatestLoader::busyChanged, this, [this] { refresh(); });
 
-    resize(580, 620);
+    resize(580, 540);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "screens/negocio/negocio_inteligente_state.h"
 
 #include "core/auth_service.h"
+#include "data/json_cast.h"
 #include "screens/negocio/negocio_lectura.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "screens/saldo_favor/clientes_saldo_favor_screen.h"
 
+#include "data/json_cast.h"
 #include "screens/saldo_favor/clientes_saldo_favor_state.h"
 #include "services/reportes_service.h"
 #include "ui/busy_indicator.h"
