@@ -2,6 +2,10 @@
 
 #include "support/fake_backend.h"
 
+// Business goals, the growth assistant and the balance-in-favour report
+// (routes_bi.cpp).
+void installBusinessIntelligenceRoutes(FakeRouteTable &routes);
+
 const FakeRouteTable &domainRoutes()
 {
     // A function-local static is built once, even when several threads ask.

@@ -61,8 +61,6 @@ void installPersonnelRoutes(FakeRouteTable &routes);
 void installRelationsRoutes(FakeRouteTable &routes);
 void installQuoteRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
-// Business goals, the growth assistant and the balance-in-favour report.
-void installBusinessIntelligenceRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
 void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);

@@ -8,6 +8,8 @@
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+void installBusinessIntelligenceRoutes(FakeRouteTable &routes);
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>

@@ -2,6 +2,7 @@
 
 #include "data/json_cast.h"
 #include "screens/saldo_favor/clientes_saldo_favor_state.h"
+#include "screens/saldo_favor/saldo_card_delegate.h"
 #include "services/reportes_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
@@ -189,13 +190,12 @@ ClientesSaldoFavorScreen::ClientesSaldoFavorScreen(std::shared_ptr<ReportesServi
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(6); // 12 between two cards
-    m_cards = new CardDelegate(m_list);
+    m_cards = new SaldoCardDelegate([](const Json &r) { return fmtMoney(valueAt(r, "saldo")); }, m_list);
     m_cards->setTitle([](const Json &r) { return cell(r, "nombre", QString()); });
     QList<CardDelegate::CardLine> lines;
     for (int i = 0; i < 5; ++i)
         lines.append({ QString(), [i](const Json &r) { return cardLines(r).value(i); } });
     m_cards->setOwnLines(lines);
-    m_cards->setTrailing({ [](const Json &r) { return fmtMoney(valueAt(r, "saldo")); }, style_roles::Tone::Success });
     m_list->setItemDelegate(m_cards);
 
     m_content->addWidget(m_spinner);

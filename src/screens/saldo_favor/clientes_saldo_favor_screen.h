@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class CardDelegate;
 class JsonTableModel;
 class QBoxLayout;
 class QLabel;
@@ -21,6 +20,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class ReportesService;
+class SaldoCardDelegate;
 class WidthSwitch;
 
 class ClientesSaldoFavorScreen : public QWidget {
@@ -43,7 +43,7 @@ public:
     QTableView *table() const { return m_table; }
     QListView *list() const { return m_list; }
     JsonTableModel *model() const { return m_model; }
-    CardDelegate *cards() const { return m_cards; }
+    SaldoCardDelegate *cards() const { return m_cards; }
     QLabel *emptyLabel() const { return m_empty; }
     QStackedWidget *content() const { return m_content; }
     // Whether the filter card stands in one row.
@@ -77,5 +77,5 @@ private:
     QTableView *m_table = nullptr;
     QListView *m_list = nullptr;
     JsonTableModel *m_model = nullptr;
-    CardDelegate *m_cards = nullptr;
+    SaldoCardDelegate *m_cards = nullptr;
 };

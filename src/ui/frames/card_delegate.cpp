@@ -219,12 +219,6 @@ const QPixmap &CardDelegate::glyphPixmap(const QString &icon, const QColor &colo
     return *it;
 }
 
-QString CardDelegate::trailingOf(const QModelIndex &index) const
-{
-    const Json *record = m_trailing.text ? recordOf(index) : nullptr;
-    return record ? m_trailing.text(*record) : QString();
-}
-
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetrics plain(option.font);
@@ -277,21 +271,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->drawPixmap(square.center() - QPoint(icon.width() / 2, icon.height() / 2) + QPoint(1, 1), icon);
         left += tileSize + cardPadding;
     }
-    int lineWidth = card.right() - cardPadding - left + 1;
-    int titleCut = actionsWidth;
-    if (const QString trailing = trailingOf(index); !trailing.isEmpty()) {
-        const QFontMetrics figure(boldFont);
-        const int width = std::min(figure.horizontalAdvance(trailing), lineWidth / 2);
-        const QRect place(card.right() - cardPadding - actionsWidth - width + 1, card.top(), width, card.height());
-        painter->setFont(boldFont);
-        painter->setPen(tinted ? textColor : style_roles::color(m_trailing.tone, pal));
-        painter->drawText(place, Qt::AlignRight | Qt::AlignVCenter, figure.elidedText(trailing, Qt::ElideLeft, width));
-        painter->setFont(option.font);
-        // The lines keep clear of the figure, which stands left of the actions.
-        lineWidth -= width + cardPadding + actionsWidth;
-        titleCut = 0;
-    }
-    QRect titleRect(left, card.top() + cardPadding, lineWidth - titleCut, titleHeight);
+    const int lineWidth = card.right() - cardPadding - left + 1;
+    QRect titleRect(left, card.top() + cardPadding, lineWidth - actionsWidth, titleHeight);
     painter->setPen(textColor);
     painter->setFont(boldFont);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -65,16 +65,6 @@ public:
         std::optional<style_roles::Tone> iconTone = std::nullopt;
     };
     void setTile(std::function<Tile(const Json &record)> tile) { m_tile = std::move(tile); }
-    // A figure at the card's end, vertically centred, bold in the tone's
-    // colour (the amount the card is about); the title and the lines give it
-    // room. Left out where the text is empty.
-    struct Trailing {
-        std::function<QString(const Json &record)> text;
-        style_roles::Tone tone = style_roles::Tone::Success;
-    };
-    void setTrailing(Trailing trailing) { m_trailing = std::move(trailing); }
-    // The trailing figure of a row's card, empty without one.
-    QString trailingOf(const QModelIndex &index) const;
     // The tile of a row's card, none without a tile.
     std::optional<Tile> tileOf(const QModelIndex &index) const;
     // The title and the muted line of a row's card.
@@ -124,7 +114,6 @@ private:
     std::function<QString(const Json &)> m_title;
     std::function<QString(const Json &)> m_subtitle;
     std::function<Tile(const Json &)> m_tile;
-    Trailing m_trailing;
     mutable QHash<QString, QPixmap> m_glyphPixmaps;
     bool m_menu = false;
     QList<RowAction> m_actions;

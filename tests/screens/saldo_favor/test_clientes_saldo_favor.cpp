@@ -1,8 +1,8 @@
 #include "screens/saldo_favor/clientes_saldo_favor_screen.h"
 #include "screens/saldo_favor/clientes_saldo_favor_state.h"
+#include "screens/saldo_favor/saldo_card_delegate.h"
 #include "services/reportes_service.h"
 #include "support/testbed.h"
-#include "ui/frames/card_delegate.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/toast_service.h"
 
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(!screen->filterInOneRow());
         const QModelIndex second = screen->model()->index(1, 0);
         QCOMPARE(screen->cards()->titleOf(second), QStringLiteral("Distribuidora El Sol"));
-        QCOMPARE(screen->cards()->trailingOf(second), QStringLiteral("L. 1200.00"));
+        QCOMPARE(screen->cards()->figureOf(second), QStringLiteral("L. 1200.00"));
         QCOMPARE(cardLines(screen->model()->record(1)),
             (QStringList { "DNI: -", "Teléfono: -", "Email: -", "Tipo: Empresa", "Crédito: L. 3000.00" }));
     }
