@@ -192,7 +192,8 @@ QDate pickerInitial(const QString &text, const QDate &today)
 std::optional<QString> branchOfEmployee(const Json &empleado)
 {
     const Json record = asMap(empleado);
-    const Json &nested = valueAt(asMap(valueAt(record, "sucursal")), "id");
+    const Json sucursal = asMap(valueAt(record, "sucursal"));
+    const Json &nested = valueAt(sucursal, "id");
     if (!nested.is_null())
         return readString(nested);
     const Json &plain = valueAt(record, "sucursal_id");

@@ -9,7 +9,9 @@
 #include "runner/test_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -143,15 +145,31 @@ private slots:
         auto screen = open(1000);
         QTRY_VERIFY(!screen->loading());
         QVERIFY(screen->filterInOneRow());
-        // Exactly the thresholds: one row for the filter, the table for the content.
-        screen->findChild<QWidget *>(QStringLiteral("filterCard"))->layout()->itemAt(0)->widget()->resize(720, 80);
+        QWidget *inner = screen->findChild<QWidget *>(QStringLiteral("filterCard"))->layout()->itemAt(0)->widget();
+        // The screen's width that gives an area exactly `width` wide.
+        const auto widthFor = [&](QWidget *area, int width) {
+            screen->resize(1000, 600);
+            screen->layout()->activate();
+            QApplication::processEvents();
+            return 1000 - area->width() + width;
+        };
+        const auto at = [&](int screenWidth) {
+            screen->resize(screenWidth, 600);
+            screen->layout()->activate();
+            QApplication::processEvents();
+        };
+        const int filter720 = widthFor(inner, 720);
+        at(filter720);
+        QCOMPARE(inner->width(), 720);
         QVERIFY(screen->filterInOneRow());
-        screen->content()->resize(900, 300);
-        QCOMPARE(screen->content()->currentWidget(), screen->table()->parentWidget());
-        screen->content()->resize(899, 300);
-        QCOMPARE(screen->content()->currentWidget(), screen->list());
-        screen->findChild<QWidget *>(QStringLiteral("filterCard"))->layout()->itemAt(0)->widget()->resize(719, 80);
+        at(filter720 - 1);
         QVERIFY(!screen->filterInOneRow());
+        const int content900 = widthFor(screen->content(), 900);
+        at(content900);
+        QCOMPARE(screen->content()->width(), 900);
+        QCOMPARE(screen->content()->currentWidget(), screen->table()->parentWidget());
+        at(content900 - 1);
+        QCOMPARE(screen->content()->currentWidget(), screen->list());
     }
 
     void sendsTheSearchTrimmedAndOnlyWhenGiven_data()
