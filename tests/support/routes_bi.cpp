@@ -216,7 +216,8 @@ Json biWriteReport(Store &store)
         ++ventas;
         const std::string id = text(field(venta, "cliente_id"));
         const std::string name = text(field(field(venta, "cliente"), "nombre"));
-        if (id.empty() || name.empty())
+        // The walk-in customer is nobody to call back.
+        if (id.empty() || name.empty() || name == "Consumidor Final")
             continue;
         Buyer &b = buyers[id];
         b.name = name;

@@ -187,6 +187,7 @@ ClientesSaldoFavorScreen::ClientesSaldoFavorScreen(std::shared_ptr<ReportesServi
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(6); // 12 between two cards
