@@ -95,6 +95,7 @@ const QHash<QString, char16_t> &codePoints()
         { QStringLiteral("picture_as_pdf"), 0xe415 },
         { QStringLiteral("point_of_sale"), 0xf17e },
         { QStringLiteral("print"), 0xe8ad },
+        { QStringLiteral("priority_high"), 0xe645 },
         { QStringLiteral("public"), 0xe80b },
         { QStringLiteral("public_off"), 0xf1ca },
         { QStringLiteral("receipt"), 0xe8b0 },

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -136,6 +137,29 @@ static void addDemoProducts(FakeBackend &backend)
             { "sucursal", { { "id", sid }, { "nombre", branchName(sid) } } } } });
     }
     backend.seedResource("productos", productos);
+}
+
+// Three business goals: this month's sales (worked out by the backend from
+// the stored sales), new customers with a current value given, and March's
+// sales, met.
+static void addDemoGoals(FakeBackend &backend)
+{
+    const std::time_t now = std::time(nullptr) - 6 * 3600;
+    std::tm day {};
+    gmtime_r(&now, &day);
+    char first[16], last[16];
+    std::snprintf(first, sizeof first, "%04d-%02d-01", day.tm_year + 1900, day.tm_mon + 1);
+    std::snprintf(last, sizeof last, "%04d-%02d-28", day.tm_year + 1900, day.tm_mon + 1);
+    backend.seedResource("negocio-inteligente/metas",
+        Json::array({ Json { { "id", 1 }, { "nombre", "Ventas del mes" }, { "tipo", "ventas" },
+                          { "valor_objetivo", 50000.0 }, { "valor_actual", nullptr }, { "asignado_a", 1 },
+                          { "fecha_inicio", first }, { "fecha_fin", last }, { "estado", "Activa" } },
+            Json { { "id", 2 }, { "nombre", "Clientes nuevos" }, { "tipo", "clientes" }, { "valor_objetivo", 20.0 },
+                { "valor_actual", 12.0 }, { "asignado_a", nullptr }, { "fecha_inicio", first }, { "fecha_fin", last },
+                { "estado", "Activa" } },
+            Json { { "id", 3 }, { "nombre", "Ventas de marzo" }, { "tipo", "ventas" }, { "valor_objetivo", 1500.0 },
+                { "valor_actual", nullptr }, { "asignado_a", nullptr }, { "fecha_inicio", "2024-03-01" },
+                { "fecha_fin", "2024-03-31" }, { "estado", "Cumplida" } } }));
 }
 
 // Two returns of the demo's invoiced sales, one of them annulled; the
@@ -335,6 +359,7 @@ int main(int argc, char **argv)
         addDemoPurchases(backend);
         addDemoMonth(backend);
         addDemoUpdateChannel(backend);
+        addDemoGoals(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;

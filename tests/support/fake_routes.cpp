@@ -2,6 +2,10 @@
 
 #include "support/fake_backend.h"
 
+// Business goals, the growth assistant and the balance-in-favour report
+// (routes_bi.cpp).
+void installBusinessIntelligenceRoutes(FakeRouteTable &routes);
+
 const FakeRouteTable &domainRoutes()
 {
     // A function-local static is built once, even when several threads ask.
@@ -28,6 +32,8 @@ void installDomainRoutes(FakeRouteTable &routes)
     installPersonnelRoutes(routes);
     installRelationsRoutes(routes);
     installQuoteRoutes(routes);
+    // Before the reports: its endpoints answer in place of their first drafts there.
+    installBusinessIntelligenceRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
     installBranchRoutes(routes);

@@ -1,5 +1,12 @@
 #include "app/routes/modules.h"
 
+#include "screens/negocio/metas_negocio_screen.h"
+#include "screens/negocio/negocio_inteligente_screen.h"
+#include "screens/saldo_favor/clientes_saldo_favor_screen.h"
+#include "services/empleados_service.h"
+#include "services/negocio_inteligente_service.h"
+#include "services/reportes_service.h"
+
 namespace route_modules {
 
 void reportes(RouteTable &t, const RouteServices &)
@@ -8,11 +15,23 @@ void reportes(RouteTable &t, const RouteServices &)
     t.add("/reportes/ventas-facturas", perm("reportes.ver"));
     t.add("/reportes/compras-gastos", perm("reportes.ver"));
     t.add("/reportes/ganancias", RouteGuard::allOf({ "ventas.ver", "gastos.ver", "compras.ver" }));
-    t.add("/reportes/clientes-saldo-favor", perm("reportes.ver"));
+    t.add("/reportes/clientes-saldo-favor", perm("reportes.ver"))
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new ClientesSaldoFavorScreen(std::make_shared<ReportesService>(context.client()));
+        });
     t.add("/reportes/balance-ingredientes-productos", perm("reportes.ver"));
     t.add("/reportes/inventario-danado", perm("damaged_stock.ver"));
-    t.add("/negocio-inteligente/metas", any({ "negocio_inteligente.metas.ver", "negocio_inteligente.ver" }));
-    t.add("/negocio-inteligente/asistente", any({ "negocio_inteligente.ver", "negocio_inteligente.reporte.generar" }));
+    t.add("/negocio-inteligente/metas", any({ "negocio_inteligente.metas.ver", "negocio_inteligente.ver" }))
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            const auto client = context.client();
+            return new MetasNegocioScreen(std::make_shared<NegocioInteligenteService>(client),
+                std::make_shared<EmpleadosService>(client), context.session);
+        });
+    t.add("/negocio-inteligente/asistente", any({ "negocio_inteligente.ver", "negocio_inteligente.reporte.generar" }))
+        .page([](const RouteState &, PageContext &context) -> QWidget * {
+            return new NegocioInteligenteScreen(
+                std::make_shared<NegocioInteligenteService>(context.client()), context.session, context.navigator());
+        });
 }
 
 } // namespace route_modules
