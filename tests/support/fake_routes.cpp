@@ -34,6 +34,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
     installComboRoutes(routes);
+    installMasterRoutes(routes);
 }
 
 const FakeRouteTable &publicRoutes()
@@ -41,6 +42,7 @@ const FakeRouteTable &publicRoutes()
     static const FakeRouteTable table = [] {
         FakeRouteTable routes;
         installOnboardingRoutes(routes);
+        installNtfyStandInRoutes(routes);
         return routes;
     }();
     return table;
