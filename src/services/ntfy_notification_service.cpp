@@ -381,8 +381,24 @@ QCoro::Task<NtfyNotificationService::PollReply> NtfyNotificationService::pollOnc
     request.sendTimeout = wait;
     request.receiveTimeout = wait;
     request.overallTimeout = wait;
-    const ApiResponse response = co_await client->send(std::move(request));
-    co_return PollReply { response.raw, response.header("Content-Type").value_or(QByteArray()), response.status };
+    std::optional<HttpResponseData> unread;
+    try {
+        const ApiResponse response = co_await client->send(std::move(request));
+        co_return PollReply { response.raw, response.header("Content-Type").value_or(QByteArray()), response.status };
+    } catch (const HttpError &error) {
+        // Several events are several JSON texts, which the client cannot read
+        // as one: an answer it refused only for that is read line by line here.
+        const auto &answer = error.response();
+        if (!answer || answer->status < 200 || answer->status >= 300)
+            throw;
+        unread = answer;
+    }
+    QByteArray contentType;
+    for (const auto &[name, value] : unread->headers) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            contentType = value;
+    }
+    co_return PollReply { unread->raw, contentType, unread->status };
 }
 
 void NtfyNotificationService::startPoll(quint64 generation)
@@ -401,17 +417,21 @@ void NtfyNotificationService::takePollReply(quint64 generation, Outcome<PollRepl
     if (!loopMayGoOn(generation))
         return;
     QString failure;
+    bool failed = true;
     bool inboxChanged = false;
     try {
         const PollReply &answer = reply.get();
         if (answer.status >= 400)
             throw PlainError(QStringLiteral("ntfy respondió HTTP %1.").arg(answer.status));
         inboxChanged = consumePollResponse(ntfyDecode(answer.raw, answer.contentType));
+        failed = false;
     } catch (const HttpError &error) {
         if (ntfyIsTimeout(error)) {
             // Nothing came within the wait: ask again at once.
-            m_status = NtfyConnectionStatus::Connecting;
-            emit changed();
+            if (m_status != NtfyConnectionStatus::Connecting) {
+                m_status = NtfyConnectionStatus::Connecting;
+                emit changed();
+            }
             startPoll(generation);
             return;
         }
@@ -422,16 +442,20 @@ void NtfyNotificationService::takePollReply(quint64 generation, Outcome<PollRepl
     // Lines applied before a failure may have ended the loop (a sign-out from a listener).
     if (!loopMayGoOn(generation))
         return;
-    if (!failure.isNull()) {
+    if (failed) {
         m_status = NtfyConnectionStatus::Error;
         m_lastError = QStringLiteral("Canal desconectado: ") + failure;
         emit changed();
         pauseThenPoll(generation, std::chrono::seconds(4), true);
         return;
     }
-    m_status = NtfyConnectionStatus::Connected;
-    m_lastError.reset();
-    emit changed();
+    // An idle channel answers every few seconds: listeners hear of it only
+    // when something they show has changed.
+    if (m_status != NtfyConnectionStatus::Connected || m_lastError) {
+        m_status = NtfyConnectionStatus::Connected;
+        m_lastError.reset();
+        emit changed();
+    }
     if (inboxChanged)
         startPoll(generation);
     else

@@ -16,8 +16,10 @@ const std::string configPath = "/api/notifications/ntfy/config";
 
 FakeBackend::ScriptedReply configReply(const std::string &brand, std::chrono::milliseconds delay = 0ms)
 {
+    // Switched off: these tests are about the configuration, not the polling.
     FakeBackend::ScriptedReply r = jsonReply(200,
-        Json { { "enabled", true }, { "server_url", "https://n.test" }, { "topics", { "a" } }, { "brand_name", brand } }
+        Json {
+            { "enabled", false }, { "server_url", "https://n.test" }, { "topics", { "a" } }, { "brand_name", brand } }
             .dump());
     r.delay = delay;
     return r;
@@ -98,7 +100,7 @@ private:
     NtfyInboxSeams m_seams;
 };
 
-std::string event(const std::string &id, const std::string &message, const std::string &extra = "")
+std::string ntfyEvent(const std::string &id, const std::string &message, const std::string &extra = "")
 {
     return R"({"event": "message", "id": ")" + id + R"(", "topic": "a", "time": 1700000100, "message": ")" + message
         + "\"" + extra + "}";
@@ -414,7 +416,7 @@ void TestNtfyInbox::boundsThePollWait()
     QFETCH(QString, timeout);
     QFETCH(int, seconds);
     const auto c = NtfyNotificationConfig::fromJson(j(QStringLiteral(R"({"poll_timeout_seconds": %1})").arg(timeout)));
-    QCOMPARE(NtfyNotificationService::pollWaitFor(c), std::chrono::milliseconds(std::chrono::seconds(seconds)));
+    QCOMPARE(qint64(NtfyNotificationService::pollWaitFor(c).count()), qint64(seconds) * 1000);
 }
 
 void TestNtfyInbox::pollsAtThePaceOfItsAnswers_data()
@@ -433,7 +435,7 @@ void TestNtfyInbox::pollsAtThePaceOfItsAnswers()
     // Every later poll is held back, so that what follows the first answer shows.
     bed.reply("", 200, 30000ms, false);
     if (answer == "changed")
-        bed.reply(event("m1", "Hola") + "\n");
+        bed.reply(ntfyEvent("m1", "Hola") + "\n");
     else if (answer == "unchanged")
         bed.reply("");
     else if (answer == "time-out")
@@ -459,7 +461,7 @@ void TestNtfyInbox::pollsAtThePaceOfItsAnswers()
         QCOMPARE(inbox.unreadCount(), 1);
     } else if (answer == "unchanged") {
         QTRY_VERIFY(bed.timer->isActive());
-        QCOMPARE(bed.timer->interval(), std::chrono::milliseconds(2000));
+        QVERIFY(bed.timer->interval() == 2000ms);
         QCOMPARE(inbox.status(), NtfyConnectionStatus::Connected);
         QCOMPARE(bed.polls().size(), size_t(1));
         bed.timer->fire();
@@ -474,7 +476,7 @@ void TestNtfyInbox::pollsAtThePaceOfItsAnswers()
         QVERIFY(!inbox.lastError());
     } else {
         QTRY_VERIFY(bed.timer->isActive());
-        QCOMPARE(bed.timer->interval(), std::chrono::milliseconds(4000));
+        QVERIFY(bed.timer->interval() == 4000ms);
         QCOMPARE(inbox.status(), NtfyConnectionStatus::Error);
         QCOMPARE(inbox.lastError().value_or(QString()), QStringLiteral("Canal desconectado: ntfy respondió HTTP 503."));
         // After the pause it reconnects and recovers on the next answer.
@@ -493,15 +495,16 @@ void TestNtfyInbox::appliesEachLineOfAReply()
 {
     PollBed bed(std::nullopt, false);
     bed.reply("", 200, 30000ms, false);
-    bed.reply(event("m1", "Primero") + "\r\n" + event("m2", "Segundo", R"(, "sequence_id": "s2")") + "\n\n"
-        + event("m1", "Repetido") + "\n" + event("", "Sin id") + "\n" + event("m3", "   ") + "\n" + R"([1, 2])" + "\n"
-        + R"({"event": "keepalive", "id": "k"})" + "\n" + R"({"event": "message_delete", "sequence_id": "s2"})" + "\n"
-        + R"({"event": "message_clear", "id": "x"})" + "\n" + "esto no es json\n" + event("m4", "Después del error")
-        + "\n");
+    bed.reply(ntfyEvent("m1", "Primero") + "\r\n" + ntfyEvent("m2", "Segundo", R"(, "sequence_id": "s2")") + "\n\n"
+        + ntfyEvent("m1", "Repetido") + "\n" + ntfyEvent("", "Sin id") + "\n" + ntfyEvent("m3", "   ") + "\n"
+        + R"([1, 2])" + "\n" + R"({"event": "keepalive", "id": "k"})" + "\n"
+        + R"({"event": "message_delete", "sequence_id": "s2"})" + "\n" + R"({"event": "message_clear", "id": "x"})"
+        + "\n" + "esto no es json\n" + ntfyEvent("m4", "Después del error") + "\n");
     bed.start();
     NtfyNotificationService &inbox = *bed.inbox;
     QTRY_COMPARE(inbox.status(), NtfyConnectionStatus::Error);
-    QVERIFY(inbox.lastError().value_or(QString()).startsWith(QStringLiteral("Canal desconectado: ")));
+    QVERIFY2(inbox.lastError().value_or(QString()).startsWith(QStringLiteral("Canal desconectado: la respuesta")),
+        qPrintable(inbox.lastError().value_or(QString())));
     // Repeats, blank messages and empty ids add nothing; the lines before the
     // broken one stay applied and the one after it is not read.
     const auto messages = inbox.messages();
@@ -547,7 +550,7 @@ void TestNtfyInbox::toastsByPriority()
     QFETCH(bool, error);
     PollBed bed(std::nullopt, false);
     bed.reply("", 200, 30000ms, false);
-    bed.reply(event("t1", message.toStdString(), extra.toStdString()) + "\n");
+    bed.reply(ntfyEvent("t1", message.toStdString(), extra.toStdString()) + "\n");
     bed.start();
     QSignalSpy toasts(bed.inbox.get(), &NtfyNotificationService::toastRequested);
     QTRY_COMPARE(toasts.count(), 1);
@@ -558,7 +561,7 @@ void TestNtfyInbox::toastsByPriority()
 void TestNtfyInbox::signingOutDropsThePollUnderWay()
 {
     PollBed bed(std::nullopt, false);
-    bed.reply(event("late", "Tarde") + "\n", 200, 300ms);
+    bed.reply(ntfyEvent("late", "Tarde") + "\n", 200, 300ms);
     bed.reply("", 200, 30000ms, false);
     bed.start();
     NtfyNotificationService &inbox = *bed.inbox;
