@@ -131,6 +131,11 @@ std::unique_ptr<LaunchedApplication> buildApplication(
 
     launched->m_theme = std::make_unique<ThemeNotifier>(prefs);
     launched->m_inbox = std::make_unique<NtfyNotificationService>(session);
+    // Each new message (and the test's answer) shows as the window's toast.
+    QObject::connect(launched->m_inbox.get(), &NtfyNotificationService::toastRequested,
+        [](const QString &text, bool error, bool success) {
+            ToastService::showGlobal(text, { error, success });
+        });
     launched->m_push = std::make_unique<MobilePushNotificationService>(session);
     try {
         runTask(launched->m_push->initialize());

@@ -21,11 +21,12 @@ QCoro::Task<Json> MasterTenantsService::obtenerTenants(
 }
 
 QCoro::Task<Json> MasterTenantsService::crearTenant(
-    const QString &domain, const QString &email, const QString &name, const QString &phone)
+    const QString &name, const QString &domain, qint64 planId, const QString &email, const QString &phone)
 {
     Json body = Json::object();
     body["name"] = toStd(name);
     body["domain"] = toStd(domain);
+    body["plan_id"] = planId;
     if (!email.trimmed().isEmpty())
         body["email"] = toStd(email.trimmed());
     if (!phone.trimmed().isEmpty())
@@ -45,6 +46,14 @@ QCoro::Task<Json> MasterTenantsService::actualizarEstadoTenant(const QString &es
 QCoro::Task<Json> MasterTenantsService::actualizarEstadoTenant(const QString &estado, qint64 tenantId)
 {
     return actualizarEstadoTenant(estado, QString::number(tenantId));
+}
+
+QCoro::Task<Json> MasterTenantsService::obtenerPlanes()
+{
+    Query query;
+    addQuery(query, QStringLiteral("page"), QStringLiteral("1"));
+    addQuery(query, QStringLiteral("per_page"), QStringLiteral("100"));
+    return record_resource::list(m_client, QStringLiteral("/master/planes"), query, objectOrWrapped);
 }
 
 QCoro::Task<Json> MasterTenantsService::obtenerConfiguracionNtfyMaster()

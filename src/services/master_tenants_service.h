@@ -23,13 +23,16 @@ public:
     // "busqueda" (plain) when given and not empty.
     QCoro::Task<Json> obtenerTenants(int perPage, const std::optional<QString> &estado = std::nullopt,
         const std::optional<QString> &busqueda = std::nullopt);
-    // {"name", "domain"} as given, then "email" and "phone" trimmed, each only when not blank.
-    QCoro::Task<Json> crearTenant(
-        const QString &domain, const QString &email, const QString &name, const QString &phone);
+    // POST "/master/tenants/store" {"name", "domain"} as given, "plan_id",
+    // then "email" and "phone" trimmed, each only when not blank.
+    QCoro::Task<Json> crearTenant(const QString &name, const QString &domain, qint64 planId,
+        const QString &email = QString(), const QString &phone = QString());
     // POST "/master/tenants/<id>/estado" {"estado"}; the id is percent-encoded,
     // as tenants may be named by text.
     QCoro::Task<Json> actualizarEstadoTenant(const QString &estado, const QString &tenantId);
     QCoro::Task<Json> actualizarEstadoTenant(const QString &estado, qint64 tenantId);
+    // GET "/master/planes" (first page of 100): the plans a new tenant is given.
+    QCoro::Task<Json> obtenerPlanes();
     QCoro::Task<Json> obtenerConfiguracionNtfyMaster();
     QCoro::Task<Json> enviarNotificacionNtfyATenantAdmin(const Json &data);
 

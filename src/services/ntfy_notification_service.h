@@ -1,13 +1,16 @@
 // The notification inbox of the signed-in user: which notification server
-// and topics the backend configures for the session, the inbox of messages
-// received in this run and their unread count. One instance per run; it
-// follows the session and tells its listeners through changed().
+// and topics the backend configures for the session, the polling of that
+// server, the inbox of messages received in this run and their unread count.
+// One instance per run; it follows the session and tells its listeners
+// through changed(). Nothing of it is stored: every sign-in starts empty.
 //
 // MobilePushNotificationService is the push-messaging service started beside
 // it; this desktop platform has no push messaging, so it only keeps its flag.
 #pragma once
 
+#include "core/clock.h"
 #include "core/guarded_launch.h"
+#include "core/repeating_timer.h"
 #include "data/json.h"
 
 #include <QDateTime>
@@ -16,11 +19,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class ApiClient;
 class AuthService;
 
 inline constexpr int ntfyInboxLimit = 40;
@@ -41,6 +49,8 @@ struct NtfyNotificationConfig {
     QMap<QString, QString> topicLabels;
 
     static NtfyNotificationConfig fromJson(const Json &json);
+    // Whether there is something to poll: switched on, a server and topics.
+    bool complete() const { return enabled && !topics.isEmpty() && !serverUrl.isEmpty(); }
 };
 
 struct NtfyNotificationItem {
@@ -54,22 +64,40 @@ struct NtfyNotificationItem {
     std::optional<QString> click;
     QDateTime time;
 
+    // One event object of the server's reply; `readAt` stands for a missing
+    // or unreadable "time".
+    static NtfyNotificationItem fromJson(const Json &json, const QDateTime &readAt);
+
     // The trimmed title, or "Nueva notificación".
     QString headline() const;
     // The trimmed message (the headline when empty), cut to 120 characters plus "...".
     QString preview() const;
+    // The text of its toast: "title: preview", or the preview alone without a title.
+    QString toastText() const;
+};
+
+// What the inbox needs of the machine, so that a test controls time: the
+// clock of the time mark, the timer of the pauses between polls and, when
+// given, the longest wait of one poll in place of the configuration's.
+struct NtfyInboxSeams {
+    std::shared_ptr<Clock> clock;
+    std::function<std::unique_ptr<RepeatingTimer>()> makeTimer;
+    std::optional<std::chrono::milliseconds> pollWait;
 };
 
 class NtfyNotificationService : public QObject {
     Q_OBJECT
 public:
     // Starts refresh() at once when the session already holds a token.
-    explicit NtfyNotificationService(AuthService *session, QObject *parent = nullptr);
+    explicit NtfyNotificationService(
+        AuthService *session, QObject *parent = nullptr, NtfyInboxSeams seams = NtfyInboxSeams());
+    ~NtfyNotificationService() override;
 
     NtfyConnectionStatus status() const { return m_status; }
     const std::optional<NtfyNotificationConfig> &config() const { return m_config; }
     const std::optional<QString> &lastError() const { return m_lastError; }
     int unreadCount() const { return m_unreadCount; }
+    bool sendingTest() const { return m_sendingTest; }
     // A copy of the inbox, newest first.
     QList<NtfyNotificationItem> messages() const { return m_inbox; }
     // The brand name of the configuration, "Velto Notifica" without one.
@@ -77,38 +105,75 @@ public:
 
     // Asks the backend for the configuration again and completes when that
     // pass (or a newer one that superseded it) has settled; never raises.
-    // Each call supersedes the passes still under way: only the latest
-    // reply is taken.
+    // A complete configuration starts a new poll loop, which runs on its own.
     QCoro::Task<void> refresh();
     void clearUnread();
-    // Puts a received message at the top of the inbox (at most 40 kept) and
-    // counts it as unread; a message whose id is already there changes
-    // nothing. True when the inbox changed.
+    // Puts a received message at the top of the inbox (at most 40 kept),
+    // counts it as unread and asks for its toast; a message whose id is
+    // already there changes nothing. True when the inbox changed.
     bool insertNotification(const NtfyNotificationItem &item);
     // The label of a topic in the configuration, "Canal" when it has none.
     QString labelForTopic(const QString &topic) const;
+    // Asks the backend to publish a test message; completes when answered.
+    QCoro::Task<void> sendTestNotification();
+    // Ends the poll loop and stops following the session.
+    void dispose();
+
+    // The address of the next poll: the server, the topics (each
+    // percent-encoded) joined by ",", "/json", "poll=1" and "since".
+    static QUrl pollUrl(const NtfyNotificationConfig &config, const std::optional<QString> &lastMessageId,
+        const std::optional<qint64> &timeMark);
+    QUrl pollUrl() const;
+    // The longest wait of one poll: the configured time-out plus 5 seconds,
+    // the time-out kept between 0 and 295 seconds so that a wrong setting
+    // can neither spin the loop nor hang it.
+    static std::chrono::milliseconds pollWaitFor(const NtfyNotificationConfig &config);
 
 signals:
     void changed();
     // A message that has just entered the inbox.
     void notificationInserted(const NtfyNotificationItem &item);
+    // A transient message for the whole window (error or success style when set).
+    void toastRequested(const QString &text, bool error, bool success);
     // The latest refresh pass has settled (or was dropped with the session).
     void refreshFinished();
+    void testFinished();
 
 private:
+    struct PollReply {
+        QByteArray raw;
+        QByteArray contentType;
+        int status = 0;
+    };
+    static QCoro::Task<PollReply> pollOnce(std::shared_ptr<ApiClient> client, QUrl url, std::chrono::milliseconds wait);
+
     void resetState();
     // Starts a refresh pass; false when it settled at once (no session).
     bool startRefresh();
-    void applyConfigReply(Outcome<Json> &reply);
+    void applyConfigReply(Outcome<Json> &reply, quint64 generation);
+    bool loopMayGoOn(quint64 generation) const;
+    void startPoll(quint64 generation);
+    void takePollReply(quint64 generation, Outcome<PollReply> &reply);
+    // Applies the lines of one reply; true when the inbox changed. Throws on
+    // a line that is not JSON, the lines before it applied.
+    bool consumePollResponse(const QString &text);
+    void pauseThenPoll(quint64 generation, std::chrono::milliseconds pause, bool reconnecting);
+    void emitChanged();
 
     AuthService *m_session;
+    NtfyInboxSeams m_seams;
+    std::unique_ptr<RepeatingTimer> m_pause;
+    std::shared_ptr<ApiClient> m_ntfyClient;
     std::optional<NtfyNotificationConfig> m_config;
     NtfyConnectionStatus m_status = NtfyConnectionStatus::Disabled;
     std::optional<QString> m_lastError;
     int m_unreadCount = 0;
+    bool m_sendingTest = false;
     QList<NtfyNotificationItem> m_inbox;
     std::optional<QString> m_lastMessageId;
     std::optional<qint64> m_timeMark;
+    quint64 m_generation = 0;
+    bool m_disposed = false;
     LatestRequest m_refreshes;
     bool m_refreshPending = false;
 };

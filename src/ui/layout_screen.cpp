@@ -445,7 +445,7 @@ void LayoutScreen::openNotificationsCenter()
     if (!m_shared.inbox)
         return;
     m_shared.inbox->clearUnread();
-    auto *dialog = new NtfyNotificationsDialog(m_shared.inbox, this);
+    auto *dialog = new NtfyNotificationsDialog(m_shared.inbox, this, m_session, m_shared.urlOpener);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->show();

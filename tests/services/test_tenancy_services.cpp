@@ -27,17 +27,16 @@ const std::vector<RequestCase> &masterCases()
             "GET", "/api/master/tenants",
             { { "page", "1" }, { "per_page", "100" }, { "estado", "Activo" }, { "busqueda", " acme" } }, std::nullopt },
         { "tenant created without a blank e-mail", master([](M &s) {
-             return s.crearTenant(QStringLiteral("acme"), QStringLiteral("   "), QStringLiteral("Acme S. de R.L."),
+             return s.crearTenant(QStringLiteral("Acme S. de R.L."), QStringLiteral("acme"), 2, QStringLiteral("   "),
                  QStringLiteral(" 9999-0000 "));
          }),
             "POST", "/api/master/tenants/store", {},
-            j(R"({"name": "Acme S. de R.L.", "domain": "acme", "phone": "9999-0000"})") },
+            j(R"({"name": "Acme S. de R.L.", "domain": "acme", "plan_id": 2, "phone": "9999-0000"})") },
         { "tenant created with both contacts trimmed", master([](M &s) {
-             return s.crearTenant(
-                 QStringLiteral("acme"), QStringLiteral(" ops@acme.hn "), QStringLiteral("Acme"), QString());
+             return s.crearTenant(QStringLiteral("Acme"), QStringLiteral("acme"), 1, QStringLiteral(" ops@acme.hn "));
          }),
             "POST", "/api/master/tenants/store", {},
-            j(R"({"name": "Acme", "domain": "acme", "email": "ops@acme.hn"})") },
+            j(R"({"name": "Acme", "domain": "acme", "plan_id": 1, "email": "ops@acme.hn"})") },
         { "tenant state by domain",
             master([](M &s) { return s.actualizarEstadoTenant(QStringLiteral("Suspendido"), QStringLiteral("acme")); }),
             "POST", "/api/master/tenants/acme/estado", {}, j(R"({"estado": "Suspendido"})") },

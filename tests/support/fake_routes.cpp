@@ -40,6 +40,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installDocumentRoutes(routes);
     installKitchenRoutes(routes);
     installComboRoutes(routes);
+    installMasterRoutes(routes);
 }
 
 const FakeRouteTable &publicRoutes()
@@ -47,6 +48,7 @@ const FakeRouteTable &publicRoutes()
     static const FakeRouteTable table = [] {
         FakeRouteTable routes;
         installOnboardingRoutes(routes);
+        installNtfyStandInRoutes(routes);
         return routes;
     }();
     return table;

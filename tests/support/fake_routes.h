@@ -69,3 +69,7 @@ void installKitchenRoutes(FakeRouteTable &routes);
 void installComboRoutes(FakeRouteTable &routes);
 // Self-registration: e-mail and phone verification, the new company.
 void installOnboardingRoutes(FakeRouteTable &routes);
+// The operator's tenants and notifications, and the notification channel.
+void installMasterRoutes(FakeRouteTable &routes);
+// The public stand-in of the notification server's polling endpoint.
+void installNtfyStandInRoutes(FakeRouteTable &routes);

@@ -473,14 +473,14 @@ void TestLayoutScreen::bellClearsTheBadgeBeforeTheCentreOpens()
     QVERIFY(dialog && dialog->isVisible() && dialog->isModal());
     QVERIFY(!s.shell->bell()->badge()->isVisible());
     QTRY_COMPARE(unreadWhenShown, 0);
-    QCOMPARE(dialog->list()->count(), 1);
-    QVERIFY(!dialog->emptyLabel()->isVisible());
+    QCOMPARE(dialog->cards().size(), 1);
 
     // A message arriving while the centre is open brings the badge back.
     s.inbox->insertNotification(inboxMessage(QStringLiteral("b"), QStringLiteral("Stock bajo")));
     QCOMPARE(s.shell->bell()->badge()->text(), QStringLiteral("1"));
-    QCOMPARE(dialog->list()->count(), 2);
-    QVERIFY(dialog->list()->item(0)->text().startsWith(QStringLiteral("Stock bajo")));
+    QCOMPARE(dialog->cards().size(), 2);
+    QCOMPARE(dialog->cards().first()->findChild<QLabel *>(QStringLiteral("ntfyCardTitle"))->text(),
+        QStringLiteral("Stock bajo"));
     dialog->close();
     QTRY_VERIFY(!s.shell->findChild<NtfyNotificationsDialog *>());
 }
@@ -504,7 +504,7 @@ void TestLayoutScreen::bellFollowsTheConnection()
     auto *dialog = s.shell->findChild<NtfyNotificationsDialog *>();
     QVERIFY(dialog);
     QVERIFY(dialog->emptyLabel()->isVisible());
-    QCOMPARE(dialog->emptyLabel()->text(), QStringLiteral("No hay notificaciones"));
+    QCOMPARE(dialog->emptyLabel()->text(), QStringLiteral("Todavía no hay notificaciones recibidas en esta sesión."));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Avisos"));
     dialog->close();
 }
