@@ -7,8 +7,8 @@
 #pragma once
 
 #include "support/json_text.h"
-#include "support/tests_dir.h"
 #include "support/testbed.h"
+#include "support/tests_dir.h"
 
 #include <QDateTime>
 #include <QFile>
