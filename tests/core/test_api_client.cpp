@@ -68,6 +68,19 @@ ClientSettings fastSettings(const QString &base)
     return s;
 }
 
+// Limits far above what a call takes even on a busy machine, for the checks
+// that expect an answer (a TLS handshake alone can take longer than
+// fastSettings' 0.4 s there).
+ClientSettings roomySettings(const QString &base)
+{
+    ClientSettings s;
+    s.baseUrl = base;
+    s.connectTimeout = 20s;
+    s.sendTimeout = 20s;
+    s.receiveTimeout = 20s;
+    return s;
+}
+
 // A listening socket whose accept queue is full and never drained: the
 // kernel drops further connection attempts, so a client never connects.
 class UnansweredListener {
@@ -517,7 +530,7 @@ private slots:
                 return !refuse;
             }
         };
-        ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        ApiClient client(roomySettings(QString::fromStdString(m_backend.baseUrl())), true);
         const std::string body(200 * 1024, 'z');
         m_backend.script("GET", "/api/archivo", reply(200, body, "application/octet-stream"));
         ApiRequest get;
@@ -552,8 +565,8 @@ private slots:
 
     void slowButWithinLimitsSucceeds()
     {
-        m_backend.script("GET", "/api/lento", reply(200, R"({"ok":1})", "application/json", 200ms));
-        ApiClient client(fastSettings(QString::fromStdString(m_backend.baseUrl())), true);
+        m_backend.script("GET", "/api/lento", reply(200, R"({"ok":1})", "application/json", 1000ms));
+        ApiClient client(roomySettings(QString::fromStdString(m_backend.baseUrl())), true);
         QCOMPARE(run(client.get(QStringLiteral("/api/lento"))).body["ok"], Json(1));
     }
 
@@ -642,12 +655,12 @@ private slots:
         });
         const QString base = QStringLiteral("https://127.0.0.1:%1").arg(port);
 
-        ApiClient untrusted(fastSettings(base), true);
+        ApiClient untrusted(roomySettings(base), true);
         auto e = failure(untrusted.get(QStringLiteral("/api/ping")));
         QVERIFY(e);
         QCOMPARE(e->kind(), HttpErrorKind::BadCertificate);
 
-        ApiClient trusted(fastSettings(base), true);
+        ApiClient trusted(roomySettings(base), true);
         auto context = loadTrustedRoots(certs + "/test-ca.pem");
         QVERIFY(context);
         // The system's roots stay trusted besides the added one.
@@ -659,7 +672,7 @@ private slots:
         // it at its first request.
         resetBundledRootCaForTests();
         run(initBundledRootCa(certs + "/test-ca.pem"));
-        ApiClient early(fastSettings(base), true);
+        ApiClient early(roomySettings(base), true);
         applyBundledRootCa(early);
         QCOMPARE(run(early.get(QStringLiteral("/api/ping"))).body["pong"], Json(true));
         resetBundledRootCaForTests();

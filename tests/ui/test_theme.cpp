@@ -7,6 +7,7 @@
 #include "data/app_error.h"
 #include "services/colores_service.h"
 #include "support/fake_backend.h"
+#include "support/tests_dir.h"
 #include "ui/app_shared.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
@@ -868,7 +869,7 @@ void TestTheme::findsAssetsWhereTheEnvironmentSays()
     QCOMPARE(assetPath(QStringLiteral("isrg-root-x1.pem")), dir.filePath(QStringLiteral("isrg-root-x1.pem")));
     // What that folder lacks comes from the next one that has it.
     QCOMPARE(assetPath(QStringLiteral("fonts/NotoSans-Bold.ttf")),
-        QDir::cleanPath(QStringLiteral(MARVA_SOURCE_ASSETS_DIR "/fonts/NotoSans-Bold.ttf")));
+        QDir::cleanPath(testsupport::testsDir() + QStringLiteral("/../assets/fonts/NotoSans-Bold.ttf")));
     // Nowhere at all: named in the first folder tried.
     QCOMPARE(assetPath(QStringLiteral("images/none.png")), dir.filePath(QStringLiteral("images/none.png")));
 
