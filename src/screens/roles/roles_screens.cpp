@@ -78,7 +78,7 @@ std::optional<QString> descripcionDe(const Json &r)
 // commands in the filters panel, no pager, and "Total: " with the number of
 // rows shown (no bar at all while none is).
 PagedListView *listaCompleta(QWidget *owner, PagedListView::Fetch fetch, const QString &noun, const QString &empty,
-    const QString &failure, const QString &hint, QLineEdit **search)
+    const QString &failure, const QString &hint, QLineEdit **search, bool withActions = false)
 {
     PagedListView::Options options;
     options.state.strictPaging = false;
@@ -92,6 +92,11 @@ PagedListView *listaCompleta(QWidget *owner, PagedListView::Fetch fetch, const Q
         { QStringLiteral("Nombre"), [](const Json &r) { return readString(valueAt(r, "nombre")); } },
         { QStringLiteral("Descripción"), [](const Json &r) { return readString(valueAt(r, "descripcion")); } },
     };
+    // The rows' buttons need a column of their own, or a mouse user cannot reach them.
+    if (withActions) {
+        columns.append({ QStringLiteral("Acciones"), nullptr });
+        options.actionsColumn = int(columns.size()) - 1;
+    }
     auto *list = new PagedListView(columns, options, std::move(fetch), owner);
     list->previousButton()->hide();
     list->nextButton()->hide();
@@ -157,7 +162,7 @@ RolesScreen::RolesScreen(
     m_list = listaCompleta(
         this, [service](ListRequest r) { return leerRoles(service, std::move(r)); }, QStringLiteral("roles"),
         QStringLiteral("Sin roles"), QStringLiteral("Error al obtener roles: "), QStringLiteral("Buscar rol..."),
-        &m_search);
+        &m_search, true);
     m_list->filtersPanel()->addOption(commandButton(m_list->refreshAction(), QStringLiteral("actualizarButton"), this));
     m_add = standard_actions::make(
         StandardCommand::Nuevo, this, { session, QStringLiteral("roles.crear") }, QStringLiteral("Agregar Rol"));

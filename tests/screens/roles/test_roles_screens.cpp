@@ -107,6 +107,9 @@ private slots:
         PagedListView *list = screen->list();
         QTRY_COMPARE(ids(list), (QStringList { "1", "7", "17" }));
         QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 3 roles"));
+        // The rows' "Ver rol" and "Editar rol" stand in a column of their own.
+        const int last = list->model()->columnCount() - 1;
+        QCOMPARE(list->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
 
         screen->searchField()->setText(QStringLiteral("7"));
         QCOMPARE(ids(list), (QStringList { "7", "17" }));
