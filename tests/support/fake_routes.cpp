@@ -28,6 +28,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installPersonnelRoutes(routes);
     installRelationsRoutes(routes);
     installQuoteRoutes(routes);
+    installReportPdfRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
     installBranchRoutes(routes);

@@ -1,13 +1,39 @@
 #include "app/routes/modules.h"
 
+#include "screens/reportes/reportes_screens.h"
+#include "services/reportes_service.h"
+
+namespace {
+
+// The report screens' seams: the stored theme colours and the desktop's
+// printing and saving.
+ReportScreenDeps reportDeps(const RouteServices &services, PageContext &context)
+{
+    ReportScreenDeps deps;
+    deps.prefs = context.prefs;
+    deps.platform = services.printPlatform;
+    return deps;
+}
+
+// A preview report on a new reports service over the page's client.
+template<typename Screen> PageBuilder reportPage(const RouteServices &services)
+{
+    return [services](const RouteState &, PageContext &context) -> QWidget * {
+        return new Screen(std::make_shared<ReportesService>(context.client()), reportDeps(services, context));
+    };
+}
+
+} // namespace
+
 namespace route_modules {
 
-void reportes(RouteTable &t, const RouteServices &)
+void reportes(RouteTable &t, const RouteServices &services)
 {
-    t.add("/reportes/detalles-ventas", perm("reportes.ver"));
-    t.add("/reportes/ventas-facturas", perm("reportes.ver"));
-    t.add("/reportes/compras-gastos", perm("reportes.ver"));
-    t.add("/reportes/ganancias", RouteGuard::allOf({ "ventas.ver", "gastos.ver", "compras.ver" }));
+    t.add("/reportes/detalles-ventas", perm("reportes.ver")).page(reportPage<DetallesVentasScreen>(services));
+    t.add("/reportes/ventas-facturas", perm("reportes.ver")).page(reportPage<VentasFacturasScreen>(services));
+    t.add("/reportes/compras-gastos", perm("reportes.ver")).page(reportPage<ComprasGastosScreen>(services));
+    t.add("/reportes/ganancias", RouteGuard::allOf({ "ventas.ver", "gastos.ver", "compras.ver" }))
+        .page(reportPage<GananciasScreen>(services));
     t.add("/reportes/clientes-saldo-favor", perm("reportes.ver"));
     t.add("/reportes/balance-ingredientes-productos", perm("reportes.ver"));
     t.add("/reportes/inventario-danado", perm("damaged_stock.ver"));
