@@ -4,12 +4,16 @@
 // (their payments by method and best customers), against a bare QPdfWriter
 // drawing the listing's eight texts of every row (40 rows a page, Helvetica
 // 8) with nothing around them. Median (min-max) of runs taking turns; the
-// first run of each is untimed (font loading).
+// first run of each is untimed (font loading). `bench_report_pdf RUNS DIR
+// COUNT` also writes the two documents into DIR, to look at, and takes COUNT
+// invoices instead of 5,000.
 #include "documents/detalles_ventas_pdf.h"
 #include "documents/pdf/pdf_fonts.h"
 #include "documents/ventas_facturas_pdf.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -132,15 +136,16 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-    const Json rows = invoices(5000);
+    const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5000;
+    const Json rows = invoices(count);
     const Json listing = Json { { "empresa", Json { { "razon_social", "Inversiones La Ceiba" }, { "rtn", "0801" } } },
-        { "detalle", rows }, { "totales", Json { { "cantidad", 5000 }, { "total", 1 } } } };
+        { "detalle", rows }, { "totales", Json { { "cantidad", count }, { "total", 1 } } } };
     const Json detail = salesDetail(rows);
     const report_pdf::ReportInputs in { QDate(2025, 3, 1), QDate(2025, 3, 31), nullptr, QDateTime::currentDateTime() };
     const auto spreads = spreadMs(runs,
         { [&] { ventas_facturas::buildVentasFacturasPdf(listing, in); },
             [&] { detalles_ventas::buildDetallesVentasPdf(detail, in, false); }, [&] { barePdf(rows); } });
-    std::printf("5,000 invoices, %d runs\n", runs);
+    std::printf("%d invoices, %d runs\n", count, runs);
     std::printf(
         "  sales and invoices listing: %.1f ms (%.1f-%.1f)\n", spreads[0].median, spreads[0].min, spreads[0].max);
     std::printf(
@@ -148,5 +153,15 @@ int main(int argc, char **argv)
     std::printf(
         "  bare QPdfWriter, same rows: %.1f ms (%.1f-%.1f)\n", spreads[2].median, spreads[2].min, spreads[2].max);
     std::printf("  listing / bare: %.2f\n", spreads[0].median / spreads[2].median);
+    if (argc > 2) {
+        const QDir dir(QString::fromLocal8Bit(argv[2]));
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        };
+        write(QStringLiteral("ventas_facturas_5000.pdf"), ventas_facturas::buildVentasFacturasPdf(listing, in));
+        write(QStringLiteral("detalles_ventas_5000.pdf"), detalles_ventas::buildDetallesVentasPdf(detail, in, false));
+    }
     return 0;
 }

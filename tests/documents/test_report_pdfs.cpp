@@ -17,6 +17,7 @@
 #include "support/json_text.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <cmath>
 #include <numbers>
@@ -260,7 +261,7 @@ private slots:
         const Json reply = j(R"({"empresa": {"razon_social": "Inversiones La Ceiba", "rtn": "08019015123456",
               "direccion": "Barrio El Centro"},
             "detalle": [
-              {"fecha": "2025/03/01 10:00", "numero_factura": "000-001-01-00000001", "cliente": "Ana", "rtn": "",
+              {"fecha": "01.03.25", "numero_factura": "001-0001", "cliente": "Ana", "rtn": "",
                "subtotal": "1234.5", "descuento": "1,234.50", "impuesto": 15, "total": 1249.5}],
             "totales": {"cantidad": 25.0, "subtotal": 1, "descuento": 0, "impuesto": "2", "total": 999}})");
         const QByteArray pdf = ventas_facturas::buildVentasFacturasPdf(reply, marchInputs());
@@ -268,8 +269,8 @@ private slots:
         for (const char *expected : { "Inversiones La Ceiba", "RTN: 08019015123456", "Barrio El Centro",
                  "Reporte de Ventas (Facturas) para Declaración Tributaria", "Período: 01/03/2025 al 07/03/2025",
                  "Fecha No. Factura Cliente RTN Subtotal Desc. ISV Total",
-                 "2025/03/01 10:00 000-001-01-00000001 Ana 1,234.50 0.00 15.00 1,249.50", "Facturas: 25.0",
-                 "Subtotal: L. 1.00", "Descuentos: L. 0.00", "ISV: L. 2.00", "Total ventas: L. 999.00" })
+                 "01.03.25 001-0001 Ana 1,234.50 0.00 15.00 1,249.50", "Facturas: 25.0", "Subtotal: L. 1.00",
+                 "Descuentos: L. 0.00", "ISV: L. 2.00", "Total ventas: L. 999.00" })
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         bool helvetica = false;
         for (const pdftest::PdfFontInfo &font : pdftest::pdfFonts(pdf))

@@ -13,8 +13,7 @@ ReportDateField::ReportDateField(const QString &label, QWidget *parent)
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    style_roles::apply(
-        this, StyleRole::Outline, QStringLiteral("QPushButton { border-radius: 8px; text-align: left; }"));
+    style_roles::apply(this, StyleRole::Outline, QStringLiteral("border-radius: 8px; text-align: left; padding: 0;"));
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);

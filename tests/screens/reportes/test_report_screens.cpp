@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
+#include <QVBoxLayout>
 
 #include <memory>
 
