@@ -12,7 +12,10 @@ std::shared_ptr<PendingReport> PendingReport::start(QCoro::Task<Json> request)
 QCoro::Task<void> PendingReport::run(std::shared_ptr<PendingReport> self, QCoro::Task<Json> request)
 {
     try {
-        self->m_reply = co_await std::move(request);
+        // Initialised first, then stored: GCC 12 loses a value awaited
+        // straight into an assignment.
+        Json value = co_await std::move(request);
+        self->m_reply.emplace(std::move(value));
     } catch (...) {
         self->m_error = std::current_exception();
     }
@@ -26,5 +29,8 @@ QCoro::Task<Json> PendingReport::reply(std::shared_ptr<PendingReport> pending)
         co_await qCoro(pending.get(), &PendingReport::finished);
     if (pending->m_error)
         std::rethrow_exception(pending->m_error);
-    co_return *pending->m_reply;
+    // A copy of its own: the kept reply must stay whole for every later waiter
+    // (co_return may move from what it is given).
+    Json copy = *pending->m_reply;
+    co_return copy;
 }

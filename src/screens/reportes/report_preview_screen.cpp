@@ -107,10 +107,14 @@ ReportPreviewScreen::ReportPreviewScreen(ReportPreviewSpec spec, ReportScreenDep
         buttons->addWidget(m_paletteButton);
     }
     buttons->addStretch();
+    // The one-row layout must not hold the window wider than the narrow one
+    // needs: the buttons and the range give way (clipped) below their size.
+    m_buttons->setMinimumWidth(1);
 
     if (m_spec.summaryFilters) {
         m_rangeLabel = new QLabel(inner);
         m_rangeLabel->setObjectName(QStringLiteral("reportRange"));
+        m_rangeLabel->setMinimumWidth(1);
         m_filterWidth = new WidthSwitch(inner, { rpWideFilters });
         connect(m_filterWidth, &WidthSwitch::wideChanged, this, [this](bool wide) { arrangeFilters(wide); });
     }

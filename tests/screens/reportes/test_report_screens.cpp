@@ -10,6 +10,7 @@
 #include "screens/reportes/report_range_state.h"
 #include "screens/reportes/reportes_screens.h"
 
+#include "core/guarded_launch.h"
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "documents/ganancias_pdf.h"
@@ -282,7 +283,10 @@ private slots:
         QCOMPARE(m_platform->shares().size(), 1);
         QCOMPARE(m_platform->shares()[0].fileName, QStringLiteral("reporte_ganancias_2025-03-01_2025-03-07.pdf"));
         QCOMPARE(m_platform->shares()[0].mimeType, QStringLiteral("application/pdf"));
-        QVERIFY(pdftest::pdfPlainText(m_platform->shares()[0].bytes).contains(QStringLiteral("Reporte: Ganancias")));
+        // Both were built from the one reply (its figure in each).
+        QVERIFY(pdftest::pdfPlainText(m_platform->shares()[0].bytes).contains(QStringLiteral("Cantidad de ventas 1")));
+        QVERIFY(pdftest::pdfPlainText(m_platform->dialogs()[0].pdf).contains(QStringLiteral("Cantidad de ventas 1")));
+        QVERIFY(pdftest::pdfPlainText(page->preview()->pdf()).contains(QStringLiteral("Cantidad de ventas 1")));
         QCOMPARE(m_script->asked.size(), 1);
 
         // The preview's own print names the job after the file.
@@ -357,11 +361,13 @@ private slots:
         m_window->resize(900, 700);
         QTRY_COMPARE(page->refreshButton()->text(), QStringLiteral("Actualizar reporte"));
         QCOMPARE(page->rangeLabel()->text(), QStringLiteral("Rango: 01/03/2025 - 07/03/2025"));
-        const int wideTop = page->rangeLabel()->geometry().top();
+        // One row: the range beside the buttons.
+        QTRY_VERIFY(page->rangeLabel()->geometry().top() < page->refreshButton()->parentWidget()->geometry().bottom());
         m_window->resize(480, 700);
         QTRY_COMPARE(page->refreshButton()->text(), QStringLiteral("Actualizar"));
-        QTRY_VERIFY(page->rangeLabel()->geometry().top() > page->refreshButton()->parentWidget()->geometry().top());
-        QVERIFY(page->rangeLabel()->geometry().top() > wideTop);
+        // Under the buttons, which are under the fields.
+        QTRY_VERIFY(page->rangeLabel()->geometry().top() >= page->refreshButton()->parentWidget()->geometry().bottom());
+        QVERIFY(page->refreshButton()->parentWidget()->geometry().top() >= page->desdeField()->geometry().bottom());
 
         // The listings keep one row and their plain "Actualizar".
         m_server.reply("GET", "/api/reportes/compras-gastos", 200, Json::object());
@@ -372,23 +378,27 @@ private slots:
         QVERIFY(!listing->rangeLabel());
     }
 
-    void pendingRequestIsAskedOnceForEveryWaiter()
+    // Every waiter, also one that comes after the reply, gets the one reply.
+    void pendingRequestServesEveryWaiter()
     {
         auto gate = std::make_shared<HeldGate>();
-        int started = 0;
-        auto request = [&]() -> QCoro::Task<Json> {
-            ++started;
-            co_await passGate(gate.get());
-            co_return Json { { "ok", true } };
-        };
-        const std::shared_ptr<PendingReport> pending = PendingReport::start(request());
+        const std::shared_ptr<PendingReport> pending
+            = PendingReport::start(scriptedReply(gate, QStringLiteral("2025-03-01"), false));
         std::optional<Json> first, second;
         launchGuarded(m_window.get(), PendingReport::reply(pending), [&](Outcome<Json> o) { first = o.get(); });
         launchGuarded(m_window.get(), PendingReport::reply(pending), [&](Outcome<Json> o) { second = o.get(); });
+        QVERIFY(!pending->isDone());
         gate->open();
         QTRY_VERIFY(first && second);
-        QCOMPARE(started, 1);
-        QVERIFY(runTask(PendingReport::reply(pending)) == (Json { { "ok", true } }));
+        QCOMPARE(first->value("cantidad_ventas", 0), 1);
+        QCOMPARE(second->value("cantidad_ventas", 0), 1);
+        const Json later = runTask(PendingReport::reply(pending));
+        QCOMPARE(later.value("cantidad_ventas", 0), 1);
+
+        const std::shared_ptr<PendingReport> failed
+            = PendingReport::start(scriptedReply(std::make_shared<HeldGate>(HeldGate { 0, true }), {}, true));
+        QVERIFY(failed->hasFailed());
+        QVERIFY_THROWS_EXCEPTION(PlainError, runTask(PendingReport::reply(failed)));
     }
 
 private:
