@@ -65,6 +65,7 @@ const QHash<QString, char16_t> &codePoints()
         { QStringLiteral("expand_less"), 0xe5ce },
         { QStringLiteral("expand_more"), 0xe5cf },
         { QStringLiteral("fastfood"), 0xe57a },
+        { QStringLiteral("file_download"), 0xe2c4 },
         { QStringLiteral("filter_list"), 0xe152 },
         { QStringLiteral("flash_on"), 0xe3e7 },
         { QStringLiteral("groups"), 0xf233 },

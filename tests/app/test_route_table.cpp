@@ -781,10 +781,10 @@ void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
     RouteProgram program;
     program.signIn({ "reportes.ver" });
 
-    runTask(program.router->go("/reportes/detalles-ventas"));
-    QCOMPARE(program.router->currentLocation(), QStringLiteral("/reportes/detalles-ventas"));
+    runTask(program.router->go("/reportes/balance-ingredientes-productos"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/reportes/balance-ingredientes-productos"));
     QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
-    QCOMPARE(program.framed, QStringList { "/reportes/detalles-ventas" });
+    QCOMPARE(program.framed, QStringList { "/reportes/balance-ingredientes-productos" });
     // The guard applies to a stand-in as it will to the real screen.
     runTask(program.router->go("/reportes/inventario-danado"));
     QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));

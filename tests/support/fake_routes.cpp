@@ -34,6 +34,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installQuoteRoutes(routes);
     // Before the reports: its endpoints answer in place of their first drafts there.
     installBusinessIntelligenceRoutes(routes);
+    installReportPdfRoutes(routes);
     installReportRoutes(routes);
     installAdminRoutes(routes);
     installBranchRoutes(routes);

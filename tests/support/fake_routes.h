@@ -61,6 +61,8 @@ void installPersonnelRoutes(FakeRouteTable &routes);
 void installRelationsRoutes(FakeRouteTable &routes);
 void installQuoteRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
+// The reports drawn as documents: sales detail, invoices, outgoings, profit.
+void installReportPdfRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
 void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);

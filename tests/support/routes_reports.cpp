@@ -46,14 +46,6 @@ double sum(const std::vector<Json> &records)
     return total;
 }
 
-Json listOf(const std::vector<Json> &records)
-{
-    Json list = Json::array();
-    for (const Json &record : records)
-        list.push_back(record);
-    return list;
-}
-
 Json intelligenceState(Store &store)
 {
     const Json &reports = store.list("negocio-inteligente/reportes");
@@ -65,23 +57,7 @@ Json intelligenceState(Store &store)
 
 void installReportRoutes(FakeRouteTable &routes)
 {
-    for (const char *name : { "detalles-ventas", "ventas-facturas", "ganancias" }) {
-        routes.add(
-            "GET", std::string("api/reportes/") + name, [](const Request &request, const std::smatch &, Store &store) {
-                const auto ventas = inRange(store, "ventas", request);
-                return std::optional(FakeBackend::json(200,
-                    Json { { "fecha_desde", query(request, "fecha_desde").value_or("") },
-                        { "fecha_hasta", query(request, "fecha_hasta").value_or("") }, { "data", listOf(ventas) },
-                        { "totales", Json { { "ventas", ventas.size() }, { "total", sum(ventas) } } } }));
-            });
-    }
-    routes.add("GET", R"(api/reportes/compras-gastos)", [](const Request &request, const std::smatch &, Store &store) {
-        const auto compras = inRange(store, "compras", request);
-        const auto gastos = inRange(store, "gastos", request);
-        return std::optional(FakeBackend::json(200,
-            Json { { "compras", listOf(compras) }, { "gastos", listOf(gastos) },
-                { "totales", Json { { "compras", sum(compras) }, { "gastos", sum(gastos) } } } }));
-    });
+    // Sales detail, invoices, outgoings and profit: routes_report_pdfs.cpp.
     routes.add(
         "GET", R"(api/reportes/clientes-saldo-favor)", [](const Request &request, const std::smatch &, Store &store) {
             const std::string q = query(request, "q").value_or("");

@@ -2,19 +2,43 @@
 
 #include "screens/negocio/metas_negocio_screen.h"
 #include "screens/negocio/negocio_inteligente_screen.h"
+#include "screens/reportes/reportes_screens.h"
 #include "screens/saldo_favor/clientes_saldo_favor_screen.h"
 #include "services/empleados_service.h"
 #include "services/negocio_inteligente_service.h"
 #include "services/reportes_service.h"
 
+namespace {
+
+// The report screens' seams: the stored theme colours and the desktop's
+// printing and saving.
+ReportScreenDeps reportDeps(const RouteServices &services, PageContext &context)
+{
+    ReportScreenDeps deps;
+    deps.prefs = context.prefs;
+    deps.platform = services.printPlatform;
+    return deps;
+}
+
+// A preview report on a new reports service over the page's client.
+template<typename Screen> PageBuilder reportPage(const RouteServices &services)
+{
+    return [services](const RouteState &, PageContext &context) -> QWidget * {
+        return new Screen(std::make_shared<ReportesService>(context.client()), reportDeps(services, context));
+    };
+}
+
+} // namespace
+
 namespace route_modules {
 
-void reportes(RouteTable &t, const RouteServices &)
+void reportes(RouteTable &t, const RouteServices &services)
 {
-    t.add("/reportes/detalles-ventas", perm("reportes.ver"));
-    t.add("/reportes/ventas-facturas", perm("reportes.ver"));
-    t.add("/reportes/compras-gastos", perm("reportes.ver"));
-    t.add("/reportes/ganancias", RouteGuard::allOf({ "ventas.ver", "gastos.ver", "compras.ver" }));
+    t.add("/reportes/detalles-ventas", perm("reportes.ver")).page(reportPage<DetallesVentasScreen>(services));
+    t.add("/reportes/ventas-facturas", perm("reportes.ver")).page(reportPage<VentasFacturasScreen>(services));
+    t.add("/reportes/compras-gastos", perm("reportes.ver")).page(reportPage<ComprasGastosScreen>(services));
+    t.add("/reportes/ganancias", RouteGuard::allOf({ "ventas.ver", "gastos.ver", "compras.ver" }))
+        .page(reportPage<GananciasScreen>(services));
     t.add("/reportes/clientes-saldo-favor", perm("reportes.ver"))
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             return new ClientesSaldoFavorScreen(std::make_shared<ReportesService>(context.client()));

@@ -1,0 +1,167 @@
+// How long the report documents take to lay out and write as PDF from a
+// reply over 5,000 invoices: the sales and invoices listing with a row per
+// invoice (many Letter pages), and the sales detail of the same invoices
+// (their payments by method and best customers), against a bare QPdfWriter
+// drawing the listing's eight texts of every row (40 rows a page, Helvetica
+// 8) with nothing around them. Median (min-max) of runs taking turns; the
+// first run of each is untimed (font loading). `bench_report_pdf RUNS DIR
+// COUNT` also writes the two documents into DIR, to look at, and takes COUNT
+// invoices instead of 5,000.
+#include "documents/detalles_ventas_pdf.h"
+#include "documents/pdf/pdf_fonts.h"
+#include "documents/ventas_facturas_pdf.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+std::vector<Spread> spreadMs(int runs, const std::vector<std::function<void()>> &work)
+{
+    for (const auto &w : work)
+        w();
+    std::vector<std::vector<double>> times(work.size());
+    for (int i = 0; i < runs; ++i) {
+        for (size_t w = 0; w < work.size(); ++w) {
+            const auto start = std::chrono::steady_clock::now();
+            work[w]();
+            times[w].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::vector<Spread> out;
+    for (auto &t : times) {
+        std::sort(t.begin(), t.end());
+        out.push_back({ t[t.size() / 2], t.front(), t.back() });
+    }
+    return out;
+}
+
+const char *const methods[] = { "Efectivo", "Tarjeta", "Transferencia", "Saldo", "Cheque" };
+
+Json invoices(int count)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "000-001-01-%08d", i + 1);
+        const double subtotal = 100 + (i % 97) * 7.25;
+        rows.push_back(Json { { "fecha", "2025-03-" + std::to_string(1 + i % 28) }, { "numero_factura", number },
+            { "cliente", "Cliente de prueba " + std::to_string(i % 400) },
+            { "rtn", "08019015" + std::to_string(i % 9) }, { "subtotal", subtotal }, { "descuento", 0 },
+            { "impuesto", subtotal * 0.15 }, { "total", subtotal * 1.15 } });
+    }
+    return rows;
+}
+
+Json salesDetail(const Json &rows)
+{
+    std::map<std::string, double> byMethod, byCustomer;
+    std::map<std::string, long long> counts;
+    double total = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double t = rows[i]["total"].get<double>();
+        total += t;
+        byMethod[methods[i % 5]] += t;
+        byCustomer[rows[i]["cliente"].get<std::string>()] += t;
+        ++counts[rows[i]["cliente"].get<std::string>()];
+    }
+    Json pagos = Json::array();
+    for (const auto &[m, t] : byMethod)
+        pagos.push_back(Json { { "metodo", m }, { "total", t } });
+    std::vector<std::pair<std::string, double>> ranked(byCustomer.begin(), byCustomer.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    Json top = Json::array();
+    for (size_t i = 0; i < 10 && i < ranked.size(); ++i)
+        top.push_back(Json { { "cliente", ranked[i].first }, { "cantidad_ventas", counts[ranked[i].first] },
+            { "total_vendido", ranked[i].second } });
+    return Json { { "cantidad_ventas", rows.size() }, { "total_ventas", total }, { "pagos_por_metodo", pagos },
+        { "top_clientes", top } };
+}
+
+QByteArray barePdf(const Json &rows)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(pdf::fonts::resolvedFamily(pdf::familyHelvetica));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    int row = 0;
+    for (const Json &line : rows) {
+        if (row == 40) {
+            writer.newPage();
+            row = 0;
+        }
+        const int y = 60 + row * 16;
+        int x = 28;
+        for (const char *key : { "fecha", "numero_factura", "cliente", "rtn" }) {
+            painter.drawText(x, y, QString::fromStdString(line[key].get<std::string>()));
+            x += 70;
+        }
+        for (const char *key : { "subtotal", "descuento", "impuesto", "total" }) {
+            painter.drawText(x, y, QString::number(line[key].get<double>(), 'f', 2));
+            x += 50;
+        }
+        ++row;
+    }
+    painter.end();
+    return buffer.data();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5000;
+    const Json rows = invoices(count);
+    const Json listing = Json { { "empresa", Json { { "razon_social", "Inversiones La Ceiba" }, { "rtn", "0801" } } },
+        { "detalle", rows }, { "totales", Json { { "cantidad", count }, { "total", 1 } } } };
+    const Json detail = salesDetail(rows);
+    const report_pdf::ReportInputs in { QDate(2025, 3, 1), QDate(2025, 3, 31), nullptr, QDateTime::currentDateTime() };
+    const auto spreads = spreadMs(runs,
+        { [&] { ventas_facturas::buildVentasFacturasPdf(listing, in); },
+            [&] { detalles_ventas::buildDetallesVentasPdf(detail, in, false); }, [&] { barePdf(rows); } });
+    std::printf("%d invoices, %d runs\n", count, runs);
+    std::printf(
+        "  sales and invoices listing: %.1f ms (%.1f-%.1f)\n", spreads[0].median, spreads[0].min, spreads[0].max);
+    std::printf(
+        "  sales detail:               %.1f ms (%.1f-%.1f)\n", spreads[1].median, spreads[1].min, spreads[1].max);
+    std::printf(
+        "  bare QPdfWriter, same rows: %.1f ms (%.1f-%.1f)\n", spreads[2].median, spreads[2].min, spreads[2].max);
+    std::printf("  listing / bare: %.2f\n", spreads[0].median / spreads[2].median);
+    if (argc > 2) {
+        const QDir dir(QString::fromLocal8Bit(argv[2]));
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        };
+        write(QStringLiteral("ventas_facturas_5000.pdf"), ventas_facturas::buildVentasFacturasPdf(listing, in));
+        write(QStringLiteral("detalles_ventas_5000.pdf"), detalles_ventas::buildDetallesVentasPdf(detail, in, false));
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "screens/reportes/report_frame.h"
+
+#include "data/app_error.h"
+
+namespace report_frame {
+
+DatePickerSpec pickSpec(const ReportRangeState &range, bool desde, QDate today)
+{
+    DatePickerSpec spec;
+    spec.title = desde ? QStringLiteral("Fecha inicio") : QStringLiteral("Fecha final");
+    spec.initial = desde ? range.desde() : range.hasta();
+    spec.first = ReportRangeState::firstPickable();
+    spec.last = today;
+    return spec;
+}
+
+QCoro::Task<std::optional<QDate>> askDay(ReportScreenDeps deps, QWidget *parent, DatePickerSpec spec, QDate today)
+{
+    // Each call made before its wait: no temporary lives in the awaited expression.
+    QCoro::Task<std::optional<QDate>> asked = deps.pickDate ? deps.pickDate(parent, std::move(spec), today)
+                                                            : DatePickerDialog::pick(parent, std::move(spec), today);
+    co_return co_await std::move(asked);
+}
+
+void applyPick(ReportRangeState &range, bool desde, QDate day)
+{
+    if (desde)
+        range.setDesde(day);
+    else
+        range.setHasta(day);
+}
+
+QCoro::Task<bool> printPdf(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName)
+{
+    if (!platform)
+        throw PlainError(QStringLiteral("No hay servicio de impresión"));
+    QCoro::Task<bool> dialog = platform->showPrintDialog(std::move(pdf), std::move(jobName), QString());
+    co_return co_await std::move(dialog);
+}
+
+QCoro::Task<ShareOutcome> sharePdf(
+    std::shared_ptr<PrintPlatform> platform, QByteArray bytes, QString fileName, QString mimeType)
+{
+    if (!platform)
+        throw PlainError(QStringLiteral("No hay servicio para guardar archivos"));
+    QCoro::Task<ShareOutcome> shared = platform->share(std::move(bytes), std::move(fileName), std::move(mimeType));
+    co_return co_await std::move(shared);
+}
+
+} // namespace report_frame
