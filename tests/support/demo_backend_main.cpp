@@ -147,7 +147,7 @@ static void addDemoGoals(FakeBackend &backend)
     const std::time_t now = std::time(nullptr) - 6 * 3600;
     std::tm day {};
     gmtime_r(&now, &day);
-    char first[16], last[16];
+    char first[40], last[40]; // room for any int the compiler can imagine
     std::snprintf(first, sizeof first, "%04d-%02d-01", day.tm_year + 1900, day.tm_mon + 1);
     std::snprintf(last, sizeof last, "%04d-%02d-28", day.tm_year + 1900, day.tm_mon + 1);
     backend.seedResource("negocio-inteligente/metas",

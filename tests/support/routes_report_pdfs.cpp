@@ -39,7 +39,7 @@ std::string rpdDay(const std::string &stamp)
     const std::time_t local = timegm(&tm) - 6 * 3600;
     std::tm out {};
     gmtime_r(&local, &out);
-    char text[16];
+    char text[40]; // room for any int the compiler can imagine
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", out.tm_year + 1900, out.tm_mon + 1, out.tm_mday);
     return text;
 }

@@ -162,11 +162,16 @@ void TestMasterState::buildsTheSendBodyInTheBackendsOrder()
     form.tags = QStringLiteral("warning, office");
     form.click = QStringLiteral(" https://velto.test ");
     form.icon = QStringLiteral("https://velto.test/i.png");
-    const Json actions = j(R"([{"action": "view", "label": "Ver", "url": "https://velto.test"}])");
-    QCOMPARE(QString::fromStdString(master_ntfy::sendBody(form, actions).dump()),
-        QStringLiteral(R"({"tenant_id":5,"message":"Cierre a las 6","priority":4,"markdown":true,"title":"Aviso",)"
-                       R"("tags":["warning","office"],"click":"https://velto.test","icon":"https://velto.test/i.png",)"
-                       R"("actions":[{"action":"view","label":"Ver","url":"https://velto.test"}]})"));
+    // Slashes are escaped in the JSON texts: moc reads a double slash in a
+    // raw string as a comment. The expected text is parsed and written back,
+    // so the comparison still holds the key order.
+    const Json actions = j(R"([{"action": "view", "label": "Ver", "url": "https:\/\/velto.test"}])");
+    const std::string expected
+        = j(R"({"tenant_id":5,"message":"Cierre a las 6","priority":4,"markdown":true,"title":"Aviso",)"
+            R"("tags":["warning","office"],"click":"https:\/\/velto.test","icon":"https:\/\/velto.test/i.png",)"
+            R"("actions":[{"action":"view","label":"Ver","url":"https:\/\/velto.test"}]})")
+              .dump();
+    QCOMPARE(QString::fromStdString(master_ntfy::sendBody(form, actions).dump()), QString::fromStdString(expected));
     master_ntfy::Form bare;
     bare.tenantId = 2;
     bare.message = QStringLiteral("Hola");
