@@ -7,6 +7,8 @@
 #include "documents/factura_carta_pdf.h"
 #include "documents/letter_fixtures.h"
 
+#include "bench_timing.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -22,30 +24,8 @@
 
 namespace {
 
-struct Spread {
-    double median = 0, min = 0, max = 0;
-};
-
-std::vector<Spread> spreadMs(int runs, const std::vector<std::function<void()>> &work)
-{
-    for (const auto &w : work)
-        w();
-    std::vector<std::vector<double>> times(work.size());
-    for (int i = 0; i < runs; ++i) {
-        for (size_t w = 0; w < work.size(); ++w) {
-            const auto start = std::chrono::steady_clock::now();
-            work[w]();
-            times[w].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-    }
-    std::vector<Spread> out;
-    for (auto &t : times) {
-        std::sort(t.begin(), t.end());
-        out.push_back({ t[t.size() / 2], t.front(), t.back() });
-    }
-    return out;
-}
+using bench_timing::Spread;
+using bench_timing::spreadMs;
 
 Json invoiceWithLines(int count)
 {
