@@ -232,7 +232,9 @@ void TestNtfyInbox::resetsTheInboxOnSignOut()
     f.backend.script("GET", "/api/notifications/ntfy/config",
         jsonReply(200, R"({"enabled": true, "server_url": "https://n.test", "topics": ["a"]})"));
     NtfyNotificationService inbox(f.session.get());
-    QTRY_COMPARE(inbox.status(), NtfyConnectionStatus::Connecting);
+    // The configuration is in; its poll's state is not waited for, as an
+    // unreachable server may already have turned it into an error.
+    QTRY_VERIFY(inbox.config());
     inbox.insertNotification(inboxMessage(QStringLiteral("m1")));
     QCOMPARE(inbox.unreadCount(), 1);
 

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -376,12 +377,16 @@ private:
     // Takes the product in the line's picker (the options by name: Baleada 1, Café 2, jugo 3).
     static void pick(ComboFormScreen &screen, int line, qint64 id)
     {
+        // A pick rebuilds the lines on the next turn of the event loop: wait
+        // for the old line to go, so that the next pick opens a live field.
+        const QPointer<QWidget> oldCard = screen.lines()[line].card;
         screen.lines()[line].product->openPicker();
         SearchableListDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = screen.findChild<SearchableListDialog *>()) != nullptr);
         dialog->pickListedRow(int(id) - 1);
         QTRY_COMPARE(screen.state().items()[line].productId, std::optional<qint64>(id));
         QTRY_VERIFY(screen.findChild<SearchableListDialog *>() == nullptr);
+        QTRY_VERIFY(oldCard.isNull());
     }
 
     Testbed m_bed;
