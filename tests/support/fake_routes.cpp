@@ -32,7 +32,6 @@ void installDomainRoutes(FakeRouteTable &routes)
     installPersonnelRoutes(routes);
     installRelationsRoutes(routes);
     installQuoteRoutes(routes);
-    // Before the reports: its endpoints answer in place of their first drafts there.
     installBusinessIntelligenceRoutes(routes);
     installReportPdfRoutes(routes);
     installReportRoutes(routes);

@@ -1,6 +1,6 @@
-// The report, dashboard and business-intelligence endpoints of the fake
-// backend: figures computed from the stored sales and purchases of the
-// asked date range, the business report and the goals.
+// The dashboard's report endpoints of the fake backend: figures computed
+// from the stored sales and purchases of the asked date range. The goals,
+// the growth assistant and the balance in favour answer in routes_bi.cpp.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
@@ -14,8 +14,6 @@
 using namespace fakekit;
 
 namespace {
-
-const char *const goals = "negocio-inteligente/metas";
 
 // The record's day ("yyyy-MM-dd") from "fecha" or "created_at".
 std::string dayOf(const Json &record)
@@ -46,29 +44,11 @@ double sum(const std::vector<Json> &records)
     return total;
 }
 
-Json intelligenceState(Store &store)
-{
-    const Json &reports = store.list("negocio-inteligente/reportes");
-    return Json { { "habilitado", true }, { "reporte_hoy", reports.empty() ? Json() : reports.back() },
-        { "metas", store.list(goals) }, { "clientes_prioritarios", Json::array() } };
-}
-
 }
 
 void installReportRoutes(FakeRouteTable &routes)
 {
     // Sales detail, invoices, outgoings and profit: routes_report_pdfs.cpp.
-    routes.add(
-        "GET", R"(api/reportes/clientes-saldo-favor)", [](const Request &request, const std::smatch &, Store &store) {
-            const std::string q = query(request, "q").value_or("");
-            Json data = Json::array();
-            for (const Json &cliente : store.list("clientes")) {
-                if (num(field(cliente, "saldo_favor")) > 0
-                    && text(field(cliente, "nombre")).find(q) != std::string::npos)
-                    data.push_back(cliente);
-            }
-            return std::optional(FakeBackend::json(200, Json { { "data", data } }));
-        });
     routes.add("GET", R"(api/reportes/balance-ingredientes-productos)",
         [](const Request &request, const std::smatch &, Store &store) {
             const auto sucursal = query(request, "sucursal_id");
@@ -136,20 +116,5 @@ void installReportRoutes(FakeRouteTable &routes)
             Json { { "ventas", Json { { "series", series }, { "total", sum(ventas) } } },
                 { "finanzas", Json { { "ingresos", sum(ventas) }, { "egresos", egresos } } },
                 { "top_productos", topProductos }, { "top_clientes", topClientes } }));
-    });
-
-    routes.add("GET", R"(api/negocio-inteligente/estado)", [](const Request &, const std::smatch &, Store &store) {
-        return std::optional(FakeBackend::json(200, intelligenceState(store)));
-    });
-    routes.add(
-        "POST", R"(api/negocio-inteligente/reporte/generar)", [](const Request &, const std::smatch &, Store &store) {
-            Json reporte = store.insert("negocio-inteligente/reportes",
-                Json { { "titulo", "Reporte de crecimiento" },
-                    { "contenido", "Las ventas de la semana crecieron frente a la anterior." } });
-            return std::optional(
-                FakeBackend::json(200, Json { { "reporte", reporte }, { "estado", intelligenceState(store) } }));
-        });
-    routes.add("GET", R"(api/negocio-inteligente/metas)", [](const Request &, const std::smatch &, Store &store) {
-        return std::optional(FakeBackend::json(200, Json { { "metas", store.list(goals) } }));
     });
 }
