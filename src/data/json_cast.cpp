@@ -1,6 +1,7 @@
 #include "data/json_cast.h"
 
 #include "data/app_error.h"
+#include "data/json_objects.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,6 +25,23 @@ Json asDynamicList(const Json &value)
     if (!value.is_array())
         return Json::array();
     return normalizeJson(value);
+}
+
+Json asMap(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
+
+Json asMapList(const Json &value)
+{
+    Json list = Json::array();
+    if (!value.is_array())
+        return list;
+    for (const Json &element : value) {
+        if (element.is_object())
+            list.push_back(element);
+    }
+    return list;
 }
 
 const Json *findValue(const Json &object, std::string_view key)

@@ -27,23 +27,6 @@ qint64 asInt(const Json &value)
     return readInt(value).value_or(0);
 }
 
-Json asMap(const Json &value)
-{
-    return value.is_object() ? value : Json::object();
-}
-
-Json asMapList(const Json &value)
-{
-    Json list = Json::array();
-    if (!value.is_array())
-        return list;
-    for (const Json &item : value) {
-        if (item.is_object())
-            list.push_back(item);
-    }
-    return list;
-}
-
 QString textOr(const Json &record, std::string_view key, const QString &fallback)
 {
     const Json &value = valueAt(record, key);

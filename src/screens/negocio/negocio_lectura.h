@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/json.h"
+#include "data/json_objects.h"
 #include "ui/style_roles.h"
 
 #include <QString>
@@ -19,11 +20,6 @@ double asDouble(const Json &value);
 // An integer as it is; any other number cut toward zero (12.9 gives 12);
 // anything else through its text, parsed as a whole number ("12.5" gives 0).
 qint64 asInt(const Json &value);
-// An object as it is; anything else an empty object.
-Json asMap(const Json &value);
-// The objects of a list, in order; anything that is not a list gives an
-// empty list.
-Json asMapList(const Json &value);
 // The value under `key` as text; `fallback` when absent or null.
 QString textOr(const Json &record, std::string_view key, const QString &fallback = QString());
 

@@ -42,23 +42,6 @@ namespace {
 
 // ---- Readers -----------------------------------------------------------
 
-Json asMap(const Json &value)
-{
-    return value.is_object() ? value : Json::object();
-}
-
-Json asMapList(const Json &value)
-{
-    Json list = Json::array();
-    if (!value.is_array())
-        return list;
-    for (const Json &element : value) {
-        if (element.is_object())
-            list.push_back(element);
-    }
-    return list;
-}
-
 std::optional<qint64> asIntOrNull(const Json &value)
 {
     if (value.is_number_integer())

@@ -7,6 +7,7 @@
 
 #include "data/field_errors.h"
 #include "data/json.h"
+#include "data/json_objects.h"
 #include "services/suscripciones_clientes_service.h"
 #include "ui/style_roles.h"
 
@@ -25,10 +26,6 @@ namespace suscripciones {
 
 // ---- Readers of loose values ---------------------------------------------
 
-// An object as it is; anything else an empty object.
-Json asMap(const Json &value);
-// The objects of a list, in order (other elements dropped); else empty.
-Json asMapList(const Json &value);
 // A whole number as it is, any other number cut towards zero, a text parsed
 // as a whole number; `fallback` otherwise ("12.5", "", absent).
 qint64 asInt(const Json &value, qint64 fallback = 0);
