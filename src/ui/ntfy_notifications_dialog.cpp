@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ntfyDialogContentWidth = 680;
@@ -320,6 +322,16 @@ void NtfyNotificationsDialog::redraw()
             m_listLayout->insertWidget(m_listLayout->count() - 1, card);
         }
         m_listBody->setProperty("ntfyIds", ids);
+        // A scroll area keeps the size its list had when first asked, and
+        // cards added to an open dialog count in its layout only once shown,
+        // so an open dialog would keep showing one card at a time: the list
+        // asks for its cards' own height, up to the list's limit.
+        int listHeight = 0;
+        for (NtfyNotificationCard *card : cards())
+            listHeight += card->sizeHint().height() + m_listLayout->spacing();
+        m_scroll->setMinimumHeight(std::min(listHeight, ntfyDialogListHeight));
+        if (isVisible() && height() < sizeHint().height())
+            resize(width(), sizeHint().height());
     }
     if (m_test) {
         const bool sending = m_inbox && m_inbox->sendingTest();

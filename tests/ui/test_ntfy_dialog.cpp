@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -42,6 +44,7 @@ private slots:
     void offersTheTestSendOnlyToThePlatformsTenant();
     void showsEachMessageAsACard();
     void showsNewMessagesWhileOpen();
+    void theListGrowsToShowItsCards();
     void opensALinkOrSaysWhyNot();
 };
 
@@ -143,6 +146,38 @@ void TestNtfyDialog::showsNewMessagesWhileOpen()
     QCOMPARE(cards[0]->findChild<QLabel *>(QStringLiteral("ntfyCardTitle"))->text(), QStringLiteral("Segundo"));
     QVERIFY(pillsOf(cards[0]).contains(QStringLiteral("Abrir enlace")));
     QVERIFY(cards[0]->opensLink());
+}
+
+void TestNtfyDialog::theListGrowsToShowItsCards()
+{
+    // Opened with one message, then two more come: all three show without
+    // scrolling; with many, the list stops at its limit and scrolls.
+    ShellFixture f;
+    QVERIFY(f.signIn({ "ventas.ver" }, QStringLiteral("Admin"), false));
+    f.backend.script("GET", "/api/notifications/ntfy/config", jsonReply(200, R"({"enabled": true})"));
+    NtfyNotificationService inbox(f.session.get());
+    inbox.refresh();
+    QTRY_VERIFY(inbox.config() && inbox.config()->enabled);
+    inbox.insertNotification(dialogItem(QStringLiteral("0"), QStringLiteral("Aviso 0")));
+    NtfyNotificationsDialog dialog(&inbox, nullptr, f.session.get(), f.urls);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QScrollArea *>(QStringLiteral("ntfyList"));
+    QVERIFY(list);
+    for (int i = 1; i < 3; ++i)
+        inbox.insertNotification(dialogItem(QString::number(i), QStringLiteral("Aviso %1").arg(i)));
+    QCOMPARE(dialog.cards().size(), 3);
+    QTRY_VERIFY(list->isVisible());
+    int cardsHeight = 2 * 10;
+    for (NtfyNotificationCard *card : dialog.cards())
+        cardsHeight += card->sizeHint().height();
+    QTRY_VERIFY(list->viewport()->height() >= cardsHeight);
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+
+    for (int i = 3; i < 20; ++i)
+        inbox.insertNotification(dialogItem(QString::number(i), QStringLiteral("Aviso %1").arg(i)));
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(list->height() <= 420);
 }
 
 void TestNtfyDialog::opensALinkOrSaysWhyNot()
