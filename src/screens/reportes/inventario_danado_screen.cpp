@@ -301,8 +301,11 @@ void InventarioDanadoScreen::arrangeFilter(bool wide)
     for (QWidget *w : controls)
         w->setParent(m_filterInner);
     while (QLayoutItem *item = m_filterLayout->takeAt(0)) {
-        delete item->layout();
-        delete item;
+        // A nested layout is its own item.
+        if (QLayout *nested = item->layout())
+            delete nested;
+        else
+            delete item;
     }
     m_desdeLabel->setText(wide ? QStringLiteral("Desde:") : QStringLiteral("Fecha desde"));
     m_hastaLabel->setText(wide ? QStringLiteral("Hasta:") : QStringLiteral("Fecha hasta"));

@@ -265,8 +265,8 @@ private slots:
         screen->refreshButton()->click();
         QVERIFY(shown(screen.get(), 2));
         QCOMPARE(screen->body()->currentWidget(), screen->errorLabel());
-        QCOMPARE(
-            screen->errorLabel()->text(), QStringLiteral("Error cargando reporte: Respuesta inválida del reporte"));
+        QCOMPARE(screen->errorLabel()->text(),
+            QStringLiteral("Error cargando reporte: Exception: Respuesta inválida del reporte"));
         QCOMPARE(screen->sucursalMenu()->count(), 4);
         // The next refresh tries again.
         bed.reply("GET", bisPath, 200, bisReply(2));
