@@ -88,6 +88,16 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
     }
     backend.seedResource("productos", productos);
 
+    // The main branch's sour cream runs low: the kitchen's cakes use it up.
+    Json stockRecords = stock;
+    if (const Json *crema = dsByName(ingredientes, "Crema ácida")) {
+        for (Json &s : stockRecords) {
+            if (s.value("ingrediente_id", 0LL) == crema->value("id", 0LL) && s.value("sucursal_id", 0LL) == 1)
+                s["existencias"] = 2.4;
+        }
+    }
+    backend.seedResource("ingredientes-stock", stockRecords);
+
     // Damaged stock of the last weeks.
     struct Damaged {
         const char *item;
@@ -104,7 +114,7 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
         { "Leche entera 1 l", false, 6, 1, 2, "FINALIZADO", "DESECHADO", 27, "Cadena de frío rota en la entrega" },
         { "Jugo de naranja", false, 4, 1, 2, "EN_RECLAMO", "PENDIENTE", 21, "Envases inflados" },
         { "Harina de trigo", true, 5.5, 1, 3, "FINALIZADO", "RECUPERADO", 18, "Sacos mojados por fuera" },
-        { "Agua purificada 600 ml", false, 12, 2, 1, "FINALIZADO", "RECUPERADO", 14, "Fardo golpeado" },
+        { "Agua purificada 600 ml", false, 12, 2, 3, "FINALIZADO", "RECUPERADO", 14, "Fardo golpeado" },
         { "Frijoles rojos 1 lb", false, 3, 1, 3, "RECIBIDO", "PENDIENTE", 9, "Bolsas rotas" },
         { "Queso seco", true, 1.25, 2, nullptr, "FINALIZADO", "DESECHADO", 6, "Moho" },
         { "Café americano", false, 2, 1, 1, "EN_RECLAMO", "PENDIENTE", 4, "Lote con sabor rancio" },
