@@ -238,6 +238,7 @@ private slots:
         QVERIFY(bed.waitForSettled("GET", idsPath));
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(screen->content()->currentWidget(), screen->emptyLabel());
+        const QStringList filesBefore = QDir(downloads.path()).entryList(QDir::Files);
         const struct {
             QAction *action;
             const char *text;
@@ -253,7 +254,7 @@ private slots:
             QCOMPARE(ToastService::current(screen.get())->kind, ToastKind::Error);
         }
         QVERIFY(bed.print->calls().isEmpty());
-        QVERIFY(QDir(downloads.path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), filesBefore);
     }
 
     void theWorkbookHoldsTheFilterTotalsAndEntries()
