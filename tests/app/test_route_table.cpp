@@ -779,14 +779,19 @@ void RouteTableTest::noPageIsWiderThanTheSmallestWindow()
 void RouteTableTest::routeWithoutBuilderShowsTheStandInBehindItsGuard()
 {
     RouteProgram program;
+    // Every route of the program has its screen: two of the test's own have none.
+    RouteTable table = programRouteTable({ program.ventas, program.platform, &program.theme });
+    table.add("/reportes/sin-pantalla", RouteGuard::permission(QStringLiteral("reportes.ver")));
+    table.add("/reportes/sin-pantalla-restringida", RouteGuard::permission(QStringLiteral("damaged_stock.ver")));
+    program.router->setRoutes(table.routes());
     program.signIn({ "reportes.ver" });
 
-    runTask(program.router->go("/reportes/balance-ingredientes-productos"));
-    QCOMPARE(program.router->currentLocation(), QStringLiteral("/reportes/balance-ingredientes-productos"));
+    runTask(program.router->go("/reportes/sin-pantalla"));
+    QCOMPARE(program.router->currentLocation(), QStringLiteral("/reportes/sin-pantalla"));
     QVERIFY(qobject_cast<UnavailablePage *>(program.router->currentPage()));
-    QCOMPARE(program.framed, QStringList { "/reportes/balance-ingredientes-productos" });
+    QCOMPARE(program.framed, QStringList { "/reportes/sin-pantalla" });
     // The guard applies to a stand-in as it will to the real screen.
-    runTask(program.router->go("/reportes/inventario-danado"));
+    runTask(program.router->go("/reportes/sin-pantalla-restringida"));
     QCOMPARE(program.router->currentLocation(), QStringLiteral("/"));
 
     // Signed out, home leads to the sign-in page, outside the shell.

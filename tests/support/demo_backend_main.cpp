@@ -4,6 +4,7 @@
 #include "demo_data_employees.h"
 #include "demo_data_purchases.h"
 #include "demo_data_sales.h"
+#include "demo_data_stock.h"
 #include "demo_data_updates.h"
 #include "fake_backend.h"
 #include "fake_demo.h"
@@ -358,6 +359,7 @@ int main(int argc, char **argv)
         addDemoReturns(backend);
         addDemoPurchases(backend);
         addDemoMonth(backend);
+        addDemoStockReports(backend);
         addDemoUpdateChannel(backend);
         addDemoGoals(backend);
         // The notification channel's stand-in, and the platform operator who

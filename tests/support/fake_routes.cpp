@@ -35,6 +35,7 @@ void installDomainRoutes(FakeRouteTable &routes)
     installBusinessIntelligenceRoutes(routes);
     installReportPdfRoutes(routes);
     installReportRoutes(routes);
+    installReportStockRoutes(routes);
     installAdminRoutes(routes);
     installBranchRoutes(routes);
     installDocumentRoutes(routes);

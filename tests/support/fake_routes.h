@@ -63,6 +63,8 @@ void installQuoteRoutes(FakeRouteTable &routes);
 void installReportRoutes(FakeRouteTable &routes);
 // The reports drawn as documents: sales detail, invoices, outgoings, profit.
 void installReportPdfRoutes(FakeRouteTable &routes);
+// The damaged-stock report and the ingredient balance (routes_report_stock.cpp).
+void installReportStockRoutes(FakeRouteTable &routes);
 void installAdminRoutes(FakeRouteTable &routes);
 void installBranchRoutes(FakeRouteTable &routes);
 void installDocumentRoutes(FakeRouteTable &routes);

@@ -48,17 +48,8 @@ double sum(const std::vector<Json> &records)
 
 void installReportRoutes(FakeRouteTable &routes)
 {
-    // Sales detail, invoices, outgoings and profit: routes_report_pdfs.cpp.
-    routes.add("GET", R"(api/reportes/balance-ingredientes-productos)",
-        [](const Request &request, const std::smatch &, Store &store) {
-            const auto sucursal = query(request, "sucursal_id");
-            Json data = Json::array();
-            for (const Json &insumo : store.list("insumos")) {
-                if (!sucursal || text(field(insumo, "sucursal_id")) == *sucursal)
-                    data.push_back(insumo);
-            }
-            return std::optional(FakeBackend::json(200, Json { { "data", data } }));
-        });
+    // Sales detail, invoices, outgoings and profit: routes_report_pdfs.cpp; the
+    // damaged stock and the ingredient balance: routes_report_stock.cpp.
     // The sales by attribute are answered with the attributes (routes_combos.cpp).
 
     routes.add("GET", R"(api/dashboard/resumen)", [](const Request &request, const std::smatch &, Store &store) {

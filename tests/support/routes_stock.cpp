@@ -294,31 +294,6 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
         "GET", R"(api/damaged-stock/ingredientes)", [](const Request &request, const std::smatch &, Store &store) {
             return std::optional(ok(itemSearch(store, "ingredientes", request)));
         });
-    routes.add(
-        "GET", R"(api/damaged-stock/reporte-productos)", [](const Request &request, const std::smatch &, Store &store) {
-            const std::string desde = query(request, "fecha_desde").value_or("");
-            const std::string hasta = query(request, "fecha_hasta").value_or("9999-12-31");
-            Json rows = Json::array();
-            double total = 0, recuperado = 0, desechado = 0, pendiente = 0;
-            for (const Json &record : store.list("damaged-stock")) {
-                const std::string day = text(field(record, "created_at")).substr(0, 10);
-                if (day < desde || day > hasta)
-                    continue;
-                const double cantidad = num(field(record, "cantidad"));
-                const std::string resultado = text(field(record, "resultado"));
-                total += cantidad;
-                (resultado == "RECUPERADO" ? recuperado : resultado == "DESECHADO" ? desechado : pendiente) += cantidad;
-                rows.push_back(Json { { "created_at", field(record, "created_at") },
-                    { "producto_nombre", field(record, "item_nombre") }, { "proveedor_nombre", nullptr },
-                    { "sucursal_nombre", field(field(record, "sucursal"), "nombre") }, { "cantidad", cantidad },
-                    { "etapa", field(record, "etapa") }, { "resultado", field(record, "resultado") } });
-            }
-            Json resumen { { "total_registros", rows.size() }, { "total_cantidad", round2(total) },
-                { "total_recuperado", round2(recuperado) }, { "total_desechado", round2(desechado) },
-                { "total_pendiente", round2(pendiente) } };
-            return std::optional(
-                ok(Json { { "data", rows }, { "resumen", resumen }, { "proveedores", store.list("proveedores") } }));
-        });
 }
 
 } // namespace

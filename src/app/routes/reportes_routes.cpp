@@ -2,11 +2,15 @@
 
 #include "screens/negocio/metas_negocio_screen.h"
 #include "screens/negocio/negocio_inteligente_screen.h"
+#include "screens/reportes/balance_ingredientes_screen.h"
+#include "screens/reportes/inventario_danado_screen.h"
 #include "screens/reportes/reportes_screens.h"
 #include "screens/saldo_favor/clientes_saldo_favor_screen.h"
+#include "services/damaged_stock_service.h"
 #include "services/empleados_service.h"
 #include "services/negocio_inteligente_service.h"
 #include "services/reportes_service.h"
+#include "ui/app_shared.h"
 
 namespace {
 
@@ -43,8 +47,18 @@ void reportes(RouteTable &t, const RouteServices &services)
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             return new ClientesSaldoFavorScreen(std::make_shared<ReportesService>(context.client()));
         });
-    t.add("/reportes/balance-ingredientes-productos", perm("reportes.ver"));
-    t.add("/reportes/inventario-danado", perm("damaged_stock.ver"));
+    t.add("/reportes/balance-ingredientes-productos", perm("reportes.ver"))
+        .page([services](const RouteState &, PageContext &context) -> QWidget * {
+            return new BalanceIngredientesProductosScreen(
+                std::make_shared<ReportesService>(context.client()), reportDeps(services, context));
+        });
+    t.add("/reportes/inventario-danado", perm("damaged_stock.ver"))
+        .page([services](const RouteState &, PageContext &context) -> QWidget * {
+            InventarioDanadoScreen::Deps deps;
+            deps.report = reportDeps(services, context);
+            deps.opener = AppShared::current().urlOpener;
+            return new InventarioDanadoScreen(std::make_shared<DamagedStockService>(context.client()), std::move(deps));
+        });
     t.add("/negocio-inteligente/metas", any({ "negocio_inteligente.metas.ver", "negocio_inteligente.ver" }))
         .page([](const RouteState &, PageContext &context) -> QWidget * {
             const auto client = context.client();

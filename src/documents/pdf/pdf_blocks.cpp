@@ -672,8 +672,12 @@ namespace detail {
                 };
                 if (m_withHeader && d.header)
                     paintRow(*d.header, s.headerBackground);
-                for (int i = m_from; i < m_to; ++i)
+                for (int i = m_from; i < m_to; ++i) {
                     paintRow(d.rows[size_t(i)], s.rowBackground);
+                    if (!s.rowRule.isNone())
+                        canvas.fill(
+                            QRectF(topLeft.x(), y - s.rowRule.width, d.width, s.rowRule.width), s.rowRule.color);
+                }
                 rowTops.append(y);
 
                 if (s.gridWidth <= 0 || rowTops.size() < 2)

@@ -249,6 +249,9 @@ struct TableStyle {
     bool showHeader = true;
     bool repeatHeader = true; // on every page the table continues on
     VAlign valign = VAlign::Top;
+    // A line along the bottom edge of every body row, inside the row, drawn
+    // before the grid; none by default.
+    Border rowRule = Border::none();
 };
 
 // A body cell: a text (drawn in the body style with the column's alignment,
