@@ -21,6 +21,7 @@
 #include "ui/toast_service.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -78,6 +79,14 @@ QStringList sectionTitles(QWidget *drawer)
     return titles;
 }
 
+// Whether this process has mapped a TLS backend of the network module (the
+// plugin, and through it the system's TLS and crypto libraries).
+bool tlsBackendMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/tls/libq");
+}
+
 }
 
 class TestAppLaunch : public QObject {
@@ -121,6 +130,8 @@ void TestAppLaunch::administratorSignsInToTheShell()
     // What only some screens need is not loaded to show the login.
     QVERIFY(!module_loader::isOpen(QStringLiteral("marva_pdf")));
     QVERIFY(!module_loader::isOpen(QStringLiteral("marva_charts")));
+    // Nor the TLS backend: no secure connection is made before the sign-in.
+    QVERIFY(!tlsBackendMapped());
     QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
     QVERIFY(program.session->isSignedIn());
