@@ -79,12 +79,11 @@ QStringList sectionTitles(QWidget *drawer)
     return titles;
 }
 
-// Whether this process has mapped a TLS backend of the network module (the
-// plugin, and through it the system's TLS and crypto libraries).
-bool tlsBackendMapped()
+// Whether this process has mapped a file whose path holds `part`.
+bool mapped(const char *part)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/tls/libq");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
 }
 
 }
@@ -130,8 +129,12 @@ void TestAppLaunch::administratorSignsInToTheShell()
     // What only some screens need is not loaded to show the login.
     QVERIFY(!module_loader::isOpen(QStringLiteral("marva_pdf")));
     QVERIFY(!module_loader::isOpen(QStringLiteral("marva_charts")));
-    // Nor the TLS backend: no secure connection is made before the sign-in.
-    QVERIFY(!tlsBackendMapped());
+    // Nor the TLS backend (its plugin, and through it libssl and libcrypto):
+    // no secure connection is made before the sign-in; nor the spreadsheet
+    // writer, which only an export needs.
+    QVERIFY(!mapped("/tls/libq"));
+    QVERIFY(!module_loader::isOpen(QStringLiteral("marva_xlsx")));
+    QVERIFY(!mapped("libxlsxwriter"));
     QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
     QVERIFY(program.session->isSignedIn());
