@@ -1,7 +1,9 @@
 #include "services/export_service.h"
 
+#include "core/module_loader.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "modules/xlsx_module_api.h"
 
 #include <QDebug>
 #include <QDir>
@@ -9,8 +11,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -205,31 +205,22 @@ void writeXlsx(const QString &path, const Sheet &sheet)
     temporary.close();
     const QByteArray temporaryPath = QFile::encodeName(temporary.fileName());
 
-    lxw_workbook *workbook = workbook_new(temporaryPath.constData());
-    if (!workbook)
-        throw PlainError(QStringLiteral("No se pudo crear el libro"));
-    lxw_worksheet *worksheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format *bold = workbook_add_format(workbook);
-    bool written = worksheet && bold;
-    if (written) {
-        format_set_bold(bold);
-        for (const auto &[column, width] : sheet.widths)
-            written = written
-                && worksheet_set_column(worksheet, lxw_col_t(column), lxw_col_t(column), width, nullptr)
-                    == LXW_NO_ERROR;
-        for (const Sheet::Cell &cell : sheet.cells) {
-            if (cell.text.isEmpty() && !cell.bold)
-                continue;
-            const QByteArray text = neutralized(cell.text).toUtf8();
-            written = written
-                && worksheet_write_string(worksheet, lxw_row_t(cell.row), lxw_col_t(cell.column), text.constData(),
-                       cell.bold ? bold : nullptr)
-                    == LXW_NO_ERROR;
-        }
+    // libxlsxwriter (with the zip and crypto libraries it needs) is reached
+    // through the spreadsheet module, opened on the first export.
+    xlsx_module::Sheet cells;
+    cells.widths = sheet.widths;
+    for (const Sheet::Cell &cell : sheet.cells) {
+        if (cell.text.isEmpty() && !cell.bold)
+            continue;
+        cells.cells.append({ cell.row, cell.column, neutralized(cell.text).toUtf8(), cell.bold });
     }
-    const lxw_error closed = workbook_close(workbook);
-    if (!written || closed != LXW_NO_ERROR)
-        throw PlainError(QStringLiteral("No se pudo escribir el libro: ") + QString::fromUtf8(lxw_strerror(closed)));
+    auto *module = module_loader::open<xlsx_module::Entry>(QStringLiteral("marva_xlsx"), xlsx_module::entryPoint)();
+    QString failure;
+    const xlsx_module::Outcome outcome = module->write(temporaryPath, cells, &failure);
+    if (outcome == xlsx_module::Outcome::NotCreated)
+        throw PlainError(QStringLiteral("No se pudo crear el libro"));
+    if (outcome != xlsx_module::Outcome::Written)
+        throw PlainError(QStringLiteral("No se pudo escribir el libro: ") + failure);
 
     // The temporary file was made private; the export is an ordinary file.
     temporary.setPermissions(

@@ -6,7 +6,6 @@
 #include "data/app_error.h"
 
 #include <QRegularExpression>
-#include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
@@ -227,11 +226,13 @@ NtfyNotificationService::NtfyNotificationService(AuthService *session, QObject *
         m_seams.clock = Clock::system();
     m_pause = m_seams.makeTimer ? m_seams.makeTimer() : std::make_unique<QtRepeatingTimer>();
     // The notification server is not the backend: no session headers, no
-    // base address, and the system's own certificate trust.
+    // base address, and the system's own certificate trust, which is what a
+    // client without a configuration of its own gets. Asking for the default
+    // configuration here would load the TLS backend and read every system
+    // root before the first window is drawn.
     ClientSettings plain = ClientSettings::configured();
     plain.baseUrl.clear();
     m_ntfyClient = std::make_shared<ApiClient>(plain, false);
-    m_ntfyClient->setSslConfiguration(QSslConfiguration::defaultConfiguration());
 
     connect(m_session, &AuthService::sessionChanged, this, [this] { startRefresh(); });
     if (m_session->isSignedIn())

@@ -21,6 +21,7 @@
 #include "ui/toast_service.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -78,6 +79,13 @@ QStringList sectionTitles(QWidget *drawer)
     return titles;
 }
 
+// Whether this process has mapped a file whose path holds `part`.
+bool mapped(const char *part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
 }
 
 class TestAppLaunch : public QObject {
@@ -121,6 +129,12 @@ void TestAppLaunch::administratorSignsInToTheShell()
     // What only some screens need is not loaded to show the login.
     QVERIFY(!module_loader::isOpen(QStringLiteral("marva_pdf")));
     QVERIFY(!module_loader::isOpen(QStringLiteral("marva_charts")));
+    // Nor the TLS backend (its plugin, and through it libssl and libcrypto):
+    // no secure connection is made before the sign-in; nor the spreadsheet
+    // writer, which only an export needs.
+    QVERIFY(!mapped("/tls/libq"));
+    QVERIFY(!module_loader::isOpen(QStringLiteral("marva_xlsx")));
+    QVERIFY(!mapped("libxlsxwriter"));
     QVERIFY(program.signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QTRY_COMPARE_WITH_TIMEOUT(program.router()->currentLocation(), QStringLiteral("/"), 10000);
     QVERIFY(program.session->isSignedIn());
