@@ -6,7 +6,11 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
+#include <QRawFont>
 #include <QStringList>
+#include <QtEndian>
+
+#include <memory>
 
 namespace pdf::fonts {
 
@@ -143,6 +147,29 @@ QFont font(const TextStyle &style)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;
+}
+
+const GlyphReach &glyphReach(const QFont &font)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const GlyphReach>> known;
+    const QString key = font.key();
+    QMutexLocker lock(&mutex);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return **it;
+    auto reach = std::make_shared<GlyphReach>();
+    const QRawFont raw = QRawFont::fromFont(font);
+    // "head": yMin and yMax of all glyphs at bytes 38 and 42, in font units.
+    const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
+    const double unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+    if (head.size() >= 44 && unitsPerEm > 0) {
+        reach->below = -qFromBigEndian<qint16>(head.constData() + 38) / unitsPerEm;
+        reach->above = qFromBigEndian<qint16>(head.constData() + 42) / unitsPerEm;
+        for (int c = 0x20; c < 0x100; ++c)
+            reach->drawn[size_t(c)] = raw.supportsCharacter(QChar(c));
+    }
+    known.insert(key, reach);
+    return *reach;
 }
 
 } // namespace pdf::fonts
