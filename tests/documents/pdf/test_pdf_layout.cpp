@@ -5,7 +5,10 @@
 #include "documents/pdf/pdf_fonts.h"
 #include "pdf_support/pdf_read.h"
 
+#include <QPainter>
 #include <QTest>
+
+#include <optional>
 
 using namespace pdf;
 using namespace pdftest;
@@ -171,6 +174,95 @@ private slots:
         QVERIFY(inOrder(all, rows));
         QVERIFY(!pages.first().contains(QStringLiteral("Fila 70")));
         QVERIFY(pages.last().contains(QStringLiteral("setenta lempiras")));
+    }
+
+    // Body cells of plain text are painted a column at a time; a table
+    // whose rows have a background (white here, so that it cannot show) is
+    // painted cell by cell, each in its clip. Both must come out the same,
+    // texts that repeat, wrap, align right, carry accents or a character of
+    // another font included, on the page the table starts and the next.
+    void paintsTextColumnsAsCellByCell_data()
+    {
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("latin") << QStringLiteral("Añil Ébano");
+        QTest::newRow("another font") << QStringLiteral("Pago €");
+    }
+
+    void paintsTextColumnsAsCellByCell()
+    {
+        QFETCH(QString, odd);
+        auto render = [&](std::optional<QColor> rowBackground) {
+            Table t;
+            t.columns = { { QStringLiteral("Fecha"), 60 }, { QStringLiteral("Cliente"), 0, 1 },
+                { QStringLiteral("Factura"), 52 }, { QStringLiteral("Total"), 70, 0, Align::Right } };
+            t.style.header = TextStyle::helvetica(8, true).colored(Qt::white);
+            t.style.body = TextStyle::helvetica(8).colored(QColor(0x33, 0x33, 0x33));
+            t.style.headerBackground = QColor(0x1565C0);
+            t.style.rowBackground = rowBackground;
+            t.style.cellPadding = QMarginsF(3, 2, 3, 2);
+            for (int i = 1; i <= 90; ++i)
+                t.rows.append({ QStringLiteral("2025-03-0%1").arg(1 + i % 3),
+                    i % 7 == 0 ? odd : QStringLiteral("Cliente %1").arg(i % 5),
+                    QStringLiteral("000-001-01-%1").arg(i, 8, 10, QLatin1Char('0')),
+                    i % 4 == 0 ? QStringLiteral("0.00") : QStringLiteral("%1.50").arg(i * 37) });
+            Document doc(PageFormat::letter(28));
+            doc.add(text(QStringLiteral("Listado"), TextStyle::helvetica(12, true)));
+            doc.add(table(t));
+            return doc.render();
+        };
+        const RenderedPdf columns = render(std::nullopt);
+        const RenderedPdf cells = render(QColor(Qt::white));
+        QVERIFY2(columns.pageCount() >= 2, qPrintable(QString::number(columns.pageCount())));
+        QCOMPARE(columns.pageCount(), cells.pageCount());
+        QCOMPARE(pdfText(columns.bytes), pdfText(cells.bytes));
+        for (int page : { 0, 1 }) {
+            const QImage a = renderPdfPage(columns.bytes, page, 144);
+            const QImage b = renderPdfPage(cells.bytes, page, 144);
+            QVERIFY(!a.isNull());
+            QVERIFY2(a == b, qPrintable(QString::number(page)));
+            QVERIFY(darkFraction(a, QRect(0, a.height() / 2, a.width(), a.height() / 4)) > 0);
+        }
+    }
+
+    // A drawing of a cell is cut at the cell's edges however far it reaches,
+    // next to texts; and a drawing after a coloured text gets the painter's
+    // own pen, not the text's colour.
+    void keepsDrawingsInTheirCellsAndPen()
+    {
+        const QColor red(Qt::red);
+        Table t;
+        t.columns = { { QStringLiteral("A"), 100 }, { QStringLiteral("B"), 100 }, { QStringLiteral("C"), 100 } };
+        t.style.showHeader = false;
+        t.style.gridWidth = 0;
+        t.style.body = TextStyle::helvetica(9).colored(Qt::blue);
+        const Block spill
+            = custom(20, [red](QPainter &p, const QSizeF &) { p.fillRect(QRectF(-50, -30, 400, 100), red); });
+        t.rows.append({ QStringLiteral("uno"), spill, QStringLiteral("tres") });
+        t.rows.append({ QStringLiteral("cuatro"), QStringLiteral("cinco"), QStringLiteral("seis") });
+        Document doc(PageFormat::letter(32));
+        doc.add(text(QStringLiteral("Rojo"), TextStyle::helvetica(9).colored(red)));
+        doc.add(custom(20, [](QPainter &p, const QSizeF &size) {
+            QPen pen = p.pen();
+            pen.setWidthF(6);
+            p.setPen(pen);
+            p.drawLine(QPointF(0, 10), QPointF(size.width(), 10));
+        }));
+        doc.add(table(t));
+        const QImage page = renderPdfPage(doc.render().bytes, 0, 72);
+        auto isRed = [&](int x, int y) {
+            const QColor c = page.pixelColor(x, y);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+        // The line: black, across the width at y 32 + 11 + 10.
+        const QColor line = page.pixelColor(300, 53);
+        QVERIFY2(line.red() < 40 && line.green() < 40 && line.blue() < 40, qPrintable(line.name()));
+        // The table starts near y 63; its first row's middle cell (x 132..232)
+        // is red inside, nothing red on either side, above or in the row below.
+        const int rowMiddle = 63 + 14;
+        QVERIFY(isRed(182, rowMiddle));
+        for (const auto &[x, y] : { std::pair { 128, rowMiddle }, std::pair { 236, rowMiddle }, std::pair { 182, 60 },
+                 std::pair { 182, rowMiddle + 30 } })
+            QVERIFY2(!isRed(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void movesAKeptGroupWholeToTheNextPage()
