@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace pdf {
@@ -98,10 +99,10 @@ namespace detail {
             std::unique_ptr<QTextLayout> layout;
             int lineCount = 0;
             QColor color;
-            // How far the glyphs may reach above a line's top and below its
-            // bottom, in points, when that is known (one font, and only
+            // Where the glyphs of all lines may reach, in points from the
+            // first line's top left, when that is known (one font, and only
             // characters it draws itself).
-            std::optional<std::pair<double, double>> overhang;
+            std::optional<QRectF> ink;
         };
 
         class LaidText final : public Laid {
@@ -158,15 +159,16 @@ namespace detail {
                 return true;
             }
 
-            const QColor &color() const { return m_lines->color; }
-            // Whether every mark of this text, painted with its top at `top`,
-            // falls between `bandTop` and `bandBottom`.
-            bool staysInside(double top, double bandTop, double bandBottom) const
+            // Whether every mark of this text, painted with its top left at
+            // `topLeft`, falls inside `box`.
+            bool staysInside(QPointF topLeft, const QRectF &box) const
             {
-                if (!m_lines->overhang)
+                if (!m_lines->ink)
                     return false;
-                return top - m_lines->overhang->first >= bandTop - epsilon
-                    && top + height + m_lines->overhang->second <= bandBottom + epsilon;
+                const double shift = m_lines->layout->lineAt(m_from).position().y() / unitsPerPoint;
+                const QRectF marks = m_lines->ink->translated(topLeft - QPointF(0, shift));
+                return marks.left() >= box.left() - epsilon && marks.right() <= box.right() + epsilon
+                    && marks.top() >= box.top() - epsilon && marks.bottom() <= box.bottom() + epsilon;
             }
 
         private:
@@ -210,19 +212,38 @@ namespace detail {
             if (formats.isEmpty() && count > 0) {
                 const fonts::GlyphReach &reach = fonts::glyphReach(font);
                 bool own = reach.above > 0;
-                for (const QChar c : full)
-                    own = own && (c == QChar::LineSeparator || (c.unicode() < 0x100 && reach.drawn[c.unicode()]));
+                double reachLeft = 0, reachRight = 0;
+                for (const QChar c : full) {
+                    if (c == QChar::LineSeparator)
+                        continue;
+                    if (c.unicode() >= 0x100 || !reach.drawn[c.unicode()]) {
+                        own = false;
+                        break;
+                    }
+                    reachLeft = std::max(reachLeft, double(reach.left[c.unicode()]));
+                    reachRight = std::max(reachRight, double(reach.right[c.unicode()]));
+                }
                 if (own) {
-                    // A hair more than the font's extremes, for rounding and
-                    // a synthesised bold.
+                    // Around the lines' advances, the font's extremes, with
+                    // room for kerning inside a line and a hair more for
+                    // rounding and a synthesised bold.
                     const double size = style.size > 0 ? style.size : 10;
                     const double margin = 0.05 * size;
+                    const double kerning = 0.25 * size;
+                    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+                    for (int i = 0; i < count; ++i) {
+                        const QRectF r = lines->layout->lineAt(i).naturalTextRect();
+                        left = std::min(left, r.left() / unitsPerPoint);
+                        right = std::max(right, r.right() / unitsPerPoint);
+                    }
                     const QTextLine first = lines->layout->lineAt(0);
                     const QTextLine last = lines->layout->lineAt(count - 1);
-                    lines->overhang = std::pair {
-                        std::max(0.0, reach.above * size - first.ascent() / unitsPerPoint) + margin,
-                        std::max(0.0, reach.below * size - last.descent() / unitsPerPoint) + margin,
-                    };
+                    const double top = (first.y() + first.ascent()) / unitsPerPoint - reach.above * size - margin;
+                    const double bottom = (last.y() + last.ascent()) / unitsPerPoint + reach.below * size + margin;
+                    left -= reachLeft * size + margin;
+                    right += reachRight * size + kerning + margin;
+                    if (right >= left)
+                        lines->ink = QRectF(QPointF(left, top), QPointF(right, bottom));
                 }
             }
             return std::make_shared<LaidText>(std::move(lines), 0, count);
@@ -723,42 +744,25 @@ namespace detail {
                         if (!r.cells[c])
                             continue;
                         const double x = topLeft.x() + d.colX[c];
+                        const QRectF cell(x, y, d.colW[c], r.height);
+                        const QPointF at(x + s.cellPadding.left(), cellTop(r, r.cells[c], y));
+                        // A text that cannot reach past its cell needs no clip.
+                        const auto *text = dynamic_cast<const LaidText *>(r.cells[c].get());
+                        if (text && text->staysInside(at, cell)) {
+                            text->paint(canvas, at);
+                            continue;
+                        }
                         canvas.save();
-                        canvas.setClip(QRectF(x, y, d.colW[c], r.height));
-                        r.cells[c]->paint(canvas, QPointF(x + s.cellPadding.left(), cellTop(r, r.cells[c], y)));
+                        canvas.setClip(cell);
+                        r.cells[c]->paint(canvas, at);
                         canvas.restore();
                     }
                     y += r.height;
                 };
                 if (m_withHeader && d.header)
                     paintRow(*d.header, s.headerBackground);
-                if (columnsAtOnce(y)) {
-                    // Each column under one clip: the same cut at the
-                    // column's sides as a clip of each cell, and nothing
-                    // reaches past its row.
-                    const double bodyTop = y;
-                    const qsizetype firstBody = rowTops.size();
-                    for (int i = m_from; i < m_to; ++i) {
-                        rowTops.append(y);
-                        y += d.rows[size_t(i)].height;
-                    }
-                    for (qsizetype c = 0; c < d.colX.size(); ++c) {
-                        const double x = topLeft.x() + d.colX[c];
-                        canvas.save();
-                        canvas.setClip(QRectF(x, bodyTop, d.colW[c], y - bodyTop));
-                        for (int i = m_from; i < m_to; ++i) {
-                            const TableRowLaid &r = d.rows[size_t(i)];
-                            if (c < r.cells.size() && r.cells[c])
-                                r.cells[c]->paint(canvas,
-                                    QPointF(x + s.cellPadding.left(),
-                                        cellTop(r, r.cells[c], rowTops[firstBody + i - m_from])));
-                        }
-                        canvas.restore();
-                    }
-                } else {
-                    for (int i = m_from; i < m_to; ++i)
-                        paintRow(d.rows[size_t(i)], s.rowBackground);
-                }
+                for (int i = m_from; i < m_to; ++i)
+                    paintRow(d.rows[size_t(i)], s.rowBackground);
                 rowTops.append(y);
 
                 if (s.gridWidth <= 0 || rowTops.size() < 2)
@@ -774,37 +778,6 @@ namespace detail {
                 for (double x : edges)
                     lines.append(QRectF(topLeft.x() + x - g / 2, top - g / 2, g, bottom - top + g));
                 canvas.fillEach(lines, s.gridColor);
-            }
-
-            // Whether the body rows can be painted a column at a time (with
-            // `bodyTop` where they start): no row backgrounds, and every cell
-            // a text of one colour whose marks stay inside its row, so that
-            // the order in which they are painted cannot show.
-            bool columnsAtOnce(double bodyTop) const
-            {
-                const TableLaidData &d = *m_data;
-                if (d.style.rowBackground || m_from >= m_to)
-                    return false;
-                std::optional<QColor> colour;
-                double y = bodyTop;
-                for (int i = m_from; i < m_to; ++i) {
-                    const TableRowLaid &r = d.rows[size_t(i)];
-                    const double contentH = r.height - d.style.cellPadding.top() - d.style.cellPadding.bottom();
-                    for (const LaidPtr &cell : r.cells) {
-                        if (!cell)
-                            continue;
-                        const auto *text = dynamic_cast<const LaidText *>(cell.get());
-                        if (!text || (colour && *colour != text->color()))
-                            return false;
-                        colour = text->color();
-                        const double top
-                            = y + d.style.cellPadding.top() + valignOffset(d.style.valign, contentH - cell->height);
-                        if (!text->staysInside(top, y, y + r.height))
-                            return false;
-                    }
-                    y += r.height;
-                }
-                return true;
             }
 
             bool split(double available, bool atPageTop, LaidPtr &first, LaidPtr &rest) const override

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QString>
 
+#include <array>
 #include <bitset>
 
 namespace pdf::fonts {
@@ -32,13 +33,20 @@ QString fontFile(const QString &documentFamily, bool bold, bool italic = false);
 QFont font(const TextStyle &style);
 
 // How far a font's glyphs reach around the baseline, in ems, from the
-// extremes the font file gives for all its glyphs together; `drawn` says
-// which of the characters U+0000 to U+00FF the font draws with glyphs of
-// its own (a character it lacks is drawn with another font, whose glyphs
-// may reach further). Read once per font.
+// extremes the font file gives for all its glyphs together, and past their
+// advance on either side, over the glyphs of the characters U+0020 to U+00FF
+// and the Latin ligatures; `drawn` says which of the characters U+0000 to
+// U+00FF the font draws with glyphs of its own (a character it lacks is
+// drawn with another font, whose glyphs may reach further). Read once per
+// font.
 struct GlyphReach {
     double above = 0; // highest point above the baseline
     double below = 0; // lowest point below the baseline, as a positive depth
+    // Farthest left of its origin (as a positive width) and right of its
+    // advance each character's glyph reaches; the ligatures' in the entries
+    // of "f", which starts them all.
+    std::array<float, 256> left {};
+    std::array<float, 256> right {};
     std::bitset<256> drawn;
 };
 const GlyphReach &glyphReach(const QFont &font);

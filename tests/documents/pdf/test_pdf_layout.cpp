@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QTest>
 
-#include <optional>
-
 using namespace pdf;
 using namespace pdftest;
 
@@ -176,52 +174,64 @@ private slots:
         QVERIFY(pages.last().contains(QStringLiteral("setenta lempiras")));
     }
 
-    // Body cells of plain text are painted a column at a time; a table
-    // whose rows have a background (white here, so that it cannot show) is
-    // painted cell by cell, each in its clip. Both must come out the same,
-    // texts that repeat, wrap, align right, carry accents or a character of
-    // another font included, on the page the table starts and the next.
-    void paintsTextColumnsAsCellByCell_data()
+    // Table texts are painted without a clip only where they cannot reach
+    // past their cell: padded or flush, left or right, wrapped inside a word,
+    // italic or with characters of another font, nothing of the text columns
+    // shows in the empty columns beside them.
+    void keepsTextsInsideTheirCells_data()
     {
+        QTest::addColumn<double>("padding");
+        QTest::addColumn<bool>("italic");
         QTest::addColumn<QString>("odd");
-        QTest::newRow("latin") << QStringLiteral("Añil Ébano");
-        QTest::newRow("another font") << QStringLiteral("Pago €");
+        QTest::newRow("padded") << 3.0 << false << QStringLiteral("Añil Ébano");
+        QTest::newRow("padded italic") << 3.0 << true << QStringLiteral("fjord ff");
+        QTest::newRow("flush") << 0.0 << false << QStringLiteral("jWAVY Tj");
+        QTest::newRow("flush italic") << 0.0 << true << QStringLiteral("fjord ff");
+        QTest::newRow("another font") << 0.0 << true << QStringLiteral("f✓ €f");
     }
 
-    void paintsTextColumnsAsCellByCell()
+    void keepsTextsInsideTheirCells()
     {
+        QFETCH(double, padding);
+        QFETCH(bool, italic);
         QFETCH(QString, odd);
-        auto render = [&](std::optional<QColor> rowBackground) {
-            Table t;
-            t.columns = { { QStringLiteral("Fecha"), 60 }, { QStringLiteral("Cliente"), 0, 1 },
-                { QStringLiteral("Factura"), 52 }, { QStringLiteral("Total"), 70, 0, Align::Right } };
-            t.style.header = TextStyle::helvetica(8, true).colored(Qt::white);
-            t.style.body = TextStyle::helvetica(8).colored(QColor(0x33, 0x33, 0x33));
-            t.style.headerBackground = QColor(0x1565C0);
-            t.style.rowBackground = rowBackground;
-            t.style.cellPadding = QMarginsF(3, 2, 3, 2);
-            for (int i = 1; i <= 90; ++i)
-                t.rows.append({ QStringLiteral("2025-03-0%1").arg(1 + i % 3),
-                    i % 7 == 0 ? odd : QStringLiteral("Cliente %1").arg(i % 5),
-                    QStringLiteral("000-001-01-%1").arg(i, 8, 10, QLatin1Char('0')),
-                    i % 4 == 0 ? QStringLiteral("0.00") : QStringLiteral("%1.50").arg(i * 37) });
-            Document doc(PageFormat::letter(28));
-            doc.add(text(QStringLiteral("Listado"), TextStyle::helvetica(12, true)));
-            doc.add(table(t));
-            return doc.render();
-        };
-        const RenderedPdf columns = render(std::nullopt);
-        const RenderedPdf cells = render(QColor(Qt::white));
-        QVERIFY2(columns.pageCount() >= 2, qPrintable(QString::number(columns.pageCount())));
-        QCOMPARE(columns.pageCount(), cells.pageCount());
-        QCOMPARE(pdfText(columns.bytes), pdfText(cells.bytes));
-        for (int page : { 0, 1 }) {
-            const QImage a = renderPdfPage(columns.bytes, page, 144);
-            const QImage b = renderPdfPage(cells.bytes, page, 144);
-            QVERIFY(!a.isNull());
-            QVERIFY2(a == b, qPrintable(QString::number(page)));
-            QVERIFY(darkFraction(a, QRect(0, a.height() / 2, a.width(), a.height() / 4)) > 0);
+        // Empty columns at x 32..112, 172..252 and 312..580 around the texts'.
+        Table t;
+        t.columns = { { QStringLiteral("-"), 80 }, { QStringLiteral("L"), 60 }, { QStringLiteral("-"), 80 },
+            { QStringLiteral("R"), 60, 0, Align::Right }, { QStringLiteral("-"), 0, 1 } };
+        t.style.showHeader = false;
+        t.style.gridWidth = 0;
+        t.style.cellPadding = QMarginsF(padding, 2, padding, 2);
+        t.style.body = TextStyle::helvetica(11).italicized(italic);
+        for (int i = 0; i < 12; ++i) {
+            const QString value = i % 3 == 0 ? odd
+                : i % 3 == 1                 ? QStringLiteral("000-001-01-%1").arg(i)
+                                             : QStringLiteral("ff%1f").arg(i);
+            t.rows.append({ QString(), value, QString(), value, QString() });
         }
+        Document doc(PageFormat::letter(32));
+        doc.add(table(t));
+        const RenderedPdf out = doc.render();
+        const QString texts = pdfPlainText(out.bytes);
+        QVERIFY2(texts.contains(QStringLiteral("000-001-0")), qPrintable(texts.left(200)));
+        const double dpi = 144;
+        const QImage page = renderPdfPage(out.bytes, 0, dpi);
+        auto inked = [&](const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qGray(page.pixel(x, y)) < 250)
+                        return true;
+            return false;
+        };
+        // A pixel inside each empty column's edges (the clip's edge may tint
+        // the pixel it crosses).
+        const int bottom = qRound(400 * dpi / 72);
+        for (const auto &[left, right] : { std::pair { 32, 112 }, std::pair { 172, 252 }, std::pair { 312, 580 } }) {
+            const QRect strip(
+                qRound(left * dpi / 72) + 1, qRound(32 * dpi / 72), qRound((right - left) * dpi / 72) - 2, bottom);
+            QVERIFY2(!inked(strip), qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        }
+        QVERIFY(inked(QRect(qRound(112 * dpi / 72), qRound(32 * dpi / 72), qRound(60 * dpi / 72), bottom)));
     }
 
     // A drawing of a cell is cut at the cell's edges however far it reaches,
