@@ -3,7 +3,8 @@
 // invoice (many Letter pages), and the sales detail of the same invoices
 // (their payments by method and best customers), against a bare QPdfWriter
 // drawing the listing's eight texts of every row (40 rows a page, Helvetica
-// 8) with nothing around them. Median (min-max) of runs taking turns; the
+// 8) with nothing around them, and the listing again with every customer and
+// amount different from row to row. Median (min-max) of runs taking turns; the
 // first run of each is untimed (font loading). `bench_report_pdf RUNS DIR
 // COUNT` also writes the two documents into DIR, to look at, and takes COUNT
 // invoices instead of 5,000.
@@ -37,15 +38,17 @@ using bench_timing::spreadMs;
 
 const char *const methods[] = { "Efectivo", "Tarjeta", "Transferencia", "Saldo", "Cheque" };
 
-Json invoices(int count)
+// With `distinct`, every customer and amount differs from row to row (no
+// text of the amount and customer columns comes twice).
+Json invoices(int count, bool distinct = false)
 {
     Json rows = Json::array();
     for (int i = 0; i < count; ++i) {
         char number[32];
         std::snprintf(number, sizeof number, "000-001-01-%08d", i + 1);
-        const double subtotal = 100 + (i % 97) * 7.25;
+        const double subtotal = distinct ? 100 + i * 1.37 : 100 + (i % 97) * 7.25;
         rows.push_back(Json { { "fecha", "2025-03-" + std::to_string(1 + i % 28) }, { "numero_factura", number },
-            { "cliente", "Cliente de prueba " + std::to_string(i % 400) },
+            { "cliente", "Cliente de prueba " + std::to_string(distinct ? i : i % 400) },
             { "rtn", "08019015" + std::to_string(i % 9) }, { "subtotal", subtotal }, { "descuento", 0 },
             { "impuesto", subtotal * 0.15 }, { "total", subtotal * 1.15 } });
     }
@@ -121,10 +124,13 @@ int main(int argc, char **argv)
     const Json listing = Json { { "empresa", Json { { "razon_social", "Inversiones La Ceiba" }, { "rtn", "0801" } } },
         { "detalle", rows }, { "totales", Json { { "cantidad", count }, { "total", 1 } } } };
     const Json detail = salesDetail(rows);
+    const Json varied = Json { { "empresa", listing["empresa"] }, { "detalle", invoices(count, true) },
+        { "totales", listing["totales"] } };
     const report_pdf::ReportInputs in { QDate(2025, 3, 1), QDate(2025, 3, 31), nullptr, QDateTime::currentDateTime() };
     const auto spreads = spreadMs(runs,
         { [&] { ventas_facturas::buildVentasFacturasPdf(listing, in); },
-            [&] { detalles_ventas::buildDetallesVentasPdf(detail, in, false); }, [&] { barePdf(rows); } });
+            [&] { detalles_ventas::buildDetallesVentasPdf(detail, in, false); }, [&] { barePdf(rows); },
+            [&] { ventas_facturas::buildVentasFacturasPdf(varied, in); } });
     std::printf("%d invoices, %d runs\n", count, runs);
     std::printf(
         "  sales and invoices listing: %.1f ms (%.1f-%.1f)\n", spreads[0].median, spreads[0].min, spreads[0].max);
@@ -133,6 +139,8 @@ int main(int argc, char **argv)
     std::printf(
         "  bare QPdfWriter, same rows: %.1f ms (%.1f-%.1f)\n", spreads[2].median, spreads[2].min, spreads[2].max);
     std::printf("  listing / bare: %.2f\n", spreads[0].median / spreads[2].median);
+    std::printf("  listing, customers and amounts all different: %.1f ms (%.1f-%.1f)\n", spreads[3].median,
+        spreads[3].min, spreads[3].max);
     if (argc > 2) {
         const QDir dir(QString::fromLocal8Bit(argv[2]));
         const auto write = [&](const QString &name, const QByteArray &bytes) {

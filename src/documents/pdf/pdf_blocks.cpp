@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace pdf {
@@ -98,9 +99,13 @@ namespace detail {
             std::unique_ptr<QTextLayout> layout;
             int lineCount = 0;
             QColor color;
+            // Where the glyphs of all lines may reach, in points from the
+            // first line's top left, when that is known (one font, and only
+            // characters it draws itself).
+            std::optional<QRectF> ink;
         };
 
-        class LaidText : public Laid {
+        class LaidText final : public Laid {
         public:
             LaidText(std::shared_ptr<const TextLines> lines, int from, int to)
                 : Laid(heightOf(*lines, from, to))
@@ -118,18 +123,20 @@ namespace detail {
                 return h / unitsPerPoint;
             }
 
+            // The pen is left at the text's colour: the painters that draw
+            // lines set their own, so texts of one colour in a row need no
+            // change of state between them.
             void paint(Canvas &canvas, QPointF topLeft) const override
             {
                 if (m_from >= m_to)
                     return;
                 QPainter &p = canvas.painter();
-                p.save();
-                p.setPen(m_lines->color);
+                if (p.pen() != QPen(m_lines->color))
+                    p.setPen(m_lines->color);
                 const double top = m_lines->layout->lineAt(m_from).position().y();
                 const QPointF origin = Canvas::dev(topLeft) - QPointF(0, top);
                 for (int i = m_from; i < m_to; ++i)
                     m_lines->layout->lineAt(i).draw(&p, origin);
-                p.restore();
             }
 
             bool split(double available, bool atPageTop, LaidPtr &first, LaidPtr &rest) const override
@@ -152,10 +159,106 @@ namespace detail {
                 return true;
             }
 
+            // Whether every mark of this text, painted with its top left at
+            // `topLeft`, falls inside `box`.
+            bool staysInside(QPointF topLeft, const QRectF &box) const
+            {
+                if (!m_lines->ink)
+                    return false;
+                const double shift = m_lines->layout->lineAt(m_from).position().y() / unitsPerPoint;
+                const QRectF marks = m_lines->ink->translated(topLeft - QPointF(0, shift));
+                return marks.left() >= box.left() - epsilon && marks.right() <= box.right() + epsilon
+                    && marks.top() >= box.top() - epsilon && marks.bottom() <= box.bottom() + epsilon;
+            }
+
         private:
             std::shared_ptr<const TextLines> m_lines;
             int m_from, m_to;
         };
+
+        // The layout of one paragraph: `full` with its format ranges, in
+        // `font` (the style's), `width` points wide.
+        LaidPtr layText(const QString &full, const QList<QTextLayout::FormatRange> &formats, const TextStyle &style,
+            const QFont &font, Align align, int maxLines, double width)
+        {
+            auto lines = std::make_shared<TextLines>();
+            lines->color = style.color;
+            lines->layout = std::make_unique<QTextLayout>(full, font, measureDevice());
+            QTextOption option(qtAlign(align));
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setUseDesignMetrics(true);
+            lines->layout->setTextOption(option);
+            lines->layout->setFormats(formats);
+            // The shaped glyphs are kept for painting: without this the
+            // layout forgets them at endLayout() and shapes every line again
+            // when it is drawn.
+            lines->layout->setCacheEnabled(true);
+            const double lineWidth = std::max(width, 0.01) * unitsPerPoint;
+            lines->layout->beginLayout();
+            double y = 0;
+            for (;;) {
+                QTextLine line = lines->layout->createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(lineWidth);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                ++lines->lineCount;
+                if (maxLines > 0 && lines->lineCount >= maxLines)
+                    break;
+            }
+            lines->layout->endLayout();
+            const int count = lines->lineCount;
+            if (formats.isEmpty() && count > 0) {
+                const fonts::GlyphReach &reach = fonts::glyphReach(font);
+                bool own = reach.above > 0;
+                double reachLeft = 0, reachRight = 0;
+                for (const QChar c : full) {
+                    if (c == QChar::LineSeparator)
+                        continue;
+                    if (c.unicode() >= 0x100 || !reach.drawn[c.unicode()]) {
+                        own = false;
+                        break;
+                    }
+                    reachLeft = std::max(reachLeft, double(reach.left[c.unicode()]));
+                    reachRight = std::max(reachRight, double(reach.right[c.unicode()]));
+                }
+                if (own) {
+                    // Around the lines' advances, the font's extremes, with
+                    // room for kerning inside a line and a hair more for
+                    // rounding and a synthesised bold.
+                    const double size = style.size > 0 ? style.size : 10;
+                    const double margin = 0.05 * size;
+                    const double kerning = 0.25 * size;
+                    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+                    for (int i = 0; i < count; ++i) {
+                        const QRectF r = lines->layout->lineAt(i).naturalTextRect();
+                        left = std::min(left, r.left() / unitsPerPoint);
+                        right = std::max(right, r.right() / unitsPerPoint);
+                    }
+                    const QTextLine first = lines->layout->lineAt(0);
+                    const QTextLine last = lines->layout->lineAt(count - 1);
+                    const double top = (first.y() + first.ascent()) / unitsPerPoint - reach.above * size - margin;
+                    const double bottom = (last.y() + last.ascent()) / unitsPerPoint + reach.below * size + margin;
+                    left -= reachLeft * size + margin;
+                    right += reachRight * size + kerning + margin;
+                    if (right >= left)
+                        lines->ink = QRectF(QPointF(left, top), QPointF(right, bottom));
+                }
+            }
+            return std::make_shared<LaidText>(std::move(lines), 0, count);
+        }
+
+        // Line breaks as the layout takes them.
+        QString paragraphText(const QString &text)
+        {
+            if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+                return text;
+            QString part = text;
+            part.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            part.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            return part;
+        }
 
         class TextNode : public Node {
         public:
@@ -167,15 +270,15 @@ namespace detail {
             {
             }
 
-            LaidPtr layout(double width) const override
+            LaidPtr layout(double width) const override { return layout(width, fonts::font(m_style)); }
+
+            // With the style's font made already.
+            LaidPtr layout(double width, const QFont &font) const
             {
                 QString full;
                 QList<QTextLayout::FormatRange> formats;
                 for (const Span &s : m_spans) {
-                    QString part = s.text;
-                    part.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-                    part.replace(QLatin1Char('\n'), QChar::LineSeparator);
+                    const QString part = paragraphText(s.text);
                     if (s.bold != m_style.bold || s.italic != m_style.italic || s.color) {
                         QTextLayout::FormatRange range;
                         range.start = int(full.size());
@@ -188,32 +291,7 @@ namespace detail {
                     }
                     full += part;
                 }
-
-                auto lines = std::make_shared<TextLines>();
-                lines->color = m_style.color;
-                lines->layout = std::make_unique<QTextLayout>(full, fonts::font(m_style), measureDevice());
-                QTextOption option(qtAlign(m_align));
-                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                option.setUseDesignMetrics(true);
-                lines->layout->setTextOption(option);
-                lines->layout->setFormats(formats);
-                const double lineWidth = std::max(width, 0.01) * unitsPerPoint;
-                lines->layout->beginLayout();
-                double y = 0;
-                for (;;) {
-                    QTextLine line = lines->layout->createLine();
-                    if (!line.isValid())
-                        break;
-                    line.setLineWidth(lineWidth);
-                    line.setPosition(QPointF(0, y));
-                    y += line.height();
-                    ++lines->lineCount;
-                    if (m_maxLines > 0 && lines->lineCount >= m_maxLines)
-                        break;
-                }
-                lines->layout->endLayout();
-                const int count = lines->lineCount;
-                return std::make_shared<LaidText>(std::move(lines), 0, count);
+                return layText(full, formats, m_style, font, m_align, m_maxLines, width);
             }
 
         private:
@@ -587,6 +665,8 @@ namespace detail {
                     return;
                 QPainter &p = canvas.painter();
                 p.save();
+                // The painter's own pen, whatever a text before left.
+                p.setPen(QPen());
                 p.translate(Canvas::dev(topLeft));
                 p.scale(unitsPerPoint, unitsPerPoint);
                 m_fn(p, QSizeF(m_width, height));
@@ -652,6 +732,10 @@ namespace detail {
                 const TableStyle &s = d.style;
                 QList<double> rowTops;
                 double y = topLeft.y();
+                auto cellTop = [&](const TableRowLaid &r, const LaidPtr &cell, double rowTop) {
+                    const double contentH = r.height - s.cellPadding.top() - s.cellPadding.bottom();
+                    return rowTop + s.cellPadding.top() + valignOffset(s.valign, contentH - cell->height);
+                };
                 auto paintRow = [&](const TableRowLaid &r, const std::optional<QColor> &bg) {
                     rowTops.append(y);
                     if (bg)
@@ -659,13 +743,18 @@ namespace detail {
                     for (qsizetype c = 0; c < r.cells.size() && c < d.colX.size(); ++c) {
                         if (!r.cells[c])
                             continue;
-                        const double contentH = r.height - s.cellPadding.top() - s.cellPadding.bottom();
                         const double x = topLeft.x() + d.colX[c];
+                        const QRectF cell(x, y, d.colW[c], r.height);
+                        const QPointF at(x + s.cellPadding.left(), cellTop(r, r.cells[c], y));
+                        // A text that cannot reach past its cell needs no clip.
+                        const auto *text = dynamic_cast<const LaidText *>(r.cells[c].get());
+                        if (text && text->staysInside(at, cell)) {
+                            text->paint(canvas, at);
+                            continue;
+                        }
                         canvas.save();
-                        canvas.setClip(QRectF(x, y, d.colW[c], r.height));
-                        r.cells[c]->paint(canvas,
-                            QPointF(x + s.cellPadding.left(),
-                                y + s.cellPadding.top() + valignOffset(s.valign, contentH - r.cells[c]->height)));
+                        canvas.setClip(cell);
+                        r.cells[c]->paint(canvas, at);
                         canvas.restore();
                     }
                     y += r.height;
@@ -685,12 +774,14 @@ namespace detail {
                 // Lines centred on the cell edges, as a grid drawn over the cells.
                 const double g = s.gridWidth;
                 const double top = rowTops.constFirst(), bottom = rowTops.constLast();
+                QList<QRectF> lines;
                 for (double rowTop : rowTops)
-                    canvas.fill(QRectF(topLeft.x() - g / 2, rowTop - g / 2, d.width + g, g), s.gridColor);
+                    lines.append(QRectF(topLeft.x() - g / 2, rowTop - g / 2, d.width + g, g));
                 QList<double> edges = d.colX;
                 edges.append(d.width);
                 for (double x : edges)
-                    canvas.fill(QRectF(topLeft.x() + x - g / 2, top - g / 2, g, bottom - top + g), s.gridColor);
+                    lines.append(QRectF(topLeft.x() + x - g / 2, top - g / 2, g, bottom - top + g));
+                canvas.fillEach(lines, s.gridColor);
             }
 
             bool split(double available, bool atPageTop, LaidPtr &first, LaidPtr &rest) const override
@@ -765,21 +856,37 @@ namespace detail {
                         cells.append(pdf::text(c.header, s.header, c.headerAlign.value_or(c.align), 0));
                     data->header = layRow(cells);
                 }
+                // Body texts in the body style, each laid out once per
+                // column: a text that comes again (a date, a customer, 0.00)
+                // shares the first one's lines.
+                const QFont bodyFont = fonts::font(s.body);
+                std::vector<QHash<QString, LaidPtr>> laidTexts(size_t(data->colW.size()));
+                auto layBodyText = [&](qsizetype c, const QString &value) {
+                    LaidPtr &laid = laidTexts[size_t(c)][value];
+                    if (!laid)
+                        laid = layText(paragraphText(value), {}, s.body, bodyFont, m_table.columns[c].align, 0,
+                            std::max(0.0, data->colW[c] - padH));
+                    return laid;
+                };
+                data->rows.reserve(size_t(m_table.rows.size()));
                 for (const TableRow &row : m_table.rows) {
-                    QList<Block> cells;
-                    for (qsizetype c = 0; c < m_table.columns.size(); ++c) {
-                        if (c >= row.size()) {
-                            cells.append(pdf::text(QString(), s.body, m_table.columns[c].align));
-                            continue;
-                        }
-                        const TableCell &cell = row[c];
-                        if (cell.block)
-                            cells.append(*cell.block);
+                    TableRowLaid r;
+                    double h = 0;
+                    for (qsizetype c = 0; c < data->colW.size(); ++c) {
+                        LaidPtr laid;
+                        if (c >= row.size())
+                            laid = layBodyText(c, QString());
+                        else if (row[c].block)
+                            laid = row[c].block->node ? row[c].block->node->layout(std::max(0.0, data->colW[c] - padH))
+                                                      : nullptr;
                         else
-                            cells.append(
-                                pdf::text(cell.textValue.value_or(QString()), s.body, m_table.columns[c].align));
+                            laid = layBodyText(c, row[c].textValue.value_or(QString()));
+                        if (laid)
+                            h = std::max(h, laid->height);
+                        r.cells.append(laid);
                     }
-                    data->rows.push_back(layRow(cells));
+                    r.height = h + padV;
+                    data->rows.push_back(std::move(r));
                 }
                 const int count = int(data->rows.size());
                 return std::make_shared<LaidTable>(std::move(data), 0, count, s.showHeader);
@@ -809,6 +916,23 @@ namespace detail {
         if (pt.isEmpty() || color.alpha() == 0)
             return;
         m_painter.fillRect(dev(pt), color);
+    }
+
+    void Canvas::fillEach(const QList<QRectF> &pt, const QColor &color)
+    {
+        if (color.alpha() == 0)
+            return;
+        // Each rectangle filled on its own, as fill() does, with the pen and
+        // brush set once for all of them.
+        const QPen pen = m_painter.pen();
+        const QBrush brush = m_painter.brush();
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(color);
+        for (const QRectF &r : pt)
+            if (!r.isEmpty())
+                m_painter.drawRect(dev(r));
+        m_painter.setBrush(brush);
+        m_painter.setPen(pen);
     }
 
     void Canvas::frame(const QRectF &pt, const Border &border)

@@ -6,7 +6,12 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
+#include <QRawFont>
 #include <QStringList>
+#include <QtEndian>
+
+#include <algorithm>
+#include <memory>
 
 namespace pdf::fonts {
 
@@ -143,6 +148,44 @@ QFont font(const TextStyle &style)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;
+}
+
+const GlyphReach &glyphReach(const QFont &font)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const GlyphReach>> known;
+    const QString key = font.key();
+    QMutexLocker lock(&mutex);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return **it;
+    auto reach = std::make_shared<GlyphReach>();
+    const QRawFont raw = QRawFont::fromFont(font);
+    // "head": yMin and yMax of all glyphs at bytes 38 and 42, in font units.
+    const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
+    const double unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+    if (head.size() >= 44 && unitsPerEm > 0) {
+        reach->below = -qFromBigEndian<qint16>(head.constData() + 38) / unitsPerEm;
+        reach->above = qFromBigEndian<qint16>(head.constData() + 42) / unitsPerEm;
+        const double em = raw.pixelSize() > 0 ? raw.pixelSize() : 1;
+        auto measure = [&](char16_t c, size_t entry) {
+            if (!raw.supportsCharacter(QChar(c)))
+                return false;
+            const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(c)));
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            for (qsizetype i = 0; i < glyphs.size() && i < advances.size(); ++i) {
+                const QRectF box = raw.boundingRect(glyphs[i]);
+                reach->left[entry] = std::max(reach->left[entry], float(-box.left() / em));
+                reach->right[entry] = std::max(reach->right[entry], float((box.right() - advances[i].x()) / em));
+            }
+            return true;
+        };
+        for (char16_t c = 0x20; c < 0x100; ++c)
+            reach->drawn[size_t(c)] = measure(c, size_t(c));
+        for (char16_t c = 0xFB00; c <= 0xFB06; ++c)
+            measure(c, size_t('f'));
+    }
+    known.insert(key, reach);
+    return *reach;
 }
 
 } // namespace pdf::fonts

@@ -11,6 +11,9 @@
 #include <QFont>
 #include <QString>
 
+#include <array>
+#include <bitset>
+
 namespace pdf::fonts {
 
 // Registers the font files once (later calls do nothing). Needs a
@@ -28,5 +31,24 @@ QString fontFile(const QString &documentFamily, bool bold, bool italic = false);
 // is what QFont assumes for points: QPdfWriter, QImage with its dots per
 // metre set). Hinting off so that advances are the design's.
 QFont font(const TextStyle &style);
+
+// How far a font's glyphs reach around the baseline, in ems, from the
+// extremes the font file gives for all its glyphs together, and past their
+// advance on either side, over the glyphs of the characters U+0020 to U+00FF
+// and the Latin ligatures; `drawn` says which of the characters U+0000 to
+// U+00FF the font draws with glyphs of its own (a character it lacks is
+// drawn with another font, whose glyphs may reach further). Read once per
+// font.
+struct GlyphReach {
+    double above = 0; // highest point above the baseline
+    double below = 0; // lowest point below the baseline, as a positive depth
+    // Farthest left of its origin (as a positive width) and right of its
+    // advance each character's glyph reaches; the ligatures' in the entries
+    // of "f", which starts them all.
+    std::array<float, 256> left {};
+    std::array<float, 256> right {};
+    std::bitset<256> drawn;
+};
+const GlyphReach &glyphReach(const QFont &font);
 
 } // namespace pdf::fonts

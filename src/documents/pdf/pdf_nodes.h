@@ -34,6 +34,7 @@ public:
     static QPointF dev(QPointF pt) { return pt * unitsPerPoint; }
     static QRectF dev(const QRectF &pt) { return QRectF(pt.topLeft() * unitsPerPoint, pt.size() * unitsPerPoint); }
     void fill(const QRectF &pt, const QColor &color);
+    void fillEach(const QList<QRectF> &pt, const QColor &color); // as fill() of each, in order
     void frame(const QRectF &pt, const Border &border); // inside the rectangle
     void setClip(const QRectF &pt); // intersected with the current one
     void save() { m_painter.save(); }

@@ -5,6 +5,7 @@
 #include "documents/pdf/pdf_fonts.h"
 #include "pdf_support/pdf_read.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace pdf;
@@ -171,6 +172,107 @@ private slots:
         QVERIFY(inOrder(all, rows));
         QVERIFY(!pages.first().contains(QStringLiteral("Fila 70")));
         QVERIFY(pages.last().contains(QStringLiteral("setenta lempiras")));
+    }
+
+    // Table texts are painted without a clip only where they cannot reach
+    // past their cell: padded or flush, left or right, wrapped inside a word,
+    // italic or with characters of another font, nothing of the text columns
+    // shows in the empty columns beside them.
+    void keepsTextsInsideTheirCells_data()
+    {
+        QTest::addColumn<double>("padding");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("padded") << 3.0 << false << QStringLiteral("Añil Ébano");
+        QTest::newRow("padded italic") << 3.0 << true << QStringLiteral("fjord ff");
+        QTest::newRow("flush") << 0.0 << false << QStringLiteral("jWAVY Tj");
+        QTest::newRow("flush italic") << 0.0 << true << QStringLiteral("fjord ff");
+        QTest::newRow("another font") << 0.0 << true << QStringLiteral("f✓ €f");
+    }
+
+    void keepsTextsInsideTheirCells()
+    {
+        QFETCH(double, padding);
+        QFETCH(bool, italic);
+        QFETCH(QString, odd);
+        // Empty columns at x 32..112, 172..252 and 312..580 around the texts'.
+        Table t;
+        t.columns = { { QStringLiteral("-"), 80 }, { QStringLiteral("L"), 60 }, { QStringLiteral("-"), 80 },
+            { QStringLiteral("R"), 60, 0, Align::Right }, { QStringLiteral("-"), 0, 1 } };
+        t.style.showHeader = false;
+        t.style.gridWidth = 0;
+        t.style.cellPadding = QMarginsF(padding, 2, padding, 2);
+        t.style.body = TextStyle::helvetica(11).italicized(italic);
+        for (int i = 0; i < 12; ++i) {
+            const QString value = i % 3 == 0 ? odd
+                : i % 3 == 1                 ? QStringLiteral("000-001-01-%1").arg(i)
+                                             : QStringLiteral("ff%1f").arg(i);
+            t.rows.append({ QString(), value, QString(), value, QString() });
+        }
+        Document doc(PageFormat::letter(32));
+        doc.add(table(t));
+        const RenderedPdf out = doc.render();
+        const QString texts = pdfPlainText(out.bytes);
+        QVERIFY2(texts.contains(QStringLiteral("000-001-0")), qPrintable(texts.left(200)));
+        const double dpi = 144;
+        const QImage page = renderPdfPage(out.bytes, 0, dpi);
+        auto inked = [&](const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qGray(page.pixel(x, y)) < 250)
+                        return true;
+            return false;
+        };
+        // A pixel inside each empty column's edges (the clip's edge may tint
+        // the pixel it crosses).
+        const int bottom = qRound(400 * dpi / 72);
+        for (const auto &[left, right] : { std::pair { 32, 112 }, std::pair { 172, 252 }, std::pair { 312, 580 } }) {
+            const QRect strip(
+                qRound(left * dpi / 72) + 1, qRound(32 * dpi / 72), qRound((right - left) * dpi / 72) - 2, bottom);
+            QVERIFY2(!inked(strip), qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        }
+        QVERIFY(inked(QRect(qRound(112 * dpi / 72), qRound(32 * dpi / 72), qRound(60 * dpi / 72), bottom)));
+    }
+
+    // A drawing of a cell is cut at the cell's edges however far it reaches,
+    // next to texts; and a drawing after a coloured text gets the painter's
+    // own pen, not the text's colour.
+    void keepsDrawingsInTheirCellsAndPen()
+    {
+        const QColor red(Qt::red);
+        Table t;
+        t.columns = { { QStringLiteral("A"), 100 }, { QStringLiteral("B"), 100 }, { QStringLiteral("C"), 100 } };
+        t.style.showHeader = false;
+        t.style.gridWidth = 0;
+        t.style.body = TextStyle::helvetica(9).colored(Qt::blue);
+        const Block spill
+            = custom(20, [red](QPainter &p, const QSizeF &) { p.fillRect(QRectF(-50, -30, 400, 100), red); });
+        t.rows.append({ QStringLiteral("uno"), spill, QStringLiteral("tres") });
+        t.rows.append({ QStringLiteral("cuatro"), QStringLiteral("cinco"), QStringLiteral("seis") });
+        Document doc(PageFormat::letter(32));
+        doc.add(text(QStringLiteral("Rojo"), TextStyle::helvetica(9).colored(red)));
+        doc.add(custom(20, [](QPainter &p, const QSizeF &size) {
+            QPen pen = p.pen();
+            pen.setWidthF(6);
+            p.setPen(pen);
+            p.drawLine(QPointF(0, 10), QPointF(size.width(), 10));
+        }));
+        doc.add(table(t));
+        const QImage page = renderPdfPage(doc.render().bytes, 0, 72);
+        auto isRed = [&](int x, int y) {
+            const QColor c = page.pixelColor(x, y);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+        // The line: black, across the width at y 32 + 11 + 10.
+        const QColor line = page.pixelColor(300, 53);
+        QVERIFY2(line.red() < 40 && line.green() < 40 && line.blue() < 40, qPrintable(line.name()));
+        // The table starts near y 63; its first row's middle cell (x 132..232)
+        // is red inside, nothing red on either side, above or in the row below.
+        const int rowMiddle = 63 + 14;
+        QVERIFY(isRed(182, rowMiddle));
+        for (const auto &[x, y] : { std::pair { 128, rowMiddle }, std::pair { 236, rowMiddle }, std::pair { 182, 60 },
+                 std::pair { 182, rowMiddle + 30 } })
+            QVERIFY2(!isRed(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void movesAKeptGroupWholeToTheNextPage()
