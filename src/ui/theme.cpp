@@ -238,11 +238,13 @@ void followSecondary(QWidget *widget, const QString &selector, const ThemeNotifi
 {
     if (!widget)
         return;
+    // Without a border of its own the style would shade the fill (a
+    // header's gradient) instead of laying it flat.
     const auto restyle = [widget, selector, notifier, extra] {
         QColor fill = QColor::fromRgba(notifier ? notifier->secondaryColor() : theme_defaults::secondary);
         fill.setAlpha(255);
         widget->setStyleSheet(selector + QStringLiteral(" { background-color: ") + fill.name()
-            + QStringLiteral("; color: white; font-weight: bold; ") + extra + QStringLiteral(" }"));
+            + QStringLiteral("; color: white; font-weight: bold; border: none; ") + extra + QStringLiteral(" }"));
     };
     restyle();
     // The widget is the connection's context: one that is gone is not styled.

@@ -25,7 +25,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 namespace roles_test {
 
@@ -151,11 +154,15 @@ private slots:
         AppShared shared;
         shared.theme = &theme;
         AppShared::install(shared);
+        // The run's theme goes with this test, even when a check fails.
+        const std::unique_ptr<void, void (*)(void *)> uninstall(
+            &theme, [](void *) { AppShared::install(AppShared {}); });
         QVERIFY(bed.signInHolding({ "roles.ver" }));
         bed.reset();
         bed.reply("GET", "/api/rol-permisos/roles", 200, j(kRoles));
         Host host;
         auto *screen = new RolesScreen(service(), bed.session.get(), host.nav(), &host.window);
+        screen->resize(1100, 700);
         host.window.show();
         PagedListView *list = screen->list();
         QTRY_COMPARE(list->model()->rowCount(), 3);
@@ -171,7 +178,6 @@ private slots:
         theme.setSecondaryColor(0xFFAD1457);
         QCOMPARE(headerFill(), QColor(0xAD, 0x14, 0x57));
         QCOMPARE(totalFill(), QColor(0xAD, 0x14, 0x57));
-        AppShared::install(AppShared {});
     }
 
     void aViewerIsOfferedNeitherCreateNorEdit()
