@@ -203,7 +203,13 @@ double ahorroLinea(const Json &detalle)
     const double cantidad = toDouble(valueAt(detalle, "cantidad"));
     if (cantidad <= 0)
         return 0.0;
-    const double diferencia = precioNormalDetalle(detalle) - toDouble(valueAt(detalle, "precio"));
+    // A line without a normal price saves nothing of its own: a combo's
+    // discount line (no product, a negative price) already takes its amount
+    // off the subtotal, and counting it here again would print it twice.
+    const double normal = precioNormalDetalle(detalle);
+    if (normal <= 0)
+        return 0.0;
+    const double diferencia = normal - toDouble(valueAt(detalle, "precio"));
     return diferencia > 0 ? diferencia * cantidad : 0.0;
 }
 

@@ -234,6 +234,29 @@ void followTheme(QWidget *bar)
     followTheme(bar, AppShared::current().theme);
 }
 
+void followSecondary(QWidget *widget, const QString &selector, const ThemeNotifier *notifier, const QString &extra)
+{
+    if (!widget)
+        return;
+    // Without a border of its own the style would shade the fill (a
+    // header's gradient) instead of laying it flat.
+    const auto restyle = [widget, selector, notifier, extra] {
+        QColor fill = QColor::fromRgba(notifier ? notifier->secondaryColor() : theme_defaults::secondary);
+        fill.setAlpha(255);
+        widget->setStyleSheet(selector + QStringLiteral(" { background-color: ") + fill.name()
+            + QStringLiteral("; color: white; font-weight: bold; border: none; ") + extra + QStringLiteral(" }"));
+    };
+    restyle();
+    // The widget is the connection's context: one that is gone is not styled.
+    if (notifier)
+        QObject::connect(notifier, &ThemeNotifier::changed, widget, restyle);
+}
+
+void followSecondary(QWidget *widget, const QString &selector, const QString &extra)
+{
+    followSecondary(widget, selector, AppShared::current().theme, extra);
+}
+
 void applyTo(QApplication *app, const ThemeNotifier &theme)
 {
     if (!app)

@@ -68,6 +68,17 @@ void followTheme(QWidget *bar, const ThemeNotifier *notifier);
 // The same with the run's theme (AppShared).
 void followTheme(QWidget *bar);
 
+// Fills the parts of `widget` that `selector` names ("QHeaderView::section",
+// "QLabel") with the secondary colour of `notifier` (the default secondary
+// colour without one) in white bold text, plus `extra` rules of layout
+// only, and again on every change of the notifier for as long as the widget
+// exists: a table's heading row or a total bar on the secondary colour,
+// the same in the light and the dark theme.
+void followSecondary(
+    QWidget *widget, const QString &selector, const ThemeNotifier *notifier, const QString &extra = QString());
+// The same with the run's theme (AppShared).
+void followSecondary(QWidget *widget, const QString &selector, const QString &extra = QString());
+
 // Applies style, palette and font to the application.
 void applyTo(QApplication *app, const ThemeNotifier &theme);
 

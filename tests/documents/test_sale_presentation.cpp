@@ -288,6 +288,10 @@ private slots:
         QTest::newRow("quantity 0") << "{'cantidad':0,'precio':80,'producto':{'precio':100}}" << 100.0 << 0.0;
         QTest::newRow("negative quantity") << "{'cantidad':-2,'precio':80,'producto':{'precio':100}}" << 100.0 << 0.0;
         QTest::newRow("no product") << "{'cantidad':2,'precio':80}" << 0.0 << 0.0;
+        // A combo's discount line takes its amount off the subtotal itself.
+        QTest::newRow("combo discount line")
+            << "{'cantidad':1,'precio':-10.55,'producto':null,'is_combo_line':true}" << 0.0 << 0.0;
+        QTest::newRow("product without a price") << "{'cantidad':1,'precio':-5,'producto':{'precio':0}}" << 0.0 << 0.0;
         QTest::newRow("not an object") << "[1,2]" << 0.0 << 0.0;
     }
     void lineSavings()

@@ -894,6 +894,43 @@ private slots:
         QCOMPARE(missing->status, 404);
     }
 
+    void anExpenseBelongsToTheUserWhoStoredIt()
+    {
+        // The expense form sends no user; the edit form sends back the
+        // stored one, so a new expense must carry its author to be editable.
+        const httplib::MultipartFormDataItems form {
+            { "fecha", "2026-12-16", "", "" },
+            { "descripcion", "Reparación", "", "" },
+            { "monto", "350.75", "", "" },
+            { "sucursal_id", "2", "", "" },
+        };
+        const auto stored = client->Post("/api/gastos/store", bearer(token), form);
+        QVERIFY(stored);
+        QCOMPARE(stored->status, 201);
+        const Json created = bodyOf(stored).at("data");
+        const Json admin = bodyOf(client->Get("/api/auth/context", bearer(token))).at("user");
+        QVERIFY(created.at("usuario_id").is_number_integer());
+        QCOMPARE(created.at("usuario_id"), admin.at("id"));
+
+        const long long id = created.at("id").get<long long>();
+        const auto read = client->Get("/api/gastos/" + std::to_string(id), bearer(token));
+        QVERIFY(read);
+        QCOMPARE(bodyOf(read).at("usuario_id"), admin.at("id"));
+    }
+
+    void aRenamedUserIsGreetedByTheNewNameAtTheNextSignIn()
+    {
+        const auto updated = client->Post("/api/users/update/1", bearer(token),
+            R"({"name": "Ana María Martínez", "username": "admin", "email": "admin@demo.test"})", "application/json");
+        QVERIFY(updated);
+        QCOMPARE(updated->status, 200);
+        const std::string again = signIn(*client, "admin", "admin123");
+        QVERIFY(!again.empty());
+        const auto context = client->Get("/api/auth/context", bearer(again));
+        QVERIFY(context);
+        QCOMPARE(bodyOf(context).at("user").at("name").get<std::string>(), std::string("Ana María Martínez"));
+    }
+
     void recordsTheQueryAndHeadersAsSent()
     {
         client->set_url_encode(false);

@@ -451,8 +451,8 @@ struct FakeBackend::Impl {
     void listResource(const RecordedRequest &request, const std::string &resource, httplib::Response &res);
     std::optional<Json> bodyFields(const RecordedRequest &request);
     const User *userForToken(const RecordedRequest &request) const;
-    // The user's record with the roles and permissions the stored users and
-    // roles hold now, so that a change of them shows at the next sign-in.
+    // The user's record with the name, roles and permissions the stored users
+    // and roles hold now, so that a change of them shows at the next sign-in.
     Json liveRecord(const User &user) const;
     std::string newToken(const std::string &login);
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
@@ -514,6 +514,9 @@ Json FakeBackend::Impl::liveRecord(const User &user) const
     if (!stored || roleList == resources.end() || !stored->value("roles", Json()).is_array())
         return user.record;
     Json record = user.record;
+    // A renamed user is greeted by the new name.
+    if (stored->contains("name"))
+        record["name"] = stored->at("name");
     Json roles = Json::array();
     for (const Json &held : stored->at("roles")) {
         const Json id = held.is_object() ? held.value("id", Json()) : held;

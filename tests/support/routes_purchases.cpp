@@ -160,6 +160,10 @@ std::optional<Reply> saveExpense(const Request &request, Store &store, std::opti
     if (!id) {
         Json record = Json::object();
         record["created_at"] = Store::now();
+        // The expense belongs to the signed-in user, as the backend records it
+        // from the token (the form sends no user).
+        if (const auto user = store.userOf(request))
+            record["usuario_id"] = field(*user, "id");
         expense = &store.insert("gastos", std::move(record));
     }
     for (auto &entry : fields.items()) {

@@ -303,6 +303,8 @@ private slots:
             { 1, QStringLiteral("categorías"), QStringLiteral("Total: 1 categoría") },
             { 1, QStringLiteral("clientes"), QStringLiteral("Total: 1 cliente") },
             { 1, QStringLiteral("proveedores"), QStringLiteral("Total: 1 proveedor") },
+            { 1, QStringLiteral("balances"), QStringLiteral("Total: 1 balance") },
+            { 1, QStringLiteral("matrices"), QStringLiteral("Total: 1 matriz") },
             { 0, QStringLiteral("ventas"), QStringLiteral("Total: 0 ventas") },
             { 2, QStringLiteral("devoluciones"), QStringLiteral("Total: 2 devoluciones") },
         };
@@ -573,6 +575,33 @@ private slots:
         m_window->resize(500, 700);
         QTRY_VERIFY(list->cards()->isVisible());
         QVERIFY(list->filtersPanel()->isExpanded());
+    }
+
+    void aCardIsAsTallAsItsOwnLines()
+    {
+        // A line left out for one record (here the price of inactive ones)
+        // makes that card shorter; the others must not be cut to its height.
+        PagedListView *list = open();
+        list->cardDelegate()->setOwnLines(
+            { { QStringLiteral("Estado: "), [](const Json &r) { return readString(valueAt(r, "estado")); } },
+                { QStringLiteral("Precio: "), [](const Json &r) {
+                     return readString(valueAt(r, "estado")) == QLatin1String("activo")
+                         ? QString::number(readInt(valueAt(r, "precio")).value_or(0))
+                         : QString();
+                 } } });
+        runTask(list->load(1));
+        m_window->resize(500, 700);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QListView *cards = list->cards();
+        QStyleOptionViewItem option;
+        option.initFrom(cards);
+        // Rows 3 (active) and 4 (inactive), and the page's last row.
+        for (const int row : { 2, 3, list->model()->rowCount() - 1 }) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QCOMPARE(cards->visualRect(index).height(), list->cardDelegate()->sizeHint(option, index).height());
+        }
+        QVERIFY(cards->visualRect(list->model()->index(2, 0)).height()
+            > cards->visualRect(list->model()->index(3, 0)).height());
     }
 
     void rowActionsRunWithTheirRecordInTableAndCards()

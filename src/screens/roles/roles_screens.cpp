@@ -17,10 +17,12 @@
 #include "ui/leave_guard.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +100,12 @@ PagedListView *listaCompleta(QWidget *owner, PagedListView::Fetch fetch, const Q
         options.actionsColumn = int(columns.size()) - 1;
     }
     auto *list = new PagedListView(columns, options, std::move(fetch), owner);
+    // Headings centred in white bold on the secondary colour, and the total
+    // on a bar of that colour under the table.
+    list->table()->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    theme::followSecondary(
+        list->table()->horizontalHeader(), QStringLiteral("QHeaderView::section"), QStringLiteral("padding: 4px;"));
+    theme::followSecondary(list->totalLabel(), QStringLiteral("QLabel"), QStringLiteral("padding: 6px 10px;"));
     list->previousButton()->hide();
     list->nextButton()->hide();
     list->pageLabel()->hide();

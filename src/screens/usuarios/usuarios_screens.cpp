@@ -125,6 +125,13 @@ UsuariosScreen::UsuariosScreen(std::shared_ptr<UsersService> service, const Auth
         chip(QStringLiteral("Email: "), [](const Json &u) { return texto(u, "email"); }),
         chip(QStringLiteral("Empleado: "), [](const Json &u) { return empleadoTexto(u); }) });
 
+    // The wide header names the list beside its commands; the narrow one has
+    // only the commands.
+    auto *heading = new QLabel(QStringLiteral("Listado de usuarios"), this);
+    heading->setObjectName(QStringLiteral("listHeading"));
+    style_roles::apply(heading, StyleRole::Title);
+    view->filtersPanel()->addWideFilter(heading, true);
+
     if (addAction()->isVisible()) {
         auto *add = new QToolButton(this);
         add->setObjectName(QStringLiteral("agregarButton"));

@@ -89,6 +89,18 @@ void FiltersPanel::addNarrowFilter(QWidget *filter)
     addFilter(filter);
 }
 
+void FiltersPanel::addWideFilter(QWidget *filter, bool first)
+{
+    m_wideOnly.append(filter);
+    if (!first) {
+        addFilter(filter);
+        return;
+    }
+    m_filters.prepend(filter);
+    m_rowWidths.prepend(0);
+    arrange();
+}
+
 bool FiltersPanel::isWide() const
 {
     return m_widths->isWide();
@@ -225,7 +237,7 @@ void FiltersPanel::arrange()
     for (int i = 0; i < m_filters.size(); ++i) {
         QWidget *filter = m_filters[i];
         // A filter the screen hid (a command the user may not use) stays
-        // hidden; one hidden here only because it belongs to the narrow card
+        // hidden; one hidden here only because it belongs to the other layout
         // does not count as hidden by the screen.
         const bool hidden = filter->isHidden() && filter->testAttribute(Qt::WA_WState_ExplicitShowHide)
             && !m_hiddenHere.contains(filter);
@@ -246,9 +258,9 @@ void FiltersPanel::arrange()
             filter->setMinimumWidth(0);
             filter->setMaximumWidth(QWIDGETSIZE_MAX);
         }
-        const bool narrowOnlyHere = wide && m_narrowOnly.contains(filter);
-        filter->setVisible(!hidden && !narrowOnlyHere);
-        if (narrowOnlyHere && !hidden)
+        const bool notHere = wide ? m_narrowOnly.contains(filter) : m_wideOnly.contains(filter);
+        filter->setVisible(!hidden && !notHere);
+        if (notHere && !hidden)
             m_hiddenHere.insert(filter);
         else
             m_hiddenHere.remove(filter);

@@ -35,6 +35,10 @@ public:
     void addFilter(QWidget *filter, int rowWidth = 0);
     // A filter shown only in the narrow card, never in the wide row.
     void addNarrowFilter(QWidget *filter);
+    // A widget shown only in the wide row, never in the narrow card (a
+    // heading text beside the list's commands); `first` puts it at the
+    // row's start, before what is already there.
+    void addWideFilter(QWidget *filter, bool first = false);
     // A command of the list ("Agregar …"): in the row when wide; with a lead,
     // below the lead's row when narrow (see above); else like a filter.
     void addOption(QWidget *option);
@@ -79,7 +83,8 @@ private:
     QList<QWidget *> m_filters;
     QList<int> m_rowWidths;
     QList<QWidget *> m_narrowOnly;
-    QSet<QWidget *> m_hiddenHere; // narrow-only filters hidden while the row shows
+    QList<QWidget *> m_wideOnly;
+    QSet<QWidget *> m_hiddenHere; // filters hidden only because this layout does not show them
     bool m_expanded = false;
 
     // The narrow layout around a lead.

@@ -139,11 +139,14 @@ void PagedListState::apply(const Json &body, int askedPage)
 namespace {
 
 // The singular of a Spanish plural noun ("ventas", "devoluciones",
-// "unidades", "categorías"), for a count of one.
+// "unidades", "categorías", "matrices", "balances"), for a count of one.
 QString singularOf(const QString &plural)
 {
     if (plural.endsWith(QStringLiteral("iones")))
         return plural.chopped(5) + QStringLiteral("ión");
+    // "-nces" comes from "-nce" (balance, avance); other "-ces" from "-z".
+    if (plural.endsWith(QStringLiteral("nces")))
+        return plural.chopped(1);
     if (plural.endsWith(QStringLiteral("ces")))
         return plural.chopped(3) + QLatin1Char('z');
     static const QString consonantes = QStringLiteral("rldnj");

@@ -166,7 +166,8 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_cards = new QListView(m_pages);
     m_cards->setObjectName(QStringLiteral("listCards"));
     m_cards->setModel(m_model);
-    m_cards->setUniformItemSizes(true);
+    // Cards differ in height: a record without an optional line has a
+    // shorter card, and one size for all would cut the others' last lines.
     m_cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_cards->setFrameShape(QFrame::NoFrame);

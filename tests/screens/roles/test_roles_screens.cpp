@@ -4,23 +4,31 @@
 // after the role itself was stored.
 #include "screens/roles/roles_screens.h"
 
+#include "core/preferences.h"
+#include "core/theme_notifier.h"
 #include "runner/test_registry.h"
 #include "services/roles_permisos_service.h"
 #include "support/testbed.h"
+#include "ui/app_shared.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 namespace roles_test {
 
@@ -135,6 +143,41 @@ private slots:
         list->rowAction(QStringLiteral("Ver rol"))->trigger();
         QTRY_COMPARE(
             host.moves->moves, (QStringList { "open /roles/nuevo", "open /roles/editar/17", "open /roles/ver/17" }));
+    }
+
+    void theTablesHeadAndTotalStandOnTheSecondaryColour()
+    {
+        // The run's theme with a secondary colour of its own, changed while
+        // the list is shown, in the dark theme as in the light one.
+        ThemeNotifier theme(std::make_shared<MemoryPreferences>());
+        theme.setSecondaryColor(0xFF00695C);
+        AppShared shared;
+        shared.theme = &theme;
+        AppShared::install(shared);
+        // The run's theme goes with this test, even when a check fails.
+        const std::unique_ptr<void, void (*)(void *)> uninstall(
+            &theme, [](void *) { AppShared::install(AppShared {}); });
+        QVERIFY(bed.signInHolding({ "roles.ver" }));
+        bed.reset();
+        bed.reply("GET", "/api/rol-permisos/roles", 200, j(kRoles));
+        Host host;
+        auto *screen = new RolesScreen(service(), bed.session.get(), host.nav(), &host.window);
+        screen->resize(1100, 700);
+        host.window.show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        QHeaderView *header = list->table()->horizontalHeader();
+        const auto headerFill
+            = [header] { return header->grab().toImage().pixelColor(header->sectionViewportPosition(1) + 3, 3); };
+        const auto totalFill = [list] { return list->totalLabel()->grab().toImage().pixelColor(2, 2); };
+        QCOMPARE(headerFill(), QColor(0x00, 0x69, 0x5C));
+        QCOMPARE(totalFill(), QColor(0x00, 0x69, 0x5C));
+        QCOMPARE(header->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+        theme.toggleTheme();
+        theme.setSecondaryColor(0xFFAD1457);
+        QCOMPARE(headerFill(), QColor(0xAD, 0x14, 0x57));
+        QCOMPARE(totalFill(), QColor(0xAD, 0x14, 0x57));
     }
 
     void aViewerIsOfferedNeitherCreateNorEdit()

@@ -116,6 +116,34 @@ private slots:
         QCOMPARE(list->pageLabel()->text(), QStringLiteral("1 / 1"));
     }
 
+    void theWideHeaderNamesTheList()
+    {
+        QVERIFY(bed.signInHolding(kAll));
+        bed.reset();
+        bed.reply("GET", "/api/users", 200, j(kPage));
+        Host host;
+        auto *screen = new UsuariosScreen(service(), bed.session.get(), host.nav(), {}, &host.window);
+        screen->resize(1100, 700);
+        host.window.show();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
+        auto *heading = screen->findChild<QLabel *>(QStringLiteral("listHeading"));
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), QStringLiteral("Listado de usuarios"));
+        QVERIFY(heading->isVisibleTo(screen));
+        // Before the commands, on the left.
+        auto *add = screen->findChild<QToolButton *>(QStringLiteral("agregarButton"));
+        QVERIFY(add && add->isVisibleTo(screen));
+        QVERIFY(heading->mapTo(screen, QPoint()).x() < add->mapTo(screen, QPoint()).x());
+
+        // Narrow, only the commands; wide again, the heading is back.
+        host.window.resize(600, 700);
+        screen->resize(600, 700);
+        QTRY_VERIFY(!heading->isVisibleTo(screen));
+        host.window.resize(1100, 700);
+        screen->resize(1100, 700);
+        QTRY_VERIFY(heading->isVisibleTo(screen));
+    }
+
     void theCommandsFollowThePermissions_data()
     {
         QTest::addColumn<QStringList>("permissions");
