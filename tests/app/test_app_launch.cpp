@@ -46,7 +46,8 @@ void scriptLaunch(Testbed &bed)
     QFile file(testsupport::testsDir() + QStringLiteral("/app/launch_replies.json"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("launch_replies.json is missing");
-    for (const auto &[path, body] : j(file.readAll().toStdString()).items())
+    const Json recorded = j(file.readAll().toStdString());
+    for (const auto &[path, body] : recorded.items())
         bed.reply("GET", path, 200, body);
 }
 

@@ -714,7 +714,8 @@ private slots:
                 "/api/ingredientes?page=1&sucursal=" + std::to_string(branch) + "&per_page=20", bearer(token));
             if (!listed || listed->status != 200)
                 return -2.0;
-            for (const Json &row : bodyOf(listed).at("data")) {
+            const Json page = bodyOf(listed);
+            for (const Json &row : page.at("data")) {
                 if (row.at("ingrediente").at("id") == ingredient)
                     return row.at("existencias").get<double>();
             }

@@ -491,7 +491,12 @@ private slots:
 
     void sendsAStoredReturnBackAsItCame()
     {
-        m_bed.reply("GET", "/api/devoluciones/50", 200, storedReturn(50));
+        // The stored return with its branch, customer and products, as the backend answers it.
+        Json stored = storedReturn(50);
+        stored["sucursal"] = j(R"({"id": 1, "nombre": "Casa Matriz"})");
+        stored["cliente"] = j(R"({"id": 6, "nombre": "Hotel Plaza Morazán", "rtn": "08019010003344"})");
+        stored["detalle"][0]["producto"] = j(R"({"id": 3, "nombre": "Jugo de naranja"})");
+        m_bed.reply("GET", "/api/devoluciones/50", 200, stored);
         // The demo's sale 2 of the hotel: three each of Pollo chuco and Jugo de naranja.
         m_bed.reply("GET", "/api/devoluciones/ventas", 200,
             soldLines(2, "000-001-01-00000002",

@@ -901,6 +901,11 @@ private slots:
             (dialog = screen->findChild<QDialog *>(QStringLiteral("ajustePagosDialog"))) && dialog->isVisible());
         dialogChild<QLineEdit>(dialog, QStringLiteral("monto_1"))->setText(QStringLiteral("60,5"));
         dialogChild<QLineEdit>(dialog, QStringLiteral("entregado_1"))->clear();
+        // The invoice read again shows the payment as the backend then holds it.
+        Json adjusted = j(salesFixture)[0];
+        adjusted["pagos"] = j(R"([{"id": 7, "metodo": "Efectivo", "monto": 60.5, "monto_entregado": 60.5}])");
+        h.reply(
+            "GET", "/api/ventas/factura/412", 200, Json { { "empresa", j(empresaFixture) }, { "venta", adjusted } });
         QTest::mouseClick(buttonIn(dialog, QStringLiteral("Guardar ajustes")), Qt::LeftButton);
         runTask(std::move(second));
         QCOMPARE(toastText(), QStringLiteral("Pagos ajustados"));

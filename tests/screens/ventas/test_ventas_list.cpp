@@ -491,7 +491,8 @@ private slots:
             deps, m_window.get());
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
-        QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("tipo_registro=Apartado")));
+        QVERIFY(QString::fromStdString(bed.lastTo("GET", "/api/ventas").rawQuery)
+                    .contains(QStringLiteral("tipo_registro=Apartado")));
         QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
         const Venta listed = Venta::fromJson(screen->list()->model()->record(0));
         QVERIFY(screen->state().acciones(listed, screen->rights()).contains(Accion::Abonar));
@@ -647,7 +648,8 @@ private slots:
         auto *screen = listOn(bed, apartadosConfig);
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
-        QVERIFY(QString::fromStdString(bed.last().rawQuery).contains(QStringLiteral("tipo_registro=Apartado")));
+        QVERIFY(QString::fromStdString(bed.lastTo("GET", "/api/ventas").rawQuery)
+                    .contains(QStringLiteral("tipo_registro=Apartado")));
         QTRY_COMPARE(screen->list()->totalLabel()->text(), QStringLiteral("Total: 0 ventas"));
         bed.reply("GET", "/api/ventas", 201, Json::object());
         screen->list()->reload();
