@@ -1,5 +1,6 @@
-// The program from its first window to the shell: the demo backend, the
-// login screen, the administrator's home location and the menu.
+// The program from its first window to the shell: the fake backend with the
+// demo company's session and scripted replies, the login screen, the
+// administrator's home location and the menu.
 #include "app/app_launch.h"
 #include "app/my_app.h"
 #include "core/api_client.h"
@@ -13,7 +14,9 @@
 #include "screens/inicio/inicio_screen.h"
 #include "screens/ventas/carta_pdf_screen.h"
 #include "screens/ventas/factura_screen.h"
+#include "support/json_text.h"
 #include "support/testbed.h"
+#include "support/tests_dir.h"
 #include "ui/layout_screen.h"
 #include "ui/navigation_menu.h"
 #include "ui/pdf_preview_widget.h"
@@ -33,6 +36,21 @@
 
 namespace {
 
+// What the shell, the home screen and the invoice of sale 1 read past the
+// sign-in, as the backend answers it (launch_replies.json, by path): the
+// registers, the open cash flows, the dashboard summary and the invoice.
+// The sign-in, its context, the company and the colours are the backend's
+// own session endpoints and seeded records.
+void scriptLaunch(Testbed &bed)
+{
+    QFile file(testsupport::testsDir() + QStringLiteral("/app/launch_replies.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("launch_replies.json is missing");
+    const Json recorded = j(file.readAll().toStdString());
+    for (const auto &[path, body] : recorded.items())
+        bed.reply("GET", path, 200, body);
+}
+
 struct Program : Testbed {
     QStringList console;
     std::unique_ptr<LaunchedApplication> launched;
@@ -40,6 +58,7 @@ struct Program : Testbed {
     explicit Program(bool tourSeen, const QString &openWhenSignedIn = QString())
     {
         start();
+        scriptLaunch(*this);
         prefs->setString(QStringLiteral("tenant_id"), QStringLiteral("demo"));
         if (tourSeen)
             prefs->setBool(QStringLiteral("tour_marva_viewed"), true);
@@ -91,7 +110,6 @@ bool mapped(const char *part)
 class TestAppLaunch : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase();
     void administratorSignsInToTheShell();

@@ -705,6 +705,43 @@ private slots:
         QCOMPARE(bodyOf(flow).value("estado", ""), std::string("Abierta"));
     }
 
+    // A production uses up its components and a transfer moves the stock,
+    // as the ingredient list and the ledger then show.
+    void theDemoMovesTheIngredientStock()
+    {
+        const auto stockOf = [this](int ingredient, int branch) {
+            const auto listed = client->Get(
+                "/api/ingredientes?page=1&sucursal=" + std::to_string(branch) + "&per_page=20", bearer(token));
+            if (!listed || listed->status != 200)
+                return -2.0;
+            const Json page = bodyOf(listed);
+            for (const Json &row : page.at("data")) {
+                if (row.at("ingrediente").at("id") == ingredient)
+                    return row.at("existencias").get<double>();
+            }
+            return -1.0;
+        };
+        const auto post = [this](const std::string &path, const Json &body) {
+            const auto result = client->Post(path, bearer(token), body.dump(), "application/json");
+            return result ? result->status : 0;
+        };
+        QCOMPARE(stockOf(3, 1), 12.0);
+        QCOMPARE(stockOf(1, 1), 50.0);
+        QCOMPARE(post("/api/ingredientes/producir/3", Json { { "sucursal_id", 1 }, { "lotes", 1.0 } }), 200);
+        QCOMPARE(stockOf(3, 1), 32.0);
+        QCOMPARE(stockOf(1, 1), 45.0);
+        QCOMPARE(post("/api/ingredientes/transferir",
+                     Json { { "ingrediente_id", 1 }, { "sucursal_origen_id", 1 }, { "sucursal_destino_id", 2 },
+                         { "cantidad", 5.0 } }),
+            200);
+        QCOMPARE(stockOf(1, 1), 40.0);
+        QCOMPARE(stockOf(1, 2), 25.0);
+        const auto ledger = client->Get("/api/ingredientes/1/movimientos", bearer(token));
+        QVERIFY(ledger && ledger->status == 200);
+        QCOMPARE(bodyOf(ledger).at("data").at(0).at("tipo"), Json("Transferencia (entrada)"));
+        QCOMPARE(bodyOf(ledger).at("ingrediente").at("existencias_total").get<double>(), 65.0);
+    }
+
     void answersInOrderHandlerOnceScriptBuiltIn()
     {
         FakeBackend::ScriptedReply slow;

@@ -146,8 +146,7 @@ public:
     // request nobody scripted gets a 404.
     void serveDomainEndpoints(bool on);
     // The same for every backend of the process not told either way (off
-    // unless set): for a test class that still leans on the demo's business
-    // rules instead of scripted replies.
+    // unless set).
     static void serveDomainEndpointsByDefault(bool on);
     // A JSON reply.
     static ScriptedReply json(int status, const Json &body);
@@ -162,14 +161,4 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-};
-
-// A member of a test class that still leans on the demo's business rules
-// (totals, stock, balances, locks) rather than on scripted replies alone:
-// while the class runs, its backends serve the domain endpoints.
-struct DemoRules {
-    DemoRules() { FakeBackend::serveDomainEndpointsByDefault(true); }
-    ~DemoRules() { FakeBackend::serveDomainEndpointsByDefault(false); }
-    DemoRules(const DemoRules &) = delete;
-    DemoRules &operator=(const DemoRules &) = delete;
 };

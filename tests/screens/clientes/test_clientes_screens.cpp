@@ -1,4 +1,4 @@
-// The customer screens over the fake backend: the list's query keys, view
+// The customer screens over scripted replies: the list's query keys, view
 // modes and actions by permission; the create form with a photo and its
 // multipart fields, one customer per press; the edit form's load chain and
 // the balance it sends only when changed; the detail with its balance log;
@@ -74,6 +74,61 @@ void choose(QComboBox *box, int index)
     emit box->activated(index);
 }
 
+// María López (id 2) as the backend answers her record: her default
+// address with its lookups' names.
+Json maria()
+{
+    return j(R"({"id": 2, "nombre": "María López", "dni": "0801-1985-01234", "tipo_dni": "DNI",
+        "email": "maria@correo.test", "telefono": "9876-5432", "rtn": null, "puntos": 42, "credito": 0, "saldo": 150.5,
+        "foto": null, "tipo_cliente": "Persona", "mayorista": false,
+        "direccion_predeterminada": {"direccion": "Colonia Palmira, calle 3, casa 12", "pais": {"id": 1, "name": "Honduras"},
+            "departamento": {"id": 8, "name": "Francisco Morazán"}, "ciudad": {"id": 801, "name": "Tegucigalpa"}},
+        "created_at": "2024-01-15T14:00:00.000000Z", "updated_at": "2024-01-15T14:00:00.000000Z"})");
+}
+
+Json customerPage(const Json &rows)
+{
+    return Json { { "data", rows },
+        { "meta", { { "current_page", 1 }, { "last_page", 1 }, { "per_page", 15 }, { "total", rows.size() } } } };
+}
+
+// A company customer, the one the search for "Sol" among companies finds.
+Json distribuidora()
+{
+    return j(R"({"id": 5, "nombre": "Distribuidora El Sol", "rtn": "08019005001122", "telefono": "2234-8899",
+        "tipo_cliente": "Empresa", "mayorista": true, "saldo": 1200, "credito": 0, "puntos": 310,
+        "direccion_predeterminada": {"direccion": "Boulevard Suyapa", "pais": {"id": 1, "name": "Honduras"},
+            "departamento": {"id": 8, "name": "Francisco Morazán"}, "ciudad": {"id": 802, "name": "Comayagüela"}}})");
+}
+
+// What the customer screens read, as the backend answers it: the list, María's
+// record, the address lookups, the point-of-sale customers, the points settings.
+void scriptCustomers(Testbed &bed)
+{
+    bed.reply("GET", "/api/clientes", 200,
+        customerPage(Json::array({ j(R"({"id": 20, "nombre": "Valeria Mendoza", "tipo_cliente": "Persona",
+                                       "telefono": "3345-9900", "direccion_predeterminada": null})"),
+            maria(), distribuidora() })));
+    bed.reply("GET", "/api/clientes/2", 200, maria());
+    bed.reply("GET", "/api/geo/paises", 200,
+        j(R"([{"id": 1, "name": "Honduras"}, {"id": 2, "name": "Guatemala"}, {"id": 3, "name": "El Salvador"}])"));
+    bed.reply("GET", "/api/geo/1/departamentos", 200,
+        j(R"([{"id": 8, "name": "Francisco Morazán"}, {"id": 5, "name": "Cortés"}, {"id": 1, "name": "Atlántida"}])"));
+    bed.reply("GET", "/api/geo/8/ciudades", 200,
+        j(R"([{"id": 801, "name": "Tegucigalpa"}, {"id": 802, "name": "Comayagüela"}, {"id": 803, "name": "Valle de Ángeles"}])"));
+    bed.reply("GET", "/api/clientes/clientesPOS", 200, j(R"({"clientes": [
+        {"id": 1, "nombre": "Consumidor Final", "dni": null, "rtn": null, "telefono": null, "puntos": 0, "saldo": 0},
+        {"id": 2, "nombre": "María López", "dni": "0801-1985-01234", "rtn": null, "telefono": "9876-5432", "puntos": 42},
+        {"id": 3, "nombre": "José Hernández", "dni": "0501-1979-04567", "rtn": null, "telefono": "3344-5566"},
+        {"id": 4, "nombre": "Ángela Cruz", "dni": "0801-2000-07890", "rtn": null, "telefono": "9512-3478"},
+        {"id": 5, "nombre": "Distribuidora El Sol", "dni": null, "rtn": "08019005001122", "telefono": "2234-8899"},
+        {"id": 6, "nombre": "Hotel Plaza Morazán", "dni": null, "rtn": "08019010003344", "telefono": "2220-1100"},
+        {"id": 7, "nombre": "Luis Fernández", "dni": "1804-1992-00321", "rtn": null, "telefono": "8877-6655"},
+        {"id": 8, "nombre": "Sofía Zelaya", "dni": "0801-1998-06543", "rtn": null, "telefono": "9765-4321"}]})"));
+    bed.reply("GET", "/api/puntos/configuracion", 200,
+        j(R"({"id": 1, "valor_punto": 0.5, "factor_acumulacion": 0.01, "created_at": "2024-01-15T14:00:00.000000Z"})"));
+}
+
 const QStringList allPermissions = { "clientes.ver", "clientes.crear", "clientes.editar", "ventas.ver",
     "configuracion_puntos.ver", "configuracion_puntos.editar" };
 
@@ -82,14 +137,13 @@ const QStringList allPermissions = { "clientes.ver", "clientes.crear", "clientes
 class TestClientesScreens : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding(allPermissions)); }
-    // Every test starts from the demo's records.
+    // Every test starts from the replies of the customer fixture.
     void init()
     {
         m_bed.reset();
-        m_bed.backend.seedDemo();
+        scriptCustomers(m_bed);
     }
     void cleanup()
     {
@@ -115,6 +169,7 @@ private slots:
         QCOMPARE(list->model()->text(maria, 9), QStringLiteral("Tegucigalpa"));
 
         // Typed but not submitted: the type choice takes it along, trimmed.
+        m_bed.reply("GET", "/api/clientes", 200, customerPage(Json::array({ distribuidora() })));
         list->searchField()->setText(QStringLiteral("  Sol  "));
         QTest::qWait(30);
         QCOMPARE(m_bed.requestsTo("GET", "/api/clientes"), 1);
@@ -173,7 +228,7 @@ private slots:
         QFETCH(QStringList, held);
         Testbed bed;
         QVERIFY(bed.signInHolding(held));
-        bed.backend.seedDemo();
+        scriptCustomers(bed);
         auto *screen
             = show(new ClientesScreen(std::make_shared<ClientesService>(bed.client), bed.session.get(), nullptr));
         QTEST(screen->rowActionTexts(), "actions");
@@ -232,6 +287,8 @@ private slots:
 
     void createsOneCustomerWithItsPhotoPerPress()
     {
+        m_bed.reply("POST", "/api/clientes/store", 201,
+            j(R"({"message": "Cliente creado", "data": {"id": 21, "nombre": "Ana Ñúñez 😀", "foto": "ana.png"}})"));
         auto *form = static_cast<ClienteFormScreen *>(show(new CrearClienteScreen(service(), m_bed.files, nullptr)));
         // Honduras is chosen at once and its departments asked for.
         QVERIFY(m_bed.waitForSettled("GET", "/api/geo/1/departamentos"));
@@ -259,9 +316,6 @@ private slots:
                 QStringLiteral(
                     R"(direccion={"direccion":"Colonia Miraflores","pais":1,"departamento":8,"ciudad":802,"predeterminada":true})"),
                 "foto=@ana.png" }));
-        // The backend keeps the address with its lookups' names.
-        const Json stored = m_bed.backend.records("clientes").back();
-        QCOMPARE(stored["direccion_predeterminada"]["ciudad"]["name"], Json("Comayagüela"));
         QTRY_COMPARE(ToastService::current(m_screen.get()).value_or(ToastService::Snapshot {}).text,
             QStringLiteral("Cliente registrado"));
     }
@@ -279,16 +333,16 @@ private slots:
 
     void editLoadsTheChainAndSendsTheBalanceOnlyWhenChanged()
     {
-        Json clientes = m_bed.backend.records("clientes");
-        for (Json &c : clientes) {
-            if (c["id"] == Json(2)) {
-                c["mayorista"] = "true";
-                c["saldo"] = "150.5";
-                c["credito"] = 2000;
-            }
-        }
-        m_bed.backend.seedResource("clientes", clientes);
-        const auto open = [this] {
+        // Flags and amounts as text, as some records carry them.
+        Json record = maria();
+        record["mayorista"] = "true";
+        record["saldo"] = "150.5";
+        record["credito"] = 2000;
+        const auto open = [this, record] {
+            scriptCustomers(m_bed);
+            m_bed.reply("GET", "/api/clientes/2", 200, record);
+            m_bed.reply("POST", "/api/clientes/update/2", 200,
+                Json { { "message", "Cliente actualizado" }, { "data", record } });
             auto *form
                 = static_cast<ClienteFormScreen *>(show(new EditarClienteScreen(service(), 2, m_bed.files, nullptr)));
             if (!m_bed.waitForSettled("GET", "/api/geo/8/ciudades", ++m_citiesAsked))
@@ -322,8 +376,6 @@ private slots:
         QVERIFY(m_bed.waitForSettled("POST", "/api/clientes/update/2"));
         sent = partsOf(m_bed.last());
         QVERIFY(sent.contains(QStringLiteral("saldo=90")));
-        const Json log = m_bed.backend.records("clientes_historial").back();
-        QCOMPARE(log["cambios_hechos"]["saldo"]["nuevo"], Json(90.0));
     }
 
     void detailShowsTheRecordAndItsBalanceLog()
@@ -336,15 +388,16 @@ private slots:
         QCOMPARE(detail->card()->valueOf(QStringLiteral("Nombre")), QStringLiteral("María López"));
         QCOMPARE(detail->card()->valueOf(QStringLiteral("Ciudad")), QStringLiteral("Tegucigalpa"));
         QCOMPARE(detail->card()->valueOf(QStringLiteral("País")), QStringLiteral("Honduras"));
-        QCOMPARE(detail->card()->valueOf(QStringLiteral("Saldo a favor")), QStringLiteral("L. 0.00"));
+        QCOMPARE(detail->card()->valueOf(QStringLiteral("Saldo a favor")), QStringLiteral("L. 150.50"));
         QVERIFY(detail->bitacoraAction()->isVisible() && detail->editarAction()->isVisible());
         QVERIFY(!detail->verFotoAction()->isVisible());
 
-        m_bed.backend.seedResource("clientes_historial",
+        m_bed.reply("GET", "/api/clientes/2/history", 200,
             j(R"([{"id": 1, "cliente_id": 2, "cambios_hechos": {"saldo": {"anterior": 0, "nuevo": 150.5}},
                    "modificado_por": "Ana Martínez", "modificado_por_email": "admin@demo.test",
                    "creado_en": "2024-03-02 10:15:00"}])"));
         detail->bitacoraAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("GET", "/api/clientes/2/history"));
         HistoryDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = detail->findChild<HistoryDialog *>()) != nullptr);
         QTRY_COMPARE(dialog->shownState(), QStringLiteral("table"));
@@ -357,7 +410,7 @@ private slots:
     // on the stored name as it is, titled "Foto del cliente".
     void seeingThePhotoOpensTheProofViewer()
     {
-        givePhoto(2, "abc123.jpg");
+        givePhoto("abc123.jpg");
 
         auto *detail
             = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
@@ -415,7 +468,7 @@ private slots:
         form->form()->saveAction()->trigger();
         QCOMPARE(form->addressForm()->errorOf(QStringLiteral("direccion")), QStringLiteral("Requerido"));
 
-        givePhoto(2, "abc123.jpg");
+        givePhoto("abc123.jpg");
         auto *detail
             = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 2, nullptr)));
         auto *verFoto = detail->findChild<QPushButton *>(QStringLiteral("verFotoButton"));
@@ -428,6 +481,7 @@ private slots:
 
     void aDetailThatCannotBeReadSaysSo()
     {
+        m_bed.reply("GET", "/api/clientes/404", 404, j(R"({"message": "Cliente no encontrado."})"));
         auto *detail
             = static_cast<VerClienteScreen *>(show(new VerClienteScreen(service(), m_bed.session.get(), 404, nullptr)));
         QVERIFY(m_bed.waitForSettled("GET", "/api/clientes/404"));
@@ -481,6 +535,9 @@ private slots:
         screen->factorField()->setText(QStringLiteral(" 0,05 "));
         screen->valorField()->setText(QStringLiteral("0.10"));
         QVERIFY(screen->resultado()->text().contains(QStringLiteral("25.0 puntos")));
+        m_bed.reply("POST", "/api/puntos/update/1", 200, j(R"({"message": "Configuración actualizada"})"));
+        m_bed.reply("GET", "/api/puntos/configuracion", 200,
+            j(R"({"id": 1, "valor_punto": "0.10", "factor_acumulacion": "0.05"})"));
         screen->form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/puntos/update/1"));
         // The reload may already be under way: read the save itself.
@@ -510,7 +567,7 @@ private slots:
 
         Testbed bed;
         QVERIFY(bed.signInHolding({ "configuracion_puntos.ver" }));
-        bed.backend.seedDemo();
+        scriptCustomers(bed);
         auto *readOnly = static_cast<PuntosScreen *>(
             show(new PuntosScreen(std::make_shared<PuntosService>(bed.client), bed.session.get())));
         QVERIFY(bed.waitForSettled("GET", "/api/puntos/configuracion"));
@@ -549,6 +606,7 @@ private slots:
         screen->factorField()->setText(QStringLiteral("0.01"));
         screen->valorField()->setText(QStringLiteral("0.10"));
         screen->form()->saveAction()->trigger();
+        m_bed.reply("POST", "/api/puntos/update/0", 200, j(R"({"message": "Configuración guardada"})"));
         if (saves)
             QVERIFY(m_bed.waitForSettled("POST", "/api/puntos/update/0"));
         else
@@ -562,15 +620,12 @@ private slots:
     }
 
 private:
-    // The demo's customer `id` with a stored photo.
-    void givePhoto(int id, const char *foto)
+    // María's record with a stored photo.
+    void givePhoto(const char *foto)
     {
-        Json clientes = m_bed.backend.records("clientes");
-        for (Json &c : clientes) {
-            if (c["id"] == Json(id))
-                c["foto"] = foto;
-        }
-        m_bed.backend.seedResource("clientes", clientes);
+        Json record = maria();
+        record["foto"] = foto;
+        m_bed.reply("GET", "/api/clientes/2", 200, record);
     }
     std::shared_ptr<ClientesService> service() { return std::make_shared<ClientesService>(m_bed.client); }
     // The screen inside a window without a layout, so that a test may make it

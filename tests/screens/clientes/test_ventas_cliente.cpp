@@ -54,6 +54,15 @@ Json ventasPage(const Json &rows, int current, int last, int total)
         { "meta", { { "current_page", current }, { "last_page", last }, { "total", total } } } };
 }
 
+// A credit sale with a balance, a sale paid with the balance and an annulled one.
+Json threeSales(double firstBalance = 1250)
+{
+    return ventasPage(
+        Json::array({ venta(41, "Facturada", "Credito", 1650, firstBalance),
+            venta(42, "Facturada", "Contado", 300, 0, "Saldo"), venta(43, "Anulada", "Credito", 80, 80) }),
+        1, 1, 3);
+}
+
 } // namespace
 
 class TestVentasClienteRows : public QObject {
@@ -163,18 +172,19 @@ private slots:
 class TestVentasClienteScreen : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { QVERIFY(m_bed.signInHolding({ "ventas.ver", "ventas.abonar", "clientes.ver" })); }
+    // The customer record and its sales as the backend answers them; an
+    // unknown customer is refused.
     void init()
     {
         m_bed.reset();
-        m_bed.backend.seedResource(
-            "clientes", j(R"([{"id": 5, "nombre": "Distribuidora El Sol", "saldo": "1200.5", "credito": 5000},
-                  {"id": 6, "nombre": "", "saldo": 0}])"));
-        m_bed.backend.seedResource("ventas",
-            Json::array({ venta(41, "Facturada", "Credito", 1650, 1250),
-                venta(42, "Facturada", "Contado", 300, 0, "Saldo"), venta(43, "Anulada", "Credito", 80, 80) }));
+        m_bed.reply("GET", "/api/clientes/5", 200,
+            j(R"({"id": 5, "nombre": "Distribuidora El Sol", "saldo": "1200.5", "credito": 5000})"));
+        m_bed.reply("GET", "/api/clientes/6", 200, j(R"({"id": 6, "nombre": "", "saldo": 0})"));
+        m_bed.reply("GET", "/api/clientes/99", 404, j(R"({"message": "Cliente no encontrado."})"));
+        m_bed.reply("GET", "/api/ventas", 200, threeSales());
+        m_bed.reply("GET", "/api/ventas/41", 200, venta(41, "Facturada", "Credito", 1650, 1250));
     }
     void cleanup()
     {
@@ -247,11 +257,15 @@ private slots:
         QCOMPARE(m_bed.requestsTo("GET", "/api/clientes/5"), 1);
     }
 
-    void theBalanceFilterOfTheBackendKeepsSalesPaidWithTheBalance()
+    void theBalanceFilterShowsWhatTheBackendKept()
     {
         auto *screen = open(5);
+        m_bed.reply("GET", "/api/ventas", 200,
+            ventasPage(Json::array({ venta(42, "Facturada", "Contado", 300, 0, "Saldo") }), 1, 1, 1));
         choose(screen->filtroBox(), 2);
         QVERIFY(m_bed.waitForSettled("GET", "/api/ventas", 2));
+        QCOMPARE(ventasQueryOf(m_bed.lastTo("GET", "/api/ventas")),
+            QStringLiteral("page=1&busqueda=Distribuidora El Sol&cliente_id=5&tipo_saldo=uso_saldo"));
         QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
         QCOMPARE(screen->list()->model()->text(0, 0), QStringLiteral("42"));
         QCOMPARE(screen->ventasLabel()->text(), QStringLiteral("Ventas: 1"));
@@ -301,8 +315,12 @@ private slots:
         pago.metodo = QStringLiteral("Efectivo");
         pago.montoCents = 25000;
         dialog->addComposed(pago);
+        m_bed.reply("POST", "/api/ventas/41/abonar", 200, j(R"({"message": "Abono registrado"})"));
+        m_bed.reply("GET", "/api/ventas", 200, threeSales(1000));
         dialog->guardar();
         QVERIFY(m_bed.waitForSettled("POST", "/api/ventas/41/abonar"));
+        QCOMPARE(m_bed.lastTo("POST", "/api/ventas/41/abonar").json().value_or(Json()).dump(),
+            std::string(R"({"pagos":[{"metodo":"Efectivo","monto":250.0}]})"));
         QVERIFY(m_bed.waitForSettled("GET", "/api/clientes/5", 2));
         QVERIFY(m_bed.waitForSettled("GET", "/api/ventas", 2));
         QCOMPARE(m_bed.requestsTo("POST", "/api/ventas/41/abonar"), 1);
@@ -313,8 +331,9 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ "ventas.ver" }));
-        bed.backend.seedResource("clientes", j(R"([{"id": 5, "nombre": "Sol"}])"));
-        bed.backend.seedResource("ventas", Json::array({ venta(41, "Facturada", "Credito", 1650, 1250) }));
+        bed.reply("GET", "/api/clientes/5", 200, j(R"({"id": 5, "nombre": "Sol"})"));
+        bed.reply("GET", "/api/ventas", 200,
+            ventasPage(Json::array({ venta(41, "Facturada", "Credito", 1650, 1250) }), 1, 1, 1));
         VentasClienteScreen::Deps deps { std::make_shared<VentasService>(bed.client),
             std::make_shared<ClientesService>(bed.client), bed.session.get(), nullptr, bed.files };
         m_screen = std::make_unique<VentasClienteScreen>(std::move(deps), 5);

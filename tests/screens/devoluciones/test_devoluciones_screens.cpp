@@ -1,6 +1,6 @@
-// The returns list and the create and edit forms over the fake backend: what
+// The returns list and the create and edit forms over scripted replies: what
 // the list asks for, the annul dialog's outcomes, a return made from an
-// invoiced sale of the demo, the picker's stale replies, the refusals before
+// invoiced sale, the picker's stale replies, the refusals before
 // sending, one request per press, an unknown outcome, and the edit form's
 // round trip.
 #include "screens/devoluciones/cliente_devolucion_dialog.h"
@@ -53,6 +53,48 @@ Json storedReturn(long long id)
         "created_at": "2024-03-06T16:00:00.000000Z"})");
     r["id"] = id;
     return r;
+}
+
+Json returnsPage(const Json &rows)
+{
+    return Json { { "data", rows },
+        { "meta", { { "current_page", 1 }, { "last_page", 1 }, { "total", rows.size() } } } };
+}
+
+// An invoiced sale of branch 1 with its sold lines, as the backend lists it
+// for a return.
+Json soldLines(long long id, const char *numero, const Json &lineas)
+{
+    Json detalles = Json::array();
+    for (const Json &l : lineas) {
+        detalles.push_back(
+            Json { { "id", l[0] }, { "producto_id", l[1] }, { "producto", { { "id", l[1] }, { "nombre", l[2] } } },
+                { "cantidad", l[3] }, { "precio", l[4] }, { "subtotal", l[3].get<double>() * l[4].get<double>() } });
+    }
+    return Json::array({ Json { { "id", id }, { "numero_factura", numero }, { "fecha", "2024-03-04T16:20:00.000000Z" },
+        { "detalles", detalles } } });
+}
+
+// The demo's invoiced sale 1 of María López: two Café americano and a Tres leches.
+Json soldToMaria()
+{
+    return soldLines(
+        1, "000-001-01-00000001", j(R"([[10, 1, "Café americano", 2, 25.0], [11, 8, "Tres leches", 1, 60.0]])"));
+}
+
+// What a return form reads, as the backend answers it: the branches, the
+// point-of-sale customers and María López's invoiced sale.
+void scriptReturnForm(Testbed &bed)
+{
+    bed.reply("GET", "/api/productos/foraneas", 200,
+        j(R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}]})"));
+    bed.reply("GET", "/api/clientes/clientesPOS", 200, j(R"({"clientes": [
+        {"id": 1, "nombre": "Consumidor Final", "telefono": null, "saldo": 0},
+        {"id": 2, "nombre": "María López", "dni": "0801-1985-01234", "telefono": "9876-5432", "saldo": 150.5},
+        {"id": 5, "nombre": "Distribuidora El Sol", "rtn": "08019005001122", "telefono": "2234-8899", "saldo": 1200},
+        {"id": 6, "nombre": "Hotel Plaza Morazán", "rtn": "08019010003344", "telefono": "2220-1100", "saldo": 35.0}]})"));
+    bed.reply("GET", "/api/devoluciones/ventas", 200, soldToMaria());
+    bed.reply("POST", "/api/devoluciones/store", 201, j(R"({"message": "Devolución registrada", "data": {"id": 3}})"));
 }
 
 } // namespace
@@ -142,7 +184,7 @@ private slots:
             QStringLiteral("devoluciones.anular") }));
         Json anulada = storedReturn(3);
         anulada["estado"] = "ANULADA";
-        bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4), anulada }));
+        bed.reply("GET", "/api/devoluciones", 200, returnsPage(Json::array({ storedReturn(4), anulada })));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         screen.resize(1200, 500);
         screen.show();
@@ -225,7 +267,7 @@ private slots:
         QFETCH(QString, body);
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
-        bed.backend.seedResource("devoluciones", Json::array({ storedReturn(4) }));
+        bed.reply("GET", "/api/devoluciones", 200, returnsPage(Json::array({ storedReturn(4) })));
         DevolucionesScreen screen(std::make_shared<DevolucionesService>(bed.client), bed.session.get(), nullptr);
         QVERIFY(bed.waitForSettled("GET", "/api/devoluciones"));
         bed.reply("POST", "/api/devoluciones/anular/4", status, j(body.toStdString()));
@@ -260,7 +302,6 @@ private:
 class TestDevolucionForms : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase()
     {
@@ -273,6 +314,7 @@ private slots:
     {
         m_bed.reset();
         m_bed.backend.setHandler({});
+        scriptReturnForm(m_bed);
         ToastService::dismiss();
     }
 
@@ -420,6 +462,7 @@ private slots:
         Testbed bed;
         QVERIFY(bed.start(Testbed::Data::Demo, std::chrono::milliseconds(400)));
         QVERIFY(bed.signInAs("admin"));
+        scriptReturnForm(bed);
         FakeBackend::ScriptedReply late = FakeBackend::json(201, j(R"({"message": "ok"})"));
         late.delay = std::chrono::milliseconds(1500);
         bed.backend.script("POST", "/api/devoluciones/store", late);
@@ -448,7 +491,18 @@ private slots:
 
     void sendsAStoredReturnBackAsItCame()
     {
-        m_bed.backend.seedResource("devoluciones", Json::array({ storedReturn(50) }));
+        // The stored return with its branch, customer and products, as the backend answers it.
+        Json stored = storedReturn(50);
+        stored["sucursal"] = j(R"({"id": 1, "nombre": "Casa Matriz"})");
+        stored["cliente"] = j(R"({"id": 6, "nombre": "Hotel Plaza Morazán", "rtn": "08019010003344"})");
+        stored["detalle"][0]["producto"] = j(R"({"id": 3, "nombre": "Jugo de naranja"})");
+        m_bed.reply("GET", "/api/devoluciones/50", 200, stored);
+        // The demo's sale 2 of the hotel: three each of Pollo chuco and Jugo de naranja.
+        m_bed.reply("GET", "/api/devoluciones/ventas", 200,
+            soldLines(2, "000-001-01-00000002",
+                j(R"([[20, 6, "Pollo chuco", 3, 160.0], [21, 3, "Jugo de naranja", 3, 35.0]])")));
+        m_bed.reply("POST", "/api/devoluciones/update/50", 200,
+            j(R"({"message": "Devolución actualizada", "data": {"id": 50}})"));
         EditarDevolucionScreen screen(std::make_shared<DevolucionesService>(m_bed.client),
             std::make_shared<ClientesService>(m_bed.client), 50, nullptr);
         QCOMPARE(screen.stack()->state(), LoadStateStack::State::Loading);
@@ -475,37 +529,6 @@ private slots:
         screen.form()->saveAction()->trigger();
         QCOMPARE(toastText(), QStringLiteral("Se devuelven 4 de Jugo de naranja, pero solo se vendieron 3."));
         QCOMPARE(m_bed.requestsTo("POST", "/api/devoluciones/update/50"), 1);
-    }
-
-    void walksAReturnThroughTheDemo()
-    {
-        // Made from the invoiced sale, listed, edited and annulled.
-        auto form = createForm(m_bed);
-        fill(*form, "hotel");
-        form->form()->saveAction()->trigger();
-        QTRY_COMPARE(toastText(), QStringLiteral("Devolución creada"));
-        const Json created = m_bed.backend.records("devoluciones").back();
-        const qint64 id = created["id"].get<qint64>();
-
-        DevolucionesScreen list(std::make_shared<DevolucionesService>(m_bed.client), m_bed.session.get(), nullptr);
-        QTRY_VERIFY(list.list()->model()->rowCount() >= 1);
-        QCOMPARE(list.list()->model()->text(0, 0), QString::number(id));
-        QCOMPARE(list.list()->model()->text(0, 5), QStringLiteral("Registrada"));
-
-        EditarDevolucionScreen edit(std::make_shared<DevolucionesService>(m_bed.client),
-            std::make_shared<ClientesService>(m_bed.client), id, nullptr);
-        QTRY_COMPARE(edit.stack()->state(), LoadStateStack::State::Content);
-        typeQuantity(edit, 0, QStringLiteral("3"));
-        ToastService::dismiss();
-        edit.form()->saveAction()->trigger();
-        QTRY_COMPARE(toastText(), QStringLiteral("Devolución actualizada"));
-        QCOMPARE(m_bed.backend.records("devoluciones").back()["monto_total"].get<double>(), 480.0);
-
-        ToastService::dismiss();
-        VentaAccionDialog *dialog = list.showAnularModal(id);
-        dialog->confirmButton()->click();
-        QTRY_COMPARE(toastText(), QStringLiteral("Devolución anulada"));
-        QTRY_COMPARE(list.list()->model()->text(0, 5), QStringLiteral("Anulada"));
     }
 
 private:

@@ -1,4 +1,4 @@
-// The employee screens over the fake backend: the list's query (the
+// The employee screens over scripted replies: the list's query (the
 // administrator's branch first, the filters, the search paced by a timer
 // the test fires), its pager and what it offers by permission; the create
 // form with a photo, one employee per press, and its refusals; the edit form
@@ -91,6 +91,21 @@ const QString kForaneas
     = QStringLiteral(R"({"sucursales": [{"id": 1, "nombre": "Centro"}, {"id": 7, "nombre": "Norte"}],
     "departamentos": [{"id": 2, "nombre": "Ventas"}]})");
 
+// The form's lookups as the backend answers them: the branches, and the
+// users without an employee (Marta Flores unlinked).
+const QString kFormLookups = QStringLiteral(R"({"sucursales": [{"id": 1, "nombre": "Casa Matriz"},
+        {"id": 2, "nombre": "Sucursal Norte"}],
+    "departamentos": [{"id": 2, "nombre": "Ventas"}], "puestos": [{"id": 2, "nombre": "Cajero", "departamento_id": 2}],
+    "usuarios": [{"id": 3, "name": "Luis Ortega"}, {"id": 40, "name": "Marta Flores"}]})");
+
+// The demo's cashier Carlos Reyes with an entry date and no birth date, his
+// user linked; the edit form's lookups then offer that user too.
+const QString kCajero = QStringLiteral(R"({"data": {"id": 2, "nombre": "Carlos", "apellido": "Reyes",
+    "dni": "0801-1995-00002", "identidad": "0801-1995-00002", "telefono": "9999-0002", "email": "carlos@demo.test",
+    "puesto": "Cajero", "sucursal_id": 1, "sucursal": {"id": 1, "nombre": "Casa Matriz"}, "estado": "Suspendido",
+    "direccion": "Centro", "fecha_ingreso": "2022-06-15", "fecha_nacimiento": null, "salario_base": 14500.0,
+    "departamento_id": 2, "usuario": {"id": 2, "name": "Carlos Reyes"}}})");
+
 const QStringList kTodos = { "empleados.ver", "empleados.crear", "empleados.editar" };
 
 } // namespace
@@ -102,7 +117,6 @@ private slots:
     void init()
     {
         m_bed.reset();
-        m_bed.backend.seedDemo();
         m_moves = std::make_shared<RecordingNavigation>();
     }
     void cleanup()
@@ -276,12 +290,6 @@ private:
         return std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 10), QTime(15, 0), Qt::UTC));
     }
     QString toastText() const { return ToastService::current(m_window.get()).value_or(ToastService::Snapshot {}).text; }
-    void addUnlinkedUser(int id, const std::string &name)
-    {
-        Json users = m_bed.backend.records("users");
-        users.push_back(Json { { "id", id }, { "name", name }, { "empleado_id", nullptr } });
-        m_bed.backend.seedResource("users", users);
-    }
     template<typename W> W *show(W *screen)
     {
         m_window = std::make_unique<QWidget>();
@@ -302,15 +310,14 @@ private:
 class TestEmpleadosForms : public QObject {
     Q_OBJECT
 
-    // The fake backend's employee endpoints answer these tests.
-    DemoRules demoRules;
 private slots:
-    // One signed-in user for the whole class; every test starts from the demo's records.
+    // One signed-in user for the whole class; every test scripts the lookups
+    // and the writes it meets.
     void initTestCase() { QVERIFY(m_bed.signInHolding(kTodos)); }
     void init()
     {
         m_bed.reset();
-        m_bed.backend.seedDemo();
+        m_bed.reply("GET", "/api/empleados/foraneas", 200, j(kFormLookups.toStdString()));
         m_moves = std::make_shared<RecordingNavigation>();
     }
     void cleanup()
@@ -324,7 +331,9 @@ private slots:
 
     void createsOneEmployeeWithPhotoAndUserPerPress()
     {
-        addUnlinkedUser(40, "Marta Flores");
+        m_bed.reply("POST", "/api/empleados/store", 201,
+            j(R"({"message": "Empleado creado", "data": {"id": 6, "nombre": "Rosa", "apellido": "Turcios",
+                "foto": "rosa.png", "sucursal_id": 2, "usuario": {"id": 40, "name": "Marta Flores"}}})"));
         auto *form = show(new CrearEmpleadoScreen(service(), m_bed.files, nav(), clock()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/foraneas"));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
@@ -367,12 +376,6 @@ private slots:
                 "foto=@rosa.png" }));
         QCOMPARE(m_bed.last().parts.back().contentType, std::string("image/png"));
         QCOMPARE(toastText(), QStringLiteral("Empleado creado correctamente"));
-        const Json stored = m_bed.backend.records("empleados").back();
-        QCOMPARE(stored.value("foto", ""), std::string("rosa.png"));
-        for (const Json &user : m_bed.backend.records("users")) {
-            if (user.value("id", 0) == 40)
-                QCOMPARE(user.value("empleado_id", 0LL), stored.value("id", -1LL));
-        }
     }
 
     void aRefusedCreateKeepsTheFormAndNamesTheField()
@@ -391,7 +394,7 @@ private slots:
 
         form->line(QStringLiteral("nombre"))->setText(QStringLiteral("Ana"));
         form->line(QStringLiteral("apellido"))->setText(QStringLiteral("Otra"));
-        // The identity of the demo's manager.
+        // An identity the backend already holds.
         form->line(QStringLiteral("identidad"))->setText(QStringLiteral("0801-1990-00001"));
         form->line(QStringLiteral("email"))->clear();
         form->line(QStringLiteral("telefono"))->setText(QStringLiteral("9999"));
@@ -400,6 +403,8 @@ private slots:
         pickDate(form->fecha(QStringLiteral("fecha_ingreso")), QDate(2024, 1, 2));
         pickDate(form->fecha(QStringLiteral("fecha_nacimiento")), QDate(1990, 1, 2));
         choose(form->sucursalBox(), QStringLiteral("1"));
+        m_bed.reply("POST", "/api/empleados/store", 422,
+            j(R"({"message": "validation.unique", "errors": {"identidad": ["validation.unique"]}})"));
         form->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/empleados/store"));
         QTRY_COMPARE(toastText(), QStringLiteral("Identidad: ya está registrado."));
@@ -441,17 +446,12 @@ private slots:
 
     void editsWithTheStoredDatesAndTheLinkedUser()
     {
-        // The cashier with an entry date and no birth date; the user Carlos linked.
-        Json empleados = m_bed.backend.records("empleados");
-        for (Json &e : empleados) {
-            if (e.value("id", 0) == 2) {
-                e["fecha_ingreso"] = "2022-06-15";
-                e["direccion"] = "Centro";
-                e["salario_base"] = 14500.0;
-                e["estado"] = "Suspendido";
-            }
-        }
-        m_bed.backend.seedResource("empleados", empleados);
+        m_bed.reply("GET", "/api/empleados/2", 200, j(kCajero.toStdString()));
+        Json lookups = j(kFormLookups.toStdString());
+        lookups["usuarios"].push_back(Json { { "id", 2 }, { "name", "Carlos Reyes" } });
+        m_bed.reply("GET", "/api/empleados/foraneas", 200, lookups);
+        m_bed.reply(
+            "POST", "/api/empleados/update/2", 200, j(R"({"message": "Empleado actualizado", "data": {"id": 2}})"));
         auto *form = show(new EditarEmpleadoScreen(service(), 2, m_bed.files, nav(), clock()));
         QVERIFY(m_bed.waitForSettled("GET", "/api/empleados/foraneas"));
         QCOMPARE(queryOf(m_bed.last()), QStringLiteral("empleado_id=2"));
@@ -558,12 +558,6 @@ private:
         return std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 10), QTime(15, 0), Qt::UTC));
     }
     QString toastText() const { return ToastService::current(m_window.get()).value_or(ToastService::Snapshot {}).text; }
-    void addUnlinkedUser(int id, const std::string &name)
-    {
-        Json users = m_bed.backend.records("users");
-        users.push_back(Json { { "id", id }, { "name", name }, { "empleado_id", nullptr } });
-        m_bed.backend.seedResource("users", users);
-    }
     template<typename W> W *show(W *screen)
     {
         m_window = std::make_unique<QWidget>();

@@ -404,37 +404,6 @@ private slots:
         delete broken;
     }
 
-    // Over the demo's own rules: a production uses up its components and a
-    // transfer moves the stock, as the list then shows.
-    void theDemoMovesTheStock()
-    {
-        signIn(QStringLiteral("Cajero"), everything);
-        bed().backend.serveDomainEndpoints(true);
-        QWidget host;
-        ToastService::setMessengerHost(&host);
-        host.show();
-        const auto stockOf = [this](int ingredient, int branch) {
-            const Json rows
-                = runTask(service()->obtenerIngredientes(1, QString::number(branch), QStringLiteral("all")));
-            for (const Json &row : rows["data"]) {
-                if (row["ingrediente"]["id"] == ingredient)
-                    return row["existencias"].get<double>();
-            }
-            return -1.0;
-        };
-        QCOMPARE(stockOf(3, 1), 12.0);
-        QCOMPARE(stockOf(1, 1), 50.0);
-        runTask(service()->producir(3, 1, 1));
-        QCOMPARE(stockOf(3, 1), 32.0);
-        QCOMPARE(stockOf(1, 1), 45.0);
-        runTask(service()->transferir(1, 1, 2, 5));
-        QCOMPARE(stockOf(1, 1), 40.0);
-        QCOMPARE(stockOf(1, 2), 25.0);
-        const Json ledger = runTask(service()->obtenerMovimientosIngrediente(1));
-        QCOMPARE(ledger["data"][0]["tipo"], Json("Transferencia (entrada)"));
-        QCOMPARE(ledger["ingrediente"]["existencias_total"].get<double>(), 65.0);
-    }
-
 private:
     void signIn(const QString &role, const QStringList &permissions)
     {

@@ -1,7 +1,7 @@
 // The self-registration wizard: its rules by tables, then the screen driven
 // as a user would over scripted replies of the fake backend and a scripted
-// verification window, and once end to end from the login against the demo
-// backend's own registration.
+// verification window, and once from the login button to the new
+// company's first sign-in.
 #include "core/auth_service.h"
 #include "core/clock.h"
 #include "core/run_task.h"
@@ -447,8 +447,6 @@ void TestSelfRegistrationRules::sendsNoneForAnEmptyToken()
 class TestSelfRegistrationScreen : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
-
 private slots:
     void init() { ToastService::dismiss(); }
 
@@ -465,7 +463,7 @@ private slots:
     void keepsTheFormWhenTheRegistrationIsRefused();
     void goesToTheLoginWithoutATenantInTheReply();
     void closesTheWindowWhenTheWizardCloses();
-    void registersEndToEndFromTheLogin();
+    void registersFromTheLoginAndSignsInToTheNewCompany();
 };
 
 void TestSelfRegistrationScreen::opensOnTheIntroduction()
@@ -920,10 +918,12 @@ void TestSelfRegistrationScreen::closesTheWindowWhenTheWizardCloses()
     QCOMPARE(w.requestsTo("POST", "/api/public/phone-verify/firebase"), 0);
 }
 
-void TestSelfRegistrationScreen::registersEndToEndFromTheLogin()
+void TestSelfRegistrationScreen::registersFromTheLoginAndSignsInToTheNewCompany()
 {
-    // The demo backend's own registration, with the demo page's token for the phone.
-    Wizard w(Testbed::Data::Demo, 5s, false);
+    Wizard w(Testbed::Data::None, 5s, false);
+    w.scriptTheRoad();
+    w.reply("POST", "/api/public/self-register", 201,
+        j(R"({"message": "Empresa registrada correctamente.", "tenant": {"domain": "cafe-copan"}})"));
     w.child<QPushButton>("registrarButton")->click();
     QTRY_VERIFY(w.screen());
     w.toEmail();
@@ -937,8 +937,7 @@ void TestSelfRegistrationScreen::registersEndToEndFromTheLogin()
     w.click("sendSmsButton");
     QTRY_COMPARE(w.screen()->step(), WizardStep::phoneCode);
     w.platform->last()->post(QStringLiteral(R"({"type": "firebase_sms_status", "status": "code_sent"})"));
-    w.platform->last()->post(
-        QStringLiteral(R"({"type": "firebase_sms_token", "token": "demo-firebase-id-token.50433124455.1"})"));
+    w.platform->last()->post(QStringLiteral(R"({"type": "firebase_sms_token", "token": "id-token-2"})"));
     QTRY_COMPARE(w.screen()->step(), WizardStep::captcha);
     w.answerCaptcha();
     w.type("companyField", QStringLiteral("Café Copán"));
@@ -948,12 +947,20 @@ void TestSelfRegistrationScreen::registersEndToEndFromTheLogin()
     QTRY_COMPARE(w.router->currentLocation(), QStringLiteral("/login"));
     QCOMPARE(w.prefs->getString(session_keys::tenantId).value_or(QString()), QStringLiteral("cafe-copan"));
 
-    // The login knows the company and its administrator signs in.
+    // The login knows the company: its administrator signs in to it.
     QCOMPARE(w.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: cafe-copan"));
+    const Json admin = Testbed::userHolding({ "ventas.ver" }, QStringLiteral("Admin"), 1, "Lucía Reyes");
+    w.reply("POST", "/api/login", 200, Json { { "token", "1|nuevo" }, { "user", admin } });
+    w.reply("GET", "/api/auth/context", 200,
+        Json { { "user", admin }, { "tenant", { { "id", "cafe-copan" }, { "super_tenant", false } } } });
     w.type("usuarioField", QStringLiteral("gerencia@cafe-copan.hn"));
     w.type("passwordField", QStringLiteral("Copan#2024!"));
     w.click("entrarButton");
     QTRY_VERIFY_WITH_TIMEOUT(w.session->isSignedIn(), 10000);
+    const auto signIn = w.lastTo("POST", "/api/login");
+    QCOMPARE(QString::fromStdString(signIn.header("X-Tenant").value_or("")), QStringLiteral("cafe-copan"));
+    QCOMPARE(QString::fromStdString(signIn.json().value_or(Json())["login"].dump()),
+        QStringLiteral(R"("gerencia@cafe-copan.hn")"));
 }
 
 #include "runner/test_registry.h"

@@ -62,6 +62,14 @@ const char *salesFixture = R"([
   {"id": 414, "estado": "Facturada", "subtotal": 0, "total": 0, "detalles": [], "pagos": []}
 ])";
 
+// The company that heads the invoice documents, as the backend sends it along with a sale.
+const char *empresaFixture = R"({"id": 1, "nombre": "Restaurante La Ceiba",
+  "razon_social": "Inversiones La Ceiba S. de R.L.", "nombre_comercial": "Restaurante La Ceiba",
+  "direccion": "Barrio El Centro, Avenida Cervantes, Tegucigalpa", "telefono": "2237-1000", "email": "info@demo.test",
+  "rtn": "08019015123456", "sitio_web": null, "logo": "", "logo_light": "", "logo_ticket": "",
+  "representante_legal": "Ana Martínez", "actividad_economica": "restaurante", "propinas_habilitadas": true,
+  "venta_rapida": true, "modo_isv": "inclusivo"})";
+
 Json userRecord(int id, const char *role, const QStringList &permissions)
 {
     Json permisos = Json::array();
@@ -141,9 +149,9 @@ struct QueueCall {
     QString printer;
 };
 
-// The program in small around one invoice view: the fake backend with the
-// demo data and the sales above, a session for one user, the router, the
-// recording print platform, a recording print queue and the window that
+// The program in small around one invoice view: the fake backend answering
+// the sales above as scripted replies, a session for one user, the router,
+// the recording print platform, a recording print queue and the window that
 // holds the messages.
 struct Harness : Testbed {
     std::shared_ptr<VentasService> ventas;
@@ -158,10 +166,7 @@ struct Harness : Testbed {
     explicit Harness(const std::string &login = "admin", QSize size = QSize(1200, 1000))
     {
         start();
-        Json sales = backend.records("ventas");
-        for (const Json &sale : j(salesFixture))
-            sales.push_back(sale);
-        backend.seedResource("ventas", sales);
+        scriptSales();
         backend.addUser("supervisor", "super123", supervisorRecord(), "demo");
         backend.addUser("jefe", "jefe123", jefeRecord(), "demo");
         signInAs(login);
@@ -220,6 +225,20 @@ struct Harness : Testbed {
         ToastService::setMessengerHost(nullptr);
         window.reset();
         router.reset();
+    }
+
+    // What the view reads and writes, as the backend answers it: each sale
+    // above with its company, the reversal's password check and
+    // cancellation, and the payment adjustment.
+    void scriptSales()
+    {
+        for (const Json &sale : j(salesFixture))
+            reply("GET", "/api/ventas/factura/" + std::to_string(sale["id"].get<long long>()), 200,
+                Json { { "empresa", j(empresaFixture) }, { "venta", sale } });
+        reply("POST", "/api/auth/verify-password", 200, Json { { "valid", true } });
+        reply("POST", "/api/ventas/412/anular", 200,
+            Json { { "message", "Venta anulada" }, { "venta", { { "id", 412 }, { "estado", "Anulada" } } } });
+        reply("POST", "/api/ventas/ajuste/412", 200, Json { { "message", "Pagos ajustados" } });
     }
 
     QCoro::Task<void> recordQueue(QByteArray bytes, QString title, QString printer)
@@ -355,7 +374,6 @@ struct HeldParts {
 class FacturaScreenTest : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void initTestCase() { ToastService::setDisplayDuration(60s); }
 
@@ -417,6 +435,7 @@ private slots:
         QCOMPARE(failure->text(), QStringLiteral("No se pudo cargar la factura"));
 
         h.backend.clearScripts();
+        h.scriptSales();
         auto *retry = screen->findChild<QPushButton *>(QStringLiteral("retryButton"));
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY(screen->isLoaded());
@@ -810,6 +829,8 @@ private slots:
         // which keeps what was typed.
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("motivoField"))->setPlainText(QStringLiteral("Cobro doble"));
         dialogChild<QLineEdit>(dialog, QStringLiteral("passwordField"))->setText(QStringLiteral("otra"));
+        h.backend.replyOnce(
+            "POST", "/api/auth/verify-password", 422, Json { { "message", "La contraseña es incorrecta." } });
         QTest::mouseClick(buttonIn(dialog, QStringLiteral("Revertir")), Qt::LeftButton);
         QTRY_COMPARE(passwordError->text(), QStringLiteral("La contraseña es incorrecta."));
         QVERIFY(passwordError->isVisible());
@@ -880,6 +901,11 @@ private slots:
             (dialog = screen->findChild<QDialog *>(QStringLiteral("ajustePagosDialog"))) && dialog->isVisible());
         dialogChild<QLineEdit>(dialog, QStringLiteral("monto_1"))->setText(QStringLiteral("60,5"));
         dialogChild<QLineEdit>(dialog, QStringLiteral("entregado_1"))->clear();
+        // The invoice read again shows the payment as the backend then holds it.
+        Json adjusted = j(salesFixture)[0];
+        adjusted["pagos"] = j(R"([{"id": 7, "metodo": "Efectivo", "monto": 60.5, "monto_entregado": 60.5}])");
+        h.reply(
+            "GET", "/api/ventas/factura/412", 200, Json { { "empresa", j(empresaFixture) }, { "venta", adjusted } });
         QTest::mouseClick(buttonIn(dialog, QStringLiteral("Guardar ajustes")), Qt::LeftButton);
         runTask(std::move(second));
         QCOMPARE(toastText(), QStringLiteral("Pagos ajustados"));

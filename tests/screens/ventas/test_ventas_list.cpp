@@ -76,6 +76,13 @@ Json salesAtBranch(int count)
     return out;
 }
 
+// One page of the list as the backend answers it.
+Json salesPage(const Json &rows, int page = 1, int last = 1)
+{
+    return Json { { "data", rows },
+        { "meta", { { "current_page", page }, { "last_page", last }, { "per_page", 15 }, { "total", rows.size() } } } };
+}
+
 // The list at "/ventas" inside a router whose edit and invoice routes are
 // plain pages, so that a test sees whether a move replaced the list or went
 // on top of it.
@@ -149,7 +156,6 @@ const VentasScreen::Config ventasConfig { QStringLiteral("Venta"), QStringLitera
 class TestVentasList : public QObject {
     Q_OBJECT
 
-    DemoRules demoRules;
 private slots:
     void buildsTheFiltersOfEachCombination()
     {
@@ -325,6 +331,15 @@ private slots:
         const std::string method = action == QLatin1String("eliminar") ? "DELETE" : "POST";
         const std::string path
             = action == QLatin1String("eliminar") ? "/api/ventas/3" : "/api/ventas/3/" + action.toStdString();
+        Json sale = salesAtBranch(1)[0];
+        sale["id"] = 3;
+        bed.reply("GET", "/api/ventas", 200, salesPage(Json::array({ sale })));
+        if (outcome == QLatin1String("ok")) {
+            const char *said = action == QLatin1String("notas") ? "Notas actualizadas"
+                : action == QLatin1String("anular")             ? "Venta anulada"
+                                                                : "Venta eliminada";
+            bed.reply(method, path, 200, Json { { "message", said } });
+        }
         if (outcome == QLatin1String("refused"))
             bed.reply(method, path, 422, Json { { "message", "No permitido" } });
         if (outcome == QLatin1String("timeout")) {
@@ -337,8 +352,7 @@ private slots:
         auto *screen = new VentasScreen(ventasConfig, deps, m_window.get());
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
-        Venta venta = Venta::fromJson(bed.backend.records("ventas")[2]);
-        QCOMPARE(venta.id, qint64(3));
+        Venta venta = Venta::fromJson(sale);
         venta.notas = QStringLiteral("antes");
 
         if (action == QLatin1String("notas"))
@@ -459,9 +473,17 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
-        Json sales = bed.backend.records("ventas");
-        sales[3]["estado"] = "Apartado"; // a layaway on credit with a balance of 215
-        bed.backend.seedResource("ventas", sales);
+        // A layaway on credit with a balance of 215, as the list and the collect dialog read it.
+        Json apartado = salesAtBranch(1)[0];
+        apartado["id"] = 4;
+        apartado["estado"] = "Apartado";
+        apartado["tipo_registro"] = "Apartado";
+        apartado["condicion_pago"] = "Credito";
+        apartado["total"] = 215.0;
+        apartado["saldo_pendiente"] = 215.0;
+        bed.reply("GET", "/api/ventas", 200, salesPage(Json::array({ apartado })));
+        bed.reply("GET", "/api/ventas/4", 200, apartado);
+        bed.reply("POST", "/api/ventas/4/abonar", 200, Json { { "message", "Abono registrado" } });
         auto service = std::make_shared<VentasService>(bed.client);
         VentasScreen::Deps deps { service, bed.session.get(), nullptr, bed.files, nullptr, bed.print };
         auto *screen = new VentasScreen({ QStringLiteral("Apartado"), QStringLiteral("Apartados"),
@@ -469,23 +491,28 @@ private slots:
             deps, m_window.get());
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QVERIFY(QString::fromStdString(bed.lastTo("GET", "/api/ventas").rawQuery)
+                    .contains(QStringLiteral("tipo_registro=Apartado")));
         QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
-        const Venta apartado = Venta::fromJson(screen->list()->model()->record(0));
-        QVERIFY(screen->state().acciones(apartado, screen->rights()).contains(Accion::Abonar));
+        const Venta listed = Venta::fromJson(screen->list()->model()->record(0));
+        QVERIFY(screen->state().acciones(listed, screen->rights()).contains(Accion::Abonar));
 
-        screen->abonar(apartado);
+        screen->abonar(listed);
         AbonarVentaDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = screen->findChild<AbonarVentaDialog *>()));
         QTRY_VERIFY(!dialog->isLoading());
         abono::NuevoPago pago;
         pago.montoCents = 5000;
         dialog->addComposed(pago);
+        apartado["saldo_pendiente"] = 165.0;
+        bed.reply("GET", "/api/ventas", 200, salesPage(Json::array({ apartado })));
         dialog->guardarButton()->click();
         QVERIFY(bed.waitForSettled("POST", "/api/ventas/4/abonar"));
+        QCOMPARE(bed.lastTo("POST", "/api/ventas/4/abonar").json().value_or(Json())["pagos"][0]["monto"], Json(50.0));
         QVERIFY(bed.waitForSettled("GET", "/api/ventas", 2));
         QTRY_COMPARE(Venta::fromJson(screen->list()->model()->record(0)).saldoPendiente, 165.0);
 
-        screen->abonar(apartado);
+        screen->abonar(listed);
         QTRY_VERIFY((dialog = screen->findChild<AbonarVentaDialog *>()));
         QTRY_VERIFY(!dialog->isLoading());
         dialog->cerrarButton()->click();
@@ -617,10 +644,12 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
-        bed.backend.seedResource("ventas", salesAtBranch(3));
+        bed.reply("GET", "/api/ventas", 200, salesPage(Json::array()));
         auto *screen = listOn(bed, apartadosConfig);
         m_window->show();
         QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QVERIFY(QString::fromStdString(bed.lastTo("GET", "/api/ventas").rawQuery)
+                    .contains(QStringLiteral("tipo_registro=Apartado")));
         QTRY_COMPARE(screen->list()->totalLabel()->text(), QStringLiteral("Total: 0 ventas"));
         bed.reply("GET", "/api/ventas", 201, Json::object());
         screen->list()->reload();
@@ -684,6 +713,7 @@ private slots:
         sales[1]["estado"] = "Facturada";
         sales[1]["condicion_pago"] = "Credito";
         bed.backend.seedResource("ventas", sales);
+        bed.reply("GET", "/api/ventas/101", 200, sales[1]);
         RoutedList routed(bed, std::make_shared<VentasService>(bed.client), QSize(700, 700));
         VentasScreen *screen = routed.screen;
         QVERIFY(screen);
@@ -726,6 +756,7 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInAs("admin"));
         bed.backend.seedResource("ventas", salesAtBranch(1));
+        bed.reply("GET", "/api/ventas/100/history", 200, Json::array());
         RoutedList routed(bed, std::make_shared<VentasService>(bed.client), QSize(1300, 700));
         VentasScreen *screen = routed.screen;
         QVERIFY(screen);
