@@ -111,7 +111,7 @@ std::optional<QString> textoRechazo(const HttpError &error)
 
 namespace {
 
-Json registroDe(const Cai &c)
+Json caiRegistroDe(const Cai &c)
 {
     return c.toJson();
 }
@@ -121,13 +121,13 @@ QCoro::Task<Json> lista(std::shared_ptr<CaiService> service, QString busqueda)
     const QList<Cai> cais = co_await service->obtenerCai(busqueda);
     Json rows = Json::array();
     for (const Cai &c : cais)
-        rows.push_back(registroDe(c));
+        rows.push_back(caiRegistroDe(c));
     co_return rows;
 }
 
 QCoro::Task<Json> uno(std::shared_ptr<CaiService> service, qint64 id)
 {
-    co_return registroDe(co_await service->obtenerCaiPorId(id));
+    co_return caiRegistroDe(co_await service->obtenerCaiPorId(id));
 }
 
 // A refused save says which field the backend refused, by its label.
@@ -135,7 +135,7 @@ QCoro::Task<Json> guardado(QCoro::Task<Cai> write)
 {
     std::optional<HttpError> reworded;
     try {
-        co_return registroDe(co_await std::move(write));
+        co_return caiRegistroDe(co_await std::move(write));
     } catch (const HttpError &error) {
         const std::optional<QString> text = cai::textoRechazo(error);
         if (!text)

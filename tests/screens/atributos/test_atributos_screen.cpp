@@ -18,16 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
-}
-
-} // namespace
-
 class TestAtributosScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -149,4 +139,5 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestAtributosScreen)
+#include "support/toast_text.h"
 #include "test_atributos_screen.moc"

@@ -32,12 +32,6 @@ public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); }
 };
 
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
-}
-
 } // namespace
 
 class TestReporteAtributos : public QObject {
@@ -168,4 +162,5 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestReporteAtributos)
+#include "support/toast_text.h"
 #include "test_reporte_atributos.moc"

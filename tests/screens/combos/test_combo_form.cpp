@@ -51,12 +51,6 @@ ComboFormState valido()
     return state;
 }
 
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
-}
-
 QStringList names(const Json &list)
 {
     QStringList out;
@@ -397,4 +391,5 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestComboForm)
+#include "support/toast_text.h"
 #include "test_combo_form.moc"

@@ -30,12 +30,6 @@ Json combo(const QString &type, const QString &value, const QString &price1 = "n
                  .arg(type, value, price1, price2));
 }
 
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
-}
-
 } // namespace
 
 class TestCombosList : public QObject {
@@ -200,4 +194,5 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestCombosList)
+#include "support/toast_text.h"
 #include "test_combos_list.moc"
