@@ -7,6 +7,7 @@
 #include "services/atributos_service.h"
 #include "services/reportes_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
@@ -139,5 +140,4 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestAtributosScreen)
-#include "support/toast_text.h"
 #include "test_atributos_screen.moc"

@@ -8,6 +8,7 @@
 #include "services/atributos_service.h"
 #include "services/reportes_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/date_fields.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/toast_service.h"
@@ -162,5 +163,4 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestReporteAtributos)
-#include "support/toast_text.h"
 #include "test_reporte_atributos.moc"

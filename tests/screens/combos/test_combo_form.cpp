@@ -8,6 +8,7 @@
 #include "services/combos_service.h"
 #include "services/productos_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/searchable_list_dialog.h"
@@ -391,5 +392,4 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestComboForm)
-#include "support/toast_text.h"
 #include "test_combo_form.moc"

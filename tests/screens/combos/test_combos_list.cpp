@@ -5,6 +5,7 @@
 #include "screens/combos/combos_screen.h"
 #include "services/combos_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
@@ -194,5 +195,4 @@ private:
 
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestCombosList)
-#include "support/toast_text.h"
 #include "test_combos_list.moc"
