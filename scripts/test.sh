@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. MARVA_UNITY=1 in the
-# environment compiles the units of each folder in batches (-DMARVA_UNITY=ON),
-# which halves the build's processor time; scripts/check-batch-names.sh keeps
-# their file-scope names apart. It stays off until the whole suite has passed
-# on a batched build of the full tree.
+# Installs what is missing, builds and runs every test, as CI does. The
+# program's code and the test support are built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the tests' own files are not
+# (-DMARVA_SANITIZE_TESTS=OFF: about a third of their compile time). The
+# units of each folder are compiled in batches (-DMARVA_UNITY=ON), which
+# halves the build's processor time; scripts/check-batch-names.sh keeps their
+# file-scope names apart. MARVA_UNITY=OFF or MARVA_SANITIZE_TESTS=ON in the
+# environment turn either off, e.g. to have the sanitizers look at a test's
+# own code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARVA_SANITIZE=ON -DMARVA_BUILD_TESTS=ON -DMARVA_UNITY="${MARVA_UNITY:-OFF}" >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARVA_SANITIZE=ON -DMARVA_BUILD_TESTS=ON -DMARVA_UNITY="${MARVA_UNITY:-ON}" \
+  -DMARVA_SANITIZE_TESTS="${MARVA_SANITIZE_TESTS:-OFF}" >/dev/null
 cmake --build "$BUILD" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
 # The build must have succeeded (grep above hides progress lines only).
 cmake --build "$BUILD" >/dev/null

@@ -36,7 +36,7 @@ Json withProducts(Json combo, Store &store)
 }
 
 // The refusal of a combo the backend would not store, none for a good one.
-std::optional<Reply> refusal(const Json &combo)
+std::optional<Reply> comboRefusal(const Json &combo)
 {
     if (text(field(combo, "name")).empty())
         return invalid("name", "El nombre del combo es obligatorio.");
@@ -157,7 +157,7 @@ void installComboRoutes(FakeRouteTable &routes)
     });
     routes.add("POST", R"(api/combos/store)", [](const Request &request, const std::smatch &, Store &store) {
         const Json combo = store.fields(request).value_or(Json::object());
-        if (auto refused = refusal(combo))
+        if (auto refused = comboRefusal(combo))
             return refused;
         Json &stored = store.insert("combos", storedFields(combo));
         return std::optional(ok(Json { { "message", "Combo creado" }, { "data", withProducts(stored, store) } }, 201));
@@ -168,7 +168,7 @@ void installComboRoutes(FakeRouteTable &routes)
             if (!stored)
                 return std::optional(notFound());
             const Json combo = store.fields(request).value_or(Json::object());
-            if (auto refused = refusal(combo))
+            if (auto refused = comboRefusal(combo))
                 return refused;
             for (auto &[key, value] : storedFields(combo).items())
                 (*stored)[key] = value;

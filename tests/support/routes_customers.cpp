@@ -93,7 +93,7 @@ std::optional<Json> addressFrom(const Json &text)
     return address;
 }
 
-std::string trimmedText(const Json &value)
+std::string customerTrimmedText(const Json &value)
 {
     return QString::fromStdString(text(value)).trimmed().toStdString();
 }
@@ -182,7 +182,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         const auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
-        if (trimmedText(field(*fields, "nombre")).empty())
+        if (customerTrimmedText(field(*fields, "nombre")).empty())
             return std::optional(invalid("nombre", "El campo nombre es obligatorio."));
         Json record { { "nombre", nullptr }, { "dni", nullptr }, { "tipo_dni", nullptr }, { "email", nullptr },
             { "telefono", nullptr }, { "rtn", nullptr }, { "puntos", 0 }, { "credito", 0 }, { "saldo", 0 },
@@ -203,7 +203,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         const auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
-        if (fields->contains("nombre") && trimmedText(field(*fields, "nombre")).empty())
+        if (fields->contains("nombre") && customerTrimmedText(field(*fields, "nombre")).empty())
             return std::optional(invalid("nombre", "El campo nombre es obligatorio."));
         Json updated = *record;
         if (auto refused = applyCustomerFields(updated, *fields))

@@ -64,7 +64,7 @@ void addProductHistory(Store &store, long long productId, const Json &cambios)
 
 // The product's category, brand, tax and unit as records, as the backend
 // loads its relations.
-void withRelations(Store &store, Json &product)
+void productWithRelations(Store &store, Json &product)
 {
     static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
         { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
@@ -212,7 +212,7 @@ void installProductRoutes(FakeRouteTable &routes)
         std::vector<Json> products = filteredProducts(store, request);
         sortProducts(products, query(request, "orden").value_or(std::string()));
         for (Json &product : products)
-            withRelations(store, product);
+            productWithRelations(store, product);
         return std::optional(ok(page(products, request)));
     });
 

@@ -330,7 +330,7 @@ ModuleDescription describir(std::shared_ptr<AsientosServicios> services)
 }
 
 // The record of a show reply, whether it came wrapped in "data" or not.
-QCoro::Task<Json> registroDe(QCoro::Task<Json> reply)
+QCoro::Task<Json> asientosRegistroDe(QCoro::Task<Json> reply)
 {
     co_return contabilidad::registro(co_await std::move(reply));
 }
@@ -349,6 +349,6 @@ ModuleDescription asientoVistaModulo(std::shared_ptr<AsientosServicios> services
 {
     ModuleDescription m = describir(services);
     const auto asientosService = services ? services->asientos : nullptr;
-    m.calls.read = [asientosService](qint64 id) { return registroDe(asientosService->obtenerAsiento(id)); };
+    m.calls.read = [asientosService](qint64 id) { return asientosRegistroDe(asientosService->obtenerAsiento(id)); };
     return m;
 }

@@ -37,7 +37,7 @@ Json cuerpo(const ModuleValues &values)
 
 namespace {
 
-QCoro::Task<Json> registroDe(QCoro::Task<Json> reply)
+QCoro::Task<Json> balancesRegistroDe(QCoro::Task<Json> reply)
 {
     co_return contabilidad::registro(co_await std::move(reply));
 }
@@ -131,7 +131,7 @@ ModuleDescription balancesModulo(std::shared_ptr<BalancesService> service)
     m.detail.backButton = true;
 
     m.calls.list = [service](ListRequest r) { return service->obtenerBalances(r.page); };
-    m.calls.read = [service](qint64 id) { return registroDe(service->obtenerBalance(id)); };
+    m.calls.read = [service](qint64 id) { return balancesRegistroDe(service->obtenerBalance(id)); };
     m.calls.create = [service](ModuleValues v) { return service->crearBalance(balances::cuerpo(v)); };
     m.calls.update = [service](qint64 id, ModuleValues v) { return service->editarBalance(id, balances::cuerpo(v)); };
     m.calls.remove = [service](qint64 id) { return service->eliminarBalance(id); };

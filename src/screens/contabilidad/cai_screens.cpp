@@ -111,7 +111,7 @@ std::optional<QString> textoRechazo(const HttpError &error)
 
 namespace {
 
-Json registroDe(const Cai &c)
+Json caiRegistroDe(const Cai &c)
 {
     return c.toJson();
 }
@@ -121,13 +121,13 @@ QCoro::Task<Json> lista(std::shared_ptr<CaiService> service, QString busqueda)
     const QList<Cai> cais = co_await service->obtenerCai(busqueda);
     Json rows = Json::array();
     for (const Cai &c : cais)
-        rows.push_back(registroDe(c));
+        rows.push_back(caiRegistroDe(c));
     co_return rows;
 }
 
 QCoro::Task<Json> uno(std::shared_ptr<CaiService> service, qint64 id)
 {
-    co_return registroDe(co_await service->obtenerCaiPorId(id));
+    co_return caiRegistroDe(co_await service->obtenerCaiPorId(id));
 }
 
 // A refused save says which field the backend refused, by its label.
@@ -135,7 +135,7 @@ QCoro::Task<Json> guardado(QCoro::Task<Cai> write)
 {
     std::optional<HttpError> reworded;
     try {
-        co_return registroDe(co_await std::move(write));
+        co_return caiRegistroDe(co_await std::move(write));
     } catch (const HttpError &error) {
         const std::optional<QString> text = cai::textoRechazo(error);
         if (!text)
@@ -177,7 +177,7 @@ QString sucursalDe(const Json &c)
     return nombre.isEmpty() ? readString(valueAt(c, "sucursal_id")) : nombre;
 }
 
-std::function<QString(const Json &)> texto(std::string key)
+std::function<QString(const Json &)> caiTexto(std::string key)
 {
     return [key = std::move(key)](const Json &c) { return readString(valueAt(c, key)); };
 }
@@ -253,14 +253,14 @@ ModuleDescription caiModulo(std::shared_ptr<CaiServicios> services)
     t.detailFailure = QStringLiteral("Error cargando CAI: ");
 
     m.columns = {
-        { QStringLiteral("#"), texto("id") },
-        { QStringLiteral("CAI"), texto("cai") },
+        { QStringLiteral("#"), caiTexto("id") },
+        { QStringLiteral("CAI"), caiTexto("cai") },
         { QStringLiteral("Sucursal"), sucursalDe },
-        { QStringLiteral("Prefijo"), texto("prefijo") },
+        { QStringLiteral("Prefijo"), caiTexto("prefijo") },
         { QStringLiteral("Rango"), rango },
-        { QStringLiteral("Actual"), texto("numero_actual") },
+        { QStringLiteral("Actual"), caiTexto("numero_actual") },
         { QStringLiteral("Fecha límite"), fechaDe },
-        { QStringLiteral("Estado"), texto("estado") },
+        { QStringLiteral("Estado"), caiTexto("estado") },
     };
 
     // The last number is checked against what the first one holds: both
@@ -327,15 +327,15 @@ ModuleDescription caiModulo(std::shared_ptr<CaiServicios> services)
     m.form.busyWhileSaving = true;
 
     m.detail.rows = {
-        { QStringLiteral("ID"), texto("id") },
+        { QStringLiteral("ID"), caiTexto("id") },
         { QStringLiteral("Sucursal"), sucursalDe },
-        { QStringLiteral("CAI"), texto("cai") },
+        { QStringLiteral("CAI"), caiTexto("cai") },
         { QStringLiteral("Fecha límite"), fechaDe },
-        { QStringLiteral("Prefijo"), texto("prefijo") },
-        { QStringLiteral("Número inicial"), texto("numero_inicial") },
-        { QStringLiteral("Número final"), texto("numero_final") },
-        { QStringLiteral("Número actual"), texto("numero_actual") },
-        { QStringLiteral("Estado"), texto("estado") },
+        { QStringLiteral("Prefijo"), caiTexto("prefijo") },
+        { QStringLiteral("Número inicial"), caiTexto("numero_inicial") },
+        { QStringLiteral("Número final"), caiTexto("numero_final") },
+        { QStringLiteral("Número actual"), caiTexto("numero_actual") },
+        { QStringLiteral("Estado"), caiTexto("estado") },
     };
 
     const auto service = services ? services->cai : nullptr;

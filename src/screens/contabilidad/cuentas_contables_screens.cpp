@@ -52,7 +52,7 @@ QCoro::Task<Json> catalogos(std::shared_ptr<MonedasService> monedas, std::shared
     co_return Json { { "monedas", asDynamicList(listadas) }, { "cuentas", asDynamicList(valueAt(page, "data")) } };
 }
 
-QCoro::Task<Json> registroDe(QCoro::Task<Json> reply)
+QCoro::Task<Json> cuentasRegistroDe(QCoro::Task<Json> reply)
 {
     co_return contabilidad::registro(co_await std::move(reply));
 }
@@ -209,7 +209,7 @@ ModuleDescription cuentasContablesModulo(std::shared_ptr<CuentasServicios> servi
     const auto monedas = services ? services->monedas : nullptr;
     m.calls.list = [cuentas](ListRequest r) { return cuentas->obtenerCuentas(r.page, 50, r.search); };
     m.calls.lookups = [monedas, cuentas] { return catalogos(monedas, cuentas); };
-    m.calls.read = [cuentas](qint64 id) { return registroDe(cuentas->obtenerCuenta(id)); };
+    m.calls.read = [cuentas](qint64 id) { return cuentasRegistroDe(cuentas->obtenerCuenta(id)); };
     m.calls.create = [cuentas](ModuleValues v) { return cuentas->crearCuenta(cuentas_contables::cuerpo(v)); };
     m.calls.update
         = [cuentas](qint64 id, ModuleValues v) { return cuentas->editarCuenta(id, cuentas_contables::cuerpo(v)); };

@@ -64,7 +64,7 @@ QString activoTexto(const Json &impuesto)
 }
 
 // The tax of a show reply: the record itself, or the one wrapped in "data".
-QCoro::Task<Json> registroDe(QCoro::Task<Json> reply)
+QCoro::Task<Json> impuestosRegistroDe(QCoro::Task<Json> reply)
 {
     co_return contabilidad::registro(co_await std::move(reply));
 }
@@ -129,7 +129,7 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
     const auto porcentajeDe
         = [](const ModuleValues &v) { return impuestos::porcentaje(v.raw(QStringLiteral("porcentaje"))).value_or(0); };
     m.calls.list = [service](ListRequest r) { return service->listarImpuestos(r.page); };
-    m.calls.read = [service](qint64 id) { return registroDe(service->obtenerImpuesto(id)); };
+    m.calls.read = [service](qint64 id) { return impuestosRegistroDe(service->obtenerImpuesto(id)); };
     m.calls.create = [service, porcentajeDe](ModuleValues v) {
         return service->crearImpuesto(
             v.text(QStringLiteral("nombre")), porcentajeDe(v), v.flag(QStringLiteral("activo")));

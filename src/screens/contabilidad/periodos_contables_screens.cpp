@@ -29,7 +29,7 @@ Json cuerpo(const ModuleValues &values)
 
 namespace {
 
-QCoro::Task<Json> registroDe(QCoro::Task<Json> reply)
+QCoro::Task<Json> periodosRegistroDe(QCoro::Task<Json> reply)
 {
     co_return contabilidad::registro(co_await std::move(reply));
 }
@@ -129,7 +129,7 @@ ModuleDescription periodosContablesModulo(std::shared_ptr<PeriodosContablesServi
     m.detail.backButton = true;
 
     m.calls.list = [service](ListRequest r) { return service->obtenerPeriodos(r.page); };
-    m.calls.read = [service](qint64 id) { return registroDe(service->obtenerPeriodo(id)); };
+    m.calls.read = [service](qint64 id) { return periodosRegistroDe(service->obtenerPeriodo(id)); };
     m.calls.create = [service](ModuleValues v) { return service->crearPeriodo(periodos_contables::cuerpo(v)); };
     m.calls.update
         = [service](qint64 id, ModuleValues v) { return service->editarPeriodo(id, periodos_contables::cuerpo(v)); };

@@ -52,7 +52,7 @@ struct Leido {
 };
 
 // The expense, then its category's suppliers, then the branches.
-QCoro::Task<Leido> leer(std::shared_ptr<GastosService> service, qint64 id)
+QCoro::Task<Leido> leerGasto(std::shared_ptr<GastosService> service, qint64 id)
 {
     Leido out;
     out.record = compras::recordOf(co_await service->obtenerGasto(id));
@@ -301,7 +301,7 @@ void GastoFormScreen::cargar()
     m_read = false;
     m_stack->showLoading();
     updateSave();
-    m_loader.run(leer(m_service, *m_id), [this](Outcome<Leido> out) {
+    m_loader.run(leerGasto(m_service, *m_id), [this](Outcome<Leido> out) {
         std::exception_ptr failure = out.ok() ? nullptr : out.error();
         if (!failure) {
             try {

@@ -45,7 +45,7 @@ QCoro::Task<Json> leerVentas(std::shared_ptr<VentasService> service, qint64 prod
     co_return ventas_producto::pagina(body);
 }
 
-QString textOf(const Json &row, const char *key)
+QString ventasTextOf(const Json &row, const char *key)
 {
     return readString(valueAt(row, key));
 }
@@ -102,7 +102,7 @@ VentasProductoScreen::VentasProductoScreen(Deps deps, qint64 productoId, QWidget
     options.wideWidth = 900;
     options.actionsColumn = actionsColumn;
     options.alwaysShowScrollBars = true;
-    const auto cell = [](const char *key) { return [key](const Json &row) { return textOf(row, key); }; };
+    const auto cell = [](const char *key) { return [key](const Json &row) { return ventasTextOf(row, key); }; };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const QList<JsonColumn> columns = {
         { QStringLiteral("#"), cell("id") }, { QStringLiteral("Cliente"), cell("cliente") },

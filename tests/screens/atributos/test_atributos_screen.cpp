@@ -7,6 +7,7 @@
 #include "services/atributos_service.h"
 #include "services/reportes_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
@@ -17,16 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
-}
-
-} // namespace
 
 class TestAtributosScreen : public QObject {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "services/atributos_service.h"
 #include "services/reportes_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/date_fields.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/toast_service.h"
@@ -31,12 +32,6 @@ class Fixed : public Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); }
 };
-
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "services/combos_service.h"
 #include "services/productos_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/searchable_list_dialog.h"
@@ -49,12 +50,6 @@ ComboFormState valido()
     state.setProduct(1, 2);
     state.setDiscountText(QStringLiteral("10"));
     return state;
-}
-
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
 }
 
 QStringList names(const Json &list)

@@ -5,6 +5,7 @@
 #include "screens/combos/combos_screen.h"
 #include "services/combos_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
@@ -28,12 +29,6 @@ Json combo(const QString &type, const QString &value, const QString &price1 = "n
         "items": [{"quantity": 1, "combo_unit_price": %3, "product": {"precio": 100}},
                   {"quantity": "2", "combo_unit_price": %4, "product": {"precio": "50"}}]})")
                  .arg(type, value, price1, price2));
-}
-
-QString toastText()
-{
-    const auto shown = ToastService::current();
-    return shown ? shown->text : QString();
 }
 
 } // namespace

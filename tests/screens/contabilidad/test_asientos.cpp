@@ -50,7 +50,7 @@ QString linea(const char *cuenta, const char *debe, const char *haber)
         .arg(QLatin1String(cuenta), QLatin1String(debe), QLatin1String(haber));
 }
 
-const char *const cuentas = R"({"data": [{"id": 7, "codigo": "1101", "nombre": "Caja"},
+const char *const cuentasDelAsiento = R"({"data": [{"id": 7, "codigo": "1101", "nombre": "Caja"},
     {"id": 9, "codigo": "4101", "nombre": "Ventas"}, {"id": 11, "nombre": "Sin código"}],
     "meta": {"current_page": 1, "last_page": 1, "total": 3}})";
 
@@ -70,7 +70,7 @@ private slots:
     {
         m_bed.reset();
         ToastService::dismiss();
-        m_bed.reply("GET", "/api/cuentas-contables", 200, j(cuentas));
+        m_bed.reply("GET", "/api/cuentas-contables", 200, j(cuentasDelAsiento));
     }
 
     void checksTheLinesInOrder_data()
@@ -166,7 +166,7 @@ private slots:
     void editsLinesWithRunningTotals()
     {
         AsientoLineas lineas;
-        lineas.setCuentas(asientos::cuentaChoices(Json { { "cuentas", j(cuentas)["data"] } }));
+        lineas.setCuentas(asientos::cuentaChoices(Json { { "cuentas", j(cuentasDelAsiento)["data"] } }));
         lineas.agregar()->click();
         lineas.agregar()->click();
         lineas.agregar()->click();

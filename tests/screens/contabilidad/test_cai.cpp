@@ -3,6 +3,7 @@
 // sent once, and the edit form sending back what it cannot show.
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "form_fields.h"
 #include "screens/contabilidad/cai_screens.h"
 #include "screens/contabilidad/fecha_texto.h"
 #include "support/testbed.h"
@@ -18,11 +19,6 @@
 #include <QTest>
 
 namespace {
-
-QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
-{
-    return qobject_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
-}
 
 QString partsOf(const FakeBackend::RecordedRequest &request)
 {

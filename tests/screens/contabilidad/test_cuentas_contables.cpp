@@ -3,6 +3,7 @@
 // replies, and the list answering under "/cuentas_contables" once the
 // hyphenated path is not found.
 #include "data/json_cast.h"
+#include "form_fields.h"
 #include "screens/contabilidad/contabilidad_comun.h"
 #include "screens/contabilidad/cuentas_contables_screens.h"
 #include "support/testbed.h"
@@ -20,11 +21,6 @@
 #include <QTest>
 
 namespace {
-
-QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
-{
-    return qobject_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
-}
 
 QComboBox *comboOf(ModuleFormScreen &screen, const char *key)
 {

@@ -3,6 +3,7 @@
 // non-finite numbers refused, the taxes' strict paging, and the tax edit
 // form opening a record wrapped in "data" with its active flag as text.
 #include "data/json_cast.h"
+#include "form_fields.h"
 #include "screens/contabilidad/impuestos_screens.h"
 #include "screens/contabilidad/monedas_screens.h"
 #include "services/impuestos_service.h"
@@ -19,15 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-
-namespace {
-
-QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
-{
-    return qobject_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
-}
-
-} // namespace
 
 class TestMonedasImpuestos : public QObject {
     Q_OBJECT

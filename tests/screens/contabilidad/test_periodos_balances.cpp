@@ -2,6 +2,7 @@
 // typed, the "datos" JSON check and its indented form, and the edit forms
 // filling from a record wrapped in "data" or not.
 #include "data/json_cast.h"
+#include "form_fields.h"
 #include "screens/contabilidad/balances_screens.h"
 #include "screens/contabilidad/periodos_contables_screens.h"
 #include "services/balances_service.h"
@@ -17,15 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-
-namespace {
-
-QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
-{
-    return qobject_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
-}
-
-} // namespace
 
 class TestPeriodosBalances : public QObject {
     Q_OBJECT

@@ -41,7 +41,7 @@ QString toastNow(QWidget *place)
     return current ? current->text : QString();
 }
 
-QStringList sentParts(const FakeBackend::RecordedRequest &request)
+QStringList screenSentParts(const FakeBackend::RecordedRequest &request)
 {
     QStringList out;
     for (const auto &part : request.parts)
@@ -162,7 +162,7 @@ private slots:
         QTRY_COMPARE(toastNow(screen), QStringLiteral("Producto actualizado"));
         QCOMPARE(m_bed->requestsTo("POST", "/api/productos/update/9"), 1);
         QCOMPARE(m_moves->moves, QStringList({ "replace /productos", "replace /productos" }));
-        const QStringList parts = sentParts(m_bed->lastTo("POST", "/api/productos/update/9"));
+        const QStringList parts = screenSentParts(m_bed->lastTo("POST", "/api/productos/update/9"));
         for (const char *expected : { "nombre=Pan dulce", "publicado_catalogo=1", "mostrar_precio_catalogo=1",
                  "categoria_id=4", "catalogo_slug=pan", "unidad_id=6", "atributos[0][atributo_id]=5",
                  "ingredientes[0][ingrediente_sucursal_id]=70", "ingredientes[0][cantidad]=2.0" })
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(screen->precioField()->text(), QStringLiteral("120"));
         QVERIFY(form->saveAction()->isEnabled());
         QVERIFY(m_moves->moves.isEmpty());
-        const QStringList parts = sentParts(m_bed->lastTo("POST", "/api/productos/update/9"));
+        const QStringList parts = screenSentParts(m_bed->lastTo("POST", "/api/productos/update/9"));
         QVERIFY(parts.contains(QStringLiteral("unidad_id=0")));
         QVERIFY(parts.contains(QStringLiteral("producible=0")));
         QVERIFY(parts.contains(QStringLiteral("acumula_puntos=1")));
@@ -335,7 +335,7 @@ private slots:
         m_bed->reply("POST", "/api/productos/update/9", 200, j(R"({"message": "ok"})"));
         screen->save();
         QVERIFY(m_bed->waitForSettled("POST", "/api/productos/update/9"));
-        const QStringList parts = sentParts(m_bed->lastTo("POST", "/api/productos/update/9"));
+        const QStringList parts = screenSentParts(m_bed->lastTo("POST", "/api/productos/update/9"));
         for (const char *expected : { "publicado_catalogo=0", "catalogo_destacado=1", "catalogo_slug=" })
             QVERIFY2(parts.contains(QString::fromUtf8(expected)), expected);
         // The dialog opens again on the form's values.
