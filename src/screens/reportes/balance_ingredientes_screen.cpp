@@ -424,16 +424,12 @@ void BalanceIngredientesProductosScreen::pickHasta()
 
 QCoro::Task<void> BalanceIngredientesProductosScreen::pick(bool desde)
 {
-    const QDate today = m_deps.clock->localToday();
-    return launchGuarded(this, report_frame::askDay(m_deps, this, report_frame::pickSpec(m_range, desde, today), today),
-        [this, desde](Outcome<std::optional<QDate>> picked) {
-            if (!picked.ok() || !picked.get())
-                return;
-            if (desde)
-                applyDesde(*picked.get());
-            else
-                applyHasta(*picked.get());
-        });
+    return report_frame::pickRangeDay(this, m_deps, m_range, desde, [this, desde](QDate day) {
+        if (desde)
+            applyDesde(day);
+        else
+            applyHasta(day);
+    });
 }
 
 void BalanceIngredientesProductosScreen::applyDesde(QDate day)

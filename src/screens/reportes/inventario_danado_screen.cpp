@@ -415,17 +415,12 @@ void InventarioDanadoScreen::pickHasta()
 
 QCoro::Task<void> InventarioDanadoScreen::pick(bool desde)
 {
-    const QDate today = m_deps.report.clock->localToday();
-    return launchGuarded(this,
-        report_frame::askDay(m_deps.report, this, report_frame::pickSpec(m_range, desde, today), today),
-        [this, desde](Outcome<std::optional<QDate>> picked) {
-            if (!picked.ok() || !picked.get())
-                return;
-            if (desde)
-                applyDesde(*picked.get());
-            else
-                applyHasta(*picked.get());
-        });
+    return report_frame::pickRangeDay(this, m_deps.report, m_range, desde, [this, desde](QDate day) {
+        if (desde)
+            applyDesde(day);
+        else
+            applyHasta(day);
+    });
 }
 
 void InventarioDanadoScreen::applyDesde(QDate day)

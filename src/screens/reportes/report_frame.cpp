@@ -1,5 +1,6 @@
 #include "screens/reportes/report_frame.h"
 
+#include "core/guarded_launch.h"
 #include "data/app_error.h"
 
 namespace report_frame {
@@ -20,6 +21,17 @@ QCoro::Task<std::optional<QDate>> askDay(ReportScreenDeps deps, QWidget *parent,
     QCoro::Task<std::optional<QDate>> asked = deps.pickDate ? deps.pickDate(parent, std::move(spec), today)
                                                             : DatePickerDialog::pick(parent, std::move(spec), today);
     co_return co_await std::move(asked);
+}
+
+QCoro::Task<void> pickRangeDay(QWidget *owner, const ReportScreenDeps &deps, const ReportRangeState &range, bool desde,
+    std::function<void(QDate day)> apply)
+{
+    const QDate today = deps.clock->localToday();
+    return launchGuarded(owner, askDay(deps, owner, pickSpec(range, desde, today), today),
+        [apply = std::move(apply)](Outcome<std::optional<QDate>> picked) {
+            if (picked.ok() && picked.get())
+                apply(*picked.get());
+        });
 }
 
 void applyPick(ReportRangeState &range, bool desde, QDate day)

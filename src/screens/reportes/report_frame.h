@@ -40,6 +40,12 @@ DatePickerSpec pickSpec(const ReportRangeState &range, bool desde, QDate today);
 // when the user cancelled.
 QCoro::Task<std::optional<QDate>> askDay(ReportScreenDeps deps, QWidget *parent, DatePickerSpec spec, QDate today);
 
+// Asks for the first (`desde`) or last day of `range` over `owner` and hands
+// a confirmed day to `apply`, while `owner` lives; a cancelled pick does
+// nothing.
+QCoro::Task<void> pickRangeDay(QWidget *owner, const ReportScreenDeps &deps, const ReportRangeState &range, bool desde,
+    std::function<void(QDate day)> apply);
+
 // Stores a confirmed pick in the first or last day.
 void applyPick(ReportRangeState &range, bool desde, QDate day);
 
