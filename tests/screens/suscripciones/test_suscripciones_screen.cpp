@@ -185,7 +185,10 @@ private slots:
         choose(screen.planFilter(), QStringLiteral("10"));
         QVERIFY(m_bed.waitForSettled("GET", listPath, 4));
         QCOMPARE(queryOf(m_bed, listPath), std::string("page=1&per_page=20&busqueda=Ana&estado=Suspendido&plan_id=10"));
+        // Each change asks at once; the backend sees two requests sent
+        // together in either order, so the second change waits for the first.
         choose(screen.estadoFilter(), QStringLiteral("all"));
+        QVERIFY(m_bed.waitForSettled("GET", listPath, 5));
         choose(screen.planFilter(), QStringLiteral("all"));
         QVERIFY(m_bed.waitForSettled("GET", listPath, 6));
         QCOMPARE(queryOf(m_bed, listPath), std::string("page=1&per_page=20&busqueda=Ana"));
