@@ -368,8 +368,15 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         // Only what rose to the stack unhandled: a field or a list that
         // used the key keeps it.
-        if (watched == m_stack && isBackKey(static_cast<QKeyEvent *>(event)) && canPop()) {
+        if (watched != m_stack || !isBackKey(static_cast<QKeyEvent *>(event)))
+            break;
+        if (canPop()) {
             requestBack();
+            event->accept();
+            return true;
+        }
+        if (QAction *own = ownBack()) {
+            own->trigger();
             event->accept();
             return true;
         }
@@ -385,15 +392,32 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
             break;
         if (event->type() != QEvent::MouseButtonPress)
             return true; // the rest of a gesture whose press went back
-        if (!canPop())
-            break;
-        requestBack();
-        return true;
+        if (canPop()) {
+            requestBack();
+            return true;
+        }
+        if (QAction *own = ownBack()) {
+            own->trigger();
+            return true;
+        }
+        break;
     }
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QAction *Router::ownBack() const
+{
+    QWidget *page = currentPage();
+    if (!page)
+        return nullptr;
+    for (AppBar *bar : page->findChildren<AppBar *>()) {
+        if (bar->isVisible() && bar->backAction()->isVisible())
+            return bar->backAction();
+    }
+    return nullptr;
 }
 
 bool Router::canPop() const

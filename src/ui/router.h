@@ -3,7 +3,8 @@
 // a page on top and pop returns to the page below, which kept its state.
 // A pushed page's app bar (its first AppBar, unless the page set a way back
 // of its own) shows the arrow that goes back; Escape, Alt+Left and the
-// mouse's back button, when nothing on the page took them, go back too.
+// mouse's back button, when nothing on the page took them, go back too, or
+// do what the arrow of a page with nothing below does.
 // What the user asks for (the back arrow and keys, a menu choice, a screen's
 // Navigator) asks "¿Descartar los cambios?" first when a page it would take
 // away holds unsaved input (ui/leave_guard.h); go, push and pop themselves
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QStackedWidget;
 
 class Router : public QObject {
@@ -98,6 +100,9 @@ private:
     void focusPage(QWidget *page);
     // A page pushed over another: its app bar's arrow goes back.
     void offerBack(QWidget *page);
+    // The way back a page with nothing below set on its own bar (a module
+    // whose rules replace the location), when its arrow shows; else null.
+    QAction *ownBack() const;
     // The pages above the one at `index`, or every page for index -1.
     QList<QWidget *> pagesAbove(qsizetype index) const;
     // Runs `proceed` at once when none of `leaving` holds unsaved input, else

@@ -169,6 +169,7 @@ private slots:
     void backWithoutAPageBelowTakesTheFallback();
     void openingAPlaceInTheStackShowsItAsItWas();
     void aPushedPagesAppBarGoesBack();
+    void backGesturesOnTheLastPageDoWhatItsOwnArrowDoes();
     void leavingUnsavedInputAsksFirst_data();
     void leavingUnsavedInputAsksFirst();
 };
@@ -1107,6 +1108,47 @@ void RouterTest::aPushedPagesAppBarGoesBack()
     bar()->backAction()->trigger();
     QCOMPARE(ownBack, 1);
     QCOMPARE(router.depth(), 2);
+}
+
+void RouterTest::backGesturesOnTheLastPageDoWhatItsOwnArrowDoes()
+{
+    // A module whose rules replace the location leaves a single page whose
+    // arrow is its own: the back gestures take that way too.
+    Testbed bed;
+    bed.restoreAs("Cajero", { "items.ver", "items.crear" });
+    Router router(bed.session.get(), bed.prefs);
+    QList<Route> table = smallTable();
+    int ownBack = 0;
+    for (Route &r : table) {
+        r.builder = [&ownBack](const RouteState &state, PageContext &) {
+            QWidget *page = editorPage(state);
+            auto *bar = new AppBar(state.location, page);
+            if (state.path == "/items/nuevo")
+                bar->setBackAction([&ownBack] { ++ownBack; });
+            page->layout()->addWidget(bar);
+            return page;
+        };
+    }
+    router.setRoutes(table);
+    router.view()->show();
+    const auto editor = [&router] { return router.currentPage()->findChild<QLineEdit *>("editor"); };
+
+    runTask(router.go("/items/nuevo"));
+    QCOMPARE(router.depth(), 1);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QCOMPARE(ownBack, 1);
+    QTest::keyClick(editor(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(ownBack, 2);
+    QTest::mouseClick(editor(), Qt::BackButton);
+    QCOMPARE(ownBack, 3);
+    QTest::keyClick(editor(), Qt::Key_Escape, Qt::ShiftModifier);
+    QCOMPARE(ownBack, 3);
+
+    // A last page without an arrow: nothing happens.
+    runTask(router.go("/items"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QCOMPARE(router.currentLocation(), QStringLiteral("/items"));
+    QCOMPARE(ownBack, 3);
 }
 
 void RouterTest::leavingUnsavedInputAsksFirst_data()
