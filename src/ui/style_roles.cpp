@@ -331,6 +331,10 @@ QString nameOf(StyleRole role)
         return QStringLiteral("warningButton");
     case StyleRole::Chip:
         return QStringLiteral("chip");
+    case StyleRole::Band:
+        return QStringLiteral("band");
+    case StyleRole::BrandHeader:
+        return QStringLiteral("brandHeader");
     }
     return QString();
 }
@@ -451,6 +455,15 @@ QString sheetOf(StyleRole role, const QPalette &palette)
             + QLatin1Char(' ') + selector + QStringLiteral(":checked { background-color: ")
             + css(color(Tone::PillBackground, palette)) + QStringLiteral("; border-color: ")
             + css(color(Tone::Accent, palette)) + QStringLiteral("; font-weight: bold; }");
+    case StyleRole::Band:
+        return rule(QStringLiteral("background-color: ") + css(color(Tone::Accent, palette))
+            + QStringLiteral("; color: ") + css(color(Tone::OnAccent, palette))
+            + QStringLiteral("; font-weight: bold; border-radius: 6px; padding: 8px 12px;"));
+    case StyleRole::BrandHeader: {
+        const QColor indigo(0x4B, 0x00, 0x82);
+        return selector + QStringLiteral("::section { background-color: ") + css(indigo) + QStringLiteral("; color: ")
+            + css(onColor(indigo)) + QStringLiteral("; font-weight: bold; padding: 4px; border: none; }");
+    }
     case StyleRole::Badge: {
         const QColor red(0xE5, 0x39, 0x35);
         return rule(QStringLiteral("background-color: ") + css(red) + QStringLiteral("; color: ") + css(onColor(red))

@@ -42,6 +42,8 @@ enum class StyleRole {
     OutlineButton, // a button drawn by its border and text in the theme's main colour
     WarningButton, // a filled button of a secondary command (add a combo)
     Chip, // a checkable choice among several (a category); checked: tinted and bold
+    Band, // a card's heading bar: bold text on the theme's main colour
+    BrandHeader, // a table's heading row in the brand's indigo with white bold text, in either theme
 };
 
 namespace style_roles {

@@ -179,7 +179,7 @@ QWidget *detallesCard(const Json &asiento)
     style_roles::apply(card, StyleRole::Card);
     auto *column = new QVBoxLayout(card);
     auto *title = new QLabel(QStringLiteral("Detalles"), card);
-    style_roles::apply(title, StyleRole::Heading);
+    style_roles::apply(title, StyleRole::Band);
     column->addWidget(title);
     const Json lineas = asDynamicList(valueAt(asiento, "detalles"));
     auto *table = new QTableWidget(int(lineas.size()), 4, card);
@@ -188,6 +188,7 @@ QWidget *detallesCard(const Json &asiento)
         { QStringLiteral("Cuenta"), QStringLiteral("Debe"), QStringLiteral("Haber"), QStringLiteral("Descripción") });
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    style_roles::apply(table->horizontalHeader(), StyleRole::BrandHeader);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -153,8 +153,7 @@ SucursalesScreen::SucursalesScreen(std::shared_ptr<SucursalesService> service, c
     for (int column = 0; column < 6; ++column)
         table->setColumnWidth(column, widths[column]);
     // The heading row keeps the brand's colour in either theme.
-    table->horizontalHeader()->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background-color: #4B0082; color: white; font-weight: bold; padding: 4px; }"));
+    style_roles::apply(table->horizontalHeader(), StyleRole::BrandHeader);
     connect(table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == caiColumn)
             verCai(index.row());
