@@ -12,7 +12,9 @@
 #include "screens/ventas/pos_screen_state.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
+#include "ui/leave_guard.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
@@ -53,6 +55,12 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
     pos_screen::followSaver(this, m_saver, m_deps.router);
     m_combos = new CombosCache(m_deps.combos, this);
     pos_screen::openDialogs(this, m_model, m_catalogo, m_loader, m_combos, m_deps);
+
+    // Leaving a cart not yet stored asks first. A stored sale empties the
+    // cart, so the page it opens next leaves this one without a question.
+    leave_guard::watch(this, [model = QPointer<SaleModel>(m_model), clean = pos_screen::typedSale(*m_model)] {
+        return model && pos_screen::typedSale(*model) != clean;
+    });
 
     launchGuarded(this, m_loader->start(), [](Outcome<void>) {});
 }

@@ -27,6 +27,19 @@ QCoro::Task<void> noReload()
 
 namespace pos_screen {
 
+QString typedSale(const SaleModel &model)
+{
+    QStringList parts;
+    for (const CartItem &item : model.items())
+        parts << QStringLiteral("l%1x%2").arg(item.producto.id).arg(item.cantidad);
+    for (const Pago &pago : model.pagos())
+        parts << QStringLiteral("p") + pago.metodo + QLatin1Char('=') + QString::number(pago.monto, 'f', 2)
+                + QLatin1Char('/') + pago.referencia.value_or(QString());
+    parts << QString::number(model.descuentoGlobal()) << QString::number(model.costoEnvio())
+          << QString::number(model.propina());
+    return parts.join(QLatin1Char(';'));
+}
+
 CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent)
 {
     CatalogoPaneConfig config;

@@ -19,6 +19,12 @@ class SaleSaver;
 
 namespace pos_screen {
 
+// What the cashier types into a sale: its lines, its payments and the
+// amounts of its own. The customer and the prices are left out, as the
+// screens set them themselves while they load. Two equal texts: nothing
+// typed in between.
+QString typedSale(const SaleModel &model);
+
 // The catalogue pane over `model`, in the order of `screen`.
 CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const PosScreenDeps &deps, QWidget *parent);
 // Hands the loaded lists to the catalogue whenever one of them changed,

@@ -38,22 +38,6 @@ QCoro::Task<void> avisarVentaEnEdicion(QWidget *parent, QString message)
     co_await openAndWait(box);
 }
 
-// What the cashier types into a sale: its lines, its payments and the
-// amounts of its own. The customer and the prices are left out, as the
-// editor sets them itself while it loads.
-QString typedSale(const SaleModel &model)
-{
-    QStringList parts;
-    for (const CartItem &item : model.items())
-        parts << QStringLiteral("l%1x%2").arg(item.producto.id).arg(item.cantidad);
-    for (const Pago &pago : model.pagos())
-        parts << QStringLiteral("p") + pago.metodo + QLatin1Char('=') + QString::number(pago.monto, 'f', 2)
-                + QLatin1Char('/') + pago.referencia.value_or(QString());
-    parts << QString::number(model.descuentoGlobal()) << QString::number(model.costoEnvio())
-          << QString::number(model.propina());
-    return parts.join(QLatin1Char(';'));
-}
-
 cart_panel::Flags cartFlags(const PosEditarScreen::Flags &flags, const AuthService *session)
 {
     cart_panel::Flags out;
@@ -133,15 +117,15 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
 
     // Leaving with lines or payments typed and not saved asks first; the
     // sale as read, or as just saved, is the starting point.
-    m_cleanSale = typedSale(*m_model);
+    m_cleanSale = pos_screen::typedSale(*m_model);
     connect(m_model, &SaleModel::changed, this, [this, seen = m_model->saleLoad()]() mutable {
         if (m_model->saleLoad() != seen && m_model->saleLoad() == SaleModel::SaleLoad::Loaded)
-            m_cleanSale = typedSale(*m_model);
+            m_cleanSale = pos_screen::typedSale(*m_model);
         seen = m_model->saleLoad();
     });
-    connect(m_saver, &SaleSaver::navigate, this, [this] { m_cleanSale = typedSale(*m_model); });
+    connect(m_saver, &SaleSaver::navigate, this, [this] { m_cleanSale = pos_screen::typedSale(*m_model); });
     leave_guard::watch(
-        this, [this] { return !m_closing && m_model->mayWrite() && typedSale(*m_model) != m_cleanSale; });
+        this, [this] { return !m_closing && m_model->mayWrite() && pos_screen::typedSale(*m_model) != m_cleanSale; });
 
     launchGuarded(this, m_loader->start(), [](Outcome<void>) {});
 }

@@ -381,6 +381,42 @@ private slots:
         QCOMPARE(screen->model()->items().size(), 1);
     }
 
+    void leavingTheNewSaleAsksWhileItsCartIsNotStored()
+    {
+        Program program(bed);
+        const auto openPos = [&program] {
+            runTask(program.router->go(QStringLiteral("/ventas/pos")));
+            auto *pos = qobject_cast<PosScreen *>(program.router->currentPage());
+            return pos && QTest::qWaitFor([pos] { return !pos->model()->clientes().isEmpty(); }, 5000) ? pos : nullptr;
+        };
+        // An empty cart: a menu entry leaves at once.
+        QVERIFY(openPos());
+        program.router->open(QStringLiteral("/ventas"));
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas"));
+
+        PosScreen *screen = openPos();
+        QVERIFY(screen);
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        program.router->open(QStringLiteral("/ventas"));
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = screen->findChild<ConfirmDialog *>()) != nullptr);
+        QCOMPARE(question->windowTitle(), leave_guard::title);
+        question->cancelButton()->click();
+        QTRY_VERIFY(!program.router->isAskingToLeave());
+        QCOMPARE(program.router->currentPage(), screen);
+        QCOMPARE(screen->model()->items().size(), 1);
+
+        pos_replies::scriptSaleWrites(bed, 50);
+        // Stored: the cart empties and the list opens over it, unasked; the
+        // menu then leaves both without a question.
+        QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas"));
+        QVERIFY(screen->model()->items().isEmpty());
+        QVERIFY(!screen->findChild<ConfirmDialog *>());
+        program.router->open(QStringLiteral("/clientes"));
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/clientes"));
+    }
+
     void closingTheEditorGivesItsLockUpOnce_data()
     {
         QTest::addColumn<qint64>("ventaId");
