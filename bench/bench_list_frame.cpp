@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     int turn = 0;
     PagedListView::Options options;
     options.texts.searchHint = QStringLiteral("Buscar...");
-    const auto fetch = [&pages, &turn](Query) { return ready(pages[size_t(turn % 2)]); };
+    const auto fetch = [&pages, &turn](ListRequest) { return ready(pages[size_t(turn % 2)]); };
     PagedListView table(columns(), options, fetch);
     table.resize(1200, 800);
     table.show();

@@ -165,8 +165,20 @@ double replay(QNetworkAccessManager &nam, const QList<Sent> &sent)
         while (!reply->isFinished())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const std::optional<Json> body = parseJson(reply->readAll());
+        const QByteArray bytes = reply->readAll();
         reply->deleteLater();
+        // The notification poll answers one message a line (none: nothing),
+        // not one document; read it as the inbox does, line by line.
+        if (s.request.url().path().endsWith(QLatin1String("/json"))) {
+            if (status < 200 || status > 299)
+                return -1;
+            for (const QByteArray &line : bytes.split('\n')) {
+                if (!line.trimmed().isEmpty() && !parseJson(line))
+                    return -1;
+            }
+            continue;
+        }
+        const std::optional<Json> body = parseJson(bytes);
         if (status < 200 || status > 299 || !body)
             return -1;
         if (signIn && body->is_object() && body->contains("token"))
