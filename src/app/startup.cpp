@@ -41,7 +41,6 @@ int runWebViewTitleBar(const TitleBarRequest &request)
 void afterFirstPaint()
 {
     QTimer::singleShot(0, qApp, [] {
-        startBundledRootLoad();
         if (qEnvironmentVariable("MARVA_STARTUP_QUIT") == QLatin1String("1"))
             QCoreApplication::quit();
     });

@@ -33,13 +33,14 @@ struct StartupEnvironment {
     QString rootCertificatePath;
 };
 
-// What follows the first paint of the main window: the trusted roots start
-// loading in the background; with MARVA_STARTUP_QUIT=1 (the start-up
-// benchmark) the run ends there. Returns at once; the work runs from the
-// event loop, after the paint.
+// What follows the first paint of the main window: with
+// MARVA_STARTUP_QUIT=1 (the start-up benchmark) the run ends there. Returns
+// at once; the work runs from the event loop, after the paint. The trusted
+// roots are not loaded here: the login starts their load once the sign-in
+// is typed, and the first request of a kept session starts it itself.
 void afterFirstPaint();
 
-// Names the trusted root (loaded after the first paint), runs the push
+// Names the trusted root (loaded when first needed), runs the push
 // project, the session restore and the switch to the configured client.
 // Never waits for the network.
 QCoro::Task<std::unique_ptr<AuthService>> runStartup(StartupEnvironment env);

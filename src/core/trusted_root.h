@@ -2,8 +2,8 @@
 // system's own roots by every configured client. Reading the system's roots
 // takes a noticeable time (a few hundred certificates), and nothing needs
 // them before the first request: start-up only names the file, the load
-// runs off the event loop once the window has been painted or when a
-// request first asks for it, whichever comes first, and a client given the
+// runs off the event loop once the sign-in is being typed or when a request
+// first asks for it, whichever comes first, and a client given the
 // context before the load is done adopts it at its first request. When the
 // file cannot be loaded the clients keep the system's trust alone.
 #pragma once

@@ -118,7 +118,7 @@ private slots:
     void opensTheAskedPageOnceSignedIn();
     void lettersPushedFromTheInvoiceGoBackToItAsItWas();
     void registrationLeadsBackToTheLogin();
-    void loadsTheTrustedRootsOnceTheWindowIsPainted();
+    void loadsTheTrustedRootsOnceTheSignInIsTyped();
 };
 
 void TestAppLaunch::initTestCase()
@@ -328,13 +328,19 @@ void TestAppLaunch::registrationLeadsBackToTheLogin()
     QCOMPARE(user->text(), QStringLiteral("maria"));
 }
 
-void TestAppLaunch::loadsTheTrustedRootsOnceTheWindowIsPainted()
+void TestAppLaunch::loadsTheTrustedRootsOnceTheSignInIsTyped()
 {
     resetBundledRootCaForTests();
     runTask(initBundledRootCa());
     Program program(true);
-    QVERIFY(!bundledRootLoadStarted());
-    QTRY_VERIFY(bundledRootLoadStarted());
+    QTRY_VERIFY(program.router()->currentPage() && program.router()->currentPage()->objectName() == "loginScreen");
+    QWidget *login = program.router()->currentPage();
+    QVERIFY(QTest::qWaitForWindowExposed(login->window()));
+    QCoreApplication::processEvents();
+    QVERIFY(!bundledRootLoadStarted()); // painted, and nothing asked for them
+
+    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("usuarioField")), QStringLiteral("a"));
+    QVERIFY(bundledRootLoadStarted());
     QVERIFY(runTask(bundledRootContext()));
     program.launched.reset();
     resetBundledRootCaForTests();

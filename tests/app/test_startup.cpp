@@ -91,20 +91,20 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlainError, runTask(initializePushProject(options)));
     }
 
-    // Nothing needs the system's roots before the window is up: start-up
-    // only names the file, the first paint starts the load.
-    void trustedRootsLoadAfterTheFirstPaint()
+    // Nothing needs the system's roots before the sign-in: neither start-up
+    // nor the first paint starts their load.
+    void trustedRootsDoNotLoadAtStartOrAtTheFirstPaint()
     {
         resetBundledRootCaForTests();
         StartupEnvironment env { std::make_shared<MemoryPreferences>(), std::make_shared<MemorySecureStore>(),
             PushProjectOptions {}, nullptr, QString() };
         auto session = runTask(runStartup(std::move(env)));
         QVERIFY(!bundledRootLoadStarted());
+        afterFirstPaint();
         QCoreApplication::processEvents();
         QVERIFY(!bundledRootLoadStarted());
 
-        afterFirstPaint();
-        QTRY_VERIFY(bundledRootLoadStarted());
+        startBundledRootLoad();
         const auto context = runTask(bundledRootContext());
         QVERIFY(context);
         QVERIFY(context->caCertificates().size() > 1);

@@ -4,6 +4,7 @@
 #include "core/auth_service.h"
 #include "core/guarded_launch.h"
 #include "core/theme_notifier.h"
+#include "core/trusted_root.h"
 #include "data/app_error.h"
 #include "screens/login/card_shadow_host.h"
 #include "screens/login/elided_line.h"
@@ -358,6 +359,11 @@ LoginScreen::LoginScreen(
     // a small window the card scrolls above it instead of under it.
     outer->setContentsMargins(0, 0, 0, m_tenantButton->height() + 2 * floatingMargin);
 
+    // The system's roots and the TLS backend (some 4 MiB) load in the
+    // background once the sign-in is being typed, well before "Entrar"
+    // needs them; a login left waiting does not hold them.
+    for (QLineEdit *field : { m_userField, m_passwordField })
+        connect(field, &QLineEdit::textEdited, this, [] { startBundledRootLoad(); });
     connect(m_userField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { submitLogin(); });
     connect(m_submitButton, &QPushButton::clicked, this, [this] { submitLogin(); });
