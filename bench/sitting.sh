@@ -8,24 +8,27 @@
 # The build folder (build/bench unless given) is a Release build with the
 # benchmarks and the tests (the fake backend); the cores (6,7 unless given)
 # should be idle. DISPLAY names a running X server (Xvfb) for the rows taken
-# under xcb; the offscreen rows ignore it.
+# under xcb; the offscreen rows ignore it. MARVA_PROGRAM names the program
+# the start-up rows start (the build folder's unless given; for the program
+# as scripts/run.sh builds it, a build with -DMARVA_SHARED_LIBS=OFF).
 set -u
 build=${1:-build/bench}
 cores=${2:-6,7}
 bin=$build/bench
+program=${MARVA_PROGRAM:-$build/src/app/marva}
 if [ -z "${DISPLAY:-}" ]; then
     echo "DISPLAY must name an X server (for example Xvfb :87)" >&2
     exit 2
 fi
 for b in bench_startup bench_bare_window bench_sign_in bench_idle_cpu bench_ventas_list bench_productos_list \
-    bench_pos_catalog bench_json_decode; do
+    bench_pos_catalog bench_json_decode bench_report_pdf; do
     if [ ! -x "$bin/$b" ]; then
         echo "missing $bin/$b: build it first (bench/README.md)" >&2
         exit 2
     fi
 done
-if [ ! -x "$build/src/app/marva" ]; then
-    echo "missing $build/src/app/marva: build it first (bench/README.md)" >&2
+if [ ! -x "$program" ]; then
+    echo "missing $program: build it first (bench/README.md)" >&2
     exit 2
 fi
 
@@ -33,10 +36,10 @@ stamp() { echo "=== $* | $(date -u +%H:%M:%S) UTC | load $(cut -d' ' -f1-3 /proc
 run() { taskset -c "$cores" "$@" || echo "!!! failed: $*"; }
 
 stamp "start-up, offscreen"
-env -u DISPLAY QT_QPA_PLATFORM=offscreen taskset -c "$cores" "$bin/bench_startup" "$build/src/app/marva" 21 \
+env -u DISPLAY QT_QPA_PLATFORM=offscreen taskset -c "$cores" "$bin/bench_startup" "$program" 21 \
     || echo "!!! failed: start-up, offscreen"
 stamp "start-up, xcb"
-run "$bin/bench_startup" "$build/src/app/marva" 21
+run "$bin/bench_startup" "$program" 21
 stamp "sign-in to the home, xcb"
 run "$bin/bench_sign_in" 21
 stamp "idle windows, xcb"
@@ -49,4 +52,6 @@ stamp "point-of-sale catalogue"
 QT_QPA_PLATFORM=offscreen run "$bin/bench_pos_catalog" 21
 stamp "JSON"
 run "$bin/bench_json_decode" 21
+stamp "report PDFs"
+QT_QPA_PLATFORM=offscreen run "$bin/bench_report_pdf" 7
 stamp "end"
