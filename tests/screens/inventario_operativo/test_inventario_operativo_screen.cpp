@@ -80,7 +80,8 @@ private slots:
         PagedListView *list = screen->list();
         QTRY_COMPARE(screen->categoriaBox()->count(), 3);
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo"));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1"));
+        // The lookups go out with the first page, in either order.
+        QCOMPARE(queryOf(m_bed.lastTo("GET", "/api/inventario-operativo")), QStringLiteral("page=1"));
         QTRY_COMPARE(list->model()->rowCount(), 2);
         QCOMPARE(list->pageLabel()->text(), QStringLiteral("Página 1 de 1 · 2 registros"));
         QVERIFY(!list->previousButton()->isEnabled() && !list->nextButton()->isEnabled());
@@ -89,7 +90,7 @@ private slots:
         list->searchField()->setText(QStringLiteral("   "));
         QTest::keyClick(list->searchField(), Qt::Key_Return);
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 2));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1"));
+        QCOMPARE(queryOf(m_bed.lastTo("GET", "/api/inventario-operativo")), QStringLiteral("page=1"));
 
         // On page 4, each filter change asks for page 1 with everything set.
         m_bed.reply("GET", "/api/inventario-operativo", 200,
@@ -100,13 +101,16 @@ private slots:
         list->searchField()->setText(QStringLiteral(" clo "));
         choose(screen->categoriaBox(), 2);
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 4));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&busqueda=clo&categoria=2"));
+        QCOMPARE(queryOf(m_bed.lastTo("GET", "/api/inventario-operativo")),
+            QStringLiteral("page=1&busqueda=clo&categoria=2"));
         choose(screen->sucursalBox(), 1);
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 5));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&busqueda=clo&categoria=2&sucursal=1"));
+        QCOMPARE(queryOf(m_bed.lastTo("GET", "/api/inventario-operativo")),
+            QStringLiteral("page=1&busqueda=clo&categoria=2&sucursal=1"));
         screen->alertasChip()->click();
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 6));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&busqueda=clo&categoria=2&sucursal=1&solo_alertas=true"));
+        QCOMPARE(queryOf(m_bed.lastTo("GET", "/api/inventario-operativo")),
+            QStringLiteral("page=1&busqueda=clo&categoria=2&sucursal=1&solo_alertas=true"));
         // "Todas" again and alerts off: only the page and the search.
         choose(screen->categoriaBox(), 0);
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 7));
@@ -114,7 +118,7 @@ private slots:
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 8));
         screen->alertasChip()->click();
         QVERIFY(m_bed.waitForSettled("GET", "/api/inventario-operativo", 9));
-        QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&busqueda=clo"));
+        QCOMPARE(queryOf(m_bed.lastTo("GET", "/api/inventario-operativo")), QStringLiteral("page=1&busqueda=clo"));
     }
 
     void aRowShowsTheBackendsAlertAndItsRelations()
