@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -740,6 +741,28 @@ private slots:
         QVERIFY(ledger && ledger->status == 200);
         QCOMPARE(bodyOf(ledger).at("data").at(0).at("tipo"), Json("Transferencia (entrada)"));
         QCOMPARE(bodyOf(ledger).at("ingrediente").at("existencias_total").get<double>(), 65.0);
+    }
+
+    void theStockFormsSearchItemsWhateverTheCase_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("as written") << "Caf" << true;
+        QTest::newRow("lower case") << "caf" << true;
+        QTest::newRow("upper case, with the accent") << "CAFÉ" << true;
+        QTest::newRow("no such product") << "zzz" << false;
+    }
+    void theStockFormsSearchItemsWhateverTheCase()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, found);
+        const std::string q = QUrl::toPercentEncoding(query).toStdString();
+        const auto listed = client->Get("/api/compras/productos?sucursal_id=1&q=" + q, bearer(token));
+        QVERIFY(listed && listed->status == 200);
+        const Json items = bodyOf(listed);
+        const bool cafe = std::any_of(
+            items.begin(), items.end(), [](const Json &item) { return item.at("nombre") == Json("Café americano"); });
+        QCOMPARE(cafe, found);
     }
 
     void answersInOrderHandlerOnceScriptBuiltIn()

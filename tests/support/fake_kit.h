@@ -6,6 +6,8 @@
 #include "support/fake_backend.h"
 #include "support/fake_routes.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -177,14 +179,15 @@ inline Json flatPage(const std::vector<Json> &records, const Request &request, l
         { "to", total ? Json(std::min(total, current * perPage)) : Json() }, { "total", total } };
 }
 
-// True when any text value of the record holds the needle (case-sensitive,
-// which is enough for the demo's searches).
+// True when any text value of the record holds the needle, whatever the
+// case, as the backend's searches match ("caf" finds "Café americano").
 inline bool mentions(const Json &record, const std::string &needle)
 {
     if (needle.empty())
         return true;
     if (record.is_string())
-        return record.get_ref<const std::string &>().find(needle) != std::string::npos;
+        return QString::fromStdString(record.get_ref<const std::string &>())
+            .contains(QString::fromStdString(needle), Qt::CaseInsensitive);
     if (record.is_object() || record.is_array()) {
         for (const auto &value : record) {
             if (mentions(value, needle))
