@@ -80,6 +80,24 @@ QWidget *editorPage(const RouteState &state)
     return page;
 }
 
+// The small table whose every page is an editorPage under an AppBar;
+// "/items/nuevo" sets its own way back, which counts its calls in `ownBack`.
+QList<Route> barTable(int &ownBack)
+{
+    QList<Route> table = smallTable();
+    for (Route &r : table) {
+        r.builder = [&ownBack](const RouteState &state, PageContext &) {
+            QWidget *page = editorPage(state);
+            auto *bar = new AppBar(state.location, page);
+            if (state.path == "/items/nuevo")
+                bar->setBackAction([&ownBack] { ++ownBack; });
+            page->layout()->addWidget(bar);
+            return page;
+        };
+    }
+    return table;
+}
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1076,19 +1094,8 @@ void RouterTest::aPushedPagesAppBarGoesBack()
     Testbed bed;
     bed.restoreAs("Cajero", { "items.ver", "items.crear" });
     Router router(bed.session.get(), bed.prefs);
-    QList<Route> table = smallTable();
     int ownBack = 0;
-    for (Route &r : table) {
-        r.builder = [&ownBack](const RouteState &state, PageContext &) {
-            QWidget *page = editorPage(state);
-            auto *bar = new AppBar(state.location, page);
-            if (state.path == "/items/nuevo")
-                bar->setBackAction([&ownBack] { ++ownBack; });
-            page->layout()->addWidget(bar);
-            return page;
-        };
-    }
-    router.setRoutes(table);
+    router.setRoutes(barTable(ownBack));
     router.view()->show();
     const auto bar = [&router] { return router.currentPage()->findChild<AppBar *>(); };
 
@@ -1117,19 +1124,8 @@ void RouterTest::backGesturesOnTheLastPageDoWhatItsOwnArrowDoes()
     Testbed bed;
     bed.restoreAs("Cajero", { "items.ver", "items.crear" });
     Router router(bed.session.get(), bed.prefs);
-    QList<Route> table = smallTable();
     int ownBack = 0;
-    for (Route &r : table) {
-        r.builder = [&ownBack](const RouteState &state, PageContext &) {
-            QWidget *page = editorPage(state);
-            auto *bar = new AppBar(state.location, page);
-            if (state.path == "/items/nuevo")
-                bar->setBackAction([&ownBack] { ++ownBack; });
-            page->layout()->addWidget(bar);
-            return page;
-        };
-    }
-    router.setRoutes(table);
+    router.setRoutes(barTable(ownBack));
     router.view()->show();
     const auto editor = [&router] { return router.currentPage()->findChild<QLineEdit *>("editor"); };
 
