@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config lld clang-format
+  build-essential cmake ninja-build pkg-config lld clang-format ccache
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   qt6-l10n-tools libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   qt6-webengine-dev

@@ -12,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARVA_SANITIZE=ON -DMARVA_BUILD_TESTS=ON -DMARVA_UNITY="${MARVA_UNITY:-ON}" \
+source scripts/ccache-env.sh
+cmake -S . -B "$BUILD" -G Ninja "${MARVA_LAUNCHER[@]}" -DCMAKE_BUILD_TYPE=Debug -DMARVA_SANITIZE=ON -DMARVA_BUILD_TESTS=ON -DMARVA_UNITY="${MARVA_UNITY:-ON}" \
   -DMARVA_SANITIZE_TESTS="${MARVA_SANITIZE_TESTS:-OFF}" >/dev/null
 cmake --build "$BUILD" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
 # The build must have succeeded (grep above hides progress lines only).
