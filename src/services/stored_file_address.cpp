@@ -186,7 +186,10 @@ QString safeFileName(const QString &name)
         QString kept = out.left(maxLength - extension.size());
         if (!kept.isEmpty() && kept.back().isHighSurrogate())
             kept.chop(1); // half a character
-        out = kept.trimmed() + extension;
+        // A cut right after a dot would meet the extension's own dot: "..".
+        while (!kept.isEmpty() && (kept.back() == QLatin1Char('.') || kept.back().isSpace()))
+            kept.chop(1);
+        out = kept + extension;
     }
     return out;
 }

@@ -171,6 +171,13 @@ private slots:
         QTest::newRow("very long, extension kept")
             << QString(300, QLatin1Char('a')) + QStringLiteral(".pdf") << QString(116, QLatin1Char('a')) + ".pdf";
         QTest::newRow("very long, no extension") << QString(300, QLatin1Char('b')) << QString(120, QLatin1Char('b'));
+        // The cut falls right after a dot (or a blank and a dot): no ".." before the extension.
+        QTest::newRow("very long, cut after a dot") << QString(115, QLatin1Char('c')) + QStringLiteral(".")
+                + QString(50, QLatin1Char('d'))
+                + QStringLiteral(".pdf") << QString(115, QLatin1Char('c')) + ".pdf";
+        QTest::newRow("very long, cut after a dot and a blank") << QString(114, QLatin1Char('c')) + QStringLiteral(". ")
+                + QString(50, QLatin1Char('d'))
+                + QStringLiteral(".pdf") << QString(114, QLatin1Char('c')) + ".pdf";
     }
     void namesTheSavedFileSafely()
     {
