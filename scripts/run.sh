@@ -16,8 +16,9 @@ if [ ! -e "$setup_stamp" ]; then
 fi
 # The program holds its layers itself (no shared layers of its own to load
 # and relocate at start); the test build keeps them shared.
+source scripts/ccache-env.sh
 if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVA_BUILD_TESTS=ON -DMARVA_SHARED_LIBS=OFF >/dev/null
+  cmake -S . -B "$BUILD" -G Ninja "${MARVA_LAUNCHER[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVA_BUILD_TESTS=ON -DMARVA_SHARED_LIBS=OFF >/dev/null
 fi
 cmake --build "$BUILD" --target marva marva-demo-backend -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\]|^ninja: no work to do' || true
 cmake --build "$BUILD" --target marva marva-demo-backend >/dev/null
