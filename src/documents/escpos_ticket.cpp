@@ -149,7 +149,7 @@ EscPosLines buildEscPosPreviewLines(const Json &venta, const Json &empresa, cons
 
         writeEscPosLine(lines, getNombreDetalle(d).trimmed(), leftBold);
 
-        const double unitario = precioFilaDetalle(d, factura, isvInclusivo(empresa), options.mostrarPreciosConIsv);
+        const double unitario = precioFilaDetalle(d, isvInclusivo(empresa), options.mostrarPreciosConIsv);
         QString left;
         const QString codigo = getCodigoDetalle(d).trimmed();
         if (options.showCodigoBarra && !codigo.isEmpty())

@@ -135,7 +135,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     for (const Json &d : lineas) {
         const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
-        const double u = precioFilaDetalle(d, esFactura, inclusivo, c.preciosConIsv) * factor;
+        const double u = precioFilaDetalle(d, inclusivo, c.preciosConIsv) * factor;
 
         QList<Block> producto { text(venta_doc::getNombreDetalle(d), st.cell) };
         if (c.showDescripcion) {

@@ -84,10 +84,10 @@ double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPred
     return tasa ? tasa->second : 0.0;
 }
 
-double precioFilaDetalle(const Json &detalle, bool factura, bool isvInclusivo, bool conIsv)
+double precioFilaDetalle(const Json &detalle, bool isvInclusivo, bool conIsv)
 {
     const double precio = venta_doc::toDouble(valueAt(detalle, "precio"));
-    const double tasa = factura ? porcentajeImpuestoDeDetalle(detalle, venta_doc::isImpuestoActivo) : 0.0;
+    const double tasa = porcentajeImpuestoDeDetalle(detalle, venta_doc::isImpuestoActivo);
     if (tasa <= 0)
         return precio;
     if (isvInclusivo && !conIsv)

@@ -41,12 +41,13 @@ FacturaTotals calculateFacturaTotals(
 // document type and shipping.
 double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPredicate &isActivo);
 
-// The unit price a document's rows show for a line charged at its "precio".
-// On an invoice ("Factura") the line's active tax is taken out of a price
-// that holds it (`isvInclusivo`) unless `conIsv`, and added to one that does
-// not when `conIsv`. Any other document carries no tax, so its rows show
-// the price charged and add up to its total.
-double precioFilaDetalle(const Json &detalle, bool factura, bool isvInclusivo, bool conIsv);
+// The unit price a document's rows show for a line charged at its "precio",
+// by the company's pricing and the print option alone: the line's active tax
+// is taken out of a price that holds it (`isvInclusivo`) unless `conIsv`, and
+// added to one that does not when `conIsv`. The document type plays no part:
+// a receipt follows the company's own option like an invoice, and a company
+// that wants its receipts' rows to add up to their total turns the option on.
+double precioFilaDetalle(const Json &detalle, bool isvInclusivo, bool conIsv);
 
 // The line's tax record: the first map among its "impuesto", "impuestos",
 // the product's "impuestos", "impuesto", the billable item's "impuesto",

@@ -125,13 +125,13 @@ namespace {
         return normal > 0 && normal - toDouble(valueAt(detalle, "precio")) > 0.001;
     }
 
-    Block lineBlock(const Json &detalle, bool factura, const Json &empresa, const DocumentPrintOptions &options)
+    Block lineBlock(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
     {
         QList<Block> parts;
         parts << padded(
             text(getNombreDetalle(detalle), TextStyle::helvetica(9), Align::Left, 2), QMarginsF(0, 1, 0, 1));
         const double cantidad = toDouble(valueAt(detalle, "cantidad"));
-        const double precio = precioFilaDetalle(detalle, factura, isvInclusivo(empresa), options.mostrarPreciosConIsv);
+        const double precio = precioFilaDetalle(detalle, isvInclusivo(empresa), options.mostrarPreciosConIsv);
         parts << detailColumnsRow(options.showCodigoBarra, getCodigoDetalle(detalle), fmtCantidad(cantidad),
             moneyFmt(precio), moneyFmt(cantidad * precio));
         if (options.showDescripcion) {
@@ -329,7 +329,7 @@ QByteArray buildPdf(
     for (const Json &detalle : lines) {
         if (!detalle.is_object() || isEnvioLocal(detalle))
             continue;
-        flow << lineBlock(detalle, factura, empresa, options);
+        flow << lineBlock(detalle, empresa, options);
     }
     flow << spacer(6);
 

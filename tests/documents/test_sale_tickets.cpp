@@ -205,39 +205,31 @@ void TestSaleTickets::laysOutTheProductLines_data()
                row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"),
                ln("Taza grande", "LS"), ln("Sin azucar", "LS"), pastel,
                row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"), normal };
-    // The normal-price line compares with the stored price, not the shown one.
-    QTest::newRow("prices with tax added")
-        << ticketFactura() << "exclusivo" << opts(true, false, 2, true)
-        << EscPosLines { cafe,
-               row("Cod: 7501  2 x 57.50                              115.00", "Cod: 7501  2 x 57.50", "115.00", "S"),
-               pastel, row("1.5 x 92.00                                       138.00", "1.5 x 92.00", "138.00", "S"),
-               normal };
-    QTest::newRow("inclusive prices with tax taken out")
-        << ticketFactura() << " Inclusivo " << opts()
-        << EscPosLines { cafe,
-               row("Cod: 7501  2 x 43.48                               86.96", "Cod: 7501  2 x 43.48", "86.96", "S"),
-               pastel, row("1.5 x 69.57                                       104.35", "1.5 x 69.57", "104.35", "S"),
-               normal };
-    QTest::newRow("inclusive prices shown with tax")
-        << ticketFactura() << "inclusivo" << opts(true, false, 2, true)
-        << EscPosLines { cafe,
-               row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"),
-               pastel, row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"),
-               normal };
-
-    // A receipt carries no tax: its rows show the prices charged, whatever
-    // the company's pricing and the option.
-    Json recibo = ticketFactura();
-    recibo["tipo_documento"] = "Recibo";
-    for (const char *modo : { "inclusivo", "exclusivo" }) {
-        QTest::addRow("receipt, %s prices", modo)
-            << recibo << modo << opts(true, false, 2, std::string(modo) == "exclusivo")
-            << EscPosLines { cafe,
-                   row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00",
-                       "S"),
-                   pastel,
-                   row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"),
-                   normal };
+    // The company's pricing and the row-price option decide the rows, whatever
+    // the document: a receipt follows the option as an invoice does. The
+    // normal-price line compares with the stored price, not the shown one.
+    const EscPosLines tal = { cafe,
+        row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"), pastel,
+        row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"), normal };
+    const EscPosLines conIsv = { cafe,
+        row("Cod: 7501  2 x 57.50                              115.00", "Cod: 7501  2 x 57.50", "115.00", "S"), pastel,
+        row("1.5 x 92.00                                       138.00", "1.5 x 92.00", "138.00", "S"), normal };
+    const EscPosLines sinIsv = { cafe,
+        row("Cod: 7501  2 x 43.48                               86.96", "Cod: 7501  2 x 43.48", "86.96", "S"), pastel,
+        row("1.5 x 69.57                                       104.35", "1.5 x 69.57", "104.35", "S"), normal };
+    for (const char *tipo : { "Factura", "Recibo", "" }) {
+        Json venta = ticketFactura();
+        if (*tipo)
+            venta["tipo_documento"] = tipo;
+        else
+            venta.erase("tipo_documento");
+        const char *doc = *tipo ? tipo : "no type";
+        QTest::addRow("%s, exclusive prices, option off", doc) << venta << "exclusivo" << opts() << tal;
+        QTest::addRow("%s, exclusive prices with tax added", doc)
+            << venta << "exclusivo" << opts(true, false, 2, true) << conIsv;
+        QTest::addRow("%s, inclusive prices with tax taken out", doc) << venta << " Inclusivo " << opts() << sinIsv;
+        QTest::addRow("%s, inclusive prices shown with tax", doc)
+            << venta << "inclusivo" << opts(true, false, 2, true) << tal;
     }
 
     Json inactive = ticketFactura();

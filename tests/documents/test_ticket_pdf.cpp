@@ -373,25 +373,19 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("lineTotal");
         QTest::addColumn<QString>("tipo");
-        QTest::newRow("inclusive, option off") << "  Inclusivo " << false << 115.0 << "100.00"
-                                               << "200.00"
-                                               << "Factura";
-        QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "115.00"
-                                              << "230.00"
-                                              << "Factura";
-        QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "115.00"
-                                              << "230.00"
-                                              << "Factura";
-        QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "100.00"
-                                               << "200.00"
-                                               << "Factura";
-        // A receipt carries no tax: its rows show the price charged.
-        QTest::newRow("receipt, inclusive") << "inclusivo" << false << 115.0 << "115.00"
-                                            << "230.00"
-                                            << "Recibo";
-        QTest::newRow("receipt, exclusive, option on") << "exclusivo" << true << 100.0 << "100.00"
-                                                       << "200.00"
-                                                       << "Recibo";
+        // The company's pricing and the row-price option decide the row,
+        // whatever the document: a receipt follows the option as an invoice does.
+        for (const char *tipo : { "Factura", "Recibo", "" }) {
+            const char *doc = *tipo ? tipo : "no type";
+            QTest::addRow("%s, inclusive, option off", doc) << "  Inclusivo " << false << 115.0 << "100.00"
+                                                            << "200.00" << tipo;
+            QTest::addRow("%s, inclusive, option on", doc) << "inclusivo" << true << 115.0 << "115.00"
+                                                           << "230.00" << tipo;
+            QTest::addRow("%s, exclusive, option on", doc) << "exclusivo" << true << 100.0 << "115.00"
+                                                           << "230.00" << tipo;
+            QTest::addRow("%s, exclusive, option off", doc) << "exclusivo" << false << 100.0 << "100.00"
+                                                            << "200.00" << tipo;
+        }
     }
     void shownUnitPrice()
     {
@@ -401,9 +395,10 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, lineTotal);
         QFETCH(QString, tipo);
-        const Json venta = { { "tipo_documento", toStd(tipo) },
-            { "detalles",
-                items({ ticketLine("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
+        Json venta = { { "detalles",
+            items({ ticketLine("Jugo", 2, precio, { { "codigo_barra", "J1" }, { "impuestos", taxIsv15() } }) }) } };
+        if (!tipo.isEmpty())
+            venta["tipo_documento"] = toStd(tipo);
         const Json empresa = { { "modo_isv", toStd(modo) } };
         DocumentPrintOptions options;
         options.mostrarPreciosConIsv = conIsv;
