@@ -5,9 +5,10 @@
 // drawing the listing's eight texts of every row (40 rows a page, Helvetica
 // 8) with nothing around them, and the listing again with every customer and
 // amount different from row to row. Median (min-max) of runs taking turns; the
-// first run of each is untimed (font loading). `bench_report_pdf RUNS DIR
-// COUNT` also writes the two documents into DIR, to look at, and takes COUNT
-// invoices instead of 5,000.
+// first run of each is untimed (font loading). The two documents are then
+// written to look at, into the bench's own build folder (beside this program)
+// or into DIR: `bench_report_pdf RUNS DIR COUNT` takes COUNT invoices instead
+// of 5,000.
 #include "documents/detalles_ventas_pdf.h"
 #include "documents/pdf/pdf_fonts.h"
 #include "documents/ventas_facturas_pdf.h"
@@ -141,15 +142,22 @@ int main(int argc, char **argv)
     std::printf("  listing / bare: %.2f\n", spreads[0].median / spreads[2].median);
     std::printf("  listing, customers and amounts all different: %.1f ms (%.1f-%.1f)\n", spreads[3].median,
         spreads[3].min, spreads[3].max);
-    if (argc > 2) {
-        const QDir dir(QString::fromLocal8Bit(argv[2]));
-        const auto write = [&](const QString &name, const QByteArray &bytes) {
-            QFile file(dir.filePath(name));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(bytes);
-        };
-        write(QStringLiteral("ventas_facturas_5000.pdf"), ventas_facturas::buildVentasFacturasPdf(listing, in));
-        write(QStringLiteral("detalles_ventas_5000.pdf"), detalles_ventas::buildDetallesVentasPdf(detail, in, false));
-    }
-    return 0;
+    // Never into the folder it was started from: that is the source tree as
+    // often as not, and the documents are outputs of a build.
+    const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name.arg(count));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("  written: %s\n", qPrintable(path));
+        return true;
+    };
+    const bool listingWritten
+        = write(QStringLiteral("ventas_facturas_%1.pdf"), ventas_facturas::buildVentasFacturasPdf(listing, in));
+    const bool detailWritten
+        = write(QStringLiteral("detalles_ventas_%1.pdf"), detalles_ventas::buildDetallesVentasPdf(detail, in, false));
+    return listingWritten && detailWritten ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 # another in one sitting, each headed by the time and the load average, so
 # that the whole table comes from one state of the machine.
 #
-#   DISPLAY=:87 bash bench/sitting.sh [build folder] [cores] > sitting.txt
+#   DISPLAY=:87 bash bench/sitting.sh [build folder] [cores] > build/bench/sitting.txt
 #
 # The build folder (build/bench unless given) is a Release build with the
 # benchmarks and the tests (the fake backend); the cores (6,7 unless given)
