@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int gap = 12;
@@ -284,9 +286,6 @@ QWidget *CocinaScreen::buildCard(const Json &order)
         rows->addStretch(1);
         scroll->setWidget(list);
         list->setAutoFillBackground(false); // the scroll area turned it on
-        // Up to about six lines show at once; a longer order scrolls inside its card.
-        scroll->setMinimumHeight(std::min(list->sizeHint().height(), 60));
-        scroll->setMaximumHeight(std::min(list->sizeHint().height() + 2, 170));
         layout->addWidget(scroll, 1);
     }
 
@@ -328,20 +327,14 @@ void CocinaGrid::relayout()
 {
     const int cols = columns();
     const int cardWidth = std::max(1, (width() - gap * (cols - 1)) / cols);
-    // Each row is as tall as its tallest card, so the state buttons of a row line up.
-    int top = 0;
-    for (qsizetype first = 0; first < m_cards.size(); first += cols) {
-        int rowHeight = 0;
-        for (qsizetype i = first; i < std::min<qsizetype>(first + cols, m_cards.size()); ++i)
-            rowHeight = std::max(rowHeight,
-                std::min(cocina::maxCardHeight,
-                    m_cards[i]->heightForWidth(cardWidth) > 0 ? m_cards[i]->heightForWidth(cardWidth)
-                                                              : m_cards[i]->sizeHint().height()));
-        for (qsizetype i = first; i < std::min<qsizetype>(first + cols, m_cards.size()); ++i)
-            m_cards[i]->setGeometry(int(i - first) * (cardWidth + gap), top, cardWidth, rowHeight);
-        top += rowHeight + gap;
+    const int cardHeight = std::max(1, int(std::lround(cardWidth / cocina::aspectFor(width()))));
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        const int row = int(i / cols);
+        const int col = int(i % cols);
+        m_cards[i]->setGeometry(col * (cardWidth + gap), row * (cardHeight + gap), cardWidth, cardHeight);
     }
-    setMinimumHeight(m_cards.isEmpty() ? 0 : top - gap);
+    const qsizetype rows = (m_cards.size() + cols - 1) / cols;
+    setMinimumHeight(rows > 0 ? int(rows * cardHeight + (rows - 1) * gap) : 0);
 }
 
 void CocinaGrid::resizeEvent(QResizeEvent *event)

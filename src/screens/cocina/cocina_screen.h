@@ -69,7 +69,8 @@ private:
     CocinaGrid *m_grid = nullptr;
 };
 
-// The cards in as many columns as fit, each row as high as its tallest card.
+// The order cards in the columns and proportions the board's width gives
+// (cocina::columnsFor, cocina::aspectFor), 12 px apart both ways.
 class CocinaGrid : public QWidget {
     Q_OBJECT
 public:

@@ -1,7 +1,5 @@
 #include "screens/cocina/cocina_state.h"
 
-#include <algorithm>
-
 #include "data/date_format.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
@@ -178,8 +176,12 @@ ButtonLook buttonOf(const Json &order, bool canUpdate, bool changing)
 
 int columnsFor(int width)
 {
-    constexpr int gap = 12;
-    return std::max(1, (width + gap) / (minCardWidth + gap));
+    return width >= 1350 ? 3 : width >= 860 ? 2 : 1;
+}
+
+double aspectFor(int width)
+{
+    return width >= 860 ? 1.18 : 1.02;
 }
 
 QString anuncio(int nuevas)

@@ -71,12 +71,12 @@ QList<OrderLine> lineasOf(const Json &order);
 OrderCard cardOf(const Json &order);
 ButtonLook buttonOf(const Json &order, bool canUpdate, bool changing);
 
-// The order grid: as many columns as cards of at least 280 px fit across
-// (with 12 px between them), at least one. A card is as tall as its content,
-// at most `maxCardHeight`, so that a screen holds several rows of orders.
-inline constexpr int minCardWidth = 280;
-inline constexpr int maxCardHeight = 360;
+// The order grid by the width it has: 3 columns from 1350 px, 2 from 860,
+// else 1; each card's width-to-height ratio 1.18 from 860 px, 1.02 below.
+// A kitchen reads the board from across the room: few, large cards, whose
+// item lists scroll inside them.
 int columnsFor(int width);
+double aspectFor(int width);
 
 // "Hay N nueva(s) orden(es) en cocina."
 QString anuncio(int nuevas);

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 class TestCocinaRules : public QObject {
     Q_OBJECT
 private slots:
@@ -186,11 +188,12 @@ private slots:
 
     void choosesTheGridByWidth()
     {
-        // Cards of 280 px or more, 12 px apart: several orders a row on a desktop.
-        const QList<std::pair<int, int>> cases
-            = { { 0, 1 }, { 200, 1 }, { 571, 1 }, { 572, 2 }, { 800, 2 }, { 1100, 3 }, { 1156, 4 }, { 1366, 4 } };
-        for (const auto &[width, columns] : cases)
+        const QList<std::tuple<int, int, double>> cases = { { 0, 1, 1.02 }, { 500, 1, 1.02 }, { 859, 1, 1.02 },
+            { 860, 2, 1.18 }, { 1349, 2, 1.18 }, { 1350, 3, 1.18 }, { 2560, 3, 1.18 } };
+        for (const auto &[width, columns, aspect] : cases) {
             QCOMPARE(cocina::columnsFor(width), columns);
+            QCOMPARE(cocina::aspectFor(width), aspect);
+        }
     }
 };
 

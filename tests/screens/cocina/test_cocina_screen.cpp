@@ -13,6 +13,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <cmath>
+#include <tuple>
+
 namespace {
 
 const char *ordersText = R"({"data": [
@@ -94,17 +97,41 @@ private slots:
         QCOMPARE(screen->counters()[1]->text(), QStringLiteral("2"));
     }
 
-    void laysTheOrdersOutSideBySideAndCompact()
+    // The board's width sets the columns and the cards' proportions; four
+    // orders show where a row ends and the next begins.
+    void laysTheCardsOutByTheBoardsWidth()
     {
+        m_bed.replyText("GET", "/api/ventas/cocina", 200,
+            R"([{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4, "estado_cocina": "Listo para Entrega"}])");
         std::unique_ptr<CocinaScreen> screen(board());
-        screen->show();
-        QTRY_COMPARE(screen->cards().size(), 2);
-        QTRY_VERIFY(screen->cards()[0]->width() > 0);
-        QCOMPARE(screen->cards()[1]->geometry().y(), screen->cards()[0]->geometry().y());
-        QVERIFY(screen->cards()[1]->geometry().x() > screen->cards()[0]->geometry().x());
-        QVERIFY2(screen->cards()[0]->height() <= cocina::maxCardHeight,
-            qPrintable(QString::number(screen->cards()[0]->height())));
-        QVERIFY(screen->cards()[0]->height() >= screen->cards()[0]->minimumSizeHint().height());
+        QTRY_COMPARE(screen->cards().size(), 4);
+        const QList<std::tuple<int, int, double>> cases
+            = { { 600, 1, 1.02 }, { 859, 1, 1.02 }, { 860, 2, 1.18 }, { 1349, 2, 1.18 }, { 1350, 3, 1.18 } };
+        for (const auto &[width, columns, ratio] : cases) {
+            const QString at = QStringLiteral("at %1 px").arg(width);
+            screen->grid()->resize(width, 100);
+            screen->grid()->relayout();
+            const QList<QWidget *> cards = screen->cards();
+            const QRect first = cards[0]->geometry();
+            int inFirstRow = 0;
+            for (QWidget *card : cards)
+                inFirstRow += card->geometry().y() == first.y() ? 1 : 0;
+            QVERIFY2(inFirstRow == columns, qPrintable(at + QStringLiteral(": %1 a row").arg(inFirstRow)));
+            // The next row starts a card's height and the 12 px gap lower, and
+            // the first row fills the width with 12 px between its cards.
+            const QRect next = cards[columns]->geometry();
+            QVERIFY2(next.y() == first.bottom() + 1 + 12 && next.x() == first.x(), qPrintable(at));
+            const QRect last = cards[columns - 1]->geometry();
+            QVERIFY2(width - (last.right() + 1) < columns, qPrintable(at));
+            if (columns > 1)
+                QVERIFY2(cards[1]->geometry().x() == first.right() + 1 + 12, qPrintable(at));
+            const double shown = double(first.width()) / first.height();
+            QVERIFY2(std::abs(shown - ratio) < 0.005,
+                qPrintable(at + QStringLiteral(": %1 x %2").arg(first.width()).arg(first.height())));
+            for (QWidget *card : cards)
+                QVERIFY2(card->size() == first.size(), qPrintable(at));
+            QVERIFY2(screen->grid()->minimumHeight() >= cards.last()->geometry().bottom(), qPrintable(at));
+        }
     }
 
     // A refusal in the backend's words; a change whose outcome is unknown
