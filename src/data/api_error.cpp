@@ -109,9 +109,36 @@ QString httpErrorMessage(const HttpError &error, const QString &fallback)
 
 } // namespace
 
+WordedRefusal::WordedRefusal(const HttpError &from, QString words)
+    : HttpError(from.kind(), from.method(), from.url(), std::move(words), from.response(), from.detail())
+{
+    if (from.neverSent())
+        markNeverSent();
+}
+
+std::exception_ptr inItsOwnWords(const std::exception_ptr &error)
+{
+    if (!error)
+        return error;
+    try {
+        std::rethrow_exception(error);
+    } catch (const WordedRefusal &) {
+        return error;
+    } catch (const HttpError &http) {
+        if (http.response() && !http.message().trimmed().isEmpty())
+            return std::make_exception_ptr(WordedRefusal(http, http.message()));
+    } catch (...) {
+    }
+    return error;
+}
+
 QString apiErrorMessage(const std::exception &error, const QString &fallback)
 {
     try {
+        if (const auto *worded = dynamic_cast<const WordedRefusal *>(&error)) {
+            if (!worded->message().trimmed().isEmpty())
+                return worded->message();
+        }
         if (const auto *http = dynamic_cast<const HttpError *>(&error))
             return httpErrorMessage(*http, fallback);
         if (const auto *app = dynamic_cast<const AppError *>(&error))

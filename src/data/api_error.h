@@ -3,9 +3,28 @@
 // own text, then the caller's fallback.
 #pragma once
 
+#include "data/app_error.h"
+
 #include <QString>
 
 #include <exception>
+
+// A refusal of the backend already put into the one sentence to show by the
+// rules of whoever read the reply: a screen's own order of "error" and
+// "message", a field's label before the backend's words, spaces kept as the
+// backend sent them. It is still the HTTP failure it came from (its kind,
+// status and reply), so a write's outcome is judged the same; only its words
+// are told as they stand.
+class WordedRefusal : public HttpError {
+public:
+    WordedRefusal(const HttpError &from, QString words);
+};
+
+// The failure with its own message as the words to tell, when it is an HTTP
+// failure that carries a reply and a message that is not blank (a service that
+// words its refusals from the reply by its own order); any other failure
+// unchanged.
+std::exception_ptr inItsOwnWords(const std::exception_ptr &error);
 
 // Never raises and never gives an empty text (unless the fallback is empty).
 QString apiErrorMessage(const std::exception_ptr &error, const QString &fallback);

@@ -198,6 +198,43 @@ private slots:
         QCOMPARE(told, api_error_text::connection);
     }
 
+    // A refusal worded by its reader's own rules is told as it stands and is
+    // judged as the failure it came from.
+    void keepsARefusalInItsOwnWords()
+    {
+        const std::exception_ptr refused = badResponse(422, R"({"message":"The given data was invalid."})");
+        try {
+            std::rethrow_exception(refused);
+        } catch (const HttpError &error) {
+            const auto worded
+                = std::make_exception_ptr(WordedRefusal(error, QStringLiteral("Número final:  ya usado ")));
+            QCOMPARE(apiErrorMessage(worded, fallback), QStringLiteral("Número final:  ya usado "));
+            QCOMPARE(write_outcome::kindOf(worded), write_outcome::Kind::Refused);
+            // Blank words say what the reply says.
+            QCOMPARE(apiErrorMessage(std::make_exception_ptr(WordedRefusal(error, QStringLiteral("  "))), fallback),
+                QStringLiteral("The given data was invalid."));
+        }
+
+        // A service's own message of a reply stands before the reply's "message".
+        HttpResponseData reply { 422, j(R"({"message":"Mensaje","error":"Error"})"), {}, {} };
+        const auto fromService = std::make_exception_ptr(HttpError(
+            HttpErrorKind::BadResponse, QStringLiteral("POST"), QStringLiteral("u"), QStringLiteral("Error"), reply));
+        QCOMPARE(apiErrorMessage(fromService, fallback), QStringLiteral("Mensaje"));
+        QCOMPARE(apiErrorMessage(inItsOwnWords(fromService), fallback), QStringLiteral("Error"));
+        QCOMPARE(write_outcome::kindOf(inItsOwnWords(fromService)), write_outcome::Kind::Refused);
+
+        // Without a reply the client's words are no refusal's words: the general reading stays.
+        HttpError neverSent(HttpErrorKind::ConnectionError, QStringLiteral("POST"), QStringLiteral("u"),
+            QStringLiteral("SocketException: Connection refused"));
+        neverSent.markNeverSent();
+        const auto connection = inItsOwnWords(std::make_exception_ptr(neverSent));
+        QCOMPARE(apiErrorMessage(connection, fallback), api_error_text::connection);
+        QCOMPARE(write_outcome::kindOf(connection), write_outcome::Kind::Refused);
+        const auto late
+            = inItsOwnWords(withoutResponse(HttpErrorKind::ReceiveTimeout, QStringLiteral("receive timeout")));
+        QCOMPARE(write_outcome::kindOf(late), write_outcome::Kind::Unknown);
+    }
+
     void anythingElseThrown()
     {
         QCOMPARE(apiErrorMessage(std::make_exception_ptr(42), fallback), QStringLiteral("Error desconocido"));

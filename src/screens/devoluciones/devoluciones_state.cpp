@@ -1,5 +1,6 @@
 #include "screens/devoluciones/devoluciones_state.h"
 
+#include "data/api_error.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
@@ -46,78 +47,6 @@ const QList<Choice> &estados()
         { QStringLiteral("Anulada"), QStringLiteral("Anulada") },
     };
     return list;
-}
-
-const QList<Choice> &ordenes()
-{
-    static const QList<Choice> list = {
-        { QStringLiteral("Fecha creado Desc"), QStringLiteral("Fecha creado Desc") },
-        { QStringLiteral("Fecha creado Asc"), QStringLiteral("Fecha creado Asc") },
-    };
-    return list;
-}
-
-QList<Choice> sucursalOptions(const Json &sucursales)
-{
-    QList<Choice> options { { QStringLiteral("all"), QStringLiteral("Todas las Sucursales") } };
-    if (!sucursales.is_array())
-        return options;
-    for (const Json &entry : sucursales) {
-        if (entry.is_object())
-            options.append({ readString(valueAt(entry, "id")), readString(valueAt(entry, "nombre")) });
-        else
-            options.append({ jsonToText(entry), jsonToText(entry) });
-    }
-    return options;
-}
-
-std::optional<QString> ListaState::adminSucursalId(bool admin, std::optional<qint64> userSucursal)
-{
-    if (!admin || !userSucursal)
-        return std::nullopt;
-    return QString::number(*userSucursal);
-}
-
-void ListaState::aplicarSucursalAdminPorDefecto(bool admin, std::optional<qint64> userSucursal)
-{
-    const auto own = adminSucursalId(admin, userSucursal);
-    if (sucursal == QLatin1String("all") && own && !own->isEmpty())
-        sucursal = *own;
-}
-
-void ListaState::elegirSucursal(const std::optional<QString> &value)
-{
-    sucursal = value.value_or(QStringLiteral("all"));
-}
-
-void ListaState::elegirEstado(const std::optional<QString> &value)
-{
-    estado = value.value_or(QStringLiteral("all"));
-}
-
-void ListaState::elegirOrden(const std::optional<QString> &value)
-{
-    orden = value.value_or(QStringLiteral("Fecha creado Desc"));
-}
-
-ListaArgs argsOf(const ListRequest &request)
-{
-    const auto chosen = [&request](const char *key) {
-        const QString value = request.filter(QLatin1String(key));
-        return value.isEmpty() ? QStringLiteral("all") : value;
-    };
-    return { request.search, chosen("estado"), request.filter(QStringLiteral("orden")), request.page,
-        chosen("sucursal") };
-}
-
-QString idText(const Json &row)
-{
-    return readString(valueAt(row, "id"));
-}
-
-QString fechaText(const Json &row)
-{
-    return beforeT(readString(valueAt(row, "fecha")));
 }
 
 QString sucursalText(const Json &row)
@@ -188,7 +117,9 @@ AnularOutcome anularOk(const Json &reply)
 
 AnularOutcome anularFailed(const std::exception_ptr &error)
 {
-    const write_outcome::Told told = write_outcome::tell(error,
+    // The returns service words a refusal from its reply, its "error" before
+    // its "message": that is what the user is told, not the general reading.
+    const write_outcome::Told told = write_outcome::tell(inItsOwnWords(error),
         { QStringLiteral("la devolución pudo haberse anulado"), QStringLiteral("la lista de devoluciones") },
         QStringLiteral("Error anulando devolución: "), QStringLiteral("Error anulando devolución"));
     const bool unknown = told.kind == write_outcome::Kind::Unknown;
@@ -213,14 +144,6 @@ std::optional<double> numberOf(const Json &value)
     if (value.is_null())
         return std::nullopt;
     return parseDecimal(jsonToText(value));
-}
-
-QString shortDecimal(double value)
-{
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 QString twoDecimals(double value)

@@ -255,6 +255,17 @@ private slots:
                                                << "Tiene movimientos posteriores" << false;
         QTest::newRow("4xx with a message") << 422 << R"({"message": "Ya fue anulada"})"
                                             << "Error anulando devolución: Ya fue anulada" << false;
+        // The refusal's own words go "error" first, then "message", then the first of "errors".
+        QTest::newRow("4xx with an error and a message")
+            << 422 << R"({"message": "The given data was invalid.", "error": "  Tiene movimientos posteriores  "})"
+            << "Error anulando devolución: Tiene movimientos posteriores" << false;
+        QTest::newRow("4xx with a blank error and a message")
+            << 400 << R"({"error": "  ", "message": " Ya fue anulada "})"
+            << "Error anulando devolución: Ya fue anulada" << false;
+        QTest::newRow("4xx with only errors") << 422 << R"({"errors": {"id": ["No existe la devolución"]}})"
+                                              << "Error anulando devolución: No existe la devolución" << false;
+        QTest::newRow("4xx without words") << 409 << R"({})"
+                                           << "Error anulando devolución: No se pudo anular la devolución" << false;
         // It may be annulled: the dialog closes on a reloaded page.
         QTest::newRow("gateway time-out") << 504 << R"({"message": "Gateway Time-out"})"
                                           << "No llegó la confirmación del servidor y la devolución pudo haberse "
