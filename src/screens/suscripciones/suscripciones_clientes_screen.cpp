@@ -4,6 +4,7 @@
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
 #include "screens/suscripciones/cobro_dialog.h"
+#include "screens/suscripciones/estado_chip_delegate.h"
 #include "screens/suscripciones/plan_dialog.h"
 #include "screens/suscripciones/renovaciones_dialog.h"
 #include "screens/suscripciones/suscripcion_dialog.h"
@@ -18,6 +19,7 @@
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -38,6 +40,8 @@ using Service = SuscripcionesClientesService;
 namespace {
 
 const QString todos = QStringLiteral("all");
+// The subscriptions table's "Estado" column, drawn as a chip.
+constexpr int estadoColumn = 5;
 
 QCoro::Task<void> nada()
 {
@@ -351,11 +355,7 @@ QWidget *SuscripcionesClientesScreen::buildSuscripcionesTab()
         { QStringLiteral("Plan"), json_columns::nested({ "plan", "nombre" }) },
         { QStringLiteral("Inicio"), [](const Json &s) { return displayDate(valueAt(s, "fecha_inicio")); } },
         { QStringLiteral("Proximo pago"), [](const Json &s) { return displayDate(valueAt(s, "proximo_pago")); } },
-        { QStringLiteral("Estado"), [](const Json &s) { return readString(valueAt(s, "estado")); },
-            Qt::AlignLeft | Qt::AlignVCenter,
-            [](const Json &s) {
-                return CellLook { style_roles::color(estadoTone(valueAt(s, "estado"))), true };
-            } },
+        { QStringLiteral("Estado"), [](const Json &s) { return readString(valueAt(s, "estado")); } },
         { QStringLiteral("Monto"), [](const Json &s) { return money(montoDe(s)); }, Qt::AlignRight | Qt::AlignVCenter },
         { QStringLiteral("Acciones"), nullptr },
     };
@@ -372,6 +372,7 @@ QWidget *SuscripcionesClientesScreen::buildSuscripcionesTab()
     const QList<int> widths = { 60, 240, 200, 110, 130, 120, 130, 160 };
     for (int column = 0; column < widths.size(); ++column)
         m_suscripciones->table()->setColumnWidth(column, widths[column]);
+    m_suscripciones->table()->setItemDelegateForColumn(estadoColumn, new EstadoChipDelegate(m_suscripciones));
     CardDelegate *cards = m_suscripciones->cardDelegate();
     cards->setTitle([](const Json &s) { return nombreCliente(s, QStringLiteral("Cliente")); });
     cards->setOwnLines({

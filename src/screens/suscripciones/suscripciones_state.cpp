@@ -166,16 +166,16 @@ const Json &montoDe(const Json &suscripcion)
     return valueAt(valueAt(suscripcion, "plan"), "precio_mensual");
 }
 
-style_roles::Tone estadoTone(const Json &estado)
+QColor estadoColor(const Json &estado)
 {
     const QString text = readString(estado).toLower();
     if (text == QLatin1String("activo"))
-        return style_roles::Tone::Success;
+        return QColor::fromRgba(0xFFC8E6C9);
     if (text == QLatin1String("suspendido"))
-        return style_roles::Tone::Warning;
+        return QColor::fromRgba(0xFFFFE0B2);
     if (text == QLatin1String("cancelado"))
-        return style_roles::Tone::Danger;
-    return style_roles::Tone::Muted;
+        return QColor::fromRgba(0xFFFFCDD2);
+    return QColor::fromRgba(0xFFE0E0E0);
 }
 
 QList<QPair<QString, QString>> planesFiltro(const Json &planes)

@@ -9,8 +9,8 @@
 #include "data/json.h"
 #include "data/json_objects.h"
 #include "services/suscripciones_clientes_service.h"
-#include "ui/style_roles.h"
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -76,8 +76,11 @@ Json pagina(const Json &reply);
 // The amount of a subscription: its "monto_personalizado" when it holds a
 // value, else its plan's "precio_mensual".
 const Json &montoDe(const Json &suscripcion);
-// The tone of a state chip: activo, suspendido, cancelado (any case), else muted.
-style_roles::Tone estadoTone(const Json &estado);
+// The background of a state chip: light green for activo, light orange for
+// suspendido, light red for cancelado (any case), light grey for anything
+// else or nothing. Fixed colours: the chip's dark text reads on them in
+// either theme.
+QColor estadoColor(const Json &estado);
 // The plan filter's entries after "Todos los planes": (id text, name).
 QList<QPair<QString, QString>> planesFiltro(const Json &planes);
 // A plan's state in the table: "Activo" or "Inactivo".

@@ -4,6 +4,7 @@
 // press, an unknown outcome told and never resent, the invoice view after
 // it), the renewal history, and the bodies of the subscription and plan forms.
 #include "screens/suscripciones/cobro_dialog.h"
+#include "screens/suscripciones/estado_chip_delegate.h"
 #include "screens/suscripciones/plan_dialog.h"
 #include "screens/suscripciones/renovaciones_dialog.h"
 #include "screens/suscripciones/suscripcion_dialog.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimeZone>
 
@@ -265,6 +267,45 @@ private slots:
         QCOMPARE(planes->model()->text(1, 6), QStringLiteral("Inactivo"));
         QCOMPARE(planes->model()->text(1, 2), QStringLiteral("L. 500.50"));
         QCOMPARE(planes->model()->text(1, 3), QStringLiteral("1 mes(es)"));
+    }
+
+    // The state is a chip on its state's colour, its text neither bold nor coloured.
+    void drawsTheStateAsAChip()
+    {
+        m_bed.reply(
+            "GET", listPath, 200, j(R"({"data": [{"id": 1, "estado": "Activo"}, {"id": 2, "estado": "SUSPENDIDO"},
+                {"id": 3, "estado": "cancelado"}, {"id": 4, "estado": "Vencido"}, {"id": 5}],
+                "meta": {"current_page": 1, "last_page": 1, "total": 5}})"));
+        SuscripcionesClientesScreen screen(service(m_bed), m_bed.session.get(), 1, nav());
+        screen.resize(1400, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        PagedListView *list = screen.suscripcionesList();
+        QTRY_COMPARE(list->model()->rowCount(), 5);
+        QTableView *table = list->table();
+        QTRY_VERIFY(table->isVisible());
+        int estado = -1;
+        for (int column = 0; column < list->model()->columnCount(); ++column) {
+            if (list->model()->headerData(column, Qt::Horizontal).toString() == QLatin1String("Estado"))
+                estado = column;
+        }
+        QVERIFY(estado >= 0);
+        QVERIFY(qobject_cast<EstadoChipDelegate *>(table->itemDelegateForColumn(estado)));
+
+        const QList<QRgb> expected = { 0xFFC8E6C9, 0xFFFFE0B2, 0xFFFFCDD2, 0xFFE0E0E0, 0xFFE0E0E0 };
+        const QImage shot = table->viewport()->grab().toImage();
+        for (int row = 0; row < expected.size(); ++row) {
+            const QModelIndex index = list->model()->index(row, estado);
+            QVERIFY(!index.data(Qt::FontRole).isValid());
+            QVERIFY(!index.data(Qt::ForegroundRole).isValid());
+            const QRect chip
+                = EstadoChipDelegate::chipRect(table->visualRect(index), table->fontMetrics(), index.data().toString());
+            QVERIFY2(chip.width() > 8, qPrintable(QString::number(row)));
+            const QPoint inside(chip.left() + 4, chip.center().y());
+            QCOMPARE(QColor(shot.pixel(inside)).rgba(), expected[row]);
+            // Outside the chip the cell keeps the table's own background.
+            QVERIFY(QColor(shot.pixel(chip.right() + 4, chip.center().y())).rgba() != expected[row]);
+        }
     }
 
     // The endpoint and body of each choice of the charge dialog.

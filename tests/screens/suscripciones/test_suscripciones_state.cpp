@@ -65,18 +65,32 @@ private slots:
             QStringLiteral(R"({"data":[],"meta":{"current_page":1,"last_page":1,"total":9}})"));
     }
 
-    void choosesTheAmountAndTheStateTone()
+    void choosesTheAmount()
     {
         QCOMPARE(money(montoDe(j(R"({"monto_personalizado": 0, "plan": {"precio_mensual": 500}})"))),
             QStringLiteral("L. 0.00"));
         QCOMPARE(money(montoDe(j(R"({"monto_personalizado": null, "plan": {"precio_mensual": "1500"}})"))),
             QStringLiteral("L. 1,500.00"));
         QCOMPARE(money(montoDe(j(R"({"plan": "Básico"})"))), QStringLiteral("L. 0.00"));
-        QCOMPARE(estadoTone(j(R"("ACTIVO")")), style_roles::Tone::Success);
-        QCOMPARE(estadoTone(j(R"("suspendido")")), style_roles::Tone::Warning);
-        QCOMPARE(estadoTone(j(R"("Cancelado")")), style_roles::Tone::Danger);
-        QCOMPARE(estadoTone(j(R"("Vencido")")), style_roles::Tone::Muted);
-        QCOMPARE(estadoTone(Json()), style_roles::Tone::Muted);
+    }
+
+    void colorsTheStateChip_data()
+    {
+        QTest::addColumn<QString>("estado"); // JSON
+        QTest::addColumn<uint>("argb");
+        QTest::newRow("activo") << R"("activo")" << 0xFFC8E6C9u;
+        QTest::newRow("in capitals") << R"("ACTIVO")" << 0xFFC8E6C9u;
+        QTest::newRow("suspendido") << R"("Suspendido")" << 0xFFFFE0B2u;
+        QTest::newRow("cancelado") << R"("cancelado")" << 0xFFFFCDD2u;
+        QTest::newRow("another state") << R"("Vencido")" << 0xFFE0E0E0u;
+        QTest::newRow("with spaces") << R"(" activo ")" << 0xFFE0E0E0u;
+        QTest::newRow("none") << "null" << 0xFFE0E0E0u;
+    }
+    void colorsTheStateChip()
+    {
+        QFETCH(QString, estado);
+        QFETCH(uint, argb);
+        QCOMPARE(estadoColor(j(estado.toStdString())).rgba(), QRgb(argb));
     }
 
     // Yes/no values of the backend through the one lenient reader: a stored
