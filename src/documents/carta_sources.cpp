@@ -1,22 +1,12 @@
 #include "documents/carta_sources.h"
 
 #include "data/app_error.h"
-#include "data/json_cast.h"
-#include "services/ventas_service.h"
 
 QCoro::Task<CartaSale> loadCartaSale(qint64 ventaId, CartaPdfSources sources)
 {
-    if (!sources.ventas)
+    if (!sources.sale)
         throw PlainError(QStringLiteral("No hay servicio de ventas"));
-    const Json reply = co_await sources.ventas->obtenerFactura(ventaId);
-    const Json &venta = valueAt(reply, "venta");
-    if (!venta.is_object())
-        throw PlainError(QStringLiteral("La respuesta no trae la venta"));
-    CartaSale sale;
-    sale.venta = venta;
-    const Json &empresa = valueAt(reply, "empresa");
-    if (empresa.is_object())
-        sale.empresa = empresa;
+    CartaSale sale = co_await sources.sale(ventaId);
     co_return sale;
 }
 

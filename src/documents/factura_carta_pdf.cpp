@@ -10,7 +10,6 @@
 #include "documents/pdf_theme.h"
 #include "documents/sale_presentation.h"
 #include "services/document_print_options_service.h"
-#include "services/ventas_service.h"
 
 using namespace pdf;
 

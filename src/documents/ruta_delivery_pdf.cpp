@@ -4,7 +4,6 @@
 #include "data/date_format.h"
 #include "data/json_cast.h"
 #include "documents/pdf_theme.h"
-#include "services/ventas_service.h"
 
 #include <QLocale>
 #include <QStringList>

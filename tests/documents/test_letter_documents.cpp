@@ -578,7 +578,7 @@ void TestLetterDocuments::invoiceBuildReadsTheSaleAndStoredTemplate()
     auto prefs = std::make_shared<MemoryPreferences>();
     prefs->setInt(QStringLiteral("doc_print_pos_template"), 1);
     int logoCalls = 0;
-    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), prefs,
+    CartaPdfSources sources { facturaSaleSource(std::make_shared<VentasService>(m_api.client)), prefs,
         [&logoCalls](Json empresa) -> QCoro::Task<std::optional<QImage>> {
             ++logoCalls;
             Q_UNUSED(empresa);
@@ -603,8 +603,8 @@ void TestLetterDocuments::invoiceBuildFailsWithoutSale()
     if (!m_started)
         QSKIP("the fake backend did not start");
     m_api.reset();
-    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), std::make_shared<MemoryPreferences>(),
-        {} };
+    CartaPdfSources sources { facturaSaleSource(std::make_shared<VentasService>(m_api.client)),
+        std::make_shared<MemoryPreferences>(), {} };
     m_api.backend.script("GET", "/api/ventas/factura/7", FakeBackend::json(200, Json { { "empresa", empresa() } }));
     QVERIFY_THROWS_EXCEPTION(AppError, runTask(buildFacturaCartaPdf(7, sources, std::nullopt, false, true, false, 1)));
     m_api.backend.script("GET", "/api/ventas/factura/8", FakeBackend::json(500, Json { { "message", "fallo" } }));
@@ -855,8 +855,8 @@ void TestLetterDocuments::quotationBuildFailsWhenTheSaleCannotBeLoaded()
     if (!m_started)
         QSKIP("the fake backend did not start");
     m_api.reset();
-    CartaPdfSources sources { std::make_shared<VentasService>(m_api.client), std::make_shared<MemoryPreferences>(),
-        {} };
+    CartaPdfSources sources { facturaSaleSource(std::make_shared<VentasService>(m_api.client)),
+        std::make_shared<MemoryPreferences>(), {} };
     m_api.backend.script(
         "GET", "/api/ventas/factura/9", FakeBackend::json(404, Json { { "message", "Venta no encontrada." } }));
     QVERIFY_THROWS_EXCEPTION(AppError, runTask(buildCotizacionPdfCarta(9, sources, std::nullopt, true, false, 1)));

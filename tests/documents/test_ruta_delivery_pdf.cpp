@@ -330,7 +330,7 @@ private slots:
         prefs->setInt(theme_keys::primaryColor, 0xFFFF0000);
         QStringList logoAskedFor;
         CartaPdfSources sources;
-        sources.ventas = std::make_shared<VentasService>(m_server.client);
+        sources.sale = facturaSaleSource(std::make_shared<VentasService>(m_server.client));
         sources.prefs = prefs;
         sources.loadLogo = [&logoAskedFor](Json empresa) -> QCoro::Task<std::optional<QImage>> {
             logoAskedFor << readString(valueAt(empresa, "logo"));
@@ -373,7 +373,7 @@ private slots:
         QFETCH(QString, failure);
         m_server.replyText("GET", "/api/ventas/factura/9", status, body.toStdString());
         CartaPdfSources sources;
-        sources.ventas = std::make_shared<VentasService>(m_server.client);
+        sources.sale = facturaSaleSource(std::make_shared<VentasService>(m_server.client));
         const QString printed = failureOf(buildRutaDeliveryPdfCarta(9, sources));
         QVERIFY2(printed.contains(failure), qPrintable(printed));
     }

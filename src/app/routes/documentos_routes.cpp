@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QImage>> loadDocumentLogo(Json empresa)
 // colours and the company logo.
 CartaPdfSources rutaSources(const RouteServices &services, PageContext &context)
 {
-    return CartaPdfSources { services.ventas, context.prefs, loadDocumentLogo };
+    return CartaPdfSources { facturaSaleSource(services.ventas), context.prefs, loadDocumentLogo };
 }
 
 // The letter documents: the shared sales service, currencies on the page's
@@ -73,6 +73,7 @@ void documentos(RouteTable &t, const RouteServices &services)
     t.add("/ventas/factura/ruta/:id", perm("ventas.ver"))
         .page([services](const RouteState &state, PageContext &context) -> QWidget * {
             RutaDeliveryScreenDeps deps;
+            deps.ventas = services.ventas;
             deps.sources = rutaSources(services, context);
             deps.platform = services.printPlatform;
             return new RutaDeliveryScreen(module_routes::idOf(state), std::move(deps));

@@ -206,7 +206,7 @@ QString CartaPdfScreen::jobName() const
 
 CartaPdfSources CartaPdfScreen::sources() const
 {
-    return CartaPdfSources { m_deps.ventas, m_deps.prefs, m_deps.loadLogo };
+    return CartaPdfSources { facturaSaleSource(m_deps.ventas), m_deps.prefs, m_deps.loadLogo };
 }
 
 std::optional<Json> CartaPdfScreen::monedaActual() const

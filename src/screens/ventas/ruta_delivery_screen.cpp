@@ -257,7 +257,7 @@ QCoro::Task<void> RutaDeliveryScreen::loadVenta()
     m_logoLoader->drop();
     showState();
     const action_steps::Next next = action_steps::makeNext();
-    auto load = m_loadLoader->run(fetchReply(m_deps.sources.ventas, m_ventaId), [this, next](Outcome<Json> outcome) {
+    auto load = m_loadLoader->run(fetchReply(m_deps.ventas, m_ventaId), [this, next](Outcome<Json> outcome) {
         const Json reply = outcome.ok() ? outcome.get() : Json();
         const Json &venta = valueAt(reply, "venta");
         if (!venta.is_object()) {

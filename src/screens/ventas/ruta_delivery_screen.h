@@ -28,10 +28,12 @@ class PrintPlatform;
 class QAction;
 class QLabel;
 class QToolButton;
+class VentasService;
 
 struct RutaDeliveryScreenDeps {
-    // The sale service, the stored theme colours and the company logo
-    // (the PDF and the on-screen sheet fetch it the same way).
+    std::shared_ptr<VentasService> ventas; // the sheet's sale
+    // The stored theme colours and the company logo (the PDF and the
+    // on-screen sheet fetch it the same way).
     CartaPdfSources sources;
     std::shared_ptr<PrintPlatform> platform;
     // The backend's base address the logo's location is built on; empty:

@@ -306,7 +306,7 @@ private:
     RutaDeliveryScreenDeps deps(bool withLogo)
     {
         RutaDeliveryScreenDeps d;
-        d.sources.ventas = std::make_shared<VentasService>(m_server.client);
+        d.ventas = std::make_shared<VentasService>(m_server.client);
         d.sources.prefs = std::make_shared<MemoryPreferences>();
         QStringList *requests = &m_logoRequests;
         d.sources.loadLogo = [requests, withLogo](Json empresa) -> QCoro::Task<std::optional<QImage>> {
