@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/clock.h"
+#include "data/api_error.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "screens/contabilidad/fecha_texto.h"
@@ -82,6 +83,10 @@ namespace {
 
 std::optional<QString> textoRechazo(const HttpError &error)
 {
+    if (error.status() == 401)
+        return QStringLiteral("No autorizado. Inicie sesión nuevamente.");
+    if (error.status() == 403)
+        return QStringLiteral("No tiene permisos para realizar esta acción.");
     if (error.status() != 422 || !error.response() || !error.response()->body.is_object())
         return std::nullopt;
     const Json &body = error.response()->body;
@@ -130,19 +135,18 @@ QCoro::Task<Json> uno(std::shared_ptr<CaiService> service, qint64 id)
     co_return caiRegistroDe(co_await service->obtenerCaiPorId(id));
 }
 
-// A refused save says which field the backend refused, by its label.
+// A refused save says which field the backend refused, by its label, in
+// the words as they stand (the general reading would trim them).
 QCoro::Task<Json> guardado(QCoro::Task<Cai> write)
 {
-    std::optional<HttpError> reworded;
+    std::optional<WordedRefusal> reworded;
     try {
         co_return caiRegistroDe(co_await std::move(write));
     } catch (const HttpError &error) {
         const std::optional<QString> text = cai::textoRechazo(error);
         if (!text)
             throw;
-        HttpResponseData response = *error.response();
-        response.body["message"] = toStd(*text);
-        reworded.emplace(error.kind(), error.method(), error.url(), *text, response, error.detail());
+        reworded.emplace(error, *text);
     }
     throw *reworded;
 }

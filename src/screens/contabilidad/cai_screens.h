@@ -30,8 +30,10 @@ QString fechaTexto(const QString &stored);
 // holds when the last one is checked. Empty when the value passes.
 QString inicialError(const QString &typed);
 QString finalError(const QString &typed, const QString &inicial);
-// The words of a refused save (a 422 with a body): the first usable entry of
-// "errors" as "<field label>: <message>", else its "message"; none otherwise.
+// The words of a refused save: of a 422 with a body, the first usable entry
+// of "errors" as "<field label>: <message>" (a list's first message as the
+// backend wrote it, a plain text trimmed), else its "message" trimmed; a
+// fixed sentence for a 401 or a 403; none otherwise (the usual words).
 std::optional<QString> textoRechazo(const HttpError &error);
 } // namespace cai
 

@@ -141,6 +141,12 @@ private slots:
                                  << "";
         QTest::addRow("not a 422") << 409 << R"({"errors": {"cai": ["Duplicado"]}})"
                                    << "";
+        QTest::addRow("a list's message as written") << 422 << R"({"errors": {"numero_final": ["  Es muy bajo.  "]}})"
+                                                     << "Número final:   Es muy bajo.  ";
+        QTest::addRow("a 401") << 401 << R"({"message": "Unauthenticated."})"
+                               << "No autorizado. Inicie sesión nuevamente.";
+        QTest::addRow("a 403") << 403 << R"({"message": "Forbidden"})"
+                               << "No tiene permisos para realizar esta acción.";
     }
     void wordsARefusalByField()
     {
@@ -154,7 +160,7 @@ private slots:
     void createsOnceWithItsRefusalInWords()
     {
         m_bed.reply("POST", "/api/cai/store", 422,
-            j(R"({"message": "Los datos no son válidos.", "errors": {"numero_final": ["Se cruza con otro rango."]}})"));
+            j(R"({"message": "Los datos no son válidos.", "errors": {"numero_final": ["Se cruza con otro rango.  "]}})"));
         CrearCaiScreen screen(services(), nav());
         auto *sucursal = qobject_cast<QComboBox *>(screen.field(QStringLiteral("sucursal_id")));
         QTRY_COMPARE(sucursal->count(), 2);
@@ -181,7 +187,8 @@ private slots:
         screen.form()->saveAction()->trigger();
         QVERIFY(m_bed.waitForSettled("POST", "/api/cai/store"));
         QTRY_VERIFY(ToastService::current());
-        QCOMPARE(ToastService::current()->text, QStringLiteral("Número final: Se cruza con otro rango."));
+        // The backend's words as it wrote them: nothing trims them on the way.
+        QCOMPARE(ToastService::current()->text, QStringLiteral("Número final: Se cruza con otro rango.  "));
         QCOMPARE(m_bed.requestsTo("POST", "/api/cai/store"), 1);
         QCOMPARE(partsOf(m_bed.lastTo("POST", "/api/cai/store")),
             QStringLiteral("sucursal_id=1&cai=ABC123-DEF&fecha_limite=2027-06-30&prefijo=000-001-01&"
