@@ -8,10 +8,12 @@
 #include "screens/contabilidad/fecha_texto.h"
 #include "services/cai_service.h"
 #include "services/sucursales_service.h"
+#include "ui/frames/form_view.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -352,4 +354,34 @@ ModuleDescription caiModulo(std::shared_ptr<CaiServicios> services)
         return guardado(service->editarCai(id, formularioEditarCai(datosDe(v))));
     };
     return m;
+}
+
+namespace {
+
+void keepMessageRoom(FormView *form)
+{
+    for (const QString &key : form->keys()) {
+        QLabel *line = form->errorLabel(key);
+        if (!line)
+            continue;
+        line->setMinimumHeight(line->fontMetrics().height());
+        QSizePolicy policy = line->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        line->setSizePolicy(policy);
+    }
+}
+
+} // namespace
+
+CrearCaiScreen::CrearCaiScreen(std::shared_ptr<CaiServicios> services, Navigator navigator, QWidget *parent)
+    : ModuleCreate(std::move(services), std::move(navigator), parent)
+{
+    keepMessageRoom(form());
+}
+
+EditarCaiScreen::EditarCaiScreen(
+    std::shared_ptr<CaiServicios> services, qint64 id, Navigator navigator, QWidget *parent)
+    : ModuleEdit(std::move(services), id, std::move(navigator), parent)
+{
+    keepMessageRoom(form());
 }

@@ -40,11 +40,16 @@ std::optional<QString> textoRechazo(const HttpError &error);
 class CaiScreen : public ModuleList<CaiServicios, caiModulo> {
     using ModuleList::ModuleList;
 };
+// The two forms keep the room of each field's message line while it is
+// empty, so that "Guardar" and "Volver" stay where they are as messages come
+// and go.
 class CrearCaiScreen : public ModuleCreate<CaiServicios, caiModulo> {
-    using ModuleCreate::ModuleCreate;
+public:
+    CrearCaiScreen(std::shared_ptr<CaiServicios> services, Navigator navigator, QWidget *parent = nullptr);
 };
 class EditarCaiScreen : public ModuleEdit<CaiServicios, caiModulo> {
-    using ModuleEdit::ModuleEdit;
+public:
+    EditarCaiScreen(std::shared_ptr<CaiServicios> services, qint64 id, Navigator navigator, QWidget *parent = nullptr);
 };
 class VerCaiScreen : public ModuleDetail<CaiServicios, caiModulo> {
     using ModuleDetail::ModuleDetail;

@@ -17,10 +17,23 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using transferencias::DetalleRow;
+
+namespace {
+
+// A line that comes and goes keeps its room, so nothing under it moves.
+void keepRoomWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
 
 TransferDetalleDialog::TransferDetalleDialog(
     DetalleRow row, bool editing, bool restaurante, Search search, QWidget *parent)
@@ -87,6 +100,14 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_selected->setWordWrap(true);
     m_selectedStock = new QLabel(box);
     m_selectedStock->setObjectName(QStringLiteral("selectedStock"));
+    // The box is as tall with an item as without, so that choosing one moves
+    // nothing below it: two lines for the name (a longer one is cut), one
+    // kept for the stock while there is none to show.
+    const int line = m_selected->fontMetrics().lineSpacing();
+    m_selected->setFixedHeight(2 * line);
+    m_selected->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_selectedStock->setMinimumHeight(line);
+    keepRoomWhenHidden(m_selectedStock);
     boxLayout->addWidget(m_selected);
     boxLayout->addWidget(m_selectedStock);
     layout->addWidget(box);
@@ -98,9 +119,16 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_results->setSpacing(2);
     m_empty = new QLabel(QStringLiteral("Sin resultados"), this);
     m_empty->setObjectName(QStringLiteral("noResults"));
+    m_empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     style_roles::apply(m_empty, StyleRole::Muted);
-    layout->addWidget(m_empty);
-    layout->addWidget(m_results);
+    // The results or their absence take the same room: a search that finds
+    // something does not push the quantity down.
+    m_found = new QStackedWidget(this);
+    m_found->setObjectName(QStringLiteral("resultsArea"));
+    m_found->addWidget(m_empty);
+    m_found->addWidget(m_results);
+    m_found->setFixedHeight(m_results->maximumHeight());
+    layout->addWidget(m_found);
     connect(
         m_results, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { elegir(m_results->row(item)); });
     connect(
@@ -115,6 +143,8 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_error->setObjectName(QStringLiteral("dialogError"));
     m_error->setWordWrap(true);
     style_roles::apply(m_error, StyleRole::Danger);
+    m_error->setMinimumHeight(line);
+    keepRoomWhenHidden(m_error);
     m_error->hide();
     layout->addWidget(m_error);
     layout->addStretch();
@@ -245,7 +275,5 @@ void TransferDetalleDialog::showResults()
     m_results->clear();
     for (const Json &item : m_items)
         m_results->addItem(transferencias::nombreResultado(item) + u'\n' + transferencias::disponibleResultado(item));
-    const bool empty = m_items.empty();
-    m_empty->setVisible(empty);
-    m_results->setVisible(!empty);
+    m_found->setCurrentWidget(m_items.empty() ? static_cast<QWidget *>(m_empty) : m_results);
 }

@@ -24,6 +24,7 @@ class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStackedWidget;
 class QToolButton;
 
 class TransferDetalleDialog : public QDialog {
@@ -77,6 +78,7 @@ private:
     QLabel *m_selectedStock;
     QListWidget *m_results;
     QLabel *m_empty;
+    QStackedWidget *m_found;
     QLineEdit *m_cantidad;
     QLabel *m_error;
 };

@@ -197,6 +197,38 @@ private slots:
         QVERIFY(m_moves->moves.isEmpty());
     }
 
+    // The messages under the fields come and go without moving the buttons.
+    void keepsTheButtonsInPlaceWhileMessagesComeAndGo()
+    {
+        CrearCaiScreen screen(services(), nav());
+        screen.resize(800, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *sucursal = qobject_cast<QComboBox *>(screen.field(QStringLiteral("sucursal_id")));
+        QTRY_COMPARE(sucursal->count(), 2);
+        QWidget *save = screen.form()->findChild<QWidget *>(QStringLiteral("saveButton"));
+        QVERIFY(save);
+        const auto places = [&screen, save] {
+            QCoreApplication::processEvents();
+            screen.layout()->activate();
+            screen.form()->layout()->activate();
+            return QList<QPoint> { save->mapTo(&screen, QPoint(0, 0)),
+                screen.leaveButton()->mapTo(&screen, QPoint(0, 0)),
+                lineOf(screen, "numero_final")->mapTo(&screen, QPoint(0, 0)) };
+        };
+        const QList<QPoint> before = places();
+
+        screen.form()->saveAction()->trigger();
+        QCOMPARE(screen.form()->errorOf(QStringLiteral("cai")), QStringLiteral("Ingrese CAI"));
+        QVERIFY(screen.form()->errorLabel(QStringLiteral("numero_final"))->isVisible());
+        QCOMPARE(places(), before);
+
+        lineOf(screen, "cai")->setFocus();
+        QTest::keyClicks(lineOf(screen, "cai"), QStringLiteral("ABC"));
+        QCOMPARE(screen.form()->errorOf(QStringLiteral("cai")), QString());
+        QCOMPARE(places(), before);
+    }
+
     void editSendsBackWhatItCannotShow()
     {
         m_bed.reply("GET", "/api/cai/3", 200,

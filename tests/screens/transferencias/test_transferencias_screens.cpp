@@ -141,6 +141,42 @@ private slots:
         QCOMPARE(screen.destinoId(), std::optional<QString>(QStringLiteral("2")));
     }
 
+    // Finding items, choosing one and a refused quantity leave the quantity
+    // and the buttons where they were.
+    void theLineDialogKeepsItsControlsInPlace()
+    {
+        TransferDetalleDialog dialog(
+            transferencias::DetalleRow {}, false, false, [](QString, QString) -> QCoro::Task<Json> {
+                co_return j(R"([{"id": 3, "nombre": "Harina de trigo fortificada para panadería, saco de cien libras",
+                    "existencias": 8, "unidad": "lb"}])");
+            });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto places = [&dialog] {
+            QCoreApplication::processEvents();
+            dialog.layout()->activate();
+            QList<QRect> out;
+            for (QWidget *control : { static_cast<QWidget *>(dialog.quantityField()),
+                     dialog.findChild<QWidget *>(QStringLiteral("confirmButton")),
+                     dialog.findChild<QWidget *>(QStringLiteral("cancelButton")) })
+                out << QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+            return out;
+        };
+        const QList<QRect> before = places();
+
+        dialog.buscar();
+        QTRY_COMPARE(dialog.results()->count(), 1);
+        QTRY_VERIFY(dialog.results()->isVisible());
+        QCOMPARE(places(), before);
+        dialog.elegir(0);
+        QVERIFY(dialog.selectedStock()->isVisible());
+        QCOMPARE(places(), before);
+        dialog.quantityField()->setText(QStringLiteral("9"));
+        dialog.confirmar();
+        QVERIFY(dialog.errorLabel()->isVisible());
+        QCOMPARE(places(), before);
+    }
+
     void aRefusalKeepsTheLinesAndChangingTheOriginEmptiesThem()
     {
         m_bed->reply("GET", "/api/empresa", 500, j(R"({"message": "caído"})"));
