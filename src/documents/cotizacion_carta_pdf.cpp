@@ -1,15 +1,12 @@
 #include "documents/cotizacion_carta_pdf.h"
 
-#include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
 #include "documents/carta_layout.h"
 #include "documents/carta_moneda.h"
 #include "documents/factura_totals.h"
 #include "documents/loose_flag.h"
-#include "documents/pdf_theme.h"
 #include "documents/sale_presentation.h"
-#include "services/document_print_options_service.h"
 
 using namespace pdf;
 
@@ -90,36 +87,11 @@ QString cotizacionDueDateText(const Json &venta)
 
 QString cotizacionDireccionCliente(const Json &cliente)
 {
-    if (!cliente.is_object())
-        return QString();
-    const Json &direcciones = valueAt(cliente, "direcciones");
-    if (direcciones.is_array() && !direcciones.empty()) {
-        const Json *elegida = nullptr;
-        for (const Json &d : direcciones) {
-            if (!d.is_object())
-                continue;
-            const Json &flag = valueAt(d, "predeterminada");
-            if ((flag.is_boolean() && flag.get<bool>())
-                || (!flag.is_null() && readString(flag) == QStringLiteral("1"))) {
-                elegida = &d;
-                break;
-            }
-        }
-        if (!elegida)
-            elegida = &direcciones.front();
-        if (elegida->is_object()) {
-            QStringList partes;
-            for (const char *key : { "direccion", "ciudad", "departamento", "pais" }) {
-                const QString parte = pick(valueAt(*elegida, key));
-                if (!parte.trimmed().isEmpty())
-                    partes << parte;
-            }
-            const QString line = partes.join(QStringLiteral(", "));
-            if (!line.isEmpty())
-                return line.trimmed();
-        }
-    }
-    return fieldText(cliente, "direccion").trimmed();
+    // The default entry is marked true or "1" (the number 1 reads "1").
+    const auto predeterminada = [](const Json &flag) {
+        return (flag.is_boolean() && flag.get<bool>()) || (!flag.is_null() && readString(flag) == QStringLiteral("1"));
+    };
+    return carta::direccionPrincipal(cliente, predeterminada, pick);
 }
 
 RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
@@ -128,7 +100,6 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const TextStyle &base = st.base;
     const TextStyle &s10 = st.s10;
     const TextStyle &cell = st.cell;
-    const TextStyle &small = st.small;
 
     const Json &venta = c.venta;
     const Json empresa = c.empresa.is_object() ? c.empresa : Json::object();
@@ -156,13 +127,7 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
     const QString nota = fieldText(venta, "notas").trimmed();
 
     // --- Header -----------------------------------------------------------
-    QList<Block> left;
-    if (c.logo && !c.logo->isNull())
-        left << image(*c.logo, 120, 0, Align::Left, false) << spacer(2);
-    if (const QString razon = fieldText(empresa, "razon_social"); !razon.isEmpty())
-        left << text(razon, base.bolded());
-    if (const QString rtn = fieldText(empresa, "rtn"); !rtn.isEmpty())
-        left << text(QStringLiteral("RTN: ") + rtn, s10);
+    QList<Block> left = carta::empresaLines(empresa, c.logo, false, st);
     const Json &cliente = valueAt(venta, "cliente");
     left << carta::sucursalLines(venta, c.posTemplate, st)
          << carta::clienteLines(cliente, cotizacionDireccionCliente(cliente), st);
@@ -174,40 +139,24 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
           << text(moneda.linea(), s10, Align::Right) << carta::vendedorCajeroLines(venta, st);
 
     // --- Product table ----------------------------------------------------
-    Table table;
-    if (c.showCodigo)
-        table.columns << TableColumn { QStringLiteral("Código"), 50, 0, Align::Left, Align::Center };
-    table.columns << TableColumn { QStringLiteral("Producto"), 0, 1, Align::Left, Align::Center }
-                  << TableColumn { QStringLiteral("Cant"), 40, 0, Align::Center, Align::Center }
-                  << TableColumn { QStringLiteral("Precio"), 70, 0, Align::Right, Align::Center }
-                  << TableColumn { QStringLiteral("Total"), 75, 0, Align::Right, Align::Center };
-    table.style.header = cell.bolded().colored(Qt::white);
-    table.style.body = cell;
-    table.style.headerBackground = c.secondary;
-    table.style.gridWidth = 0.5;
-    table.style.gridColor = borderGrey();
-    table.style.cellPadding = uniform(4);
+    Table table = carta::productTable(c.showCodigo, c.secondary, 0.5, Align::Center, st);
 
     for (const Json &d : lineas) {
         const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
-        QList<Block> producto { text(venta_doc::getNombreDetalle(d), cell) };
+        std::optional<QString> descripcion;
         if (c.showDescripcion) {
-            const QString desc = descripcionCotizada(d);
-            if (!desc.isEmpty())
-                producto << spacer(2) << text(desc, small);
+            if (QString desc = descripcionCotizada(d); !desc.isEmpty())
+                descripcion = std::move(desc);
         }
-        const double normal = venta_doc::precioNormalDetalle(d);
-        if (normal * factor > 0 && p + 0.001 < normal) {
-            producto << spacer(2)
-                     << text(QStringLiteral("Precio normal: ") + money(normal * factor),
-                            small.colored(QColor::fromRgba(0xFF616161u)));
-        }
+        std::optional<QString> precioNormal;
+        if (const double normal = venta_doc::precioNormalDetalle(d); normal * factor > 0 && p + 0.001 < normal)
+            precioNormal = money(normal * factor);
         TableRow row;
         if (c.showCodigo)
             row << TableCell(text(carta::codigoLinea(d), cell, Align::Left, 1));
-        row << TableCell(column(producto)) << TableCell(venta_doc::fmtCantidad(q)) << TableCell(fmt(p * factor))
-            << TableCell(fmt(q * p * factor));
+        row << TableCell(carta::productoCell(d, descripcion, precioNormal, st)) << TableCell(venta_doc::fmtCantidad(q))
+            << TableCell(fmt(p * factor)) << TableCell(fmt(q * p * factor));
         table.rows << row;
     }
 
@@ -243,18 +192,11 @@ QCoro::Task<QByteArray> buildCotizacionPdfCarta(qint64 ventaId, CartaPdfSources 
     bool showCodigo, bool showDescripcion, double tasaBase)
 {
     CotizacionCartaContent content;
-    const DocumentPrintOptions options = co_await DocumentPrintOptionsService(sources.prefs).load();
-    content.posTemplate = options.posTemplate;
-    content.secondary = loadSecondaryPdfColor(sources.prefs);
     content.moneda = std::move(moneda);
     content.tasaBase = tasaBase;
     content.showCodigo = showCodigo;
     content.showDescripcion = showDescripcion;
-
-    CartaSale sale = co_await loadCartaSale(ventaId, sources);
-    content.venta = std::move(sale.venta);
-    content.empresa = std::move(sale.empresa);
-    content.logo = co_await loadCartaLogo(sources, content.empresa);
+    carta::apply(content, co_await carta::load(ventaId, std::move(sources)));
     const QByteArray bytes = renderCotizacionCarta(content).bytes;
     co_return bytes;
 }

@@ -12,17 +12,8 @@
 
 #include <optional>
 
-struct CotizacionCartaContent {
-    Json venta = Json::object();
-    Json empresa = Json::object();
-    std::optional<Json> moneda; // the chosen currency; none: the sale's "moneda"
-    double tasaBase = 1;
-    bool showCodigo = true;
-    bool showDescripcion = false;
-    int posTemplate = 2;
-    QColor secondary = QColor::fromRgba(0xFF800080u);
-    std::optional<QImage> logo;
-};
+// No chosen currency (`moneda`): the sale's own "moneda".
+struct CotizacionCartaContent : carta::Content { };
 
 // One page; what does not fit on it is cut off. Raises only for a "detalles"
 // that is there but is not a list.

@@ -1,15 +1,12 @@
 #include "documents/factura_carta_pdf.h"
 
-#include "data/app_error.h"
 #include "data/json_cast.h"
 #include "documents/cai_range.h"
 #include "documents/carta_layout.h"
 #include "documents/carta_moneda.h"
 #include "documents/factura_totals.h"
 #include "documents/loose_flag.h"
-#include "documents/pdf_theme.h"
 #include "documents/sale_presentation.h"
-#include "services/document_print_options_service.h"
 
 using namespace pdf;
 
@@ -37,34 +34,12 @@ QString descripcionLinea(const Json &detalle)
 }
 
 // The main address of the customer as this document reads it: from
-// "direcciones" only, else the customer's own "direccion".
+// "direcciones" only (the default entry by the lenient flag), else the
+// customer's own "direccion".
 QString direccionCliente(const Json &cliente)
 {
-    if (!cliente.is_object())
-        return QString();
-    const Json &direcciones = valueAt(cliente, "direcciones");
-    if (direcciones.is_array() && !direcciones.empty()) {
-        const Json *elegida = nullptr;
-        for (const Json &d : direcciones) {
-            if (d.is_object() && readLooseFlag(valueAt(d, "predeterminada")) == LooseFlag::Set) {
-                elegida = &d;
-                break;
-            }
-        }
-        if (!elegida)
-            elegida = &direcciones.front();
-        if (elegida->is_object()) {
-            QStringList partes;
-            for (const char *key : { "direccion", "ciudad", "departamento", "pais" }) {
-                const QString parte = venta_doc::direccionParte(valueAt(*elegida, key));
-                if (!parte.isEmpty())
-                    partes << parte;
-            }
-            if (!partes.isEmpty())
-                return partes.join(QStringLiteral(", ")).trimmed();
-        }
-    }
-    return textAt(cliente, "direccion").trimmed();
+    return carta::direccionPrincipal(
+        cliente, [](const Json &flag) { return readLooseFlag(flag) == LooseFlag::Set; }, venta_doc::direccionParte);
 }
 
 } // namespace
@@ -91,14 +66,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     const double total = totals.total * factor;
 
     // --- Header -----------------------------------------------------------
-    QList<Block> left;
-    if (c.logo && !c.logo->isNull()) {
-        left << image(*c.logo, 120, 0, Align::Left, true) << spacer(2);
-    }
-    if (const QString razon = textAt(empresa, "razon_social"); !razon.isEmpty())
-        left << text(razon, st.base.bolded());
-    if (const QString rtn = textAt(empresa, "rtn"); !rtn.isEmpty())
-        left << text(QStringLiteral("RTN: ") + rtn, st.s10);
+    QList<Block> left = carta::empresaLines(empresa, c.logo, true, st);
     if (const QString dir = textAt(empresa, "direccion"); !isBlank(dir))
         left << text(dir, st.s10, Align::Left, 3);
     if (const QString tel = textAt(empresa, "telefono"); !isBlank(tel))
@@ -117,43 +85,27 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
           << text(moneda.linea(), st.s10, Align::Right) << carta::vendedorCajeroLines(venta, st);
 
     // --- Product table ----------------------------------------------------
-    Table table;
-    if (c.showCodigo)
-        table.columns << TableColumn { QStringLiteral("Código"), 50 };
-    table.columns << TableColumn { QStringLiteral("Producto"), 0, 1 }
-                  << TableColumn { QStringLiteral("Cant"), 40, 0, Align::Center }
-                  << TableColumn { QStringLiteral("Precio"), 70, 0, Align::Right }
-                  << TableColumn { QStringLiteral("Total"), 75, 0, Align::Right };
-    table.style.header = st.cell.bolded().colored(Qt::white);
-    table.style.body = st.cell;
-    table.style.headerBackground = c.secondary;
-    table.style.gridWidth = 0.6;
-    table.style.gridColor = borderGrey();
-    table.style.cellPadding = uniform(4);
+    Table table = carta::productTable(c.showCodigo, c.secondary, 0.6, std::nullopt, st);
 
     for (const Json &d : lineas) {
         const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
         const double u = precioFilaDetalle(d, inclusivo, c.preciosConIsv) * factor;
 
-        QList<Block> producto { text(venta_doc::getNombreDetalle(d), st.cell) };
+        std::optional<QString> descripcion;
         if (c.showDescripcion) {
-            const QString desc = descripcionLinea(d);
-            if (!isBlank(desc))
-                producto << spacer(2) << text(desc, st.small);
+            if (QString desc = descripcionLinea(d); !isBlank(desc))
+                descripcion = std::move(desc);
         }
-        const double normal = venta_doc::precioNormalDetalle(d);
-        if (normal > 0 && p + 0.001 < normal) {
-            producto << spacer(2)
-                     << text(QStringLiteral("Precio normal: ") + money(normal * factor),
-                            st.small.colored(QColor::fromRgba(0xFF616161u)));
-        }
+        std::optional<QString> precioNormal;
+        if (const double normal = venta_doc::precioNormalDetalle(d); normal > 0 && p + 0.001 < normal)
+            precioNormal = money(normal * factor);
 
         TableRow row;
         if (c.showCodigo)
             row << TableCell(carta::codigoLinea(d));
-        row << TableCell(column(producto)) << TableCell(venta_doc::fmtCantidad(q)) << TableCell(money(u))
-            << TableCell(money(q * u));
+        row << TableCell(carta::productoCell(d, descripcion, precioNormal, st)) << TableCell(venta_doc::fmtCantidad(q))
+            << TableCell(money(u)) << TableCell(money(q * u));
         table.rows << row;
     }
     if (lineas.isEmpty()) {
@@ -240,19 +192,12 @@ QCoro::Task<QByteArray> buildFacturaCartaPdf(qint64 ventaId, CartaPdfSources sou
     bool preciosConIsv, bool showCodigo, bool showDescripcion, double tasaBase)
 {
     FacturaCartaContent content;
-    const DocumentPrintOptions options = co_await DocumentPrintOptionsService(sources.prefs).load();
-    content.posTemplate = options.posTemplate;
-    content.secondary = loadSecondaryPdfColor(sources.prefs);
     content.moneda = std::move(moneda);
     content.tasaBase = tasaBase;
     content.preciosConIsv = preciosConIsv;
     content.showCodigo = showCodigo;
     content.showDescripcion = showDescripcion;
-
-    CartaSale sale = co_await loadCartaSale(ventaId, sources);
-    content.venta = std::move(sale.venta);
-    content.empresa = std::move(sale.empresa);
-    content.logo = co_await loadCartaLogo(sources, content.empresa);
+    carta::apply(content, co_await carta::load(ventaId, std::move(sources)));
     const QByteArray bytes = renderFacturaCarta(content).bytes;
     co_return bytes;
 }

@@ -7,6 +7,7 @@
 
 #include "core/preferences.h"
 #include "data/json.h"
+#include "documents/carta_layout.h"
 #include "documents/carta_sources.h"
 #include "documents/pdf/pdf_document.h"
 
@@ -20,18 +21,10 @@
 #include <memory>
 #include <optional>
 
-// Everything one invoice page flow is drawn from.
-struct FacturaCartaContent {
-    Json venta = Json::object();
-    Json empresa = Json::object(); // null or not a map: no company lines
-    std::optional<Json> moneda; // the selected currency record; none: lempiras at factor 1
-    double tasaBase = 1; // the rate of the currency that was the default at load
+// Everything one invoice page flow is drawn from. No currency record
+// (`moneda`): lempiras at factor 1.
+struct FacturaCartaContent : carta::Content {
     bool preciosConIsv = false; // row prices with ISV included
-    bool showCodigo = true;
-    bool showDescripcion = false;
-    int posTemplate = 2; // 1 leaves the branch lines out
-    QColor secondary = QColor::fromRgba(0xFF800080u);
-    std::optional<QImage> logo;
 };
 
 // Lays the invoice out and writes it. Never fails for a missing value; a

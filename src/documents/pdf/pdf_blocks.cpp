@@ -1,3 +1,12 @@
+// The block kinds of the PDF layout layer, each as the node a document is
+// built of and the measured piece it lays out into (painted, and for the
+// flowing kinds split at a page break): space, text, stack, rule, row, box,
+// image, own drawing and table, then the public builders of pdf_document.h.
+// One file because it is one thing: the kinds nest inside one another
+// (a table's cells are blocks, a box holds any block, a stack splits its
+// children) under one contract for measuring, splitting and painting, and
+// share the alignment and rounding rules at the top; apart, each would
+// reach into the others' pieces.
 #include "documents/pdf/pdf_fonts.h"
 #include "documents/pdf/pdf_nodes.h"
 
