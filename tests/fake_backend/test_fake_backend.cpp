@@ -6,14 +6,18 @@
 #include "support/fake_backend.h"
 #include "support/fake_demo.h"
 #include "support/fake_routes.h"
+#include "support/json_text.h"
 #include "support/testbed.h"
 
 #include <httplib.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -24,6 +28,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <map>
 #include <thread>
 
 namespace {
@@ -741,6 +747,61 @@ private slots:
         QVERIFY(ledger && ledger->status == 200);
         QCOMPARE(bodyOf(ledger).at("data").at(0).at("tipo"), Json("Transferencia (entrada)"));
         QCOMPARE(bodyOf(ledger).at("ingrediente").at("existencias_total").get<double>(), 65.0);
+    }
+
+    // A purchase's lines enter the receiving branch's stock, products and
+    // ingredients alike, each as a movement; voiding it takes them back out.
+    void aPurchaseMovesTheStockOfItsBranch()
+    {
+        const auto productAt = [this](long long branch) {
+            const auto found = client->Get(
+                "/api/compras/productos?sucursal_id=" + std::to_string(branch) + "&q=Capuchino", bearer(token));
+            return found && found->status == 200 ? bodyOf(found).at(0).at("existencias").get<double>() : -99.0;
+        };
+        const auto ingredientAt = [this](long long branch) {
+            const auto found = client->Get(
+                "/api/compras/ingredientes?sucursal_id=" + std::to_string(branch) + "&q=Harina", bearer(token));
+            return found && found->status == 200 ? bodyOf(found).at(0).at("existencias").get<double>() : -99.0;
+        };
+        QCOMPARE(productAt(1), 150.0);
+        QCOMPARE(productAt(2), 0.0);
+        QCOMPARE(ingredientAt(2), 20.0);
+        const Json purchase { { "proveedor_id", 1 }, { "sucursal_id", 2 }, { "fecha", "2024-03-10" },
+            { "total", "75.00" },
+            { "detalles",
+                Json::array({ { { "producto_id", 2 }, { "cantidad", 10 }, { "precio", 5 } },
+                                { { "ingrediente_id", 1 }, { "cantidad", 2.5 }, { "precio", 10 } } })
+                    .dump() } };
+        const auto stored = client->Post("/api/compras/store", bearer(token), purchase.dump(), "application/json");
+        QVERIFY(stored);
+        QCOMPARE(stored->status, 201);
+        const std::string id = std::to_string(bodyOf(stored).at("data").at("id").get<long long>());
+        QCOMPARE(productAt(2), 10.0);
+        QCOMPARE(productAt(1), 150.0);
+        QCOMPARE(ingredientAt(2), 22.5);
+        const auto ledger = client->Get("/api/productos/2/movimientos", bearer(token));
+        QVERIFY(ledger && ledger->status == 200);
+        const Json newest = bodyOf(ledger).at("data").at(0);
+        QCOMPARE(newest.at("tipo"), Json("Compra"));
+        QCOMPARE(newest.at("entrada").get<double>(), 10.0);
+        QCOMPARE(newest.at("sucursal_id"), Json(2));
+        QCOMPARE(bodyOf(ledger).at("producto").at("existencias_total").get<double>(), 160.0);
+
+        const auto voided = client->Post("/api/compras/anular/" + id, bearer(token), "{}", "application/json");
+        QVERIFY(voided);
+        QCOMPARE(voided->status, 200);
+        QCOMPARE(productAt(2), 0.0);
+        QCOMPARE(ingredientAt(2), 20.0);
+        // A second void is refused and moves nothing.
+        const auto again = client->Post("/api/compras/anular/" + id, bearer(token), "{}", "application/json");
+        QVERIFY(again);
+        QCOMPARE(again->status, 422);
+        QCOMPARE(productAt(2), 0.0);
+        const auto after = client->Get("/api/productos/2/movimientos", bearer(token));
+        QVERIFY(after && after->status == 200);
+        QCOMPARE(bodyOf(after).at("data").at(0).at("tipo"), Json("Compra anulada"));
+        QCOMPARE(bodyOf(after).at("data").at(0).at("salida").get<double>(), 10.0);
+        QCOMPARE(bodyOf(after).at("data").size(), size_t(3));
     }
 
     void theStockFormsSearchItemsWhateverTheCase_data()

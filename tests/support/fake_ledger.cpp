@@ -1,0 +1,265 @@
+#include "support/fake_ledger.h"
+
+#include "support/fake_kit.h"
+
+#include <algorithm>
+
+using namespace fakekit;
+
+namespace fakeledger {
+
+namespace {
+
+    const char *movementList(Kind kind)
+    {
+        return kind == Kind::Producto ? "productos_movimientos" : "ingredientes-movimientos";
+    }
+
+    const char *itemKey(Kind kind)
+    {
+        return kind == Kind::Producto ? "producto_id" : "ingrediente_id";
+    }
+
+    const char *itemList(Kind kind)
+    {
+        return kind == Kind::Producto ? "productos" : "ingredientes";
+    }
+
+    std::string ledgerKey(Kind kind, long long item)
+    {
+        return (kind == Kind::Producto ? "P" : "I") + std::to_string(item);
+    }
+
+    std::string branchName(Store &store, long long branch)
+    {
+        const Json *record = store.find("sucursales", branch);
+        return record ? text(field(*record, "nombre")) : std::string();
+    }
+
+    // The stock the item was seeded with, per branch, before its ledger opened.
+    std::map<long long, double> seededStock(Store &store, Kind kind, const Json &item)
+    {
+        std::map<long long, double> out;
+        const long long id = idOf(field(item, "id")).value_or(0);
+        if (kind == Kind::Producto) {
+            const Json &rows = field(item, "stocks_por_sucursal");
+            if (rows.is_array() && !rows.empty()) {
+                for (const Json &row : rows) {
+                    if (const auto branch = idOf(field(row, "sucursal_id")))
+                        out[*branch] += num(field(row, "existencias"));
+                }
+            } else if (const auto branch = idOf(field(item, "sucursal_id"))) {
+                out[*branch] += num(field(item, "existencias"));
+            }
+            return out;
+        }
+        bool rows = false;
+        for (const Json &row : store.list("ingredientes-stock")) {
+            if (idOf(field(row, "ingrediente_id")) != id)
+                continue;
+            rows = true;
+            if (const auto branch = idOf(field(row, "sucursal_id")))
+                out[*branch] += num(field(row, "existencias"));
+        }
+        if (!rows) {
+            if (const auto branch = idOf(field(item, "sucursal_id")))
+                out[*branch] += num(field(item, "existencias"));
+        }
+        return out;
+    }
+
+    std::map<long long, double> ledgerSums(Store &store, Kind kind, long long item)
+    {
+        std::map<long long, double> sums;
+        for (const Json &row : store.list(movementList(kind))) {
+            if (idOf(field(row, itemKey(kind))) != item)
+                continue;
+            if (const auto branch = idOf(field(row, "sucursal_id")))
+                sums[*branch] += num(field(row, "entrada")) - num(field(row, "salida"));
+        }
+        for (auto &[branch, quantity] : sums)
+            quantity = round2(quantity);
+        return sums;
+    }
+
+    // The item's stock as the forms and lists read it, written from the ledger.
+    void writeStock(Store &store, Kind kind, long long item)
+    {
+        const std::map<long long, double> sums = ledgerSums(store, kind, item);
+        double total = 0;
+        for (const auto &[branch, quantity] : sums)
+            total += quantity;
+        Json *record = store.find(itemList(kind), item);
+        if (!record)
+            return;
+        if (kind == Kind::Producto) {
+            Json &rows = (*record)["stocks_por_sucursal"];
+            if (!rows.is_array())
+                rows = Json::array();
+            for (Json &row : rows) {
+                const auto branch = idOf(field(row, "sucursal_id"));
+                const auto found = branch ? sums.find(*branch) : sums.end();
+                row["existencias"] = found == sums.end() ? 0.0 : found->second;
+            }
+            for (const auto &[branch, quantity] : sums) {
+                const bool listed = std::any_of(rows.begin(), rows.end(),
+                    [branch = branch](const Json &row) { return idOf(field(row, "sucursal_id")) == branch; });
+                if (!listed)
+                    rows.push_back(Json { { "sucursal_id", branch }, { "existencias", quantity },
+                        { "sucursal", { { "id", branch }, { "nombre", branchName(store, branch) } } } });
+            }
+            (*record)["existencias"] = round2(total);
+            return;
+        }
+        Json &rows = store.list("ingredientes-stock");
+        for (Json &row : rows) {
+            if (idOf(field(row, "ingrediente_id")) != item)
+                continue;
+            const auto branch = idOf(field(row, "sucursal_id"));
+            const auto found = branch ? sums.find(*branch) : sums.end();
+            row["existencias"] = found == sums.end() ? 0.0 : found->second;
+        }
+        for (const auto &[branch, quantity] : sums) {
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&, branch = branch](const Json &row) {
+                return idOf(field(row, "ingrediente_id")) == item && idOf(field(row, "sucursal_id")) == branch;
+            });
+            if (!listed)
+                store.insert("ingredientes-stock",
+                    Json { { "ingrediente_id", item }, { "sucursal_id", branch }, { "existencias", quantity },
+                        { "stock_minimo", nullptr }, { "cantidad_lote", 0.0 } });
+        }
+        if (Json *ingredient = store.find("ingredientes", item))
+            (*ingredient)["existencias"] = round2(total);
+    }
+
+    Json rowOf(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
+        const Entry &entry, const std::string &at)
+    {
+        std::string usuario = "Ana Martínez";
+        if (request) {
+            if (const auto user = store.userOf(*request); user && !text(field(*user, "name")).empty())
+                usuario = text(field(*user, "name"));
+        }
+        return Json { { itemKey(kind), item }, { "referencia_id", entry.referencia }, { "documento", entry.documento },
+            { "tipo", entry.tipo }, { "entrada", quantity > 0 ? round2(quantity) : 0.0 },
+            { "salida", quantity < 0 ? round2(-quantity) : 0.0 }, { "sucursal_id", branch },
+            { "sucursal", branchName(store, branch) }, { "tercero", entry.tercero }, { "origen", entry.origen },
+            { "destino", entry.destino }, { "usuario", usuario },
+            { "estado", kind == Kind::Producto ? "Aplicado" : "Completado" }, { "notas", entry.notas },
+            { "fecha_hora", at } };
+    }
+
+} // namespace
+
+bool tracksStock(Store &store, Kind kind, long long item)
+{
+    const Json *record = store.find(itemList(kind), item);
+    if (!record)
+        return false;
+    if (kind == Kind::Ingrediente)
+        return true;
+    if (truthy(field(*record, "sin_limite")) || text(field(*record, "tipo")) == "Servicio")
+        return false;
+    // Once its ledger is open a product's stock is whatever the sum gives, -1 included.
+    const Json &opened = store.list("ledger_abiertos");
+    return std::find(opened.begin(), opened.end(), Json(ledgerKey(kind, item))) != opened.end()
+        || num(field(*record, "existencias")) != -1;
+}
+
+void open(Store &store, Kind kind, long long item)
+{
+    Json &opened = store.list("ledger_abiertos");
+    const std::string key = ledgerKey(kind, item);
+    if (std::find(opened.begin(), opened.end(), Json(key)) != opened.end())
+        return;
+    if (!tracksStock(store, kind, item))
+        return;
+    opened.push_back(key);
+    const Json record = *store.find(itemList(kind), item);
+    const std::map<long long, double> seeded = seededStock(store, kind, record);
+    const std::map<long long, double> moved = ledgerSums(store, kind, item);
+    // Dated with the item's creation, before anything its ledger already holds.
+    std::string at = text(field(record, "created_at"));
+    for (const Json &row : store.list(movementList(kind))) {
+        const std::string when = text(field(row, "fecha_hora"));
+        if (idOf(field(row, itemKey(kind))) == item && !when.empty() && (at.empty() || when < at))
+            at = when;
+    }
+    if (at.empty())
+        at = Store::now();
+    std::vector<Json> openings;
+    for (const auto &[branch, quantity] : seeded) {
+        const auto found = moved.find(branch);
+        const double initial = round2(quantity - (found == moved.end() ? 0.0 : found->second));
+        if (initial == 0)
+            continue;
+        Entry entry { initial > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "", "", item };
+        openings.push_back(rowOf(store, nullptr, kind, item, branch, initial, entry, at));
+    }
+    Json &list = store.list(movementList(kind));
+    long long next = 0;
+    for (const Json &row : list)
+        next = std::max(next, idOf(field(row, "id")).value_or(0));
+    for (auto it = openings.rbegin(); it != openings.rend(); ++it) {
+        Json row = *it;
+        row["id"] = ++next;
+        row["created_at"] = at;
+        row["updated_at"] = at;
+        list.insert(list.begin(), std::move(row));
+    }
+    writeStock(store, kind, item);
+}
+
+bool move(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
+    const Entry &entry)
+{
+    if (!tracksStock(store, kind, item) || quantity == 0)
+        return false;
+    open(store, kind, item);
+    Json &stored = store.insert(movementList(kind), rowOf(store, request, kind, item, branch, quantity, entry, ""));
+    stored["fecha_hora"] = stored["created_at"];
+    if (stored["referencia_id"].is_null())
+        stored["referencia_id"] = stored["id"];
+    writeStock(store, kind, item);
+    return true;
+}
+
+std::map<long long, double> stockByBranch(Store &store, Kind kind, long long item)
+{
+    open(store, kind, item);
+    return ledgerSums(store, kind, item);
+}
+
+double stockAt(Store &store, Kind kind, long long item, long long branch)
+{
+    const auto sums = stockByBranch(store, kind, item);
+    const auto found = sums.find(branch);
+    return found == sums.end() ? 0.0 : found->second;
+}
+
+double totalOf(Store &store, Kind kind, long long item)
+{
+    double total = 0;
+    for (const auto &[branch, quantity] : stockByBranch(store, kind, item))
+        total += quantity;
+    return round2(total);
+}
+
+Json movements(Store &store, Kind kind, long long item)
+{
+    open(store, kind, item);
+    Json out = Json::array();
+    std::map<long long, double> running;
+    for (const Json &row : store.list(movementList(kind))) {
+        if (idOf(field(row, itemKey(kind))) != item)
+            continue;
+        Json shown = row;
+        const long long branch = idOf(field(row, "sucursal_id")).value_or(0);
+        running[branch] = round2(running[branch] + num(field(row, "entrada")) - num(field(row, "salida")));
+        shown["stock_resultante"] = running[branch];
+        out.push_back(std::move(shown));
+    }
+    return out;
+}
+
+} // namespace fakeledger

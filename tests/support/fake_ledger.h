@@ -1,0 +1,54 @@
+// The demo's stock ledger: every move of a product's or an ingredient's
+// stock is one movement with its branch, quantity, kind and moment, and the
+// stock that the lists, searches and forms read (a product's "existencias"
+// and "stocks_por_sucursal", an ingredient's stock rows) is only ever written
+// as the sum of those movements. The ledger is appended to, never rewritten.
+#pragma once
+
+#include "support/fake_backend.h"
+
+#include <map>
+#include <string>
+
+namespace fakeledger {
+
+using Store = FakeBackend::Store;
+using Request = FakeBackend::RecordedRequest;
+
+enum class Kind { Producto, Ingrediente };
+
+// What a movement says beyond its quantity.
+struct Entry {
+    std::string tipo; // "Venta", "Compra", "Ajuste entrada"...
+    std::string documento; // "Factura 000-001-01-00000042", "Compra #3"
+    std::string notas;
+    std::string tercero; // the supplier, the customer or the other branch
+    std::string origen, destino; // branch names or parties, when the row gives them
+    Json referencia; // the id of the document that moved the stock
+};
+
+// Whether the item keeps a stock at all: services and unlimited products do not.
+bool tracksStock(Store &store, Kind kind, long long item);
+
+// Appends the movement of `quantity` (positive enters the branch, negative
+// leaves it) and writes the item's stock from the ledger. The user is the one
+// whose token the request carries. Nothing is recorded for an item that
+// keeps no stock (false then).
+bool move(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
+    const Entry &entry);
+
+// The stock per branch and in total, as the sum of the movements.
+std::map<long long, double> stockByBranch(Store &store, Kind kind, long long item);
+double stockAt(Store &store, Kind kind, long long item, long long branch);
+double totalOf(Store &store, Kind kind, long long item);
+
+// The movements of an item, oldest first, each with the stock it left in its
+// branch ("stock_resultante").
+Json movements(Store &store, Kind kind, long long item);
+
+// Opens the item's ledger if it is not open yet: what its seeded stock holds
+// beyond the movements stored so far becomes its "Stock inicial", the first
+// row, once. Every function above opens the ledger first.
+void open(Store &store, Kind kind, long long item);
+
+} // namespace fakeledger
