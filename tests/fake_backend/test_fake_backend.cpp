@@ -804,6 +804,90 @@ private slots:
         QCOMPARE(bodyOf(after).at("data").size(), size_t(3));
     }
 
+    // Every move of a product's stock is one movement of its ledger, which
+    // only grows; the stock per branch and in total is the sum of them.
+    void everyMoveOfStockIsOneMovementOfTheLedger()
+    {
+        const auto post = [this](const std::string &path, const Json &body) {
+            const auto result = client->Post(path, bearer(token), body.dump(), "application/json");
+            return result && result->status < 300 ? bodyOf(result) : Json();
+        };
+        const auto ledger = [this] {
+            const auto result = client->Get("/api/productos/3/movimientos", bearer(token));
+            return result && result->status == 200 ? bodyOf(result) : Json();
+        };
+        const Json opening = ledger().at("data").back();
+        QCOMPARE(opening.at("tipo"), Json("Stock inicial"));
+        QCOMPARE(opening.at("entrada").get<double>(), 80.0);
+
+        QVERIFY(!post("/api/productos/3/ajustar-stock",
+            Json { { "sucursal_id", 1 }, { "tipo", "salida" }, { "cantidad", 5 }, { "motivo", "Merma" } })
+                     .is_null());
+        QVERIFY(!post("/api/productos/transferir",
+            Json {
+                { "producto_id", 3 }, { "sucursal_origen_id", 1 }, { "sucursal_destino_id", 2 }, { "cantidad", 10 } })
+                     .is_null());
+        QVERIFY(!post("/api/transferencias-inventario/masiva",
+            Json { { "sucursal_origen_id", 2 }, { "sucursal_destino_id", 1 },
+                { "detalles",
+                    Json::array({ { { "tipo", "Producto" }, { "referencia_id", 3 }, { "cantidad", 4 } } }) } })
+                     .is_null());
+        const Json damaged = post("/api/damaged-stock/ingresar",
+            Json { { "item_id", 3 }, { "item_type", "PRODUCTO" }, { "cantidad", 3 }, { "sucursal_id", 1 } });
+        QVERIFY(!damaged.is_null());
+        QVERIFY(!post("/api/damaged-stock/resolver/" + std::to_string(damaged.at("data").at("id").get<long long>()),
+            Json { { "resultado", "RECUPERADO" } })
+                     .is_null());
+        QVERIFY(!post("/api/productos/producir/3", Json { { "sucursal_id", 2 }, { "cantidad", 6 } }).is_null());
+        const Json sale = post("/api/ventas/store",
+            Json { { "tipo_documento", "Recibo" }, { "cliente_id", 2 },
+                { "items", Json::array({ { { "producto_id", 3 }, { "cantidad", 2 }, { "precio", 35 } } }) },
+                { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 70 } } }) } });
+        QVERIFY(!sale.is_null());
+        QVERIFY(
+            !post("/api/ventas/facturar/" + std::to_string(sale.at("venta").at("id").get<long long>()), Json::object())
+                 .is_null());
+        QVERIFY(!post("/api/devoluciones/store",
+            Json { { "sucursal_id", 1 }, { "cliente_id", 2 }, { "fecha", "2026-03-10" }, { "motivo", "Dañado" },
+                { "detalles", Json::array({ { { "producto_id", 3 }, { "cantidad", 1 }, { "monto_saldo", 35 } } }) } })
+                     .is_null());
+
+        struct Row {
+            const char *tipo;
+            long long branch;
+            double quantity;
+        };
+        const Row expected[] = { { "Stock inicial", 1, 80 }, { "Ajuste salida", 1, -5 },
+            { "Transferencia salida", 1, -10 }, { "Transferencia entrada", 2, 10 }, { "Transferencia salida", 2, -4 },
+            { "Transferencia entrada", 1, 4 }, { "Ingreso a cuarentena", 1, -3 }, { "Recuperado de cuarentena", 1, 3 },
+            { "Producción", 2, 6 }, { "Venta", 1, -2 }, { "Devolución", 1, 1 } };
+        const Json after = ledger();
+        const Json &rows = after.at("data");
+        QCOMPARE(rows.size(), std::size(expected));
+        std::map<long long, double> sums;
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            // Newest first: the oldest is the last row.
+            const Json &row = rows.at(rows.size() - 1 - i);
+            const double quantity = row.at("entrada").get<double>() - row.at("salida").get<double>();
+            QCOMPARE(row.at("tipo"), Json(expected[i].tipo));
+            QCOMPARE(row.at("sucursal_id"), Json(expected[i].branch));
+            QCOMPARE(quantity, expected[i].quantity);
+            sums[expected[i].branch] += quantity;
+            QCOMPARE(row.at("stock_resultante").get<double>(), sums[expected[i].branch]);
+        }
+        // The opening stays as it was written.
+        QCOMPARE(rows.back(), opening);
+        QCOMPARE(sums[1], 68.0);
+        QCOMPARE(sums[2], 12.0);
+        const Json &producto = after.at("producto");
+        QCOMPARE(producto.at("existencias_total").get<double>(), 80.0);
+        QCOMPARE(producto.at("existencias").get<double>(), 80.0);
+        std::map<long long, double> chips;
+        for (const Json &chip : producto.at("stocks_por_sucursal"))
+            chips[chip.at("sucursal_id").get<long long>()] = chip.at("existencias").get<double>();
+        QCOMPARE(chips, sums);
+    }
+
     void theStockFormsSearchItemsWhateverTheCase_data()
     {
         QTest::addColumn<QString>("query");

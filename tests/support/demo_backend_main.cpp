@@ -111,10 +111,12 @@ static void addDemoProducts(FakeBackend &backend)
         Json stocks = Json::array();
         stocks.push_back(Json { { "sucursal_id", sid }, { "existencias", stock },
             { "sucursal", { { "id", sid }, { "nombre", branchName(sid) } } } });
+        double total = stock;
         if (n % 4 == 0) {
             const long long other = sid == 1 ? 2 : 1;
             stocks.push_back(Json { { "sucursal_id", other }, { "existencias", (n * 5) % 25 },
                 { "sucursal", { { "id", other }, { "nombre", branchName(other) } } } });
+            total += (n * 5) % 25;
         }
         char barcode[40];
         std::snprintf(barcode, sizeof barcode, "750200%07lld", id + 1);
@@ -123,7 +125,7 @@ static void addDemoProducts(FakeBackend &backend)
         productos.push_back(Json { { "id", ++id }, { "nombre", name }, { "descripcion", descripcion },
             { "codigo_barra", barcode }, { "imagen", nullptr }, { "foto", nullptr }, { "marca_id", 1 + n % 2 },
             { "precio_compra", costo }, { "precio", precio }, { "precio_mayorista", precio }, { "unidad_id", 1 },
-            { "sucursal_id", sid }, { "impuesto_id", 1 }, { "tipo", "Estandar" }, { "existencias", stock },
+            { "sucursal_id", sid }, { "impuesto_id", 1 }, { "tipo", "Estandar" }, { "existencias", total },
             { "sin_limite", false }, { "categoria_id", drink ? 1 : 4 }, { "acumula_puntos", true },
             { "comision", nullptr }, { "proveedor_id", nullptr }, { "stocks_por_sucursal", stocks },
             { "sucursales", { { "id", sid }, { "nombre", branchName(sid) } } }, { "created_at", created },

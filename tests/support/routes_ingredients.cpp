@@ -7,6 +7,7 @@
 // the ingredient's movements.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_ledger.h"
 #include "support/fake_routes.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace ingredient_fake {
 namespace {
 
     constexpr const char *stockResource = "ingredientes-stock";
-    constexpr const char *movementResource = "ingredientes-movimientos";
 
     Json branchRef(Store &store, const Json &id)
     {
@@ -181,27 +181,6 @@ namespace {
             { "created_at", field(ingredient, "created_at") }, { "updated_at", field(ingredient, "updated_at") } };
     }
 
-    std::string userName(Store &store, const Request &request)
-    {
-        const auto user = store.userOf(request);
-        return user ? text(field(*user, "name")) : std::string();
-    }
-
-    // One line of the ingredient's ledger, in its branch.
-    void recordMovement(Store &store, const Request &request, long long ingredient, long long branch,
-        const std::string &tipo, double entrada, double salida, const Json &extra = Json::object())
-    {
-        Json movement { { "ingrediente_id", ingredient }, { "sucursal_id", branch },
-            { "sucursal", branchName(store, branch) }, { "tipo", tipo }, { "entrada", round2(entrada) },
-            { "salida", round2(salida) }, { "usuario", userName(store, request) }, { "estado", "Completado" },
-            { "fecha_hora", isoFromEpoch(std::time(nullptr)) } };
-        for (const auto &[key, value] : extra.items())
-            movement[key] = value;
-        Json &stored = store.insert(movementResource, std::move(movement));
-        if (stored["referencia_id"].is_null())
-            stored["referencia_id"] = stored["id"];
-    }
-
     std::optional<std::string> nameProblem(const Json &body)
     {
         if (text(field(body, "nombre")).find_first_not_of(" \t") == std::string::npos)
@@ -288,9 +267,10 @@ void install(FakeRouteTable &routes)
                     stockAt(store, id, *branchId);
             }
             if (const auto branch = idOf(field(body, "sucursal_id"))) {
-                Json &row = stockAt(store, id, *branch);
                 if (tipo == "Simple")
-                    row["existencias"] = round2(num(field(body, "existencias")));
+                    fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch,
+                        round2(num(field(body, "existencias"))),
+                        { "Stock inicial", "Creación", "", "", "", branchName(store, *branch), nullptr });
                 applyBranchSettings(store, id, body);
             }
             syncTotal(store, id);
@@ -333,7 +313,7 @@ void install(FakeRouteTable &routes)
                 return failure(404, "Ingrediente no encontrado.");
             Json list = Json::array();
             double entradas = 0, salidas = 0;
-            const Json &all = store.list(movementResource);
+            const Json all = fakeledger::movements(store, fakeledger::Kind::Ingrediente, id);
             // Newest first, as the backend lists them.
             for (auto it = all.rbegin(); it != all.rend(); ++it) {
                 if (idOf(field(*it, "ingrediente_id")) != id)
@@ -374,19 +354,16 @@ void install(FakeRouteTable &routes)
                 return invalid("cantidad", "La cantidad debe ser mayor que cero.");
             if (text(field(body, "motivo")).empty())
                 return invalid("motivo", "El motivo es obligatorio.");
-            Json &row = stockAt(store, id, *branch);
-            const double current = num(field(row, "existencias"));
+            const double current = fakeledger::stockAt(store, fakeledger::Kind::Ingrediente, id, *branch);
             if (tipo == "salida" && cantidad > current)
                 return invalid("cantidad", "Stock insuficiente en la sucursal.");
-            row["existencias"] = round2(tipo == "entrada" ? current + cantidad : current - cantidad);
             std::string notas = text(field(body, "motivo"));
             if (!text(field(body, "detalle")).empty())
                 notas += " - " + text(field(body, "detalle"));
-            recordMovement(store, request, id, *branch, "Ajuste de " + tipo, tipo == "entrada" ? cantidad : 0,
-                tipo == "salida" ? cantidad : 0,
-                Json {
-                    { "documento", "Ajuste manual" }, { "origen", branchName(store, *branch) }, { "notas", notas } });
-            syncTotal(store, id);
+            fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch,
+                tipo == "entrada" ? cantidad : -cantidad,
+                { "Ajuste de " + tipo, "Ajuste manual", notas, "", branchName(store, *branch), "", nullptr });
+            const Json &row = stockAt(store, id, *branch);
             return ok(Json { { "message", "Stock ajustado correctamente." }, { "existencias", row["existencias"] } });
         });
     routes.add("POST", R"(api/ingredientes/transferir)",
@@ -405,18 +382,14 @@ void install(FakeRouteTable &routes)
             const double cantidad = num(field(body, "cantidad"));
             if (cantidad <= 0)
                 return invalid("cantidad", "La cantidad debe ser mayor que cero.");
-            Json *from = stockOf(store, *id, *origen);
-            if (!from || num(field(*from, "existencias")) < cantidad)
+            if (fakeledger::stockAt(store, fakeledger::Kind::Ingrediente, *id, *origen) < cantidad)
                 return invalid("cantidad", "Stock insuficiente en la sucursal de origen.");
-            (*from)["existencias"] = round2(num(field(*from, "existencias")) - cantidad);
-            Json &to = stockAt(store, *id, *destino);
-            to["existencias"] = round2(num(field(to, "existencias")) + cantidad);
-            const Json route { { "documento", "Transferencia" }, { "origen", branchName(store, *origen) },
-                { "destino", branchName(store, *destino) },
-                { "notas", field(body, "fecha").is_null() ? Json("") : Json("Fecha: " + text(field(body, "fecha"))) } };
-            recordMovement(store, request, *id, *origen, "Transferencia (salida)", 0, cantidad, route);
-            recordMovement(store, request, *id, *destino, "Transferencia (entrada)", cantidad, 0, route);
-            syncTotal(store, *id);
+            const std::string from = branchName(store, *origen), to = branchName(store, *destino);
+            const std::string notas = field(body, "fecha").is_null() ? "" : "Fecha: " + text(field(body, "fecha"));
+            fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, *id, *origen, -cantidad,
+                { "Transferencia (salida)", "Transferencia", notas, to, from, to, nullptr });
+            fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, *id, *destino, cantidad,
+                { "Transferencia (entrada)", "Transferencia", notas, from, from, to, nullptr });
             return ok(Json { { "message", "Transferencia realizada correctamente." } });
         });
     routes.add("POST", R"(api/ingredientes/producir/(\d+))",
@@ -444,8 +417,7 @@ void install(FakeRouteTable &routes)
             for (const Json &component : components) {
                 const long long simple = *idOf(component["ingrediente_id"]);
                 const double needed = round2(num(component["cantidad"]) * producido);
-                const Json *row = stockOf(store, simple, *branch);
-                if (!row || num(field(*row, "existencias")) < needed) {
+                if (fakeledger::stockAt(store, fakeledger::Kind::Ingrediente, simple, *branch) < needed) {
                     const Json *named = store.find("ingredientes", simple);
                     return invalid("lotes",
                         "Stock insuficiente de " + (named ? text(field(*named, "nombre")) : std::string("componente"))
@@ -456,18 +428,12 @@ void install(FakeRouteTable &routes)
             for (const Json &component : components) {
                 const long long simple = *idOf(component["ingrediente_id"]);
                 const double needed = round2(num(component["cantidad"]) * producido);
-                Json &row = stockAt(store, simple, *branch);
-                row["existencias"] = round2(num(field(row, "existencias")) - needed);
-                recordMovement(store, request, simple, *branch, "Consumo por producción", 0, needed,
-                    Json { { "documento", documento }, { "origen", branchName(store, *branch) } });
-                syncTotal(store, simple);
+                fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, simple, *branch, -needed,
+                    { "Consumo por producción", documento, "", "", branchName(store, *branch), "", nullptr });
             }
-            Json &row = stockAt(store, id, *branch);
-            row["existencias"] = round2(num(field(row, "existencias")) + producido);
-            recordMovement(store, request, id, *branch, "Producción", producido, 0,
-                Json { { "documento", documento }, { "destino", branchName(store, *branch) },
-                    { "notas", "Lotes: " + text(Json(lotes)) } });
-            syncTotal(store, id);
+            fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch, producido,
+                { "Producción", documento, "Lotes: " + text(Json(lotes)), "", "", branchName(store, *branch),
+                    nullptr });
             return ok(Json { { "message", "Producción registrada." }, { "cantidad_producida", producido } });
         });
 }

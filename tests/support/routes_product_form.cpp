@@ -6,6 +6,7 @@
 // it), and one product with its recipe and attributes beside it.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_ledger.h"
 #include "support/fake_routes.h"
 
 using namespace fakekit;
@@ -234,6 +235,8 @@ void installProductFormRoutes(FakeRouteTable &routes)
     });
 
     routes.add("GET", R"(api/productos/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        // Its stock as its ledger sums it, per branch and in total.
+        fakeledger::open(store, fakeledger::Kind::Producto, matchId(m));
         const Json *product = store.find("productos", matchId(m));
         return std::optional(product ? ok(withRelations(store, *product)) : failure(404, "Producto no encontrado."));
     });

@@ -4,6 +4,7 @@
 // production and transfer, and the online catalogue's pictures.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_ledger.h"
 #include "support/fake_routes.h"
 
 #include <QString>
@@ -21,38 +22,6 @@ std::string branchNameOf(Store &store, const Json &sucursalId)
     const auto id = idOf(sucursalId);
     const Json *record = id ? store.find("sucursales", *id) : nullptr;
     return record ? text(field(*record, "nombre")) : std::string();
-}
-
-// A movement as the ledger lists it: what entered or left which branch, by
-// whom and why.
-void addMovement(Store &store, const Json &product, const std::string &tipo, double entrada, double salida,
-    const Json &sucursalId, const std::string &notas, const std::string &tercero = std::string())
-{
-    const Json &sucursal = idOf(sucursalId) ? Json(*idOf(sucursalId)) : Json(nullptr);
-    store.insert("productos_movimientos",
-        Json { { "producto_id", product["id"] }, { "tipo", tipo }, { "entrada", entrada }, { "salida", salida },
-            { "sucursal_id", sucursal }, { "sucursal", branchNameOf(store, sucursal) }, { "tercero", tercero },
-            { "usuario", "Ana Martínez" }, { "estado", "Aplicado" }, { "notas", notas },
-            { "fecha_hora", Store::now() } });
-}
-
-// The product's stock in one branch moves by `delta`; a branch it had no
-// entry for gets one.
-void moveBranchStock(Store &store, Json &product, const Json &sucursalId, double delta)
-{
-    const auto branch = idOf(sucursalId);
-    if (!branch)
-        return;
-    if (!product["stocks_por_sucursal"].is_array())
-        product["stocks_por_sucursal"] = Json::array();
-    for (Json &row : product["stocks_por_sucursal"]) {
-        if (idOf(field(row, "sucursal_id")) == branch) {
-            row["existencias"] = num(field(row, "existencias")) + delta;
-            return;
-        }
-    }
-    product["stocks_por_sucursal"].push_back(Json { { "sucursal_id", *branch }, { "existencias", delta },
-        { "sucursal", { { "id", *branch }, { "nombre", branchNameOf(store, Json(*branch)) } } } });
 }
 
 void addProductHistory(Store &store, long long productId, const Json &cambios)
@@ -82,9 +51,21 @@ bool unlimited(const Json &product)
         || num(field(product, "existencias")) == -1;
 }
 
+// Every product's stock as its ledger sums it, per branch and in total.
+void openLedgers(Store &store)
+{
+    std::vector<long long> ids;
+    for (const Json &product : store.list("productos"))
+        if (const auto id = idOf(field(product, "id")))
+            ids.push_back(*id);
+    for (const long long id : ids)
+        fakeledger::open(store, fakeledger::Kind::Producto, id);
+}
+
 // The products that pass the list's and the export's filters.
 std::vector<Json> filteredProducts(Store &store, const Request &request)
 {
+    openLedgers(store);
     const std::string busqueda = query(request, "busqueda").value_or(std::string());
     std::vector<Json> out;
     for (const Json &product : store.list("productos")) {
@@ -231,6 +212,7 @@ void installProductRoutes(FakeRouteTable &routes)
     });
 
     routes.add("GET", R"(api/productos/productosPOS)", [](const Request &, const std::smatch &, Store &store) {
+        openLedgers(store);
         return std::optional(ok(Json { { "productos", store.list("productos") } }));
     });
 
@@ -246,51 +228,23 @@ void installProductRoutes(FakeRouteTable &routes)
         const Json *product = store.find("productos", id);
         if (!product)
             return std::optional(failure(404, "Producto no encontrado."));
-        // Newest first; what the recorded movements do not explain of each
-        // branch's stock shows as its initial stock, the oldest row.
-        std::vector<Json> rows;
-        std::map<long long, double> net;
-        for (const Json &movement : store.list("productos_movimientos")) {
-            if (idOf(field(movement, "producto_id")) != id)
-                continue;
-            rows.insert(rows.begin(), movement);
-            if (const auto branch = idOf(field(movement, "sucursal_id")))
-                net[*branch] += num(field(movement, "entrada")) - num(field(movement, "salida"));
-        }
+        // Newest first, the product's stock as the sum of them.
+        const Json ledger = fakeledger::movements(store, fakeledger::Kind::Producto, id);
         double entradas = 0, salidas = 0;
-        for (const Json &row : rows) {
-            entradas += num(field(row, "entrada"));
-            salidas += num(field(row, "salida"));
-        }
-        const Json &stocks = field(*product, "stocks_por_sucursal");
-        if (stocks.is_array()) {
-            for (const Json &entry : stocks) {
-                const auto branch = idOf(field(entry, "sucursal_id"));
-                const double initial = num(field(entry, "existencias")) - (branch ? net[*branch] : 0);
-                if (!branch || initial == 0)
-                    continue;
-                rows.push_back(Json { { "referencia_id", id }, { "documento", "Creación" },
-                    { "tipo", initial > 0 ? "Stock inicial" : "Ajuste salida" },
-                    { "entrada", initial > 0 ? initial : 0.0 }, { "salida", initial < 0 ? -initial : 0.0 },
-                    { "sucursal_id", *branch }, { "sucursal", branchNameOf(store, Json(*branch)) },
-                    { "usuario", "Ana Martínez" }, { "estado", "Aplicado" },
-                    { "fecha_hora", field(*product, "created_at") } });
-                (initial > 0 ? entradas : salidas) += std::abs(initial);
-            }
-        }
-        double total = 0;
-        if (stocks.is_array())
-            for (const Json &entry : stocks)
-                total += num(field(entry, "existencias"));
-        Json producto = *product;
-        producto["existencias_total"] = total;
         Json data = Json::array();
-        for (Json &row : rows)
-            data.push_back(std::move(row));
+        for (auto it = ledger.rbegin(); it != ledger.rend(); ++it) {
+            entradas += num(field(*it, "entrada"));
+            salidas += num(field(*it, "salida"));
+            data.push_back(*it);
+        }
+        Json producto = *store.find("productos", id);
+        producto["existencias_total"] = fakeledger::tracksStock(store, fakeledger::Kind::Producto, id)
+            ? fakeledger::totalOf(store, fakeledger::Kind::Producto, id)
+            : num(field(producto, "existencias"));
         return std::optional(ok(Json { { "producto", producto },
             { "resumen",
-                { { "total_movimientos", data.size() }, { "total_entradas", entradas },
-                    { "total_salidas", salidas } } },
+                { { "total_movimientos", data.size() }, { "total_entradas", round2(entradas) },
+                    { "total_salidas", round2(salidas) } } },
             { "data", data } }));
     });
 
@@ -325,11 +279,19 @@ void installProductRoutes(FakeRouteTable &routes)
                 return std::optional(invalid("motivo", "El motivo es obligatorio."));
             if (unlimited(*product))
                 return std::optional(failure(422, "El producto no maneja existencias."));
-            const double before = num(field(*product, "existencias"));
-            if (tipo == "salida" && cantidad > before)
+            const auto branch = idOf(field(fields, "sucursal_id"));
+            if (!branch || !store.find("sucursales", *branch))
+                return std::optional(invalid("sucursal_id", "La sucursal no es válida."));
+            const double before = fakeledger::totalOf(store, fakeledger::Kind::Producto, id);
+            if (tipo == "salida" && cantidad > fakeledger::stockAt(store, fakeledger::Kind::Producto, id, *branch))
                 return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
-            (*product)["existencias"] = tipo == "entrada" ? before + cantidad : before - cantidad;
-            moveBranchStock(store, *product, field(fields, "sucursal_id"), tipo == "entrada" ? cantidad : -cantidad);
+            const std::string detalle = text(field(fields, "detalle"));
+            fakeledger::move(store, &request, fakeledger::Kind::Producto, id, *branch,
+                tipo == "entrada" ? cantidad : -cantidad,
+                { tipo == "entrada" ? "Ajuste entrada" : "Ajuste salida", "Ajuste manual",
+                    text(field(fields, "motivo")) + (detalle.empty() ? std::string() : ": " + detalle), "", "", "",
+                    nullptr });
+            product = store.find("productos", id);
             if (tipo == "entrada") {
                 for (const char *key : { "precio_compra", "precio", "precio_mayorista" }) {
                     if (!field(fields, key).is_null())
@@ -337,10 +299,6 @@ void installProductRoutes(FakeRouteTable &routes)
                 }
             }
             (*product)["updated_at"] = Store::now();
-            const std::string detalle = text(field(fields, "detalle"));
-            addMovement(store, *product, tipo == "entrada" ? "Ajuste entrada" : "Ajuste salida",
-                tipo == "entrada" ? cantidad : 0.0, tipo == "salida" ? cantidad : 0.0, field(fields, "sucursal_id"),
-                text(field(fields, "motivo")) + (detalle.empty() ? std::string() : ": " + detalle));
             addProductHistory(store, id,
                 Json { { "existencias", { { "antes", before }, { "despues", (*product)["existencias"] } } } });
             return std::optional(ok(Json { { "message", "Stock ajustado" }, { "data", *product } }));
@@ -356,11 +314,12 @@ void installProductRoutes(FakeRouteTable &routes)
             const double cantidad = num(field(fields, "cantidad"));
             if (cantidad <= 0)
                 return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
-            if (!unlimited(*product)) {
-                (*product)["existencias"] = num(field(*product, "existencias")) + cantidad;
-                moveBranchStock(store, *product, field(fields, "sucursal_id"), cantidad);
-            }
-            addMovement(store, *product, "Producción", cantidad, 0.0, field(fields, "sucursal_id"), "Producción");
+            const auto branch = idOf(field(fields, "sucursal_id"));
+            if (!branch || !store.find("sucursales", *branch))
+                return std::optional(invalid("sucursal_id", "La sucursal no es válida."));
+            fakeledger::move(store, &request, fakeledger::Kind::Producto, id, *branch, cantidad,
+                { "Producción", "Producción", "Producción", "", "", "", nullptr });
+            product = store.find("productos", id);
             return std::optional(ok(Json { { "message", "Producción registrada" }, { "data", *product } }));
         });
 
@@ -376,41 +335,25 @@ void installProductRoutes(FakeRouteTable &routes)
         const double cantidad = num(field(fields, "cantidad"));
         if (cantidad <= 0)
             return std::optional(invalid("cantidad", "La cantidad debe ser mayor que cero."));
-        if (!unlimited(*product) && cantidad > num(field(*product, "existencias")))
+        const auto origenId = idOf(field(fields, "sucursal_origen_id"));
+        const auto destinoId = idOf(field(fields, "sucursal_destino_id"));
+        if (!origenId || !destinoId || !store.find("sucursales", *origenId) || !store.find("sucursales", *destinoId))
+            return std::optional(invalid("sucursal_destino_id", "La sucursal no es válida."));
+        const bool tracked = fakeledger::tracksStock(store, fakeledger::Kind::Producto, *id);
+        if (tracked && cantidad > fakeledger::stockAt(store, fakeledger::Kind::Producto, *id, *origenId))
             return std::optional(invalid("cantidad", "La cantidad supera las existencias disponibles."));
-        // The stock leaves the origin and reaches the destination, in the
-        // product's own count and in its stock per branch.
-        if (!unlimited(*product)) {
-            (*product)["existencias"] = num(field(*product, "existencias")) - cantidad;
-            const auto origen = idOf(field(fields, "sucursal_origen_id"));
-            const auto destino = idOf(field(fields, "sucursal_destino_id"));
-            if ((*product)["stocks_por_sucursal"].is_array()) {
-                bool reached = false;
-                for (Json &row : (*product)["stocks_por_sucursal"]) {
-                    const auto branch = idOf(field(row, "sucursal_id"));
-                    if (branch == origen)
-                        row["existencias"] = num(field(row, "existencias")) - cantidad;
-                    else if (branch == destino) {
-                        row["existencias"] = num(field(row, "existencias")) + cantidad;
-                        reached = true;
-                    }
-                }
-                if (!reached && destino) {
-                    Json branch = Json { { "id", *destino } };
-                    if (const Json *record = store.find("sucursales", *destino))
-                        branch["nombre"] = field(*record, "nombre");
-                    (*product)["stocks_por_sucursal"].push_back(
-                        Json { { "sucursal_id", *destino }, { "existencias", cantidad }, { "sucursal", branch } });
-                }
-            }
-            (*product)["updated_at"] = Store::now();
-        }
+        // The stock leaves the origin and reaches the destination: two
+        // movements, from which the product's stock per branch follows.
         const std::string origen = branchNameOf(store, field(fields, "sucursal_origen_id"));
         const std::string destino = branchNameOf(store, field(fields, "sucursal_destino_id"));
-        addMovement(store, *product, "Transferencia salida", 0.0, cantidad, field(fields, "sucursal_origen_id"),
-            "Transferencia a " + destino, destino);
-        addMovement(store, *product, "Transferencia entrada", cantidad, 0.0, field(fields, "sucursal_destino_id"),
-            "Transferencia desde " + origen, origen);
+        fakeledger::move(store, &request, fakeledger::Kind::Producto, *id, *origenId, -cantidad,
+            { "Transferencia salida", "Transferencia", "Transferencia a " + destino, destino, origen, destino,
+                nullptr });
+        fakeledger::move(store, &request, fakeledger::Kind::Producto, *id, *destinoId, cantidad,
+            { "Transferencia entrada", "Transferencia", "Transferencia desde " + origen, origen, origen, destino,
+                nullptr });
+        if (Json *moved = store.find("productos", *id))
+            (*moved)["updated_at"] = Store::now();
         return std::optional(ok(Json { { "message", "Transferencia registrada" } }));
     });
 

@@ -8,6 +8,7 @@
 #include "support/routes_sales.h"
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_ledger.h"
 #include "support/fake_routes.h"
 
 #include <QString>
@@ -412,6 +413,7 @@ std::optional<Reply> lockConflict(Store &store, long long saleId, const Json &fi
     return failure(409, "La venta está siendo editada por otro usuario.");
 }
 
+// "2025-12-31" as "31/12/2025"; any other text unchanged.
 // Today's date in Honduras (UTC-6 all year round), "2024-03-05".
 std::string hondurasToday()
 {
@@ -423,7 +425,6 @@ std::string hondurasToday()
     return text;
 }
 
-// "2025-12-31" as "31/12/2025"; any other text unchanged.
 std::string shownDate(const std::string &iso)
 {
     if (iso.size() < 10 || iso[4] != '-' || iso[7] != '-')
@@ -511,6 +512,27 @@ std::vector<Json> newestFirst(const Json &list)
     std::stable_sort(out.begin(), out.end(),
         [](const Json &a, const Json &b) { return text(field(a, "fecha")) > text(field(b, "fecha")); });
     return out;
+}
+
+// An invoiced sale's products leave its branch's stock (sign -1); a sale
+// annulled or deleted after its invoice gives them back (+1).
+void moveSoldStock(Store &store, const Request &request, const Json &sale, int sign)
+{
+    const auto branch = idOf(field(sale, "sucursal_id"));
+    if (!branch || !field(sale, "detalles").is_array())
+        return;
+    const std::string numero = text(field(sale, "numero_factura"));
+    const std::string documento
+        = text(field(sale, "tipo_documento")) + " " + (numero.empty() ? "#" + text(field(sale, "id")) : numero);
+    const std::string cliente = text(field(field(sale, "cliente"), "nombre"));
+    for (const Json &line : sale["detalles"]) {
+        const auto producto = idOf(field(line, "producto_id"));
+        if (!producto || truthy(field(line, "es_envio")))
+            continue;
+        fakeledger::move(store, &request, fakeledger::Kind::Producto, *producto, *branch,
+            sign * num(field(line, "cantidad")),
+            { sign < 0 ? "Venta" : "Venta anulada", documento, "", cliente, "", "", field(sale, "id") });
+    }
 }
 
 void installSaleEndpoints(FakeRouteTable &routes)
@@ -642,6 +664,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
         invoiced["estado"] = "Facturada";
         invoiced["fecha"] = Store::now();
         *sale = invoiced;
+        moveSoldStock(store, request, invoiced, -1);
+        sale = store.find("ventas", id);
         releaseLock(store, id);
         addHistory(store, "ventas_historial", "venta_id", id,
             Json { { "accion", "facturada" }, { "numero_factura", invoiced["numero_factura"] } });
@@ -651,7 +675,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
     // A sale goes for good, an invoiced one too: what it took from stock (the
     // supplies handed out with it) goes back first. Its fiscal number stays
     // used: the authorisation's counter never goes back.
-    routes.add("DELETE", R"(api/ventas/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+    routes.add("DELETE", R"(api/ventas/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
         const long long id = std::stoll(m[1]);
         Json &list = store.list("ventas");
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -671,6 +695,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
                 }
                 uso = usos.erase(uso);
             }
+            if (text(field(*it, "estado")) == "Facturada")
+                moveSoldStock(store, request, *it, +1);
             list.erase(it);
             return std::optional(ok(Json { { "message", "Venta eliminada" } }));
         }
@@ -715,6 +741,9 @@ void installSaleEndpoints(FakeRouteTable &routes)
         if (text(field(*sale, "estado")) == "Anulada")
             return std::optional(failure(422, "La venta ya está anulada."));
         const auto fields = store.fields(request).value_or(Json::object());
+        if (text(field(*sale, "estado")) == "Facturada")
+            moveSoldStock(store, request, *sale, +1);
+        sale = store.find("ventas", id);
         (*sale)["estado"] = "Anulada";
         (*sale)["notas"] = field(fields, "notas");
         (*sale)["updated_at"] = Store::now();
@@ -1048,6 +1077,25 @@ void creditCustomer(Store &store, const Json &clienteId, double amount)
         (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + amount);
 }
 
+// A standing return's products enter its branch's stock again (+1); an
+// annulled one's leave it (-1).
+void moveReturnedStock(Store &store, const Request &request, const Json &record, int sign)
+{
+    const auto branch = idOf(field(record, "sucursal_id"));
+    if (!branch || !field(record, "detalle").is_array())
+        return;
+    const Json *cliente
+        = idOf(field(record, "cliente_id")) ? store.find("clientes", *idOf(record["cliente_id"])) : nullptr;
+    for (const Json &line : record["detalle"]) {
+        if (const auto producto = idOf(field(line, "producto_id")))
+            fakeledger::move(store, &request, fakeledger::Kind::Producto, *producto, *branch,
+                sign * num(field(line, "cantidad")),
+                { sign > 0 ? "Devolución" : "Devolución anulada", "Devolución #" + text(field(record, "id")),
+                    text(field(record, "motivo")), cliente ? text(field(*cliente, "nombre")) : std::string(), "", "",
+                    field(record, "id") });
+    }
+}
+
 void installReturnEndpoints(FakeRouteTable &routes)
 {
     routes.add("GET", R"(api/devoluciones)", [](const Request &request, const std::smatch &, Store &store) {
@@ -1093,6 +1141,7 @@ void installReturnEndpoints(FakeRouteTable &routes)
         record["estado"] = "Registrada";
         creditCustomer(store, record["cliente_id"], num(record["monto_total"]));
         const Json stored = store.insert("devoluciones", std::move(record));
+        moveReturnedStock(store, request, stored, +1);
         addHistory(store, "clientes_historial", "cliente_id", *idOf(stored["cliente_id"]),
             Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", stored["monto_total"] } } } });
         return std::optional(
@@ -1117,22 +1166,29 @@ void installReturnEndpoints(FakeRouteTable &routes)
             creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
             creditCustomer(store, updated["cliente_id"], num(updated["monto_total"]));
             updated["updated_at"] = Store::now();
+            moveReturnedStock(store, request, *record, -1);
+            moveReturnedStock(store, request, updated, +1);
+            record = store.find("devoluciones", matchId(m));
             *record = updated;
             return std::optional(
                 ok(Json { { "message", "Devolución actualizada" }, { "data", shownReturn(store, *record) } }));
         });
 
-    routes.add("POST", R"(api/devoluciones/anular/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
-        Json *record = store.find("devoluciones", matchId(m));
-        if (!record)
-            return std::optional(failure(404, "Devolución no encontrada."));
-        if (text(field(*record, "estado")) == "Anulada")
-            return std::optional(Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
-        (*record)["estado"] = "Anulada";
-        (*record)["updated_at"] = Store::now();
-        creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
-        return std::optional(ok(Json { { "message", "Devolución anulada" }, { "data", shownReturn(store, *record) } }));
-    });
+    routes.add(
+        "POST", R"(api/devoluciones/anular/(\d+))", [](const Request &request, const std::smatch &m, Store &store) {
+            Json *record = store.find("devoluciones", matchId(m));
+            if (!record)
+                return std::optional(failure(404, "Devolución no encontrada."));
+            if (text(field(*record, "estado")) == "Anulada")
+                return std::optional(
+                    Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
+            (*record)["estado"] = "Anulada";
+            (*record)["updated_at"] = Store::now();
+            creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
+            moveReturnedStock(store, request, *record, -1);
+            return std::optional(
+                ok(Json { { "message", "Devolución anulada" }, { "data", shownReturn(store, *record) } }));
+        });
 
     // The customer's invoiced sales of a branch, from which products can be returned.
     routes.add("GET", R"(api/devoluciones/ventas)", [](const Request &request, const std::smatch &, Store &store) {

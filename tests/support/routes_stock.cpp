@@ -3,6 +3,7 @@
 // its resolution and report; and the item searches of the stock forms.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_ledger.h"
 #include "support/fake_routes.h"
 
 using namespace fakekit;
@@ -29,16 +30,15 @@ Json itemSearch(Store &store, const std::string &resource, const Request &reques
     for (const Json &item : store.list(resource)) {
         if (!mentions(field(item, "nombre"), q))
             continue;
-        // A product's stock in the branch asked for, when it lists one per branch.
+        // The item's stock in the branch asked for (in all of them without
+        // one), from its ledger; an unlimited product answers its -1.
+        const fakeledger::Kind kind
+            = resource == "ingredientes" ? fakeledger::Kind::Ingrediente : fakeledger::Kind::Producto;
+        const long long itemId = idOf(field(item, "id")).value_or(0);
         Json stock = field(item, "existencias").is_null() ? Json(0) : field(item, "existencias");
-        const Json &perBranch = field(item, "stocks_por_sucursal");
-        if (branch && perBranch.is_array() && num(stock) != -1) {
-            stock = 0;
-            for (const Json &entry : perBranch) {
-                if (idOf(field(entry, "sucursal_id")) == branch)
-                    stock = field(entry, "existencias");
-            }
-        }
+        if (fakeledger::tracksStock(store, kind, itemId))
+            stock
+                = branch ? fakeledger::stockAt(store, kind, itemId, *branch) : fakeledger::totalOf(store, kind, itemId);
         Json found { { "id", item["id"] }, { "nombre", field(item, "nombre") }, { "existencias", stock } };
         for (const char *key : { "tipo", "sin_limite", "codigo_barra" }) {
             if (item.contains(key))
@@ -60,17 +60,9 @@ Json batchRow(const Json &batch)
     return row;
 }
 
-// The stock of an item in a branch: a product's per-branch entry, else its own.
-Json *branchStock(Json &item, long long branch)
+fakeledger::Kind kindOf(bool ingrediente)
 {
-    if (item.contains("stocks_por_sucursal") && item["stocks_por_sucursal"].is_array()) {
-        for (Json &entry : item["stocks_por_sucursal"]) {
-            if (idOf(field(entry, "sucursal_id")) == branch)
-                return &entry["existencias"];
-        }
-        return nullptr;
-    }
-    return &item["existencias"];
+    return ingrediente ? fakeledger::Kind::Ingrediente : fakeledger::Kind::Producto;
 }
 
 void installTransferRoutes(FakeRouteTable &routes)
@@ -117,29 +109,30 @@ void installTransferRoutes(FakeRouteTable &routes)
                 Json *item = id ? store.find(ingrediente ? "ingredientes" : "productos", *id) : nullptr;
                 if (!item)
                     return invalid("detalles", "Uno de los items no existe.");
-                Json *stock = branchStock(*item, *origen);
-                if (!stock || num(*stock) < cantidad)
+                if (fakeledger::tracksStock(store, kindOf(ingrediente), *id)
+                    && fakeledger::stockAt(store, kindOf(ingrediente), *id, *origen) < cantidad)
                     return invalid("detalles", "Stock insuficiente de " + text(field(*item, "nombre")) + ".");
                 Json l = line;
                 l["nombre"] = field(*item, "nombre");
                 lines.push_back(std::move(l));
                 total += cantidad;
             }
-            // Moved only once every line was accepted.
+            // Moved only once every line was accepted: each line leaves the
+            // origin and reaches the destination, under the batch's lot.
+            const std::string lote = "TRF-" + std::to_string(store.list("transferencias-inventario").size() + 1);
+            const std::string from = text(field(branchRef(store, *origen), "nombre"));
+            const std::string to = text(field(branchRef(store, *destino), "nombre"));
             for (const Json &line : detalles) {
                 const bool ingrediente = text(field(line, "tipo")) == "Ingrediente";
-                Json &item
-                    = *store.find(ingrediente ? "ingredientes" : "productos", *idOf(field(line, "referencia_id")));
+                const long long id = *idOf(field(line, "referencia_id"));
                 const double cantidad = num(field(line, "cantidad"));
-                Json *from = branchStock(item, *origen);
-                *from = round2(num(*from) - cantidad);
-                if (Json *to = branchStock(item, *destino))
-                    *to = round2(num(*to) + cantidad);
-                else if (item.contains("stocks_por_sucursal"))
-                    item["stocks_por_sucursal"].push_back(Json { { "sucursal_id", *destino },
-                        { "existencias", cantidad }, { "sucursal", branchRef(store, *destino) } });
+                fakeledger::move(store, &request, kindOf(ingrediente), id, *origen, -cantidad,
+                    { ingrediente ? "Transferencia (salida)" : "Transferencia salida", "Transferencia " + lote,
+                        "Transferencia a " + to, to, from, to, lote });
+                fakeledger::move(store, &request, kindOf(ingrediente), id, *destino, cantidad,
+                    { ingrediente ? "Transferencia (entrada)" : "Transferencia entrada", "Transferencia " + lote,
+                        "Transferencia desde " + from, from, from, to, lote });
             }
-            const std::string lote = "TRF-" + std::to_string(store.list("transferencias-inventario").size() + 1);
             Json batch = body;
             batch["lote_id"] = lote;
             batch["detalles"] = lines;
@@ -170,16 +163,16 @@ Reply alreadyFinished()
 }
 
 // Moves a quarantined quantity out of (-1) or back into (+1) its branch's stock.
-void moveDamaged(Store &store, const Json &record, int sign)
+void moveDamaged(Store &store, const Request &request, const Json &record, int sign, const std::string &tipo)
 {
     const bool ingrediente = text(field(record, "item_type")) == "INGREDIENTE";
     const auto id = idOf(field(record, "item_id"));
     const auto branch = idOf(field(record, "sucursal_id"));
-    Json *item = id ? store.find(ingrediente ? "ingredientes" : "productos", *id) : nullptr;
-    if (!item || !branch)
+    if (!id || !branch)
         return;
-    if (Json *stock = branchStock(*item, *branch); stock && num(*stock) != -1)
-        *stock = round2(num(*stock) + sign * num(field(record, "cantidad")));
+    fakeledger::move(store, &request, kindOf(ingrediente), *id, *branch, sign * num(field(record, "cantidad")),
+        { tipo, "Inventario dañado #" + text(field(record, "id")), text(field(record, "notas")), "", "", "",
+            field(record, "id") });
 }
 
 void installDamagedStockRoutes(FakeRouteTable &routes)
@@ -229,14 +222,14 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
             if (field(body, "etapa").is_null())
                 body["etapa"] = "RECIBIDO";
             body["resultado"] = "PENDIENTE";
-            {
-                Json probe = *item;
-                const Json *stock = branchStock(probe, idOf(field(body, "sucursal_id")).value_or(0));
-                if (stock && num(*stock) != -1 && num(*stock) < num(field(body, "cantidad")))
-                    return invalid("cantidad", "La cantidad supera las existencias de la sucursal.");
-            }
-            moveDamaged(store, body, -1);
+            const fakeledger::Kind kind = kindOf(type == "INGREDIENTE");
+            const long long itemId = *idOf(body["item_id"]);
+            if (fakeledger::tracksStock(store, kind, itemId)
+                && fakeledger::stockAt(store, kind, itemId, idOf(field(body, "sucursal_id")).value_or(0))
+                    < num(field(body, "cantidad")))
+                return invalid("cantidad", "La cantidad supera las existencias de la sucursal.");
             const Json &stored = store.insert("damaged-stock", std::move(body));
+            moveDamaged(store, request, stored, -1, "Ingreso a cuarentena");
             return ok(Json { { "message", "Item ingresado a cuarentena." }, { "data", stored } }, 201);
         });
     routes.add("POST", R"(api/damaged-stock/update/(\d+))",
@@ -268,20 +261,20 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
             (*record)["resultado"] = resultado;
             (*record)["etapa"] = "FINALIZADO";
             if (resultado == "RECUPERADO")
-                moveDamaged(store, *record, +1);
+                moveDamaged(store, request, *record, +1, "Recuperado de cuarentena");
             (*record)["notas"] = field(body, "notas");
             (*record)["updated_at"] = Store::now();
             return ok(Json { { "message", "Registro resuelto." }, { "data", *record } });
         });
     routes.add("DELETE", R"(api/damaged-stock/(\d+))",
-        [](const Request &, const std::smatch &m, Store &store) -> std::optional<Reply> {
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             Json &list = store.list("damaged-stock");
             for (auto it = list.begin(); it != list.end(); ++it) {
                 if (idOf(field(*it, "id")) != std::stoll(m[1]))
                     continue;
                 if (finished(*it))
                     return alreadyFinished();
-                moveDamaged(store, *it, +1);
+                moveDamaged(store, request, *it, +1, "Cuarentena anulada");
                 list.erase(it);
                 return ok(Json { { "message", "Registro eliminado, inventario restaurado." } });
             }
