@@ -888,6 +888,91 @@ private slots:
         QCOMPARE(chips, sums);
     }
 
+    // The cash a register must hold is its opening balance, every cash
+    // payment its user took while it was open (sales, a layaway's deposit, a
+    // partial payment of an older credit sale) less the cash paid out;
+    // another user's takings and the card payments stay out of it.
+    void theCashCountExpectsEveryCashPaymentOfTheShift()
+    {
+        const std::string opened
+            = QDateTime::currentDateTimeUtc().addSecs(-3600).toString("yyyy-MM-ddThh:mm:ss.000000Z").toStdString();
+        backend->seedResource("flujo-caja",
+            Json::array({ Json { { "id", 50 }, { "caja_id", 1 }, { "sucursal_id", 1 }, { "usuario_id", 1 },
+                { "saldo_inicial", "500.00" }, { "saldo_final", nullptr }, { "estado", "Abierta" },
+                { "created_at", opened }, { "updated_at", opened } } }));
+        const auto post = [this](const std::string &path, const Json &body, const std::string &as) {
+            const auto result = client->Post(path, bearer(as), body.dump(), "application/json");
+            return result && result->status < 300 ? bodyOf(result) : Json();
+        };
+        const auto saleId
+            = [](const Json &reply) { return std::to_string(reply.at("venta").at("id").get<long long>()); };
+        const Json layaway = post("/api/ventas/store",
+            Json { { "tipo_documento", "Recibo" }, { "tipo_registro", "Apartado" }, { "cliente_id", 2 },
+                { "items", Json::array({ { { "producto_id", 10 }, { "cantidad", 3 }, { "precio", 22 } } }) },
+                { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 30 } } }) } },
+            token);
+        QVERIFY(!layaway.is_null());
+        const Json cash = post("/api/ventas/store",
+            Json { { "tipo_documento", "Recibo" },
+                { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 2 }, { "precio", 25 } } }) },
+                { "pagos",
+                    Json::array({ { { "metodo", "Efectivo" }, { "monto", 50 }, { "monto_entregado", 100 } } }) } },
+            token);
+        QVERIFY(!post("/api/ventas/facturar/" + saleId(cash), Json::object(), token).is_null());
+        const Json card = post("/api/ventas/store",
+            Json { { "tipo_documento", "Recibo" },
+                { "items", Json::array({ { { "producto_id", 4 }, { "cantidad", 1 }, { "precio", 15 } } }) },
+                { "pagos", Json::array({ { { "metodo", "Tarjeta" }, { "monto", 15 } } }) } },
+            token);
+        QVERIFY(!post("/api/ventas/facturar/" + saleId(card), Json::object(), token).is_null());
+        // A credit sale of before the shift, paid in part now.
+        Json ventas = backend->records("ventas");
+        ventas.push_back(Json { { "id", 900 }, { "numero_factura", "" }, { "tipo_documento", "Recibo" },
+            { "tipo_registro", "Venta" }, { "estado", "Facturada" }, { "condicion_pago", "Credito" },
+            { "cliente_id", 2 }, { "sucursal_id", 1 }, { "usuario_id", 1 }, { "total", 80.0 }, { "propina", 0 },
+            { "saldo_pendiente", 80.0 }, { "fecha", "2024-03-01T15:00:00.000000Z" },
+            { "detalles",
+                Json::array({ { { "producto_id", 3 }, { "cantidad", 2 }, { "precio", 40 }, { "subtotal", 80 } } }) },
+            { "pagos", Json::array() } });
+        backend->seedResource("ventas", ventas);
+        QVERIFY(!post("/api/ventas/900/abonar",
+            Json { { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 20 } } }) } }, token)
+                     .is_null());
+        // Another cashier's deposit is not this register's money.
+        QVERIFY(!post("/api/ventas/store",
+            Json { { "tipo_documento", "Recibo" }, { "tipo_registro", "Apartado" }, { "cliente_id", 2 },
+                { "items", Json::array({ { { "producto_id", 10 }, { "cantidad", 1 }, { "precio", 22 } } }) },
+                { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 10 } } }) } },
+            backend->issueToken("cajero"))
+                     .is_null());
+        QVERIFY(!post("/api/gastos/store",
+            Json { { "descripcion", "Hielo" }, { "monto", "12.50" }, { "sucursal_id", 1 },
+                { "metodo_pago", "Efectivo" }, { "fecha", QDate::currentDate().toString(Qt::ISODate).toStdString() } },
+            token)
+                     .is_null());
+        const auto summary = [this] {
+            const auto flow = client->Get("/api/flujo-caja/conteo/50", bearer(token));
+            return flow && flow->status == 200 ? bodyOf(flow).at("resumen") : Json();
+        };
+        Json resumen = summary();
+        QCOMPARE(resumen.at("efectivo_esperado"), Json("587.50"));
+        QCOMPARE(resumen.at("efectivo_total"), Json("100.00"));
+        QCOMPARE(resumen.at("tarjeta_total"), Json("15.00"));
+        QCOMPARE(resumen.at("total_cobrado"), Json("115.00"));
+        QCOMPARE(resumen.at("gastos_efectivo_total"), Json("12.50"));
+
+        // Invoicing the layaway with its deposit and the rest counts the rest only.
+        const Json deposit = layaway.at("venta").at("pagos").at(0);
+        QVERIFY(!post("/api/ventas/facturar/" + saleId(layaway),
+            Json { { "pagos",
+                Json::array({ { { "id", deposit.at("id") }, { "metodo", "Efectivo" }, { "monto", 30 } },
+                    { { "metodo", "Efectivo" }, { "monto", 36 } } }) } },
+            token)
+                     .is_null());
+        resumen = summary();
+        QCOMPARE(resumen.at("efectivo_esperado"), Json("623.50"));
+    }
+
     void theStockFormsSearchItemsWhateverTheCase_data()
     {
         QTest::addColumn<QString>("query");

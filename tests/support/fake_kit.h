@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -83,6 +84,16 @@ inline bool truthy(const Json &value)
 inline double round2(double v)
 {
     return std::round(v * 100.0) / 100.0;
+}
+
+// An amount as the backend's decimal columns write it: a text with two
+// places ("387.50", "15000.00", "-30.00"), never a JSON number.
+inline Json money(double amount)
+{
+    char out[48];
+    const double rounded = round2(amount);
+    std::snprintf(out, sizeof out, "%.2f", rounded == 0 ? 0.0 : rounded);
+    return Json(std::string(out));
 }
 
 // The query value of key: none when absent; an empty text for a bare key.

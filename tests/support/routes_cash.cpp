@@ -63,6 +63,12 @@ bool within(const std::string &stamp, const std::string &from, const std::string
     return !stamp.empty() && stamp > from && (to.empty() || stamp <= to);
 }
 
+// The flow's summary. The money is what the till took while the flow was
+// open: every payment its user received at its branch (a sale's, a
+// layaway's deposit, a partial payment of a credit sale, a subscription
+// charge), whenever the sale itself was made or invoiced; the sales are
+// those invoiced meanwhile, for reference; the outgoings are the branch's
+// expenses and purchases of the same time.
 Json summaryOf(Store &store, const Json &flow)
 {
     const std::string from = text(field(flow, "created_at"));
@@ -72,13 +78,21 @@ Json summaryOf(Store &store, const Json &flow)
     double efectivo = 0, tarjeta = 0, transferencia = 0, cobrado = 0;
     double ventas = 0, contado = 0, credito = 0;
     for (const Json &sale : store.list("ventas")) {
-        if (text(field(sale, "estado")) != "Facturada" || idOf(field(sale, "sucursal_id")) != idOf(sucursal)
-            || idOf(field(sale, "usuario_id")) != idOf(usuario) || !within(text(field(sale, "fecha")), from, to))
+        const std::string estado = text(field(sale, "estado"));
+        if (estado == "Anulada" || idOf(field(sale, "sucursal_id")) != idOf(sucursal))
             continue;
-        const double total = num(field(sale, "total"));
-        ventas += total;
-        (text(field(sale, "condicion_pago")) == "Credito" ? credito : contado) += total;
+        if (estado == "Facturada" && idOf(field(sale, "usuario_id")) == idOf(usuario)
+            && within(text(field(sale, "fecha")), from, to)) {
+            const double total = num(field(sale, "total"));
+            ventas += total;
+            (text(field(sale, "condicion_pago")) == "Credito" ? credito : contado) += total;
+        }
         for (const Json &pago : field(sale, "pagos")) {
+            const Json &taker = field(pago, "usuario_id").is_null() ? field(sale, "usuario_id") : pago["usuario_id"];
+            const std::string at = text(field(pago, "created_at")).empty() ? text(field(sale, "fecha"))
+                                                                           : text(field(pago, "created_at"));
+            if (idOf(taker) != idOf(usuario) || !within(at, from, to))
+                continue;
             const double monto = num(field(pago, "monto"));
             const std::string metodo = text(field(pago, "metodo"));
             if (metodo == "Efectivo")
@@ -92,20 +106,33 @@ Json summaryOf(Store &store, const Json &flow)
     }
     double gastos = 0, gastosEfectivo = 0;
     for (const Json &gasto : store.list("gastos")) {
-        if (idOf(field(gasto, "sucursal_id")) != idOf(sucursal) || !within(text(field(gasto, "fecha")), from, to))
+        // Paid out when it was recorded: its "fecha" may be a bare day.
+        const std::string at
+            = text(field(gasto, "created_at")).empty() ? text(field(gasto, "fecha")) : text(field(gasto, "created_at"));
+        if (idOf(field(gasto, "sucursal_id")) != idOf(sucursal) || !within(at, from, to))
             continue;
         gastos += num(field(gasto, "monto"));
         if (text(field(gasto, "metodo_pago")) == "Efectivo")
             gastosEfectivo += num(field(gasto, "monto"));
     }
-    const double esperado = round2(num(field(flow, "saldo_inicial")) + efectivo - gastosEfectivo);
-    Json resumen { { "efectivo_total", round2(efectivo) }, { "transferencia_total", round2(transferencia) },
-        { "tarjeta_total", round2(tarjeta) }, { "total_cobrado", round2(cobrado) }, { "total_ventas", round2(ventas) },
-        { "ventas_contado_total", round2(contado) }, { "ventas_credito_total", round2(credito) },
-        { "gastos_total", round2(gastos) }, { "gastos_efectivo_total", round2(gastosEfectivo) }, { "compras_total", 0 },
-        { "compras_efectivo_total", 0 }, { "efectivo_esperado", esperado } };
+    double compras = 0, comprasEfectivo = 0;
+    for (const Json &compra : store.list("compras")) {
+        if (text(field(compra, "estado")) == "Anulada" || idOf(field(compra, "sucursal_id")) != idOf(sucursal)
+            || !within(text(field(compra, "created_at")), from, to))
+            continue;
+        compras += num(field(compra, "total"));
+        if (text(field(compra, "metodo_pago")) == "Efectivo")
+            comprasEfectivo += num(field(compra, "total"));
+    }
+    const double esperado = round2(num(field(flow, "saldo_inicial")) + efectivo - gastosEfectivo - comprasEfectivo);
+    Json resumen { { "efectivo_total", money(efectivo) }, { "transferencia_total", money(transferencia) },
+        { "tarjeta_total", money(tarjeta) }, { "total_cobrado", money(cobrado) }, { "total_ventas", money(ventas) },
+        { "ventas_contado_total", money(contado) }, { "ventas_credito_total", money(credito) },
+        { "gastos_total", money(gastos) }, { "gastos_efectivo_total", money(gastosEfectivo) },
+        { "compras_total", money(compras) }, { "compras_efectivo_total", money(comprasEfectivo) },
+        { "efectivo_esperado", money(esperado) } };
     if (!field(flow, "saldo_final").is_null())
-        resumen["diferencia_efectivo"] = round2(num(field(flow, "saldo_final")) - esperado);
+        resumen["diferencia_efectivo"] = money(num(field(flow, "saldo_final")) - esperado);
     return resumen;
 }
 
@@ -153,14 +180,6 @@ std::optional<Reply> saveCaja(Store &store, const Json &fields, Json &caja)
         caja["estado"] = "Activa";
     linkCaja(store, caja);
     return std::nullopt;
-}
-
-// An amount as the backend's decimal columns give it back: "1440.50".
-Json decimalText(double amount)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", round2(amount));
-    return Json(std::string(text));
 }
 
 } // namespace
@@ -274,9 +293,9 @@ void installCashRoutes(FakeRouteTable &routes)
             const Json user = store.userOf(request).value_or(Json::object());
             const auto [fecha, hora] = hondurasNow();
             Json flow { { "caja_id", *cajaId }, { "sucursal_id", field(*caja, "sucursal_id") },
-                { "usuario_id", field(user, "id") }, { "saldo_inicial", decimalText(*saldo) },
-                { "saldo_final", nullptr }, { "estado", "Abierta" }, { "fecha", fecha }, { "hora_apertura", hora },
-                { "hora_cierre", nullptr }, { "closed_at", nullptr } };
+                { "usuario_id", field(user, "id") }, { "saldo_inicial", money(*saldo) }, { "saldo_final", nullptr },
+                { "estado", "Abierta" }, { "fecha", fecha }, { "hora_apertura", hora }, { "hora_cierre", nullptr },
+                { "closed_at", nullptr } };
             const Json &stored = store.insert("flujo-caja", std::move(flow));
             return ok(Json { { "message", "Caja abierta" }, { "data", shown(store, stored) } }, 201);
         });
@@ -291,7 +310,7 @@ void installCashRoutes(FakeRouteTable &routes)
                 = amountOf(field(store.fields(request).value_or(Json::object()), "saldo_final"));
             if (!saldo || *saldo < 0)
                 return invalid("saldo_final", "El saldo final debe ser un número mayor o igual a 0.");
-            (*flow)["saldo_final"] = decimalText(*saldo);
+            (*flow)["saldo_final"] = money(*saldo);
             (*flow)["estado"] = "Cerrada";
             (*flow)["hora_cierre"] = hondurasNow().second;
             (*flow)["closed_at"] = Store::now();
@@ -310,7 +329,7 @@ void installCashRoutes(FakeRouteTable &routes)
                 const std::optional<double> amount = amountOf(body[key]);
                 if (!amount)
                     return invalid(key, "El saldo debe ser un número.");
-                (*flow)[key] = decimalText(*amount);
+                (*flow)[key] = money(*amount);
             }
             if (body.contains("estado"))
                 (*flow)["estado"] = body["estado"];

@@ -63,8 +63,8 @@ Json shownSubscription(const Json &suscripcion, Store &store)
 
 // The sale a charged renewal creates: one line for the period (and one for
 // the late fee), taxed by the plan's tax, paid in full by the chosen method.
-std::optional<Reply> renewalSale(
-    Store &store, const Json &suscripcion, const Json *plan, const Json &fields, double monto, double mora, Json &venta)
+std::optional<Reply> renewalSale(Store &store, const Json &userOfCharge, const Json &suscripcion, const Json *plan,
+    const Json &fields, double monto, double mora, Json &venta)
 {
     const Json taxes = store.list("impuestos");
     const Json tax = plan ? shownPlan(*plan, store)["impuesto"] : Json(nullptr);
@@ -78,17 +78,22 @@ std::optional<Reply> renewalSale(
         detalles.push_back(line("Mora por pago tardío", mora));
     const std::optional<long long> clienteId = idOf(field(suscripcion, "cliente_id"));
     const Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
-    const Json *sucursal = store.find("sucursales", 1);
+    // The charge is taken by whoever renews, at the branch of that user.
+    const Json user = userOfCharge;
+    const long long branchId = idOf(field(user, "sucursal_id")).value_or(1);
+    const Json *sucursal = store.find("sucursales", branchId);
     venta = Json { { "tipo_documento", field(fields, "tipo_documento") }, { "tipo_registro", "Venta" },
         { "estado", "Facturada" }, { "condicion_pago", "Contado" }, { "propina", 0 }, { "costo_envio", 0 },
         { "moneda", "HNL" }, { "fecha", Store::now() }, { "cliente_id", field(suscripcion, "cliente_id") },
-        { "cliente", cliente ? *cliente : Json(nullptr) }, { "sucursal_id", 1 },
-        { "sucursal", sucursal ? *sucursal : Json(nullptr) }, { "detalles", detalles }, { "pagos", Json::array() } };
+        { "cliente", cliente ? *cliente : Json(nullptr) }, { "sucursal_id", branchId },
+        { "usuario_id", field(user, "id") }, { "sucursal", sucursal ? *sucursal : Json(nullptr) },
+        { "detalles", detalles }, { "pagos", Json::array() } };
     const Json &empresas = store.list("empresa");
     const bool inclusivo = fakesales::isvInclusivo(empresas.empty() ? Json::object() : empresas[0]);
     fakesales::settle(venta, inclusivo);
     venta["pagos"] = Json::array({ Json { { "metodo", field(fields, "metodo_pago") }, { "monto", venta["total"] },
-        { "monto_entregado", field(fields, "monto_entregado") }, { "referencia", field(fields, "referencia") } } });
+        { "monto_entregado", field(fields, "monto_entregado") }, { "referencia", field(fields, "referencia") },
+        { "usuario_id", field(user, "id") }, { "created_at", Store::now() } } });
     fakesales::settle(venta, inclusivo);
     if (auto refused = fakesales::issueDocumentNumber(store, venta))
         return refused;
@@ -120,7 +125,8 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
 
     Json venta;
     if (invoice) {
-        if (auto refused = renewalSale(store, *suscripcion, plan, fields, monto, mora, venta))
+        if (auto refused = renewalSale(
+                store, store.userOf(request).value_or(Json::object()), *suscripcion, plan, fields, monto, mora, venta))
             return refused;
     }
     Json renovacion = store.insert(renewals,

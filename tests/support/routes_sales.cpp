@@ -223,13 +223,22 @@ std::optional<Json> linesFrom(Store &store, const Json &items, double costoEnvio
     return lines;
 }
 
-Json paymentsFrom(const Json &pagos, long long saleId, long long firstIndex = 0)
+// The payments as stored. A payment sent again with its id keeps when and by
+// whom it was taken: a layaway's deposit stays in the shift that took it.
+Json paymentsFrom(const Json &pagos, long long saleId, long long firstIndex = 0, const Json &before = Json())
 {
     Json out = Json::array();
     long long index = firstIndex;
     if (!pagos.is_array())
         return out;
     for (const Json &pago : pagos) {
+        const Json *earlier = nullptr;
+        if (before.is_array() && !field(pago, "id").is_null()) {
+            for (const Json &stored : before) {
+                if (field(stored, "id") == field(pago, "id"))
+                    earlier = &stored;
+            }
+        }
         const double monto = round2(num(field(pago, "monto")));
         const Json &entregado = field(pago, "monto_entregado");
         out.push_back(Json { { "id", field(pago, "id").is_null() ? Json(saleId * 100 + index) : field(pago, "id") },
@@ -238,7 +247,9 @@ Json paymentsFrom(const Json &pagos, long long saleId, long long firstIndex = 0)
             { "puntos", field(pago, "puntos").is_null() ? Json() : Json(num(field(pago, "puntos"))) },
             { "referencia", field(pago, "referencia").is_null() ? Json() : Json(text(field(pago, "referencia"))) },
             { "recibo", field(pago, "recibo").is_null() ? Json() : Json(text(field(pago, "recibo"))) },
-            { "created_at", Store::now() } });
+            { "created_at", earlier ? field(*earlier, "created_at") : Json(Store::now()) } });
+        if (earlier && !field(*earlier, "usuario_id").is_null())
+            out.back()["usuario_id"] = (*earlier)["usuario_id"];
         ++index;
     }
     return out;
@@ -353,10 +364,22 @@ std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &field
         sale["detalles"] = std::move(lines);
     }
     if (fields.contains("pagos"))
-        sale["pagos"] = paymentsFrom(fields["pagos"], saleId);
+        sale["pagos"] = paymentsFrom(fields["pagos"], saleId, 0, field(sale, "pagos"));
     recompute(store, sale);
     sale["updated_at"] = Store::now();
     return std::nullopt;
+}
+
+// Each payment not yet stamped was taken now by the user of the request.
+void stampPayments(Store &store, const Request &request, Json &sale)
+{
+    const Json user = store.userOf(request).value_or(Json::object());
+    if (!sale.contains("pagos") || !sale["pagos"].is_array())
+        return;
+    for (Json &pago : sale["pagos"]) {
+        if (field(pago, "usuario_id").is_null())
+            pago["usuario_id"] = field(user, "id");
+    }
 }
 
 std::string newLockToken()
@@ -593,6 +616,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
             list.erase(list.end() - 1);
             return refused;
         }
+        stampPayments(store, request, sale);
         // A layaway waits as "Apartado" until it is invoiced; a sale as "Pendiente".
         sale["estado"] = text(sale["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
         const Json stored = sale;
@@ -617,6 +641,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
         Json edited = *sale;
         if (auto refused = applySaleFields(store, edited, *fields))
             return refused;
+        stampPayments(store, request, edited);
         edited["estado"] = text(edited["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
         *sale = edited;
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "actualizada" } });
@@ -661,6 +686,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
             return std::optional(invalid("pagos", "El total de pagos no puede exceder el total a cobrar de la venta."));
         if (auto refused = fakesales::issueDocumentNumber(store, invoiced))
             return refused;
+        stampPayments(store, request, invoiced);
         invoiced["estado"] = "Facturada";
         invoiced["fecha"] = Store::now();
         *sale = invoiced;
@@ -782,8 +808,11 @@ void installSaleEndpoints(FakeRouteTable &routes)
             amount += num(pago["monto"]);
         if (amount > num(field(*sale, "saldo_pendiente")) + 0.005)
             return std::optional(invalid("pagos", "El abono excede el saldo pendiente."));
-        for (Json &pago : added)
+        const Json user = store.userOf(request).value_or(Json::object());
+        for (Json &pago : added) {
+            pago["usuario_id"] = field(user, "id");
             (*sale)["pagos"].push_back(std::move(pago));
+        }
         recompute(store, *sale);
         (*sale)["updated_at"] = Store::now();
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "abono", round2(amount) } });
@@ -799,7 +828,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
         const Json &pagos = fields ? field(*fields, "pagos") : Json();
         if (!pagos.is_array())
             return std::optional(invalid("pagos", "Los pagos son obligatorios."));
-        (*sale)["pagos"] = paymentsFrom(pagos, id);
+        (*sale)["pagos"] = paymentsFrom(pagos, id, 0, field(*sale, "pagos"));
+        stampPayments(store, request, *sale);
         recompute(store, *sale);
         (*sale)["updated_at"] = Store::now();
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "pagos ajustados" } });
