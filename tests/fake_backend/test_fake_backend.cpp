@@ -973,6 +973,39 @@ private slots:
         QCOMPARE(resumen.at("efectivo_esperado"), Json("623.50"));
     }
 
+    // The home's income is what the range's sales collected, the figure the
+    // sales-detail report totals: an unpaid credit sale adds what was paid of
+    // it, a layaway still waiting adds nothing, an annulled sale nothing.
+    void theHomeIncomeIsWhatTheSalesCollected()
+    {
+        const auto sale = [](long long id, const char *estado, const char *registro, const char *condicion,
+                              double total, double pagado) {
+            Json pagos = Json::array();
+            if (pagado > 0)
+                pagos.push_back(Json { { "id", id * 100 }, { "metodo", "Efectivo" }, { "monto", pagado } });
+            return Json { { "id", id }, { "tipo_documento", "Recibo" }, { "tipo_registro", registro },
+                { "estado", estado }, { "condicion_pago", condicion }, { "total", total }, { "propina", 0 },
+                { "sucursal_id", 1 }, { "fecha", "2026-03-10T16:00:00.000000Z" }, { "detalles", Json::array() },
+                { "pagos", pagos } };
+        };
+        backend->seedResource("ventas",
+            Json::array({ sale(1, "Facturada", "Venta", "Contado", 100, 100),
+                sale(2, "Facturada", "Venta", "Credito", 300, 50), sale(3, "Apartado", "Apartado", "Credito", 90, 30),
+                sale(4, "Anulada", "Venta", "Contado", 40, 40) }));
+        const std::string range = "fecha_desde=2026-03-10&fecha_hasta=2026-03-10";
+        const auto home = client->Get("/api/dashboard/resumen?" + range, bearer(token));
+        QVERIFY(home && home->status == 200);
+        const auto report = client->Get("/api/reportes/detalles-ventas?" + range, bearer(token));
+        QVERIFY(report && report->status == 200);
+        double cobrado = 0;
+        const Json detail = bodyOf(report);
+        for (const Json &row : detail.at("pagos_por_metodo"))
+            cobrado += row.at("total").get<double>();
+        QCOMPARE(cobrado, 150.0);
+        QCOMPARE(bodyOf(home).at("finanzas").at("ingresos").get<double>(), cobrado);
+        QCOMPARE(bodyOf(home).at("ventas").at("total").get<double>(), 400.0);
+    }
+
     void theStockFormsSearchItemsWhateverTheCase_data()
     {
         QTest::addColumn<QString>("query");

@@ -6,6 +6,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
+#include "support/routes_reports.h"
 
 #include <algorithm>
 #include <cctype>
@@ -273,6 +274,19 @@ Json rpdGanancias(const Request &request, Store &store)
 }
 
 } // namespace
+
+std::vector<Json> fakereports::salesOfRange(Store &store, const Request &request)
+{
+    return rpdSales(store, request);
+}
+
+double fakereports::collectedInRange(Store &store, const Request &request)
+{
+    long long cents = 0;
+    for (const auto &[metodo, amount] : rpdPayments(rpdSales(store, request)).byMethod)
+        cents += amount;
+    return rpdMoney(cents);
+}
 
 void installReportPdfRoutes(FakeRouteTable &routes)
 {

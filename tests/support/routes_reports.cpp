@@ -1,6 +1,7 @@
 // The dashboard's report endpoints of the fake backend: figures computed
 // from the stored sales and purchases of the asked date range. The goals,
 // the growth assistant and the balance in favour answer in routes_bi.cpp.
+#include "support/routes_reports.h"
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
@@ -53,7 +54,9 @@ void installReportRoutes(FakeRouteTable &routes)
     // The sales by attribute are answered with the attributes (routes_combos.cpp).
 
     routes.add("GET", R"(api/dashboard/resumen)", [](const Request &request, const std::smatch &, Store &store) {
-        const auto ventas = inRange(store, "ventas", request);
+        // The range's sales that count, and what they collected: the figure
+        // the sales-detail report gives as its total collected.
+        const auto ventas = fakereports::salesOfRange(store, request);
         std::map<std::string, double> perDay;
         for (const Json &venta : ventas)
             perDay[dayOf(venta)] += num(field(venta, "total"));
@@ -61,7 +64,11 @@ void installReportRoutes(FakeRouteTable &routes)
         for (const auto &[day, total] : perDay)
             series.push_back(Json { { "fecha", day }, { "total", total } });
         // An expense carries "monto"; a purchase, "total".
-        double egresos = sum(inRange(store, "compras", request));
+        double egresos = 0;
+        for (const Json &compra : inRange(store, "compras", request)) {
+            if (text(field(compra, "estado")) != "Anulada")
+                egresos += num(field(compra, "total"));
+        }
         for (const Json &gasto : inRange(store, "gastos", request))
             egresos += num(field(gasto, "monto")) + num(field(gasto, "total"));
         // The best sellers and customers of the range, by amount, from the
@@ -105,7 +112,8 @@ void installReportRoutes(FakeRouteTable &routes)
         const Json topClientes = top(clientes, "cliente", "ventas");
         return std::optional(FakeBackend::json(200,
             Json { { "ventas", Json { { "series", series }, { "total", sum(ventas) } } },
-                { "finanzas", Json { { "ingresos", sum(ventas) }, { "egresos", egresos } } },
+                { "finanzas",
+                    Json { { "ingresos", fakereports::collectedInRange(store, request) }, { "egresos", egresos } } },
                 { "top_productos", topProductos }, { "top_clientes", topClientes } }));
     });
 }
