@@ -1006,6 +1006,53 @@ private slots:
         QCOMPARE(bodyOf(home).at("ventas").at("total").get<double>(), 400.0);
     }
 
+    // A sale at 21:49 in Honduras (03:49 of the next day in UTC) belongs to
+    // its Honduras day in the sales list, the home and the reports, whatever
+    // the zone of the machine.
+    void filesDatesByHondurasDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+        QTest::newRow("Honduras") << QByteArray("America/Tegucigalpa");
+    }
+    void filesDatesByHondurasDays()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([before] {
+            if (before.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", before);
+            tzset();
+        });
+        backend->seedResource("ventas",
+            Json::array({ Json { { "id", 1 }, { "tipo_documento", "Recibo" }, { "tipo_registro", "Venta" },
+                { "estado", "Facturada" }, { "condicion_pago", "Contado" }, { "total", 70.0 }, { "propina", 0 },
+                { "sucursal_id", 1 }, { "fecha", "2026-03-11T03:49:00.000000Z" }, { "detalles", Json::array() },
+                { "pagos", Json::array({ { { "id", 1 }, { "metodo", "Efectivo" }, { "monto", 70.0 } } }) } } }));
+        for (const auto &[day, count] : { std::pair { "2026-03-10", 1 }, std::pair { "2026-03-11", 0 } }) {
+            const std::string range = std::string("fecha_desde=") + day + "&fecha_hasta=" + day;
+            const auto listed = client->Get("/api/ventas?" + range, bearer(token));
+            QVERIFY(listed && listed->status == 200);
+            QCOMPARE(bodyOf(listed).at("data").size(), size_t(count));
+            const auto home = client->Get("/api/dashboard/resumen?" + range, bearer(token));
+            QVERIFY(home && home->status == 200);
+            QCOMPARE(bodyOf(home).at("finanzas").at("ingresos").get<double>(), count * 70.0);
+            QCOMPARE(bodyOf(home).at("ventas").at("series").size(), size_t(count));
+            const auto report = client->Get("/api/reportes/detalles-ventas?" + range, bearer(token));
+            QVERIFY(report && report->status == 200);
+            QCOMPARE(bodyOf(report).at("cantidad_ventas"), Json(count));
+        }
+        const auto home
+            = client->Get("/api/dashboard/resumen?fecha_desde=2026-03-01&fecha_hasta=2026-03-31", bearer(token));
+        QVERIFY(home && home->status == 200);
+        QCOMPARE(bodyOf(home).at("ventas").at("series").at(0).at("fecha"), Json("2026-03-10"));
+    }
+
     void theStockFormsSearchItemsWhateverTheCase_data()
     {
         QTest::addColumn<QString>("query");

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,43 @@ inline Json money(double amount)
     return Json(std::string(out));
 }
 
+inline std::string isoFromEpoch(std::time_t when)
+{
+    std::tm utc {};
+    gmtime_r(&when, &utc);
+    char buffer[40];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+    return buffer;
+}
+
+// The Honduras day ("yyyy-MM-dd") of a stored stamp, as the backend files
+// and filters dates: Honduras keeps UTC-6 all year, whatever the zone of the
+// machine the demo runs on. A stamp in UTC ("…Z", "…+00:00") moves six hours
+// back ("2024-03-07T02:15:00.000000Z" is the 6th); a bare day or a stamp
+// without a zone is already Honduras time.
+inline std::string hondurasDay(const std::string &stamp)
+{
+    if (stamp.size() < 10)
+        return stamp;
+    const std::string day = stamp.substr(0, 10);
+    const bool utc = stamp.back() == 'Z' || stamp.find("+00:00") != std::string::npos;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    if (!utc || std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d", &y, &mo, &d, &h, &mi) != 5)
+        return day;
+    using namespace std::chrono;
+    const sys_days date { year(y) / month(unsigned(mo)) / unsigned(d) };
+    const year_month_day local { floor<days>(date + hours(h) + minutes(mi) - hours(6)) };
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(local.year()), unsigned(local.month()), unsigned(local.day()));
+    return out;
+}
+
+// Today in Honduras, "2024-03-05".
+inline std::string hondurasToday()
+{
+    return hondurasDay(isoFromEpoch(std::time(nullptr)));
+}
+
 // The query value of key: none when absent; an empty text for a bare key.
 inline std::optional<std::string> query(const Request &request, const std::string &key)
 {
@@ -142,15 +180,6 @@ inline Reply invalid(const std::string &fieldName, const std::string &message)
     Json errors = Json::object();
     errors[fieldName] = Json::array({ message });
     return FakeBackend::json(422, Json { { "message", message }, { "errors", errors } });
-}
-
-inline std::string isoFromEpoch(std::time_t when)
-{
-    std::tm utc {};
-    gmtime_r(&when, &utc);
-    char buffer[40];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
-    return buffer;
 }
 
 // A paged reply of the backend's shape over the given records.

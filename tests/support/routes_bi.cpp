@@ -54,7 +54,7 @@ std::string biHondurasNow(const char *format)
 std::string biDayOf(const Json &record)
 {
     const std::string fecha = text(field(record, "fecha"));
-    return (fecha.empty() ? text(field(record, "created_at")) : fecha).substr(0, 10);
+    return hondurasDay(fecha.empty() ? text(field(record, "created_at")) : fecha);
 }
 
 bool biCounts(const Json &venta)

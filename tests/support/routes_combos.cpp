@@ -252,7 +252,7 @@ void installComboRoutes(FakeRouteTable &routes)
             std::set<long long> ventas;
             double unidades = 0, total = 0;
             for (const Json &venta : store.list("ventas")) {
-                const std::string dia = text(field(venta, "fecha")).substr(0, 10);
+                const std::string dia = hondurasDay(text(field(venta, "fecha")));
                 if (text(field(venta, "estado")) == "Anulada" || dia < desde || (!hasta.empty() && dia > hasta))
                     continue;
                 for (const Json &linea : field(venta, "detalles")) {

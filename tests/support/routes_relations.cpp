@@ -110,7 +110,7 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
     if (invoice && text(field(fields, "metodo_pago")).empty())
         return invalid("metodo_pago", "El método de pago es obligatorio.");
     const std::string fecha
-        = field(fields, "fecha_pago").is_string() ? text(field(fields, "fecha_pago")) : Store::now().substr(0, 10);
+        = field(fields, "fecha_pago").is_string() ? text(field(fields, "fecha_pago")) : hondurasToday();
     const std::optional<long long> planId = idOf(field(*suscripcion, "plan_id"));
     const Json *plan = planId ? store.find(plans, *planId) : nullptr;
     const double monto = field(*suscripcion, "monto_personalizado").is_null()

@@ -21,34 +21,10 @@ using namespace fakekit;
 
 namespace {
 
-// The Honduras day (UTC-6) of a stored stamp: "2024-03-07T02:15:00Z" is the
-// 6th; a bare date or a stamp without a zone is its own day.
-std::string rpdDay(const std::string &stamp)
-{
-    if (stamp.size() < 10)
-        return stamp;
-    const std::string date = stamp.substr(0, 10);
-    const bool utc = stamp.back() == 'Z' || stamp.find("+00:00") != std::string::npos;
-    if (!utc || stamp.size() < 16)
-        return date;
-    std::tm tm {};
-    if (std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min)
-        != 5)
-        return date;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    const std::time_t local = timegm(&tm) - 6 * 3600;
-    std::tm out {};
-    gmtime_r(&local, &out);
-    char text[40]; // room for any int the compiler can imagine
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", out.tm_year + 1900, out.tm_mon + 1, out.tm_mday);
-    return text;
-}
-
 std::string rpdDayOf(const Json &record)
 {
     const std::string fecha = text(field(record, "fecha"));
-    return rpdDay(fecha.empty() ? text(field(record, "created_at")) : fecha);
+    return hondurasDay(fecha.empty() ? text(field(record, "created_at")) : fecha);
 }
 
 std::vector<Json> rpdInRange(Store &store, const std::string &resource, const Request &request)

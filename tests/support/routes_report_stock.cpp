@@ -82,7 +82,7 @@ Reply rsDamagedReport(const Request &request, Store &store)
     const std::string proveedor = rsFilter(request, "proveedor_id");
     std::vector<Json> records;
     for (const Json &record : store.list("damaged-stock")) {
-        if (!rsInRange(text(field(record, "created_at")).substr(0, 10), desde, hasta))
+        if (!rsInRange(hondurasDay(text(field(record, "created_at"))), desde, hasta))
             continue;
         const auto supplier = rsSupplierOf(store, record);
         if (!proveedor.empty() && (!supplier || std::to_string(*supplier) != proveedor))
@@ -135,7 +135,7 @@ Reply rsBalance(const Request &request, Store &store)
     std::map<std::pair<long long, long long>, RsSold> sold; // (branch, product)
     std::map<std::pair<long long, long long>, double> consumed; // (branch, ingredient)
     for (const Json &venta : store.list("ventas")) {
-        const std::string day = text(field(venta, "fecha")).substr(0, 10);
+        const std::string day = hondurasDay(text(field(venta, "fecha")));
         if (!rsInRange(day, desde, hasta) || text(field(venta, "estado")) == "Anulada")
             continue;
         const long long branch = idOf(field(venta, "sucursal_id")).value_or(0);

@@ -21,7 +21,7 @@ std::string dayOf(const Json &record)
 {
     const std::string fecha
         = text(field(record, "fecha")).empty() ? text(field(record, "created_at")) : text(field(record, "fecha"));
-    return fecha.substr(0, 10);
+    return hondurasDay(fecha);
 }
 
 std::vector<Json> inRange(Store &store, const std::string &resource, const Request &request)

@@ -437,17 +437,6 @@ std::optional<Reply> lockConflict(Store &store, long long saleId, const Json &fi
 }
 
 // "2025-12-31" as "31/12/2025"; any other text unchanged.
-// Today's date in Honduras (UTC-6 all year round), "2024-03-05".
-std::string hondurasToday()
-{
-    const std::time_t now = std::time(nullptr) - 6 * 3600;
-    std::tm day {};
-    gmtime_r(&now, &day);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
-    return text;
-}
-
 std::string shownDate(const std::string &iso)
 {
     if (iso.size() < 10 || iso[4] != '-' || iso[7] != '-')
@@ -512,7 +501,7 @@ long long nextFiscalNumber(Store &store, const Json &cai)
 
 bool withinDates(const std::string &date, const std::optional<std::string> &from, const std::optional<std::string> &to)
 {
-    const std::string day = date.substr(0, 10);
+    const std::string day = hondurasDay(date);
     if (from && !from->empty() && day < *from)
         return false;
     if (to && !to->empty() && day > *to)
