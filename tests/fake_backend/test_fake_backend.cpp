@@ -1053,6 +1053,61 @@ private slots:
         QCOMPARE(bodyOf(home).at("ventas").at("series").at(0).at("fecha"), Json("2026-03-10"));
     }
 
+    // A company registered on its own is a tenant of its own: it starts with
+    // its administrator, one branch and the default taxes, sees nothing of the
+    // demo company's, keeps what it stores to itself and is listed and
+    // searched in the operator's console.
+    void aRegisteredCompanyIsATenantOfItsOwn()
+    {
+        backend->seedResource("onboarding_email_tokens", J("[{'email': 'duena@nueva.test', 'token': 'ev-1'}]"));
+        backend->seedResource("onboarding_phone_tokens", J("[{'phone': '+50499990000', 'token': 'pv-1'}]"));
+        const Json registration { { "company_name", "Panadería Nueva" }, { "admin_name", "Rosa Díaz" },
+            { "admin_email", "duena@nueva.test" }, { "admin_phone", "+50499990000" },
+            { "admin_password", "Segura-2026!" }, { "terms_accepted", true }, { "email_verified_token", "ev-1" },
+            { "phone_verified_token", "pv-1" } };
+        const auto registered = client->Post("/api/public/self-register", registration.dump(), "application/json");
+        QVERIFY(registered);
+        QCOMPARE(registered->status, 201);
+        const std::string domain = bodyOf(registered).at("tenant").at("domain").get<std::string>();
+        const auto signedIn = client->Post("/api/login", { { "X-Tenant", domain } },
+            R"({"login": "duena@nueva.test", "password": "Segura-2026!"})", "application/json");
+        QVERIFY(signedIn);
+        QCOMPARE(signedIn->status, 200);
+        const std::string own = bodyOf(signedIn).at("token").get<std::string>();
+        const auto total = [this](const std::string &path, const std::string &as) {
+            const auto listed = client->Get(path, bearer(as));
+            return listed && listed->status == 200 ? bodyOf(listed).at("meta").at("total").get<long long>() : -1LL;
+        };
+        QCOMPARE(total("/api/productos?page=1", own), 0LL);
+        QCOMPARE(total("/api/clientes?page=1", own), 0LL);
+        QCOMPARE(total("/api/sucursales?page=1", own), 1LL);
+        const auto company = client->Get("/api/empresa", bearer(own));
+        QVERIFY(company && company->status == 200);
+        QCOMPARE(bodyOf(company).at("empresa").at("nombre"), Json("Panadería Nueva"));
+        QCOMPARE(bodyOf(company).at("empresa").at("logo"), Json(""));
+        const auto taxes = client->Get("/api/impuestos", bearer(own));
+        QVERIFY(taxes && taxes->status == 200);
+        QCOMPARE(bodyOf(taxes).at("total"), Json(3));
+
+        // What each company stores stays its own.
+        const long long demoCustomers = total("/api/clientes?page=1", token);
+        QVERIFY(demoCustomers > 0);
+        const auto stored = client->Post(
+            "/api/clientes/store", bearer(own), R"({"nombre": "Cliente de la panadería"})", "application/json");
+        QVERIFY(stored && stored->status < 300);
+        QCOMPARE(total("/api/clientes?page=1", own), 1LL);
+        QCOMPARE(total("/api/clientes?page=1", token), demoCustomers);
+        QVERIFY(total("/api/productos?page=1", token) > 0);
+
+        backend->addUser("root", "raiz-1", Json { { "id", 90 }, { "name", "Operador" }, { "roles", Json::array() } },
+            "master", true);
+        const auto tenants = client->Get("/api/master/tenants?busqueda=panader", bearer(backend->issueToken("root")));
+        QVERIFY(tenants && tenants->status == 200);
+        QCOMPARE(bodyOf(tenants).at("data").size(), size_t(1));
+        QCOMPARE(bodyOf(tenants).at("data").at(0).at("domain"), Json(domain));
+        QCOMPARE(bodyOf(tenants).at("data").at(0).at("estado"), Json("Activo"));
+    }
+
     void theStockFormsSearchItemsWhateverTheCase_data()
     {
         QTest::addColumn<QString>("query");

@@ -429,6 +429,9 @@ struct FakeBackend::Impl {
     FakeRouteTable routes; // this backend's own, tried before the shared domain table
     std::optional<bool> domainEndpoints; // none: the process's default
     std::map<std::string, Json> resources; // name -> list of records
+    // The records of each company that has its own (a company registered
+    // while the backend runs); every other company id reads `resources`.
+    std::map<std::string, std::map<std::string, Json>> tenantResources;
     std::vector<User> users;
     std::map<std::string, std::string> tokens; // token -> login
     std::map<std::string, std::string> files;
@@ -591,7 +594,25 @@ void FakeBackend::Impl::answerRequest(
     }
     {
         std::lock_guard lock(mutex);
+        // A company with records of its own sees them for the request's
+        // time, beside the platform's shared lists.
+        static const char *const shared[] = { "master_tenants", "onboarding_companies", "onboarding_email_tokens",
+            "onboarding_phone_tokens", "ntfy_channel", "ntfy_messages" };
+        const User *user = userForToken(recorded);
+        const auto own = user ? tenantResources.find(user->tenant) : tenantResources.end();
+        const auto exchange = [&] {
+            std::swap(resources, own->second);
+            for (const char *name : shared)
+                std::swap(resources[name], own->second[name]);
+        };
+        if (own != tenantResources.end())
+            exchange();
         builtIn(recorded, res);
+        if (own != tenantResources.end()) {
+            for (const char *name : shared)
+                std::swap(resources[name], own->second[name]);
+            std::swap(resources, own->second);
+        }
     }
     // A route that did its work and asked for a late or lost answer: the
     // store has changed, the caller learns it late or never.
@@ -1219,6 +1240,16 @@ bool FakeBackend::Store::hasTenant(const std::string &tenant) const
 {
     const auto &users = static_cast<const Impl *>(m_impl)->users;
     return std::any_of(users.begin(), users.end(), [&](const Impl::User &u) { return u.tenant == tenant; });
+}
+
+void FakeBackend::Store::addTenant(const std::string &tenant, const Json &seed)
+{
+    auto &own = static_cast<Impl *>(m_impl)->tenantResources[tenant];
+    own.clear();
+    if (seed.is_object()) {
+        for (const auto &[name, records] : seed.items())
+            own[name] = records;
+    }
 }
 
 Json &FakeBackend::Store::list(const std::string &resource)

@@ -67,6 +67,11 @@ public:
             const std::string &login, const std::string &password, const Json &userRecord, const std::string &tenant);
         // Whether some user belongs to this company id.
         bool hasTenant(const std::string &tenant) const;
+        // Gives the company id records of its own, starting with these
+        // (resource name -> list): its users' requests see only them. The
+        // platform's own lists (the operator's tenants, self-registration,
+        // the notification channel) stay shared.
+        void addTenant(const std::string &tenant, const Json &resources);
 
     private:
         friend class FakeBackend;

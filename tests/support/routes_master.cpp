@@ -45,6 +45,20 @@ Json &masterTenants(Store &store)
             Json { { "id", 3 }, { "name", "Pulpería El Sol" }, { "domain", "elsol" }, { "database", "tenant_elsol" },
                 { "email", nullptr }, { "estado", "Suspendido" }, { "super_tenant", false }, { "plan_id", 1 } });
     }
+    // Every company registered on its own is one of the platform's tenants.
+    for (const Json &company : store.list("onboarding_companies")) {
+        const std::string domain = text(field(company, "domain"));
+        const bool listed = std::any_of(
+            list.begin(), list.end(), [&](const Json &tenant) { return text(field(tenant, "domain")) == domain; });
+        if (listed)
+            continue;
+        long long next = 1;
+        for (const Json &tenant : list)
+            next = std::max(next, idOf(field(tenant, "id")).value_or(0) + 1);
+        list.push_back(Json { { "id", next }, { "name", field(company, "name") }, { "domain", domain },
+            { "database", "tenant_" + domain }, { "email", field(company, "admin_email") }, { "estado", "Activo" },
+            { "super_tenant", false }, { "plan_id", 1 } });
+    }
     return list;
 }
 
