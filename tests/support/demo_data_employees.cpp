@@ -1,19 +1,13 @@
 #include "demo_data_employees.h"
 
+#include "support/fake_kit.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-// An amount as the backend writes a decimal column: "35000.00".
-std::string money(double amount)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    return text;
-}
 
 // Positions, contracts, attendance, vacations, deductions and benefits of
 // the demo staff, so that each personnel list has records and a payroll
@@ -48,7 +42,7 @@ void addDemoPersonnelRecords(FakeBackend &backend)
     for (const Contrato &c : contratos)
         contratoRecords.push_back(Json { { "id", ++id }, { "empleado_id", c.empleado }, { "puesto_id", c.puesto },
             { "moneda_id", 1 }, { "fecha_inicio", c.inicio }, { "fecha_fin", c.fin ? Json(c.fin) : Json() },
-            { "salario", money(c.salario) }, { "tipo_contrato", c.tipo }, { "jornada", c.jornada },
+            { "salario", fakekit::money(c.salario) }, { "tipo_contrato", c.tipo }, { "jornada", c.jornada },
             { "created_at", stamp }, { "updated_at", stamp } });
     backend.seedResource("contratos", contratoRecords);
 
