@@ -2,7 +2,9 @@
 // and positions, contracts, attendance and vacations (the three an
 // employee's detail opens for one employee), deductions, benefits and
 // payrolls. Each lists the whole resource in one reply and searches it on
-// the client; its forms and detail read and write one record.
+// the client; its forms and detail read and write one record. Each module's
+// description has its own file (departamentos_modulo.cpp, …), built on what
+// they share (personal_descripciones.h).
 #pragma once
 
 #include "ui/frames/module_frame.h"
