@@ -188,4 +188,13 @@ QString preguntaEliminar(const QString &nombre)
     return question + QLatin1Char('?');
 }
 
+QString tituloDeTarjeta(const Json &record, const QString &palabra)
+{
+    const QString nombre = texto(valueAt(record, "nombre"));
+    if (!nombre.isEmpty())
+        return nombre;
+    const std::optional<qint64> id = readInt(valueAt(record, "id"));
+    return palabra + QStringLiteral(" #") + (id ? QString::number(*id) : QString());
+}
+
 } // namespace personal

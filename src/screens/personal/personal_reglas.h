@@ -81,5 +81,8 @@ QString resumenGeneracion(const Json &reply);
 
 // The question of deleting a department or position named `nombre`.
 QString preguntaEliminar(const QString &nombre);
+// The title of a department's or position's card: its name, else `palabra`
+// ("Departamento"), " #" and the id (none after "#" when it has no id).
+QString tituloDeTarjeta(const Json &record, const QString &palabra);
 
 } // namespace personal

@@ -5,6 +5,7 @@
 #include "data/write_outcome.h"
 #include "screens/personal/personal_reglas.h"
 #include "services/planillas_service.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
@@ -70,12 +71,16 @@ DepartamentosScreen::DepartamentosScreen(
     const PersonalServicios &s, const AuthService *session, Navigator navigator, const QVariant &extra, QWidget *parent)
     : RegistrosListScreen(departamentosModulo(s), session, std::move(navigator), std::nullopt, {}, extra, parent)
 {
+    list()->cardDelegate()->setTitle(
+        [](const Json &r) { return personal::tituloDeTarjeta(r, QStringLiteral("Departamento")); });
 }
 
 PuestosScreen::PuestosScreen(
     const PersonalServicios &s, const AuthService *session, Navigator navigator, const QVariant &extra, QWidget *parent)
     : RegistrosListScreen(puestosModulo(s), session, std::move(navigator), std::nullopt, {}, extra, parent)
 {
+    list()->cardDelegate()->setTitle(
+        [](const Json &r) { return personal::tituloDeTarjeta(r, QStringLiteral("Puesto")); });
 }
 
 ContratosScreen::ContratosScreen(const PersonalServicios &s, const AuthService *session, Navigator navigator,

@@ -220,6 +220,27 @@ private slots:
         QCOMPARE(preguntaEliminar(QStringLiteral("Ventas")), QStringLiteral("¿Seguro que deseas eliminar \"Ventas\"?"));
         QCOMPARE(preguntaEliminar(QString()), QStringLiteral("¿Seguro que deseas eliminar?"));
     }
+
+    void titlesACardByItsNameElseItsId_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("named") << R"({"id": 3, "nombre": "Ventas"})"
+                               << "Ventas";
+        QTest::newRow("a name of blanks is a name") << R"({"id": 3, "nombre": " "})"
+                                                    << " ";
+        QTest::newRow("empty name") << R"({"id": 3, "nombre": ""})"
+                                    << "Departamento #3";
+        QTest::newRow("no name, id as text") << R"({"id": "12"})"
+                                             << "Departamento #12";
+        QTest::newRow("null name, no whole id") << R"({"id": "x", "nombre": null})"
+                                                << "Departamento #";
+    }
+    void titlesACardByItsNameElseItsId()
+    {
+        QFETCH(QString, record);
+        QTEST(tituloDeTarjeta(j(record.toStdString()), QStringLiteral("Departamento")), "title");
+    }
 };
 
 #include "runner/test_registry.h"

@@ -8,6 +8,7 @@
 #include "screens/personal/personal_campos.h"
 #include "screens/personal/personal_screens.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -75,6 +76,25 @@ private slots:
         QCOMPARE(m_bed.requestsTo("GET", "/api/puestos"), 1); // searching asks nothing
         QCOMPARE(departamentosModulo(servicios()).texts.confirmFor(j(R"({"nombre": "Ventas"})")),
             QStringLiteral("¿Seguro que deseas eliminar \"Ventas\"?"));
+    }
+
+    void titlesANamelessCardByItsId()
+    {
+        m_bed.reply("GET", "/api/departamentos", 200,
+            j(R"([{"id": 4, "nombre": ""}, {"id": 5, "nombre": "Ventas"}, {"id": "x", "nombre": ""}])"));
+        m_bed.reply("GET", "/api/puestos", 200, j(R"([{"id": 8, "nombre": ""}])"));
+        DepartamentosScreen departamentos(servicios(), m_bed.session.get(), nav());
+        PuestosScreen puestos(servicios(), m_bed.session.get(), nav());
+        QTRY_COMPARE(departamentos.list()->model()->rowCount(), 3);
+        QTRY_COMPARE(puestos.list()->model()->rowCount(), 1);
+        const auto title = [](ModuleListScreen &screen, int row) {
+            return screen.list()->cardDelegate()->titleOf(screen.list()->model()->index(row, 0));
+        };
+        QCOMPARE(title(departamentos, 0), QStringLiteral("Departamento #4"));
+        QCOMPARE(title(departamentos, 1), QStringLiteral("Ventas"));
+        QCOMPARE(title(departamentos, 2), QStringLiteral("Departamento #"));
+        QCOMPARE(departamentos.list()->model()->text(0, 1), QStringLiteral("-")); // the table keeps its dash
+        QCOMPARE(title(puestos, 0), QStringLiteral("Puesto #8"));
     }
 
     void narrowsAListToOneEmployee()
