@@ -5,6 +5,7 @@
 #include "ui/date_fields.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -48,6 +49,10 @@ void EstadoChip::setEstado(const QString &estado)
 
 QColor EstadoChip::background() const
 {
+    // A state the chip has no colour of its own for is told in the blue-grey
+    // of a plain message, the same in either theme.
+    if (empleados::estadoColor(m_estado) == empleados::EstadoColor::AzulGris)
+        return ToastService::colorOf(ToastKind::Plain);
     return style_roles::color(estadoTone(m_estado));
 }
 
@@ -65,7 +70,10 @@ void EstadoChip::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(path, background());
-    painter.setPen(Qt::white);
+    // White on the blue-grey and on the light theme's deep tones; the dark
+    // theme's tones are light and take its dark text.
+    const bool azulGris = empleados::estadoColor(m_estado) == empleados::EstadoColor::AzulGris;
+    painter.setPen(azulGris ? QColor(Qt::white) : style_roles::color(style_roles::Tone::OnTone));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -1,5 +1,6 @@
 // Two small pieces of the employee screens: the state chip (the state's
-// text in white on its colour, read from the theme whenever it is painted)
+// text on its colour, read from the theme whenever it is painted; a state
+// of no colour of its own, none included, on blue-grey)
 // and the date field of the forms (a line that cannot be typed into; where
 // picking is allowed, a click or its calendar icon opens the date picker
 // and the chosen day is written as "yyyy-MM-dd").
@@ -16,7 +17,8 @@
 class QAction;
 
 // The tone an employee's state is shown in: "Activo" green, "Inactivo"
-// grey, "Suspendido" orange, anything else (none included) the information tone.
+// grey, "Suspendido" orange, anything else (none included) the information
+// tone (the list's text; the chip draws those on blue-grey).
 style_roles::Tone estadoTone(const QString &estado);
 
 class EstadoChip : public QLabel {

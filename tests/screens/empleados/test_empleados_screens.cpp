@@ -533,6 +533,29 @@ private slots:
         QTRY_COMPARE(m_moves->moves.value(0), QStringLiteral("replace /vacaciones/nuevo?empleado_id=7"));
     }
 
+    // The three known states keep their tones; any other text, whatever its
+    // case, and none are blue-grey, as a plain message, not the deep blue.
+    void colorsTheStateChipByItsState_data()
+    {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QColor>("color");
+        using style_roles::Tone;
+        QTest::newRow("Activo") << "Activo" << style_roles::color(Tone::Success);
+        QTest::newRow("Inactivo") << "Inactivo" << style_roles::color(Tone::Muted);
+        QTest::newRow("Suspendido") << "Suspendido" << style_roles::color(Tone::Warning);
+        QTest::newRow("another case") << "activo" << QColor::fromRgba(0xFF607D8B);
+        QTest::newRow("another text") << "De licencia" << QColor::fromRgba(0xFF607D8B);
+        QTest::newRow("none") << "" << QColor::fromRgba(0xFF607D8B);
+    }
+    void colorsTheStateChipByItsState()
+    {
+        QFETCH(QString, estado);
+        EstadoChip chip;
+        chip.setEstado(estado);
+        QTEST(chip.background(), "color");
+        QVERIFY(chip.background() != style_roles::color(style_roles::Tone::Info));
+    }
+
     void aDetailWithoutKeysOrThatFailedSaysSo()
     {
         m_bed.reply("GET", "/api/empleados/3", 200, j(R"({"data": {}})"));
@@ -540,6 +563,7 @@ private slots:
         QTRY_COMPARE(detail->stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(detail->nombreLabel()->text(), QStringLiteral("Sin nombre"));
         QCOMPARE(detail->estadoChip()->text(), QStringLiteral("Sin estado"));
+        QCOMPARE(detail->estadoChip()->background(), QColor::fromRgba(0xFF607D8B));
         QCOMPARE(detail->card()->valueOf(QStringLiteral("Salario base:")), QStringLiteral("-"));
 
         m_bed.reply("GET", "/api/empleados/404", 404, j(R"({"message": "No existe"})"));
