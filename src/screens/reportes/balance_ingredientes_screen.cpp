@@ -165,19 +165,11 @@ BalanceIngredientesProductosScreen::BalanceIngredientesProductosScreen(
     m_hastaField->setFixedWidth(210);
     connect(m_desdeField, &QPushButton::clicked, this, [this] { pickDesde(); });
     connect(m_hastaField, &QPushButton::clicked, this, [this] { pickHasta(); });
-    auto *branchBox = new QWidget;
+    const report_frame::LabelledMenu branch
+        = report_frame::labelledMenu(QStringLiteral("Sucursal"), QStringLiteral("sucursal"));
+    QWidget *branchBox = branch.box;
     branchBox->setFixedWidth(260);
-    auto *branchLayout = new QVBoxLayout(branchBox);
-    branchLayout->setContentsMargins(0, 0, 0, 0);
-    branchLayout->setSpacing(2);
-    auto *branchLabel = new QLabel(QStringLiteral("Sucursal"));
-    style_roles::apply(branchLabel, StyleRole::Caption);
-    m_sucursalMenu = new QComboBox;
-    m_sucursalMenu->setObjectName(QStringLiteral("sucursal"));
-    m_sucursalMenu->setAccessibleName(QStringLiteral("Sucursal"));
-    branchLabel->setBuddy(m_sucursalMenu);
-    branchLayout->addWidget(branchLabel);
-    branchLayout->addWidget(m_sucursalMenu);
+    m_sucursalMenu = branch.menu;
     connect(m_sucursalMenu, &QComboBox::activated, this,
         [this](int index) { selectSucursal(m_sucursalMenu->itemData(index).toString()); });
     m_refreshButton = new QPushButton(QStringLiteral("Actualizar"));

@@ -4,7 +4,7 @@
 #include "core/url_opener.h"
 #include "data/json_cast.h"
 #include "documents/inventario_danado_pdf.h"
-#include "screens/ventas/action_steps.h"
+#include "screens/common/action_steps.h"
 #include "services/damaged_stock_service.h"
 #include "services/export_service.h"
 #include "ui/busy_indicator.h"
@@ -167,18 +167,10 @@ InventarioDanadoScreen::InventarioDanadoScreen(std::shared_ptr<DamagedStockServi
     m_hastaButton->setAccessibleName(QStringLiteral("Fecha hasta"));
     connect(m_desdeButton, &QPushButton::clicked, this, [this] { pickDesde(); });
     connect(m_hastaButton, &QPushButton::clicked, this, [this] { pickHasta(); });
-    m_proveedorBox = new QWidget;
-    auto *proveedorLayout = new QVBoxLayout(m_proveedorBox);
-    proveedorLayout->setContentsMargins(0, 0, 0, 0);
-    proveedorLayout->setSpacing(2);
-    auto *proveedorLabel = new QLabel(QStringLiteral("Proveedor"));
-    style_roles::apply(proveedorLabel, StyleRole::Caption);
-    m_proveedorMenu = new QComboBox;
-    m_proveedorMenu->setObjectName(QStringLiteral("proveedor"));
-    m_proveedorMenu->setAccessibleName(QStringLiteral("Proveedor"));
-    proveedorLabel->setBuddy(m_proveedorMenu);
-    proveedorLayout->addWidget(proveedorLabel);
-    proveedorLayout->addWidget(m_proveedorMenu);
+    const report_frame::LabelledMenu proveedor
+        = report_frame::labelledMenu(QStringLiteral("Proveedor"), QStringLiteral("proveedor"));
+    m_proveedorBox = proveedor.box;
+    m_proveedorMenu = proveedor.menu;
     connect(m_proveedorMenu, &QComboBox::activated, this,
         [this](int index) { selectProveedor(m_proveedorMenu->itemData(index).toString()); });
     m_generar = new QPushButton(

@@ -2,6 +2,11 @@
 
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
+#include "ui/style_roles.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace report_frame {
 
@@ -40,6 +45,23 @@ void applyPick(ReportRangeState &range, bool desde, QDate day)
         range.setDesde(day);
     else
         range.setHasta(day);
+}
+
+LabelledMenu labelledMenu(const QString &caption, const QString &objectName)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *label = new QLabel(caption);
+    style_roles::apply(label, StyleRole::Caption);
+    auto *menu = new QComboBox;
+    menu->setObjectName(objectName);
+    menu->setAccessibleName(caption);
+    label->setBuddy(menu);
+    layout->addWidget(label);
+    layout->addWidget(menu);
+    return { box, menu };
 }
 
 QCoro::Task<bool> printPdf(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QWidget;
 
 struct ReportScreenDeps {
@@ -48,6 +49,14 @@ QCoro::Task<void> pickRangeDay(QWidget *owner, const ReportScreenDeps &deps, con
 
 // Stores a confirmed pick in the first or last day.
 void applyPick(ReportRangeState &range, bool desde, QDate day);
+
+// A filter's drop-down under its caption (the caption its buddy), both in
+// one box: the branch and supplier filters of the on-screen reports.
+struct LabelledMenu {
+    QWidget *box;
+    QComboBox *menu;
+};
+LabelledMenu labelledMenu(const QString &caption, const QString &objectName);
 
 // The print dialog for `pdf`; the platform is held until it is answered.
 QCoro::Task<bool> printPdf(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString jobName);

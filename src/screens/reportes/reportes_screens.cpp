@@ -17,88 +17,88 @@ QCoro::Task<Json> rsAsk(std::shared_ptr<ReportesService> service, RsRequestMetho
     co_return co_await std::move(reply);
 }
 
-ReportPreviewSpec::RequestFn rsRequest(std::shared_ptr<ReportesService> service, RsRequestMethod request)
-{
-    return [service, request](
-               QString desde, QString hasta) { return rsAsk(service, request, std::move(desde), std::move(hasta)); };
-}
+// What tells one report screen from another: the rest is the frame's.
+struct RsReport {
+    QString title;
+    QString filePrefix;
+    ReportStart start;
+    RsRequestMethod request;
+    ReportPreviewSpec::BuildFn build;
+    bool summaryFilters = false;
+    bool paletteButton = false;
+};
 
-ReportPreviewSpec detallesSpec(std::shared_ptr<ReportesService> service)
+ReportPreviewSpec rsSpec(std::shared_ptr<ReportesService> service, RsReport report)
 {
     ReportPreviewSpec s;
-    s.title = QStringLiteral("Reporte: Detalles de ventas");
-    s.filePrefix = QStringLiteral("reporte_detalles_ventas_");
-    s.start = ReportStart::LastSevenDays;
-    s.summaryFilters = true;
-    s.paletteButton = true;
-    s.request = rsRequest(std::move(service), &ReportesService::obtenerDetallesVentas);
-    s.build = [](const Json &reply, const report_pdf::ReportInputs &in, bool classic) {
-        return detalles_ventas::buildDetallesVentasPdf(reply, in, classic);
+    s.title = std::move(report.title);
+    s.filePrefix = std::move(report.filePrefix);
+    s.start = report.start;
+    s.summaryFilters = report.summaryFilters;
+    s.paletteButton = report.paletteButton;
+    s.request = [service, request = report.request](QString desde, QString hasta) {
+        return rsAsk(service, request, std::move(desde), std::move(hasta));
     };
+    s.build = std::move(report.build);
     return s;
 }
 
-ReportPreviewSpec facturasSpec(std::shared_ptr<ReportesService> service)
+// A document that is drawn in one palette only.
+template<QByteArray (*build)(const Json &, const report_pdf::ReportInputs &)>
+QByteArray rsOnePalette(const Json &reply, const report_pdf::ReportInputs &in, bool)
 {
-    ReportPreviewSpec s;
-    s.title = QStringLiteral("Reporte: Ventas (Facturas)");
-    s.filePrefix = QStringLiteral("reporte_ventas_facturas_");
-    s.start = ReportStart::MonthToDate;
-    s.request = rsRequest(std::move(service), &ReportesService::obtenerVentasFacturas);
-    s.build = [](const Json &reply, const report_pdf::ReportInputs &in, bool) {
-        return ventas_facturas::buildVentasFacturasPdf(reply, in);
-    };
-    return s;
+    return build(reply, in);
 }
 
-ReportPreviewSpec egresosSpec(std::shared_ptr<ReportesService> service)
+// The four reports, as their screens differ.
+enum class RsKind { DetallesVentas, VentasFacturas, ComprasGastos, Ganancias };
+
+RsReport rsReport(RsKind kind)
 {
-    ReportPreviewSpec s;
-    s.title = QStringLiteral("Reporte: Compras y Gastos");
-    s.filePrefix = QStringLiteral("reporte_egresos_");
-    s.start = ReportStart::MonthToDate;
-    s.request = rsRequest(std::move(service), &ReportesService::obtenerComprasGastos);
-    s.build = [](const Json &reply, const report_pdf::ReportInputs &in, bool) {
-        return compras_gastos::buildComprasGastosPdf(reply, in);
-    };
-    return s;
+    switch (kind) {
+    case RsKind::DetallesVentas:
+        return { QStringLiteral("Reporte: Detalles de ventas"), QStringLiteral("reporte_detalles_ventas_"),
+            ReportStart::LastSevenDays, &ReportesService::obtenerDetallesVentas,
+            &detalles_ventas::buildDetallesVentasPdf, /*summaryFilters*/ true, /*paletteButton*/ true };
+    case RsKind::VentasFacturas:
+        return { QStringLiteral("Reporte: Ventas (Facturas)"), QStringLiteral("reporte_ventas_facturas_"),
+            ReportStart::MonthToDate, &ReportesService::obtenerVentasFacturas,
+            &rsOnePalette<&ventas_facturas::buildVentasFacturasPdf> };
+    case RsKind::ComprasGastos:
+        return { QStringLiteral("Reporte: Compras y Gastos"), QStringLiteral("reporte_egresos_"),
+            ReportStart::MonthToDate, &ReportesService::obtenerComprasGastos,
+            &rsOnePalette<&compras_gastos::buildComprasGastosPdf> };
+    case RsKind::Ganancias:
+        return { QStringLiteral("Reporte: Ganancias"), QStringLiteral("reporte_ganancias_"), ReportStart::LastSevenDays,
+            &ReportesService::obtenerGanancias, &rsOnePalette<&ganancias::buildGananciasPdf>, /*summaryFilters*/ true };
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
-ReportPreviewSpec gananciasSpec(std::shared_ptr<ReportesService> service)
+ReportPreviewSpec rsSpec(std::shared_ptr<ReportesService> service, RsKind kind)
 {
-    ReportPreviewSpec s;
-    s.title = QStringLiteral("Reporte: Ganancias");
-    s.filePrefix = QStringLiteral("reporte_ganancias_");
-    s.start = ReportStart::LastSevenDays;
-    s.summaryFilters = true;
-    s.request = rsRequest(std::move(service), &ReportesService::obtenerGanancias);
-    s.build = [](const Json &reply, const report_pdf::ReportInputs &in, bool) {
-        return ganancias::buildGananciasPdf(reply, in);
-    };
-    return s;
+    return rsSpec(std::move(service), rsReport(kind));
 }
 
 } // namespace
 
-DetallesVentasScreen::DetallesVentasScreen(
-    std::shared_ptr<ReportesService> service, ReportScreenDeps deps, QWidget *parent)
-    : ReportPreviewScreen(detallesSpec(std::move(service)), std::move(deps), parent)
+DetallesVentasScreen::DetallesVentasScreen(std::shared_ptr<ReportesService> s, ReportScreenDeps deps, QWidget *parent)
+    : ReportPreviewScreen(rsSpec(std::move(s), RsKind::DetallesVentas), std::move(deps), parent)
 {
 }
 
-VentasFacturasScreen::VentasFacturasScreen(
-    std::shared_ptr<ReportesService> service, ReportScreenDeps deps, QWidget *parent)
-    : ReportPreviewScreen(facturasSpec(std::move(service)), std::move(deps), parent)
+VentasFacturasScreen::VentasFacturasScreen(std::shared_ptr<ReportesService> s, ReportScreenDeps deps, QWidget *parent)
+    : ReportPreviewScreen(rsSpec(std::move(s), RsKind::VentasFacturas), std::move(deps), parent)
 {
 }
 
-ComprasGastosScreen::ComprasGastosScreen(
-    std::shared_ptr<ReportesService> service, ReportScreenDeps deps, QWidget *parent)
-    : ReportPreviewScreen(egresosSpec(std::move(service)), std::move(deps), parent)
+ComprasGastosScreen::ComprasGastosScreen(std::shared_ptr<ReportesService> s, ReportScreenDeps deps, QWidget *parent)
+    : ReportPreviewScreen(rsSpec(std::move(s), RsKind::ComprasGastos), std::move(deps), parent)
 {
 }
 
-GananciasScreen::GananciasScreen(std::shared_ptr<ReportesService> service, ReportScreenDeps deps, QWidget *parent)
-    : ReportPreviewScreen(gananciasSpec(std::move(service)), std::move(deps), parent)
+GananciasScreen::GananciasScreen(std::shared_ptr<ReportesService> s, ReportScreenDeps deps, QWidget *parent)
+    : ReportPreviewScreen(rsSpec(std::move(s), RsKind::Ganancias), std::move(deps), parent)
 {
 }
