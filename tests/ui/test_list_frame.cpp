@@ -156,6 +156,23 @@ ModuleDescription articulosModulo(std::shared_ptr<ApiClient> client)
     return m;
 }
 
+QCoro::Task<void> articuloDeletion(QCoro::Task<ApiResponse> request)
+{
+    co_await std::move(request);
+}
+
+// The same module with a deletion and a detail.
+ModuleDescription deletableArticulos(std::shared_ptr<ApiClient> client)
+{
+    ModuleDescription m = articulosModulo(client);
+    m.texts.confirmText = QStringLiteral("¿Eliminar el artículo?");
+    m.texts.deleted = QStringLiteral("Artículo eliminado");
+    m.calls.remove = [client](qint64 id) {
+        return articuloDeletion(client->del(QStringLiteral("/articulos/") + QString::number(id)));
+    };
+    return m;
+}
+
 // "Ver" (Enter, a click on a card) and "Eliminar" (Supr, offered where
 // `deletable` says), each noting what it ran on in `ran` ("ver 2").
 QList<RowAction> openAndDelete(QStringList &ran, std::function<bool(const Json &)> deletable = {})
@@ -812,6 +829,50 @@ private slots:
         QVERIFY(!form.form()->hasChanges());
         QCOMPARE(ToastService::current(&form)->text, QStringLiteral("Artículo creado"));
         ToastService::setMessengerHost(nullptr);
+    }
+
+    // Rows whose "id" is missing or not a whole number (a text of digits is one).
+    void aRowWithoutAWholeNumberIdOffersNoCommand()
+    {
+        m_bed.reply("GET", "/api/articulos", 200,
+            J("{'data': [{'nombre': 'Sin id'}, {'id': '12', 'nombre': 'Doce'}, {'id': 'doce', 'nombre': 'Letras'},"
+              " {'id': 3.5, 'nombre': 'Real'}, {'id': null, 'nombre': 'Nulo'}],"
+              " 'meta': {'current_page': 1, 'last_page': 1, 'total': 5}}"));
+        auto moves = std::make_shared<RecordingNavigation>();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ModuleListScreen(deletableArticulos(m_bed.client), m_bed.session.get(), Navigator(moves));
+        layout->addWidget(screen);
+        window.resize(1000, 600);
+        window.show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 5);
+        const QStringList commands { QStringLiteral("Ver"), QStringLiteral("Editar"), QStringLiteral("Eliminar") };
+        QCOMPARE(screen->rowActionTexts(), commands);
+        for (int row = 0; row < 5; ++row) {
+            list->selectRow(row);
+            const bool hasId = row == 1;
+            for (const QString &command : commands)
+                QVERIFY2(list->rowAction(command)->isEnabled() == hasId,
+                    qPrintable(command + QStringLiteral(" on row ") + QString::number(row)));
+        }
+        // Enter on a row without an id opens nothing; on the row "12" it opens record 12.
+        list->selectRow(0);
+        QTest::keyClick(list->table(), Qt::Key_Return);
+        list->selectRow(1);
+        QTest::keyClick(list->table(), Qt::Key_Return);
+        QTRY_COMPARE(moves->moves, QStringList { QStringLiteral("open /articulos/ver/12") });
+
+        // The cards' menu offers the same commands, greyed on the same rows.
+        window.resize(600, 600);
+        QTRY_VERIFY(list->showsCards());
+        list->selectRow(3);
+        for (const QString &command : commands)
+            QVERIFY(!list->rowAction(command)->isEnabled());
+        QTest::mouseClick(list->cards()->viewport(), Qt::LeftButton, {},
+            list->cards()->visualRect(list->model()->index(3, 0)).center());
+        QTest::qWait(50);
+        QCOMPARE(moves->moves.size(), 1);
     }
 
 private:

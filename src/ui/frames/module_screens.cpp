@@ -263,18 +263,25 @@ ModuleListScreen::ModuleListScreen(
         else
             m_nav.open(location);
     };
+    // A row whose id does not read as a whole number can be neither opened,
+    // edited nor deleted: its commands stand greyed rather than doing nothing.
+    const auto onlyWithId = [](RowAction action) {
+        action.offered = [](const Json &record) { return module_frame::idOf(record).has_value(); };
+        action.notOffered = [text = action.text](const Json &) { return text; };
+        return action;
+    };
     const bool view = m.list.rowActions && !m.paths.viewPrefix.isEmpty() && holds(session, m.permissions.ver);
     if (view)
-        actions.append({ .icon = QStringLiteral("visibility"),
+        actions.append(onlyWithId({ .icon = QStringLiteral("visibility"),
             .text = m.texts.viewText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
-            .role = RowRole::Open });
+            .role = RowRole::Open }));
     const bool mayEdit = holds(session, m.permissions.editar);
     if (m.list.rowActions && m.calls.update && (mayEdit || !m.list.editLocked.isEmpty())) {
-        RowAction edit { .icon = QStringLiteral("edit"),
+        RowAction edit = onlyWithId({ .icon = QStringLiteral("edit"),
             .text = m.texts.editText,
             .run = withId([this, go](qint64 id) { go(m_module->paths.editPath(id)); }),
-            .role = view || !mayEdit ? RowRole::Other : RowRole::Open };
+            .role = view || !mayEdit ? RowRole::Other : RowRole::Open });
         if (!mayEdit) {
             edit.offered = [](const Json &) { return false; };
             edit.notOffered = [locked = m.list.editLocked](const Json &) { return locked; };
@@ -282,7 +289,7 @@ ModuleListScreen::ModuleListScreen(
         actions.append(std::move(edit));
     }
     if (m.list.rowActions && m.calls.remove && holds(session, m.permissions.eliminar))
-        actions.append({ .icon = QStringLiteral("delete"),
+        actions.append(onlyWithId({ .icon = QStringLiteral("delete"),
             .text = m.texts.deleteText,
             .run =
                 [this](const Json &record) {
@@ -291,7 +298,7 @@ ModuleListScreen::ModuleListScreen(
                             m_module->texts.confirmFor ? m_module->texts.confirmFor(record)
                                                        : m_module->texts.confirmText);
                 },
-            .role = RowRole::Delete });
+            .role = RowRole::Delete }));
     for (const RowAction &action : actions)
         m_actionTexts << action.text;
     m_list->setRowActions(actions);
