@@ -7,6 +7,7 @@
 #include "data/json_cast.h"
 #include "support/fake_routes.h"
 #include "support/testbed.h"
+#include "ui/confirm_dialog.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
@@ -873,6 +874,41 @@ private slots:
             list->cards()->visualRect(list->model()->index(3, 0)).center());
         QTest::qWait(50);
         QCOMPARE(moves->moves.size(), 1);
+    }
+
+    // The question names the record by its "nombre" when it has one.
+    void theDeletionQuestionNamesTheRecord_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("a name") << "{'id': 4, 'nombre': 'Caja'}"
+                                << "¿Seguro que deseas eliminar \"Caja\"?";
+        QTest::newRow("an empty name") << "{'id': 4, 'nombre': ''}"
+                                       << "¿Seguro que deseas eliminar?";
+        QTest::newRow("no name") << "{'id': 4}"
+                                 << "¿Seguro que deseas eliminar?";
+    }
+    void theDeletionQuestionNamesTheRecord()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, question);
+        m_bed.reply("GET", "/api/articulos", 200,
+            Json { { "data", Json::array({ J(record) }) },
+                { "meta", { { "current_page", 1 }, { "last_page", 1 }, { "total", 1 } } } });
+        ModuleDescription m = deletableArticulos(m_bed.client);
+        m.texts.confirmFor = module_frame::questionNaming("nombre");
+        ModuleListScreen screen(std::move(m), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()));
+        screen.resize(1000, 600);
+        screen.show();
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
+        screen.list()->selectRow(0);
+        screen.list()->rowAction(QStringLiteral("Eliminar"))->trigger();
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen.findChild<ConfirmDialog *>()) != nullptr);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmText"))->text(), question);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(screen.findChild<ConfirmDialog *>() == nullptr);
+        QCOMPARE(m_bed.requestsTo("DELETE", "/api/articulos/4"), 0);
     }
 
 private:

@@ -117,7 +117,7 @@ ModuleDescription cuentasContablesModulo(std::shared_ptr<CuentasServicios> servi
     t.listFailure = QStringLiteral("Error al obtener cuentas: ");
     t.addText = QStringLiteral("Nueva");
     t.confirmTitle = QStringLiteral("Eliminar cuenta contable");
-    t.confirmText = QStringLiteral("¿Seguro que deseas eliminar esta cuenta contable?");
+    t.confirmFor = module_frame::questionNaming("nombre");
     t.deleted = QStringLiteral("Cuenta eliminada");
     t.createTitle = QStringLiteral("Nueva Cuenta Contable");
     t.editTitle = QStringLiteral("Editar Cuenta Contable");

@@ -75,7 +75,7 @@ ModuleDescription monedasModulo(std::shared_ptr<MonedasService> service)
     t.listFailure = QStringLiteral("Error al obtener monedas: ");
     t.addText = QStringLiteral("Nueva");
     t.confirmTitle = QStringLiteral("Eliminar moneda");
-    t.confirmText = QStringLiteral("¿Seguro que deseas eliminar esta moneda?");
+    t.confirmFor = module_frame::questionNaming("nombre");
     t.deleted = QStringLiteral("Moneda eliminada");
     t.createTitle = QStringLiteral("Nueva Moneda");
     t.editTitle = QStringLiteral("Editar Moneda");

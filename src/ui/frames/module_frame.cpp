@@ -46,6 +46,16 @@ std::optional<qint64> idOf(const Json &record)
     return readInt(valueAt(record, "id"));
 }
 
+std::function<QString(const Json &record)> questionNaming(std::string key)
+{
+    return [key = std::move(key)](const Json &record) {
+        QString question = QStringLiteral("¿Seguro que deseas eliminar");
+        if (const QString name = readString(valueAt(record, key)); !name.isEmpty())
+            question += QStringLiteral(" \"") + name + QLatin1Char('"');
+        return question + QLatin1Char('?');
+    };
+}
+
 ModuleValues valuesOf(const Json &record, const QList<ModuleField> &fields, bool edit)
 {
     ModuleValues values;

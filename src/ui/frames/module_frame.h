@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // An entry of a choice filled from the module's lookups: the value it
 // stores and the text it shows.
@@ -268,6 +269,10 @@ ModuleValues valuesOf(const Json &record, const QList<ModuleField> &fields, bool
 // The record a create reply describes: its "data" when that is an object
 // with an id, else the reply itself when it has one; none otherwise.
 std::optional<Json> createdRecord(const Json &reply);
+// The deletion question that names the record: "¿Seguro que deseas
+// eliminar", then a blank and the record's `key` in double quotes when that
+// is not empty, then "?". For ModuleTexts::confirmFor.
+std::function<QString(const Json &record)> questionNaming(std::string key = "nombre");
 // The extra value a list is opened with after a create, and the record it carries.
 QVariant createdExtra(const Json &record);
 std::optional<Json> createdOf(const QVariant &extra);

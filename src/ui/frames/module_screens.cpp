@@ -294,9 +294,7 @@ ModuleListScreen::ModuleListScreen(
             .run =
                 [this](const Json &record) {
                     if (const auto id = module_frame::idOf(record))
-                        eliminar(*id,
-                            m_module->texts.confirmFor ? m_module->texts.confirmFor(record)
-                                                       : m_module->texts.confirmText);
+                        eliminar(*id, questionFor(record));
                 },
             .role = RowRole::Delete }));
     for (const RowAction &action : actions)
@@ -321,9 +319,15 @@ QAction *ModuleListScreen::refreshAction() const
     return m_list->refreshAction();
 }
 
+QString ModuleListScreen::questionFor(const Json &record) const
+{
+    const ModuleTexts &t = m_module->texts;
+    return t.confirmFor ? t.confirmFor(record) : t.confirmText;
+}
+
 QCoro::Task<void> ModuleListScreen::eliminar(qint64 id)
 {
-    return eliminar(id, m_module->texts.confirmText);
+    return eliminar(id, questionFor(Json { { "id", id } }));
 }
 
 QCoro::Task<void> ModuleListScreen::eliminar(qint64 id, const QString &question)

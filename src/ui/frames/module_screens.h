@@ -42,6 +42,8 @@ public:
     QCoro::Task<void> eliminar(qint64 id, const QString &question);
 
 private:
+    QString questionFor(const Json &record) const;
+
     std::shared_ptr<const ModuleDescription> m_module;
     Navigator m_nav;
     PagedListView *m_list;
