@@ -88,6 +88,7 @@ DamagedStockScreen::DamagedStockScreen(
     options.actionsColumn = 8;
     options.alwaysShowScrollBars = true;
     options.narrowOptions = true;
+    options.pager = PagedListView::Options::Pager::FirstToLast;
     const QList<JsonColumn> columns = {
         { QStringLiteral("ID"), [](const Json &r) { return damaged::idText(recordOf(r)); } },
         { QStringLiteral("Tipo"), [](const Json &r) { return recordOf(r).itemTypeDisplay(); } },

@@ -207,31 +207,39 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_overlay = new BusyVeil(area);
     layout->addWidget(area, 1);
 
-    auto *footer = new QWidget(this);
-    footer->setObjectName(QStringLiteral("listFooter"));
-    auto *footerLayout = new QHBoxLayout(footer);
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("listFooter"));
+    auto *footerLayout = new QHBoxLayout(m_footer);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    m_totalLabel = new QLabel(footer);
+    m_totalLabel = new QLabel(m_footer);
     m_totalLabel->setObjectName(QStringLiteral("pagingTotal"));
-    footerLayout->addWidget(m_totalLabel);
-    footerLayout->addStretch();
-    const QColor iconColor = palette().color(QPalette::ButtonText);
-    m_previous = new QToolButton(footer);
-    m_previous->setObjectName(QStringLiteral("previousPage"));
-    m_previous->setToolTip(QStringLiteral("Página anterior"));
-    m_previous->setIcon(material_icons::icon(QStringLiteral("chevron_left"), iconColor));
-    connect(m_previous, &QToolButton::clicked, this, [this] { load(m_state.page() - 1); });
-    footerLayout->addWidget(m_previous);
-    m_pageLabel = new QLabel(footer);
+    const bool firstToLast = m_options.pager == Options::Pager::FirstToLast;
+    // Centred, the bar has as much room on its right as the total has on its left.
+    footerLayout->addWidget(m_totalLabel, firstToLast ? 1 : 0);
+    if (!firstToLast)
+        footerLayout->addStretch();
+    const auto pagerButton
+        = [this, footerLayout](const char *name, const char *tip, const char *icon, std::function<int()> page) {
+              auto *button = new QToolButton(m_footer);
+              button->setObjectName(QLatin1String(name));
+              button->setToolTip(QString::fromUtf8(tip));
+              button->setIcon(material_icons::themedIcon(QLatin1String(icon), QPalette::ButtonText));
+              connect(button, &QToolButton::clicked, this, [this, page = std::move(page)] { load(page()); });
+              footerLayout->addWidget(button);
+              return button;
+          };
+    if (firstToLast)
+        m_first = pagerButton("firstPage", "Primera página", "first_page", [] { return 1; });
+    m_previous = pagerButton("previousPage", "Página anterior", "chevron_left", [this] { return m_state.page() - 1; });
+    m_pageLabel = new QLabel(m_footer);
     m_pageLabel->setObjectName(QStringLiteral("pagingPage"));
     footerLayout->addWidget(m_pageLabel);
-    m_next = new QToolButton(footer);
-    m_next->setObjectName(QStringLiteral("nextPage"));
-    m_next->setToolTip(QStringLiteral("Página siguiente"));
-    m_next->setIcon(material_icons::icon(QStringLiteral("chevron_right"), iconColor));
-    connect(m_next, &QToolButton::clicked, this, [this] { load(m_state.page() + 1); });
-    footerLayout->addWidget(m_next);
-    layout->addWidget(footer);
+    m_next = pagerButton("nextPage", "Página siguiente", "chevron_right", [this] { return m_state.page() + 1; });
+    if (firstToLast) {
+        m_last = pagerButton("lastPage", "Última página", "last_page", [this] { return m_state.lastPage(); });
+        footerLayout->addStretch(1);
+    }
+    layout->addWidget(m_footer);
 
     // The veil shows once a load has taken a moment: one that answers
     // sooner would only flash it, and showing and hiding it over the table
@@ -398,7 +406,7 @@ QCoro::Task<void> PagedListView::load(int page)
 
 void PagedListView::addFooterWidget(QWidget *widget)
 {
-    auto *footer = qobject_cast<QHBoxLayout *>(m_totalLabel->parentWidget()->layout());
+    auto *footer = qobject_cast<QHBoxLayout *>(m_footer->layout());
     footer->insertWidget(1 + m_footerExtras++, widget);
 }
 
@@ -435,6 +443,10 @@ void PagedListView::syncPager()
     const bool idle = !m_options.pagerIdle || !m_loader->isBusy();
     m_previous->setEnabled(idle && m_state.canGoBack());
     m_next->setEnabled(idle && m_state.canGoForward());
+    if (m_first) {
+        m_first->setEnabled(m_previous->isEnabled());
+        m_last->setEnabled(m_next->isEnabled());
+    }
 }
 
 void PagedListView::showPage()
@@ -466,7 +478,12 @@ void PagedListView::showPage()
     }
     syncRowActions();
     m_totalLabel->setText(m_state.totalText(m_options.texts.totalNoun));
-    m_pageLabel->setText(m_state.pageText());
+    if (m_options.pager == Options::Pager::FirstToLast) {
+        m_pageLabel->setText(QStringLiteral("Página %1 de %2").arg(m_state.page()).arg(m_state.lastPage()));
+        m_footer->setVisible(m_model->rowCount() > 0);
+    } else {
+        m_pageLabel->setText(m_state.pageText());
+    }
     syncPager();
     applyWidth();
 }

@@ -86,6 +86,12 @@ public:
         // Wide, a page without rows shows the table's heading alone rather
         // than the empty text.
         bool tableWhenEmpty = false;
+        // Arrows: the total, then "N / M" between the previous and next
+        // arrows. FirstToLast: the total, then, centred, "Página N de M"
+        // between first and previous, and next and last; a page without rows
+        // shows neither.
+        enum class Pager { Arrows, FirstToLast };
+        Pager pager = Pager::Arrows;
     };
 
     // Gets the request of a page and gives its reply body. It must hold what
@@ -111,6 +117,10 @@ public:
     RowActionsDelegate *actionsDelegate() const { return m_actionsDelegate; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
+    // The FirstToLast pager's outer buttons (none with the arrows alone).
+    QToolButton *firstButton() const { return m_first; }
+    QToolButton *lastButton() const { return m_last; }
+    QWidget *footer() const { return m_footer; }
     QLabel *totalLabel() const { return m_totalLabel; }
     QLabel *pageLabel() const { return m_pageLabel; }
     QLabel *emptyLabel() const { return m_empty; }
@@ -201,7 +211,10 @@ private:
     QWidget *m_overlay;
     QLabel *m_totalLabel;
     int m_footerExtras = 0;
+    QWidget *m_footer;
+    QToolButton *m_first = nullptr;
     QToolButton *m_previous;
     QLabel *m_pageLabel;
     QToolButton *m_next;
+    QToolButton *m_last = nullptr;
 };

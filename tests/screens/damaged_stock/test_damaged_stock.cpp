@@ -183,6 +183,46 @@ private slots:
         QTRY_COMPARE(m_moves->moves, QStringList({ "open /damaged-stock/resolver/12" }));
     }
 
+    // First, previous, next and last around "Página N de M"; each loads its page.
+    void pagesWithFirstPreviousNextAndLast()
+    {
+        DamagedStockScreen screen(service(), m_bed->session.get(), Navigator(m_moves));
+        screen.resize(1000, 600);
+        screen.show();
+        PagedListView *list = screen.list();
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+        const auto bar = [list] {
+            return list->pageLabel()->text() + QLatin1Char(' ')
+                + QString::fromLatin1(list->firstButton()->isEnabled() ? "1" : "0")
+                + QString::fromLatin1(list->previousButton()->isEnabled() ? "1" : "0")
+                + QString::fromLatin1(list->nextButton()->isEnabled() ? "1" : "0")
+                + QString::fromLatin1(list->lastButton()->isEnabled() ? "1" : "0");
+        };
+        QCOMPARE(bar(), QStringLiteral("Página 1 de 3 0011"));
+        QVERIFY(list->footer()->isVisible());
+
+        m_bed->reply(
+            "GET", "/api/damaged-stock", 200, j(R"({"data": [{"id": 40, "etapa": "RECIBIDO", "resultado": "PENDIENTE"}],
+                  "meta": {"current_page": 3, "last_page": 3, "total": 41}})"));
+        list->lastButton()->click();
+        QTRY_COMPARE(bar(), QStringLiteral("Página 3 de 3 1100"));
+        QVERIFY(queryOf(m_bed->last()).startsWith(QStringLiteral("page=3&")));
+
+        // A reply without "meta": the page asked for, as the last one.
+        m_bed->reply("GET", "/api/damaged-stock", 200, j(R"({"data": [{"id": 20}]})"));
+        list->previousButton()->click();
+        QTRY_COMPARE(bar(), QStringLiteral("Página 2 de 2 1100"));
+        QVERIFY(queryOf(m_bed->last()).startsWith(QStringLiteral("page=2&")));
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 0 registros"));
+
+        // An empty page shows its text alone: no total, no bar.
+        m_bed->reply("GET", "/api/damaged-stock", 200, j(R"({"data": []})"));
+        list->firstButton()->click();
+        QTRY_VERIFY(!list->footer()->isVisible());
+        QVERIFY(queryOf(m_bed->last()).startsWith(QStringLiteral("page=1&")));
+        QVERIFY(list->emptyLabel()->isVisible());
+    }
+
     void theEditKeepsItsNotesUntilTheBackendAccepts()
     {
         const DamagedStock record = DamagedStock::fromJson(j(R"({"id": 12, "etapa": "EN_RECLAMO", "notas": "viejo"})"));
