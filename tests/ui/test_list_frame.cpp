@@ -876,6 +876,30 @@ private slots:
         QCOMPARE(moves->moves.size(), 1);
     }
 
+    // The actions keep their buttons' width at any width of the table; the name takes the rest.
+    void theNameTakesTheWidthTheActionsDoNotNeed()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ModuleListScreen(
+            deletableArticulos(m_bed.client), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()));
+        layout->addWidget(screen);
+        window.resize(1000, 600);
+        window.show();
+        QTableView *table = screen->list()->table();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 50);
+        const int actions = 8 + 3 * row_actions::cellSize + 8; // "Ver", "Editar", "Eliminar"
+        const auto fitted = [table, actions] {
+            return table->columnWidth(2) == actions
+                && table->columnWidth(0) + table->columnWidth(1) + actions == table->viewport()->width();
+        };
+        QTRY_VERIFY(fitted());
+        const int narrow = table->columnWidth(1);
+        window.resize(1300, 600);
+        QTRY_VERIFY(table->columnWidth(1) > narrow);
+        QTRY_VERIFY(fitted());
+    }
+
     // The question names the record by its "nombre" when it has one.
     void theDeletionQuestionNamesTheRecord_data()
     {

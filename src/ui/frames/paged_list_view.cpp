@@ -66,6 +66,27 @@ protected:
     }
 };
 
+// The column a list's spare width goes to: the first headed by a name, else
+// the first that is not the number nor the actions.
+int nameColumn(const JsonTableModel *model, int actions)
+{
+    static const QStringList names { QStringLiteral("Nombre"), QStringLiteral("Cliente"), QStringLiteral("Item"),
+        QStringLiteral("Producto"), QStringLiteral("Proveedor"), QStringLiteral("Descripción"), QStringLiteral("Plan"),
+        QStringLiteral("Caja") };
+    const int count = model->columnCount();
+    const auto header = [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); };
+    for (int column = 0; column < count; ++column) {
+        if (column != actions && names.contains(header(column)))
+            return column;
+    }
+    for (int column = 0; column < count; ++column) {
+        const QString text = header(column);
+        if (column != actions && text != QLatin1String("#") && text != QLatin1String("ID"))
+            return column;
+    }
+    return -1;
+}
+
 QCoro::Task<Json> failedFetch()
 {
     throw std::logic_error("no fetch");
@@ -158,6 +179,22 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
     connect(m_table, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { openContextMenu(m_table, pos); });
+    if (m_options.actionsColumn >= 0) {
+        // The actions take only their buttons' width; a name column takes the rest.
+        QHeaderView *header = m_table->horizontalHeader();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(m_options.actionsColumn, QHeaderView::Fixed);
+        m_stretch
+            = m_options.stretchColumn >= 0 ? m_options.stretchColumn : nameColumn(m_model, m_options.actionsColumn);
+        m_table->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            if (m_fitting)
+                return;
+            if (section == m_stretch)
+                m_stretchBase = size; // set by the screen or the user: the new floor
+            fitColumns();
+        });
+    }
     m_actionsDelegate = new RowActionsDelegate(this);
     connect(m_actionsDelegate, &RowActionsDelegate::actionClicked, this,
         [this](int action, const QModelIndex &index) { runAction(action, index.row()); });
@@ -274,6 +311,32 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
 }
 
 PagedListView::~PagedListView() = default;
+
+bool PagedListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_table->viewport())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PagedListView::fitColumns()
+{
+    if (m_stretch < 0 || m_fitting)
+        return;
+    QHeaderView *header = m_table->horizontalHeader();
+    if (m_stretch >= header->count())
+        return;
+    if (m_stretchBase < 0)
+        m_stretchBase = header->sectionSize(m_stretch);
+    int others = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (section != m_stretch && !header->isSectionHidden(section))
+            others += header->sectionSize(section);
+    }
+    m_fitting = true;
+    header->resizeSection(m_stretch, std::max(m_stretchBase, m_table->viewport()->width() - others));
+    m_fitting = false;
+}
 
 bool PagedListView::isBusy() const
 {

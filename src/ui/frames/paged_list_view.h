@@ -76,6 +76,11 @@ public:
         // and the rows change together.
         int filtersWideWidth = -1;
         int actionsColumn = -1; // the model column that shows the row actions
+        // With an actions column, the column that takes the width the others
+        // leave (the actions keep only what their buttons need); -1: the
+        // first one headed by a name ("Nombre", "Cliente", "Item", ...), else
+        // the first that is not the number.
+        int stretchColumn = -1;
         bool alwaysShowScrollBars = false; // the table's bars stay even when all fits
         bool cardActionsMenu = false; // a card's actions behind one three-dot button
         // Narrow: the search field stays in sight with the filters panel's
@@ -167,6 +172,9 @@ public:
     QCoro::Task<void> load(int page);
     QCoro::Task<void> reload() { return load(m_state.page()); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // A double click or Enter on a row of the table, a click on a card.
     void rowActivated(int row, const Json &record);
@@ -178,6 +186,7 @@ private:
     std::vector<Json> visibleRows() const;
     void syncPager();
     void applyWidth();
+    void fitColumns();
     void runAction(int action, int row);
     void activate(int row);
     void syncRowActions();
@@ -203,6 +212,9 @@ private:
     QTimer *m_veilDelay;
     QStackedWidget *m_pages;
     QTableView *m_table;
+    int m_stretch = -1; // the column fitColumns widens, none without an actions column
+    int m_stretchBase = -1; // its width before any fitting: it never gets narrower
+    bool m_fitting = false;
     QListView *m_cards;
     CardDelegate *m_cardDelegate;
     bool m_ignoreCardClick = false;
