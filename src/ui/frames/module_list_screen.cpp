@@ -1,0 +1,189 @@
+#include "ui/frames/module_screens.h"
+
+#include "core/guarded_launch.h"
+#include "ui/confirm_dialog.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/card_delegate.h"
+#include "ui/frames/confirm_delete.h"
+#include "ui/frames/filters_panel.h"
+#include "ui/frames/module_screen_parts.h"
+#include "ui/frames/standard_actions.h"
+
+#include <QAction>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// The calls run holding their function, and with it the service, until
+// they end: the screen that started them may be gone by then.
+QCoro::Task<Json> fetchHeld(std::function<QCoro::Task<Json>(ListRequest)> call, ListRequest request)
+{
+    co_return co_await call(std::move(request));
+}
+
+} // namespace
+
+ModuleListScreen::ModuleListScreen(
+    ModuleDescription module, const AuthService *session, Navigator navigator, const QVariant &extra, QWidget *parent)
+    : QWidget(parent)
+    , m_module(std::make_shared<const ModuleDescription>(std::move(module)))
+    , m_nav(std::move(navigator))
+{
+    const ModuleDescription &m = *m_module;
+    setObjectName(m.name + QStringLiteral("List"));
+    QVBoxLayout *layout = module_parts::columnOf(this);
+    layout->addWidget(new AppBar(m.texts.listTitle, this));
+
+    PagedListView::Options options;
+    options.state.form = m.list.form;
+    options.state.strictPaging = m.list.strictPaging;
+    options.texts.searchHint = m.texts.searchHint;
+    options.texts.totalNoun = m.texts.totalNoun;
+    options.texts.failurePrefix = m.texts.listFailure;
+    options.texts.emptyText = m.texts.emptyText;
+    options.search = m.list.localMatch ? PagedListView::SearchTrigger::Local : m.list.search;
+    options.narrowOptions = m.list.narrowOptions;
+    QList<JsonColumn> columns = m.columns;
+    if (m.list.rowActions) {
+        columns.append({ QStringLiteral("Acciones"), nullptr });
+        options.actionsColumn = int(columns.size()) - 1;
+    }
+    m_list = new PagedListView(
+        columns, options, [call = m.calls.list](ListRequest request) { return fetchHeld(call, std::move(request)); },
+        this);
+    if (m.list.localMatch)
+        m_list->setLocalFilter(
+            [this](const Json &record) { return m_module->list.localMatch(record, m_list->state().search()); });
+    m_list->cardDelegate()->setTitleColumn(m.list.cardTitle);
+    QList<int> hidden = m.list.cardHidden;
+    if (m.list.rowActions)
+        hidden.append(options.actionsColumn);
+    m_list->cardDelegate()->setHiddenColumns(hidden);
+    for (const ModuleCardLine &line : m.list.cardLines)
+        m_list->cardDelegate()->setCardLine(line.column, { line.label, line.value });
+
+    m_add = standard_actions::make(StandardCommand::Nuevo, this, { session, m.permissions.crear }, m.texts.addText);
+    connect(m_add, &QAction::triggered, this, [this] {
+        if (m_module->replaces)
+            m_nav.replace(m_module->paths.create);
+        else
+            m_nav.open(m_module->paths.create);
+    });
+    // The commands stand in the filters' row, after the search field.
+    const auto addButton = [this](QAction *action, const QString &name) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setDefaultAction(action);
+        m_list->filtersPanel()->addOption(button);
+    };
+    if (m.list.refreshCommand)
+        addButton(m_list->refreshAction(), QStringLiteral("actualizarButton"));
+    if (m_add->isVisible() && m.calls.create)
+        addButton(m_add, QStringLiteral("agregarButton"));
+
+    QList<RowAction> actions;
+    const auto withId = [](std::function<void(qint64)> run) {
+        return [run = std::move(run)](const Json &record) {
+            if (const auto id = module_frame::idOf(record))
+                run(*id);
+        };
+    };
+    const auto go = [this](const QString &location) {
+        if (m_module->replaces)
+            m_nav.replace(location);
+        else
+            m_nav.open(location);
+    };
+    // A row whose id does not read as a whole number can be neither opened,
+    // edited nor deleted: its commands stand greyed rather than doing nothing.
+    const auto onlyWithId = [](RowAction action) {
+        action.offered = [](const Json &record) { return module_frame::idOf(record).has_value(); };
+        action.notOffered = [text = action.text](const Json &) { return text; };
+        return action;
+    };
+    const bool view
+        = m.list.rowActions && !m.paths.viewPrefix.isEmpty() && module_parts::holds(session, m.permissions.ver);
+    if (view)
+        actions.append(onlyWithId({ .icon = QStringLiteral("visibility"),
+            .text = m.texts.viewText,
+            .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
+            .role = RowRole::Open }));
+    const bool mayEdit = module_parts::holds(session, m.permissions.editar);
+    if (m.list.rowActions && m.calls.update && (mayEdit || !m.list.editLocked.isEmpty())) {
+        RowAction edit = onlyWithId({ .icon = QStringLiteral("edit"),
+            .text = m.texts.editText,
+            .run = withId([this, go](qint64 id) { go(m_module->paths.editPath(id)); }),
+            .role = view || !mayEdit ? RowRole::Other : RowRole::Open });
+        if (!mayEdit) {
+            edit.offered = [](const Json &) { return false; };
+            edit.notOffered = [locked = m.list.editLocked](const Json &) { return locked; };
+        }
+        actions.append(std::move(edit));
+    }
+    if (m.list.rowActions && m.calls.remove && module_parts::holds(session, m.permissions.eliminar))
+        actions.append(onlyWithId({ .icon = QStringLiteral("delete"),
+            .text = m.texts.deleteText,
+            .run =
+                [this](const Json &record) {
+                    if (const auto id = module_frame::idOf(record))
+                        eliminar(*id, questionFor(record));
+                },
+            .role = RowRole::Delete }));
+    for (const RowAction &action : actions)
+        m_actionTexts << action.text;
+    m_list->setRowActions(actions);
+    QTableView *table = m_list->table();
+    for (int column = 0; column < std::min(m.list.widths.size(), m.columns.size()); ++column) {
+        if (m.list.widths[column] > 0)
+            table->setColumnWidth(column, m.list.widths[column]);
+    }
+    layout->addWidget(m_list, 1);
+
+    if (const std::optional<Json> created = module_frame::createdOf(extra))
+        m_list->showRecord(*created);
+    // Back from a page opened over it: the same page again, with what changed there.
+    new module_parts::ShownAgain(this, [this] { m_list->reload(); });
+    m_list->load(1);
+}
+
+QAction *ModuleListScreen::refreshAction() const
+{
+    return m_list->refreshAction();
+}
+
+QString ModuleListScreen::questionFor(const Json &record) const
+{
+    const ModuleTexts &t = m_module->texts;
+    return t.confirmFor ? t.confirmFor(record) : t.confirmText;
+}
+
+QCoro::Task<void> ModuleListScreen::eliminar(qint64 id)
+{
+    return eliminar(id, questionFor(Json { { "id", id } }));
+}
+
+QCoro::Task<void> ModuleListScreen::eliminar(qint64 id, const QString &question)
+{
+    // One deletion at a time: a second press while one is asked or sent does nothing.
+    if (m_deleting || !m_module->calls.remove)
+        return module_parts::done();
+    m_deleting = true;
+    const ModuleTexts &t = m_module->texts;
+    DeleteTexts texts;
+    texts.question = ConfirmTexts { t.confirmTitle, question, t.deleteText, QStringLiteral("Cancelar"), true };
+    texts.deleted = t.deleted;
+    texts.refusedPrefix = t.deleteFailure;
+    // After a deletion, or one whose outcome is unknown, the list shows what the backend holds.
+    // The page to show afterwards is judged by what the page held when asked.
+    const int page = m_list->state().page();
+    const bool stepBack = m_module->list.stepBackWhenEmptied && page > 1 && m_list->state().rows().size() <= 1;
+    QCoro::Task<void> asked = confirmAndDelete(
+        this, std::move(texts), [remove = m_module->calls.remove, id] { return remove(id); },
+        [this, page, stepBack] { m_list->load(stepBack ? page - 1 : page); });
+    return launchGuarded(this, std::move(asked), [this](Outcome<void>) { m_deleting = false; });
+}
