@@ -7,13 +7,11 @@
 #pragma once
 
 #include "data/json.h"
+#include "ui/animated_gradient_title.h"
 #include "ui/app_shared.h"
+#include "ui/notification_bell.h"
 
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,80 +19,11 @@
 
 class AuthService;
 class EmpresaRecord;
-class NtfyNotificationService;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class Router;
 class ThemeNotifier;
-
-// The product title painted through a turning colour gradient, back and
-// forth every 9 seconds. It animates only while it is on screen.
-class AnimatedGradientTitle : public QWidget {
-    Q_OBJECT
-public:
-    explicit AnimatedGradientTitle(const QString &text, QWidget *parent = nullptr);
-
-    QString text() const { return m_text; }
-    // 0..1, the turn of the gradient (times 2 x 3.1416 radians).
-    qreal value() const { return m_value; }
-    bool isAnimating() const { return m_timer.isActive(); }
-    QSize sizeHint() const override;
-    // The whole title: a short window must not squeeze it away.
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    // The least change of value that is repainted (1/120 of the way: 3°).
-    static constexpr qreal minVisibleStep = 1.0 / 120.0;
-    // Forth and back, in milliseconds.
-    static constexpr qint64 turnMs = 18000;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void updateRunning();
-
-    QString m_text;
-    QFont m_font;
-    qreal m_value = 0;
-    QPainterPath m_path;
-    QRectF m_box; // the text's line
-    QRect m_area; // the pictures' place: the line and a margin for the edge
-    QImage m_shape; // the letters in white, on nothing
-    QImage m_edge; // their faint light edge
-    QImage m_frame; // the letters filled with the gradient, made anew each frame
-    int m_pathHeight = -1;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_elapsedMs = 0; // of the turn, before the last start
-    QPointer<QWidget> m_watchedWindow;
-};
-
-// The title bar's bell: its glyph follows the inbox's connection status, its
-// tooltip the notification brand, and a red badge shows the unread count.
-class NotificationBell : public QWidget {
-    Q_OBJECT
-public:
-    explicit NotificationBell(NtfyNotificationService *inbox, QWidget *parent = nullptr);
-
-    QToolButton *button() const { return m_button; }
-    QLabel *badge() const { return m_badge; }
-    // "" for none, the count up to 99, "99+" beyond.
-    static QString badgeText(int unread);
-
-signals:
-    void pressed();
-
-private:
-    void refresh();
-
-    QPointer<NtfyNotificationService> m_inbox;
-    QToolButton *m_button;
-    QLabel *m_badge;
-};
 
 class LayoutScreen : public QWidget {
     Q_OBJECT
