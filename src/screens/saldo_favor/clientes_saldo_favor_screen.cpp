@@ -4,27 +4,22 @@
 #include "screens/saldo_favor/clientes_saldo_favor_state.h"
 #include "screens/saldo_favor/saldo_card_delegate.h"
 #include "services/reportes_service.h"
-#include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/flow_layout.h"
-#include "ui/frames/json_table_model.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/report_content.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QEvent>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableView>
 
 using namespace saldo_favor;
 
@@ -33,30 +28,6 @@ namespace {
 QCoro::Task<Json> saldoFavorFetch(std::shared_ptr<ReportesService> service, QString q)
 {
     co_return co_await service->obtenerClientesSaldoFavor(std::move(q));
-}
-
-// A summary box: the value above its label.
-QFrame *saldoFavorMetric(const QString &label, QLabel *&value, StyleRole role, const QString &name)
-{
-    auto *box = new QFrame;
-    box->setObjectName(name);
-    style_roles::apply(box, role, QStringLiteral("border-radius: 10px;"));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(2);
-    value = new QLabel;
-    value->setObjectName(name + QStringLiteral("Value"));
-    QFont big = value->font();
-    big.setPointSize(16);
-    big.setWeight(QFont::ExtraBold);
-    value->setFont(big);
-    auto *caption = new QLabel(label);
-    QFont small = caption->font();
-    small.setPointSize(12);
-    caption->setFont(small);
-    layout->addWidget(value);
-    layout->addWidget(caption);
-    return box;
 }
 
 CellLook saldoFavorGreen(const Json &)
@@ -133,22 +104,19 @@ ClientesSaldoFavorScreen::ClientesSaldoFavorScreen(std::shared_ptr<ReportesServi
     auto *metrics = new QWidget;
     auto *flow = new FlowLayout(metrics, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(saldoFavorMetric(QStringLiteral("Clientes"), m_clientes, StyleRole::Card, "clientesMetric"));
-    flow->addWidget(
-        saldoFavorMetric(QStringLiteral("Total saldo a favor"), m_saldo, StyleRole::SuccessNotice, "saldoMetric"));
+    flow->addWidget(report_content::metric(
+        QStringLiteral("Clientes"), m_clientes, StyleRole::Card, QStringLiteral("clientesMetric")));
+    flow->addWidget(report_content::metric(
+        QStringLiteral("Total saldo a favor"), m_saldo, StyleRole::SuccessNotice, QStringLiteral("saldoMetric")));
     bodyLayout->addWidget(metrics);
 
     // The content: the spinner, the empty text, the table or the list.
-    m_content = new QStackedWidget;
-    m_content->setObjectName(QStringLiteral("content"));
-    m_spinner = busy_indicator::page(QStringLiteral("saldoFavorBusy"));
-    m_empty = new QLabel(vacio);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    style_roles::apply(m_empty, StyleRole::Muted);
-
-    const QList<JsonColumn> columns = {
+    ReportContent::Spec content;
+    content.name = QStringLiteral("saldoFavor");
+    content.emptyText = vacio;
+    content.wideFrom = tablaDesde;
+    content.widths = { 60, 200, 130, 110, 190, 100, 110, 120 };
+    content.columns = {
         { QStringLiteral("#"), [](const Json &r) { return cell(r, "id", QString()); } },
         { QStringLiteral("Cliente"), [](const Json &r) { return cell(r, "nombre"); } },
         { QStringLiteral("DNI"), [](const Json &r) { return cell(r, "dni"); } },
@@ -160,56 +128,39 @@ ClientesSaldoFavorScreen::ClientesSaldoFavorScreen(std::shared_ptr<ReportesServi
         { QStringLiteral("Saldo a favor"), [](const Json &r) { return fmtMoney(valueAt(r, "saldo")); },
             Qt::AlignRight | Qt::AlignVCenter, saldoFavorGreen },
     };
-    m_model = new JsonTableModel(columns, this);
-    m_tableCard = new QFrame;
-    m_tableCard->setObjectName(QStringLiteral("tableCard"));
-    style_roles::apply(m_tableCard, StyleRole::Card);
-    auto *tableLayout = new QVBoxLayout(m_tableCard);
-    tableLayout->setContentsMargins(1, 1, 1, 1);
-    m_table = new QTableView;
-    m_table->setObjectName(QStringLiteral("saldoFavorTable"));
-    m_table->setModel(m_model);
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = { 60, 200, 130, 110, 190, 100, 110, 120 };
-    for (int column = 0; column < 8; ++column)
-        m_table->setColumnWidth(column, widths[column]);
-    tableLayout->addWidget(m_table);
-    styleHeader();
-
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("saldoFavorCards"));
-    m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSpacing(6); // 12 between two cards
-    m_cards = new SaldoCardDelegate([](const Json &r) { return fmtMoney(valueAt(r, "saldo")); }, m_list);
+    m_content = new ReportContent(std::move(content));
+    m_cards = new SaldoCardDelegate([](const Json &r) { return fmtMoney(valueAt(r, "saldo")); }, m_content->list());
     m_cards->setTitle([](const Json &r) { return cell(r, "nombre", QString()); });
     QList<CardDelegate::CardLine> lines;
     for (int i = 0; i < 5; ++i)
         lines.append({ QString(), [i](const Json &r) { return cardLines(r).value(i); } });
     m_cards->setOwnLines(lines);
-    m_list->setItemDelegate(m_cards);
-
-    m_content->addWidget(m_spinner);
-    m_content->addWidget(m_empty);
-    m_content->addWidget(m_tableCard);
-    m_content->addWidget(m_list);
-    m_contentWidth = new WidthSwitch(m_content, { tablaDesde });
-    connect(m_contentWidth, &WidthSwitch::wideChanged, this, [this] { showContent(); });
+    m_content->setCards(m_cards);
     bodyLayout->addWidget(m_content, 1);
 
     connect(&m_loader, &LatestLoader::busyChanged, this, [this] { showContent(); });
     showContent();
     cargarReporte();
+}
+
+QTableView *ClientesSaldoFavorScreen::table() const
+{
+    return m_content->table();
+}
+
+QListView *ClientesSaldoFavorScreen::list() const
+{
+    return m_content->list();
+}
+
+JsonTableModel *ClientesSaldoFavorScreen::model() const
+{
+    return m_content->model();
+}
+
+QLabel *ClientesSaldoFavorScreen::emptyLabel() const
+{
+    return m_content->emptyLabel();
 }
 
 bool ClientesSaldoFavorScreen::filterInOneRow() const
@@ -252,7 +203,7 @@ void ClientesSaldoFavorScreen::cargarReporte()
             m_resumen = Json::object();
             ToastService::show(this, errorCarga, ToastKind::Plain);
         }
-        m_model->setRows(m_rows);
+        m_content->setRows(m_rows);
         showContent();
     });
 }
@@ -263,26 +214,5 @@ void ClientesSaldoFavorScreen::showContent()
     m_generar->setEnabled(!busy);
     m_clientes->setText(totalClientes(m_resumen));
     m_saldo->setText(totalSaldo(m_resumen));
-    if (busy)
-        m_content->setCurrentWidget(m_spinner);
-    else if (m_model->rowCount() == 0)
-        m_content->setCurrentWidget(m_empty);
-    else
-        m_content->setCurrentWidget(m_contentWidth->isWide() ? m_tableCard : static_cast<QWidget *>(m_list));
-}
-
-void ClientesSaldoFavorScreen::styleHeader()
-{
-    const QColor secondary = palette().color(QPalette::Link);
-    m_table->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: %1; color: white; font-weight: 700; border: none; "
-                       "padding: 6px; }")
-            .arg(secondary.name()));
-}
-
-void ClientesSaldoFavorScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_table)
-        styleHeader();
+    m_content->showState(busy);
 }

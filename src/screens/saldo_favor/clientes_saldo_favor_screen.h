@@ -6,6 +6,7 @@
 
 #include "data/json.h"
 #include "ui/frames/latest_loader.h"
+#include "ui/report_content.h"
 
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class ReportesService;
 class SaldoCardDelegate;
@@ -40,22 +40,18 @@ public:
     QPushButton *generarButton() const { return m_generar; }
     QLabel *clientesValue() const { return m_clientes; }
     QLabel *saldoValue() const { return m_saldo; }
-    QTableView *table() const { return m_table; }
-    QListView *list() const { return m_list; }
-    JsonTableModel *model() const { return m_model; }
+    QTableView *table() const;
+    QListView *list() const;
+    JsonTableModel *model() const;
     SaldoCardDelegate *cards() const { return m_cards; }
-    QLabel *emptyLabel() const { return m_empty; }
-    QStackedWidget *content() const { return m_content; }
+    QLabel *emptyLabel() const;
+    ReportContent *content() const { return m_content; }
     // Whether the filter card stands in one row.
     bool filterInOneRow() const;
-
-protected:
-    void changeEvent(QEvent *event) override;
 
 private:
     void arrangeFilter(bool oneRow);
     void showContent();
-    void styleHeader();
 
     std::shared_ptr<ReportesService> m_service;
     LatestLoader m_loader;
@@ -69,13 +65,6 @@ private:
     WidthSwitch *m_filterWidth = nullptr;
     QLabel *m_clientes = nullptr;
     QLabel *m_saldo = nullptr;
-    QStackedWidget *m_content = nullptr;
-    WidthSwitch *m_contentWidth = nullptr;
-    QWidget *m_spinner = nullptr;
-    QLabel *m_empty = nullptr;
-    QWidget *m_tableCard = nullptr;
-    QTableView *m_table = nullptr;
-    QListView *m_list = nullptr;
-    JsonTableModel *m_model = nullptr;
+    ReportContent *m_content = nullptr;
     SaldoCardDelegate *m_cards = nullptr;
 };
