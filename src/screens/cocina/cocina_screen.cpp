@@ -123,7 +123,7 @@ CocinaScreen::CocinaScreen(CocinaScreenDeps deps, QWidget *parent)
         m_chipGroup->addButton(chip);
         m_chips.insert(value, chip);
         chips->addWidget(chip);
-        connect(chip, &QPushButton::clicked, this, [this, value] { m_feed->setFilter(value); });
+        connect(chip, &QPushButton::clicked, this, [this, value = value] { m_feed->setFilter(value); });
     }
     chips->addStretch(1);
     body->addLayout(chips);

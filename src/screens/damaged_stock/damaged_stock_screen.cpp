@@ -173,7 +173,7 @@ DamagedStockScreen::DamagedStockScreen(
         column->addWidget(box);
         m_list->state().setFilter(key, todos);
         filters->addFilter(labelled, 150);
-        connect(box, &QComboBox::activated, this, [this, key, box] { setFiltro(key, box); });
+        connect(box, &QComboBox::activated, this, [this, key = key, box = box] { setFiltro(key, box); });
     }
     m_buscar = new QPushButton(material_icons::themedIcon(QStringLiteral("search")), QStringLiteral("Buscar"), this);
     m_buscar->setObjectName(QStringLiteral("buscarButton"));

@@ -63,7 +63,8 @@ AjustePagosDialog::AjustePagosDialog(QList<factura_corrections::AjusteRow> rows,
             = field(QStringLiteral("Referencia"), QStringLiteral("referencia_"), row.referencia);
         referencia->setInputMethodHints(Qt::ImhNone);
         // Each field keeps its text while the method changes which one shows.
-        const auto showFor = [entregadoCaption, entregado, referenciaCaption, referencia](const QString &m) {
+        const auto showFor = [entregadoCaption = entregadoCaption, entregado = entregado,
+                                 referenciaCaption = referenciaCaption, referencia = referencia](const QString &m) {
             const bool cash = m == QLatin1String("Efectivo");
             entregadoCaption->setVisible(cash);
             entregado->setVisible(cash);
