@@ -213,10 +213,15 @@ void EmpresaScreen::build()
         auto *row = new QHBoxLayout;
         block.button = new QPushButton(material_icons::themedIcon(buttons[i].second), buttons[i].first);
         block.button->setObjectName(QStringLiteral("pick:") + block.field);
+        // As wide as its text whether a file name stands beside it or not.
+        block.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         block.name = new QLabel;
         block.name->setObjectName(QStringLiteral("name:") + block.field);
         block.name->setMinimumWidth(40);
-        block.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Its room is kept until a file is picked, so the button stays where it is.
+        QSizePolicy namePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        namePolicy.setRetainSizeWhenHidden(true);
+        block.name->setSizePolicy(namePolicy);
         block.name->hide();
         row->addWidget(block.button);
         row->addWidget(block.name, 1);

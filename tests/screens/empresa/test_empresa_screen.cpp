@@ -187,6 +187,40 @@ private slots:
         QCOMPARE(sentParts(bed, 1).last(), QStringLiteral("logo=<grande.png>"));
     }
 
+    // A picked file's name appears beside its button without shrinking it or moving the others.
+    void theLogoButtonsKeepTheirPlaceAfterAPick()
+    {
+        QVERIFY(bed.signInHolding({ "empresa.editar" }));
+        bed.reset();
+        bed.reply("GET", "/api/empresa", 200, j(kEmpresa));
+        Host host;
+        auto *screen = new EmpresaScreen(std::make_shared<EmpresaService>(bed.client), bed.files, &host.window);
+        screen->resize(800, 600);
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QTRY_COMPARE(screen->stack()->state(), LoadStateStack::State::Content);
+        const QStringList fields { QStringLiteral("logo"), QStringLiteral("logo_light"),
+            QStringLiteral("logo_ticket") };
+        const auto places = [&] {
+            QCoreApplication::processEvents();
+            screen->form()->layout()->activate();
+            QList<QRect> out;
+            for (const QString &field : fields) {
+                QPushButton *button = screen->logoButton(field);
+                out << QRect(button->mapTo(screen->form(), QPoint(0, 0)), button->size());
+            }
+            return out;
+        };
+        const QList<QRect> before = places();
+
+        bed.files->queue(PickedFile { QStringLiteral("/tmp/un_logo_con_un_nombre_de_archivo_largo.png"), png(40, 20) });
+        screen->logoButton(QStringLiteral("logo"))->click();
+        QTRY_VERIFY(screen->logoName(QStringLiteral("logo"))->isVisible());
+        QCOMPARE(places(), before);
+        QCOMPARE(screen->logoButton(QStringLiteral("logo"))->width(),
+            screen->logoButton(QStringLiteral("logo"))->sizeHint().width());
+    }
+
     void aVideoIsRefusedWithTheLogosPrefix()
     {
         QVERIFY(bed.signInHolding({ "empresa.editar" }));
