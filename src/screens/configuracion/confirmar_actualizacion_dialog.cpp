@@ -60,10 +60,7 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
     scroll->setMaximumHeight(220);
     layout->addWidget(scroll);
 
-    auto *note
-        = plainLabel(QStringLiteral("Se descargará el instalador y se actualizará automáticamente (solo pedirá tu "
-                                    "contraseña de Mac una vez)."),
-            this);
+    auto *note = plainLabel(actualizacion_texts::nota, this);
     note->setObjectName(QStringLiteral("noteText"));
     style_roles::apply(note, StyleRole::Warning);
     layout->addWidget(note);

@@ -10,6 +10,19 @@
 
 class QPushButton;
 
+namespace actualizacion_texts {
+// What the update will do on this machine: on macOS the installer runs
+// after one administrator prompt; elsewhere it is downloaded and verified
+// only, and nothing here asks for a password.
+#ifdef Q_OS_MACOS
+inline const QString nota = QStringLiteral(
+    "Se descargará el instalador y se actualizará automáticamente (solo pedirá tu contraseña de Mac una vez).");
+#else
+inline const QString nota = QStringLiteral("Se descargará y verificará el instalador. En este sistema la "
+                                           "instalación automática no está disponible: no se ejecutará.");
+#endif
+}
+
 class ConfirmarActualizacionDialog : public QDialog {
     Q_OBJECT
 public:

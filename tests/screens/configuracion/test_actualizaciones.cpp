@@ -398,9 +398,10 @@ private slots:
         QCOMPARE(confirmation()->windowTitle(), QStringLiteral("Confirmar Actualización"));
         QCOMPARE(text(confirmation(), "versionText"), QStringLiteral("Versión disponible: ") + newer());
         QCOMPARE(text(confirmation(), "changelogText"), QStringLiteral("- Reporte de ventas nuevo\n- Correcciones"));
+        // This system does not install by itself: no word of a Mac password.
         QCOMPARE(text(confirmation(), "noteText"),
-            QStringLiteral("Se descargará el instalador y se actualizará automáticamente (solo pedirá tu contraseña de "
-                           "Mac una vez)."));
+            QStringLiteral("Se descargará y verificará el instalador. En este sistema la instalación automática no "
+                           "está disponible: no se ejecutará."));
         QTest::mouseClick(confirmation()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(m_screen->installAction()->isEnabled());
         QCOMPARE(m_bed.requestsTo("POST", preparation), 0);
