@@ -562,6 +562,9 @@ void TestSelfRegistrationScreen::walksTheWholeRoad()
     QCOMPARE(w.toast(), QStringLiteral("Correo verificado."));
 
     QCOMPARE(w.child<QLabel>("dialPrefix")->text(), QStringLiteral("+504 "));
+    // The example is the field's hint, never a number typed for the user.
+    QCOMPARE(w.child<QLineEdit>("phoneField")->text(), QString());
+    QCOMPARE(w.child<QLineEdit>("phoneField")->placeholderText(), QStringLiteral("9999 8888"));
     QCOMPARE(w.child<QLabel>("sendToLine")->text(), QStringLiteral("Se enviará a +504 9999 8888"));
     QCOMPARE(w.child<QLabel>("allowanceLine")->text(),
         QStringLiteral("Te quedan 3 intentos de SMS durante la próxima hora para evitar cargos innecesarios."));
