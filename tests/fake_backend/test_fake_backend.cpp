@@ -888,6 +888,54 @@ private slots:
         QCOMPARE(chips, sums);
     }
 
+    // A branch gives only what it holds, whatever the other branches hold:
+    // 14 units at the main branch and 11 at the north one.
+    void refusesToTakeMoreThanABranchHolds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("adjustment") << "/api/productos/3/ajustar-stock"
+                                    << "{'sucursal_id': 1, 'tipo': 'salida', 'cantidad': 15, 'motivo': 'Merma'}";
+        QTest::newRow("transfer") << "/api/productos/transferir"
+                                  << "{'producto_id': 3, 'sucursal_origen_id': 2, 'sucursal_destino_id': 1, "
+                                     "'cantidad': 12}";
+        QTest::newRow("bulk transfer")
+            << "/api/transferencias-inventario/masiva"
+            << "{'sucursal_origen_id': 1, 'sucursal_destino_id': 2, 'detalles': [{'tipo': 'Producto', "
+               "'referencia_id': 3, 'cantidad': 15}]}";
+        QTest::newRow("damaged intake") << "/api/damaged-stock/ingresar"
+                                        << "{'item_id': 3, 'item_type': 'PRODUCTO', 'cantidad': 12, 'sucursal_id': 2}";
+    }
+    void refusesToTakeMoreThanABranchHolds()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        // Seeded as the list showed it: a product's own count (18) that its
+        // branches' (14 and 11) did not add up to.
+        Json productos = backend->records("productos");
+        for (Json &p : productos) {
+            if (p.at("id") == 3) {
+                p["existencias"] = 18;
+                p["stocks_por_sucursal"] = J("[{'sucursal_id': 1, 'existencias': 14}, {'sucursal_id': 2, "
+                                             "'existencias': 11}]");
+            }
+        }
+        backend->seedResource("productos", productos);
+        const auto listed = client->Get("/api/productos?busqueda=Jugo%20de%20naranja", bearer(token));
+        QVERIFY(listed && listed->status == 200);
+        QCOMPARE(bodyOf(listed).at("data").at(0).at("existencias").get<double>(), 25.0);
+
+        const auto refused = client->Post(path.toStdString(), bearer(token), J(body).dump(), "application/json");
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 422);
+        const auto ledger = client->Get("/api/productos/3/movimientos", bearer(token));
+        QVERIFY(ledger && ledger->status == 200);
+        const Json after = bodyOf(ledger);
+        QCOMPARE(after.at("producto").at("existencias_total").get<double>(), 25.0);
+        for (const Json &row : after.at("data"))
+            QCOMPARE(row.at("tipo"), Json("Stock inicial"));
+    }
+
     // The cash a register must hold is its opening balance, every cash
     // payment its user took while it was open (sales, a layaway's deposit, a
     // partial payment of an older credit sale) less the cash paid out;
