@@ -181,6 +181,8 @@ std::variant<StoredSale, QString> readStoredSale(const Json &reply)
         }
     }
     sale.propina = pos_money::round2(readDouble(valueAt(venta, "propina")).value_or(0));
+    sale.facturada
+        = readString(valueAt(venta, "estado")).trimmed().compare(QLatin1String("Facturada"), Qt::CaseInsensitive) == 0;
 
     const Json &detalles = valueAt(venta, "detalles");
     if (!detalles.is_null() && !detalles.is_array())

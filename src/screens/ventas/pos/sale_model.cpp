@@ -423,6 +423,7 @@ void SaleModel::applyStoredSale(const StoredSale &sale)
             }
         }
         setPagos(sale.pagos);
+        m_facturada = m_facturada || sale.facturada;
         m_saleLoad = SaleLoad::Loaded;
         m_saleLoadError.clear();
     }
@@ -441,7 +442,15 @@ void SaleModel::setSaleLoad(SaleLoad state, const QString &error)
 
 bool SaleModel::mayWrite() const
 {
-    return m_saleLoad == SaleLoad::NotNeeded || m_saleLoad == SaleLoad::Loaded;
+    return !m_facturada && (m_saleLoad == SaleLoad::NotNeeded || m_saleLoad == SaleLoad::Loaded);
+}
+
+void SaleModel::setFacturada()
+{
+    if (m_facturada)
+        return;
+    m_facturada = true;
+    emit changed();
 }
 
 // ---- amounts ------------------------------------------------------------------------------

@@ -38,6 +38,7 @@ struct StoredSale {
     QList<CartItem> items; // their manual-price flags are worked out when applied
     double costoEnvio = 0;
     QList<Pago> pagos;
+    bool facturada = false; // "estado" reads "Facturada": an invoice was issued for it
 };
 
 // The rules in which the two POS screens differ.
@@ -173,8 +174,13 @@ public:
     SaleLoad saleLoad() const { return m_saleLoad; }
     const QString &saleLoadError() const { return m_saleLoadError; }
     void setSaleLoad(SaleLoad state, const QString &error = QString());
-    // Saving and invoicing may go on: a sale that needs no reading, or one read completely.
+    // Saving and invoicing may go on: a sale that needs no reading, or one
+    // read completely, and not invoiced yet.
     bool mayWrite() const;
+    // An invoice was issued for the sale (read so, or just invoiced here):
+    // it took a fiscal number, so the sale is never stored or invoiced again.
+    bool facturada() const { return m_facturada; }
+    void setFacturada();
 
     // ---- amounts in cents ---------------------------------------------------
     qint64 subtotalProductosCents() const;
@@ -269,4 +275,5 @@ private:
     std::optional<Cliente> m_keptCliente;
     SaleLoad m_saleLoad = SaleLoad::NotNeeded;
     QString m_saleLoadError;
+    bool m_facturada = false;
 };

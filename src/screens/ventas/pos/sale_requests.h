@@ -64,6 +64,12 @@ inline const write_outcome::Words saveWords { QStringLiteral("la venta pudo habe
 inline const write_outcome::Words invoiceWords { QStringLiteral("la venta pudo haberse facturado"),
     QStringLiteral("la lista de ventas") };
 inline const QString saveUnknown = write_outcome::unknownText(saveWords);
+// An invoice takes a fiscal number: a sale invoiced once is never stored or invoiced again.
+inline QString yaFacturada(bool apartado)
+{
+    return apartado ? QStringLiteral("Este apartado ya se convirtió en factura: no se envió nada.")
+                    : QStringLiteral("Esta venta ya está facturada: no se envió nada.");
+}
 inline const QString invoiceUnknown = write_outcome::unknownText(invoiceWords);
 
 } // namespace sale_requests

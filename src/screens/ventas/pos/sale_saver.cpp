@@ -81,6 +81,10 @@ QCoro::Task<std::optional<qint64>> SaleSaver::guardarFlow(QPointer<SaleSaver> se
     QPointer<SaleEditLock> lock = self->m_lock;
     const std::shared_ptr<VentasService> ventas = self->m_ventas;
     const bool apartado = self->m_esApartado;
+    if (model->facturada()) {
+        self->tell(yaFacturada(apartado), Tone::Error);
+        co_return std::nullopt;
+    }
     if (model->items().isEmpty()) {
         self->tell(carritoVacio, Tone::Error);
         co_return std::nullopt;
@@ -203,6 +207,10 @@ QCoro::Task<void> SaleSaver::facturarFlow(QPointer<SaleSaver> self)
     const bool apartado = self->m_esApartado;
     const Confirmer confirmer = self->m_confirmer;
 
+    if (model->facturada()) {
+        self->tell(yaFacturada(apartado), Tone::Error);
+        co_return;
+    }
     if (const auto refusal = checkBeforeConfirm(*model)) {
         self->tell(*refusal, Tone::Error);
         co_return;
@@ -243,6 +251,8 @@ QCoro::Task<void> SaleSaver::facturarFlow(QPointer<SaleSaver> self)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure && model)
+        model->setFacturada();
     if (failure) {
         if (!self)
             co_return;

@@ -5,8 +5,10 @@
 // saver is busy and every further press is ignored. A write is never sent
 // again on its own; when its outcome is unknown the cashier is told so and
 // the cart stays as it is, and the next press that would store a new sale
-// or invoice again asks first (the first one may be done). The cart is emptied only after
-// the backend confirmed the sale.
+// or invoice again asks first (the first one may be done). Once invoiced
+// (SaleModel::facturada) a sale is neither stored nor invoiced again: each
+// press sends nothing and says so. The cart is emptied only after the
+// backend confirmed the sale.
 #pragma once
 
 #include <QObject>

@@ -153,6 +153,22 @@ private slots:
         QCOMPARE(wrapped.items.size(), 1);
     }
 
+    void anInvoicedStateIsRead_data()
+    {
+        QTest::addColumn<QString>("venta");
+        QTest::addColumn<bool>("facturada");
+        QTest::newRow("invoiced") << R"({"estado": "Facturada"})" << true;
+        QTest::newRow("any case, blanks") << R"({"estado": " facturada "})" << true;
+        QTest::newRow("pending") << R"({"estado": "Pendiente"})" << false;
+        QTest::newRow("no state") << R"({})" << false;
+    }
+    void anInvoicedStateIsRead()
+    {
+        QFETCH(QString, venta);
+        QFETCH(bool, facturada);
+        QCOMPARE(std::get<StoredSale>(readStoredSale(j(venta.toStdString()))).facturada, facturada);
+    }
+
     void sellerDefault()
     {
         const Json sellers = j(R"([{"usuario_id": 4}, {"usuario_id": 9}])");

@@ -487,6 +487,62 @@ private slots:
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/41"), 1);
     }
 
+    // An invoice takes a fiscal number: once "Factura generada" was told,
+    // no press of either button sends anything for that sale again.
+    void anInvoicedSaleIsNeverSentAgain_data()
+    {
+        QTest::addColumn<bool>("apartado");
+        QTest::addColumn<bool>("invoiceAgain"); // else the save button
+        QTest::newRow("sale, invoice again") << false << true;
+        QTest::newRow("sale, save") << false << false;
+        QTest::newRow("layaway, invoice again") << true << true;
+    }
+    void anInvoicedSaleIsNeverSentAgain()
+    {
+        QFETCH(bool, apartado);
+        QFETCH(bool, invoiceAgain);
+        pos_replies::scriptSaleWrites(bed, 41);
+        Editor e(bed.client, apartado ? 41 : 0, apartado);
+        if (apartado)
+            QVERIFY(runTask(e.lock->acquire()));
+        demoCart(e.model);
+        e.model.addPago(savedPago("Efectivo", 95.5, 100));
+        runTask(e.saver->facturar());
+        QCOMPARE(e.told.routes, QStringList({ QStringLiteral("/ventas/factura/41") }));
+        QVERIFY(e.model.facturada());
+        const size_t sent = bed.backend.requests().size();
+
+        if (invoiceAgain)
+            runTask(e.saver->facturar());
+        else
+            QVERIFY(!runTask(e.saver->actualizarVenta()));
+        QCOMPARE(bed.backend.requests().size(), sent);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/41"), 1);
+        QCOMPARE(e.told.messages.last().first, yaFacturada(apartado));
+        QCOMPARE(e.told.messages.last().second, SaleSaver::Tone::Error);
+        QCOMPARE(e.told.routes.size(), 1);
+    }
+
+    // A stored sale read back as invoiced is as final as one invoiced here.
+    void aSaleReadAsInvoicedIsNeverSent()
+    {
+        pos_replies::scriptSaleWrites(bed, 41);
+        Editor e(bed.client, 41);
+        QVERIFY(runTask(e.lock->acquire()));
+        StoredSale stored;
+        stored.hasLines = true;
+        stored.items = { CartItem { product(1, 25), 2, 25, false } };
+        stored.pagos = { savedPago("Efectivo", 50) };
+        stored.facturada = true;
+        e.model.applyStoredSale(stored);
+        QVERIFY(!e.model.mayWrite());
+        const size_t sent = bed.backend.requests().size();
+        runTask(e.saver->facturar());
+        QVERIFY(!runTask(e.saver->actualizarVenta()));
+        QCOMPARE(bed.backend.requests().size(), sent);
+        QCOMPARE(e.told.texts(), QStringList({ yaFacturada(false), yaFacturada(false) }));
+    }
+
     void aShortCashSaleSendsNothing()
     {
         Editor e(bed.client);
