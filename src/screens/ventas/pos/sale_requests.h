@@ -70,6 +70,14 @@ inline QString yaFacturada(bool apartado)
     return apartado ? QStringLiteral("Este apartado ya se convirtió en factura: no se envió nada.")
                     : QStringLiteral("Esta venta ya está facturada: no se envió nada.");
 }
+// The store went through on the invoice road, but its reply named no sale to invoice.
+inline QString guardadaSinFacturar(bool apartado)
+{
+    return apartado ? QStringLiteral("El apartado se guardó, pero no se convirtió en factura porque la respuesta "
+                                     "no trajo su número: ábrelo desde la lista de apartados para facturarlo.")
+                    : QStringLiteral("La venta se guardó, pero no se facturó porque la respuesta no trajo su "
+                                     "número: ábrela desde la lista de ventas para facturarla.");
+}
 inline const QString invoiceUnknown = write_outcome::unknownText(invoiceWords);
 
 } // namespace sale_requests

@@ -163,8 +163,14 @@ QCoro::Task<std::optional<qint64>> SaleSaver::guardarFlow(QPointer<SaleSaver> se
     const std::optional<qint64> newId = extractVentaId(reply);
     if (!self)
         co_return newId;
-    if (!newId || *newId <= 0)
+    if (!newId || *newId <= 0) {
         self->m_storedWithoutId = true;
+        // On the invoice road the cashier must learn at once that no invoice followed.
+        if (!soloActualizar) {
+            self->tell(guardadaSinFacturar(apartado), Tone::Error);
+            co_return newId;
+        }
+    }
     self->tell(apartado ? QStringLiteral("Apartado creado") : QStringLiteral("Venta creada"), Tone::Success);
     if (newId && *newId > 0 && lock) {
         lock->setVentaId(*newId);

@@ -553,15 +553,27 @@ private slots:
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 0);
     }
 
+    // Invoicing whose store reply names no sale says at once that the sale
+    // is stored and not invoiced; nothing further is sent.
+    void aStoreReplyWithoutAnIdStopsAndNeverStoresAgain_data()
+    {
+        QTest::addColumn<bool>("apartado");
+        QTest::newRow("sale") << false;
+        QTest::newRow("layaway") << true;
+    }
     void aStoreReplyWithoutAnIdStopsAndNeverStoresAgain()
     {
-        Editor e(bed.client);
+        QFETCH(bool, apartado);
+        Editor e(bed.client, 0, apartado);
         demoCart(e.model);
         e.model.addPago(savedPago("Efectivo", 95.5));
         bed.reply("POST", "/api/ventas/store", 201, j(R"([{"ok": true}])"));
         runTask(e.saver->facturar());
-        QCOMPARE(e.told.texts(), QStringList({ "Venta creada" }));
+        QCOMPARE(e.told.texts(), QStringList({ guardadaSinFacturar(apartado) }));
+        QCOMPARE(e.told.messages.last().second, SaleSaver::Tone::Error);
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        for (const auto &request : bed.backend.requests())
+            QVERIFY2(request.path.find("facturar") == std::string::npos, request.path.c_str());
         runTask(e.saver->actualizarVenta());
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
         QCOMPARE(e.told.messages.last().second, SaleSaver::Tone::Error);
