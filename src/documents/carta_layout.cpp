@@ -165,6 +165,17 @@ Table productTable(
     return table;
 }
 
+QString descripcionLinea(const Json &detalle, bool productoSinClaveCae)
+{
+    const Json &producto = valueAt(detalle, "producto");
+    if (producto.is_object() && (!productoSinClaveCae || isPresent(producto, "descripcion")))
+        return venta_doc::normalizeDescription(valueAt(producto, "descripcion"));
+    const Json &facturable = valueAt(detalle, "facturable");
+    if (facturable.is_object())
+        return venta_doc::normalizeDescription(valueAt(facturable, "descripcion"));
+    return QString();
+}
+
 Block productoCell(const Json &detalle, const std::optional<QString> &descripcion,
     const std::optional<QString> &precioNormal, const Styles &st)
 {

@@ -100,6 +100,11 @@ pdf::Block headerRow(const QList<pdf::Block> &left, const QList<pdf::Block> &rig
 pdf::Table productTable(bool showCodigo, const QColor &headerColor, double gridWidth,
     std::optional<pdf::Align> headerAlign, const Styles &st);
 
+// The normalised description of the line's "producto" map, else of its
+// "facturable" map; empty without either. `productoSinClaveCae`: a product
+// map that has no "descripcion" at all gives way to the billable item too.
+QString descripcionLinea(const Json &detalle, bool productoSinClaveCae);
+
 // The product cell: the line's name; under it `descripcion` when given, and
 // "Precio normal: " with `precioNormal` when given, small and grey.
 pdf::Block productoCell(const Json &detalle, const std::optional<QString> &descripcion,

@@ -17,19 +17,6 @@ QString fieldText(const Json &object, std::string_view key)
     return readString(valueAt(object, key));
 }
 
-// The product's description; the billable item's only when the product (or
-// its description) is missing. An empty product description stays empty.
-QString descripcionCotizada(const Json &detalle)
-{
-    const Json &producto = valueAt(detalle, "producto");
-    if (producto.is_object() && isPresent(producto, "descripcion"))
-        return venta_doc::normalizeDescription(valueAt(producto, "descripcion"));
-    const Json &facturable = valueAt(detalle, "facturable");
-    if (facturable.is_object())
-        return venta_doc::normalizeDescription(valueAt(facturable, "descripcion"));
-    return QString();
-}
-
 // One part of an address; a map without a readable name is written out as
 // "{key: value, ...}" so that nothing the backend sent is silently dropped.
 QString pick(const Json &value)
@@ -146,7 +133,7 @@ RenderedPdf renderCotizacionCarta(const CotizacionCartaContent &c)
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
         std::optional<QString> descripcion;
         if (c.showDescripcion) {
-            if (QString desc = descripcionCotizada(d); !desc.isEmpty())
+            if (QString desc = carta::descripcionLinea(d, true); !desc.isEmpty())
                 descripcion = std::move(desc);
         }
         std::optional<QString> precioNormal;

@@ -22,17 +22,6 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-QString descripcionLinea(const Json &detalle)
-{
-    const Json &producto = valueAt(detalle, "producto");
-    if (producto.is_object())
-        return venta_doc::normalizeDescription(valueAt(producto, "descripcion"));
-    const Json &facturable = valueAt(detalle, "facturable");
-    if (facturable.is_object())
-        return venta_doc::normalizeDescription(valueAt(facturable, "descripcion"));
-    return QString();
-}
-
 // The main address of the customer as this document reads it: from
 // "direcciones" only (the default entry by the lenient flag), else the
 // customer's own "direccion".
@@ -94,7 +83,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
 
         std::optional<QString> descripcion;
         if (c.showDescripcion) {
-            if (QString desc = descripcionLinea(d); !isBlank(desc))
+            if (QString desc = carta::descripcionLinea(d, false); !isBlank(desc))
                 descripcion = std::move(desc);
         }
         std::optional<QString> precioNormal;
