@@ -6,32 +6,18 @@
 ModuleDescription beneficiosModulo(const PersonalServicios &s, const PersonalContexto &c)
 {
     using namespace personal;
-    ModuleDescription m = registroDePersonal({ QStringLiteral("/beneficios"), QStringLiteral("beneficio"),
+    ModuleDescription m = conceptoDePlanilla({ QStringLiteral("/beneficios"), QStringLiteral("beneficio"),
                                                  QStringLiteral("beneficios"), QStringLiteral("Beneficio") },
-        c, [](const Json &r) {
+        c,
+        [](const Json &r) {
             return QStringList { texto(valueAt(r, "nombre")), texto(valueAt(r, "monto")) };
-        });
-    m.texts.notFound = QStringLiteral("No se encontró el beneficio");
-    m.form.createdAsSuccess = false;
-
-    m.columns = {
-        { QStringLiteral("ID"), crudo("id") },
-        { QStringLiteral("Nombre"), crudo("nombre") },
-        { QStringLiteral("Monto"), crudo("monto") },
-        chipActivo(registroActivo),
-    };
-    m.fields = {
-        campoNombre(),
-        { .key = QStringLiteral("monto"),
+        },
+        { { QStringLiteral("Monto"), crudo("monto") } },
+        { { .key = QStringLiteral("monto"),
             .label = QStringLiteral("Monto"),
-            .checks = { numeroValido(QStringLiteral("Monto inválido")) } },
-        campoActivo(),
-    };
-    m.detail.rows = {
-        { QStringLiteral("Nombre: "), crudo("nombre") },
-        { QStringLiteral("Monto: "), crudo("monto") },
-        filaActivo(),
-    };
+            .checks = { numeroValido(QStringLiteral("Monto inválido")) } } },
+        { { QStringLiteral("Monto: "), crudo("monto") } });
+    m.texts.notFound = QStringLiteral("No se encontró el beneficio");
 
     auto service = s.beneficios;
     llamadasDe(m.calls, service, &BeneficiosService::listarBeneficios, &BeneficiosService::obtenerBeneficio,

@@ -7,40 +7,33 @@ ModuleDescription deduccionesModulo(const PersonalServicios &s, const PersonalCo
 {
     using namespace personal;
     ModuleDescription m
-        = registroDePersonal({ QStringLiteral("/deducciones"), QStringLiteral("deducción"),
+        = conceptoDePlanilla({ QStringLiteral("/deducciones"), QStringLiteral("deducción"),
                                  QStringLiteral("deducciones"), QStringLiteral("Deducción"), Genero::Femenino },
-            c, [](const Json &r) { return QStringList { texto(valueAt(r, "nombre")) }; });
-    m.form.createdAsSuccess = false;
-
-    m.columns = {
-        { QStringLiteral("ID"), crudo("id") },
-        { QStringLiteral("Nombre"), crudo("nombre") },
-        { QStringLiteral("%"), crudo("porcentaje") },
-        { QStringLiteral("Monto fijo"), crudo("monto_fijo") },
-        chipActivo(registroActivo),
-    };
-    m.fields = {
-        campoNombre(),
-        { .key = QStringLiteral("porcentaje"),
-            .label = QStringLiteral("Porcentaje (0-100)"),
-            .checks = { numeroValido(QStringLiteral("Porcentaje inválido"),
-                [](double v) { return v < 0 || v > 100 ? QStringLiteral("Debe estar entre 0 y 100") : QString(); }) } },
-        { .key = QStringLiteral("monto_fijo"),
-            .label = QStringLiteral("Monto fijo"),
-            .checks = { numeroValido(QStringLiteral("Monto inválido"),
-                [](double v) { return v < 0 ? QStringLiteral("Debe ser >= 0") : QString(); }) } },
-        campoActivo(),
-    };
+            c, [](const Json &r) { return QStringList { texto(valueAt(r, "nombre")) }; },
+            {
+                { QStringLiteral("%"), crudo("porcentaje") },
+                { QStringLiteral("Monto fijo"), crudo("monto_fijo") },
+            },
+            {
+                { .key = QStringLiteral("porcentaje"),
+                    .label = QStringLiteral("Porcentaje (0-100)"),
+                    .checks = { numeroValido(QStringLiteral("Porcentaje inválido"),
+                        [](double v) {
+                            return v < 0 || v > 100 ? QStringLiteral("Debe estar entre 0 y 100") : QString();
+                        }) } },
+                { .key = QStringLiteral("monto_fijo"),
+                    .label = QStringLiteral("Monto fijo"),
+                    .checks = { numeroValido(QStringLiteral("Monto inválido"),
+                        [](double v) { return v < 0 ? QStringLiteral("Debe ser >= 0") : QString(); }) } },
+            },
+            {
+                { QStringLiteral("Porcentaje: "), crudo("porcentaje") },
+                { QStringLiteral("Monto fijo: "), crudo("monto_fijo") },
+            });
     m.check = [](const ModuleValues &v) {
         if (v.text(QStringLiteral("porcentaje")).isEmpty() && v.text(QStringLiteral("monto_fijo")).isEmpty())
             return QStringLiteral("Debe definir porcentaje o monto fijo");
         return QString();
-    };
-    m.detail.rows = {
-        { QStringLiteral("Nombre: "), crudo("nombre") },
-        { QStringLiteral("Porcentaje: "), crudo("porcentaje") },
-        { QStringLiteral("Monto fijo: "), crudo("monto_fijo") },
-        filaActivo(),
     };
 
     auto service = s.deducciones;

@@ -97,6 +97,29 @@ namespace {
         return d.isEmpty() ? QStringLiteral("Sin descripción") : d;
     }
 
+    // "Nombre *", required.
+    ModuleField campoNombre()
+    {
+        return { .key = QStringLiteral("nombre"),
+            .label = QStringLiteral("Nombre *"),
+            .checks = { validators::required(QStringLiteral("Requerido")) } };
+    }
+
+    // The check box "Activo" of a deduction or benefit, and its detail row.
+    ModuleField campoActivo()
+    {
+        return { .key = QStringLiteral("activo"),
+            .kind = ModuleField::Kind::Check,
+            .checkText = QStringLiteral("Activo"),
+            .read = [](const Json &r) { return QVariant(registroActivo(r)); } };
+    }
+
+    ModuleDetailRow filaActivo()
+    {
+        return { QStringLiteral("Activo: "),
+            [](const Json &r) { return registroActivo(r) ? QStringLiteral("Sí") : QStringLiteral("No"); } };
+    }
+
 } // namespace
 
 ModuleDescription registroDePersonal(
@@ -137,6 +160,21 @@ ModuleDescription registroDeEmpleado(const Registro &r, const PersonalServicios 
         return check(v);
     };
     m.calls.lookups = [empleados = s.empleados] { return empleadosLookup(empleados); };
+    return m;
+}
+
+ModuleDescription conceptoDePlanilla(const Registro &r, const PersonalContexto &c,
+    std::function<QStringList(const Json &)> buscados, QList<JsonColumn> columnas, QList<ModuleField> campos,
+    QList<ModuleDetailRow> filas)
+{
+    ModuleDescription m = registroDePersonal(r, c, std::move(buscados));
+    m.form.createdAsSuccess = false;
+    m.columns
+        = QList<JsonColumn> { { QStringLiteral("ID"), crudo("id") }, { QStringLiteral("Nombre"), crudo("nombre") } }
+        + columnas + QList<JsonColumn> { chipActivo(registroActivo) };
+    m.fields = QList<ModuleField> { campoNombre() } + campos + QList<ModuleField> { campoActivo() };
+    m.detail.rows = QList<ModuleDetailRow> { { QStringLiteral("Nombre: "), crudo("nombre") } } + filas
+        + QList<ModuleDetailRow> { filaActivo() };
     return m;
 }
 
@@ -326,27 +364,6 @@ ModuleField campoFijo(QString key, QString label, QStringList choices, QString p
     f.read = [key = f.key.toStdString(), porDefecto](
                  const Json &r) { return QVariant(readText(valueAt(r, key)).value_or(porDefecto)); };
     return f;
-}
-
-ModuleField campoNombre()
-{
-    return { .key = QStringLiteral("nombre"),
-        .label = QStringLiteral("Nombre *"),
-        .checks = { validators::required(QStringLiteral("Requerido")) } };
-}
-
-ModuleField campoActivo()
-{
-    return { .key = QStringLiteral("activo"),
-        .kind = ModuleField::Kind::Check,
-        .checkText = QStringLiteral("Activo"),
-        .read = [](const Json &r) { return QVariant(registroActivo(r)); } };
-}
-
-ModuleDetailRow filaActivo()
-{
-    return { QStringLiteral("Activo: "),
-        [](const Json &r) { return registroActivo(r) ? QStringLiteral("Sí") : QStringLiteral("No"); } };
 }
 
 Validator numeroValido(QString invalido, std::function<QString(double)> rango)

@@ -39,10 +39,17 @@ ModuleDescription registroDePersonal(
     const Registro &r, const PersonalContexto &c, std::function<QStringList(const Json &)> buscados);
 // An attendance or vacation, a record of one employee: as above, asked
 // about as "este registro", with its employee as the first column, field
-// and detail row, the employees as the form's lookup, and `check` run
-// once an employee is chosen (on the create form).
+// and detail row, the employees as the form's lookup, and `check` asked
+// after the create form's "Seleccione empleado".
 ModuleDescription registroDeEmpleado(const Registro &r, const PersonalServicios &s, const PersonalContexto &c,
     std::function<QStringList(const Json &)> buscados, std::function<QString(const ModuleValues &)> check);
+// A deduction or benefit, a named concept of the payroll that can be
+// switched off: as above, with its id and name first and its "Activo" last
+// in the list, the form and the detail, around the columns, fields and rows
+// of its own; the saved toasts of both forms plain.
+ModuleDescription conceptoDePlanilla(const Registro &r, const PersonalContexto &c,
+    std::function<QStringList(const Json &)> buscados, QList<JsonColumn> columnas, QList<ModuleField> campos,
+    QList<ModuleDetailRow> filas);
 // A department or position: the same, worded as those lists word it ("Sin
 // departamentos", "Ver Departamento", "Error al crear: ", the question that
 // names the record), with the list replacing the location, the id, name and
@@ -98,11 +105,6 @@ ModuleField campoFecha(QString key, QString label, QString vacio, int anios, QSt
 ModuleField campoHora(QString key, QString label, QTime porDefecto);
 // A drop-down of fixed texts, on `porDefecto` when the key is missing.
 ModuleField campoFijo(QString key, QString label, QStringList choices, QString porDefecto);
-// "Nombre *", required.
-ModuleField campoNombre();
-// The check box "Activo" of a deduction or benefit, and its detail row.
-ModuleField campoActivo();
-ModuleDetailRow filaActivo();
 
 // A number field: `invalido` for a text that reads as no number, then the
 // range check of the number.
