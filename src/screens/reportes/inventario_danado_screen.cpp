@@ -7,28 +7,23 @@
 #include "screens/ventas/action_steps.h"
 #include "services/damaged_stock_service.h"
 #include "services/export_service.h"
-#include "ui/busy_indicator.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/flow_layout.h"
-#include "ui/frames/json_table_model.h"
 #include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/report_content.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableView>
 #include <QUrl>
 
 namespace inventario_danado {
@@ -83,30 +78,6 @@ QCoro::Task<std::optional<QString>> idWriteExcel(IdExport e)
     QCoro::Task<std::optional<QString>> written = ExportService::exportDamagedStockReportToExcel(
         e.desde, e.hasta, e.fileName, e.proveedor, e.resumen, e.rows, e.folders);
     co_return co_await std::move(written);
-}
-
-// A total's box: the value above its label, on the box's own colour.
-QFrame *idMetric(const QString &label, QLabel *&value, StyleRole role, const QString &name)
-{
-    auto *box = new QFrame;
-    box->setObjectName(name);
-    style_roles::apply(box, role, QStringLiteral("border-radius: 10px;"));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(2);
-    value = new QLabel;
-    value->setObjectName(name + QStringLiteral("Value"));
-    QFont big = value->font();
-    big.setPointSize(16);
-    big.setWeight(QFont::ExtraBold);
-    value->setFont(big);
-    auto *caption = new QLabel(label);
-    QFont small = caption->font();
-    small.setPointSize(12);
-    caption->setFont(small);
-    layout->addWidget(value);
-    layout->addWidget(caption);
-    return box;
 }
 
 QPushButton *idDateButton(const QString &name)
@@ -203,72 +174,29 @@ InventarioDanadoScreen::InventarioDanadoScreen(std::shared_ptr<DamagedStockServi
     };
     for (const auto &b : boxes) {
         QLabel *value = nullptr;
-        flow->addWidget(idMetric(QString::fromUtf8(b.label), value, b.role, QString::fromLatin1(b.name)));
+        flow->addWidget(report_content::metric(QString::fromUtf8(b.label), value, b.role, QString::fromLatin1(b.name)));
         m_metricValues.append(value);
     }
     bodyLayout->addWidget(metrics);
 
     // The content: the spinner, the empty text, the table or the cards.
-    m_content = new QStackedWidget;
-    m_content->setObjectName(QStringLiteral("content"));
-    m_spinner = busy_indicator::page(QStringLiteral("inventarioDanadoBusy"));
-    m_empty = new QLabel(vacio);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    style_roles::apply(m_empty, StyleRole::Muted);
-
-    QList<JsonColumn> columns;
+    ReportContent::Spec content;
+    content.name = QStringLiteral("inventarioDanado");
+    content.emptyText = vacio;
+    content.wideFrom = anchoAmplio;
+    content.widths = { 100, 220, 190, 150, 90, 120, 120 };
     const QStringList headers = columnHeaders();
     for (int c = 0; c < headers.size(); ++c)
-        columns.append({ headers[c], [c](const Json &r) { return rowTexts(r).value(c); },
+        content.columns.append({ headers[c], [c](const Json &r) { return rowTexts(r).value(c); },
             c == 4 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter });
-    m_model = new JsonTableModel(columns, this);
-    m_tableCard = new QFrame;
-    m_tableCard->setObjectName(QStringLiteral("tableCard"));
-    style_roles::apply(m_tableCard, StyleRole::Card);
-    auto *tableLayout = new QVBoxLayout(m_tableCard);
-    tableLayout->setContentsMargins(1, 1, 1, 1);
-    m_table = new QTableView;
-    m_table->setObjectName(QStringLiteral("inventarioDanadoTable"));
-    m_table->setModel(m_model);
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = { 100, 220, 190, 150, 90, 120, 120 };
-    for (int column = 0; column < 7; ++column)
-        m_table->setColumnWidth(column, widths[column]);
-    tableLayout->addWidget(m_table);
-    styleHeader();
-
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("inventarioDanadoCards"));
-    m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSpacing(6);
-    m_cards = new CardDelegate(m_list);
+    m_content = new ReportContent(std::move(content));
+    m_cards = new CardDelegate(m_content->list());
     m_cards->setTitle([](const Json &r) { return rowTexts(r).value(1); });
     QList<CardDelegate::CardLine> lines;
     for (int i = 0; i < 4; ++i)
         lines.append({ QString(), [i](const Json &r) { return cardLines(r).value(i); } });
     m_cards->setOwnLines(lines);
-    m_list->setItemDelegate(m_cards);
-
-    m_content->addWidget(m_spinner);
-    m_content->addWidget(m_empty);
-    m_content->addWidget(m_tableCard);
-    m_content->addWidget(m_list);
-    m_contentWidth = new WidthSwitch(m_content, { anchoAmplio });
-    connect(m_contentWidth, &WidthSwitch::wideChanged, this, [this] { showContent(); });
+    m_content->setCards(m_cards);
     bodyLayout->addWidget(m_content, 1);
 
     connect(&m_loader, &LatestLoader::busyChanged, this, [this] { showContent(); });
@@ -373,7 +301,7 @@ void InventarioDanadoScreen::cargarReporte()
                 m_resumen = Json::object();
                 ToastService::show(this, errorCarga, ToastKind::Plain);
             }
-            m_model->setRows(m_rows);
+            m_content->setRows(m_rows);
             showContent();
         });
 }
@@ -387,12 +315,7 @@ void InventarioDanadoScreen::showContent()
     const QList<Metrica> values = metricas(m_resumen);
     for (int i = 0; i < m_metricValues.size() && i < values.size(); ++i)
         m_metricValues[i]->setText(values[i].value);
-    if (busy)
-        m_content->setCurrentWidget(m_spinner);
-    else if (m_model->rowCount() == 0)
-        m_content->setCurrentWidget(m_empty);
-    else
-        m_content->setCurrentWidget(m_contentWidth->isWide() ? m_tableCard : static_cast<QWidget *>(m_list));
+    m_content->showState(busy);
 }
 
 void InventarioDanadoScreen::pickDesde()
@@ -518,20 +441,4 @@ QCoro::Task<void> InventarioDanadoScreen::exportarExcel()
                   });
         });
     return action_steps::thenNext(std::move(written), next);
-}
-
-void InventarioDanadoScreen::styleHeader()
-{
-    const QColor primary = palette().color(QPalette::Highlight);
-    m_table->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: %1; color: white; font-weight: 700; border: none; "
-                       "padding: 6px; }")
-            .arg(primary.name()));
-}
-
-void InventarioDanadoScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_table)
-        styleHeader();
 }

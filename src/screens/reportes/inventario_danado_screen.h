@@ -11,6 +11,7 @@
 #include "screens/reportes/report_frame.h"
 #include "screens/reportes/report_range_state.h"
 #include "ui/frames/latest_loader.h"
+#include "ui/report_content.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -32,7 +33,6 @@ class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class UrlOpener;
 class WidthSwitch;
@@ -105,12 +105,12 @@ public:
     QComboBox *proveedorMenu() const { return m_proveedorMenu; }
     QPushButton *generarButton() const { return m_generar; }
     QLabel *metricValue(int index) const { return m_metricValues.value(index); }
-    QStackedWidget *content() const { return m_content; }
-    QTableView *table() const { return m_table; }
-    QListView *list() const { return m_list; }
-    JsonTableModel *model() const { return m_model; }
+    ReportContent *content() const { return m_content; }
+    QTableView *table() const { return m_content->table(); }
+    QListView *list() const { return m_content->list(); }
+    JsonTableModel *model() const { return m_content->model(); }
     CardDelegate *cards() const { return m_cards; }
-    QLabel *emptyLabel() const { return m_empty; }
+    QLabel *emptyLabel() const { return m_content->emptyLabel(); }
     QWidget *filterInner() const { return m_filterInner; }
     bool filterInOneRow() const;
 
@@ -125,8 +125,6 @@ private:
     void showRange();
     void showContent();
     void fillProveedores();
-    void styleHeader();
-    void changeEvent(QEvent *event) override;
 
     std::shared_ptr<DamagedStockService> m_service;
     Deps m_deps;
@@ -152,13 +150,6 @@ private:
     QComboBox *m_proveedorMenu = nullptr;
     QPushButton *m_generar = nullptr;
     QList<QLabel *> m_metricValues;
-    QStackedWidget *m_content = nullptr;
-    WidthSwitch *m_contentWidth = nullptr;
-    QWidget *m_spinner = nullptr;
-    QLabel *m_empty = nullptr;
-    QWidget *m_tableCard = nullptr;
-    QTableView *m_table = nullptr;
-    QListView *m_list = nullptr;
-    JsonTableModel *m_model = nullptr;
+    ReportContent *m_content = nullptr;
     CardDelegate *m_cards = nullptr;
 };
