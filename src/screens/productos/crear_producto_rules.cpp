@@ -1,6 +1,7 @@
 #include "screens/productos/crear_producto_rules.h"
 
 #include "data/json_cast.h"
+#include "data/yes_no.h"
 #include "services/ingredientes_service.h"
 #include "ui/frames/validators.h"
 
@@ -52,15 +53,15 @@ void fillFromDuplicate(const Json &producto, ProductoCampos &campos, ProductoFor
     state.impuestoId = referenciaOf(producto, "impuesto_id", { "impuesto", "impuestos" });
     state.unidadId = referenciaOf(producto, "unidad_id", { "unidad", "unidades" });
     state.proveedorId = referenciaOf(producto, "proveedor_id", { "proveedor" });
-    campos.acumulaPuntos = flag(valueAt(producto, "acumula_puntos"));
+    campos.acumulaPuntos = isYes(valueAt(producto, "acumula_puntos"));
     campos.publicadoCatalogo = false;
     // Read as flags whatever their form: a stored 0 or "0" must not open
     // switched on, nor a stored 1 or "1" switched off.
-    campos.mostrarPrecioCatalogo = flag(valueAt(producto, "mostrar_precio_catalogo"), true);
-    campos.mostrarStockCatalogo = flag(valueAt(producto, "mostrar_stock_catalogo"));
-    campos.catalogoDestacado = flag(valueAt(producto, "catalogo_destacado"));
-    campos.sinLimite = flag(valueAt(producto, "sin_limite")) || campos.servicio();
-    campos.producible = flag(valueAt(producto, "producible")) && !campos.sinLimite;
+    campos.mostrarPrecioCatalogo = isYes(valueAt(producto, "mostrar_precio_catalogo"), true);
+    campos.mostrarStockCatalogo = isYes(valueAt(producto, "mostrar_stock_catalogo"));
+    campos.catalogoDestacado = isYes(valueAt(producto, "catalogo_destacado"));
+    campos.sinLimite = isYes(valueAt(producto, "sin_limite")) || campos.servicio();
+    campos.producible = isYes(valueAt(producto, "producible")) && !campos.sinLimite;
     campos.existencias = campos.sinLimite ? QString() : QStringLiteral("0");
     campos.comision = textOf(producto, "comision").value_or(QString());
     campos.foto.reset();

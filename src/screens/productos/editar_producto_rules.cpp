@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/yes_no.h"
 #include "screens/productos/crear_producto_rules.h"
 #include "screens/productos/productos_state.h"
 #include "services/image_loader.h"
@@ -93,20 +94,20 @@ Cargado cargar(const Json &lookups, const Json &reply, const Json &empresa, Prod
     c.precioMayorista = textOf(producto, "precio_mayorista").value_or(c.precio);
     c.comision = text(producto, "comision");
     c.tipo = textOf(producto, "tipo").value_or(QStringLiteral("Estandar"));
-    // Every yes/no value through the one lenient reader: a stored 1 or "1"
+    // Every yes/no value through the one lenient reader: a stored 1, 1.0 or "1"
     // must not load as off and be saved back as "0".
-    c.acumulaPuntos = flag(valueAt(producto, "acumula_puntos"));
-    c.publicadoCatalogo = flag(valueAt(producto, "publicado_catalogo"));
-    c.mostrarPrecioCatalogo = flag(valueAt(producto, "mostrar_precio_catalogo"), true);
-    c.mostrarStockCatalogo = flag(valueAt(producto, "mostrar_stock_catalogo"));
-    c.catalogoDestacado = flag(valueAt(producto, "catalogo_destacado"));
+    c.acumulaPuntos = isYes(valueAt(producto, "acumula_puntos"));
+    c.publicadoCatalogo = isYes(valueAt(producto, "publicado_catalogo"));
+    c.mostrarPrecioCatalogo = isYes(valueAt(producto, "mostrar_precio_catalogo"), true);
+    c.mostrarStockCatalogo = isYes(valueAt(producto, "mostrar_stock_catalogo"));
+    c.catalogoDestacado = isYes(valueAt(producto, "catalogo_destacado"));
     fillReferencias(producto, state);
 
     const Json &existencias = valueAt(producto, "existencias");
     const bool marcaSinLimite = readString(existencias) == QLatin1String("-1")
         || (existencias.is_number() && existencias.get<double>() == -1.0);
-    c.sinLimite = flag(valueAt(producto, "sin_limite")) || marcaSinLimite || c.servicio();
-    c.producible = flag(valueAt(producto, "producible")) && !c.sinLimite;
+    c.sinLimite = isYes(valueAt(producto, "sin_limite")) || marcaSinLimite || c.servicio();
+    c.producible = isYes(valueAt(producto, "producible")) && !c.sinLimite;
     state.restaurante = productos::isRestaurante(empresa);
     c.existencias = stockCampo(c, out.stocks, state.sucursalId);
 

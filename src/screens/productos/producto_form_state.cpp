@@ -110,15 +110,6 @@ QString atributoNombre(const Json &attribute)
     return readString(valueAt(attribute, "nombre"));
 }
 
-bool flag(const Json &value, bool otherwise)
-{
-    if (const std::optional<bool> read = readBool(value))
-        return *read;
-    if (value.is_string() && readString(value).trimmed().toLower() == QLatin1String("yes"))
-        return true;
-    return otherwise;
-}
-
 // ---- A stored product ------------------------------------------------------
 
 std::optional<QString> textOf(const Json &producto, const char *key)

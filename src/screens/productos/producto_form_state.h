@@ -49,11 +49,6 @@ std::optional<qint64> atributoId(const Json &attribute);
 // An attribute's "nombre" as text, "" when absent.
 QString atributoNombre(const Json &attribute);
 
-// The one reader of a product's yes/no values: true, 1 and "1", "true"
-// (any case, blanks around) are yes; false, 0, "0" and "false" are no; the
-// word "yes" is yes; anything else, an absent value included, is `otherwise`.
-bool flag(const Json &value, bool otherwise = false);
-
 // ---- Rows ----------------------------------------------------------------
 
 struct RecetaRow {

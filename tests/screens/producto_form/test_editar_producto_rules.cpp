@@ -105,7 +105,13 @@ private slots:
         QTest::newRow("booleans") << R"({"acumula_puntos": true, "publicado_catalogo": false,
             "mostrar_precio_catalogo": false, "producible": true})"
                                   << "1 0 0 0 0 1";
-        QTest::newRow("unreadable") << R"({"acumula_puntos": "si", "publicado_catalogo": 2,
+        // A real or any number other than 0 is yes: a stored 1.0 saved back as 0
+        // would stop the product earning points.
+        QTest::newRow("other numbers") << R"({"acumula_puntos": 1.0, "publicado_catalogo": 2,
+            "mostrar_precio_catalogo": 0.0, "mostrar_stock_catalogo": -1, "catalogo_destacado": 0.5,
+            "producible": 3})"
+                                       << "1 1 0 1 1 1";
+        QTest::newRow("unreadable") << R"({"acumula_puntos": "si", "publicado_catalogo": "2",
             "mostrar_precio_catalogo": "x"})"
                                     << "0 0 1 0 0 0";
     }
@@ -124,6 +130,7 @@ private slots:
         QCOMPARE(got.join(QLatin1Char(' ')), expected);
         // Sent back as read: a plain edit-and-save keeps the product published.
         const QStringList sent = fieldsOf(editar_producto::formulario(c, state).form);
+        QVERIFY(sent.contains(QStringLiteral("acumula_puntos=") + expected.section(QLatin1Char(' '), 0, 0)));
         QVERIFY(sent.contains(QStringLiteral("publicado_catalogo=") + expected.section(QLatin1Char(' '), 1, 1)));
         QVERIFY(sent.contains(QStringLiteral("mostrar_precio_catalogo=") + expected.section(QLatin1Char(' '), 2, 2)));
     }

@@ -290,35 +290,6 @@ private slots:
         QVERIFY(crear_producto::fieldProblems(c).isEmpty());
     }
 
-    void theFlagReaderReadsEveryForm_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("whenOff");
-        QTest::addColumn<bool>("whenOn");
-        QTest::newRow("true") << "true" << true << true;
-        QTest::newRow("false") << "false" << false << false;
-        QTest::newRow("1") << "1" << true << true;
-        QTest::newRow("0") << "0" << false << false;
-        QTest::newRow("text 1") << R"("1")" << true << true;
-        QTest::newRow("text 0") << R"("0")" << false << false;
-        QTest::newRow("TRUE with blanks") << R"(" TRUE ")" << true << true;
-        QTest::newRow("text false") << R"("false")" << false << false;
-        QTest::newRow("Yes") << R"("Yes")" << true << true;
-        QTest::newRow("si") << R"("si")" << false << true;
-        QTest::newRow("no") << R"("no")" << false << true;
-        QTest::newRow("2") << "2" << false << true;
-        QTest::newRow("absent") << "null" << false << true;
-    }
-    void theFlagReaderReadsEveryForm()
-    {
-        QFETCH(QString, value);
-        QFETCH(bool, whenOff);
-        QFETCH(bool, whenOn);
-        const Json v = j(value);
-        QCOMPARE(flag(v, false), whenOff);
-        QCOMPARE(flag(v, true), whenOn);
-    }
-
     void aCopyIsFilledFromTheStoredProduct()
     {
         ProductoCampos c;
