@@ -2,11 +2,10 @@
 
 #include "core/api_client.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "data/reply_forms.h"
 #include "services/form_id_text.h"
 #include "services/record_resource.h"
-
-#include <charconv>
 
 namespace {
 
@@ -23,7 +22,7 @@ QString realText(const QString &typed)
 {
     QString text = typed.trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return textoNumero(parseDoubleText(text).value_or(0));
+    return decimalNumberText(parseDoubleText(text).value_or(0));
 }
 
 QString componentKey(int index, const char *field)
@@ -32,16 +31,6 @@ QString componentKey(int index, const char *field)
 }
 
 } // namespace
-
-QString textoNumero(double value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    QString out = QString::fromLatin1(buffer, end - buffer);
-    if (!out.contains(QLatin1Char('.')) && !out.contains(QLatin1Char('e')))
-        out += QStringLiteral(".0");
-    return out;
-}
 
 IngredientesService::IngredientesService(std::shared_ptr<ApiClient> client)
     : m_client(std::move(client))

@@ -51,13 +51,9 @@ private:
 };
 
 // ---- The ingredient forms ---------------------------------------------
-// Quantities are typed texts sent as the text of a real number ("5" goes as
-// "5.0", "2,5" as "2.5", anything unreadable as "0.0"). An absent id is sent
-// as an empty field.
-
-// A number as the ingredient forms write it: the shortest text that reads
-// back as the same double, whole values with ".0" ("5.0", "0.25").
-QString textoNumero(double value);
+// Quantities are typed texts sent as the text of a real number
+// (decimalNumberText: "5" goes as "5.0", "2,5" as "2.5", "0.0000001" as
+// "1e-7", anything unreadable as "0.0"). An absent id is sent as an empty field.
 
 // A component row of a composed ingredient being created.
 struct ComponenteIngrediente {

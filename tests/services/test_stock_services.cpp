@@ -202,6 +202,7 @@ private slots:
     void leavesTheBranchFieldsOutOfACompositeWithoutBranch();
     void numbersUpdatedComponentsWithoutGaps();
     void postsTheOneBranchFormsAsUpdates();
+    void writesTinyAndHugeQuantitiesInTheExponentForm();
     void turnsABareIngredientListIntoThePageAsked();
     void refusesAnIngredientListThatIsNeitherObjectNorList();
     void readsOperativeItemsWithATotalThatStaysZero();
@@ -277,6 +278,20 @@ void TestStockServices::numbersUpdatedComponentsWithoutGaps()
         ingredientes->editarIngrediente(
             1, formularioActualizarIngrediente(QStringLiteral("Harina"), 2, QStringLiteral("Simple"), rows)));
     QCOMPARE(partNames(r), (std::vector<std::string> { "nombre", "unidad_id", "tipo" }));
+}
+
+void TestStockServices::writesTinyAndHugeQuantitiesInTheExponentForm()
+{
+    // The exponent has a sign and no padding ("1e-7", not "1e-07"), and
+    // 1e-6 and 1e20 are still written out in full.
+    const QList<QPair<QString, std::string>> cases { { QStringLiteral("0.0000001"), "1e-7" },
+        { QStringLiteral("0,00000015"), "1.5e-7" }, { QStringLiteral("0.000001"), "0.000001" },
+        { QStringLiteral("1e21"), "1e+21" }, { QStringLiteral("100000000000000000000"), "100000000000000000000.0" } };
+    for (const auto &[typed, expected] : cases) {
+        const auto r
+            = sent("/api/ingredientes/update/1", ingredientes->editarIngrediente(1, formularioStockMinimo(2, typed)));
+        QCOMPARE(partValue(r, "stock_minimo"), std::optional<std::string>(expected));
+    }
 }
 
 void TestStockServices::postsTheOneBranchFormsAsUpdates()

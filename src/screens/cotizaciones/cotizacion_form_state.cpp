@@ -3,6 +3,7 @@
 #include "data/app_error.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "documents/carta_moneda.h"
 
 #include <QLocale>
@@ -59,11 +60,7 @@ double leerNumero(const QString &text)
 
 QString textoDecimal(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))
-        && !text.contains(QLatin1Char('i')))
-        text += QStringLiteral(".0");
-    return text;
+    return decimalNumberText(value);
 }
 
 Json cotizacionDe(const Json &reply)

@@ -1,6 +1,7 @@
 #include "screens/ingredientes/componentes_editor.h"
 
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "services/ingredientes_service.h"
 #include "ui/material_icons.h"
 #include "ui/searchable_select_field.h"
@@ -21,7 +22,7 @@ namespace {
 QString quantityText(const Json &cantidad)
 {
     if (cantidad.is_number())
-        return textoNumero(cantidad.get<double>());
+        return decimalNumberText(cantidad.get<double>());
     return readString(cantidad);
 }
 

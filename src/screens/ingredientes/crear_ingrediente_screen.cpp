@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "data/write_outcome.h"
 #include "screens/ingredientes/componentes_editor.h"
 #include "screens/ingredientes/ingrediente_form_parts.h"
@@ -317,7 +318,7 @@ void CrearIngredienteScreen::save()
     if (v.tipo == QLatin1String("Compuesto")) {
         QList<ComponenteIngrediente> rows;
         for (const Componente &row : v.componentes)
-            rows.append({ row.ingredienteId, textoNumero(cantidadOf(row)) });
+            rows.append({ row.ingredienteId, decimalNumberText(cantidadOf(row)) });
         form = formularioIngredienteCompuesto(v.nombre, idOfText(v.unidad), rows,
             unset(v.sucursalLote) ? std::nullopt : idOfText(v.sucursalLote), v.cantidadLote, v.stockMinimo);
     } else {

@@ -3,6 +3,7 @@
 #include "data/app_error.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "data/write_outcome.h"
 #include "screens/ingredientes/componentes_editor.h"
 #include "screens/ingredientes/ingrediente_form_parts.h"
@@ -384,8 +385,8 @@ void EditarIngredienteScreen::save()
     Json rows = Json::array();
     for (const Componente &row : m_componentes->rows()) {
         if (row.ingredienteId)
-            rows.push_back(
-                Json { { "ingrediente_id", *row.ingredienteId }, { "cantidad", toStd(textoNumero(cantidadOf(row))) } });
+            rows.push_back(Json {
+                { "ingrediente_id", *row.ingredienteId }, { "cantidad", toStd(decimalNumberText(cantidadOf(row))) } });
     }
     const MultipartForm form
         = formularioActualizarIngrediente(m_nombre->text(), parseIntText(*m_unidadId), m_tipoActual, rows);
@@ -428,7 +429,7 @@ void EditarIngredienteScreen::saveBranch(bool lote)
                                      QStringLiteral("Umbral mínimo inválido (>=0)"));
     if (value.problem)
         return ToastService::show(this, *value.problem, ToastKind::Error);
-    const QString text = textoNumero(value.value);
+    const QString text = decimalNumberText(value.value);
     const MultipartForm form = lote ? formularioCantidadLote(*branchId, text) : formularioStockMinimo(*branchId, text);
     setBusy(true);
     const auto send = [this, form, lote] {

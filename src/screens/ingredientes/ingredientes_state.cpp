@@ -1,5 +1,6 @@
 #include "screens/ingredientes/ingredientes_state.h"
 
+#include "data/number_text.h"
 #include "screens/common/stock_ledger.h"
 
 #include "data/app_error.h"
@@ -508,7 +509,7 @@ std::optional<QString> crearProblem(const CrearValores &v)
 
 QString fieldText(const std::optional<double> &value)
 {
-    return value ? textoNumero(*value) : QString();
+    return value ? decimalNumberText(*value) : QString();
 }
 
 QString extractBackendMessage(const std::exception_ptr &failure, const QString &fallback)

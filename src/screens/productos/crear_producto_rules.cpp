@@ -1,6 +1,7 @@
 #include "screens/productos/crear_producto_rules.h"
 
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "data/yes_no.h"
 #include "services/ingredientes_service.h"
 #include "ui/frames/validators.h"
@@ -164,7 +165,7 @@ MultipartForm formulario(const ProductoCampos &campos, const ProductoFormState &
             form.addField(rowKey("ingredientes", i, "ingrediente_id"),
                 row.ingredienteId ? QString::number(*row.ingredienteId) : QString());
             form.addField(rowKey("ingredientes", i, "sucursal_id"), sucursal);
-            form.addField(rowKey("ingredientes", i, "cantidad"), textoNumero(row.cantidad));
+            form.addField(rowKey("ingredientes", i, "cantidad"), decimalNumberText(row.cantidad));
         }
     }
     addFoto(form, campos.foto);

@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "data/yes_no.h"
 #include "screens/productos/crear_producto_rules.h"
 #include "screens/productos/productos_state.h"
@@ -261,7 +262,7 @@ Formulario formulario(const ProductoCampos &campos, const ProductoFormState &sta
                 return out;
             }
             form.addField(rowKey("ingredientes", i, "ingrediente_sucursal_id"), QString::number(*registro));
-            form.addField(rowKey("ingredientes", i, "cantidad"), textoNumero(row.cantidad));
+            form.addField(rowKey("ingredientes", i, "cantidad"), decimalNumberText(row.cantidad));
         }
     }
     crear_producto::addFoto(form, campos.foto);

@@ -1,5 +1,6 @@
 #include "screens/productos/producto_receta_editor.h"
 
+#include "data/number_text.h"
 #include "services/ingredientes_service.h"
 #include "ui/material_icons.h"
 #include "ui/searchable_select_field.h"
@@ -90,7 +91,7 @@ void RecetaRowsEditor::setLines(const QList<Line> &lines)
         picker->setObjectName(QStringLiteral("ingredientePicker"));
         layout->addWidget(picker, 2, Qt::AlignTop);
 
-        auto *cantidad = new QLineEdit(textoNumero(line.cantidad), row);
+        auto *cantidad = new QLineEdit(decimalNumberText(line.cantidad), row);
         cantidad->setObjectName(QStringLiteral("cantidad"));
         cantidad->setPlaceholderText(QStringLiteral("Cantidad"));
         cantidad->setToolTip(QStringLiteral("Cantidad"));

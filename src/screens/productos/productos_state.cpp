@@ -3,8 +3,8 @@
 #include "data/app_error.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 
-#include <QLocale>
 #include <QUrl>
 
 #include <limits>
@@ -354,11 +354,8 @@ std::optional<QString> transferProblem(std::optional<qint64> destino, std::optio
     if (!destino || !cantidad || !(*cantidad > 0))
         return QStringLiteral("Selecciona sucursal y cantidad válida (>0)");
     if (*cantidad > stock) {
-        // The stock in its plain decimal form, always with a decimal place.
-        QString plain = QString::number(stock, 'g', QLocale::FloatingPointShortest);
-        if (!plain.contains(QLatin1Char('.')) && !plain.contains(QLatin1Char('e')))
-            plain += QStringLiteral(".0");
-        return QStringLiteral("Cantidad supera el stock disponible (") + plain + QStringLiteral(").");
+        return QStringLiteral("Cantidad supera el stock disponible (") + decimalNumberText(stock)
+            + QStringLiteral(").");
     }
     return std::nullopt;
 }

@@ -2,8 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
-
-#include <QLocale>
+#include "data/number_text.h"
 
 #include <cmath>
 
@@ -44,15 +43,6 @@ namespace {
         if (value.is_null())
             return std::nullopt;
         return readString(value);
-    }
-
-    // The shortest decimal form with at least one decimal place: 5 reads 5.0, 2.5 reads 2.5.
-    QString withOneDecimal(double value)
-    {
-        QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-            text += QStringLiteral(".0");
-        return text;
     }
 
 } // namespace
@@ -179,7 +169,7 @@ QList<StockLinea> stockLineas(const Json &stocks)
         line.existencias = monto(valueAt(entry, "existencias"));
         const double minimo = number(valueAt(entry, "stock_minimo"));
         if (minimo > 0)
-            line.minimo = QStringLiteral("Stock mínimo: ") + withOneDecimal(minimo);
+            line.minimo = QStringLiteral("Stock mínimo: ") + decimalNumberText(minimo);
         lines.append(line);
     }
     return lines;

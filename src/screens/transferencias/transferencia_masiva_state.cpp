@@ -2,6 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "data/number_text.h"
 #include "documents/loose_flag.h"
 #include "models/empresa.h"
 #include "services/transferencia_inventario_service.h"
@@ -52,10 +53,7 @@ double toDouble(const Json &value)
 
 QString stockText(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
-        text += QStringLiteral(".0");
-    return text;
+    return decimalNumberText(value);
 }
 
 QString disponibleText(const DetalleRow &row)

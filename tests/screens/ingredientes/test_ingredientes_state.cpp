@@ -297,10 +297,11 @@ private slots:
 
     void numberTextAsTheFormsWriteIt()
     {
-        QCOMPARE(textoNumero(5), QStringLiteral("5.0"));
-        QCOMPARE(textoNumero(0.25), QStringLiteral("0.25"));
-        QCOMPARE(textoNumero(1.5), QStringLiteral("1.5"));
-        QCOMPARE(textoNumero(0), QStringLiteral("0.0"));
+        QCOMPARE(fieldText(5), QStringLiteral("5.0"));
+        QCOMPARE(fieldText(0.25), QStringLiteral("0.25"));
+        QCOMPARE(fieldText(1.5), QStringLiteral("1.5"));
+        QCOMPARE(fieldText(0), QStringLiteral("0.0"));
+        QCOMPARE(fieldText(1e-7), QStringLiteral("1e-7"));
         QCOMPARE(typedQuantity(QStringLiteral("1,5")), std::optional<double>(1.5));
         QCOMPARE(typedQuantity(QStringLiteral("1,234.5")), std::nullopt);
     }
