@@ -5,38 +5,7 @@
 #include "data/json_cast.h"
 #include "models/cliente.h"
 
-#include <algorithm>
-
 namespace clientes {
-
-namespace {
-
-    // A whole number read through its text form ("7" and 7 are 7; 7.0 is not).
-    std::optional<qint64> wholeOf(const Json &value)
-    {
-        if (value.is_null())
-            return std::nullopt;
-        return parseIntText(jsonToText(value));
-    }
-
-    QString trimmedLower(const Json &value)
-    {
-        return readString(value).trimmed().toLower();
-    }
-
-} // namespace
-
-double amountOf(const Json &value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    return parseDoubleText(readString(value)).value_or(0.0);
-}
-
-QString money(double amount)
-{
-    return QStringLiteral("L. ") + Formatters::formatNumber(amount, QStringLiteral("0.00"));
-}
 
 QString cellText(const Json &row, std::string_view key, const QString &missing)
 {
@@ -52,35 +21,6 @@ QString ciudadOf(const Json &row)
 QString saldoText(const Json &row)
 {
     return money(amountOf(valueAt(row, "saldo")));
-}
-
-Json listReply(const Json &body)
-{
-    Json rows = Json::array();
-    Json meta = Json::object();
-    qint64 total = 0;
-    if (body.is_object()) {
-        const Json &data = valueAt(body, "data");
-        if (data.is_array())
-            rows = data;
-        else if (!data.is_null())
-            throw DataError(QStringLiteral("\"data\" no es una lista"));
-        const Json &paging = valueAt(body, "meta");
-        if (paging.is_object()) {
-            if (const auto current = wholeOf(valueAt(paging, "current_page")))
-                meta["current_page"] = *current;
-            if (const auto last = wholeOf(valueAt(paging, "last_page")))
-                meta["last_page"] = *last;
-            total = wholeOf(valueAt(paging, "total")).value_or(0);
-        } else if (!paging.is_null()) {
-            throw DataError(QStringLiteral("\"meta\" no es un objeto"));
-        }
-    } else if (body.is_array()) {
-        rows = body;
-    }
-    meta["total"] = total;
-    // The total also at the top: the paging is read there when "meta" names no page.
-    return Json { { "data", rows }, { "meta", meta }, { "total", total } };
 }
 
 const QList<Choice> &ordenes()
@@ -401,47 +341,6 @@ QString fotoUrl(const QString &host, const QString &name)
     if (name.startsWith(QLatin1String("storage/")) || name.contains(QLatin1String("imagenes/")))
         return host + QLatin1Char('/') + name;
     return host + QStringLiteral("/imagenes/") + name;
-}
-
-std::vector<Json> pickerList(const Json &posReply)
-{
-    std::vector<Json> out;
-    const Json &list = valueAt(posReply, "clientes");
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        if (entry.is_object())
-            out.push_back(entry);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) {
-        // Character codes one by one: accented letters come after "z".
-        return trimmedLower(valueAt(a, "nombre")) < trimmedLower(valueAt(b, "nombre"));
-    });
-    return out;
-}
-
-bool pickerMatches(const Json &cliente, const QString &query)
-{
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty())
-        return true;
-    for (const char *key : { "nombre", "dni", "rtn", "telefono" }) {
-        const Json &value = valueAt(cliente, key);
-        if (!value.is_null() && readString(value).toLower().contains(q))
-            return true;
-    }
-    return false;
-}
-
-QString pickerSubtitle(const Json &cliente)
-{
-    const QString rtn = readString(valueAt(cliente, "rtn")).trimmed();
-    if (!rtn.isEmpty())
-        return QStringLiteral("RTN: ") + rtn;
-    const QString tel = readString(valueAt(cliente, "telefono")).trimmed();
-    if (!tel.isEmpty())
-        return QStringLiteral("Tel: ") + tel;
-    return QString();
 }
 
 } // namespace clientes

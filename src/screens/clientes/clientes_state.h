@@ -8,6 +8,8 @@
 #include "core/api_request.h"
 #include "data/field_errors.h"
 #include "data/json.h"
+#include "screens/common/cliente_picker_state.h"
+#include "screens/common/record_texts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,24 +21,16 @@
 
 namespace clientes {
 
-// A decimal read loosely: a number as it is, any other value's text parsed;
-// missing or unreadable counts as 0.
-double amountOf(const Json &value);
-// "L. " and the amount with two decimals, no grouping ("L. 1234.50").
-QString money(double amount);
+// The shared readings of a record list (screens/common/record_texts.h).
+using record_texts::amountOf;
+using record_texts::listReply;
+using record_texts::money;
 // The value's text form, `missing` when absent, null or empty.
 QString cellText(const Json &row, std::string_view key, const QString &missing = QStringLiteral("-"));
 // The city of the default address ("direccion_predeterminada" → "ciudad" → "name").
 QString ciudadOf(const Json &row);
 // "L. " + the balance of a list row.
 QString saldoText(const Json &row);
-// The list's reply as {"data", "meta"}: a map gives its "data" (none or
-// null: no rows) and the whole numbers of its "meta" (a page left out when
-// unreadable, so the page asked stands in; the total 0); a list is one page;
-// anything else no rows. DataError for a "data" that is no list or a "meta"
-// that is no map.
-Json listReply(const Json &body);
-
 // The order and type choices of the list, value first.
 struct Choice {
     QString value;
@@ -129,11 +123,9 @@ QString fotoCargadaText(qsizetype bytes);
 // the host and "/", any other name after the host and "/imagenes/".
 QString fotoUrl(const QString &host, const QString &name);
 
-// The picker's list: the map entries of "clientes", sorted by the trimmed,
-// lower-cased name in character order.
-std::vector<Json> pickerList(const Json &posReply);
-bool pickerMatches(const Json &cliente, const QString &query);
-// "RTN: …", else "Tel: …", else empty.
-QString pickerSubtitle(const Json &cliente);
+// The picker's rules (screens/common/cliente_picker_state.h).
+using cliente_picker::pickerList;
+using cliente_picker::pickerMatches;
+using cliente_picker::pickerSubtitle;
 
 } // namespace clientes

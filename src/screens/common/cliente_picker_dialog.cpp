@@ -1,8 +1,8 @@
-#include "screens/clientes/cliente_picker_dialog.h"
+#include "screens/common/cliente_picker_dialog.h"
 
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
-#include "screens/clientes/clientes_state.h"
+#include "screens/common/cliente_picker_state.h"
 #include "services/clientes_service.h"
 #include "ui/dialog_wait.h"
 
@@ -44,7 +44,7 @@ ClientePickerDialog::ClientePickerDialog(std::shared_ptr<ClientesService> servic
     m_search->setFocus();
     refilter();
     launchGuarded(this, service->obtenerClientesPOS(), [this](Outcome<Json> outcome) {
-        m_clientes = clientes::pickerList(outcome.ok() ? outcome.get() : Json::object());
+        m_clientes = cliente_picker::pickerList(outcome.ok() ? outcome.get() : Json::object());
         refilter();
     });
 }
@@ -55,12 +55,12 @@ void ClientePickerDialog::refilter()
     const QString query = m_search->text();
     for (size_t i = 0; i < m_clientes.size(); ++i) {
         const Json &c = m_clientes[i];
-        if (!clientes::pickerMatches(c, query))
+        if (!cliente_picker::pickerMatches(c, query))
             continue;
         QString text = readString(valueAt(c, "nombre"));
         if (text.isEmpty())
             text = QStringLiteral("Cliente");
-        const QString sub = clientes::pickerSubtitle(c);
+        const QString sub = cliente_picker::pickerSubtitle(c);
         if (!sub.isEmpty())
             text += QLatin1Char('\n') + sub;
         auto *item = new QListWidgetItem(text, m_list);

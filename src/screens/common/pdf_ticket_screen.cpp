@@ -1,4 +1,4 @@
-#include "screens/printing/pdf_ticket_screen.h"
+#include "screens/common/pdf_ticket_screen.h"
 
 #include "core/guarded_launch.h"
 #include "ui/frames/app_bar.h"

@@ -1,8 +1,8 @@
 #include "screens/compras/anular_compra.h"
 
 #include "core/guarded_launch.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/compras/compras_state.h"
-#include "screens/ventas/venta_accion_dialog.h"
 #include "services/compras_service.h"
 #include "ui/toast_service.h"
 
@@ -21,7 +21,7 @@ namespace {
 } // namespace
 
 VentaAccionDialog *showAnularModal(QWidget *owner, std::shared_ptr<ComprasService> service, qint64 id,
-    const AnularTexts &texts, std::function<void(const devoluciones::AnularOutcome &outcome)> ended)
+    const AnularTexts &texts, std::function<void(const document_list::AnularOutcome &outcome)> ended)
 {
     VentaAccionDialog::Texts t;
     t.title = QStringLiteral("Anular compra #") + QString::number(id);
@@ -44,7 +44,7 @@ VentaAccionDialog *showAnularModal(QWidget *owner, std::shared_ptr<ComprasServic
         launchGuarded(owner, anular(service, id, dialog->text()), [owner, guard, success, ended](Outcome<Json> out) {
             if (guard)
                 guard->setBusy(false);
-            const devoluciones::AnularOutcome result = anularTold(out.ok() ? nullptr : out.error(), success);
+            const document_list::AnularOutcome result = anularTold(out.ok() ? nullptr : out.error(), success);
             if (!result.done) {
                 ToastService::show(owner, result.message, { .error = true });
                 return;

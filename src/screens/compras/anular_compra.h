@@ -4,7 +4,7 @@
 // open, a success or an unknown outcome closing it.
 #pragma once
 
-#include "screens/devoluciones/devoluciones_state.h"
+#include "screens/common/document_list.h"
 
 #include <QString>
 
@@ -27,6 +27,6 @@ struct AnularTexts {
 // success or an unknown outcome, with what to tell (the owner shows it),
 // while owner exists.
 VentaAccionDialog *showAnularModal(QWidget *owner, std::shared_ptr<ComprasService> service, qint64 id,
-    const AnularTexts &texts, std::function<void(const devoluciones::AnularOutcome &outcome)> ended);
+    const AnularTexts &texts, std::function<void(const document_list::AnularOutcome &outcome)> ended);
 
 } // namespace compras

@@ -2,11 +2,11 @@
 
 #include "core/auth_service.h"
 #include "core/guarded_launch.h"
-#include "screens/clientes/clientes_state.h"
 #include "screens/common/comprobante_viewer.h"
+#include "screens/common/record_texts.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/compras/anular_compra.h"
 #include "screens/compras/compras_state.h"
-#include "screens/ventas/venta_accion_dialog.h"
 #include "services/compras_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
@@ -23,11 +23,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using devoluciones::Choice;
+using document_list::Choice;
 
 namespace {
 
-QCoro::Task<Json> fetchPage(std::shared_ptr<ComprasService> service, devoluciones::ListaArgs args)
+QCoro::Task<Json> fetchPage(std::shared_ptr<ComprasService> service, document_list::ListaArgs args)
 {
     co_return co_await service->obtenerCompras(args.busqueda, args.estado, args.orden, args.page, args.sucursal);
 }
@@ -60,7 +60,7 @@ ComprasScreen::ComprasScreen(std::shared_ptr<ComprasService> service, std::share
     , m_client(std::move(client))
     , m_platform(std::move(platform))
     , m_nav(std::move(nav))
-    , m_filters(std::make_shared<devoluciones::ListaState>())
+    , m_filters(std::make_shared<document_list::ListaState>())
 {
     setObjectName(QStringLiteral("ComprasScreen"));
     const auto holds
@@ -71,7 +71,7 @@ ComprasScreen::ComprasScreen(std::shared_ptr<ComprasService> service, std::share
     layout->addWidget(bar);
 
     PagedListView::Options options;
-    options.state.form = [](const Json &body) { return clientes::listReply(body); };
+    options.state.form = [](const Json &body) { return record_texts::listReply(body); };
     options.state.strictPaging = false;
     options.texts.emptyText = QStringLiteral("Sin compras");
     options.texts.totalNoun = QStringLiteral("compras");
@@ -82,9 +82,9 @@ ComprasScreen::ComprasScreen(std::shared_ptr<ComprasService> service, std::share
     options.actionsColumn = 6;
     options.alwaysShowScrollBars = true;
     const QList<JsonColumn> columns = {
-        { QStringLiteral("#"), [](const Json &r) { return devoluciones::idText(r); } },
+        { QStringLiteral("#"), [](const Json &r) { return document_list::idText(r); } },
         { QStringLiteral("Proveedor"), [](const Json &r) { return compras::proveedorText(r); } },
-        { QStringLiteral("Fecha"), [](const Json &r) { return devoluciones::fechaText(r); } },
+        { QStringLiteral("Fecha"), [](const Json &r) { return document_list::fechaText(r); } },
         { QStringLiteral("Total"), [](const Json &r) { return compras::totalText(r); },
             Qt::AlignRight | Qt::AlignVCenter },
         { QStringLiteral("Sucursal"), [](const Json &r) { return compras::sucursalText(r); } },
@@ -96,7 +96,8 @@ ComprasScreen::ComprasScreen(std::shared_ptr<ComprasService> service, std::share
     };
     m_list = new PagedListView(
         columns, options,
-        [service = m_service](ListRequest request) { return fetchPage(service, devoluciones::argsOf(request)); }, this);
+        [service = m_service](ListRequest request) { return fetchPage(service, document_list::argsOf(request)); },
+        this);
     m_list->searchField()->setObjectName(QStringLiteral("buscar"));
     bar->addAction(m_list->refreshAction());
 
@@ -106,7 +107,7 @@ ComprasScreen::ComprasScreen(std::shared_ptr<ComprasService> service, std::share
     filters->addFilter(m_sucursal, 220);
     m_estado = choiceBox(compras::estados(), QStringLiteral("estado"));
     filters->addFilter(m_estado, 200);
-    m_orden = choiceBox(devoluciones::ordenes(), QStringLiteral("orden"));
+    m_orden = choiceBox(document_list::ordenes(), QStringLiteral("orden"));
     filters->addFilter(m_orden, 200);
     QAction *nueva = standard_actions::make(
         StandardCommand::Nuevo, this, { session, QStringLiteral("compras.crear") }, QStringLiteral("Nueva Compra"));
@@ -121,16 +122,17 @@ ComprasScreen::ComprasScreen(std::shared_ptr<ComprasService> service, std::share
     });
     layout->addWidget(m_list, 1);
 
-    const auto pick = [this](QComboBox *box, void (devoluciones::ListaState::*choose)(const std::optional<QString> &)) {
-        connect(box, &QComboBox::activated, this, [this, box, choose] {
-            ((*m_filters).*choose)(chosen(box));
-            filtersToList();
-            load(1);
-        });
-    };
-    pick(m_sucursal, &devoluciones::ListaState::elegirSucursal);
-    pick(m_estado, &devoluciones::ListaState::elegirEstado);
-    pick(m_orden, &devoluciones::ListaState::elegirOrden);
+    const auto pick
+        = [this](QComboBox *box, void (document_list::ListaState::*choose)(const std::optional<QString> &)) {
+              connect(box, &QComboBox::activated, this, [this, box, choose] {
+                  ((*m_filters).*choose)(chosen(box));
+                  filtersToList();
+                  load(1);
+              });
+          };
+    pick(m_sucursal, &document_list::ListaState::elegirSucursal);
+    pick(m_estado, &document_list::ListaState::elegirEstado);
+    pick(m_orden, &document_list::ListaState::elegirOrden);
     connect(m_list->searchField(), &QLineEdit::returnPressed, this, [this] { m_nuevo->setEnabled(false); });
     connect(m_list->refreshAction(), &QAction::triggered, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
     connect(m_list, &PagedListView::pageShown, this, [this] { m_nuevo->setEnabled(!m_list->isBusy()); });
@@ -217,7 +219,7 @@ void ComprasScreen::load(int page)
 void ComprasScreen::rebuildSucursales()
 {
     m_sucursal->clear();
-    for (const Choice &c : devoluciones::sucursalOptions(m_sucursales))
+    for (const Choice &c : document_list::sucursalOptions(m_sucursales))
         m_sucursal->addItem(c.label, c.value);
     const int at = m_sucursal->findData(m_filters->sucursal);
     m_sucursal->setCurrentIndex(at >= 0 ? at : 0);
@@ -230,7 +232,7 @@ VentaAccionDialog *ComprasScreen::showAnularModal(qint64 id, const QString &prov
     texts.notice = QStringLiteral(
         "Esta acción marcará la compra como Anulada y revertirá sus efectos en inventario según el backend.");
     texts.success = QStringLiteral("Compra anulada correctamente");
-    return compras::showAnularModal(this, m_service, id, texts, [this](const devoluciones::AnularOutcome &outcome) {
+    return compras::showAnularModal(this, m_service, id, texts, [this](const document_list::AnularOutcome &outcome) {
         // The page again, then the word: the list shows the purchase as it now stands.
         launchGuarded(this, m_list->reload(), [this, outcome](Outcome<void>) {
             ToastService::show(this, outcome.message, { .success = !outcome.unknown });

@@ -4,7 +4,7 @@
 // the way to a new purchase.
 #pragma once
 
-#include "screens/devoluciones/devoluciones_state.h"
+#include "screens/common/document_list.h"
 #include "ui/navigator.h"
 
 #include <QWidget>
@@ -37,7 +37,7 @@ public:
     QComboBox *estadoBox() const { return m_estado; }
     QComboBox *ordenBox() const { return m_orden; }
     QPushButton *nuevoButton() const { return m_nuevo; }
-    const devoluciones::ListaState &filters() const { return *m_filters; }
+    const document_list::ListaState &filters() const { return *m_filters; }
     VentaAccionDialog *showAnularModal(qint64 id, const QString &proveedor);
 
 private:
@@ -49,7 +49,7 @@ private:
     std::shared_ptr<ApiClient> m_client;
     std::shared_ptr<PrintPlatform> m_platform;
     Navigator m_nav;
-    std::shared_ptr<devoluciones::ListaState> m_filters;
+    std::shared_ptr<document_list::ListaState> m_filters;
     Json m_sucursales = Json::array();
     PagedListView *m_list = nullptr;
     QComboBox *m_sucursal = nullptr;

@@ -36,9 +36,9 @@ namespace {
 
 } // namespace
 
-const QList<devoluciones::Choice> &estados()
+const QList<document_list::Choice> &estados()
 {
-    static const QList<devoluciones::Choice> list {
+    static const QList<document_list::Choice> list {
         { QStringLiteral("all"), QStringLiteral("Todos los Estados") },
         { QStringLiteral("Pendiente"), QStringLiteral("Pendiente") },
         { QStringLiteral("Completada"), QStringLiteral("Completada") },
@@ -77,15 +77,7 @@ QString comprobanteOf(const Json &row)
     return value.is_null() ? QString() : jsonToText(value);
 }
 
-std::optional<qint64> usableId(const Json &row)
-{
-    const std::optional<qint64> id = parseIntText(readString(valueAt(row, "id")));
-    if (!id || *id <= 0)
-        return std::nullopt;
-    return id;
-}
-
-devoluciones::AnularOutcome anularTold(const std::exception_ptr &error, const QString &success)
+document_list::AnularOutcome anularTold(const std::exception_ptr &error, const QString &success)
 {
     if (!error)
         return { true, success, false };
@@ -96,25 +88,7 @@ devoluciones::AnularOutcome anularTold(const std::exception_ptr &error, const QS
     return { unknown, told.text, unknown };
 }
 
-QCoro::Task<Json> strict(QCoro::Task<ApiResponse> write, QString method, QString path)
-{
-    const ApiResponse reply = co_await std::move(write);
-    if (reply.isSuccess())
-        co_return reply.body;
-    const Json &message = valueAt(reply.body, "message");
-    const QString text
-        = message.is_string() ? readString(message) : QStringLiteral("Http status error [%1]").arg(reply.status);
-    throw HttpError(HttpErrorKind::BadResponse, method, path, text,
-        HttpResponseData { reply.status, reply.body, reply.raw, reply.headers });
-}
-
 // ------------------------------------------------------------ detail --
-
-Json recordOf(const Json &reply)
-{
-    const Json &data = valueAt(reply, "data");
-    return data.is_object() ? data : reply;
-}
 
 Detalle detalleOf(const Json &reply)
 {
@@ -146,7 +120,7 @@ QString tipoText(LineaCompra::Tipo tipo)
 
 QString subtotalText(const LineaForm &linea)
 {
-    return QStringLiteral("Subtotal: ") + devoluciones::shortDecimal(numero(linea.cantidad) * numero(linea.precio));
+    return QStringLiteral("Subtotal: ") + record_texts::shortDecimal(numero(linea.cantidad) * numero(linea.precio));
 }
 
 QString totalDe(const QList<LineaForm> &lineas)
@@ -273,65 +247,6 @@ MultipartForm CompraForm::toForm(const std::optional<ComprobanteAdjunto> &compro
     for (const LineaForm &linea : lineas)
         out.append({ linea.tipo, linea.itemId, linea.cantidad, linea.precio });
     return formularioCompra(proveedorId, sucursalId, fecha, total, out, comprobante);
-}
-
-QString labelForField(const QString &key)
-{
-    static const QList<QPair<QString, QString>> labels {
-        { QStringLiteral("proveedor_id"), QStringLiteral("Proveedor") },
-        { QStringLiteral("sucursal_id"), QStringLiteral("Sucursal") },
-        { QStringLiteral("fecha"), QStringLiteral("Fecha") },
-        { QStringLiteral("total"), QStringLiteral("Total") },
-        { QStringLiteral("detalles"), QStringLiteral("Detalles") },
-        { QStringLiteral("comprobante"), QStringLiteral("Comprobante") },
-    };
-    for (const auto &[field, label] : labels) {
-        if (field == key)
-            return label;
-    }
-    return key;
-}
-
-QString friendlyError(const std::exception_ptr &error, const QString &fallback)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const HttpError &http) {
-        const std::optional<int> status = http.status();
-        if (status == 422 && http.response() && http.response()->body.is_object()) {
-            const FieldErrors errors = fieldErrors(http.response()->body);
-            if (!errors.isEmpty())
-                return labelForField(errors.first().field) + QStringLiteral(": ") + errors.first().message.trimmed();
-            const QString message = readString(valueAt(http.response()->body, "message")).trimmed();
-            if (!message.isEmpty())
-                return message;
-        }
-        if (status == 401)
-            return QStringLiteral("No autorizado. Inicie sesión nuevamente.");
-        if (status == 403)
-            return QStringLiteral("No tiene permisos para realizar esta acción.");
-        switch (http.kind()) {
-        case HttpErrorKind::ConnectionTimeout:
-        case HttpErrorKind::SendTimeout:
-        case HttpErrorKind::ReceiveTimeout:
-            return QStringLiteral("Tiempo de espera agotado. Verifique su conexión.");
-        case HttpErrorKind::ConnectionError:
-            return QStringLiteral("No se pudo conectar al servidor. Verifique su conexión.");
-        default:
-            break;
-        }
-        const QString own = http.message().trimmed();
-        return own.isEmpty() ? fallback : own;
-    } catch (const AppError &other) {
-        const QString own = other.message();
-        return own.trimmed().isEmpty() ? fallback : own;
-    } catch (const std::exception &other) {
-        const QString own = QString::fromUtf8(other.what());
-        return own.trimmed().isEmpty() ? fallback : own;
-    } catch (...) {
-    }
-    return fallback;
 }
 
 } // namespace compras

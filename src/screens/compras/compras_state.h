@@ -2,13 +2,15 @@
 // read (voided or not, its texts), the state filter's entries, how a void
 // ended; the entry form's lines with their subtotal and the total rule, its
 // checks and its request; the words of a failed save; the company's
-// activity. The list filters' rules are the returns list's (devoluciones).
+// activity. The list filters' rules are the document lists' (common).
 #pragma once
 
 #include "core/api_request.h"
 #include "data/field_errors.h"
 #include "data/json.h"
-#include "screens/devoluciones/devoluciones_state.h"
+#include "screens/common/document_list.h"
+#include "screens/common/record_texts.h"
+#include "screens/common/record_writes.h"
 #include "services/compras_service.h"
 
 #include <QList>
@@ -24,7 +26,7 @@ namespace compras {
 // ---------------------------------------------------------------- list --
 
 // "Todos los Estados" ("all"), "Pendiente", "Completada", "Anulada".
-const QList<devoluciones::Choice> &estados();
+const QList<document_list::Choice> &estados();
 
 // A purchase is voided when its "estado" reads "anulada" in any case, or
 // when its "anulada" is the JSON boolean true (a text "1" is not).
@@ -35,18 +37,15 @@ QString sucursalText(const Json &row); // likewise
 QString totalText(const Json &row);
 // The stored proof's name, empty when none.
 QString comprobanteOf(const Json &row);
-// A row's id when it reads as an integer above 0; none otherwise (nothing
-// is opened for a row whose id cannot be read).
-std::optional<qint64> usableId(const Json &row);
+// A row's id (screens/common/record_texts.h).
+using record_texts::usableId;
 
 // How a void ended: the dialog closes (and the list reloads) on a success
 // and on an unknown outcome; a refusal keeps it open.
-devoluciones::AnularOutcome anularTold(const std::exception_ptr &error, const QString &success);
+document_list::AnularOutcome anularTold(const std::exception_ptr &error, const QString &success);
 
-// A lenient write's answer made an ordinary one: its body on a 2xx, else
-// the failure a refused or failed request raises (with its status and body),
-// so that the one write judgement applies.
-QCoro::Task<Json> strict(QCoro::Task<ApiResponse> write, QString method, QString path);
+// The lenient write made an ordinary one (screens/common/record_writes.h).
+using record_writes::strict;
 
 // ------------------------------------------------------------ detail --
 
@@ -63,8 +62,8 @@ struct Detalle {
 };
 // Raises the reading failure of a record it cannot read.
 Detalle detalleOf(const Json &reply);
-// The record of a one-record reply: its "data" object, else the reply.
-Json recordOf(const Json &reply);
+// The record of a one-record reply (screens/common/record_texts.h).
+using record_texts::recordOf;
 
 // -------------------------------------------------------------- form --
 
@@ -127,11 +126,8 @@ public:
 // The field keys of a line's parts, as validate() names them.
 QString lineKey(int index, const char *part);
 
-// The sentence of a failed save: for a 422 the first message of its "errors"
-// with its field's label ("Detalles: …"), else its "message"; fixed texts
-// for 401, 403, a time-out and no connection; else the failure's own words,
-// else `fallback`.
-QString friendlyError(const std::exception_ptr &error, const QString &fallback);
-QString labelForField(const QString &key);
+// The sentence of a failed save and its fields' labels (screens/common/record_writes.h).
+using record_writes::friendlyError;
+using record_writes::labelForField;
 
 } // namespace compras

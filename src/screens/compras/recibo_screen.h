@@ -7,7 +7,7 @@
 
 #include "core/guarded_launch.h"
 #include "data/json.h"
-#include "screens/printing/pdf_ticket_screen.h"
+#include "screens/common/pdf_ticket_screen.h"
 
 #include <QImage>
 

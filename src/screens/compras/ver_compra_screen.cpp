@@ -4,8 +4,8 @@
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
 #include "screens/common/comprobante_viewer.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/compras/anular_compra.h"
-#include "screens/ventas/venta_accion_dialog.h"
 #include "services/compras_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
@@ -149,7 +149,7 @@ VentaAccionDialog *VerCompraScreen::showAnularModal()
     texts.notice = QStringLiteral("Esta acción marcará la compra como Anulada y revertirá inventario en el backend.");
     texts.success = QStringLiteral("Compra anulada");
     return compras::showAnularModal(
-        this, m_service, *m_compra->id, texts, [this](const devoluciones::AnularOutcome &outcome) {
+        this, m_service, *m_compra->id, texts, [this](const document_list::AnularOutcome &outcome) {
             ToastService::show(this, outcome.message, { .success = !outcome.unknown });
             m_nav.replace(QStringLiteral("/compras"));
         });

@@ -3,8 +3,8 @@
 #include "core/auth_service.h"
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
-#include "screens/clientes/clientes_state.h"
-#include "screens/ventas/venta_accion_dialog.h"
+#include "screens/common/record_texts.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "services/devoluciones_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
@@ -73,7 +73,7 @@ DevolucionesScreen::DevolucionesScreen(
     layout->addWidget(bar);
 
     PagedListView::Options options;
-    options.state.form = [](const Json &body) { return clientes::listReply(body); };
+    options.state.form = [](const Json &body) { return record_texts::listReply(body); };
     options.state.strictPaging = false;
     options.texts.emptyText = QStringLiteral("Sin devoluciones");
     options.texts.totalNoun = QStringLiteral("devoluciones");

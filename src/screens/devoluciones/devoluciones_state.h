@@ -8,6 +8,8 @@
 #include "data/field_errors.h"
 #include "data/json.h"
 #include "data/write_outcome.h"
+#include "screens/common/document_list.h"
+#include "screens/common/record_texts.h"
 #include "ui/frames/paged_list_state.h"
 
 #include <QDate>
@@ -23,54 +25,21 @@ namespace devoluciones {
 
 // ---------------------------------------------------------------- list --
 
-struct Choice {
-    QString value;
-    QString label;
-};
+// The list's filters, their choices and a row's id and date are those of
+// every document list (screens/common/document_list.h).
+using document_list::argsOf;
+using document_list::Choice;
+using document_list::fechaText;
+using document_list::idText;
+using document_list::ListaArgs;
+using document_list::ListaState;
+using document_list::ordenes;
+using document_list::sucursalOptions;
+
 // "Todos los Estados" ("all"), "Registrada", "Anulada".
 const QList<Choice> &estados();
-// "Fecha creado Desc" (the default) and "Fecha creado Asc".
-const QList<Choice> &ordenes();
-// "Todas las Sucursales" ("all") and one entry per branch: a map gives its
-// "id" and "nombre" in text form, any other entry its text form for both.
-QList<Choice> sucursalOptions(const Json &sucursales);
-
-// The arguments of one page's request.
-struct ListaArgs {
-    QString busqueda; // trimmed
-    QString estado;
-    QString orden;
-    int page = 1;
-    QString sucursal;
-    bool operator==(const ListaArgs &) const = default;
-};
-
-// The arguments of the page a list request asks for: the search trimmed,
-// "all" of a branch or state not chosen (the backend is told so).
-ListaArgs argsOf(const ListRequest &request);
-
-// The choices of the filters and their rules; the list's request carries
-// them (filters "sucursal", "estado" and "orden").
-class ListaState {
-public:
-    QString sucursal = QStringLiteral("all");
-    QString estado = QStringLiteral("all");
-    QString orden = QStringLiteral("Fecha creado Desc");
-
-    // The branch an administrator starts on: the user's branch id as text,
-    // none for anyone else or an administrator without a branch.
-    static std::optional<QString> adminSucursalId(bool admin, std::optional<qint64> userSucursal);
-    // Takes that branch when the filter still says "all".
-    void aplicarSucursalAdminPorDefecto(bool admin, std::optional<qint64> userSucursal);
-    // A choice of nothing stores "all" (branch, state) or the default order.
-    void elegirSucursal(const std::optional<QString> &value);
-    void elegirEstado(const std::optional<QString> &value);
-    void elegirOrden(const std::optional<QString> &value);
-};
 
 // What a row shows.
-QString idText(const Json &row);
-QString fechaText(const Json &row); // the part before the first "T"; "" when missing
 QString sucursalText(const Json &row); // "-" when missing
 QString clienteText(const Json &row);
 QString motivoText(const Json &row);
@@ -88,13 +57,7 @@ struct RowButton {
 RowButton editarButton(const Json &row, bool mayEditar);
 RowButton anularButton(const Json &row, bool mayAnular);
 
-// How an annul ended, and what the list does about it.
-struct AnularOutcome {
-    bool done = false; // close the dialog and reload the page
-    QString message; // the toast
-    bool unknown = false; // it may be annulled: the reloaded page shows whether
-    bool operator==(const AnularOutcome &) const = default;
-};
+using document_list::AnularOutcome;
 AnularOutcome anularOk(const Json &reply);
 // A refusal keeps the dialog open; an unknown outcome (write_outcome) is
 // told as such, and the dialog closes on a reloaded page.
@@ -108,8 +71,8 @@ std::optional<double> parseDecimal(const QString &text);
 // A JSON number as it is, else its text parsed as parseDecimal does; none
 // when missing or not a number.
 std::optional<double> numberOf(const Json &value);
-// "1.0", "2.5", "3.0": the shortest form with at least one decimal.
-QString shortDecimal(double value);
+// "1.0", "2.5", "3.0" (screens/common/record_texts.h).
+using record_texts::shortDecimal;
 // Two decimals, the double's exact value rounded to the nearest hundredth.
 QString twoDecimals(double value);
 

@@ -5,7 +5,7 @@
 
 #include "core/guarded_launch.h"
 #include "documents/flujo_caja_ticket.h"
-#include "screens/printing/pdf_ticket_screen.h"
+#include "screens/common/pdf_ticket_screen.h"
 
 #include <QDateTime>
 

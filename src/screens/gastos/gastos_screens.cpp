@@ -4,8 +4,8 @@
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
 #include "screens/common/comprobante_viewer.h"
+#include "screens/common/record_texts.h"
 #include "screens/common/sucursal_filter.h"
-#include "screens/compras/compras_state.h"
 #include "screens/gastos/gastos_state.h"
 #include "services/gastos_service.h"
 #include "ui/frames/app_bar.h"
@@ -37,7 +37,7 @@ QCoro::Task<Json> fetchSucursales(std::shared_ptr<GastosService> service)
 QCoro::Task<Json> leer(std::shared_ptr<GastosService> service, qint64 id)
 {
     const Json reply = co_await service->obtenerGasto(id);
-    const Json record = compras::recordOf(reply);
+    const Json record = record_texts::recordOf(reply);
     Gastos::fromMap(record); // raises for a record it cannot read
     co_return record;
 }
@@ -128,14 +128,14 @@ GastosScreen::GastosScreen(GastosServicios services, const AuthService *session,
         actions.append(
             { .icon = QStringLiteral("receipt_long"), .text = QStringLiteral("Recibo"), .run = [this](const Json &r) {
                  // An id that cannot be read opens nothing.
-                 if (const auto id = compras::usableId(r))
+                 if (const auto id = record_texts::usableId(r))
                      m_nav.open(QStringLiteral("/gastos/recibo/") + QString::number(*id));
              } });
         actions.append({ .icon = QStringLiteral("visibility"),
             .text = QStringLiteral("Ver"),
             .run =
                 [this](const Json &r) {
-                    if (const auto id = compras::usableId(r))
+                    if (const auto id = record_texts::usableId(r))
                         m_nav.open(QStringLiteral("/gastos/ver/") + QString::number(*id));
                 },
             .role = RowRole::Open });
@@ -143,7 +143,7 @@ GastosScreen::GastosScreen(GastosServicios services, const AuthService *session,
     if (holds("gastos.editar"))
         actions.append(
             { .icon = QStringLiteral("edit"), .text = QStringLiteral("Editar"), .run = [this](const Json &r) {
-                 if (const auto id = compras::usableId(r))
+                 if (const auto id = record_texts::usableId(r))
                      m_nav.open(QStringLiteral("/gastos/editar/") + QString::number(*id));
              } });
     m_list->setRowActions(actions);

@@ -2,7 +2,7 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
-#include "screens/clientes/clientes_state.h"
+#include "screens/common/record_texts.h"
 #include "services/gastos_service.h"
 
 namespace gastos {
@@ -72,7 +72,7 @@ QString comprobanteOf(const Json &row)
 
 Json pagina(const Json &body)
 {
-    Json page = clientes::listReply(body);
+    Json page = record_texts::listReply(body);
     for (const Json &row : page["data"]) {
         if (!row.is_object())
             throw DataError(QStringLiteral("un gasto no es un objeto"));

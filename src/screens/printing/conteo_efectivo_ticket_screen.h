@@ -4,7 +4,7 @@
 
 #include "documents/cash_ticket_pdf.h"
 #include "models/contar_dinero_result.h"
-#include "screens/printing/pdf_ticket_screen.h"
+#include "screens/common/pdf_ticket_screen.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,7 +2,7 @@
 // the lines as given, printed through the system print dialog.
 #pragma once
 
-#include "screens/printing/pdf_ticket_screen.h"
+#include "screens/common/pdf_ticket_screen.h"
 
 #include <QStringList>
 

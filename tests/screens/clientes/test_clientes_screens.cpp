@@ -4,10 +4,10 @@
 // the balance it sends only when changed; the detail with its balance log;
 // the picker; and the points settings loaded and saved.
 #include "screens/clientes/cliente_form_screen.h"
-#include "screens/clientes/cliente_picker_dialog.h"
 #include "screens/clientes/clientes_screen.h"
 #include "screens/clientes/puntos_screen.h"
 #include "screens/clientes/ver_cliente_screen.h"
+#include "screens/common/cliente_picker_dialog.h"
 #include "screens/common/comprobante_viewer.h"
 #include "screens/common/history_dialog.h"
 #include "services/clientes_service.h"
