@@ -3,13 +3,11 @@
 #include "core/auth_service.h"
 #include "data/json_cast.h"
 #include "screens/clientes/ventas_cliente_state.h"
-#include "screens/common/abonar_venta_dialog.h"
+#include "screens/common/ventas_registro.h"
 #include "services/clientes_service.h"
 #include "services/ventas_service.h"
 #include "ui/frames/app_bar.h"
-#include "ui/frames/card_delegate.h"
 #include "ui/frames/failure_report.h"
-#include "ui/frames/filters_panel.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
@@ -18,10 +16,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,14 +37,6 @@ QCoro::Task<Json> leerVentas(std::shared_ptr<VentasService> service, qint64 clie
     const Json body = co_await service->obtenerVentas(request.search, request.page, filtros);
     co_return ventas_cliente::pagina(body);
 }
-
-QString textOf(const Json &row, const char *key)
-{
-    return readString(valueAt(row, key));
-}
-
-constexpr int actionsColumn = 8;
-constexpr int titleColumn = 9;
 
 } // namespace
 
@@ -109,49 +97,18 @@ VentasClienteScreen::VentasClienteScreen(Deps deps, qint64 clienteId, QWidget *p
     m_headerLayout->addWidget(m_buttons, 0, Qt::AlignTop);
     column->addWidget(card);
 
-    PagedListView::Options options;
-    options.state.searchKey = QStringLiteral("busqueda");
-    options.texts.emptyText = QStringLiteral("Sin ventas para este cliente");
-    options.texts.totalNoun = QStringLiteral("ventas");
-    options.texts.failurePrefix = QStringLiteral("Error cargando ventas: ");
-    options.wideWidth = 900;
-    options.actionsColumn = actionsColumn;
-    options.alwaysShowScrollBars = true;
-    const auto cell = [](const char *key) { return [key](const Json &row) { return textOf(row, key); }; };
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    const QList<JsonColumn> columns = {
-        { QStringLiteral("#"), cell("id") }, { QStringLiteral("Documento"), cell("documento") },
-        { QStringLiteral("Estado"), cell("estado") }, { QStringLiteral("Condición"), cell("condicion") },
-        { QStringLiteral("Cobro"), cell("cobro") }, { QStringLiteral("Total"), cell("total"), right },
-        { QStringLiteral("Saldo"), cell("saldo"), right }, { QStringLiteral("Fecha"), cell("fecha") },
-        { QStringLiteral("Acciones"), nullptr }, { QStringLiteral("Venta"), cell("titulo") }, // the cards' title
-    };
     const auto ventas = m_deps.ventas;
     const qint64 id = m_id;
-    m_list = new PagedListView(
-        columns, options, [ventas, id](ListRequest request) { return leerVentas(ventas, id, std::move(request)); },
-        body);
-    m_list->filtersPanel()->hide(); // the filter stands in the header card
-    m_list->cardDelegate()->setTitleColumn(titleColumn);
-    m_list->cardDelegate()->setHiddenColumns({ 0, 1, actionsColumn });
-    const bool abonar = m_deps.session && m_deps.session->hasPermission(QStringLiteral("ventas.abonar"));
-    const auto idOf = [](const Json &row) { return valueAt(row, "id").get<qint64>(); };
-    QList<RowAction> &actions = m_actions;
-    actions = { { QStringLiteral("receipt_long"), QStringLiteral("Ver factura"),
-        [this, idOf](const Json &row) { verFactura(idOf(row)); } } };
-    if (abonar)
-        actions.append(RowAction { .icon = QStringLiteral("payments"),
-            .text = QStringLiteral("Cobrar"),
-            .run = [this, idOf](const Json &row) { cobrar(idOf(row)); },
-            .offered = [](const Json &row) { return valueAt(row, "cobrable") == Json(true); },
-            .tooltip = [](const Json &row) { return readString(valueAt(row, "cobrar")); } });
-    m_list->setRowActions(actions);
-    QTableView *table = m_list->table();
-    table->setColumnHidden(titleColumn, true);
     // At least 1200 wide: narrower windows scroll across.
-    const int widths[] = { 70, 230, 120, 120, 120, 140, 140, 170 };
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        table->horizontalHeader()->resizeSection(c, widths[c]);
+    m_list = ventas_registro::lista(
+        { .emptyText = QStringLiteral("Sin ventas para este cliente"),
+            .widths = { 70, 230, 120, 120, 120, 140, 140, 170 },
+            .cardHidden = { 0, 1 },
+            .searchKey = QStringLiteral("busqueda") },
+        [ventas, id](ListRequest request) { return leerVentas(ventas, id, std::move(request)); }, body);
+    m_actions = ventas_registro::acciones(
+        m_deps.session, [this](qint64 venta) { verFactura(venta); }, [this](qint64 venta) { cobrar(venta); });
+    m_list->setRowActions(m_actions);
     column->addWidget(m_list, 1);
 
     m_stack->setContent(body);
@@ -171,13 +128,7 @@ VentasClienteScreen::VentasClienteScreen(Deps deps, qint64 clienteId, QWidget *p
 
 QStringList VentasClienteScreen::actionsOffered(int row) const
 {
-    QStringList texts;
-    const Json &record = m_list->model()->record(row);
-    for (const RowAction &action : m_actions) {
-        if (!record.is_null() && row_actions::offeredOn(action, record))
-            texts << action.text;
-    }
-    return texts;
+    return ventas_registro::ofrecidas(m_list, m_actions, row);
 }
 
 void VentasClienteScreen::arrange(bool wide)
@@ -232,9 +183,5 @@ void VentasClienteScreen::verFactura(qint64 ventaId)
 
 void VentasClienteScreen::cobrar(qint64 ventaId)
 {
-    launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, ventaId, m_deps.picker),
-        [this](Outcome<std::optional<bool>> outcome) {
-            if (outcome.ok() && outcome.get() == std::optional<bool>(true))
-                loadAll();
-        });
+    ventas_registro::cobrar(this, m_deps.ventas, ventaId, m_deps.picker, [this] { loadAll(); });
 }

@@ -6,6 +6,7 @@
 
 #include "data/json.h"
 #include "models/venta.h"
+#include "screens/common/ventas_registro.h"
 
 #include <QList>
 #include <QString>
@@ -31,14 +32,13 @@ QString busqueda(const Json &cliente);
 // "Ventas: 12".
 QString ventasText(qint64 total);
 
-// "numero_factura", or "Recibo" when it is blank.
-QString documento(const Venta &venta);
+// A sale's document, collect rule and tooltip: those of every record's
+// sales (screens/common/ventas_registro.h).
+using ventas_registro::cobrable;
+using ventas_registro::cobrarTooltip;
+using ventas_registro::documento;
 // "fecha", else "updated_at", as "yyyy-MM-dd HH:mm" in local time; "-" without either.
 QString fecha(const Venta &venta);
-// An invoiced credit sale with a pending balance above zero (the permission aside).
-bool cobrable(const Venta &venta);
-// "Cobrar (saldo: L. 215.00)".
-QString cobrarTooltip(const Venta &venta);
 
 // The row of one sale: "id", "titulo" ("Venta #4 · Recibo"), "documento",
 // "estado", "condicion", "cobro", "total", "saldo", "fecha" as shown, and

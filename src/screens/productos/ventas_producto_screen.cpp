@@ -3,14 +3,12 @@
 #include "core/auth_service.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
-#include "screens/common/abonar_venta_dialog.h"
+#include "screens/common/ventas_registro.h"
 #include "screens/productos/ventas_producto_state.h"
 #include "services/productos_service.h"
 #include "services/ventas_service.h"
 #include "ui/frames/app_bar.h"
-#include "ui/frames/card_delegate.h"
 #include "ui/frames/failure_report.h"
-#include "ui/frames/filters_panel.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/width_switch.h"
@@ -19,10 +17,8 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,14 +40,6 @@ QCoro::Task<Json> leerVentas(std::shared_ptr<VentasService> service, qint64 prod
     const Json body = co_await service->obtenerVentasPorProducto(request.page, productoId);
     co_return ventas_producto::pagina(body);
 }
-
-QString ventasTextOf(const Json &row, const char *key)
-{
-    return readString(valueAt(row, key));
-}
-
-constexpr int actionsColumn = 9;
-constexpr int titleColumn = 10;
 
 } // namespace
 
@@ -95,48 +83,18 @@ VentasProductoScreen::VentasProductoScreen(Deps deps, qint64 productoId, QWidget
     m_headerLayout->addLayout(buttons);
     column->addWidget(card);
 
-    PagedListView::Options options;
-    options.texts.emptyText = QStringLiteral("Sin ventas para este producto");
-    options.texts.totalNoun = QStringLiteral("ventas");
-    options.texts.failurePrefix = QStringLiteral("Error cargando ventas: ");
-    options.wideWidth = 900;
-    options.actionsColumn = actionsColumn;
-    options.alwaysShowScrollBars = true;
-    const auto cell = [](const char *key) { return [key](const Json &row) { return ventasTextOf(row, key); }; };
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    const QList<JsonColumn> columns = {
-        { QStringLiteral("#"), cell("id") }, { QStringLiteral("Cliente"), cell("cliente") },
-        { QStringLiteral("Documento"), cell("documento") }, { QStringLiteral("Estado"), cell("estado") },
-        { QStringLiteral("Condición"), cell("condicion") }, { QStringLiteral("Cobro"), cell("cobro") },
-        { QStringLiteral("Total"), cell("total"), right }, { QStringLiteral("Saldo"), cell("saldo"), right },
-        { QStringLiteral("Fecha"), cell("fecha") }, { QStringLiteral("Acciones"), nullptr },
-        { QStringLiteral("Venta"), cell("titulo") }, // the cards' title
-    };
     const auto ventas = m_deps.ventas;
     const qint64 id = m_id;
-    m_list = new PagedListView(
-        columns, options, [ventas, id](ListRequest request) { return leerVentas(ventas, id, std::move(request)); },
-        body);
-    m_list->filtersPanel()->hide(); // nothing to search or filter
-    m_list->cardDelegate()->setTitleColumn(titleColumn);
-    m_list->cardDelegate()->setHiddenColumns({ 0, 2, actionsColumn });
-    const auto idOf = [](const Json &row) { return readInt(valueAt(row, "id")).value_or(0); };
-    m_actions = { { QStringLiteral("receipt_long"), QStringLiteral("Ver factura"),
-        [this, idOf](const Json &row) { verFactura(idOf(row)); } } };
-    // Collecting takes the right to record payments, as on every other sales page.
-    if (m_deps.session && m_deps.session->hasPermission(QStringLiteral("ventas.abonar")))
-        m_actions.append(RowAction { .icon = QStringLiteral("payments"),
-            .text = QStringLiteral("Cobrar"),
-            .run = [this, idOf](const Json &row) { cobrar(idOf(row)); },
-            .offered = [](const Json &row) { return valueAt(row, "cobrable") == Json(true); },
-            .tooltip = [](const Json &row) { return readString(valueAt(row, "cobrar")); } });
-    m_list->setRowActions(m_actions);
-    QTableView *table = m_list->table();
-    table->setColumnHidden(titleColumn, true);
     // At least 1200 wide: narrower windows scroll across.
-    const int widths[] = { 70, 200, 170, 110, 110, 110, 120, 120, 150 };
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        table->horizontalHeader()->resizeSection(c, widths[c]);
+    m_list = ventas_registro::lista(
+        { .emptyText = QStringLiteral("Sin ventas para este producto"),
+            .conCliente = true,
+            .widths = { 70, 200, 170, 110, 110, 110, 120, 120, 150 },
+            .cardHidden = { 0, 2 } },
+        [ventas, id](ListRequest request) { return leerVentas(ventas, id, std::move(request)); }, body);
+    m_actions = ventas_registro::acciones(
+        m_deps.session, [this](qint64 venta) { verFactura(venta); }, [this](qint64 venta) { cobrar(venta); });
+    m_list->setRowActions(m_actions);
     column->addWidget(m_list, 1);
 
     m_stack->setContent(body);
@@ -158,13 +116,7 @@ VentasProductoScreen::VentasProductoScreen(Deps deps, qint64 productoId, QWidget
 
 QStringList VentasProductoScreen::actionsOffered(int row) const
 {
-    QStringList texts;
-    const Json &record = m_list->model()->record(row);
-    for (const RowAction &action : m_actions) {
-        if (!record.is_null() && row_actions::offeredOn(action, record))
-            texts << action.text;
-    }
-    return texts;
+    return ventas_registro::ofrecidas(m_list, m_actions, row);
 }
 
 void VentasProductoScreen::showCabecera()
@@ -196,9 +148,5 @@ void VentasProductoScreen::verFactura(qint64 ventaId)
 
 void VentasProductoScreen::cobrar(qint64 ventaId)
 {
-    launchGuarded(this, AbonarVentaDialog::ask(this, m_deps.ventas, ventaId, m_deps.picker),
-        [this](Outcome<std::optional<bool>> outcome) {
-            if (outcome.ok() && outcome.get() == std::optional<bool>(true))
-                loadAll();
-        });
+    ventas_registro::cobrar(this, m_deps.ventas, ventaId, m_deps.picker, [this] { loadAll(); });
 }

@@ -1,8 +1,7 @@
 #include "screens/productos/ventas_producto_state.h"
 
 #include "data/json_cast.h"
-#include "screens/clientes/clientes_state.h"
-#include "screens/clientes/ventas_cliente_state.h"
+#include "screens/common/ventas_registro.h"
 
 namespace ventas_producto {
 
@@ -32,30 +31,13 @@ QString fecha(const Venta &venta)
 
 Json fila(const Venta &venta)
 {
-    const auto orDash = [](const std::optional<QString> &text) {
-        return toStd(text && !text->isEmpty() ? *text : QStringLiteral("-"));
-    };
-    // The same document, collect rule and tooltip as the customer's sales.
-    const QString doc = ventas_cliente::documento(venta);
-    return Json {
-        { "id", venta.id },
-        { "titulo", toStd(QStringLiteral("Venta #") + QString::number(venta.id) + QStringLiteral(" · ") + doc) },
-        { "cliente", orDash(venta.clienteNombre) },
-        { "documento", toStd(doc) },
-        { "estado", toStd(venta.estado) },
-        { "condicion", orDash(venta.condicionPago) },
-        { "cobro", orDash(venta.estadoCobro) },
-        { "total", toStd(clientes::money(venta.total)) },
-        { "saldo", toStd(clientes::money(venta.saldoPendiente)) },
-        { "fecha", toStd(fecha(venta)) },
-        { "cobrable", ventas_cliente::cobrable(venta) },
-        { "cobrar", toStd(ventas_cliente::cobrarTooltip(venta)) },
-    };
+    // The same document, collect rule and tooltip as every record's sales.
+    return ventas_registro::fila(venta, fecha(venta), /*conCliente=*/true);
 }
 
 Json pagina(const Json &body)
 {
-    return ventas_cliente::pagina(body, fila);
+    return ventas_registro::pagina(body, fila);
 }
 
 } // namespace ventas_producto
