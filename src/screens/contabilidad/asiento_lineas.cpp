@@ -2,8 +2,6 @@
 
 #include "data/json_cast.h"
 #include "screens/contabilidad/asientos_screens.h"
-#include "screens/relaciones/pedido_lineas.h"
-#include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
 #include <QComboBox>
@@ -11,52 +9,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *amountBox(const QString &label, double value, QWidget *parent)
+AsientoLineas::AsientoLineas(QWidget *parent)
+    : LineasEditor(QStringLiteral("Detalles"), Summary::AfterAdd, parent)
 {
-    auto *box = new QLineEdit(pedidos::decimalText(value), parent);
-    box->setPlaceholderText(label);
-    box->setAccessibleName(label);
-    box->setToolTip(label);
-    box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return box;
+    summary()->setObjectName(QStringLiteral("totales"));
+    showSummary();
 }
 
-} // namespace
-
-AsientoLineas::AsientoLineas(QWidget *parent)
-    : QWidget(parent)
+QWidget *AsientoLineas::appendEmpty()
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    auto *title = new QLabel(QStringLiteral("Detalles"), this);
-    style_roles::apply(title, StyleRole::Strong);
-    column->addWidget(title);
-    m_rows = new QVBoxLayout;
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_rows);
-    m_agregar
-        = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Agregar línea"), this);
-    m_agregar->setObjectName(QStringLiteral("agregarLinea"));
-    style_roles::apply(m_agregar, StyleRole::OutlineButton);
-    connect(m_agregar, &QPushButton::clicked, this, [this] {
-        append(Linea {});
-        m_lineas.constLast().cuentaBox->setFocus(Qt::OtherFocusReason);
-        emit changed();
-    });
-    column->addWidget(m_agregar, 0, Qt::AlignLeft);
-    m_totales = new QLabel(this);
-    m_totales->setObjectName(QStringLiteral("totales"));
-    m_totales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    style_roles::apply(m_totales, StyleRole::Strong);
-    column->addWidget(m_totales);
-    showTotales();
+    append(Linea {});
+    return m_lineas.constLast().cuentaBox;
 }
 
 QString AsientoLineas::lineas() const
@@ -77,9 +44,11 @@ QString AsientoLineas::lineas() const
 
 void AsientoLineas::setLineas(const QString &lineas)
 {
+    QList<QWidget *> blocks;
     for (const Linea &linea : std::as_const(m_lineas))
-        delete linea.block;
+        blocks << linea.block;
     m_lineas.clear();
+    clearRows(blocks);
     const std::optional<Json> parsed = parseJson(lineas.toUtf8());
     for (const Json &entry : parsed && parsed->is_array() ? *parsed : Json::array()) {
         Linea linea;
@@ -91,7 +60,7 @@ void AsientoLineas::setLineas(const QString &lineas)
         linea.descripcion = readString(valueAt(entry, "descripcion"));
         append(std::move(linea));
     }
-    showTotales();
+    showSummary();
     emit changed();
 }
 
@@ -124,7 +93,7 @@ AsientoLineas::Linea *AsientoLineas::lineaOf(QWidget *block)
 
 void AsientoLineas::append(Linea linea)
 {
-    auto *block = new QWidget(this);
+    QWidget *block = addRow();
     auto *grid = new QGridLayout(block);
     grid->setContentsMargins(0, 4, 0, 4);
     linea.block = block;
@@ -134,16 +103,12 @@ void AsientoLineas::append(Linea linea)
     linea.cuentaBox->setPlaceholderText(QStringLiteral("Cuenta"));
     linea.cuentaBox->setMinimumContentsLength(12);
     linea.cuentaBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    linea.debeBox = amountBox(QStringLiteral("Debe"), linea.debe, block);
-    linea.haberBox = amountBox(QStringLiteral("Haber"), linea.haber, block);
+    linea.debeBox = lineas_editor::numberBox(QStringLiteral("Debe"), linea.debe, block);
+    linea.haberBox = lineas_editor::numberBox(QStringLiteral("Haber"), linea.haber, block);
     linea.descripcionBox = new QLineEdit(linea.descripcion, block);
     linea.descripcionBox->setPlaceholderText(QStringLiteral("Descripción (opcional)"));
     linea.descripcionBox->setAccessibleName(QStringLiteral("Descripción (opcional)"));
-    linea.quitarButton = new QToolButton(block);
-    linea.quitarButton->setIcon(material_icons::themedIcon(QStringLiteral("delete")));
-    linea.quitarButton->setToolTip(QStringLiteral("Quitar línea"));
-    linea.quitarButton->setAccessibleName(QStringLiteral("Quitar línea"));
-    style_roles::apply(linea.quitarButton, StyleRole::DangerButton);
+    linea.quitarButton = removeButton(block);
     // Each box under its own caption: the amounts show a number, not their placeholder.
     const QList<QPair<QString, QWidget *>> captioned = { { QStringLiteral("Cuenta"), linea.cuentaBox },
         { QStringLiteral("Debe"), linea.debeBox }, { QStringLiteral("Haber"), linea.haberBox } };
@@ -160,13 +125,11 @@ void AsientoLineas::append(Linea linea)
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
 
-    // Each box stores into its own line, found by its block: removing a line
-    // moves the others' places, not their values.
     const auto amount = [this, block](double Linea::*value) {
         return [this, block, value](const QString &text) {
             if (Linea *l = lineaOf(block))
-                l->*value = parseDoubleText(text).value_or(0);
-            showTotales();
+                l->*value = lineas_editor::numberOf(text);
+            showSummary();
             emit changed();
         };
     };
@@ -184,14 +147,12 @@ void AsientoLineas::append(Linea linea)
         l->cuenta = toStd(l->cuentaBox->itemData(index).toString());
         emit changed();
     });
-    connect(linea.quitarButton, &QToolButton::clicked, this, [this, block] { remove(block); });
-    m_rows->addWidget(block);
     m_lineas.append(std::move(linea));
     fillCuentaBox(m_lineas.constLast());
-    showTotales();
+    showSummary();
 }
 
-void AsientoLineas::remove(QWidget *block)
+void AsientoLineas::dropLine(QWidget *block)
 {
     for (qsizetype i = 0; i < m_lineas.size(); ++i) {
         if (m_lineas[i].block == block) {
@@ -199,15 +160,10 @@ void AsientoLineas::remove(QWidget *block)
             break;
         }
     }
-    // Later: the press that asked for it is still being delivered to its button.
-    block->hide();
-    block->deleteLater();
-    showTotales();
-    emit changed();
 }
 
-void AsientoLineas::showTotales()
+void AsientoLineas::showSummary()
 {
     const asientos::Totales t = asientos::totales(parseJson(lineas().toUtf8()).value_or(Json::array()));
-    m_totales->setText(QStringLiteral("Debe: %1 | Haber: %2").arg(t.debe, 0, 'f', 2).arg(t.haber, 0, 'f', 2));
+    summary()->setText(QStringLiteral("Debe: %1 | Haber: %2").arg(t.debe, 0, 'f', 2).arg(t.haber, 0, 'f', 2));
 }

@@ -10,20 +10,18 @@
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/lineas_editor.h"
 #include "ui/frames/module_frame.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
-class AsientoLineas : public QWidget {
+class AsientoLineas : public LineasEditor {
     Q_OBJECT
     Q_PROPERTY(QString lineas READ lineas WRITE setLineas NOTIFY changed USER true)
 public:
@@ -41,11 +39,7 @@ public:
     QLineEdit *haber(int line) const { return m_lineas.at(line).haberBox; }
     QLineEdit *descripcion(int line) const { return m_lineas.at(line).descripcionBox; }
     QToolButton *quitar(int line) const { return m_lineas.at(line).quitarButton; }
-    QLabel *totales() const { return m_totales; }
-    QPushButton *agregar() const { return m_agregar; }
-
-signals:
-    void changed();
+    QLabel *totales() const { return summary(); }
 
 private:
     struct Linea {
@@ -62,14 +56,12 @@ private:
         QToolButton *quitarButton = nullptr;
     };
     void append(Linea linea);
-    void remove(QWidget *block);
+    QWidget *appendEmpty() override;
+    void dropLine(QWidget *block) override;
+    void showSummary() override;
     void fillCuentaBox(const Linea &linea);
-    void showTotales();
     Linea *lineaOf(QWidget *block);
 
     QList<ModuleChoice> m_cuentas;
-    QVBoxLayout *m_rows;
-    QLabel *m_totales;
-    QPushButton *m_agregar;
     QList<Linea> m_lineas;
 };

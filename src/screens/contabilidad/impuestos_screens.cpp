@@ -2,8 +2,8 @@
 
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "screens/common/lineas_editor.h"
 #include "screens/contabilidad/contabilidad_comun.h"
-#include "screens/relaciones/pedido_lineas.h"
 #include "services/impuestos_service.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ std::optional<double> porcentaje(const QString &typed)
 QString porcentajeTexto(const Json &value)
 {
     if (value.is_number_float())
-        return pedidos::decimalText(value.get<double>());
+        return lineas_editor::decimalText(value.get<double>());
     return readString(value);
 }
 

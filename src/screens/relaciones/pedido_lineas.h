@@ -8,18 +8,16 @@
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/lineas_editor.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
-class PedidoLineas : public QWidget {
+class PedidoLineas : public LineasEditor {
     Q_OBJECT
     Q_PROPERTY(QString lineas READ lineas WRITE setLineas NOTIFY changed USER true)
 public:
@@ -33,11 +31,7 @@ public:
     QLineEdit *cantidad(int line) const { return m_lineas.at(line).cantidadBox; }
     QLineEdit *precio(int line) const { return m_lineas.at(line).precioBox; }
     QToolButton *quitar(int line) const { return m_lineas.at(line).quitarButton; }
-    QLabel *total() const { return m_total; }
-    QPushButton *agregar() const { return m_agregar; }
-
-signals:
-    void changed();
+    QLabel *total() const { return summary(); }
 
 private:
     struct Linea {
@@ -51,17 +45,14 @@ private:
         QToolButton *quitarButton = nullptr;
     };
     void append(Json id, Json producto, double cantidad, double precio);
-    void remove(QWidget *row);
-    void showTotal();
+    QWidget *appendEmpty() override;
+    void dropLine(QWidget *row) override;
+    void showSummary() override;
 
-    QVBoxLayout *m_rows;
-    QLabel *m_total;
-    QPushButton *m_agregar;
     QList<Linea> m_lineas;
 };
 
 namespace pedidos {
-// A line's number in its box: a plain decimal with at least one decimal
-// place (1.0, 0.0, 12.5).
-QString decimalText(double value);
+// A line's number in its box (1.0, 0.0, 12.5), as every line editor writes it.
+using lineas_editor::decimalText;
 } // namespace pedidos
