@@ -3,29 +3,33 @@
 #include "core/auth_service.h"
 #include "core/preferences.h"
 #include "data/json_cast.h"
-#include "data/write_outcome.h"
+#include "screens/flujo_caja/caja_form_page.h"
 #include "screens/flujo_caja/saldo_field.h"
 #include "services/cajas_service.h"
 #include "services/flujo_caja_service.h"
-#include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
-#include "ui/frames/standard_actions.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <QCoro/QCoroSignal>
 
 namespace {
 
 const QString pendingKey = QStringLiteral("pending_open_caja_id");
-const QString listaFlujos = QStringLiteral("/flujo-caja");
+
+const caja_form_page::Texts &aperturaTextos()
+{
+    static const caja_form_page::Texts texts { QStringLiteral("Abrir Caja"), QStringLiteral("Abrir"),
+        { QStringLiteral("la caja pudo haberse abierto"),
+            QStringLiteral("el flujo de caja para ver si ya está abierta") },
+        QStringLiteral("Caja abierta"), QStringLiteral("Error al abrir caja: "),
+        QStringLiteral("la caja no se abrió") };
+    return texts;
+}
 
 QCoro::Task<Json> obtenerCajas(std::shared_ptr<CajasService> service, std::optional<qint64> sucursal)
 {
@@ -55,46 +59,24 @@ AbrirCajaScreen::AbrirCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaServ
     , m_state(authService ? authService->user() : std::nullopt, authService && authService->hasRole("Admin"))
 {
     setObjectName(QStringLiteral("AbrirCajaScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new AppBar(QStringLiteral("Abrir Caja"), this);
-    bar->setBackAction([nav = m_nav] { nav.replace(listaFlujos); });
-    m_print = standard_actions::make(StandardCommand::Imprimir, this, {}, QStringLiteral("Imprimir resumen"));
+    const caja_form_page::Page page = caja_form_page::build(this, m_nav, aperturaTextos(), [this](FormView *form) {
+        if (m_state.isAdmin()) {
+            m_caja = new QComboBox;
+            m_caja->setObjectName(QStringLiteral("caja"));
+            form->addField(QStringLiteral("caja_id"), QStringLiteral("Caja"), m_caja);
+            connect(m_caja, &QComboBox::currentIndexChanged, this, [this](int index) {
+                if (index >= 0)
+                    m_state.seleccionar(m_caja->itemData(index).toString());
+            });
+        }
+        m_saldo = new SaldoField(QStringLiteral("0"));
+        m_saldo->setObjectName(QStringLiteral("saldoInicial"));
+        form->addField(QStringLiteral("saldo_inicial"), QStringLiteral("Saldo inicial"), m_saldo);
+    });
+    m_form = page.form;
+    m_print = page.print;
     connect(m_print, &QAction::triggered, this, [this] { previewApertura(); });
-    bar->addAction(m_print);
-    layout->addWidget(bar);
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    m_form = new FormView(body, QStringLiteral("Abrir"));
-    m_form->setWriteWords({ QStringLiteral("la caja pudo haberse abierto"),
-        QStringLiteral("el flujo de caja para ver si ya está abierta") });
-    if (m_state.isAdmin()) {
-        m_caja = new QComboBox;
-        m_caja->setObjectName(QStringLiteral("caja"));
-        m_form->addField(QStringLiteral("caja_id"), QStringLiteral("Caja"), m_caja);
-        connect(m_caja, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (index >= 0)
-                m_state.seleccionar(m_caja->itemData(index).toString());
-        });
-    }
-    m_saldo = new SaldoField(QStringLiteral("0"));
-    m_saldo->setObjectName(QStringLiteral("saldoInicial"));
-    m_form->addField(QStringLiteral("saldo_inicial"), QStringLiteral("Saldo inicial"), m_saldo);
-    auto *volver = new QPushButton(QStringLiteral("Volver"));
-    volver->setObjectName(QStringLiteral("volver"));
-    connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(listaFlujos); });
-    m_form->addButton(volver);
-    m_form->setButtonsCentred(true);
     connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
-    column->addWidget(m_form);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
 
     cargarCajas();
 }
@@ -171,7 +153,7 @@ void AbrirCajaScreen::verificarAbierta(qint64 cajaId)
         if (flujo.is_object() && isPresent(flujo, "id")) {
             ToastService::show(this, QStringLiteral("La caja ya está abierta."), ToastKind::Plain);
             m_form->markClean();
-            m_nav.replace(listaFlujos);
+            m_nav.replace(caja_form_page::flowsLocation());
         }
     });
 }
@@ -188,19 +170,7 @@ void AbrirCajaScreen::guardar()
         ToastService::show(this, *falta, ToastKind::Error);
         return;
     }
-    m_form->submit(abrir(m_flujos, m_state.toBody(saldo)), [this](Outcome<Json> outcome) {
-        if (!outcome.ok()) {
-            if (write_outcome::kindOf(outcome.error()) == write_outcome::Kind::Refused)
-                ToastService::show(this,
-                    QStringLiteral("Error al abrir caja: ")
-                        + write_outcome::refusedText(outcome.error(), QStringLiteral("la caja no se abrió")),
-                    ToastKind::Error);
-            return;
-        }
-        ToastService::show(this, QStringLiteral("Caja abierta"), ToastKind::Success);
-        m_form->markClean();
-        m_nav.replace(listaFlujos);
-    });
+    caja_form_page::send(this, m_form, abrir(m_flujos, m_state.toBody(saldo)), m_nav, aperturaTextos());
 }
 
 void AbrirCajaScreen::previewApertura()

@@ -2,24 +2,27 @@
 
 #include "core/auth_service.h"
 #include "core/guarded_launch.h"
-#include "data/write_outcome.h"
+#include "screens/flujo_caja/caja_form_page.h"
 #include "screens/flujo_caja/saldo_caja.h"
 #include "screens/flujo_caja/saldo_field.h"
 #include "services/flujo_caja_service.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
-#include "ui/frames/standard_actions.h"
-#include "ui/toast_service.h"
 
 #include <QAction>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace {
 
-const QString volverAFlujos = QStringLiteral("/flujo-caja");
+const caja_form_page::Texts &cierreTextos()
+{
+    static const caja_form_page::Texts texts { QStringLiteral("Cerrar Caja"), QStringLiteral("Cerrar"),
+        { QStringLiteral("la caja pudo haberse cerrado"),
+            QStringLiteral("el flujo de caja para ver si ya está cerrada") },
+        QStringLiteral("Caja cerrada"), QStringLiteral("Error al cerrar caja: "),
+        QStringLiteral("la caja no se cerró") };
+    return texts;
+}
 
 QCoro::Task<Json> cerrar(std::shared_ptr<FlujoCajaService> service, qint64 id, Json body)
 {
@@ -52,41 +55,19 @@ CerrarCajaScreen::CerrarCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaSe
     , m_confirm(confirmarCero)
 {
     setObjectName(QStringLiteral("CerrarCajaScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new AppBar(QStringLiteral("Cerrar Caja"), this);
-    bar->setBackAction([nav = m_nav] { nav.replace(volverAFlujos); });
-    m_print = standard_actions::make(StandardCommand::Imprimir, this, {}, QStringLiteral("Imprimir resumen"));
+    const caja_form_page::Page page = caja_form_page::build(this, m_nav, cierreTextos(), [this](FormView *form) {
+        m_saldo = new SaldoField;
+        m_saldo->setObjectName(QStringLiteral("saldoFinal"));
+        form->addField(QStringLiteral("saldo_final"), QStringLiteral("Saldo final"), m_saldo);
+    });
+    m_form = page.form;
+    m_print = page.print;
     connect(m_print, &QAction::triggered, this, [this] { previewCierre(); });
-    bar->addAction(m_print);
-    m_conteo
-        = bar->addCommand(QStringLiteral("calculate"), QStringLiteral("Conteo / Cuadre"), QStringLiteral("conteo"));
+    m_conteo = page.bar->addCommand(
+        QStringLiteral("calculate"), QStringLiteral("Conteo / Cuadre"), QStringLiteral("conteo"));
     connect(m_conteo, &QAction::triggered, this,
         [nav = m_nav, id = m_id] { nav.open(QStringLiteral("/flujo-caja/conteo/") + QString::number(id)); });
-    layout->addWidget(bar);
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    m_form = new FormView(body, QStringLiteral("Cerrar"));
-    m_form->setWriteWords({ QStringLiteral("la caja pudo haberse cerrado"),
-        QStringLiteral("el flujo de caja para ver si ya está cerrada") });
-    m_saldo = new SaldoField;
-    m_saldo->setObjectName(QStringLiteral("saldoFinal"));
-    m_form->addField(QStringLiteral("saldo_final"), QStringLiteral("Saldo final"), m_saldo);
-    auto *volver = new QPushButton(QStringLiteral("Volver"));
-    volver->setObjectName(QStringLiteral("volver"));
-    connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(volverAFlujos); });
-    m_form->addButton(volver);
-    m_form->setButtonsCentred(true);
     connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
-    column->addWidget(m_form);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
 }
 
 void CerrarCajaScreen::guardar()
@@ -116,19 +97,8 @@ void CerrarCajaScreen::enviar(const QString &saldo)
 {
     if (m_form->isSubmitting())
         return;
-    m_form->submit(cerrar(m_service, m_id, Json { { "saldo_final", toStd(saldo) } }), [this](Outcome<Json> outcome) {
-        if (!outcome.ok()) {
-            if (write_outcome::kindOf(outcome.error()) == write_outcome::Kind::Refused)
-                ToastService::show(this,
-                    QStringLiteral("Error al cerrar caja: ")
-                        + write_outcome::refusedText(outcome.error(), QStringLiteral("la caja no se cerró")),
-                    ToastKind::Error);
-            return;
-        }
-        ToastService::show(this, QStringLiteral("Caja cerrada"), ToastKind::Success);
-        m_form->markClean();
-        m_nav.replace(volverAFlujos);
-    });
+    caja_form_page::send(
+        this, m_form, cerrar(m_service, m_id, Json { { "saldo_final", toStd(saldo) } }), m_nav, cierreTextos());
 }
 
 void CerrarCajaScreen::previewCierre()
