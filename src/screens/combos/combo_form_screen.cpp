@@ -3,6 +3,7 @@
 #include "data/formatters.h"
 #include "data/write_outcome.h"
 #include "screens/combos/time_picker_dialog.h"
+#include "screens/common/form_page.h"
 #include "services/combos_service.h"
 #include "services/productos_service.h"
 #include "ui/date_fields.h"
@@ -66,27 +67,6 @@ QCoro::Task<Json> guardarCombo(std::shared_ptr<CombosService> service, std::opti
     co_return co_await service->crearCombo(std::move(combo));
 }
 
-QWidget *withCaption(const QString &caption, QWidget *field, QLabel *error = nullptr)
-{
-    auto *cell = new QWidget;
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    if (!caption.isEmpty()) {
-        auto *label = new QLabel(caption);
-        style_roles::apply(label, StyleRole::Caption);
-        column->addWidget(label);
-    }
-    column->addWidget(field);
-    if (error) {
-        style_roles::apply(error, StyleRole::Danger);
-        error->setWordWrap(true);
-        error->hide();
-        column->addWidget(error);
-    }
-    return cell;
-}
-
 void showError(QLabel *label, const QString &text)
 {
     label->setText(text);
@@ -104,19 +84,11 @@ ComboFormScreen::ComboFormScreen(std::shared_ptr<CombosService> combos, std::sha
     , m_nav(std::move(navigator))
 {
     setObjectName(isEdit() ? QStringLiteral("combosEdit") : QStringLiteral("combosCreate"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(isEdit() ? QStringLiteral("Editar Combo") : QStringLiteral("Nuevo Combo"), this);
-    m_bar->setBackAction([this] { leave(); });
-    layout->addWidget(m_bar);
-
-    m_stack = new LoadStateStack(this);
-    auto *content = new QWidget;
-    content->setMaximumWidth(1000);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    const form_page::Shell shell = form_page::begin(
+        this, isEdit() ? QStringLiteral("Editar Combo") : QStringLiteral("Nuevo Combo"), 1000, [this] { leave(); });
+    m_bar = shell.bar;
+    m_stack = shell.stack;
+    QVBoxLayout *column = shell.column;
 
     m_form = new FormView(nullptr, isEdit() ? QStringLiteral("Actualizar") : QStringLiteral("Guardar"));
     m_form->setWriteWords({ QStringLiteral("el combo pudo haberse guardado"), QStringLiteral("la lista de combos") });
@@ -124,8 +96,7 @@ ComboFormScreen::ComboFormScreen(std::shared_ptr<CombosService> combos, std::sha
     m_name->setObjectName(QStringLiteral("nameField"));
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("descriptionField"));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(3 * QFontMetrics(m_description->font()).lineSpacing() + 16);
+    form_page::shortNotes(m_description);
     m_form->addField(QStringLiteral("name"), QStringLiteral("Nombre del combo"), m_name);
     m_form->addField(QStringLiteral("description"), QStringLiteral("Descripcion"), m_description);
 
@@ -147,7 +118,7 @@ ComboFormScreen::ComboFormScreen(std::shared_ptr<CombosService> combos, std::sha
     style_roles::apply(m_discountCaption, StyleRole::Caption);
     discountColumn->addWidget(m_discountCaption);
     discountColumn->addWidget(m_discount);
-    m_discountRow->addWidget(withCaption(QStringLiteral("Descuento global opcional"), m_discountType), 1);
+    m_discountRow->addWidget(form_page::captioned({ QStringLiteral("Descuento global opcional") }, m_discountType), 1);
     m_discountRow->addWidget(discountCell, 1);
     m_form->addField(QStringLiteral("discount_value"), QString(), discount);
     column->addWidget(m_form);
@@ -235,17 +206,7 @@ ComboFormScreen::ComboFormScreen(std::shared_ptr<CombosService> combos, std::sha
     m_form->placeButtons(column);
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(content, 1);
-    scroll->setWidget(holder);
-    m_stack->setContent(scroll);
-    m_stack->setRetry([this] { cargar(); });
-    layout->addWidget(m_stack, 1);
+    form_page::finish(this, shell, [this] { cargar(); });
 
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_state.name = text; });
     connect(m_description, &QPlainTextEdit::textChanged, this,
@@ -397,9 +358,9 @@ void ComboFormScreen::rebuildLines()
         auto *fieldsBox = new QWidget;
         w.fields = new QBoxLayout(QBoxLayout::LeftToRight, fieldsBox);
         w.fields->setContentsMargins(0, 0, 0, 0);
-        w.fields->addWidget(withCaption(QString(), w.product), 3);
-        w.fields->addWidget(withCaption(QStringLiteral("Cantidad"), w.quantity, w.quantityError), 1);
-        auto *priceCell = withCaption(QStringLiteral("Precio unitario combo"), w.price, w.priceError);
+        w.fields->addWidget(form_page::captioned({}, w.product), 3);
+        w.fields->addWidget(form_page::captioned({ QStringLiteral("Cantidad"), w.quantityError }, w.quantity), 1);
+        auto *priceCell = form_page::captioned({ QStringLiteral("Precio unitario combo"), w.priceError }, w.price);
         auto *priceHelp = new QLabel(QStringLiteral("Dejalo vacio para usar el descuento global"));
         style_roles::apply(priceHelp, StyleRole::Caption);
         priceHelp->setWordWrap(true);

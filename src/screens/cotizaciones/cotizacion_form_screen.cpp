@@ -4,6 +4,7 @@
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
 #include "documents/carta_moneda.h"
+#include "screens/common/form_page.h"
 #include "services/cotizaciones_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
@@ -75,22 +76,6 @@ void fillCombo(QComboBox *combo, const Json &list, std::string_view label, const
     combo->setCurrentIndex(chosen ? combo->findData(*chosen) : -1);
 }
 
-// A field with its caption above it, as one cell of a line.
-QWidget *captioned(const QString &caption, QWidget *field, QLabel **captionOut = nullptr)
-{
-    auto *cell = new QWidget;
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *label = new QLabel(caption);
-    style_roles::apply(label, StyleRole::Caption);
-    column->addWidget(label);
-    column->addWidget(field);
-    if (captionOut)
-        *captionOut = label;
-    return cell;
-}
-
 } // namespace
 
 CotizacionFormScreen::CotizacionFormScreen(
@@ -102,19 +87,11 @@ CotizacionFormScreen::CotizacionFormScreen(
     , m_state(id ? CotizacionFormState::Mode::Editar : CotizacionFormState::Mode::Crear)
 {
     setObjectName(isEdit() ? QStringLiteral("cotizacionesEdit") : QStringLiteral("cotizacionesCreate"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(isEdit() ? QStringLiteral("Editar Cotización") : QStringLiteral("Nueva Cotización"), this);
-    m_bar->setBackAction([this] { leave(); });
-    layout->addWidget(m_bar);
-
-    m_stack = new LoadStateStack(this);
-    auto *content = new QWidget;
-    content->setMaximumWidth(900);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    const form_page::Shell shell = form_page::begin(this,
+        isEdit() ? QStringLiteral("Editar Cotización") : QStringLiteral("Nueva Cotización"), 900, [this] { leave(); });
+    m_bar = shell.bar;
+    m_stack = shell.stack;
+    QVBoxLayout *column = shell.column;
 
     m_form = new FormView(nullptr, isEdit() ? QStringLiteral("Actualizar") : QStringLiteral("Guardar"));
     m_form->setWriteWords(
@@ -125,8 +102,7 @@ CotizacionFormScreen::CotizacionFormScreen(
     m_fecha = new QLineEdit;
     m_validez = new QLineEdit;
     m_notas = new QPlainTextEdit;
-    m_notas->setTabChangesFocus(true);
-    m_notas->setFixedHeight(3 * QFontMetrics(m_notas->font()).lineSpacing() + 16);
+    form_page::shortNotes(m_notas);
     m_form->addField(QStringLiteral("cliente_id"), QStringLiteral("Cliente"), m_cliente);
     m_form->addField(QStringLiteral("usuario_id"), QStringLiteral("Usuario asignado (opcional)"), m_usuario);
     m_form->addField(QStringLiteral("moneda_id"), QStringLiteral("Moneda"), m_moneda);
@@ -169,17 +145,7 @@ CotizacionFormScreen::CotizacionFormScreen(
     m_form->placeButtons(column);
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(content, 1);
-    scroll->setWidget(holder);
-    m_stack->setContent(scroll);
-    m_stack->setRetry([this] { cargar(); });
-    layout->addWidget(m_stack, 1);
+    form_page::finish(this, shell, [this] { cargar(); });
 
     connect(m_cliente, &QComboBox::activated, this,
         [this](int index) { m_state.clienteId = m_cliente->itemData(index).toString(); });
@@ -324,10 +290,13 @@ void CotizacionFormScreen::rebuildLines()
             material_icons::icon(QStringLiteral("delete"), style_roles::color(style_roles::Tone::Danger)));
         w.quitar->setToolTip(QStringLiteral("Quitar línea"));
         w.quitar->setAutoRaise(true);
-        cells->addWidget(captioned(QStringLiteral("Producto"), w.producto), 3);
-        cells->addWidget(captioned(QStringLiteral("Cantidad"), w.cantidad), 1);
-        cells->addWidget(captioned(QStringLiteral("Precio (") + simbolo + u')', w.precio, &w.precioLabel), 1);
-        cells->addWidget(captioned(QString(), w.subtotal), 1);
+        cells->addWidget(form_page::captioned({ QStringLiteral("Producto") }, w.producto), 3);
+        cells->addWidget(form_page::captioned({ QStringLiteral("Cantidad") }, w.cantidad), 1);
+        cells->addWidget(
+            form_page::captioned(
+                { .text = QStringLiteral("Precio (") + simbolo + u')', .label = &w.precioLabel }, w.precio),
+            1);
+        cells->addWidget(form_page::captioned({ .keepRoom = true }, w.subtotal), 1);
         cells->addWidget(w.quitar, 0, Qt::AlignBottom);
         m_linesLayout->addWidget(row);
 
