@@ -107,6 +107,12 @@ QLabel *inicioLabel(const QString &text, const QFont &font, const QColor &color,
     return l;
 }
 
+void fillWithWindow(QWidget *widget)
+{
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setAutoFillBackground(true);
+}
+
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();

@@ -53,6 +53,8 @@ private:
 QLabel *inicioLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 // The colour a label's text is drawn in.
 void setTextColor(QWidget *widget, const QColor &color);
+// The widget painted in the window's colour of the palette.
+void fillWithWindow(QWidget *widget);
 
 struct InicioQuickActionSpec {
     QString icon;
