@@ -7,7 +7,7 @@
 #include "screens/combos/combo_form_state.h"
 #include "services/combos_service.h"
 #include "services/productos_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "support/toast_text.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
@@ -65,17 +65,11 @@ QStringList names(const Json &list)
 class TestComboForm : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
     void init()
     {
-        m_bed.reset();
-        ToastService::dismiss();
+        m_host.startTest();
         m_recorder->moves.clear();
     }
 
@@ -384,8 +378,8 @@ private:
         QTRY_VERIFY(oldCard.isNull());
     }
 
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
     std::shared_ptr<RecordingNavigation> m_recorder = std::make_shared<RecordingNavigation>();
     Navigator m_nav { m_recorder };
 };

@@ -4,7 +4,7 @@
 #include "screens/combos/combos_list_state.h"
 #include "screens/combos/combos_screen.h"
 #include "services/combos_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/json_table_model.h"
@@ -36,18 +36,9 @@ Json combo(const QString &type, const QString &value, const QString &price1 = "n
 class TestCombosList : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void summarisesAStoredCombo_data()
     {
@@ -188,8 +179,8 @@ private slots:
     }
 
 private:
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
     Navigator m_nav { std::make_shared<RecordingNavigation>() };
 };
 

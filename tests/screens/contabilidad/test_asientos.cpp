@@ -7,7 +7,7 @@
 #include "screens/contabilidad/asiento_lineas.h"
 #include "screens/contabilidad/asientos_screens.h"
 #include "screens/contabilidad/fecha_texto.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -59,17 +59,11 @@ const char *const cuentasDelAsiento = R"({"data": [{"id": 7, "codigo": "1101", "
 class TestAsientos : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
     void init()
     {
-        m_bed.reset();
-        ToastService::dismiss();
+        m_host.startTest();
         m_bed.reply("GET", "/api/cuentas-contables", 200, j(cuentasDelAsiento));
     }
 
@@ -206,7 +200,7 @@ private slots:
     void createsOnlyABalancedEntry()
     {
         m_bed.reply("POST", "/api/asientos/store", 201, j(R"({"message": "Registro creado", "data": {"id": 5}})"));
-        CrearAsientoScreen screen(services(), nav());
+        CrearAsientoScreen screen(services(), m_host.nav());
         QVERIFY(!fechaOf(screen)->text().isEmpty()); // today
         AsientoLineas *lineas = lineasOf(screen);
         QCOMPARE(lineas->count(), 1);
@@ -238,8 +232,8 @@ private slots:
             std::string(R"({"fecha":"2026-12-16","descripcion":"","tipo":"Manual","detalles":[)"
                         R"({"cuenta_contable_id":7,"debe":100.0005,"haber":0.0},)"
                         R"({"cuenta_contable_id":9,"debe":0.0,"haber":100.0}]})"));
-        QCOMPARE(m_moves->moves.size(), 1);
-        QVERIFY(m_moves->moves.first().startsWith(QStringLiteral("replace /asientos")));
+        QCOMPARE(m_host.moves->moves.size(), 1);
+        QVERIFY(m_host.moves->moves.first().startsWith(QStringLiteral("replace /asientos")));
     }
 
     void tellsARefusalAndAFailedAccountLoad()
@@ -247,7 +241,7 @@ private slots:
         m_bed.reply("GET", "/api/cuentas-contables", 500, j(R"({"message": "caído"})"));
         m_bed.reply("GET", "/api/cuentas_contables", 500, j(R"({"message": "caído"})"));
         m_bed.reply("POST", "/api/asientos/store", 422, j(R"({"message": "El periodo está cerrado."})"));
-        CrearAsientoScreen screen(services(), nav());
+        CrearAsientoScreen screen(services(), m_host.nav());
         QTRY_VERIFY(ToastService::current());
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando cuentas: ")));
         AsientoLineas *lineas = lineasOf(screen);
@@ -259,7 +253,7 @@ private slots:
         QTRY_VERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: El periodo está cerrado."));
         QCOMPARE(lineas->count(), 1);
-        QVERIFY(m_moves->moves.isEmpty());
+        QVERIFY(m_host.moves->moves.isEmpty());
     }
 
     void editsAStoredEntry_data()
@@ -276,7 +270,7 @@ private slots:
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/asientos/8", 200, j(reply.toStdString()));
         m_bed.reply("POST", "/api/asientos/update/8", 200, j(R"({"message": "ok"})"));
-        EditarAsientoScreen screen(services(), 8, nav());
+        EditarAsientoScreen screen(services(), 8, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(fechaOf(screen)->text(), QStringLiteral("2026-12-01 00:00:00"));
         QCOMPARE(
@@ -315,7 +309,7 @@ private slots:
         m_bed.reply("GET", path.toStdString(), status, j(reply.toStdString()));
         if (path.contains(QLatin1String("cuentas")))
             m_bed.reply("GET", "/api/cuentas_contables", status, j(reply.toStdString()));
-        EditarAsientoScreen screen(services(), 8, nav());
+        EditarAsientoScreen screen(services(), 8, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(screen.stack()->failureMessage().startsWith(QStringLiteral("Error al cargar: ")));
         QVERIFY(!screen.form()->saveAction()->isEnabled());
@@ -328,7 +322,7 @@ private slots:
         m_bed.reply("GET", "/api/asientos", 200,
             j(R"({"data": [{"id": "12", "fecha": "2026-12-01", "descripcion": "", "tipo": "Manual",
                 "estado": "registrado", "usuario": {"nombre": "Ana"}}, {"fecha": "2026-12-02"}]})"));
-        AsientosScreen screen(services(), m_bed.session.get(), nav());
+        AsientosScreen screen(services(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
         QCOMPARE(m_bed.last().rawQuery, std::string("page=1&per_page=50"));
         const JsonTableModel *model = screen.list()->model();
@@ -363,7 +357,7 @@ private slots:
     {
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/asientos/8", 200, j(reply.toStdString()));
-        VerAsientoScreen screen(services(), m_bed.session.get(), 8, nav());
+        VerAsientoScreen screen(services(), m_bed.session.get(), 8, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         auto *table = screen.below()->findChild<QTableWidget *>(QStringLiteral("detallesTable"));
         QVERIFY(table);
@@ -381,15 +375,8 @@ private slots:
 
 private:
     std::shared_ptr<AsientosServicios> services() { return std::make_shared<AsientosServicios>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

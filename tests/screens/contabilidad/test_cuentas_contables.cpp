@@ -6,7 +6,7 @@
 #include "form_fields.h"
 #include "screens/contabilidad/contabilidad_comun.h"
 #include "screens/contabilidad/cuentas_contables_screens.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -35,17 +35,11 @@ const char *const cuentas = R"({"data": [{"id": 1, "codigo": "1", "nombre": "Act
 class TestCuentasContables : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
     void init()
     {
-        m_bed.reset();
-        ToastService::dismiss();
+        m_host.startTest();
         m_bed.reply("GET", "/api/cuentas-contables", 200, j(cuentas));
         m_bed.reply("GET", "/api/monedas", 200, j(R"([{"id": 2, "nombre": "Lempira"}, {"id": 3, "codigo": "USD"}])"));
     }
@@ -120,7 +114,7 @@ private slots:
     void createsAnAccount()
     {
         m_bed.reply("POST", "/api/cuentas-contables/store", 201, j(R"({"data": {"id": 12}})"));
-        CrearCuentaContableScreen screen(services(), nav());
+        CrearCuentaContableScreen screen(services(), m_host.nav());
         QCOMPARE(lineOf(screen, "nivel")->text(), QStringLiteral("1"));
         QCOMPARE(comboOf(screen, "tipo")->currentText(), QStringLiteral("Activo"));
         QVERIFY(qobject_cast<QCheckBox *>(screen.field(QStringLiteral("activa")))->isChecked());
@@ -157,7 +151,7 @@ private slots:
             j(R"({"data": {"id": 12, "codigo": "1102", "nombre": "Bancos", "tipo": "Otro", "nivel": 2,
                 "activa": "true", "cuenta_padre_id": 900}})"));
         m_bed.reply("POST", "/api/cuentas-contables/update/12", 200, j(R"({"message": "ok"})"));
-        EditarCuentaContableScreen screen(services(), 12, nav());
+        EditarCuentaContableScreen screen(services(), 12, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QVERIFY(qobject_cast<QCheckBox *>(screen.field(QStringLiteral("activa")))->isChecked());
         QCOMPARE(comboOf(screen, "cuenta_padre_id")->currentIndex(), -1);
@@ -174,7 +168,7 @@ private slots:
         m_bed.reply("GET", "/api/cuentas-contables", 404, j(R"({"message": "No encontrado."})"));
         m_bed.reply("GET", "/api/cuentas_contables", 200,
             j(R"({"data": [{"id": 4, "codigo": "2101", "nombre": "Proveedores", "activa": 0}]})"));
-        CuentasContablesScreen screen(services(), m_bed.session.get(), nav());
+        CuentasContablesScreen screen(services(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         const JsonTableModel *model = screen.list()->model();
         QCOMPARE(model->text(0, 2), QStringLiteral("Proveedores"));
@@ -185,15 +179,8 @@ private slots:
 
 private:
     std::shared_ptr<CuentasServicios> services() { return std::make_shared<CuentasServicios>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

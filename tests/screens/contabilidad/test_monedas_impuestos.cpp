@@ -8,7 +8,7 @@
 #include "screens/contabilidad/monedas_screens.h"
 #include "services/impuestos_service.h"
 #include "services/monedas_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
@@ -24,18 +24,9 @@
 class TestMonedasImpuestos : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void checksAndSendsTheRateAsTyped_data()
     {
@@ -107,7 +98,7 @@ private slots:
     {
         m_bed.reply("POST", "/api/monedas/store", 201, j(R"({"id": 4, "nombre": "Dólar"})"));
         {
-            CrearMonedaScreen screen(monedasService(), nav());
+            CrearMonedaScreen screen(monedasService(), m_host.nav());
             QCOMPARE(lineOf(screen, "tasa_cambio")->text(), QStringLiteral("1.00"));
             lineOf(screen, "nombre")->setText(QStringLiteral(" Dólar "));
             lineOf(screen, "codigo")->setText(QStringLiteral("USD"));
@@ -128,7 +119,7 @@ private slots:
         m_bed.reply("GET", "/api/monedas/4", 200,
             j(R"({"id": 4, "nombre": "Dólar", "codigo": "USD", "tasa_cambio": "24.7500", "es_predeterminada": "1"})"));
         m_bed.reply("POST", "/api/monedas/update/4", 200, j(R"({"id": 4})"));
-        EditarMonedaScreen screen(monedasService(), 4, nav());
+        EditarMonedaScreen screen(monedasService(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(lineOf(screen, "tasa_cambio")->text(), QStringLiteral("24.7500"));
         QVERIFY(qobject_cast<QCheckBox *>(screen.field(QStringLiteral("es_predeterminada")))->isChecked());
@@ -196,7 +187,7 @@ private slots:
         m_bed.reply(
             "GET", "/api/impuestos", 200, j(R"({"data": [{"id": 1, "nombre": "ISV", "porcentaje": 15, "activo": 1},
                 {"id": 2, "nombre": "ISV bebidas", "porcentaje": 18.0, "activo": "1"}]})"));
-        ImpuestosScreen screen(impuestosService(), m_bed.session.get(), nav());
+        ImpuestosScreen screen(impuestosService(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
         const JsonTableModel *model = screen.list()->model();
         QCOMPARE(model->text(0, 2), QStringLiteral("15%"));
@@ -216,7 +207,7 @@ private slots:
         m_bed.reply("GET", "/api/impuestos/2", 200,
             j(R"({"data": {"id": 2, "nombre": "ISV bebidas", "porcentaje": 18.0, "activo": "true"}})"));
         m_bed.reply("POST", "/api/impuestos/update/2", 200, j(R"({"id": 2})"));
-        EditarImpuestoScreen screen(impuestosService(), 2, nav());
+        EditarImpuestoScreen screen(impuestosService(), 2, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(lineOf(screen, "nombre")->text(), QStringLiteral("ISV bebidas"));
         QCOMPARE(lineOf(screen, "porcentaje")->text(), QStringLiteral("18.0"));
@@ -239,15 +230,8 @@ private slots:
 private:
     std::shared_ptr<MonedasService> monedasService() { return std::make_shared<MonedasService>(m_bed.client); }
     std::shared_ptr<ImpuestosService> impuestosService() { return std::make_shared<ImpuestosService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

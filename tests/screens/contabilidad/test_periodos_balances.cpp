@@ -7,7 +7,7 @@
 #include "screens/contabilidad/periodos_contables_screens.h"
 #include "services/balances_service.h"
 #include "services/periodos_contables_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/toast_service.h"
@@ -22,18 +22,9 @@
 class TestPeriodosBalances : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void proposesTheWholeYear_data()
     {
@@ -62,7 +53,7 @@ private slots:
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/periodos-contables/4", 200, j(reply.toStdString()));
         m_bed.reply("POST", "/api/periodos-contables/update/4", 200, j(R"({"data": {"id": 4}})"));
-        EditarPeriodoContableScreen screen(periodos(), 4, nav());
+        EditarPeriodoContableScreen screen(periodos(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(lineOf(screen, "fecha_inicio")->text(), QStringLiteral("2026-01-01 00:00:00"));
         QCOMPARE(qobject_cast<QComboBox *>(screen.field(QStringLiteral("estado")))->currentText(),
@@ -125,7 +116,7 @@ private slots:
     void refusesInvalidDataBeforeSending()
     {
         m_bed.reply("POST", "/api/balances/store", 201, j(R"({"data": {"id": 9}})"));
-        CrearBalanceScreen screen(balancesService(), nav());
+        CrearBalanceScreen screen(balancesService(), m_host.nav());
         auto *datos = qobject_cast<QPlainTextEdit *>(screen.field(QStringLiteral("datos")));
         QCOMPARE(datos->toPlainText(), QStringLiteral("{}"));
         QCOMPARE(lineOf(screen, "fecha")->text().size(), 10);
@@ -152,7 +143,7 @@ private slots:
         m_bed.reply("GET", "/api/balances/9", 200,
             j(R"({"data": {"id": 9, "tipo": "General", "fecha": "2026-05-31T00:00:00Z", "datos": "resumen"}})"));
         m_bed.reply("POST", "/api/balances/update/9", 200, j(R"({"data": {"id": 9}})"));
-        EditarBalanceScreen screen(balancesService(), 9, nav());
+        EditarBalanceScreen screen(balancesService(), 9, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(lineOf(screen, "fecha")->text(), QStringLiteral("2026-05-31T00:00:00Z"));
         QCOMPARE(qobject_cast<QPlainTextEdit *>(screen.field(QStringLiteral("datos")))->toPlainText(),
@@ -169,15 +160,8 @@ private:
         return std::make_shared<PeriodosContablesService>(m_bed.client);
     }
     std::shared_ptr<BalancesService> balancesService() { return std::make_shared<BalancesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

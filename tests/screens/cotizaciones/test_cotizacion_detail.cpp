@@ -3,7 +3,7 @@
 // lines, and a failed read.
 #include "screens/cotizaciones/ver_cotizaciones_screen.h"
 #include "services/cotizaciones_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/load_state_stack.h"
@@ -16,18 +16,9 @@
 class TestCotizacionDetail : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void writesTheSummaryRows_data()
     {
@@ -76,7 +67,7 @@ private slots:
                          {"producto": null, "cantidad": 2.5}]})";
         for (const bool wrapped : { true, false }) {
             m_bed.reply("GET", "/api/cotizaciones/7", 200, wrapped ? Json { { "cotizacion", j(quote) } } : j(quote));
-            VerCotizacionesScreen screen(service(), 7, nav());
+            VerCotizacionesScreen screen(service(), 7, m_host.nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
             QCOMPARE(screen.heading()->text(), QStringLiteral("Cotización #7"));
             QCOMPARE(screen.card()->valueOf(QStringLiteral("Cliente: ")), QStringLiteral("Hotel Plaza"));
@@ -95,39 +86,32 @@ private slots:
     void saysSoWithoutLinesOrNotes()
     {
         m_bed.reply("GET", "/api/cotizaciones/8", 200, j(R"({"id": 8, "detalles": []})"));
-        VerCotizacionesScreen screen(service(), 8, nav());
+        VerCotizacionesScreen screen(service(), 8, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QVERIFY(screen.lineas()->findChild<QLabel *>(QStringLiteral("sinDetalles")));
         QVERIFY(!screen.notasTitle()->isVisibleTo(&screen));
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Moneda: ")), QStringLiteral("-"));
         screen.printAction()->trigger();
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("open /cotizaciones/print/8") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("open /cotizaciones/print/8") });
     }
 
     void aFailedReadSaysTheQuoteWasNotFound()
     {
         m_bed.reply("GET", "/api/cotizaciones/9", 404, j(R"({"message": "No encontrado."})"));
-        VerCotizacionesScreen screen(service(), 9, nav());
+        VerCotizacionesScreen screen(service(), 9, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QCOMPARE(screen.stack()->failureMessage(), QStringLiteral("No se encontró la cotización"));
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error al cargar: ")));
         // The ways out still work.
         screen.appBar()->backAction()->trigger();
         screen.printAction()->trigger();
-        QCOMPARE(m_moves->moves, (QStringList { "replace /cotizaciones", "open /cotizaciones/print/9" }));
+        QCOMPARE(m_host.moves->moves, (QStringList { "replace /cotizaciones", "open /cotizaciones/print/9" }));
     }
 
 private:
     std::shared_ptr<CotizacionesService> service() { return std::make_shared<CotizacionesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

@@ -5,7 +5,7 @@
 #include "screens/cotizaciones/cotizacion_form_screen.h"
 #include "screens/cotizaciones/cotizacion_form_state.h"
 #include "services/cotizaciones_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/toast_service.h"
@@ -50,18 +50,9 @@ QString bodyOf(const CotizacionFormState &state)
 class TestCotizacionForm : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void picksTheDefaultCurrency_data()
     {
@@ -310,7 +301,7 @@ private slots:
     {
         m_bed.reply("GET", "/api/cotizaciones/foraneas", 200, j(lookups));
         m_bed.reply("POST", "/api/cotizaciones/store", 201, j(R"({"cotizacion": {"id": 9}})"));
-        CrearCotizacionesScreen screen(service(), nav());
+        CrearCotizacionesScreen screen(service(), m_host.nav());
         screen.resize(800, 600);
         // Before the lookups come no customer can be chosen.
         screen.fechaField()->setText(QStringLiteral("2026-12-01"));
@@ -361,7 +352,7 @@ private slots:
             QStringLiteral(R"({"cliente_id":7,"fecha":"2026-12-01","total":24010.0,"validez":null,"estado":"Borrador",)"
                            R"("notas":"","moneda_id":2,"tasa_cambio":24.5,"detalles":[)"
                            R"({"producto_id":8,"cantidad":2,"precio":12005.0,"subtotal":24010.0}]})"));
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /cotizaciones") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /cotizaciones") });
     }
 
     void aRefusedSaveKeepsTheForm()
@@ -369,7 +360,7 @@ private slots:
         m_bed.reply("GET", "/api/cotizaciones/foraneas", 200, j(lookups));
         m_bed.reply("POST", "/api/cotizaciones/store", 422,
             j(R"({"message": "El cliente seleccionado no es válido.", "errors": {"cliente_id": ["No válido"]}})"));
-        CrearCotizacionesScreen screen(service(), nav());
+        CrearCotizacionesScreen screen(service(), m_host.nav());
         QTRY_COMPARE(screen.clienteField()->count(), 2);
         screen.clienteField()->setCurrentIndex(0);
         emit screen.clienteField()->activated(0);
@@ -380,13 +371,13 @@ private slots:
         QVERIFY(ToastService::current()->text.contains(QStringLiteral("El cliente seleccionado no es válido.")));
         QCOMPARE(screen.fechaField()->text(), QStringLiteral("2026-12-01"));
         QTRY_VERIFY(screen.form()->saveAction()->isEnabled());
-        QVERIFY(m_moves->moves.isEmpty());
+        QVERIFY(m_host.moves->moves.isEmpty());
     }
 
     void aFailedLookupLeavesTheCreateFormUsable()
     {
         m_bed.reply("GET", "/api/cotizaciones/foraneas", 200, j(R"({"monedas": "USD"})"));
-        CrearCotizacionesScreen screen(service(), nav());
+        CrearCotizacionesScreen screen(service(), m_host.nav());
         QTRY_VERIFY(ToastService::current());
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando datos: ")));
         QCOMPARE(screen.stack()->state(), LoadStateStack::State::Content);
@@ -402,7 +393,7 @@ private slots:
                 "estado": "Enviada", "moneda_id": 2, "tasa_cambio": 20, "total": 71,
                 "detalles": [{"id": 11, "producto_id": 3, "cantidad": 2, "precio": 35.5, "subtotal": 71}]}})"));
         m_bed.reply("POST", "/api/cotizaciones/update/4", 200, j(R"({"cotizacion": {"id": 4}})"));
-        EditarCotizacionesScreen screen(service(), 4, nav());
+        EditarCotizacionesScreen screen(service(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(screen.clienteField()->currentIndex(), -1); // a customer the list lacks is kept
         QCOMPARE(screen.lineCount(), 1);
@@ -418,14 +409,14 @@ private slots:
         QCOMPARE(m_bed.lastBody(),
             QStringLiteral(R"({"cliente_id":99,"fecha":"2026-12-01","total":0.0,"validez":"30","notas":"",)"
                            R"("moneda_id":2,"tasa_cambio":24.5})"));
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /cotizaciones") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /cotizaciones") });
     }
 
     void savesNothingAfterAFailedRead()
     {
         m_bed.reply("GET", "/api/cotizaciones/foraneas", 200, j(lookups));
         m_bed.reply("GET", "/api/cotizaciones/4", 500, j(R"({"message": "caído"})"));
-        EditarCotizacionesScreen screen(service(), 4, nav());
+        EditarCotizacionesScreen screen(service(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error al cargar: ")));
         QVERIFY(!screen.form()->saveAction()->isEnabled());
@@ -447,7 +438,7 @@ private slots:
         FakeBackend::ScriptedReply late = FakeBackend::json(201, j(R"({"id": 9})"));
         late.delay = std::chrono::milliseconds(300);
         m_bed.backend.script("POST", "/api/cotizaciones/store", late);
-        auto screen = std::make_unique<CrearCotizacionesScreen>(service(), nav());
+        auto screen = std::make_unique<CrearCotizacionesScreen>(service(), m_host.nav());
         QTRY_COMPARE(screen->clienteField()->count(), 2);
         emit screen->clienteField()->activated(0);
         screen->fechaField()->setText(QStringLiteral("2026-12-01"));
@@ -457,20 +448,13 @@ private slots:
         QVERIFY(m_bed.waitForSettled("POST", "/api/cotizaciones/store"));
         QTest::qWait(0);
         QVERIFY(!ToastService::current());
-        QVERIFY(m_moves->moves.isEmpty());
+        QVERIFY(m_host.moves->moves.isEmpty());
     }
 
 private:
     std::shared_ptr<CotizacionesService> service() { return std::make_shared<CotizacionesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

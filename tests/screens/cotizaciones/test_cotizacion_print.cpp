@@ -6,7 +6,7 @@
 #include "pdf_support/pdf_read.h"
 #include "screens/cotizaciones/cotizacion_print_screen.h"
 #include "services/cotizaciones_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/toast_service.h"
@@ -41,11 +41,9 @@ private slots:
     {
         // Local time is Honduras time here (the tests' zone), six hours behind UTC.
         QCOMPARE(qgetenv("TZ"), QByteArray("America/Tegucigalpa"));
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
+        QVERIFY(m_host.signInAs("admin"));
     }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
+    void cleanupTestCase() { m_host.release(); }
     void init()
     {
         m_bed.reset();
@@ -204,8 +202,8 @@ private slots:
 private:
     std::shared_ptr<CotizacionesService> service() { return std::make_shared<CotizacionesService>(m_bed.client); }
 
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

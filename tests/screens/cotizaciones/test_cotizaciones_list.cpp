@@ -4,7 +4,7 @@
 // the add command by permission.
 #include "screens/cotizaciones/cotizaciones_screen.h"
 #include "services/cotizaciones_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
@@ -19,18 +19,9 @@
 class TestCotizacionesList : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void showsTheTotalInTheQuotesCurrency_data()
     {
@@ -58,7 +49,7 @@ private slots:
                 "validez": "15", "estado": "Enviada", "usuario": {"name": "Ana"}}, {"id": 2}],
                 "current_page": 1, "last_page": 1, "total": 2})"));
         m_bed.reply("GET", "/api/cotizaciones/foraneas", 200, j(R"({"estados": ["Borrador", "Enviada"]})"));
-        CotizacionesScreen screen(service(), m_bed.session.get(), nav());
+        CotizacionesScreen screen(service(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
         const QStringList cells = [&] {
             QStringList all;
@@ -109,7 +100,7 @@ private slots:
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/cotizaciones", 200, j(reply));
         m_bed.reply("GET", "/api/cotizaciones/foraneas", 500, j(R"({"message": "caído"})"));
-        CotizacionesScreen screen(service(), m_bed.session.get(), nav());
+        CotizacionesScreen screen(service(), m_bed.session.get(), m_host.nav());
         QVERIFY(m_bed.waitForSettled("GET", "/api/cotizaciones"));
         QFETCH(int, rows);
         QTRY_COMPARE(screen.list()->model()->rowCount(), rows);
@@ -131,7 +122,8 @@ private slots:
         viewer.reply("GET", "/api/cotizaciones", 200,
             j(R"({"data": [{"id": 12}], "current_page": 1, "last_page": 1, "total": 1})"));
         viewer.reply("GET", "/api/cotizaciones/foraneas", 200, j("{}"));
-        CotizacionesScreen screen(std::make_shared<CotizacionesService>(viewer.client), viewer.session.get(), nav());
+        CotizacionesScreen screen(
+            std::make_shared<CotizacionesService>(viewer.client), viewer.session.get(), m_host.nav());
         screen.show();
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         QVERIFY(!screen.addAction()->isVisible());
@@ -139,27 +131,20 @@ private slots:
         screen.list()->selectRow(0);
         for (const char *text : { "Ver", "Editar", "Imprimir" })
             screen.list()->rowAction(QString::fromUtf8(text))->trigger();
-        QTRY_COMPARE(m_moves->moves,
+        QTRY_COMPARE(m_host.moves->moves,
             (QStringList {
                 "open /cotizaciones/ver/12", "open /cotizaciones/editar/12", "open /cotizaciones/print/12" }));
 
-        CotizacionesScreen admin(service(), m_bed.session.get(), nav());
+        CotizacionesScreen admin(service(), m_bed.session.get(), m_host.nav());
         QVERIFY(admin.addAction()->isVisible());
         admin.addAction()->trigger();
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /cotizaciones/nuevo") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /cotizaciones/nuevo") });
     }
 
 private:
     std::shared_ptr<CotizacionesService> service() { return std::make_shared<CotizacionesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

@@ -4,7 +4,7 @@
 #include "screens/mesas/mesas_screens.h"
 #include "screens/mesas/mesas_state.h"
 #include "services/mesas_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -124,22 +124,13 @@ class TestMesasScreens : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void listsAndSearchesTheTables()
     {
-        MesasScreen screen(service(), m_bed.session.get(), nav());
+        MesasScreen screen(service(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 4);
         QCOMPARE(m_bed.last().rawQuery, std::string());
         QCOMPARE(screen.list()->totalLabel()->text(), QStringLiteral("Total: 4 mesas"));
@@ -184,7 +175,7 @@ private slots:
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("mesas.ver") }));
         bed.reply("GET", "/api/mesas", 200, j(R"([{"id": 1, "nombre": "Barra"}])"));
-        MesasScreen screen(std::make_shared<MesasService>(bed.client), bed.session.get(), nav());
+        MesasScreen screen(std::make_shared<MesasService>(bed.client), bed.session.get(), m_host.nav());
         QVERIFY(!screen.addAction()->isVisible());
         QCOMPARE(screen.rowActionTexts(), QStringList { QStringLiteral("Ver") });
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
@@ -192,7 +183,7 @@ private slots:
 
     void createsATableWithOnePress()
     {
-        CrearMesaScreen screen(service(), nav());
+        CrearMesaScreen screen(service(), m_host.nav());
         QVERIFY(!screen.field(QStringLiteral("estado")));
         screen.form()->saveAction()->trigger();
         QCOMPARE(screen.form()->errorOf(QStringLiteral("nombre")), QStringLiteral("Ingrese nombre"));
@@ -208,29 +199,29 @@ private slots:
         QCOMPARE(ToastService::current()->text, QStringLiteral("Mesa creada"));
         QCOMPARE(m_bed.requestsTo("POST", "/api/mesas/store"), 1);
         QCOMPARE(partsOf(m_bed.last()), (QStringList { "nombre=Barra", "comentarios=Junto a la caja" }));
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /mesas") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /mesas") });
         // The list opens showing the new table, wherever the backend put it.
-        QVERIFY(module_frame::createdOf(m_moves->lastExtra));
+        QVERIFY(module_frame::createdOf(m_host.moves->lastExtra));
     }
 
     void keepsTheFormWhenACreateFails()
     {
         m_bed.reply("POST", "/api/mesas/store", 409, j(R"({"message": "Falla"})"));
-        CrearMesaScreen screen(service(), nav());
+        CrearMesaScreen screen(service(), m_host.nav());
         line(screen, "nombre")->setText(QStringLiteral("Barra"));
         screen.form()->saveAction()->trigger();
         QTRY_VERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: Falla"));
         QCOMPARE(line(screen, "nombre")->text(), QStringLiteral("Barra"));
         QVERIFY(screen.form()->saveAction()->isEnabled());
-        QVERIFY(m_moves->moves.isEmpty());
+        QVERIFY(m_host.moves->moves.isEmpty());
     }
 
     void editsATableKeepingAStateOutsideTheList()
     {
         m_bed.reply("GET", "/api/mesas/3", 200,
             j(R"({"id": 3, "nombre": "Terraza", "capacidad": 8, "estado": "Mantenimiento"})"));
-        EditarMesaScreen screen(service(), 3, nav());
+        EditarMesaScreen screen(service(), 3, m_host.nav());
         QCOMPARE(screen.stack()->state(), LoadStateStack::State::Loading);
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(line(screen, "nombre")->text(), QStringLiteral("Terraza"));
@@ -253,7 +244,7 @@ private slots:
     void anEditFormThatFailedToReadSavesNothing()
     {
         m_bed.reply("GET", "/api/mesas/3", 500, j(R"({"message": "caído"})"));
-        EditarMesaScreen screen(service(), 3, nav());
+        EditarMesaScreen screen(service(), 3, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando mesa: ")));
         QVERIFY(screen.stack()->failureMessage().startsWith(QStringLiteral("Error cargando mesa: ")));
@@ -272,20 +263,20 @@ private slots:
             R"({"id": 2, "nombre": "Mesa 2", "capacidad": 2, "estado": "Libre", "comentarios": "Junto a la ventana",
                 "sucursal_id": 1})");
         {
-            VerMesaScreen screen(service(), m_bed.session.get(), 2, nav());
+            VerMesaScreen screen(service(), m_bed.session.get(), 2, m_host.nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
             QCOMPARE(screen.heading()->text(), QStringLiteral("Mesa 2"));
             QCOMPARE(screen.card()->valueOf(QStringLiteral("Capacidad: ")), QStringLiteral("2"));
             QCOMPARE(screen.card()->valueOf(QStringLiteral("Comentarios: ")), QStringLiteral("Junto a la ventana"));
             QVERIFY(screen.editAction()->isVisible());
             screen.editAction()->trigger();
-            QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /mesas/editar/2") });
+            QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /mesas/editar/2") });
         }
         const QList<std::pair<int, std::string>> replies = { { 200, "[1, 2]" }, { 404, R"({"message": "No"})" } };
         for (const auto &[status, body] : replies) {
             ToastService::dismiss();
             m_bed.replyText("GET", "/api/mesas/9", status, body);
-            VerMesaScreen screen(service(), m_bed.session.get(), 9, nav());
+            VerMesaScreen screen(service(), m_bed.session.get(), 9, m_host.nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
             QCOMPARE(screen.stack()->failureMessage(), QStringLiteral("No se encontró la mesa"));
             QVERIFY(!screen.editAction()->isVisible());
@@ -295,11 +286,6 @@ private slots:
 
 private:
     std::shared_ptr<MesasService> service() { return std::make_shared<MesasService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
     static QLineEdit *line(ModuleFormScreen &screen, const char *key)
     {
         return static_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
@@ -309,10 +295,8 @@ private:
         return static_cast<QPlainTextEdit *>(screen.field(QString::fromLatin1(key)));
     }
 
-    std::shared_ptr<RecordingNavigation> m_moves;
-
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

@@ -4,7 +4,7 @@
 // the detail of a wrapped or a plain record.
 #include "screens/relaciones/actividades_screens.h"
 #include "services/actividades_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -22,18 +22,9 @@
 class TestActividades : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void buildsTheSavedBody_data()
     {
@@ -76,7 +67,7 @@ private slots:
             "usuario": {"name": "Carlos"}, "tipo": "Llamada", "descripcion": "Seguimiento",
             "fecha_programada": "2025-03-05 09:00:00", "estado": "pendiente"}],
             "current_page": 1, "last_page": 3, "total": 21})"));
-        ActividadesScreen screen(service(), m_bed.session.get(), nav());
+        ActividadesScreen screen(service(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
         QCOMPARE(m_bed.last().rawQuery, std::string("page=1"));
         QCOMPARE(screen.list()->totalLabel()->text(), QStringLiteral("Total: 21 actividades"));
@@ -124,13 +115,13 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("actividades.ver") }));
-        ActividadesScreen screen(std::make_shared<ActividadesService>(bed.client), bed.session.get(), nav());
+        ActividadesScreen screen(std::make_shared<ActividadesService>(bed.client), bed.session.get(), m_host.nav());
         QVERIFY(!screen.addAction()->isVisible());
     }
 
     void createsWithOnePress()
     {
-        CrearActividadesScreen screen(service(), nav());
+        CrearActividadesScreen screen(service(), m_host.nav());
         text(screen, "descripcion")->setPlainText(QStringLiteral("   "));
         screen.form()->saveAction()->trigger();
         QCOMPARE(screen.form()->errorOf(QStringLiteral("descripcion")), QStringLiteral("Requerido"));
@@ -147,20 +138,20 @@ private slots:
         QCOMPARE(m_bed.lastBody(),
             QStringLiteral(
                 R"({"tipo":"Reunión","descripcion":"Llamar al cliente","fecha_programada":"","estado":""})"));
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /actividades") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /actividades") });
     }
 
     void aRefusedCreateKeepsTheForm()
     {
         m_bed.reply("POST", "/api/actividades/store", 422, j(R"({"message": "Datos inválidos"})"));
-        CrearActividadesScreen screen(service(), nav());
+        CrearActividadesScreen screen(service(), m_host.nav());
         text(screen, "descripcion")->setPlainText(QStringLiteral("Visita"));
         screen.form()->saveAction()->trigger();
         QTRY_VERIFY(ToastService::current());
         QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: Datos inválidos"));
         QCOMPARE(text(screen, "descripcion")->toPlainText(), QStringLiteral("Visita"));
         QVERIFY(screen.form()->saveAction()->isEnabled());
-        QVERIFY(m_moves->moves.isEmpty());
+        QVERIFY(m_host.moves->moves.isEmpty());
     }
 
     void editsSendingBackATypeOutsideTheList_data()
@@ -176,7 +167,7 @@ private slots:
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/actividades/5", 200, j(reply.toStdString()));
         m_bed.reply("POST", "/api/actividades/update/5", 200, j(R"({"id": 5})"));
-        EditarActividadesScreen screen(service(), 5, nav());
+        EditarActividadesScreen screen(service(), 5, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(text(screen, "descripcion")->toPlainText(), QStringLiteral("Visita"));
         QCOMPARE(line(screen, "fecha_programada")->text(), QStringLiteral("2025-03-05T09:00:00Z"));
@@ -193,7 +184,7 @@ private slots:
     void anEditFormThatFailedToReadSavesNothing()
     {
         m_bed.reply("GET", "/api/actividades/5", 500, j(R"({"message": "caído"})"));
-        EditarActividadesScreen screen(service(), 5, nav());
+        EditarActividadesScreen screen(service(), 5, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(screen.stack()->failureMessage().startsWith(QStringLiteral("Error al cargar: ")));
         screen.form()->saveAction()->trigger();
@@ -213,7 +204,7 @@ private slots:
     {
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/actividades/5", 200, j(reply.toStdString()));
-        VerActividadesScreen screen(service(), m_bed.session.get(), 5, nav());
+        VerActividadesScreen screen(service(), m_bed.session.get(), 5, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(screen.heading()->text(), QStringLiteral("Actividad #5"));
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Cliente: ")), QStringLiteral("Ana"));
@@ -228,7 +219,7 @@ private slots:
     void saysWhenTheRecordCannotBeRead()
     {
         m_bed.replyText("GET", "/api/actividades/9", 200, "[1]");
-        VerActividadesScreen screen(service(), m_bed.session.get(), 9, nav());
+        VerActividadesScreen screen(service(), m_bed.session.get(), 9, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QCOMPARE(screen.stack()->failureMessage(), QStringLiteral("No se encontró la actividad"));
         QTRY_VERIFY(ToastService::current());
@@ -237,11 +228,6 @@ private slots:
 
 private:
     std::shared_ptr<ActividadesService> service() { return std::make_shared<ActividadesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
     static QLineEdit *line(ModuleFormScreen &screen, const char *key)
     {
         return static_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
@@ -255,9 +241,8 @@ private:
         return static_cast<QComboBox *>(screen.field(QString::fromLatin1(key)));
     }
 
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

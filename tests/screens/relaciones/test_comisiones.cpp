@@ -4,7 +4,7 @@
 #include "screens/relaciones/comisiones_screen.h"
 #include "screens/relaciones/comisiones_state.h"
 #include "services/comisiones_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/toast_service.h"
 
@@ -138,18 +138,9 @@ private slots:
 class TestComisionesScreen : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void showsTheTotalsOfWhatIsSearched()
     {
@@ -157,7 +148,7 @@ private slots:
             {"fecha": "2024-03-05", "empleado": {"nombre": "Ana"}, "producto": {"nombre": "Café"},
              "venta_id": 4, "tipo": "venta", "monto": "25.5"},
             {"fecha": "2024-03-06", "empleado": {"nombre": "Luis"}, "monto": 40}, 3]})"));
-        ComisionesScreen screen(service(), std::nullopt, nav());
+        ComisionesScreen screen(service(), std::nullopt, m_host.nav());
         QTRY_COMPARE(screen.model()->rowCount(), 2);
         QCOMPARE(m_bed.last().rawQuery, std::string("empleado_id"));
         QVERIFY(!screen.bannerCard()->isVisibleTo(&screen));
@@ -181,18 +172,18 @@ private slots:
     {
         m_bed.reply("GET", "/api/movimientos-comisiones", 200,
             j(R"([{"empleado_id": 2, "empleado": {"nombre": "Carlos", "apellido": "Reyes"}, "monto": 1}])"));
-        ComisionesScreen screen(service(), 2, nav());
+        ComisionesScreen screen(service(), 2, m_host.nav());
         QTRY_COMPARE(screen.model()->rowCount(), 1);
         QCOMPARE(m_bed.last().rawQuery, std::string("empleado_id=2"));
         QVERIFY(screen.bannerCard()->isVisibleTo(&screen));
         QCOMPARE(screen.bannerLabel()->text(), QStringLiteral("Filtrado por empleado: Carlos Reyes"));
         screen.clearFilterButton()->click();
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /comisiones") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /comisiones") });
     }
 
     void aFailedLoadKeepsTheRows()
     {
-        ComisionesScreen screen(service(), std::nullopt, nav());
+        ComisionesScreen screen(service(), std::nullopt, m_host.nav());
         QTRY_VERIFY(screen.refreshAction()->isEnabled());
         const int shown = screen.model()->rowCount();
         QVERIFY(shown > 0); // the demo's movements
@@ -214,15 +205,8 @@ private slots:
 
 private:
     std::shared_ptr<ComisionesService> service() { return std::make_shared<ComisionesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

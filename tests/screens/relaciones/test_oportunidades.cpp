@@ -3,7 +3,7 @@
 // cells, and the detail of a wrapped or a plain record.
 #include "screens/relaciones/oportunidades_screens.h"
 #include "services/oportunidades_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -38,18 +38,9 @@ const char *const oportunidadLookups = R"({"clientes": [{"id": 5, "nombre": "Dis
 class TestOportunidades : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void buildsTheSavedBody_data()
     {
@@ -92,7 +83,7 @@ private slots:
     void createsOnceACustomerIsChosen()
     {
         m_bed.reply("GET", "/api/oportunidades/foraneas", 200, j(oportunidadLookups));
-        CrearOportunidadesScreen screen(service(), nav());
+        CrearOportunidadesScreen screen(service(), m_host.nav());
         QTRY_COMPARE(choiceOf(screen, "cliente_id")->count(), 2);
         QCOMPARE(choiceOf(screen, "cliente_id")->itemText(0), QStringLiteral("Distribuidora El Sol"));
         QCOMPARE(choiceOf(screen, "usuario_id")->count(), 1);
@@ -116,13 +107,13 @@ private slots:
         QTRY_COMPARE(ToastService::current()->text, QStringLiteral("Oportunidad creada"));
         QCOMPARE(m_bed.requestsTo("POST", "/api/oportunidades/store"), 1);
         QVERIFY(m_bed.lastBody().startsWith(QStringLiteral(R"({"cliente_id":"6","etapa":"Propuesta",)")));
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /oportunidades") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /oportunidades") });
     }
 
     void aFailedLookupLeavesTheCreateFormUsable()
     {
         m_bed.reply("GET", "/api/oportunidades/foraneas", 500, j(R"({"message": "caído"})"));
-        CrearOportunidadesScreen screen(service(), nav());
+        CrearOportunidadesScreen screen(service(), m_host.nav());
         QTRY_VERIFY(ToastService::current());
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando datos: ")));
         QCOMPARE(screen.stack()->state(), LoadStateStack::State::Content);
@@ -152,7 +143,7 @@ private slots:
         m_bed.reply("GET", "/api/oportunidades/foraneas", 200, j(oportunidadLookups));
         m_bed.reply("GET", "/api/oportunidades/4", 200, j(record.toStdString()));
         m_bed.reply("POST", "/api/oportunidades/update/4", 200, j(R"({"id": 4})"));
-        EditarOportunidadesScreen screen(service(), 4, nav());
+        EditarOportunidadesScreen screen(service(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QTEST(choiceOf(screen, "cliente_id")->currentText(), "cliente");
         screen.form()->saveAction()->trigger();
@@ -166,7 +157,7 @@ private slots:
         m_bed.reply("GET", "/api/oportunidades/foraneas", 200, j(oportunidadLookups));
         m_bed.reply("GET", "/api/oportunidades/4", 200, j(R"({"id": 4, "etapa": "Propuesta"})"));
         {
-            EditarOportunidadesScreen screen(service(), 4, nav());
+            EditarOportunidadesScreen screen(service(), 4, m_host.nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
             screen.form()->saveAction()->trigger();
             QTRY_VERIFY(ToastService::current());
@@ -175,7 +166,7 @@ private slots:
         // The lookups fail: the record is not asked for and nothing can be saved.
         ToastService::dismiss();
         m_bed.reply("GET", "/api/oportunidades/foraneas", 503, j(R"({"message": "Mantenimiento"})"));
-        EditarOportunidadesScreen screen(service(), 4, nav());
+        EditarOportunidadesScreen screen(service(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(screen.stack()->failureMessage().startsWith(QStringLiteral("Error al cargar: ")));
         screen.form()->saveAction()->trigger();
@@ -188,7 +179,7 @@ private slots:
     {
         m_bed.reply("GET", "/api/oportunidades", 200, j(R"([{"id": 1, "probabilidad": 40,
             "valor_estimado": "1500.5", "cliente": {"nombre": "Ana"}}, {"id": 2, "valor_estimado": "mucho"}])"));
-        OportunidadesScreen screen(service(), m_bed.session.get(), nav());
+        OportunidadesScreen screen(service(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
         QCOMPARE(m_bed.last().rawQuery, std::string("page=1"));
         QVERIFY(!screen.list()->searchField()); // this list takes no search text
@@ -205,7 +196,7 @@ private slots:
 
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("oportunidades.ver") }));
-        OportunidadesScreen viewer(std::make_shared<OportunidadesService>(bed.client), bed.session.get(), nav());
+        OportunidadesScreen viewer(std::make_shared<OportunidadesService>(bed.client), bed.session.get(), m_host.nav());
         QVERIFY(!viewer.addAction()->isVisible());
     }
 
@@ -219,7 +210,7 @@ private slots:
     {
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/oportunidades/4", 200, j(reply.toStdString()));
-        VerOportunidadesScreen screen(service(), m_bed.session.get(), 4, nav());
+        VerOportunidadesScreen screen(service(), m_bed.session.get(), 4, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(screen.heading()->text(), QStringLiteral("Oportunidad #4"));
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Cliente: ")), QStringLiteral("-"));
@@ -230,15 +221,8 @@ private slots:
 
 private:
     std::shared_ptr<OportunidadesService> service() { return std::make_shared<OportunidadesService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"

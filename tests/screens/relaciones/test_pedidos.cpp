@@ -4,7 +4,7 @@
 #include "screens/relaciones/pedido_lineas.h"
 #include "screens/relaciones/pedidos_screens.h"
 #include "services/pedidos_service.h"
-#include "support/testbed.h"
+#include "support/screen_host.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -48,18 +48,9 @@ const char *const pedidoGuardado = R"({"pedido": {"id": 7, "fecha": "2024-03-07 
 class TestPedidos : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_bed.signInAs("admin"));
-        m_host = std::make_unique<QWidget>();
-        ToastService::setMessengerHost(m_host.get());
-    }
-    void cleanupTestCase() { ToastService::setMessengerHost(nullptr); }
-    void init()
-    {
-        m_bed.reset();
-        ToastService::dismiss();
-    }
+    void initTestCase() { QVERIFY(m_host.signInAs("admin")); }
+    void cleanupTestCase() { m_host.release(); }
+    void init() { m_host.startTest(); }
 
     void buildsTheSavedBody_data()
     {
@@ -148,7 +139,7 @@ private slots:
     {
         m_bed.reply("POST", "/api/pedidos/store", 200,
             j(R"({"message": "Pedido creado", "data": {"id": 12, "fecha": "2024-04-01", "total": 31}})"));
-        CrearPedidosScreen screen(service(), nav());
+        CrearPedidosScreen screen(service(), m_host.nav());
         QCOMPARE(lineasOf(screen)->findChild<QLabel *>(QStringLiteral("lineasHeading"))->text(),
             QStringLiteral("Detalles (opcional)"));
         pedidoLineOf(screen, "fecha")->setText(QStringLiteral("   "));
@@ -168,14 +159,14 @@ private slots:
         QCOMPARE(m_bed.lastBody(),
             QStringLiteral(R"({"fecha":"2024-04-01","estado":"","detalles":[)"
                            R"({"producto_id":null,"cantidad":2.0,"precio":15.5}]})"));
-        QCOMPARE(m_moves->moves, QStringList { QStringLiteral("replace /pedidos") });
+        QCOMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /pedidos") });
     }
 
     void aRefusedCreateKeepsTheForm()
     {
         m_bed.reply("POST", "/api/pedidos/store", 422,
             j(R"({"message": "La fecha no es válida.", "errors": {"fecha": ["La fecha no es válida."]}})"));
-        CrearPedidosScreen screen(service(), nav());
+        CrearPedidosScreen screen(service(), m_host.nav());
         pedidoLineOf(screen, "fecha")->setText(QStringLiteral("ayer"));
         lineasOf(screen)->agregar()->click();
         screen.form()->saveAction()->trigger();
@@ -184,7 +175,7 @@ private slots:
         QCOMPARE(ToastService::current()->text, QStringLiteral("Error al crear: La fecha no es válida."));
         QCOMPARE(pedidoLineOf(screen, "fecha")->text(), QStringLiteral("ayer"));
         QCOMPARE(lineasOf(screen)->count(), 1);
-        QVERIFY(m_moves->moves.isEmpty());
+        QVERIFY(m_host.moves->moves.isEmpty());
         QVERIFY(screen.form()->saveAction()->isEnabled());
     }
 
@@ -212,7 +203,7 @@ private slots:
         QFETCH(QString, change);
         m_bed.reply("GET", "/api/pedidos/7", 200, j(pedidoGuardado));
         m_bed.reply("POST", "/api/pedidos/update/7", 200, j(R"({"message": "Pedido actualizado"})"));
-        EditarPedidosScreen screen(service(), 7, nav());
+        EditarPedidosScreen screen(service(), 7, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         PedidoLineas *lineas = lineasOf(screen);
         QCOMPARE(lineas->findChild<QLabel *>(QStringLiteral("lineasHeading"))->text(), QStringLiteral("Detalles"));
@@ -237,7 +228,7 @@ private slots:
     void typingInALoadedLineCountsAsAChange()
     {
         m_bed.reply("GET", "/api/pedidos/7", 200, j(pedidoGuardado));
-        EditarPedidosScreen screen(service(), 7, nav());
+        EditarPedidosScreen screen(service(), 7, m_host.nav());
         screen.show();
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QVERIFY(!screen.form()->hasChanges());
@@ -259,7 +250,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/pedidos/7", status, j(reply.toStdString()));
-        EditarPedidosScreen screen(service(), 7, nav());
+        EditarPedidosScreen screen(service(), 7, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(screen.stack()->failureMessage().startsWith(QStringLiteral("Error al cargar: ")));
         QTRY_VERIFY(ToastService::current());
@@ -277,7 +268,7 @@ private slots:
              "usuario": {"name": "Ana"}, "fecha": "2024-03-05", "total": "1500", "estado": "entregado"},
             {"id": 2, "venta": {"id": 9}}, {"id": 3}],
             "current_page": 1, "last_page": 3, "total": 25})"));
-        PedidosScreen screen(service(), m_bed.session.get(), nav());
+        PedidosScreen screen(service(), m_bed.session.get(), m_host.nav());
         QTRY_COMPARE(screen.list()->model()->rowCount(), 3);
         QCOMPARE(m_bed.last().rawQuery, std::string("page=1"));
         const JsonTableModel *model = screen.list()->model();
@@ -334,7 +325,7 @@ private slots:
     {
         Testbed bed;
         QVERIFY(bed.signInHolding({ QStringLiteral("pedidos.ver") }));
-        PedidosScreen screen(std::make_shared<PedidosService>(bed.client), bed.session.get(), nav());
+        PedidosScreen screen(std::make_shared<PedidosService>(bed.client), bed.session.get(), m_host.nav());
         QVERIFY(!screen.addAction()->isVisible());
     }
 
@@ -350,7 +341,7 @@ private slots:
     {
         QFETCH(QString, reply);
         m_bed.reply("GET", "/api/pedidos/7", 200, j(reply.toStdString()));
-        VerPedidosScreen screen(service(), m_bed.session.get(), 7, nav());
+        VerPedidosScreen screen(service(), m_bed.session.get(), 7, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
         QCOMPARE(screen.heading()->text(), QStringLiteral("Pedido #7"));
         QCOMPARE(screen.card()->valueOf(QStringLiteral("Venta: ")), QStringLiteral("-"));
@@ -367,7 +358,7 @@ private slots:
     {
         m_bed.reply("GET", "/api/pedidos/7", 200, j(R"({"id": 7, "detalles": []})"));
         {
-            VerPedidosScreen screen(service(), m_bed.session.get(), 7, nav());
+            VerPedidosScreen screen(service(), m_bed.session.get(), 7, m_host.nav());
             QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Content);
             QVERIFY(screen.below()->findChild<QLabel *>(QStringLiteral("linea0_0")) == nullptr);
             bool sinDetalles = false;
@@ -376,7 +367,7 @@ private slots:
             QVERIFY(sinDetalles);
         }
         m_bed.reply("GET", "/api/pedidos/7", 404, j(R"({"message": "No encontrado"})"));
-        VerPedidosScreen screen(service(), m_bed.session.get(), 7, nav());
+        VerPedidosScreen screen(service(), m_bed.session.get(), 7, m_host.nav());
         QTRY_COMPARE(screen.stack()->state(), LoadStateStack::State::Failed);
         QCOMPARE(screen.stack()->failureMessage(), QStringLiteral("No se encontró el pedido"));
         QTRY_VERIFY(ToastService::current());
@@ -385,15 +376,8 @@ private slots:
 
 private:
     std::shared_ptr<PedidosService> service() { return std::make_shared<PedidosService>(m_bed.client); }
-    Navigator nav()
-    {
-        m_moves = std::make_shared<RecordingNavigation>();
-        return Navigator(m_moves);
-    }
-
-    std::shared_ptr<RecordingNavigation> m_moves;
-    Testbed m_bed;
-    std::unique_ptr<QWidget> m_host;
+    ScreenHost m_host;
+    Testbed &m_bed = m_host.bed;
 };
 
 #include "runner/test_registry.h"
