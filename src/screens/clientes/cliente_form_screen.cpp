@@ -373,10 +373,19 @@ void ClienteFormScreen::cargarTodo()
                 }
             }
         }
+        // The record as read, address included, is where changes count from.
+        markStored();
         m_stack->showContent();
         if (carga.error)
             failure_report::toastPrefixed(this, QStringLiteral("Error cargando cliente: "), carga.error);
     });
+}
+
+void ClienteFormScreen::markStored()
+{
+    // The address is a form of its own beside the fields: both are stored.
+    m_form->markClean();
+    m_address->markClean();
 }
 
 void ClienteFormScreen::applyRecord(const ClienteForm &values)
@@ -500,8 +509,8 @@ void ClienteFormScreen::guardar()
             ToastService::show(this, QStringLiteral("Cliente actualizado"), ToastKind::Success);
         else
             ToastService::show(this, QStringLiteral("Cliente registrado"), ToastKind::Plain);
-        // Saved: leaving asks nothing.
-        m_form->markClean();
+        // Saved: leaving asks nothing, about the fields nor the address.
+        markStored();
         m_nav.replace(QStringLiteral("/clientes"));
     });
 }

@@ -69,6 +69,8 @@ private:
     void cargarPaises();
     void cargarTodo();
     void applyRecord(const clientes::ClienteForm &values);
+    // What both sections show now is stored: leaving asks nothing.
+    void markStored();
     void fillMenu(QComboBox *box, const Json &list, const QString &fallback, const std::optional<QString> &chosen);
     void pickFoto();
     void showFoto();

@@ -20,6 +20,8 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/row_actions.h"
+#include "ui/leave_guard.h"
+#include "ui/navigator.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
@@ -318,6 +320,47 @@ private slots:
                 "foto=@ana.png" }));
         QTRY_COMPARE(ToastService::current(m_screen.get()).value_or(ToastService::Snapshot {}).text,
             QStringLiteral("Cliente registrado"));
+    }
+
+    // Both sections of the form (the fields and the address) count as stored
+    // once the save is confirmed: leaving then asks nothing.
+    void aSavedFormHasNothingLeftToDiscard_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit") << true;
+    }
+    void aSavedFormHasNothingLeftToDiscard()
+    {
+        QFETCH(bool, edit);
+        m_bed.reply("POST", "/api/clientes/store", 201,
+            j(R"({"message": "Cliente creado", "data": {"id": 21, "nombre": "Ana Núñez"}})"));
+        m_bed.reply(
+            "POST", "/api/clientes/update/2", 200, Json { { "message", "Cliente actualizado" }, { "data", maria() } });
+        const auto moves = std::make_shared<RecordingNavigation>();
+        ClienteFormScreen *form = nullptr;
+        if (edit) {
+            form = show(new EditarClienteScreen(service(), 2, m_bed.files, Navigator(moves)));
+            QVERIFY(m_bed.waitForSettled("GET", "/api/geo/8/ciudades"));
+            QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
+            QTRY_COMPARE(form->ciudadBox()->currentText(), QStringLiteral("Tegucigalpa"));
+        } else {
+            form = show(new CrearClienteScreen(service(), m_bed.files, Navigator(moves)));
+            QTRY_VERIFY(form->departamentoBox()->count() == 3);
+            choose(form->departamentoBox(), form->departamentoBox()->findData(QStringLiteral("8")));
+            QTRY_COMPARE(form->ciudadBox()->count(), 3);
+            choose(form->ciudadBox(), 0);
+        }
+        QVERIFY(!leave_guard::hasChanges(form));
+        // Typed in both sections, as a user does.
+        QTest::keyClicks(form->field(QStringLiteral("nombre")), QStringLiteral("Ana Nunez"));
+        QTest::keyClicks(form->direccionField(), QStringLiteral(" casa 4"));
+        QVERIFY(leave_guard::hasChanges(form));
+
+        form->form()->saveAction()->trigger();
+        QTRY_COMPARE(moves->moves, QStringList { QStringLiteral("replace /clientes") });
+        QCOMPARE(m_bed.requestsTo("POST", edit ? "/api/clientes/update/2" : "/api/clientes/store"), 1);
+        QVERIFY(!leave_guard::hasChanges(form));
     }
 
     void aFileThatIsNoImageIsRefused()
