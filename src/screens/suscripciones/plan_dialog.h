@@ -4,23 +4,20 @@
 // backend confirmed.
 #pragma once
 
+#include "screens/suscripciones/dialog_parts.h"
 #include "screens/suscripciones/suscripciones_state.h"
-
-#include <QDialog>
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
-class FormView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class SuscripcionesClientesService;
 
-class PlanDialog : public QDialog {
+class PlanDialog : public SaveDialog {
     Q_OBJECT
 public:
     PlanDialog(std::shared_ptr<SuscripcionesClientesService> service, suscripciones::PlanForm form,
@@ -31,7 +28,6 @@ public:
         suscripciones::PlanForm form, Json impuestos);
 
     const suscripciones::PlanForm &form() const { return m_form; }
-    FormView *formView() const { return m_view; }
     QLineEdit *nombreField() const { return m_nombre; }
     QPlainTextEdit *descripcionField() const { return m_descripcion; }
     QLineEdit *precioField() const { return m_precio; }
@@ -39,15 +35,13 @@ public:
     QLineEdit *moraField() const { return m_mora; }
     QComboBox *impuestoField() const { return m_impuesto; }
     QCheckBox *activoSwitch() const { return m_activo; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
 private:
-    void guardar();
-    void setSaving(bool saving);
+    void guardar() override;
+    void setSaving(bool saving) override;
 
     std::shared_ptr<SuscripcionesClientesService> m_service;
     suscripciones::PlanForm m_form;
-    FormView *m_view;
     QLineEdit *m_nombre;
     QPlainTextEdit *m_descripcion;
     QLineEdit *m_precio;
@@ -55,6 +49,4 @@ private:
     QLineEdit *m_mora;
     QComboBox *m_impuesto;
     QCheckBox *m_activo;
-    QPushButton *m_cancel;
-    std::shared_ptr<bool> m_saved = std::make_shared<bool>(false);
 };

@@ -5,15 +5,13 @@
 #pragma once
 
 #include "core/clock.h"
+#include "screens/suscripciones/dialog_parts.h"
 #include "screens/suscripciones/suscripciones_state.h"
-
-#include <QDialog>
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
-class FormView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -21,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class SuscripcionesClientesService;
 
-class SuscripcionDialog : public QDialog {
+class SuscripcionDialog : public SaveDialog {
     Q_OBJECT
 public:
     SuscripcionDialog(std::shared_ptr<SuscripcionesClientesService> service, suscripciones::SuscripcionForm form,
@@ -32,7 +30,6 @@ public:
         suscripciones::SuscripcionForm form, Json clientes, Json planes, QDate today);
 
     const suscripciones::SuscripcionForm &form() const { return m_form; }
-    FormView *formView() const { return m_view; }
     QComboBox *clienteField() const { return m_cliente; }
     QComboBox *planField() const { return m_plan; }
     QPushButton *inicioButton() const { return m_inicio; }
@@ -42,20 +39,18 @@ public:
     QComboBox *estadoField() const { return m_estado; }
     QCheckBox *moraSwitch() const { return m_mora; }
     QPlainTextEdit *notasField() const { return m_notas; }
-    QPushButton *cancelButton() const { return m_cancel; }
     // A date as the picker would give it.
     void pickDate(bool isInicio, const QDate &date);
 
 private:
     void openPicker(bool isInicio);
     void refresh();
-    void guardar();
-    void setSaving(bool saving);
+    void guardar() override;
+    void setSaving(bool saving) override;
 
     std::shared_ptr<SuscripcionesClientesService> m_service;
     suscripciones::SuscripcionForm m_form;
     QDate m_today;
-    FormView *m_view;
     QComboBox *m_cliente;
     QComboBox *m_plan;
     QPushButton *m_inicio;
@@ -65,6 +60,4 @@ private:
     QComboBox *m_estado;
     QCheckBox *m_mora;
     QPlainTextEdit *m_notas;
-    QPushButton *m_cancel;
-    std::shared_ptr<bool> m_saved = std::make_shared<bool>(false);
 };
