@@ -166,6 +166,11 @@ const Json &montoDe(const Json &suscripcion)
     return valueAt(valueAt(suscripcion, "plan"), "precio_mensual");
 }
 
+QString nombreCliente(const Json &record, const QString &missing)
+{
+    return readText(valueAt(valueAt(record, "cliente"), "nombre")).value_or(missing);
+}
+
 QColor estadoColor(const Json &estado)
 {
     const QString text = readString(estado).toLower();

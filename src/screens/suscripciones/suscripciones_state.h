@@ -76,6 +76,8 @@ Json pagina(const Json &reply);
 // The amount of a subscription: its "monto_personalizado" when it holds a
 // value, else its plan's "precio_mensual".
 const Json &montoDe(const Json &suscripcion);
+// The name of a record's "cliente", `missing` when it has none.
+QString nombreCliente(const Json &record, const QString &missing);
 // The background of a state chip: light green for activo, light orange for
 // suspendido, light red for cancelado (any case), light grey for anything
 // else or nothing. Fixed colours: the chip's dark text reads on them in
