@@ -15,67 +15,91 @@ std::optional<QString> text(const Json &map, const char *key)
     return readStrictText(valueAt(map, key), QString::fromLatin1(key));
 }
 
+void readMember(const Json &map, const char *key, std::optional<qint64> &member)
+{
+    member = readInt(valueAt(map, key));
+}
+
+void readMember(const Json &map, const char *key, std::optional<double> &member)
+{
+    member = readDouble(valueAt(map, key));
+}
+
+void readMember(const Json &map, const char *key, std::optional<QString> &member)
+{
+    member = text(map, key);
+}
+
+// The members of each small record with their keys, named once for both
+// ways: `each(key, member)` runs over them in the order they are written.
+template<typename P, typename Each> void membersOfProducto(P &p, Each each)
+{
+    each("id", p.id);
+    each("nombre", p.nombre);
+    each("sucursal_id", p.sucursalId);
+    each("precio", p.precio);
+}
+
+template<typename G, typename Each> void membersOfGasto(G &g, Each each)
+{
+    each("id", g.id);
+    each("descripcion", g.descripcion);
+    each("monto", g.monto);
+    each("sucursal_id", g.sucursalId);
+}
+
+template<typename C, typename Each> void membersOfCai(C &c, Each each)
+{
+    each("id", c.id);
+    each("codigo", c.codigo);
+    each("sucursal_id", c.sucursalId);
+}
+
+template<typename Record, typename Members> Record readRecord(const Json &map, QStringView what, Members members)
+{
+    requireObject(map, what);
+    Record record;
+    members(record, [&map](const char *key, auto &member) { readMember(map, key, member); });
+    return record;
+}
+
+template<typename Record, typename Members> Json writeRecord(const Record &record, Members members)
+{
+    Json out = Json::object();
+    members(record, [&out](const char *key, const auto &member) { out[key] = orNull(member); });
+    return out;
+}
+
 } // namespace
 
 Sucursal::Producto Sucursal::Producto::fromMap(const Json &map)
 {
-    requireObject(map, u"productos");
-    Producto p;
-    p.id = readInt(valueAt(map, "id"));
-    p.nombre = text(map, "nombre");
-    p.sucursalId = readInt(valueAt(map, "sucursal_id"));
-    p.precio = readDouble(valueAt(map, "precio"));
-    return p;
+    return readRecord<Producto>(map, u"productos", [](auto &p, auto each) { membersOfProducto(p, each); });
 }
 
 Json Sucursal::Producto::toMap() const
 {
-    Json out = Json::object();
-    out["id"] = orNull(id);
-    out["nombre"] = orNull(nombre);
-    out["sucursal_id"] = orNull(sucursalId);
-    out["precio"] = orNull(precio);
-    return out;
+    return writeRecord(*this, [](auto &p, auto each) { membersOfProducto(p, each); });
 }
 
 Sucursal::Gasto Sucursal::Gasto::fromMap(const Json &map)
 {
-    requireObject(map, u"gastos");
-    Gasto g;
-    g.id = readInt(valueAt(map, "id"));
-    g.descripcion = text(map, "descripcion");
-    g.monto = readDouble(valueAt(map, "monto"));
-    g.sucursalId = readInt(valueAt(map, "sucursal_id"));
-    return g;
+    return readRecord<Gasto>(map, u"gastos", [](auto &g, auto each) { membersOfGasto(g, each); });
 }
 
 Json Sucursal::Gasto::toMap() const
 {
-    Json out = Json::object();
-    out["id"] = orNull(id);
-    out["descripcion"] = orNull(descripcion);
-    out["monto"] = orNull(monto);
-    out["sucursal_id"] = orNull(sucursalId);
-    return out;
+    return writeRecord(*this, [](auto &g, auto each) { membersOfGasto(g, each); });
 }
 
 Sucursal::Cai Sucursal::Cai::fromMap(const Json &map)
 {
-    requireObject(map, u"cai");
-    Cai c;
-    c.id = readInt(valueAt(map, "id"));
-    c.codigo = text(map, "codigo");
-    c.sucursalId = readInt(valueAt(map, "sucursal_id"));
-    return c;
+    return readRecord<Cai>(map, u"cai", [](auto &c, auto each) { membersOfCai(c, each); });
 }
 
 Json Sucursal::Cai::toMap() const
 {
-    Json out = Json::object();
-    out["id"] = orNull(id);
-    out["codigo"] = orNull(codigo);
-    out["sucursal_id"] = orNull(sucursalId);
-    return out;
+    return writeRecord(*this, [](auto &c, auto each) { membersOfCai(c, each); });
 }
 
 Sucursal Sucursal::fromMap(const Json &map)
