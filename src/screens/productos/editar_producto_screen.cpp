@@ -610,7 +610,7 @@ void EditarProductoScreen::abrirCatalogo()
     };
     actions.subir = [this](QWidget *anchor) {
         QPointer<EditarProductoScreen> self(this);
-        elegirFuente(anchor, *m_picker, [self](PickSource source) {
+        elegirFuente(anchor, FuenteTextos::SinAcentos, [self](PickSource source) {
             if (self)
                 self->subirImagenCatalogo(source);
         });

@@ -21,6 +21,17 @@
 
 namespace producto_form {
 
+namespace {
+
+    // A source this machine lacks, told in the sentence alone.
+    class FuenteAusente : public AppError {
+    public:
+        using AppError::AppError;
+        QString printed() const override { return m_message; }
+    };
+
+} // namespace
+
 QCoro::Task<Json> cargarLookups(
     std::shared_ptr<ProductosService> service, std::optional<qint64> sucursal, std::optional<qint64> categoria)
 {
@@ -52,15 +63,25 @@ QCoro::Task<ProductoGuardado> cargarProductoGuardado(std::shared_ptr<ProductosSe
 QCoro::Task<std::optional<ImageData>> tomarImagen(std::shared_ptr<FilePicker> picker, PickSource source)
 {
     ImageService images(picker);
+    std::optional<ImageData> image;
     switch (source) {
     case PickSource::Gallery:
-        co_return co_await images.pickImageFromGallery();
+        image = co_await images.pickImageFromGallery();
+        break;
     case PickSource::Camera:
-        co_return co_await images.pickImageFromCamera();
+        image = co_await images.pickImageFromCamera();
+        break;
     case PickSource::File:
+        image = co_await images.pickImageFromFile();
         break;
     }
-    co_return co_await images.pickImageFromFile();
+    // Without the source the pick ends with nothing, which would read as a
+    // cancel: the user must learn why nothing opened.
+    if (!image && !picker->offers(source))
+        throw FuenteAusente(source == PickSource::Camera
+                ? QStringLiteral("Este equipo no tiene cámara; elige \"Archivo\".")
+                : QStringLiteral("Este equipo no tiene galería de fotos; elige \"Archivo\"."));
+    co_return image;
 }
 
 namespace {
@@ -112,30 +133,31 @@ QCheckBox *casilla(const QString &text, const QString &name)
     return box;
 }
 
-void elegirFuente(QWidget *anchor, const FilePicker &picker, std::function<void(PickSource)> onChosen)
+void elegirFuente(QWidget *anchor, FuenteTextos textos, std::function<void(PickSource)> onChosen)
 {
+    const bool acentos = textos == FuenteTextos::ConAcentos;
     const struct {
         PickSource source;
-        const char *text;
+        QString text;
         const char *icon;
-    } sources[] = { { PickSource::Gallery, "Galería", "image" }, { PickSource::Camera, "Cámara", "image" },
-        { PickSource::File, "Archivo", "description" } };
-    int offered = 0;
-    for (const auto &s : sources)
-        offered += picker.offers(s.source) ? 1 : 0;
-    if (offered <= 1)
-        return onChosen(PickSource::File);
+        const char *name;
+    } sources[] = {
+        { PickSource::Gallery, acentos ? QStringLiteral("Galería") : QStringLiteral("Galeria"), "photo_library",
+            "gallery" },
+        { PickSource::Camera, acentos ? QStringLiteral("Cámara") : QStringLiteral("Camara"), "photo_camera", "camera" },
+        { PickSource::File, QStringLiteral("Archivo"), "folder", "file" },
+    };
     auto *menu = new QMenu(anchor);
     menu->setObjectName(QStringLiteral("fuenteMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto &s : sources) {
-        if (!picker.offers(s.source))
-            continue;
-        QAction *action
-            = menu->addAction(material_icons::themedIcon(QString::fromLatin1(s.icon)), QString::fromUtf8(s.text));
+        QAction *action = menu->addAction(material_icons::themedIcon(QString::fromLatin1(s.icon)), s.text);
+        action->setObjectName(QString::fromLatin1(s.name));
         const PickSource source = s.source;
         QObject::connect(action, &QAction::triggered, anchor, [onChosen, source] { onChosen(source); });
     }
+    // Closed however the action was triggered, so that a later menu is the only one.
+    QObject::connect(menu, &QMenu::triggered, menu, &QMenu::close);
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
@@ -143,7 +165,7 @@ void elegirFoto(
     QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked)
 {
     QPointer<QWidget> guard(owner);
-    elegirFuente(anchor, *picker, [guard, picker, onPicked = std::move(onPicked)](PickSource source) {
+    elegirFuente(anchor, FuenteTextos::ConAcentos, [guard, picker, onPicked = std::move(onPicked)](PickSource source) {
         if (guard)
             pickFrom(guard, picker, source, onPicked);
     });

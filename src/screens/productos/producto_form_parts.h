@@ -43,26 +43,32 @@ struct ProductoGuardado {
 // is no object.
 QCoro::Task<ProductoGuardado> cargarProductoGuardado(std::shared_ptr<ProductosService> service, qint64 id);
 
-// Picks one picture from that source (ImageService: shrunk and re-encoded);
-// none when the user cancelled.
+// Picks one picture from that source through the image service (shrunk and
+// re-encoded); none when the user cancelled. A source this machine does not
+// have (a desktop has no camera and no photo gallery) fails with a sentence
+// that says so and points to "Archivo".
 QCoro::Task<std::optional<ImageData>> tomarImagen(std::shared_ptr<FilePicker> picker, PickSource source);
-// Asks where a picture comes from: the only source the platform offers at
-// once, else a menu under `anchor` ("Galería", "Cámara", "Archivo").
-void elegirFuente(QWidget *anchor, const FilePicker &picker, std::function<void(PickSource)> onChosen);
 
-// Lets the user pick the product's photo: from the only source the
-// platform offers at once, else from a menu under `anchor` ("Galería",
-// "Cámara", "Archivo"). A picture that can be sent is handed to `onPicked`
+// How the menu of picture sources is worded: the product photo's menu with
+// its accents ("Galería", "Cámara", "Archivo"), the catalogue pictures' menu
+// without them ("Galeria", "Camara", "Archivo").
+enum class FuenteTextos { ConAcentos, SinAcentos };
+// Asks where a picture comes from: a menu of the three sources under
+// `anchor`, whatever this machine has, so that the choice is always the same.
+void elegirFuente(QWidget *anchor, FuenteTextos textos, std::function<void(PickSource)> onChosen);
+
+// Lets the user pick the product's photo from the menu of sources under
+// `anchor`. A picture that can be sent is handed to `onPicked`
 // with the toast "Imagen cargada: … KB"; a failure or a file that is no
 // usable picture toasts "Error al cargar imagen: …" and changes nothing; a
 // cancelled pick changes nothing. Nothing runs once `owner` is gone.
+void elegirFoto(
+    QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked);
+
 // The product forms' fields: a line named `name` (a number's when
 // `number`), a text box of `lines` lines whose Tab moves on, a check box.
 QLineEdit *campoLinea(const QString &name, bool number = false);
 QPlainTextEdit *campoTexto(const QString &name, int lines);
 QCheckBox *casilla(const QString &text, const QString &name);
-
-void elegirFoto(
-    QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked);
 
 } // namespace producto_form

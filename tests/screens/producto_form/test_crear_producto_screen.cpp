@@ -8,6 +8,7 @@
 #include "screens/productos/producto_receta_editor.h"
 #include "services/empresa_service.h"
 #include "services/productos_service.h"
+#include "source_menu.h"
 #include "support/testbed.h"
 #include "support/toast_text.h"
 #include "ui/frames/app_bar.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -245,18 +247,21 @@ private slots:
         QTRY_COMPARE(screen->sucursalBox()->count(), 2);
         m_bed->files->queue(PickedFile { QStringLiteral("/tmp/notas.txt"), QByteArray("no soy una foto") });
         screen->fotoButton()->click();
+        QVERIFY(chooseSource(screen->fotoButton(), "file"));
         QTRY_VERIFY(
             toastText(screen).startsWith(QStringLiteral("Error al cargar imagen: El archivo no es una imagen")));
         QCOMPARE(screen->fotoNombre()->text(), QStringLiteral("Sin archivo"));
 
         m_bed->files->queue(PickedFile { QStringLiteral("/tmp/pan \"fresco\".png"), pngBytes() });
         screen->fotoButton()->click();
+        QVERIFY(chooseSource(screen->fotoButton(), "file"));
         QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Imagen cargada: ")));
         QVERIFY(toastText(screen).endsWith(QStringLiteral(" KB")));
         QCOMPARE(screen->fotoNombre()->toolTip(), QStringLiteral("pan \"fresco\".png"));
         QCOMPARE(screen->preview()->state(), NetworkImage::State::Loaded);
         // A cancelled pick keeps the photo.
         screen->fotoButton()->click();
+        QVERIFY(chooseSource(screen->fotoButton(), "file"));
         QTest::qWait(20);
         QCOMPARE(screen->fotoNombre()->toolTip(), QStringLiteral("pan \"fresco\".png"));
 
@@ -275,6 +280,36 @@ private slots:
         QVERIFY(filename.find('"') == std::string::npos);
         QVERIFY(filename.find("fresco") != std::string::npos);
         QCOMPARE(request.parts.back().contentType, std::string("image/png"));
+    }
+
+    void thePhotoComesFromAMenuOfThreeSources()
+    {
+        auto *screen = open(std::nullopt);
+        QTRY_COMPARE(screen->sucursalBox()->count(), 2);
+        // This machine has only files: the menu is the same, and the camera
+        // and the gallery say why nothing opens.
+        screen->fotoButton()->click();
+        QMenu *menu = openSourceMenu(screen->fotoButton());
+        QVERIFY(menu);
+        QCOMPARE(sourceTexts(menu), (QStringList { "Galería", "Cámara", "Archivo" }));
+        QVERIFY(chooseSource(screen->fotoButton(), "camera"));
+        QTRY_COMPARE(toastText(screen),
+            QStringLiteral("Error al cargar imagen: Este equipo no tiene cámara; elige \"Archivo\"."));
+        QVERIFY(m_bed->files->requests().last().source == PickSource::Camera);
+        screen->fotoButton()->click();
+        QVERIFY(chooseSource(screen->fotoButton(), "gallery"));
+        QTRY_COMPARE(toastText(screen),
+            QStringLiteral("Error al cargar imagen: Este equipo no tiene galería de fotos; elige \"Archivo\"."));
+        QCOMPARE(screen->fotoNombre()->text(), QStringLiteral("Sin archivo"));
+
+        // Where there is a camera, its picture is the photo.
+        m_bed->files->setOffersAllSources(true);
+        m_bed->files->queue(PickedFile { QStringLiteral("/cam/foto.png"), pngBytes() });
+        screen->fotoButton()->click();
+        QVERIFY(chooseSource(screen->fotoButton(), "camera"));
+        QTRY_VERIFY(toastText(screen).startsWith(QStringLiteral("Imagen cargada: ")));
+        QVERIFY(m_bed->files->requests().last().source == PickSource::Camera);
+        QCOMPARE(screen->fotoNombre()->toolTip(), QStringLiteral("foto.png"));
     }
 
     void eachTypeShowsItsFields()

@@ -7,6 +7,7 @@
 #include "screens/productos/producto_receta_editor.h"
 #include "services/empresa_service.h"
 #include "services/productos_service.h"
+#include "source_menu.h"
 #include "support/testbed.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -257,6 +259,10 @@ private slots:
         uploaded.delay = 200ms;
         m_bed->backend.script("POST", "/api/catalogo/productos/9/imagenes", uploaded);
         dialog->agregarButton()->click();
+        QMenu *sources = openSourceMenu(dialog->agregarButton());
+        QVERIFY(sources);
+        QCOMPARE(sourceTexts(sources), (QStringList { "Galeria", "Camara", "Archivo" }));
+        QVERIFY(chooseSource(dialog->agregarButton(), "file"));
         QTRY_COMPARE(dialog->agregarButton()->text(), QStringLiteral("Subiendo..."));
         QVERIFY(!dialog->agregarButton()->isEnabled());
         screen->subirImagenCatalogo(PickSource::File); // refused while one runs
@@ -296,6 +302,7 @@ private slots:
         m_bed->reply(
             "POST", "/api/catalogo/productos/9/imagenes", 422, j(R"({"message": "La imagen es muy grande."})"));
         dialog->agregarButton()->click();
+        QVERIFY(chooseSource(dialog->agregarButton(), "file"));
         QVERIFY(m_bed->waitForSettled("POST", "/api/catalogo/productos/9/imagenes", 2));
         QTRY_COMPARE(toastNow(screen), QStringLiteral("Error subiendo imagen: La imagen es muy grande."));
         QCOMPARE(dialog->tileCount(), 4);
@@ -303,6 +310,7 @@ private slots:
         m_bed->files->queue(PickedFile { QStringLiteral("/tmp/bien.png"), png() });
         m_bed->reply("POST", "/api/catalogo/productos/9/imagenes", 200, j(R"({"message": "Imágenes guardadas"})"));
         dialog->agregarButton()->click();
+        QVERIFY(chooseSource(dialog->agregarButton(), "file"));
         QVERIFY(m_bed->waitForSettled("POST", "/api/catalogo/productos/9/imagenes", 3));
         QTRY_COMPARE(toastNow(screen), QStringLiteral("Imagen de catalogo subida"));
         QCOMPARE(dialog->tileCount(), 4);
@@ -310,6 +318,7 @@ private slots:
         // A file that is no picture is not sent.
         m_bed->files->queue(PickedFile { QStringLiteral("/tmp/video.mp4"), QByteArray("no es imagen") });
         dialog->agregarButton()->click();
+        QVERIFY(chooseSource(dialog->agregarButton(), "file"));
         QTRY_VERIFY(toastNow(screen).startsWith(QStringLiteral("Error subiendo imagen: ")));
         QCOMPARE(m_bed->requestsTo("POST", "/api/catalogo/productos/9/imagenes"), 3);
         QTRY_VERIFY(dialog->agregarButton()->isEnabled());
