@@ -4,6 +4,7 @@
 #include "data/json_cast.h"
 #include "data/number_text.h"
 #include "data/write_outcome.h"
+#include "screens/common/form_widgets.h"
 #include "screens/ingredientes/componentes_editor.h"
 #include "screens/ingredientes/ingrediente_form_parts.h"
 #include "services/ingredientes_service.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace ingredientes;
+using namespace form_widgets;
 using namespace ingrediente_form;
 
 namespace {

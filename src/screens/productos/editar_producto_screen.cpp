@@ -2,7 +2,7 @@
 
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
-#include "screens/ingredientes/ingrediente_form_parts.h"
+#include "screens/common/form_widgets.h"
 #include "screens/productos/editar_producto_rules.h"
 #include "screens/productos/producto_atributos_editor.h"
 #include "screens/productos/producto_form_parts.h"
@@ -40,12 +40,8 @@
 
 #include <algorithm>
 
+using namespace form_widgets;
 using namespace producto_form;
-using ingrediente_form::chosen;
-using ingrediente_form::combo;
-using ingrediente_form::fillChoices;
-using ingrediente_form::setRowShown;
-using ingrediente_form::withNote;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "screens/productos/producto_catalogo_dialog.h"
 
+#include "screens/common/form_widgets.h"
 #include "screens/productos/editar_producto_rules.h"
 #include "screens/productos/producto_form_parts.h"
 #include "services/image_loader.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace form_widgets;
 using namespace producto_form;
 
 ProductoCatalogoDialog::ProductoCatalogoDialog(

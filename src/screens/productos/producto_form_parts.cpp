@@ -12,10 +12,7 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -106,32 +103,6 @@ namespace {
     }
 
 } // namespace
-
-QLineEdit *campoLinea(const QString &name, bool number)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    if (number)
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return edit;
-}
-
-QPlainTextEdit *campoTexto(const QString &name, int lines)
-{
-    auto *edit = new QPlainTextEdit;
-    edit->setObjectName(name);
-    edit->setTabChangesFocus(true);
-    const int line = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(line * lines + 14);
-    return edit;
-}
-
-QCheckBox *casilla(const QString &text, const QString &name)
-{
-    auto *box = new QCheckBox(text);
-    box->setObjectName(name);
-    return box;
-}
 
 void elegirFuente(QWidget *anchor, FuenteTextos textos, std::function<void(PickSource)> onChosen)
 {

@@ -18,9 +18,6 @@
 
 class EmpresaService;
 class ProductosService;
-class QCheckBox;
-class QLineEdit;
-class QPlainTextEdit;
 class QWidget;
 
 namespace producto_form {
@@ -64,11 +61,5 @@ void elegirFuente(QWidget *anchor, FuenteTextos textos, std::function<void(PickS
 // cancelled pick changes nothing. Nothing runs once `owner` is gone.
 void elegirFoto(
     QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked);
-
-// The product forms' fields: a line named `name` (a number's when
-// `number`), a text box of `lines` lines whose Tab moves on, a check box.
-QLineEdit *campoLinea(const QString &name, bool number = false);
-QPlainTextEdit *campoTexto(const QString &name, int lines);
-QCheckBox *casilla(const QString &text, const QString &name);
 
 } // namespace producto_form
