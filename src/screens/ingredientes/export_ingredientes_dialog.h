@@ -1,13 +1,11 @@
-// The export of the ingredient list: the format asked in a dialog, then the
-// whole filtered list in one request, written to a spreadsheet file in the
-// downloads folder and handed to the system to open.
+// The export of the ingredient list (see ListExportDialog): the whole
+// filtered list, ordered by stock, to a spreadsheet file.
 #pragma once
 
 #include "core/folders.h"
-#include "data/json.h"
+#include "screens/common/list_export_dialog.h"
 
 #include <QDate>
-#include <QDialog>
 
 #include <QCoro/QCoroTask>
 
@@ -15,10 +13,9 @@
 #include <memory>
 
 class IngredientesService;
-class QPushButton;
 class UrlOpener;
 
-class ExportIngredientesDialog : public QDialog {
+class ExportIngredientesDialog : public ListExportDialog {
     Q_OBJECT
 public:
     // What an export needs besides the filters; tests give their own folders,
@@ -42,11 +39,4 @@ public:
     // One export in the format, told on `context` while it exists; the
     // returned task ends when it is over (for tests).
     static QCoro::Task<void> exportar(QWidget *context, Deps deps, Filtros filtros, bool excel);
-
-    QPushButton *excelButton() const { return m_excel; }
-    QPushButton *csvButton() const { return m_csv; }
-
-private:
-    QPushButton *m_excel;
-    QPushButton *m_csv;
 };

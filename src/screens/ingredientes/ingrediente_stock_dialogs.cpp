@@ -4,19 +4,15 @@
 #include "data/formatters.h"
 #include "data/json_cast.h"
 #include "services/ingredientes_service.h"
-#include "ui/date_fields.h"
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace ingredientes;
@@ -162,127 +158,39 @@ QCoro::Task<void> ProduceIngredientDialog::show(
 
 // --- transfer ---------------------------------------------------------------------------
 
+namespace {
+
+StockTransferSpec ingredientTransfer(const Json &row, std::shared_ptr<IngredientesService> service)
+{
+    const Transferencia t = transferenciaOf(row);
+    StockTransferSpec spec;
+    spec.objectName = QStringLiteral("transferIngredientDialog");
+    spec.title = QStringLiteral("Transferir ingrediente");
+    spec.itemLine = QStringLiteral("Ingrediente: ") + t.nombre;
+    spec.availableText = Formatters::formatQty(t.disponible);
+    spec.origen = t.origenId;
+    spec.toastsOnOpener = true;
+    spec.words = transferWords;
+    spec.parse = [](const QString &typed) { return parseCantidad(typed); };
+    spec.problem = [t](std::optional<qint64> destino, std::optional<double> cantidad) {
+        return transferProblem(t, destino, cantidad);
+    };
+    spec.send = [service, t](qint64 destino, double cantidad, std::optional<QDate> fecha) {
+        return sendTransfer(service, t.ingredienteId, t.origenId, destino, cantidad, fecha);
+    };
+    spec.failure = [](const std::exception_ptr &failure) {
+        return stockWriteFailure(failure, QStringLiteral("Error en transferencia"), transferWords);
+    };
+    spec.done = [disponible = t.disponible](double cantidad) { return transferDone(disponible, cantidad); };
+    return spec;
+}
+
+} // namespace
+
 TransferIngredientDialog::TransferIngredientDialog(Json row, std::shared_ptr<IngredientesService> service,
     const Json &branches, std::function<void()> onDone, QWidget *parent)
-    : QDialog(parent)
-    , m_row(transferenciaOf(row))
-    , m_service(std::move(service))
-    , m_onDone(std::move(onDone))
-    , m_resend(transferWords)
+    : StockTransferDialog(ingredientTransfer(row, std::move(service)), branches, std::move(onDone), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("transferIngredientDialog"));
-    setWindowTitle(QStringLiteral("Transferir ingrediente"));
-    auto *layout = new QVBoxLayout(this);
-    QVBoxLayout *column = nullptr;
-    layout->addWidget(boxed(this, 380, &column));
-    column->addWidget(new QLabel(QStringLiteral("Ingrediente: ") + m_row.nombre));
-    column->addWidget(new QLabel(QStringLiteral("Cantidad a transferir (Disponible: ")
-        + Formatters::formatQty(m_row.disponible) + QLatin1Char(')')));
-    m_cantidad = new QLineEdit;
-    m_cantidad->setObjectName(QStringLiteral("cantidad"));
-    m_cantidad->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_cantidad);
-    column->addWidget(new QLabel(QStringLiteral("Sucursal destino")));
-    m_destino = new QComboBox;
-    m_destino->setObjectName(QStringLiteral("sucursalDestino"));
-    if (branches.is_array()) {
-        for (const Json &branch : branches) {
-            const std::optional<qint64> id = parseIntText(readString(valueAt(branch, "id")));
-            if (!id || *id == m_row.origenId)
-                continue;
-            m_destino->addItem(readString(valueAt(branch, "nombre")), QVariant::fromValue(*id));
-        }
-    }
-    m_destino->setCurrentIndex(-1);
-    column->addWidget(m_destino);
-    auto *fechaRow = new QHBoxLayout;
-    fechaRow->addWidget(new QLabel(QStringLiteral("Fecha:")));
-    m_fechaButton = new QPushButton;
-    m_fechaButton->setObjectName(QStringLiteral("fecha"));
-    m_fechaButton->setIcon(material_icons::themedIcon(QStringLiteral("calendar_today")));
-    fechaRow->addWidget(m_fechaButton);
-    m_quitarFecha = new QToolButton;
-    m_quitarFecha->setObjectName(QStringLiteral("quitarFecha"));
-    m_quitarFecha->setToolTip(QStringLiteral("Quitar fecha"));
-    m_quitarFecha->setIcon(material_icons::themedIcon(QStringLiteral("clear")));
-    fechaRow->addWidget(m_quitarFecha);
-    fechaRow->addStretch();
-    column->addLayout(fechaRow);
-
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancelar->setAutoDefault(false);
-    m_transferir = buttons->addButton(QStringLiteral("Transferir"), QDialogButtonBox::ActionRole);
-    m_transferir->setObjectName(QStringLiteral("transferir"));
-    layout->addWidget(buttons);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_transferir, &QPushButton::clicked, this, [this] { transfer(); });
-    connect(m_fechaButton, &QPushButton::clicked, this, [this] { pickDate(); });
-    connect(m_quitarFecha, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
-    setDate(std::nullopt);
-}
-
-void TransferIngredientDialog::setDate(std::optional<QDate> date)
-{
-    m_fecha = date;
-    m_fechaButton->setText(date ? date->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Seleccionar fecha"));
-    m_quitarFecha->setVisible(date.has_value());
-}
-
-void TransferIngredientDialog::pickDate()
-{
-    const QDate today = QDate::currentDate();
-    DatePickerSpec spec;
-    spec.initial = m_fecha.value_or(today);
-    spec.first = QDate(today.year() - 2, 1, 1);
-    spec.last = QDate(today.year() + 1, 1, 1);
-    launchGuarded(this, DatePickerDialog::pick(this, spec, today), [this](Outcome<std::optional<QDate>> picked) {
-        if (picked.ok() && picked.get())
-            setDate(picked.get());
-    });
-}
-
-void TransferIngredientDialog::transfer()
-{
-    if (!m_transferir->isEnabled())
-        return;
-    const std::optional<double> cantidad = parseCantidad(m_cantidad->text());
-    const std::optional<qint64> destino
-        = m_destino->currentIndex() >= 0 ? std::optional<qint64>(m_destino->currentData().toLongLong()) : std::nullopt;
-    if (const auto problem = transferProblem(m_row, destino, cantidad))
-        return ToastService::show(parentWidget(), *problem, ToastKind::Error);
-    m_transferir->setEnabled(false);
-    const qint64 to = *destino;
-    const double qty = *cantidad;
-    launchGuarded(this, m_resend.mayResend(this), [this, to, qty](Outcome<bool> again) {
-        if (again.ok() && again.get())
-            return send(to, qty);
-        m_transferir->setEnabled(true);
-    });
-}
-
-void TransferIngredientDialog::send(qint64 destino, double qty)
-{
-    launchGuarded(this, sendTransfer(m_service, m_row.ingredienteId, m_row.origenId, destino, qty, m_fecha),
-        [this, qty](Outcome<void> outcome) {
-            m_resend.note(outcome.error());
-            QWidget *place = parentWidget();
-            if (!outcome.ok()) {
-                m_transferir->setEnabled(true);
-                return ToastService::show(place,
-                    stockWriteFailure(outcome.error(), QStringLiteral("Error en transferencia"), transferWords),
-                    ToastKind::Error);
-            }
-            const std::function<void()> onDone = m_onDone;
-            const double disponible = m_row.disponible;
-            accept();
-            for (const QString &text : transferDone(disponible, qty))
-                ToastService::show(
-                    place, text, text.startsWith(QLatin1String("Stock bajo")) ? ToastKind::Error : ToastKind::Success);
-            if (onDone)
-                onDone();
-        });
 }
 
 QCoro::Task<void> TransferIngredientDialog::show(QWidget *context, std::function<void()> onDone, Json row,

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/stock_transfer_dialog.h"
 #include "screens/ingredientes/ingredientes_state.h"
 #include "ui/resend_guard.h"
 
-#include <QDate>
 #include <QDialog>
 
 #include <QCoro/QCoroTask>
@@ -19,11 +19,9 @@
 #include <optional>
 
 class IngredientesService;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 class ProduceIngredientDialog : public QDialog {
     Q_OBJECT
@@ -59,7 +57,8 @@ private:
     QPushButton *m_producir;
 };
 
-class TransferIngredientDialog : public QDialog {
+// The stock transfer of one ingredient's branch row (see StockTransferDialog).
+class TransferIngredientDialog : public StockTransferDialog {
     Q_OBJECT
 public:
     TransferIngredientDialog(Json row, std::shared_ptr<IngredientesService> service, const Json &branches,
@@ -68,28 +67,4 @@ public:
     // Opens over `context` and ends when the dialog closes.
     static QCoro::Task<void> show(QWidget *context, std::function<void()> onDone, Json row,
         std::shared_ptr<IngredientesService> service, Json branches);
-
-    QLineEdit *quantityField() const { return m_cantidad; }
-    QComboBox *destinationBox() const { return m_destino; }
-    QPushButton *dateButton() const { return m_fechaButton; }
-    QToolButton *clearDateButton() const { return m_quitarFecha; }
-    QPushButton *transferButton() const { return m_transferir; }
-    void setDate(std::optional<QDate> date);
-    std::optional<QDate> date() const { return m_fecha; }
-    void transfer();
-
-private:
-    void pickDate();
-    void send(qint64 destino, double cantidad);
-
-    ingredientes::Transferencia m_row;
-    std::shared_ptr<IngredientesService> m_service;
-    std::function<void()> m_onDone;
-    std::optional<QDate> m_fecha;
-    ResendGuard m_resend;
-    QLineEdit *m_cantidad;
-    QComboBox *m_destino;
-    QPushButton *m_fechaButton;
-    QToolButton *m_quitarFecha;
-    QPushButton *m_transferir;
 };

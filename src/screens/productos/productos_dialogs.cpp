@@ -22,24 +22,35 @@
 
 namespace {
 
-struct Exported {
-    bool empty = false;
-    std::optional<QString> path;
-};
-
 // The whole filtered list in one request, then the file; holds what it needs by value.
-QCoro::Task<Exported> writeExport(ExportDeps deps, productos::Filtros f, bool excel, QString fileName)
+QCoro::Task<list_export::Written> writeProductos(ExportDeps deps, productos::Filtros f, bool excel, QString fileName)
 {
     const Json list = co_await deps.service->obtenerProductosExport(f.busqueda, f.categoria, f.marca, f.sucursal);
     if (!list.is_array() || list.empty())
-        co_return Exported { true, std::nullopt };
+        co_return list_export::Written { true, std::nullopt };
     // One await per statement: a wait inside a conditional expression is not safe with this compiler.
     std::optional<QString> path;
     if (excel)
         path = co_await ExportService::exportProductosToExcel(fileName, list, deps.folders);
     else
         path = co_await ExportService::exportProductosToCSV(fileName, list, deps.folders);
-    co_return Exported { false, std::move(path) };
+    co_return list_export::Written { false, std::move(path) };
+}
+
+list_export::Spec productosExport(ExportDeps deps, productos::Filtros filtros)
+{
+    list_export::Spec spec;
+    spec.objectName = QStringLiteral("exportProductosDialog");
+    spec.title = QStringLiteral("Exportar Productos");
+    spec.question = QStringLiteral("Los productos se exportarán ordenados por existencias (menor a "
+                                   "mayor).\n\n¿Qué formato prefieres?");
+    spec.emptyText = QStringLiteral("No hay productos para exportar");
+    spec.opener = deps.opener;
+    spec.fileName = [today = deps.today](bool excel) { return productos::exportFileName(today(), excel); };
+    spec.write = [deps, filtros](bool excel, QString fileName) {
+        return writeProductos(deps, filtros, excel, std::move(fileName));
+    };
+    return spec;
 }
 
 QCoro::Task<Json> fetchPage(std::shared_ptr<ProductosService> service, productos::Filtros f, int page)
@@ -52,33 +63,8 @@ QCoro::Task<Json> fetchPage(std::shared_ptr<ProductosService> service, productos
 // --- export ---------------------------------------------------------------------
 
 ExportProductosDialog::ExportProductosDialog(ExportDeps deps, productos::Filtros filtros, QWidget *context)
-    : QDialog(context)
+    : ListExportDialog(productosExport(std::move(deps), std::move(filtros)), context)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("exportProductosDialog"));
-    setWindowTitle(QStringLiteral("Exportar Productos"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Los productos se exportarán ordenados por existencias (menor a "
-                                                "mayor).\n\n¿Qué formato prefieres?"),
-        this));
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    m_excel = buttons->addButton(QStringLiteral("Excel (.xlsx)"), QDialogButtonBox::ActionRole);
-    m_excel->setObjectName(QStringLiteral("exportExcel"));
-    m_excel->setIcon(material_icons::themedIcon(QStringLiteral("table_chart")));
-    style_roles::apply(m_excel, StyleRole::SuccessButton);
-    m_csv = buttons->addButton(QStringLiteral("CSV (.csv)"), QDialogButtonBox::ActionRole);
-    m_csv->setObjectName(QStringLiteral("exportCsv"));
-    m_csv->setIcon(material_icons::themedIcon(QStringLiteral("description")));
-    style_roles::apply(m_csv, StyleRole::PrimaryButton);
-    layout->addWidget(buttons);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    const auto run = [this, deps, filtros, context](bool excel) {
-        close();
-        exportar(context, deps, filtros, excel);
-    };
-    connect(m_excel, &QPushButton::clicked, this, [run] { run(true); });
-    connect(m_csv, &QPushButton::clicked, this, [run] { run(false); });
 }
 
 ExportProductosDialog *ExportProductosDialog::show(QWidget *context, ExportDeps deps, productos::Filtros filtros)
@@ -91,30 +77,7 @@ ExportProductosDialog *ExportProductosDialog::show(QWidget *context, ExportDeps 
 QCoro::Task<void> ExportProductosDialog::exportar(
     QWidget *context, ExportDeps deps, productos::Filtros filtros, bool excel)
 {
-    const QString word = excel ? QStringLiteral("Excel") : QStringLiteral("CSV");
-    ToastService::show(context, QStringLiteral("Generando archivo ") + word + QStringLiteral("..."), ToastKind::Plain);
-    const QString fileName = productos::exportFileName(deps.today(), excel);
-    const std::shared_ptr<UrlOpener> opener = deps.opener;
-    return launchGuarded(context, writeExport(std::move(deps), std::move(filtros), excel, fileName),
-        [context, word, opener](Outcome<Exported> outcome) {
-            if (!outcome.ok())
-                return ToastService::show(context,
-                    QStringLiteral("Error al exportar: ") + apiErrorMessage(outcome.error(), QString()),
-                    ToastKind::Error);
-            const Exported &done = outcome.get();
-            if (done.empty)
-                return ToastService::show(context, QStringLiteral("No hay productos para exportar"), ToastKind::Error);
-            if (!done.path || done.path->isEmpty())
-                return ToastService::show(context, QStringLiteral("Error al generar ") + word, ToastKind::Error);
-            ToastService::show(context, word + QStringLiteral(" descargado en Descargas"), ToastKind::Success);
-            const QString path = *done.path;
-            if (!opener)
-                return export_notice::showPath(context, QStringLiteral("Exportar Productos"), path);
-            launchGuarded(context, opener->open(QUrl::fromLocalFile(path)), [context, path](Outcome<bool> opened) {
-                if (!opened.ok() || !opened.get())
-                    export_notice::showPath(context, QStringLiteral("Exportar Productos"), path);
-            });
-        });
+    return list_export::exportar(context, productosExport(std::move(deps), std::move(filtros)), excel);
 }
 
 // --- profit projection ------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "core/folders.h"
 #include "data/json.h"
+#include "screens/common/list_export_dialog.h"
 #include "screens/productos/productos_state.h"
 
 #include <QDate>
@@ -28,7 +29,8 @@ struct ExportDeps {
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 };
 
-class ExportProductosDialog : public QDialog {
+// The export of the product list (see ListExportDialog).
+class ExportProductosDialog : public ListExportDialog {
     Q_OBJECT
 public:
     ExportProductosDialog(ExportDeps deps, productos::Filtros filtros, QWidget *context);
@@ -38,13 +40,6 @@ public:
     // One export in the format, told on `context` while it exists; the
     // returned task ends when it is over (for tests).
     static QCoro::Task<void> exportar(QWidget *context, ExportDeps deps, productos::Filtros filtros, bool excel);
-
-    QPushButton *excelButton() const { return m_excel; }
-    QPushButton *csvButton() const { return m_csv; }
-
-private:
-    QPushButton *m_excel;
-    QPushButton *m_csv;
 };
 
 class GananciaProyeccionDialog : public QDialog {

@@ -5,22 +5,17 @@
 #include "data/json_cast.h"
 #include "screens/productos/productos_state.h"
 #include "services/productos_service.h"
-#include "ui/date_fields.h"
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,142 +41,48 @@ QCoro::Task<Json> sendProduce(std::shared_ptr<ProductosService> service, qint64 
 
 // --- transfer -----------------------------------------------------------------
 
+namespace {
+
+StockTransferSpec productTransfer(const Json &product, std::shared_ptr<ProductosService> service)
+{
+    const qint64 id = productos::idOf(product);
+    const qint64 origen = readInt(valueAt(product, "sucursal_id")).value_or(0);
+    const double stock = productos::existencias(product);
+    StockTransferSpec spec;
+    spec.objectName = QStringLiteral("transferStockDialog");
+    spec.title = QStringLiteral("Transferir stock");
+    spec.itemLine = QStringLiteral("Producto: ") + readString(valueAt(product, "nombre"));
+    spec.availableText = productos::qtyText(stock);
+    spec.origen = origen;
+    spec.digitsOnly = true;
+    spec.role = QDialogButtonBox::AcceptRole;
+    spec.words = productos::transferWords;
+    spec.parse = [](const QString &typed) { return productos::parseQuantity(typed); };
+    spec.problem = [id, origen, stock](std::optional<qint64> destino, std::optional<double> cantidad) {
+        if (auto problem = productos::transferProblem(destino, cantidad, stock))
+            return problem;
+        // A record without a readable product or branch id is not sent.
+        if (id <= 0 || origen <= 0)
+            return std::optional(QStringLiteral("Producto o sucursal inválidos."));
+        return std::optional<QString>();
+    };
+    spec.send = [service, id, origen](qint64 destino, double cantidad, std::optional<QDate> fecha) {
+        return sendTransfer(service, id, origen, destino, cantidad, fecha);
+    };
+    spec.failure = [](const std::exception_ptr &failure) {
+        return productos::stockWriteFailure(
+            failure, QStringLiteral("Error en transferencia"), productos::transferWords);
+    };
+    spec.done = [stock](double cantidad) { return productos::transferDoneToasts(stock, cantidad); };
+    return spec;
+}
+
+} // namespace
+
 TransferStockDialog::TransferStockDialog(Json product, std::shared_ptr<ProductosService> service, const Json &branches,
     std::function<void()> onSuccess, QWidget *parent)
-    : QDialog(parent)
-    , m_product(std::move(product))
-    , m_service(std::move(service))
-    , m_onSuccess(std::move(onSuccess))
-    , m_resend(productos::transferWords)
+    : StockTransferDialog(productTransfer(product, std::move(service)), branches, std::move(onSuccess), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("transferStockDialog"));
-    setWindowTitle(QStringLiteral("Transferir stock"));
-    m_origen = readInt(valueAt(m_product, "sucursal_id")).value_or(0);
-    m_stock = productos::existencias(m_product);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *content = new QWidget(this);
-    content->setFixedWidth(380);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(QStringLiteral("Producto: ") + readString(valueAt(m_product, "nombre"))));
-    column->addWidget(new QLabel(
-        QStringLiteral("Cantidad a transferir (Disponible: ") + productos::qtyText(m_stock) + QLatin1Char(')')));
-    m_cantidad = new QLineEdit;
-    m_cantidad->setObjectName(QStringLiteral("cantidad"));
-    m_cantidad->setValidator(unsignedDecimal(m_cantidad));
-    m_cantidad->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_cantidad);
-    column->addWidget(new QLabel(QStringLiteral("Sucursal destino")));
-    m_destino = new QComboBox;
-    m_destino->setObjectName(QStringLiteral("sucursalDestino"));
-    if (branches.is_array()) {
-        for (const Json &branch : branches) {
-            const std::optional<qint64> id = readInt(valueAt(branch, "id"));
-            if (!id || *id == m_origen)
-                continue;
-            m_destino->addItem(readString(valueAt(branch, "nombre")), QVariant::fromValue(*id));
-        }
-    }
-    m_destino->setCurrentIndex(-1);
-    column->addWidget(m_destino);
-    auto *fechaRow = new QHBoxLayout;
-    fechaRow->addWidget(new QLabel(QStringLiteral("Fecha:")));
-    m_fechaButton = new QPushButton;
-    m_fechaButton->setObjectName(QStringLiteral("fecha"));
-    m_fechaButton->setIcon(material_icons::themedIcon(QStringLiteral("calendar_today")));
-    fechaRow->addWidget(m_fechaButton);
-    m_quitarFecha = new QToolButton;
-    m_quitarFecha->setObjectName(QStringLiteral("quitarFecha"));
-    m_quitarFecha->setToolTip(QStringLiteral("Quitar fecha"));
-    m_quitarFecha->setIcon(material_icons::themedIcon(QStringLiteral("clear")));
-    fechaRow->addWidget(m_quitarFecha);
-    fechaRow->addStretch();
-    column->addLayout(fechaRow);
-    layout->addWidget(content);
-
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancelar->setAutoDefault(false);
-    m_transferir = buttons->addButton(QStringLiteral("Transferir"), QDialogButtonBox::AcceptRole);
-    m_transferir->setObjectName(QStringLiteral("transferir"));
-    layout->addWidget(buttons);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
-    connect(m_transferir, &QPushButton::clicked, this, [this] { transfer(); });
-    connect(m_fechaButton, &QPushButton::clicked, this, [this] { pickDate(); });
-    connect(m_quitarFecha, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
-    setDate(std::nullopt);
-}
-
-void TransferStockDialog::setDate(std::optional<QDate> date)
-{
-    m_fecha = date;
-    m_fechaButton->setText(date ? date->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Seleccionar fecha"));
-    m_quitarFecha->setVisible(date.has_value());
-}
-
-void TransferStockDialog::pickDate()
-{
-    const QDate today = QDate::currentDate();
-    DatePickerSpec spec;
-    spec.initial = m_fecha.value_or(today);
-    spec.first = QDate(today.year() - 2, 1, 1);
-    spec.last = QDate(today.year() + 1, 1, 1);
-    launchGuarded(this, DatePickerDialog::pick(this, spec, today), [this](Outcome<std::optional<QDate>> picked) {
-        if (picked.ok() && picked.get())
-            setDate(picked.get());
-    });
-}
-
-void TransferStockDialog::transfer()
-{
-    // One request per press: a press while one is on its way does nothing.
-    if (!m_transferir->isEnabled())
-        return;
-    const std::optional<double> cantidad = productos::parseQuantity(m_cantidad->text());
-    const std::optional<qint64> destino
-        = m_destino->currentIndex() >= 0 ? std::optional<qint64>(m_destino->currentData().toLongLong()) : std::nullopt;
-    const qint64 id = productos::idOf(m_product);
-    if (const auto problem = productos::transferProblem(destino, cantidad, m_stock))
-        return ToastService::show(this, *problem, ToastKind::Error);
-    // A record without a readable product or branch id is not sent.
-    if (id <= 0 || m_origen <= 0)
-        return ToastService::show(this, QStringLiteral("Producto o sucursal inválidos."), ToastKind::Error);
-    m_transferir->setEnabled(false);
-    const qint64 to = *destino;
-    const double qty = *cantidad;
-    // After a transfer whose outcome is unknown the next press asks first.
-    launchGuarded(this, m_resend.mayResend(this), [this, to, qty](Outcome<bool> again) {
-        if (again.ok() && again.get())
-            return send(to, qty);
-        m_transferir->setEnabled(true);
-    });
-}
-
-void TransferStockDialog::send(qint64 destino, double qty)
-{
-    const double stock = m_stock;
-    launchGuarded(this, sendTransfer(m_service, productos::idOf(m_product), m_origen, destino, qty, m_fecha),
-        [this, stock, qty](Outcome<void> outcome) {
-            m_resend.note(outcome.error());
-            if (!outcome.ok()) {
-                m_transferir->setEnabled(true);
-                return ToastService::show(this,
-                    productos::stockWriteFailure(
-                        outcome.error(), QStringLiteral("Error en transferencia"), productos::transferWords),
-                    ToastKind::Error);
-            }
-            QWidget *place = parentWidget();
-            const std::function<void()> onSuccess = m_onSuccess;
-            accept();
-            for (const QString &text : productos::transferDoneToasts(stock, qty))
-                ToastService::show(
-                    place, text, text.startsWith(QLatin1String("Stock bajo")) ? ToastKind::Error : ToastKind::Success);
-            if (onSuccess)
-                onSuccess();
-        });
 }
 
 QCoro::Task<void> TransferStockDialog::show(QWidget *context, Json product, std::shared_ptr<ProductosService> service,

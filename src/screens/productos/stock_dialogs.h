@@ -1,11 +1,13 @@
 // The stock dialogs of the product list: moving a product's stock to another
-// branch, and recording a production run from its recipe. Each sends one
-// request per press (the button stays off until the backend answered), keeps
-// its input when the write was refused or its outcome is unknown, and tells
-// its opener of a completed operation only through the callback.
+// branch (the stock transfer shared with the ingredients), and recording a
+// production run from its recipe. Each sends one request per press (the
+// button stays off until the backend answered), keeps its input when the
+// write was refused or its outcome is unknown, and tells its opener of a
+// completed operation only through the callback.
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/stock_transfer_dialog.h"
 #include "ui/resend_guard.h"
 
 #include <QDate>
@@ -24,7 +26,9 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class TransferStockDialog : public QDialog {
+// The stock transfer of one product (see StockTransferDialog): a service,
+// or a product whose stock is -1, needs none.
+class TransferStockDialog : public StockTransferDialog {
     Q_OBJECT
 public:
     TransferStockDialog(Json product, std::shared_ptr<ProductosService> service, const Json &branches,
@@ -34,32 +38,6 @@ public:
     // product whose stock is -1, only gets the toast that it needs none.
     static QCoro::Task<void> show(QWidget *context, Json product, std::shared_ptr<ProductosService> service,
         Json branches, std::function<void()> onSuccess = {});
-
-    QLineEdit *quantityField() const { return m_cantidad; }
-    QComboBox *destinationBox() const { return m_destino; }
-    QPushButton *dateButton() const { return m_fechaButton; }
-    QToolButton *clearDateButton() const { return m_quitarFecha; }
-    QPushButton *transferButton() const { return m_transferir; }
-    void setDate(std::optional<QDate> date);
-    std::optional<QDate> date() const { return m_fecha; }
-    void transfer();
-
-private:
-    void pickDate();
-    void send(qint64 destino, double cantidad);
-
-    Json m_product;
-    std::shared_ptr<ProductosService> m_service;
-    std::function<void()> m_onSuccess;
-    qint64 m_origen = 0;
-    double m_stock = 0;
-    std::optional<QDate> m_fecha;
-    ResendGuard m_resend;
-    QLineEdit *m_cantidad;
-    QComboBox *m_destino;
-    QPushButton *m_fechaButton;
-    QToolButton *m_quitarFecha;
-    QPushButton *m_transferir;
 };
 
 class ProduceProductDialog : public QDialog {
