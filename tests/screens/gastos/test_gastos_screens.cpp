@@ -313,6 +313,7 @@ private slots:
         screen.comprobanteButton()->click();
         QTRY_COMPARE(screen.archivoLabel()->text(), QStringLiteral("RECIBO.PDF"));
         QPointer<QDialog> preview = screen.openSelectedPreview();
+        QCOMPARE(preview->windowTitle(), QStringLiteral("Comprobante seleccionado"));
         QVERIFY(preview->findChild<QLabel *>(QStringLiteral("contenido"))->text()
             == QStringLiteral("PDF seleccionado (no previsualizable)."));
         preview->close();
