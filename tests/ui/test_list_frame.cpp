@@ -174,6 +174,23 @@ ModuleDescription deletableArticulos(std::shared_ptr<ApiClient> client)
     return m;
 }
 
+// A module's list in a window of its own, shown at this width.
+struct ShownList {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    ModuleListScreen *screen = nullptr;
+};
+
+ShownList showList(ModuleDescription module, const AuthService *session, Navigator navigator, int width = 1000)
+{
+    ShownList shown;
+    auto *layout = new QVBoxLayout(shown.window.get());
+    shown.screen = new ModuleListScreen(std::move(module), session, std::move(navigator));
+    layout->addWidget(shown.screen);
+    shown.window->resize(width, 600);
+    shown.window->show();
+    return shown;
+}
+
 // "Ver" (Enter, a click on a card) and "Eliminar" (Supr, offered where
 // `deletable` says), each noting what it ran on in `ran` ("ver 2").
 QList<RowAction> openAndDelete(QStringList &ran, std::function<bool(const Json &)> deletable = {})
@@ -840,12 +857,8 @@ private slots:
               " {'id': 3.5, 'nombre': 'Real'}, {'id': null, 'nombre': 'Nulo'}],"
               " 'meta': {'current_page': 1, 'last_page': 1, 'total': 5}}"));
         auto moves = std::make_shared<RecordingNavigation>();
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *screen = new ModuleListScreen(deletableArticulos(m_bed.client), m_bed.session.get(), Navigator(moves));
-        layout->addWidget(screen);
-        window.resize(1000, 600);
-        window.show();
+        const ShownList shown = showList(deletableArticulos(m_bed.client), m_bed.session.get(), Navigator(moves));
+        ModuleListScreen *screen = shown.screen;
         PagedListView *list = screen->list();
         QTRY_COMPARE(list->model()->rowCount(), 5);
         const QStringList commands { QStringLiteral("Ver"), QStringLiteral("Editar"), QStringLiteral("Eliminar") };
@@ -865,7 +878,7 @@ private slots:
         QTRY_COMPARE(moves->moves, QStringList { QStringLiteral("open /articulos/ver/12") });
 
         // The cards' menu offers the same commands, greyed on the same rows.
-        window.resize(600, 600);
+        shown.window->resize(600, 600);
         QTRY_VERIFY(list->showsCards());
         list->selectRow(3);
         for (const QString &command : commands)
@@ -879,13 +892,9 @@ private slots:
     // The actions keep their buttons' width at any width of the table; the name takes the rest.
     void theNameTakesTheWidthTheActionsDoNotNeed()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *screen = new ModuleListScreen(
+        const ShownList shown = showList(
             deletableArticulos(m_bed.client), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()));
-        layout->addWidget(screen);
-        window.resize(1000, 600);
-        window.show();
+        ModuleListScreen *screen = shown.screen;
         QTableView *table = screen->list()->table();
         QTRY_COMPARE(screen->list()->model()->rowCount(), 50);
         const int actions = 8 + 3 * row_actions::cellSize + 8; // "Ver", "Editar", "Eliminar"
@@ -895,7 +904,7 @@ private slots:
         };
         QTRY_VERIFY(fitted());
         const int narrow = table->columnWidth(1);
-        window.resize(1300, 600);
+        shown.window->resize(1300, 600);
         QTRY_VERIFY(table->columnWidth(1) > narrow);
         QTRY_VERIFY(fitted());
     }
