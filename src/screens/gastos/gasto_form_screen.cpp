@@ -5,9 +5,10 @@
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
-#include "screens/clientes/cliente_picker_dialog.h"
+#include "screens/common/cliente_picker_dialog.h"
 #include "screens/common/comprobante_viewer.h"
-#include "screens/compras/compras_state.h"
+#include "screens/common/record_texts.h"
+#include "screens/common/record_writes.h"
 #include "services/gastos_service.h"
 #include "ui/date_fields.h"
 #include "ui/file_dialog_picker.h"
@@ -55,7 +56,7 @@ struct Leido {
 QCoro::Task<Leido> leerGasto(std::shared_ptr<GastosService> service, qint64 id)
 {
     Leido out;
-    out.record = compras::recordOf(co_await service->obtenerGasto(id));
+    out.record = record_texts::recordOf(co_await service->obtenerGasto(id));
     const gastos::GastoForm form = gastos::GastoForm::fromGasto(Gastos::fromMap(out.record));
     out.lookups.proveedores = co_await service->obtenerProveedores(form.categoria);
     out.lookups.sucursales = co_await service->obtenerSucursales();
@@ -67,7 +68,7 @@ QCoro::Task<Json> guardarGasto(std::shared_ptr<GastosService> service, std::opti
     if (!id)
         co_return co_await service->agregarGasto(form);
     const QString path = QStringLiteral("/gastos/update/") + QString::number(*id);
-    co_return co_await compras::strict(service->editarGasto(*id, form), QStringLiteral("POST"), path);
+    co_return co_await record_writes::strict(service->editarGasto(*id, form), QStringLiteral("POST"), path);
 }
 
 QCoro::Task<std::optional<PickedFile>> pick(std::shared_ptr<FilePicker> picker)
@@ -284,7 +285,7 @@ void GastoFormScreen::cargarProveedores(const QString &categoria, bool conSucurs
     m_lookups.run(lookups(m_service, categoria, conSucursales), [this, categoria, conSucursales](Outcome<Lookups> out) {
         if (!out.ok())
             return ToastService::show(this,
-                QStringLiteral("Error al cargar catálogos: ") + compras::friendlyError(out.error(), QString()),
+                QStringLiteral("Error al cargar catálogos: ") + record_writes::friendlyError(out.error(), QString()),
                 { .error = true });
         m_state.categoria = categoria;
         fillProveedores(out.get().proveedores);
@@ -317,7 +318,7 @@ void GastoFormScreen::cargar()
         if (failure) {
             // Nothing read, nothing to save over the stored expense.
             const QString message
-                = QStringLiteral("Error al cargar datos: ") + compras::friendlyError(failure, QString());
+                = QStringLiteral("Error al cargar datos: ") + record_writes::friendlyError(failure, QString());
             ToastService::show(this, message, { .error = true });
             m_stack->showFailed(message);
             return;
@@ -367,7 +368,8 @@ void GastoFormScreen::pickComprobante()
     launchGuarded(this, pick(m_picker), [this](Outcome<std::optional<PickedFile>> out) {
         if (!out.ok())
             return ToastService::show(this,
-                compras::friendlyError(out.error(), QStringLiteral("No se pudo leer el archivo")), { .error = true });
+                record_writes::friendlyError(out.error(), QStringLiteral("No se pudo leer el archivo")),
+                { .error = true });
         if (!out.get())
             return;
         m_state.adjunto = ComprobanteAdjunto { out.get()->name(), out.get()->bytes };
@@ -465,7 +467,7 @@ void GastoFormScreen::guardar()
             m_nav.replace(QStringLiteral("/gastos/ver/") + QString::number(*m_id));
             return;
         }
-        const Json record = compras::recordOf(out.get());
+        const Json record = record_texts::recordOf(out.get());
         const QString id = readString(valueAt(record, "id"));
         ToastService::show(this, QStringLiteral("Gasto creado (ID ") + id + QStringLiteral(")"), { .success = true });
         m_nav.replace(QStringLiteral("/gastos"));
