@@ -1040,6 +1040,11 @@ private slots:
             Json::array({ sale(1, "Facturada", "Venta", "Contado", 100, 100),
                 sale(2, "Facturada", "Venta", "Credito", 300, 50), sale(3, "Apartado", "Apartado", "Credito", 90, 30),
                 sale(4, "Anulada", "Venta", "Contado", 40, 40) }));
+        // The outgoings are the range's expenses and standing purchases.
+        backend->seedResource("compras",
+            J("[{'id': 1, 'total': 100, 'estado': 'Completada', 'fecha': '2026-03-10'}, {'id': 2, 'total': 50, "
+              "'estado': 'Anulada', 'fecha': '2026-03-10'}]"));
+        backend->seedResource("gastos", J("[{'id': 1, 'monto': 20, 'fecha': '2026-03-10T15:00:00.000000Z'}]"));
         const std::string range = "fecha_desde=2026-03-10&fecha_hasta=2026-03-10";
         const auto home = client->Get("/api/dashboard/resumen?" + range, bearer(token));
         QVERIFY(home && home->status == 200);
@@ -1052,6 +1057,7 @@ private slots:
         QCOMPARE(cobrado, 150.0);
         QCOMPARE(bodyOf(home).at("finanzas").at("ingresos").get<double>(), cobrado);
         QCOMPARE(bodyOf(home).at("ventas").at("total").get<double>(), 400.0);
+        QCOMPARE(bodyOf(home).at("finanzas").at("egresos").get<double>(), 120.0);
     }
 
     // A sale at 21:49 in Honduras (03:49 of the next day in UTC) belongs to
