@@ -123,6 +123,13 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
             m_cleanSale = pos_screen::typedSale(*m_model);
         seen = m_model->saleLoad();
     });
+    // What a press sends is the sale as it stood when pressed; once the
+    // backend confirmed it, that is what leaving compares against.
+    connect(m_saver, &SaleSaver::busyChanged, this, [this](bool busy) {
+        if (busy)
+            m_sentSale = pos_screen::typedSale(*m_model);
+    });
+    connect(m_saver, &SaleSaver::stored, this, [this] { m_cleanSale = m_sentSale; });
     connect(m_saver, &SaleSaver::navigate, this, [this] { m_cleanSale = pos_screen::typedSale(*m_model); });
     leave_guard::watch(
         this, [this] { return !m_closing && m_model->mayWrite() && pos_screen::typedSale(*m_model) != m_cleanSale; });

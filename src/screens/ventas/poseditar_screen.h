@@ -73,4 +73,6 @@ private:
     // The lines, payments and amounts as last read or saved: leaving with
     // other ones asks first.
     QString m_cleanSale;
+    // The same at the press that is on its way.
+    QString m_sentSale;
 };

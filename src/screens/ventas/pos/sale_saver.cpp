@@ -155,14 +155,17 @@ QCoro::Task<std::optional<qint64>> SaleSaver::guardarFlow(QPointer<SaleSaver> se
     }
 
     if (ventaId > 0) {
-        if (self)
+        if (self) {
+            emit self->stored();
             self->tell(QStringLiteral("Venta actualizada"), Tone::Success);
+        }
         co_return ventaId;
     }
 
     const std::optional<qint64> newId = extractVentaId(reply);
     if (!self)
         co_return newId;
+    emit self->stored();
     if (!newId || *newId <= 0) {
         self->m_storedWithoutId = true;
         // On the invoice road the cashier must learn at once that no invoice followed.

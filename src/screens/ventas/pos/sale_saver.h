@@ -52,6 +52,8 @@ public:
 signals:
     void busyChanged(bool busy);
     void message(const QString &text, SaleSaver::Tone tone);
+    // The backend confirmed a store or an update: the sale as it was sent is now the stored one.
+    void stored();
     // A route to push on top of the screen.
     void navigate(const QString &route);
 

@@ -10,6 +10,7 @@
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_loaders.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos/sale_saver.h"
 #include "screens/ventas/pos_frame.h"
 #include "screens/ventas/pos_screen.h"
 #include "screens/ventas/poseditar_screen.h"
@@ -21,6 +22,7 @@
 #include "services/puntos_service.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "support/toast_text.h"
 #include "ui/bottom_sheet.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/app_bar.h"
@@ -379,6 +381,33 @@ private slots:
         QTRY_VERIFY(!program.router->isAskingToLeave());
         QCOMPARE(program.router->currentPage(), screen);
         QCOMPARE(screen->model()->items().size(), 1);
+    }
+
+    // A stored form holds nothing unsaved: leaving it asks nothing, until
+    // something is typed again.
+    void leavingAfterASaveAsksNothing()
+    {
+        pos_replies::scriptSaleWrites(bed, 41);
+        Program program(bed);
+        runTask(program.router->go(QStringLiteral("/apartados/nuevo")));
+        auto *screen = qobject_cast<PosEditarScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        QVERIFY(tapProduct(screen->catalogo(), 0));
+        QVERIFY(leave_guard::hasChanges(screen));
+        QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY2(screen->lock()->ventaIdOperativo() == 41, qPrintable(toastText(screen)));
+        QTRY_VERIFY(!screen->saver()->busy());
+        QVERIFY(!leave_guard::hasChanges(screen));
+
+        // Typed again after the save: leaving asks once more.
+        QVERIFY(tapProduct(screen->catalogo(), 1));
+        QVERIFY(leave_guard::hasChanges(screen));
+        QTRY_VERIFY(screen->cartPanel()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY2(!leave_guard::hasChanges(screen), qPrintable(toastText(screen)));
+        program.router->open(QStringLiteral("/ventas"));
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas"));
     }
 
     void leavingTheNewSaleAsksWhileItsCartIsNotStored()
