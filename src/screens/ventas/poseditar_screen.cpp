@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,6 +146,20 @@ PosEditarScreen::~PosEditarScreen()
     m_saver->close();
     // Stops the heartbeat and gives a held lock up once, without waiting.
     m_lock->close();
+}
+
+void PosEditarScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The quick sale is for the next customer: back on it after its sale was
+    // invoiced (its own button, or back from the invoice), it starts empty.
+    if (event->spontaneous() || !m_flags.esVentaRapida || !m_model->facturada() || !m_deps.router)
+        return;
+    QPointer<Router> router = m_deps.router;
+    QTimer::singleShot(0, router, [router] {
+        if (router)
+            router->requestReplace(QStringLiteral("/ventas/rapida"));
+    });
 }
 
 void PosEditarScreen::refreshBar()

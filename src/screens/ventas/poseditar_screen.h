@@ -1,6 +1,7 @@
 // The sale editor: a new layaway ("/apartados/nuevo"), a stored sale or
 // layaway ("/ventas/pos/editar/:id", "/apartados/editar/:id") and the quick
-// sale. It holds the sale model, the stored sale's edit lock, the loaders
+// sale (which, once its sale was invoiced, starts a new one when shown
+// again). It holds the sale model, the stored sale's edit lock, the loaders
 // started on opening, the saver, the catalogue pane and the cart pane; while
 // the sale is stored its bar offers the letter-size quotation. Closing it
 // stops the heartbeat and gives the lock up without waiting.
@@ -47,6 +48,9 @@ public:
     // "Imprimir cotización (carta)", visible while the sale is stored.
     QAction *quotationAction() const { return m_cotizacion; }
     const Flags &flags() const { return m_flags; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refreshBar();

@@ -410,6 +410,52 @@ private slots:
         QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas"));
     }
 
+    // The quick sale after an invoice serves the next customer: its button,
+    // or the way back from the invoice, shows an empty sale ready to store.
+    void theQuickSaleStartsAfreshAfterItsInvoice_data()
+    {
+        QTest::addColumn<bool>("byButton"); // else back from the invoice
+        QTest::newRow("its button") << true;
+        QTest::newRow("back") << false;
+    }
+    void theQuickSaleStartsAfreshAfterItsInvoice()
+    {
+        QFETCH(bool, byButton);
+        pos_replies::scriptSaleWrites(bed, 41);
+        Program program(bed);
+        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
+        QPointer<VentaRapidaScreen> invoiced = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(invoiced);
+        QTRY_VERIFY(!invoiced->model()->clientes().isEmpty());
+        QVERIFY(tapProduct(invoiced->catalogo(), 0));
+        Pago efectivo;
+        efectivo.metodo = QStringLiteral("Efectivo");
+        efectivo.monto = invoiced->model()->totalCobro();
+        invoiced->model()->addPago(efectivo);
+        QTest::mouseClick(invoiced->cartPanel()->invoiceButton(), Qt::LeftButton);
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = invoiced->findChild<ConfirmDialog *>()) != nullptr);
+        question->confirmButton()->click();
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas/factura/41"));
+
+        if (byButton)
+            program.router->open(QStringLiteral("/ventas/rapida"));
+        else
+            program.router->requestBack();
+        QTRY_VERIFY(!invoiced);
+        auto *fresh = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(fresh);
+        QCOMPARE(program.router->currentLocation(), QStringLiteral("/ventas/rapida"));
+        QVERIFY(fresh->model()->items().isEmpty());
+        QVERIFY(fresh->model()->pagos().isEmpty());
+        QCOMPARE(fresh->lock()->ventaIdOperativo(), 0);
+        QTRY_VERIFY(!fresh->model()->clientes().isEmpty());
+        QVERIFY(tapProduct(fresh->catalogo(), 0));
+        QVERIFY(fresh->cartPanel()->saveButton()->isEnabled());
+        QVERIFY(fresh->cartPanel()->invoiceButton()->isEnabled());
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/41"), 1);
+    }
+
     void leavingTheNewSaleAsksWhileItsCartIsNotStored()
     {
         Program program(bed);
