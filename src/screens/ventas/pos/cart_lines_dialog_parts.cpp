@@ -48,8 +48,16 @@ QLabel *errorLine(QWidget *parent)
     line->setObjectName(QStringLiteral("errorCampo"));
     style_roles::apply(line, StyleRole::Danger);
     line->setWordWrap(true);
+    keepRoomWhenHidden(line);
     line->hide();
     return line;
+}
+
+void keepRoomWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 void showError(QLabel *line, const QString &text)

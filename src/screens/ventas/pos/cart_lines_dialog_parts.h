@@ -1,5 +1,5 @@
 // Small pieces the cart's dialogs share: the action buttons, the red line of
-// a field's error, an amount field with its "L. " prefix or "%" suffix, and
+// a field's error (and the room such a line keeps), an amount field with its "L. " prefix or "%" suffix, and
 // the row of percentage chips.
 #pragma once
 
@@ -25,8 +25,11 @@ QPushButton *button(QWidget *parent, const QString &text, const char *objectName
 // button, runs `guardar`), added to `into`.
 void answerButtons(
     QDialog *dialog, QBoxLayout *into, std::function<void()> quitar, Tone quitarTone, std::function<void()> guardar);
-// Hidden until a message is set with showError.
+// Hidden until a message is set with showError; its room is kept meanwhile,
+// so that the message never pushes the buttons under it away.
 QLabel *errorLine(QWidget *parent);
+// A line that comes and goes keeps its room while hidden.
+void keepRoomWhenHidden(QWidget *widget);
 void showError(QLabel *line, const QString &text);
 void clearError(QLabel *line);
 // A field for a decimal amount, pre-filled with `text`, laid out in `into`

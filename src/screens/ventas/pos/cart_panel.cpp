@@ -22,7 +22,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The room kept for a row that is not shown: no row of the totals.
+const QString reservedRowName = QStringLiteral("reservedRow");
 
 // The due date's button: its texts, the date as year-month-day.
 DateField *dueDateField(std::shared_ptr<Clock> clock)
@@ -100,6 +105,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     pagosColumn->addLayout(condicionRow);
 
     m_vencimientoRow = new QWidget;
+    // Shown for a credit sale only; its room stays, so that choosing the
+    // condition never moves "Agregar forma de pago" and the buttons under it.
+    QSizePolicy dueRoom = m_vencimientoRow->sizePolicy();
+    dueRoom.setRetainSizeWhenHidden(true);
+    m_vencimientoRow->setSizePolicy(dueRoom);
     auto *vencimientoLayout = new QHBoxLayout(m_vencimientoRow);
     vencimientoLayout->setContentsMargins(0, 0, 0, 0);
     m_vencimiento = dueDateField(Clock::system());
@@ -229,12 +239,40 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     refresh();
 }
 
+QWidget *CartPanel::totalRowWidget(const cart_panel::TotalRow &r)
+{
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    auto *label = new QLabel(r.label, row);
+    auto *value = new QLabel(r.value, row);
+    QString style = QStringLiteral("font-size: %1px;").arg(r.size);
+    if (r.bold)
+        style += QStringLiteral(" font-weight: bold;");
+    if (r.strike)
+        style += QStringLiteral(" text-decoration: line-through;");
+    style_roles::apply(label, StyleRole::Muted, style);
+    using Tone = cart_panel::TotalRow::Tone;
+    if (r.tone == Tone::Saving)
+        style_roles::apply(value, StyleRole::Success, style);
+    else if (r.tone == Tone::Surcharge)
+        style_roles::apply(value, StyleRole::Warning, style);
+    else
+        value->setStyleSheet(style);
+    h->addWidget(label);
+    h->addStretch();
+    h->addWidget(value);
+    if (!r.button.isEmpty())
+        h->addWidget(rowButton(r.kind, r.button, row));
+    return row;
+}
+
 QStringList CartPanel::shownRows() const
 {
     QStringList out;
     for (int i = 0; i < m_rows->count(); ++i) {
         auto *row = m_rows->itemAt(i)->widget();
-        if (!row)
+        if (!row || row->objectName() == reservedRowName)
             continue;
         const auto labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         if (labels.size() >= 2)
@@ -259,31 +297,28 @@ void CartPanel::refresh()
         delete item->widget();
         delete item;
     }
-    for (const auto &r : cart_panel::totalRows(model, flags)) {
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 2, 0, 2);
-        auto *label = new QLabel(r.label, row);
-        auto *value = new QLabel(r.value, row);
-        QString style = QStringLiteral("font-size: %1px;").arg(r.size);
-        if (r.bold)
-            style += QStringLiteral(" font-weight: bold;");
-        if (r.strike)
-            style += QStringLiteral(" text-decoration: line-through;");
-        style_roles::apply(label, StyleRole::Muted, style);
-        using Tone = cart_panel::TotalRow::Tone;
-        if (r.tone == Tone::Saving)
-            style_roles::apply(value, StyleRole::Success, style);
-        else if (r.tone == Tone::Surcharge)
-            style_roles::apply(value, StyleRole::Warning, style);
-        else
-            value->setStyleSheet(style);
-        h->addWidget(label);
-        h->addStretch();
-        h->addWidget(value);
-        if (!r.button.isEmpty())
-            h->addWidget(rowButton(r.kind, r.button, row));
-        m_rows->addWidget(row);
+    using Kind = cart_panel::TotalRow::Kind;
+    const QList<cart_panel::TotalRow> rows = cart_panel::totalRows(model, flags);
+    const auto has = [&rows](Kind kind) {
+        return std::any_of(rows.begin(), rows.end(), [kind](const auto &r) { return r.kind == kind; });
+    };
+    for (const auto &r : rows)
+        m_rows->addWidget(totalRowWidget(r));
+    // A tip adds "Total a cobrar" under "Total": its room is kept while a tip
+    // may be given, so that adding one leaves the buttons below where they were.
+    if (has(Kind::Propina) && !has(Kind::TotalCobro)) {
+        cart_panel::TotalRow room { .kind = Kind::TotalCobro,
+            .label = QStringLiteral("Total a cobrar"),
+            .value = QStringLiteral("L. 0.00"),
+            .bold = true,
+            .size = 16 };
+        QWidget *reserved = totalRowWidget(room);
+        reserved->setObjectName(reservedRowName);
+        QSizePolicy policy = reserved->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        reserved->setSizePolicy(policy);
+        reserved->hide();
+        m_rows->addWidget(reserved);
     }
     for (const QString &combo : cart_panel::comboLines(model)) {
         auto *line = new QLabel(combo);
@@ -475,7 +510,7 @@ QColor CartPanel::valueColor(const QString &label) const
 {
     for (int i = 0; i < m_rows->count(); ++i) {
         auto *row = m_rows->itemAt(i)->widget();
-        if (!row)
+        if (!row || row->objectName() == reservedRowName)
             continue;
         const auto labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         if (labels.size() >= 2 && labels[0]->text() == label) {

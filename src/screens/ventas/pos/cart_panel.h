@@ -85,6 +85,7 @@ private:
     void refreshInsumos();
     void refreshSummary();
     QPushButton *rowButton(cart_panel::TotalRow::Kind kind, const QString &text, QWidget *row);
+    QWidget *totalRowWidget(const cart_panel::TotalRow &row);
 
     QPointer<SaleModel> m_model;
     QPointer<SaleEditLock> m_lock;

@@ -3,6 +3,7 @@
 #include "core/file_picker.h"
 #include "data/api_error.h"
 #include "documents/pos_money.h"
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/pago_excess_dialogs.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
@@ -89,6 +90,10 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     m_fieldError->setWordWrap(true);
 
     m_cambio = label(QString(), "cambio");
+    // The messages under the amounts come and go as the cashier types: their
+    // room stays, so that "Agregar" is where it was when the cashier reaches it.
+    cart_dialog::keepRoomWhenHidden(m_fieldError);
+    cart_dialog::keepRoomWhenHidden(m_cambio);
 
     m_referenciaLabel = label(QStringLiteral("Referencia"), "referenciaLabel");
     m_referencia = field("referencia", false);
@@ -105,6 +110,7 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
 
     m_sinCliente = label(QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."), "sinCliente");
     style_roles::apply(m_sinCliente, StyleRole::Danger);
+    cart_dialog::keepRoomWhenHidden(m_sinCliente);
 
     auto *totals = new QHBoxLayout;
     m_totalCobro = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "screens/ventas/pos/propina_dialog.h"
 
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/pago_rules.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
@@ -39,6 +40,7 @@ PropinaDialog::PropinaDialog(SaleModel *model, QWidget *parent)
     m_error->setObjectName(QStringLiteral("errorCampo"));
     style_roles::apply(m_error, StyleRole::Danger);
     m_error->setWordWrap(true);
+    cart_dialog::keepRoomWhenHidden(m_error);
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -210,6 +211,64 @@ private slots:
         QCOMPARE(pane.panel->valueColor(QStringLiteral("Subtotal")), text);
         pane.model.setPropina(5);
         QCOMPARE(pane.panel->shownSummary().last().left(6), QStringLiteral("Cobro:"));
+    }
+
+    // A row that comes or goes above a button (a tip's "Total a cobrar", a
+    // credit sale's due date) never moves the button: a click where it was
+    // still reaches it.
+    void theButtonsStayPutAsRowsComeAndGo_data()
+    {
+        QTest::addColumn<double>("tipBefore");
+        QTest::addColumn<double>("tipAfter");
+        QTest::addColumn<QString>("condicion");
+        QTest::newRow("a tip given") << 0.0 << 5.0 << "Contado";
+        QTest::newRow("the tip taken away") << 5.0 << 0.0 << "Contado";
+        QTest::newRow("credit chosen") << 0.0 << 0.0 << "Credito";
+    }
+    void theButtonsStayPutAsRowsComeAndGo()
+    {
+        QFETCH(double, tipBefore);
+        QFETCH(double, tipAfter);
+        QFETCH(QString, condicion);
+        auto ventas = std::make_shared<VentasService>(bed.client);
+        SaleModel model(SalePolicy::editor());
+        SaleEditLock lock(ventas, 0, std::make_shared<ManualLockClock>(QDateTime::currentDateTimeUtc()),
+            std::make_unique<ManualHeartbeatTimer>());
+        model.applyCompanySettings(
+            QStringLiteral("Comercio"), /*propinasHabilitadas=*/true, QStringLiteral("exclusivo"));
+        model.setItems({ CartItem { product(1, 25), 2, 25, false } });
+        model.setPropina(tipBefore);
+        // As the screen holds it: a scrolling column as wide as the pane.
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *panel = new CartPanel(&model, &lock, nullptr, admin());
+        area.setWidget(panel);
+        area.resize(480, 500); // shorter than the pane: it scrolls, as at 800x600
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QList<QWidget *> buttons
+            = { panel->saveButton(), panel->invoiceButton(), panel->addPagoButton(), panel->suppliesButton() };
+        // The places once every pending show and relayout has run.
+        const auto places = [&] {
+            QList<QRect> out, last;
+            for (int round = 0; round < 50 && (out.isEmpty() || out != last); ++round) {
+                last = out;
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                out.clear();
+                for (QWidget *button : buttons)
+                    out << QRect(button->mapTo(panel, QPoint(0, 0)), button->size());
+            }
+            return out;
+        };
+        const QList<QRect> before = places();
+
+        model.setPropina(tipAfter);
+        model.setCondicionPago(condicion);
+        const QString cobro = QStringLiteral("Total a cobrar: L. 55.00");
+        QTRY_COMPARE(panel->shownRows().contains(cobro), tipAfter > 0);
+        QTRY_COMPARE(panel->findChild<DateField *>()->isVisible(), condicion == QLatin1String("Credito"));
+        QCOMPARE(places(), before);
     }
 
 private:
