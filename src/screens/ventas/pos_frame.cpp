@@ -16,13 +16,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-// The floating button keeps this far from the body's edges.
-constexpr int buttonMargin = 16;
-
-} // namespace
-
 PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -177,30 +170,33 @@ void PosFrame::placePanes()
         m_cartScroll->setGeometry(half + pos_screen::gap, 0, width - half - pos_screen::gap, height);
         return;
     }
-    const int summaryHeight = m_summary->sizeHint().height();
-    const int catalogoHeight = std::max(0, height - pos_screen::gap - summaryHeight);
+    // The bottom row: the cart button at the start, the summary card beside
+    // it. The button stands in its own room, so it covers no card of the
+    // catalogue, which takes the whole height above the row.
+    const int rowHeight = bottomRowHeight();
+    const int buttonRoom = m_cartButton->isHidden() ? 0 : m_cartButton->sizeHint().width() + pos_screen::gap;
+    const int catalogoHeight = std::max(0, height - pos_screen::gap - rowHeight);
     m_catalogo->setGeometry(0, 0, width, catalogoHeight);
-    m_summary->setGeometry(0, height - summaryHeight, width, summaryHeight);
+    m_summary->setGeometry(buttonRoom, height - rowHeight, std::max(0, width - buttonRoom), rowHeight);
+    placeCartButton();
+}
+
+int PosFrame::bottomRowHeight() const
+{
+    return std::max(m_summary->sizeHint().height(), m_cartButton->sizeHint().height());
 }
 
 void PosFrame::placeCartButton()
 {
-    // The catalogue's cards stop above the floating button, which would
-    // otherwise cover the price of the cards under it.
-    auto *grid = m_catalogo->findChild<CatalogoGrid *>();
-    if (m_cartButton->isHidden()) {
-        if (grid)
-            grid->setBottomRoom(0);
+    if (auto *grid = m_catalogo->findChild<CatalogoGrid *>())
+        grid->setBottomRoom(0);
+    if (m_cartButton->isHidden())
         return;
-    }
     m_cartButton->adjustSize();
-    // Bottom left of the catalogue, clear of the summary card under it.
-    const int bottom = height() - pos_screen::padding - m_summary->sizeHint().height() - pos_screen::gap;
-    m_cartButton->move(buttonMargin, std::max(0, bottom - buttonMargin - m_cartButton->height()));
+    const int rowHeight = bottomRowHeight();
+    const int rowTop = m_area->y() + m_area->height() - rowHeight;
+    m_cartButton->move(m_area->x(), rowTop + (rowHeight - m_cartButton->height()) / 2);
     m_cartButton->raise();
-    // The grid ends at the catalogue's bottom, the button stands that far above it.
-    if (grid)
-        grid->setBottomRoom(buttonMargin + m_cartButton->height() + 4);
 }
 
 void PosFrame::openCartSheet()
@@ -234,5 +230,6 @@ void PosFrame::refreshSummary()
     m_units->setText(pos_screen::summaryUnitsText(*m_model));
     m_total->setText(pos_screen::summaryTotalText(*m_model));
     m_cartButton->setText(pos_screen::cartButtonText(*m_model));
-    placeCartButton();
+    // The button's width follows its count; the summary beside it makes room.
+    placePanes();
 }

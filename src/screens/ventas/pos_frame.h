@@ -1,8 +1,9 @@
 // The body that both point-of-sale screens share: the catalogue pane and the
 // cart pane side by side when the width inside the 12-pixel padding reaches
 // 800, otherwise the catalogue over a summary card ("Artículos", "Total a
-// cobrar") with a floating "Carrito (n)" button that opens the cart pane in
-// a bottom sheet. The one cart pane moves into the sheet and back, so a sale
+// cobrar") with the "Carrito (n)" button before it, at the start of that
+// row (in room of its own, so it covers no card), which opens the cart pane
+// in a bottom sheet. The one cart pane moves into the sheet and back, so a sale
 // is never drawn by two cart panes at once.
 #pragma once
 
@@ -51,6 +52,7 @@ private:
     void applyArrangement();
     void placePanes();
     void placeCartButton();
+    int bottomRowHeight() const;
     void takeCartBack();
     void refreshSummary();
     void watchWindow();
