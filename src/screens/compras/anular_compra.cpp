@@ -1,8 +1,8 @@
 #include "screens/compras/anular_compra.h"
 
 #include "core/guarded_launch.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/compras/compras_state.h"
-#include "screens/ventas/venta_accion_dialog.h"
 #include "services/compras_service.h"
 #include "ui/toast_service.h"
 

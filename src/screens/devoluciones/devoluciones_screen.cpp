@@ -4,7 +4,7 @@
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
 #include "screens/common/record_texts.h"
-#include "screens/ventas/venta_accion_dialog.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "services/devoluciones_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"

@@ -4,7 +4,7 @@
 #include "core/url_opener.h"
 #include "data/json_cast.h"
 #include "documents/inventario_danado_pdf.h"
-#include "screens/ventas/action_steps.h"
+#include "screens/common/action_steps.h"
 #include "services/damaged_stock_service.h"
 #include "services/export_service.h"
 #include "ui/frames/app_bar.h"

@@ -2,9 +2,9 @@
 
 #include "core/guarded_launch.h"
 #include "core/print_platform.h"
+#include "screens/common/action_steps.h"
 #include "screens/reportes/pending_report.h"
 #include "screens/reportes/report_date_field.h"
-#include "screens/ventas/action_steps.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/latest_loader.h"

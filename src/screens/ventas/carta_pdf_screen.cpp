@@ -3,7 +3,7 @@
 #include "core/print_platform.h"
 #include "data/json_cast.h"
 #include "documents/carta_moneda.h"
-#include "screens/ventas/action_steps.h"
+#include "screens/common/action_steps.h"
 #include "screens/ventas/factura_print.h"
 #include "services/monedas_service.h"
 #include "ui/frames/app_bar.h"

@@ -7,7 +7,7 @@
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
 #include "documents/print_options_text.h"
-#include "screens/ventas/action_steps.h"
+#include "screens/common/action_steps.h"
 #include "screens/ventas/ajuste_pagos_dialog.h"
 #include "screens/ventas/factura_corrections.h"
 #include "screens/ventas/network_printer_dialog.h"

@@ -4,7 +4,7 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "documents/ruta_delivery_pdf.h"
-#include "screens/ventas/action_steps.h"
+#include "screens/common/action_steps.h"
 #include "services/document_logo_loader.h"
 #include "services/ventas_service.h"
 #include "ui/frames/app_bar.h"

@@ -8,7 +8,7 @@
 #include "models/ventas_response.h"
 #include "screens/common/abonar_venta_dialog.h"
 #include "screens/common/history_dialog.h"
-#include "screens/ventas/venta_accion_dialog.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/ventas/ventas_list_delegates.h"
 #include "services/ventas_service.h"
 #include "ui/date_fields.h"

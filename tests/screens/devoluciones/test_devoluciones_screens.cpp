@@ -3,11 +3,11 @@
 // invoiced sale, the picker's stale replies, the refusals before
 // sending, one request per press, an unknown outcome, and the edit form's
 // round trip.
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/devoluciones/cliente_devolucion_dialog.h"
 #include "screens/devoluciones/devolucion_form_screen.h"
 #include "screens/devoluciones/devoluciones_screen.h"
 #include "screens/devoluciones/venta_linea_dialog.h"
-#include "screens/ventas/venta_accion_dialog.h"
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
 #include "support/testbed.h"

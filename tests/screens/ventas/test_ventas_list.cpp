@@ -6,7 +6,7 @@
 #include "core/run_task.h"
 #include "screens/common/abonar_venta_dialog.h"
 #include "screens/common/history_dialog.h"
-#include "screens/ventas/venta_accion_dialog.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "screens/ventas/ventas_list_delegates.h"
 #include "screens/ventas/ventas_list_state.h"
 #include "services/ventas_service.h"

@@ -1,4 +1,4 @@
-#include "screens/ventas/action_steps.h"
+#include "screens/common/action_steps.h"
 
 #include "core/print_platform.h"
 #include "data/app_error.h"

@@ -1,5 +1,6 @@
-// The notes, annul and delete dialogs of a sale in the list: a title, a few
-// paragraphs, an optional text field and a confirming button. The dialog
+// The notes, annul and delete dialogs of a record in a list (a sale, a
+// purchase, a return): a title, a few paragraphs, an optional text field
+// and a confirming button. The dialog
 // only asks: the list sends the request and tells it when it is busy, so a
 // reply arriving after the dialog closed is still handled by the list.
 #pragma once

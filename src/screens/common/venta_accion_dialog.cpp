@@ -1,4 +1,4 @@
-#include "screens/ventas/venta_accion_dialog.h"
+#include "screens/common/venta_accion_dialog.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
