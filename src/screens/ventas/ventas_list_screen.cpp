@@ -1,3 +1,5 @@
+// One long view: the list, its filters and each row action's dialog and
+// request (their rules are ventas_list_state, their cards ventas_list_delegates).
 #include "screens/ventas/ventas_list_screen.h"
 
 #include "core/auth_service.h"

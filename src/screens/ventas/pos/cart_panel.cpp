@@ -1,3 +1,5 @@
+// One long view: the cart pane's blocks are drawn in the order the cashier
+// reads them, each from cart_panel_state; its rules live there, not here.
 #include "screens/ventas/pos/cart_panel.h"
 
 #include "core/guarded_launch.h"

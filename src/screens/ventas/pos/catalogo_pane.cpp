@@ -1,3 +1,5 @@
+// One long view: the sale-parameters card's many small controls are each a
+// few lines of wiring to the SaleModel; split apart they would only scatter it.
 #include "screens/ventas/pos/catalogo_pane.h"
 
 #include "core/guarded_launch.h"
