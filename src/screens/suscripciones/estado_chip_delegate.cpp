@@ -34,21 +34,25 @@ void EstadoChipDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const auto *record = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
     const QColor background = suscripciones::estadoColor(record ? valueAt(*record, "estado") : Json());
-    const QFontMetrics metrics(item.font);
-    const QRect chip = chipRect(item.rect, metrics, text);
-    if (chip.width() <= 0)
-        return;
-
     painter->save();
+    painter->setFont(item.font);
+    const QFontMetrics metrics = painter->fontMetrics();
+    const QRect chip = chipRect(item.rect, metrics, text);
+    if (chip.width() <= 0) {
+        painter->restore();
+        return;
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(background);
     painter->drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
     // Dark ink: the chip's colours are light in either theme.
     painter->setPen(QColor::fromRgba(0xDE000000));
-    painter->setFont(item.font);
-    painter->drawText(chip.adjusted(chipPaddingX, 0, -chipPaddingX, 0), Qt::AlignCenter,
-        metrics.elidedText(text, Qt::ElideRight, chip.width() - 2 * chipPaddingX));
+    const QRect inner = chip.adjusted(chipPaddingX / 2, 0, -chipPaddingX / 2, 0);
+    const QString shown = metrics.horizontalAdvance(text) <= inner.width()
+        ? text
+        : metrics.elidedText(text, Qt::ElideRight, inner.width());
+    painter->drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, shown);
     painter->restore();
 }
 
