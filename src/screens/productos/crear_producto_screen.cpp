@@ -211,24 +211,9 @@ void CrearProductoScreen::buildForm()
     fotoHalf->addWidget(m_fotoNombre, 1);
     halvesRow->addLayout(fotoHalf, 1);
     m_form->addField(QStringLiteral("comision"), QStringLiteral("Comisión"), halves);
-    m_preview = new NetworkImage(ImageLoader());
-    m_preview->setObjectName(QStringLiteral("fotoPreview"));
-    m_preview->setFixedBox(QSize(120, 120));
-    m_preview->setCornerRadius(8);
-    auto *previewBox = new QWidget;
-    auto *previewRow = new QHBoxLayout(previewBox);
-    previewRow->setContentsMargins(0, 0, 0, 0);
-    previewRow->addWidget(m_preview);
-    previewRow->addStretch(1);
-    m_form->addField(QStringLiteral("foto"), QString(), previewBox);
+    m_form->addField(QStringLiteral("foto"), QString(), vistaPrevia(&m_preview));
 
     // The recipe of a composed product.
-    auto *recetaBox = new QWidget;
-    auto *recetaColumn = new QVBoxLayout(recetaBox);
-    recetaColumn->setContentsMargins(0, 0, 0, 0);
-    auto *recetaTitle = new QLabel(QStringLiteral("Ingredientes"));
-    style_roles::apply(recetaTitle, StyleRole::Strong, QStringLiteral("font-weight: bold;"));
-    recetaColumn->addWidget(recetaTitle);
     RecetaRowsEditor::Actions recetaActions;
     recetaActions.ingredienteElegido = [this](int row, qint64 id) {
         m_state.elegirIngredienteCrear(row, id);
@@ -239,20 +224,12 @@ void CrearProductoScreen::buildForm()
         m_state.quitarIngrediente(row);
         redraw();
     };
-    m_receta = new RecetaRowsEditor(std::move(recetaActions));
-    recetaColumn->addWidget(m_receta);
-    m_agregarIngrediente
-        = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Agregar ingrediente"));
-    m_agregarIngrediente->setObjectName(QStringLiteral("agregarIngrediente"));
-    style_roles::apply(m_agregarIngrediente, StyleRole::OutlineButton);
-    recetaColumn->addWidget(m_agregarIngrediente, 0, Qt::AlignLeft);
-    m_form->addField(QStringLiteral("ingredientes"), QString(), recetaBox);
+    const SeccionReceta receta = seccionReceta(std::move(recetaActions));
+    m_receta = receta.editor;
+    m_agregarIngrediente = receta.agregar;
+    m_form->addField(QStringLiteral("ingredientes"), QString(), receta.box);
 
-    m_volver = new QPushButton(QStringLiteral("Volver"));
-    m_volver->setObjectName(QStringLiteral("volver"));
-    style_roles::apply(m_volver, StyleRole::OutlineButton);
-    m_form->addButton(m_volver);
-    m_form->setButtonsCentred(true);
+    m_volver = botonVolver(m_form);
     scroll->setWidget(m_form);
     m_stack->setContent(scroll);
 

@@ -5,15 +5,23 @@
 #include "screens/productos/crear_producto_rules.h"
 #include "screens/productos/productos_state.h"
 #include "services/empresa_service.h"
+#include "services/image_loader.h"
 #include "services/image_service.h"
 #include "services/productos_service.h"
 #include "ui/frames/failure_report.h"
+#include "ui/frames/form_view.h"
 #include "ui/material_icons.h"
+#include "ui/network_image.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace producto_form {
@@ -140,6 +148,50 @@ void elegirFoto(
         if (guard)
             pickFrom(guard, picker, source, onPicked);
     });
+}
+
+QWidget *vistaPrevia(NetworkImage **preview)
+{
+    auto *image = new NetworkImage(ImageLoader());
+    image->setObjectName(QStringLiteral("fotoPreview"));
+    image->setFixedBox(QSize(120, 120));
+    image->setCornerRadius(8);
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(image);
+    row->addStretch(1);
+    *preview = image;
+    return box;
+}
+
+SeccionReceta seccionReceta(RecetaRowsEditor::Actions actions)
+{
+    SeccionReceta out;
+    out.box = new QWidget;
+    auto *column = new QVBoxLayout(out.box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(QStringLiteral("Ingredientes"));
+    style_roles::apply(title, StyleRole::Strong, QStringLiteral("font-weight: bold;"));
+    column->addWidget(title);
+    out.editor = new RecetaRowsEditor(std::move(actions));
+    column->addWidget(out.editor);
+    out.agregar
+        = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Agregar ingrediente"));
+    out.agregar->setObjectName(QStringLiteral("agregarIngrediente"));
+    style_roles::apply(out.agregar, StyleRole::OutlineButton);
+    column->addWidget(out.agregar, 0, Qt::AlignLeft);
+    return out;
+}
+
+QPushButton *botonVolver(FormView *form)
+{
+    auto *volver = new QPushButton(QStringLiteral("Volver"));
+    volver->setObjectName(QStringLiteral("volver"));
+    style_roles::apply(volver, StyleRole::OutlineButton);
+    form->addButton(volver);
+    form->setButtonsCentred(true);
+    return volver;
 }
 
 } // namespace producto_form

@@ -7,6 +7,7 @@
 #include "core/file_picker.h"
 #include "data/json.h"
 #include "screens/productos/producto_form_state.h"
+#include "screens/productos/producto_receta_editor.h"
 #include "services/image_service.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,9 @@
 #include <optional>
 
 class EmpresaService;
+class FormView;
+class NetworkImage;
+class QPushButton;
 class ProductosService;
 class QWidget;
 
@@ -61,5 +65,21 @@ void elegirFuente(QWidget *anchor, FuenteTextos textos, std::function<void(PickS
 // cancelled pick changes nothing. Nothing runs once `owner` is gone.
 void elegirFoto(
     QWidget *owner, QWidget *anchor, std::shared_ptr<FilePicker> picker, std::function<void(FotoElegida)> onPicked);
+
+// The photo's preview (120 px, rounded corners) at the start of a row of its
+// own; `preview` is set to the image.
+QWidget *vistaPrevia(NetworkImage **preview);
+
+// The recipe of a composed product: the heading "Ingredientes", the rows and
+// the button "Agregar ingrediente" (which the form connects).
+struct SeccionReceta {
+    QWidget *box;
+    RecetaRowsEditor *editor;
+    QPushButton *agregar;
+};
+SeccionReceta seccionReceta(RecetaRowsEditor::Actions actions);
+
+// The outlined "Volver" beside the form's save button, both centred.
+QPushButton *botonVolver(FormView *form);
 
 } // namespace producto_form
