@@ -110,8 +110,10 @@ std::optional<QString> replyError(const Json &reply)
 
 AnularOutcome anularOk(const Json &reply)
 {
+    // An error without words ("error": "") is still a refusal, told in the
+    // service's own fallback rather than as an empty message.
     if (const auto error = replyError(reply))
-        return { false, *error };
+        return { false, error->trimmed().isEmpty() ? QStringLiteral("No se pudo anular la devolución") : *error };
     return { true, QStringLiteral("Devolución anulada") };
 }
 

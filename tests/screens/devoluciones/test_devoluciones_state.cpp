@@ -172,6 +172,8 @@ private slots:
         QTest::newRow("2xx that is a list") << R"([])" << 0 << true << "Devolución anulada";
         QTest::newRow("2xx carrying an error")
             << R"({"error": "Tiene movimientos"})" << 0 << false << "Tiene movimientos";
+        QTest::newRow("2xx carrying an empty error")
+            << R"({"error": " "})" << 0 << false << "No se pudo anular la devolución";
         QTest::newRow("4xx") << "" << 1 << false << "Error anulando devolución: Ya anulada";
         // It may be annulled: the dialog closes on a reloaded page.
         QTest::newRow("time-out after sending")
