@@ -84,15 +84,10 @@ CrearIngredienteScreen::CrearIngredienteScreen(std::shared_ptr<IngredientesServi
     scroll->setFrameShape(QFrame::NoFrame);
     m_form = new FormView;
     m_form->setWriteWords(saveWords);
-    m_nombre = new QLineEdit;
-    m_nombre->setObjectName(QStringLiteral("nombre"));
-    m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
-    m_unidad = combo(QStringLiteral("unidad"), QStringLiteral("Unidad"));
-    m_form->addField(QStringLiteral("unidad_id"), QStringLiteral("Unidad"), m_unidad);
-    m_tipo = combo(QStringLiteral("tipo"), QStringLiteral("Tipo"));
-    m_tipo->addItem(QStringLiteral("Simple"), QStringLiteral("Simple"));
-    m_tipo->addItem(QStringLiteral("Compuesto"), QStringLiteral("Compuesto"));
-    m_form->addField(QStringLiteral("tipo"), QStringLiteral("Tipo"), m_tipo);
+    const Encabezado cabeza = encabezado(m_form);
+    m_nombre = cabeza.nombre;
+    m_unidad = cabeza.unidad;
+    m_tipo = cabeza.tipo;
 
     // Simple: the branch and quantity of the initial stock.
     m_sucStock = combo(QStringLiteral("sucursalStock"), QStringLiteral("Sucursal"));
@@ -103,17 +98,10 @@ CrearIngredienteScreen::CrearIngredienteScreen(std::shared_ptr<IngredientesServi
     // Compuesto: the components and the optional batch.
     m_sucComp = combo(QStringLiteral("sucursalComponentes"), QStringLiteral("Sucursal"));
     m_form->addField(QStringLiteral("sucursal_componentes"), QStringLiteral("Sucursal para componentes"), m_sucComp);
-    auto *componentesBox = new QWidget;
-    auto *componentesColumn = new QVBoxLayout(componentesBox);
-    componentesColumn->setContentsMargins(0, 0, 0, 0);
-    m_agregarComponente = new QPushButton(
-        material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Agregar componente"), componentesBox);
-    m_agregarComponente->setObjectName(QStringLiteral("agregarComponente"));
-    style_roles::apply(m_agregarComponente, StyleRole::OutlineButton);
-    componentesColumn->addWidget(m_agregarComponente, 0, Qt::AlignLeft);
-    m_componentes = new ComponentesEditor(QStringLiteral("componente-create-"), componentesBox);
-    componentesColumn->addWidget(m_componentes);
-    m_form->addField(QStringLiteral("componentes"), QStringLiteral("Componentes del Ingrediente"), componentesBox);
+    const SeccionComponentes componentes = seccionComponentes(QStringLiteral("componente-create-"));
+    m_agregarComponente = componentes.agregar;
+    m_componentes = componentes.editor;
+    m_form->addField(QStringLiteral("componentes"), QStringLiteral("Componentes del Ingrediente"), componentes.box);
     m_sucLote = combo(QStringLiteral("sucursalLote"), QStringLiteral("Sucursal"));
     m_form->addField(QStringLiteral("sucursal_lote"), QStringLiteral("Producción por lote (opcional)"), m_sucLote);
     m_lote = numberField(QStringLiteral("cantidadLote"));
