@@ -20,9 +20,11 @@
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,27 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The payment method's text opens its list as its arrow does: a click
+// anywhere on the field shows the methods, and a typed one still goes.
+class MetodoOpensOnClick : public QObject {
+public:
+    explicit MetodoOpensOnClick(QComboBox *combo)
+        : QObject(combo)
+        , m_combo(combo)
+    {
+        combo->lineEdit()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !m_combo->view()->isVisible())
+            m_combo->showPopup();
+        return false;
+    }
+
+private:
+    QComboBox *m_combo;
+};
 
 struct Lookups {
     Json proveedores = Json::array();
@@ -182,6 +205,7 @@ GastoFormScreen::GastoFormScreen(std::shared_ptr<GastosService> service, std::sh
     m_metodo->addItems(gastos::metodos());
     m_metodo->setCurrentIndex(-1);
     m_metodo->setEditText(QString());
+    new MetodoOpensOnClick(m_metodo);
     m_form->addField(QStringLiteral("metodo_pago"), QStringLiteral("Método de pago"), m_metodo);
 
     auto *adjunto = new QWidget;

@@ -21,6 +21,7 @@
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -329,6 +330,29 @@ private slots:
                 { "descripcion", "Gas para la cocina" }, { "monto", "1,500" }, { "proveedor_id", "" },
                 { "cliente_id", "" }, { "sucursal_id", "1" }, { "metodo_pago", "Efectivo" },
                 { "comprobante", "file:RECIBO.PDF" } }));
+    }
+
+    void thePaymentMethodOpensFromAnywhereOnItsField()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("gastos.crear") }));
+        scriptLookups(bed);
+        auto nav = std::make_shared<RecordingNavigation>();
+        GastoFormScreen screen(std::make_shared<GastosService>(bed.client), nullptr, bed.client, std::nullopt,
+            Navigator(nav), bed.files,
+            std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(18, 0), QTimeZone::utc())));
+        screen.resize(800, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QComboBox *metodo = screen.metodoBox();
+        QVERIFY(!metodo->view()->isVisible());
+        // On its text, away from the arrow.
+        QTest::mouseClick(metodo->lineEdit(), Qt::LeftButton, {}, QPoint(8, metodo->lineEdit()->height() / 2));
+        QTRY_VERIFY(metodo->view()->isVisible());
+        metodo->hidePopup();
+        // A method typed by hand still stands.
+        metodo->setEditText(QStringLiteral("Cheque"));
+        QCOMPARE(metodo->currentText(), QStringLiteral("Cheque"));
     }
 
     void clearsASupplierOutsideTheChosenCategory()
