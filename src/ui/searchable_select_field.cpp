@@ -93,11 +93,7 @@ void SearchableSelectFieldBase::openPicker()
     if (m_pickerOpen)
         return;
     m_pickerOpen = true;
-    // A field without a label still names its dialog, by what the box asks for.
-    const QString title = !m_texts.label.isEmpty() ? m_texts.label
-        : !m_texts.hint.isEmpty()                  ? m_texts.hint
-                                                   : QStringLiteral("Seleccionar");
-    SearchableListDialog::Spec spec { title, pickerItems(), m_texts.searchHint, m_texts.emptyText };
+    SearchableListDialog::Spec spec { m_texts.label, pickerItems(), m_texts.searchHint, m_texts.emptyText };
     launchGuarded(this, SearchableListDialog::choose(this, std::move(spec)),
         [this, take = takeOption()](Outcome<std::optional<int>> outcome) {
             m_pickerOpen = false;

@@ -107,7 +107,7 @@ template<typename T> class SearchableSelectField : public SearchableSelectFieldB
 public:
     struct Config {
         QString label; // the box's label and the dialog's title; may be empty
-        QString hint; // shown while the box has no display text; the dialog's title without a label
+        QString hint; // shown while the box has no display text
         QString emptyText; // the dialog's text when no option is listed
         QString searchHint; // the hint of the dialog's search box
         QList<SearchableSelectOption<T>> options; // in display order

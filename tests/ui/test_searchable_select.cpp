@@ -295,30 +295,16 @@ private slots:
         QCOMPARE(field.displayText(), QStringLiteral("Cinco"));
     }
 
-    // Without a label the box shows none, and its dialog is named by the hint
-    // (else a plain "Seleccionar"), never left to the program's name.
-    void anEmptyLabelHidesTheLabelAndTitlesTheDialogByTheHint_data()
+    void emptyLabelLeavesTitleAndFloatingLabelEmpty()
     {
-        QTest::addColumn<QString>("hint");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("a hint") << "Selecciona un atributo"
-                                << "Selecciona un atributo";
-        QTest::newRow("no hint") << ""
-                                 << "Seleccionar";
-    }
-    void anEmptyLabelHidesTheLabelAndTitlesTheDialogByTheHint()
-    {
-        QFETCH(QString, hint);
-        QFETCH(QString, title);
         QWidget window;
         Field::Config c = config(colours());
         c.label.clear();
-        c.hint = hint;
         Field field(c, &window);
         window.show();
         QVERIFY(!field.findChild<QLabel *>(QStringLiteral("selectLabel"))->isVisible());
         SearchableListDialog *dialog = openSelectDialog(&field);
-        QCOMPARE(dialog->windowTitle(), title);
+        QCOMPARE(dialog->windowTitle(), QString());
         dialog->reject();
     }
 
