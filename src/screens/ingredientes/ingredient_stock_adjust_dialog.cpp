@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "data/json_cast.h"
+#include "screens/common/stock_adjust_parts.h"
 #include "screens/ingredientes/ingredientes_state.h"
 #include "services/ingredientes_service.h"
 #include "ui/busy_indicator.h"
@@ -10,7 +11,6 @@
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -28,21 +28,6 @@ QCoro::Task<Json> sendAdjust(std::shared_ptr<IngredientesService> service, qint6
     double cantidad, QString motivo, QString detalle)
 {
     co_return co_await service->ajustarStockIngrediente(id, sucursal, tipo, cantidad, motivo, detalle);
-}
-
-QLabel *errorLine(QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    style_roles::apply(label, StyleRole::Danger);
-    label->hide();
-    return label;
-}
-
-void setError(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
 }
 
 } // namespace
@@ -84,34 +69,23 @@ IngredientStockAdjustDialog::IngredientStockAdjustDialog(qint64 id, const QStrin
     m_stock->setObjectName(QStringLiteral("stockActual"));
     column->addWidget(m_stock);
 
-    auto *segments = new QHBoxLayout;
-    auto *group = new QButtonGroup(this);
-    m_entrada = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Entrada"), content);
-    m_entrada->setObjectName(QStringLiteral("entrada"));
-    m_salida = new QPushButton(material_icons::themedIcon(QStringLiteral("remove")), QStringLiteral("Salida"), content);
-    m_salida->setObjectName(QStringLiteral("salida"));
-    for (QPushButton *segment : { m_entrada, m_salida }) {
-        segment->setCheckable(true);
-        segment->setAutoDefault(false);
-        group->addButton(segment);
-        segments->addWidget(segment);
-    }
-    group->setExclusive(true);
-    m_entrada->setChecked(true);
-    column->addLayout(segments);
+    const stock_adjust::Segmentos segmentos
+        = stock_adjust::segmentos(content, column, [this](const QString &tipo) { m_tipo = tipo; });
+    m_entrada = segmentos.entrada;
+    m_salida = segmentos.salida;
 
     column->addWidget(new QLabel(QStringLiteral("Cantidad"), content));
     m_cantidad = new QLineEdit(content);
     m_cantidad->setObjectName(QStringLiteral("cantidad"));
     m_cantidad->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     column->addWidget(m_cantidad);
-    m_cantidadError = errorLine(content, QStringLiteral("cantidadError"));
+    m_cantidadError = stock_adjust::lineaError(content, QStringLiteral("cantidadError"));
     column->addWidget(m_cantidadError);
     column->addWidget(new QLabel(QStringLiteral("Motivo"), content));
     m_motivo = new QLineEdit(content);
     m_motivo->setObjectName(QStringLiteral("motivo"));
     column->addWidget(m_motivo);
-    m_motivoError = errorLine(content, QStringLiteral("motivoError"));
+    m_motivoError = stock_adjust::lineaError(content, QStringLiteral("motivoError"));
     column->addWidget(m_motivoError);
     column->addWidget(new QLabel(QStringLiteral("Detalle (opcional)"), content));
     m_detalle = new QPlainTextEdit(content);
@@ -133,14 +107,6 @@ IngredientStockAdjustDialog::IngredientStockAdjustDialog(qint64 id, const QStrin
 
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
-    connect(m_entrada, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            m_tipo = QStringLiteral("entrada");
-    });
-    connect(m_salida, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            m_tipo = QStringLiteral("salida");
-    });
     connect(m_sucursal, &QComboBox::activated, this, [this] {
         m_branch = m_sucursal->currentIndex() >= 0 ? std::optional(m_sucursal->currentData().toString()) : std::nullopt;
         showStock();
@@ -170,9 +136,9 @@ void IngredientStockAdjustDialog::guardar()
     if (m_saving)
         return;
     const std::optional<double> cantidad = cantidadAjuste(m_cantidad->text());
-    setError(m_cantidadError, cantidad ? QString() : QStringLiteral("Ingrese una cantidad valida"));
+    stock_adjust::mostrarError(m_cantidadError, cantidad ? QString() : QStringLiteral("Ingrese una cantidad valida"));
     const bool motivo = !m_motivo->text().trimmed().isEmpty();
-    setError(m_motivoError, motivo ? QString() : QStringLiteral("Ingrese el motivo"));
+    stock_adjust::mostrarError(m_motivoError, motivo ? QString() : QStringLiteral("Ingrese el motivo"));
     if (!cantidad || !motivo)
         return;
     if (!m_branch || m_branch->isEmpty())

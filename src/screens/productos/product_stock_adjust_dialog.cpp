@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
+#include "screens/common/stock_adjust_parts.h"
 #include "screens/common/stock_ledger.h"
 #include "screens/productos/movimientos_producto_state.h"
 #include "screens/productos/producto_form_parts.h"
@@ -14,7 +15,6 @@
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -82,11 +82,7 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     const auto errorLine = [this, content, column](const QString &field) {
-        auto *label = new QLabel(content);
-        label->setObjectName(field + QStringLiteral("Error"));
-        label->setWordWrap(true);
-        style_roles::apply(label, StyleRole::Danger);
-        label->hide();
+        QLabel *label = stock_adjust::lineaError(content, field + QStringLiteral("Error"));
         column->addWidget(label);
         m_errors.append({ field, label });
     };
@@ -110,21 +106,10 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
     style_roles::apply(m_stock, StyleRole::Muted);
     column->addWidget(m_stock);
 
-    auto *segments = new QHBoxLayout;
-    auto *group = new QButtonGroup(this);
-    m_entrada = new QPushButton(material_icons::themedIcon(QStringLiteral("add")), QStringLiteral("Entrada"), content);
-    m_entrada->setObjectName(QStringLiteral("entrada"));
-    m_salida = new QPushButton(material_icons::themedIcon(QStringLiteral("remove")), QStringLiteral("Salida"), content);
-    m_salida->setObjectName(QStringLiteral("salida"));
-    for (QPushButton *segment : { m_entrada, m_salida }) {
-        segment->setCheckable(true);
-        segment->setAutoDefault(false);
-        group->addButton(segment);
-        segments->addWidget(segment);
-    }
-    group->setExclusive(true);
-    m_entrada->setChecked(true);
-    column->addLayout(segments);
+    const stock_adjust::Segmentos segmentos
+        = stock_adjust::segmentos(content, column, [this](const QString &tipo) { setTipo(tipo); });
+    m_entrada = segmentos.entrada;
+    m_salida = segmentos.salida;
 
     column->addWidget(new QLabel(QStringLiteral("Cantidad"), content));
     m_cantidad = numberField(QStringLiteral("cantidad"), QString(), content);
@@ -143,11 +128,7 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
         boxLayout->setContentsMargins(0, 0, 0, 0);
         boxLayout->addWidget(new QLabel(label, box));
         boxLayout->addWidget(field);
-        auto *error = new QLabel(box);
-        error->setObjectName(key + QStringLiteral("Error"));
-        error->setWordWrap(true);
-        style_roles::apply(error, StyleRole::Danger);
-        error->hide();
+        QLabel *error = stock_adjust::lineaError(box, key + QStringLiteral("Error"));
         boxLayout->addWidget(error);
         m_errors.append({ key, error });
         return box;
@@ -192,14 +173,6 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
 
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
-    connect(m_entrada, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            setTipo(QStringLiteral("entrada"));
-    });
-    connect(m_salida, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            setTipo(QStringLiteral("salida"));
-    });
     connect(m_sucursal, &QComboBox::activated, this, [this](int index) { chooseBranch(index); });
     loadSucursales();
 }
@@ -293,9 +266,7 @@ void ProductStockAdjustDialog::guardar()
     form.precioMayorista = m_precioMayorista->text();
     const FieldErrors errors = validate(form);
     for (const auto &[key, label] : m_errors) {
-        const QString text = fieldErrorOf(errors, key);
-        label->setText(text);
-        label->setVisible(!text.isEmpty());
+        stock_adjust::mostrarError(label, fieldErrorOf(errors, key));
     }
     if (!errors.isEmpty())
         return;
