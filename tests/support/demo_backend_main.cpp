@@ -8,6 +8,7 @@
 #include "demo_data_updates.h"
 #include "fake_backend.h"
 #include "fake_demo.h"
+#include "fake_kit.h"
 #include "routes_sales.h"
 
 #include <algorithm>
@@ -182,7 +183,7 @@ static void addDemoReturns(FakeBackend &backend)
     Json clientes = backend.records("clientes");
     for (Json &c : clientes) {
         if (c.value("id", 0LL) == 6)
-            c["saldo"] = c.value("saldo", 0.0) + 35.0;
+            c["saldo"] = fakekit::num(fakekit::field(c, "saldo")) + 35.0;
     }
     backend.seedResource("clientes", clientes);
 }
@@ -279,7 +280,7 @@ static void addDemoCustomers(FakeBackend &backend)
     const auto sale = [&](long long clienteId, const char *numero, const char *condicion, long long productoId,
                           int cantidad, double pagado, const char *metodo, const char *fecha) {
         const Json producto = product(productoId);
-        const double precio = producto.value("precio", 0.0);
+        const double precio = fakekit::num(fakekit::field(producto, "precio"));
         const double total = cantidad * precio;
         const Json *c = nullptr;
         for (const Json &r : clientes) {
@@ -295,10 +296,11 @@ static void addDemoCustomers(FakeBackend &backend)
                     { "puntos", nullptr }, { "referencia", nullptr }, { "recibo", nullptr }, { "created_at", fecha } });
         ventas.push_back(Json { { "id", sid }, { "numero_factura", numero }, { "tipo_documento", "Factura" },
             { "tipo_registro", "Venta" }, { "estado", "Facturada" }, { "condicion_pago", condicion },
-            { "estado_cobro", saldo <= 0 ? "Pagada" : (pagado > 0 ? "Parcial" : "Pendiente") }, { "subtotal", total },
-            { "isv", 0.0 }, { "propina", 0 }, { "costo_envio", 0 }, { "total", total }, { "saldo_pendiente", saldo },
-            { "fecha", fecha }, { "fecha_vencimiento", nullptr }, { "notas", nullptr }, { "moneda", "HNL" },
-            { "cliente_id", clienteId },
+            { "estado_cobro", saldo <= 0 ? "Pagada" : (pagado > 0 ? "Parcial" : "Pendiente") },
+            { "subtotal", fakekit::money(total) }, { "isv", fakekit::money(0) }, { "propina", fakekit::money(0) },
+            { "costo_envio", fakekit::money(0) }, { "total", fakekit::money(total) },
+            { "saldo_pendiente", fakekit::money(saldo) }, { "fecha", fecha }, { "fecha_vencimiento", nullptr },
+            { "notas", nullptr }, { "moneda", "HNL" }, { "cliente_id", clienteId },
             { "cliente",
                 { { "id", clienteId }, { "nombre", c ? (*c)["nombre"] : Json() }, { "rtn", c ? (*c)["rtn"] : Json() },
                     { "telefono", c ? (*c)["telefono"] : Json() } } },

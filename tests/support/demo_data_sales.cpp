@@ -1,5 +1,6 @@
 #include "demo_data_sales.h"
 
+#include "fake_kit.h"
 #include "routes_sales.h"
 
 #include <algorithm>
@@ -111,11 +112,11 @@ double scaledLines(Json &sale, const Json &base, int times, long long firstLineI
     double total = 0;
     Json lines = Json::array();
     for (Json line : base) {
-        const double price = line.value("precio", 0.0);
+        const double price = fakekit::num(line.value("precio", Json()));
         line["id"] = firstLineId++;
         line["cantidad"] = line.value("cantidad", 1) * times;
         const double subtotal = static_cast<double>(line["cantidad"].get<int>()) * price;
-        line["subtotal"] = subtotal;
+        line["subtotal"] = fakekit::money(subtotal);
         total += subtotal;
         lines.push_back(std::move(line));
     }

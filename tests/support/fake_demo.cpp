@@ -1,6 +1,7 @@
 #include "support/fake_demo.h"
 
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
 #include "support/routes_sales.h"
 
 #include <algorithm>
@@ -61,13 +62,14 @@ Json scaledSale(Json sale, int factor, bool isvInclusivo)
                 line["cantidad"] = line["cantidad"].get<long long>() * factor;
             else if (line.contains("cantidad") && line["cantidad"].is_number())
                 line["cantidad"] = line["cantidad"].get<double>() * factor;
-            if (line.contains("subtotal") && line["subtotal"].is_number())
-                line["subtotal"] = std::round(line["subtotal"].get<double>() * factor * 100) / 100;
+            if (line.contains("subtotal") && !line["subtotal"].is_null())
+                line["subtotal"] = fakekit::money(fakekit::num(line["subtotal"]) * factor);
         }
     }
     fakesales::settle(sale, isvInclusivo);
     // Copies of paid sales are paid in full, in cash.
-    const double owed = sale.value("total", 0.0) + sale.value("propina", 0.0);
+    const double owed
+        = fakekit::round2(fakekit::num(fakekit::field(sale, "total")) + fakekit::num(fakekit::field(sale, "propina")));
     if (sale.contains("pagos") && sale["pagos"].is_array() && !sale["pagos"].empty()) {
         Json pago = sale["pagos"][0];
         pago["metodo"] = "Efectivo";

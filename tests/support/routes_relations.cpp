@@ -70,8 +70,8 @@ std::optional<Reply> renewalSale(Store &store, const Json &userOfCharge, const J
     const Json tax = plan ? shownPlan(*plan, store)["impuesto"] : Json(nullptr);
     const auto line = [&](const std::string &nombre, double precio) {
         Json producto { { "id", nullptr }, { "nombre", nombre }, { "precio", precio }, { "impuestos", tax } };
-        return Json { { "producto_id", nullptr }, { "producto", producto }, { "cantidad", 1 }, { "precio", precio },
-            { "subtotal", precio } };
+        return Json { { "producto_id", nullptr }, { "producto", producto }, { "cantidad", 1 },
+            { "precio", money(precio) }, { "subtotal", money(precio) } };
     };
     Json detalles = Json::array({ line("Suscripción " + text(field(plan ? *plan : Json(), "nombre")), monto) });
     if (mora > 0)
@@ -83,17 +83,18 @@ std::optional<Reply> renewalSale(Store &store, const Json &userOfCharge, const J
     const long long branchId = idOf(field(user, "sucursal_id")).value_or(1);
     const Json *sucursal = store.find("sucursales", branchId);
     venta = Json { { "tipo_documento", field(fields, "tipo_documento") }, { "tipo_registro", "Venta" },
-        { "estado", "Facturada" }, { "condicion_pago", "Contado" }, { "propina", 0 }, { "costo_envio", 0 },
-        { "moneda", "HNL" }, { "fecha", Store::now() }, { "cliente_id", field(suscripcion, "cliente_id") },
-        { "cliente", cliente ? *cliente : Json(nullptr) }, { "sucursal_id", branchId },
-        { "usuario_id", field(user, "id") }, { "sucursal", sucursal ? *sucursal : Json(nullptr) },
-        { "detalles", detalles }, { "pagos", Json::array() } };
+        { "estado", "Facturada" }, { "condicion_pago", "Contado" }, { "propina", money(0) },
+        { "costo_envio", money(0) }, { "moneda", "HNL" }, { "fecha", Store::now() },
+        { "cliente_id", field(suscripcion, "cliente_id") }, { "cliente", cliente ? *cliente : Json(nullptr) },
+        { "sucursal_id", branchId }, { "usuario_id", field(user, "id") },
+        { "sucursal", sucursal ? *sucursal : Json(nullptr) }, { "detalles", detalles }, { "pagos", Json::array() } };
     const Json &empresas = store.list("empresa");
     const bool inclusivo = fakesales::isvInclusivo(empresas.empty() ? Json::object() : empresas[0]);
     fakesales::settle(venta, inclusivo);
-    venta["pagos"] = Json::array({ Json { { "metodo", field(fields, "metodo_pago") }, { "monto", venta["total"] },
-        { "monto_entregado", field(fields, "monto_entregado") }, { "referencia", field(fields, "referencia") },
-        { "usuario_id", field(user, "id") }, { "created_at", Store::now() } } });
+    venta["pagos"]
+        = Json::array({ Json { { "metodo", field(fields, "metodo_pago") }, { "monto", round2(num(venta["total"])) },
+            { "monto_entregado", field(fields, "monto_entregado") }, { "referencia", field(fields, "referencia") },
+            { "usuario_id", field(user, "id") }, { "created_at", Store::now() } } });
     fakesales::settle(venta, inclusivo);
     if (auto refused = fakesales::issueDocumentNumber(store, venta))
         return refused;

@@ -101,10 +101,10 @@ void settle(Json &sale, bool inclusive)
     }
     const long long collect = total + cents(num(field(sale, "propina")));
     const long long owed = text(field(sale, "estado")) == "Anulada" ? 0 : std::max<long long>(0, collect - paid);
-    sale["subtotal"] = static_cast<double>(total - tax) / 100.0;
-    sale["isv"] = static_cast<double>(tax) / 100.0;
-    sale["total"] = static_cast<double>(total) / 100.0;
-    sale["saldo_pendiente"] = static_cast<double>(owed) / 100.0;
+    sale["subtotal"] = money(static_cast<double>(total - tax) / 100.0);
+    sale["isv"] = money(static_cast<double>(tax) / 100.0);
+    sale["total"] = money(static_cast<double>(total) / 100.0);
+    sale["saldo_pendiente"] = money(static_cast<double>(owed) / 100.0);
     sale["estado_cobro"] = owed == 0 ? "Pagada" : (paid > 0 ? "Parcial" : "Pendiente");
 }
 
@@ -207,18 +207,19 @@ std::optional<Json> linesFrom(Store &store, const Json &items, double costoEnvio
             = cantidad == std::trunc(cantidad) ? Json(static_cast<long long>(cantidad)) : Json(cantidad);
         lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", *productId },
             { "producto", fakesales::lineProduct(*product, store.list("impuestos")) }, { "cantidad", shownCantidad },
-            { "precio", precio }, { "subtotal", round2(cantidad * precio) }, { "es_envio", false },
+            { "precio", money(precio) }, { "subtotal", money(cantidad * precio) }, { "es_envio", false },
             { "is_combo_line", false } });
     }
     if (costoEnvio > 0.005)
         lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", nullptr }, { "producto", nullptr },
-            { "descripcion", "Costo de envío" }, { "cantidad", 1 }, { "precio", round2(costoEnvio) },
-            { "subtotal", round2(costoEnvio) }, { "es_envio", true }, { "is_combo_line", false } });
+            { "descripcion", "Costo de envío" }, { "cantidad", 1 }, { "precio", money(costoEnvio) },
+            { "subtotal", money(costoEnvio) }, { "es_envio", true }, { "is_combo_line", false } });
     for (const Json &combo : combosFor(store, cart)) {
         const double discount = num(combo["discount"]);
         lines.push_back(Json { { "id", saleId * 100 + index++ }, { "producto_id", nullptr }, { "producto", nullptr },
             { "combo_id", combo["combo_id"] }, { "descripcion", "Combo " + text(combo["name"]) }, { "cantidad", 1 },
-            { "precio", -discount }, { "subtotal", -discount }, { "es_envio", false }, { "is_combo_line", true } });
+            { "precio", money(-discount) }, { "subtotal", money(-discount) }, { "es_envio", false },
+            { "is_combo_line", true } });
     }
     return lines;
 }
@@ -321,7 +322,7 @@ std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &field
             const double amount = round2(num(fields[key]));
             if (amount < 0)
                 return invalid(key, "El monto no puede ser negativo.");
-            sale[key] = amount;
+            sale[key] = money(amount);
         }
     }
     if (fields.contains("mesa_id"))
@@ -359,8 +360,8 @@ std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &field
         const double costo = num(sale["costo_envio"]);
         if (costo > 0.005)
             lines.push_back(Json { { "id", saleId * 100 + 99 }, { "producto_id", nullptr }, { "producto", nullptr },
-                { "descripcion", "Costo de envío" }, { "cantidad", 1 }, { "precio", costo }, { "subtotal", costo },
-                { "es_envio", true }, { "is_combo_line", false } });
+                { "descripcion", "Costo de envío" }, { "cantidad", 1 }, { "precio", money(costo) },
+                { "subtotal", money(costo) }, { "es_envio", true }, { "is_combo_line", false } });
         sale["detalles"] = std::move(lines);
     }
     if (fields.contains("pagos"))
@@ -592,13 +593,13 @@ void installSaleEndpoints(FakeRouteTable &routes)
         const Json branchId = idOf(field(user, "sucursal_id")) ? field(user, "sucursal_id") : Json(1);
         Json &sale = store.insert("ventas",
             Json { { "numero_factura", "" }, { "tipo_documento", "Recibo" }, { "tipo_registro", "Venta" },
-                { "estado", "Pendiente" }, { "condicion_pago", "Contado" }, { "costo_envio", 0 }, { "propina", 0 },
-                { "fecha", Store::now() }, { "fecha_vencimiento", nullptr }, { "notas", nullptr }, { "moneda", "HNL" },
-                { "cliente_id", nullptr }, { "cliente", nullptr }, { "sucursal_id", branchId },
-                { "sucursal", branchSummary(store, branchId) }, { "vendedor_id", nullptr }, { "vendedor", nullptr },
-                { "usuario_id", field(user, "id") }, { "usuario", userSummary(store, field(user, "id")) },
-                { "mesa_id", nullptr }, { "estado_cocina", "Orden" }, { "detalles", Json::array() },
-                { "pagos", Json::array() } });
+                { "estado", "Pendiente" }, { "condicion_pago", "Contado" }, { "costo_envio", money(0) },
+                { "propina", money(0) }, { "fecha", Store::now() }, { "fecha_vencimiento", nullptr },
+                { "notas", nullptr }, { "moneda", "HNL" }, { "cliente_id", nullptr }, { "cliente", nullptr },
+                { "sucursal_id", branchId }, { "sucursal", branchSummary(store, branchId) }, { "vendedor_id", nullptr },
+                { "vendedor", nullptr }, { "usuario_id", field(user, "id") },
+                { "usuario", userSummary(store, field(user, "id")) }, { "mesa_id", nullptr },
+                { "estado_cocina", "Orden" }, { "detalles", Json::array() }, { "pagos", Json::array() } });
         const long long id = sale["id"].get<long long>();
         if (auto refused = applySaleFields(store, sale, *fields)) {
             Json &list = store.list("ventas");
