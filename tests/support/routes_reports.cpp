@@ -62,7 +62,7 @@ void installReportRoutes(FakeRouteTable &routes)
             perDay[dayOf(venta)] += num(field(venta, "total"));
         Json series = Json::array();
         for (const auto &[day, total] : perDay)
-            series.push_back(Json { { "fecha", day }, { "total", total } });
+            series.push_back(Json { { "fecha", day }, { "total", money(total) } });
         // An expense carries "monto"; a purchase, "total".
         double egresos = 0;
         for (const Json &compra : inRange(store, "compras", request)) {
@@ -104,16 +104,17 @@ void installReportRoutes(FakeRouteTable &routes)
                 ranks.begin(), ranks.end(), [](const Rank &a, const Rank &b) { return a.total > b.total; });
             Json list = Json::array();
             for (size_t i = 0; i < ranks.size() && i < 5; ++i)
-                list.push_back(Json { { nameKey, ranks[i].name }, { "total", round2(ranks[i].total) },
+                list.push_back(Json { { nameKey, ranks[i].name }, { "total", money(ranks[i].total) },
                     { countKey, static_cast<long long>(std::llround(ranks[i].count)) } });
             return list;
         };
         const Json topProductos = top(productos, "producto", "cantidad");
         const Json topClientes = top(clientes, "cliente", "ventas");
         return std::optional(FakeBackend::json(200,
-            Json { { "ventas", Json { { "series", series }, { "total", sum(ventas) } } },
+            Json { { "ventas", Json { { "series", series }, { "total", money(sum(ventas)) } } },
                 { "finanzas",
-                    Json { { "ingresos", fakereports::collectedInRange(store, request) }, { "egresos", egresos } } },
+                    Json { { "ingresos", money(fakereports::collectedInRange(store, request)) },
+                        { "egresos", money(egresos) } } },
                 { "top_productos", topProductos }, { "top_clientes", topClientes } }));
     });
 }
