@@ -1,6 +1,7 @@
 #include "support/demo_data_purchases.h"
 
 #include "fake_backend.h"
+#include "fake_kit.h"
 
 namespace {
 
@@ -20,13 +21,14 @@ Json purchase(
     for (const Linea &l : lines) {
         const double subtotal = l.cantidad * l.precio;
         total += subtotal;
-        detalle.push_back(Json { { "id", id * 10 + ++lineId }, { "compra_id", id }, { l.key, l.item },
-            { "cantidad", l.cantidad }, { "precio", l.precio }, { "subtotal", subtotal } });
+        detalle.push_back(
+            Json { { "id", id * 10 + ++lineId }, { "compra_id", id }, { l.key, l.item }, { "cantidad", l.cantidad },
+                { "precio", fakekit::money(l.precio) }, { "subtotal", fakekit::money(subtotal) } });
     }
     const std::string stamp = std::string(fecha) + "T15:00:00.000000Z";
     return Json { { "id", id }, { "proveedor_id", proveedor }, { "sucursal_id", 1 }, { "fecha", fecha },
-        { "total", total }, { "comprobante", "" }, { "estado", estado }, { "detalle", std::move(detalle) },
-        { "created_at", stamp }, { "updated_at", stamp } };
+        { "total", fakekit::money(total) }, { "comprobante", "" }, { "estado", estado },
+        { "detalle", std::move(detalle) }, { "created_at", stamp }, { "updated_at", stamp } };
 }
 
 } // namespace

@@ -225,15 +225,15 @@ std::optional<Reply> storePurchase(const Request &request, Store &store)
         stored["id"] = lines.size() + 1;
         stored[producto ? "producto_id" : "ingrediente_id"] = producto ? *producto : *ingrediente;
         stored["cantidad"] = cantidad;
-        stored["precio"] = precio;
-        stored["subtotal"] = round2(cantidad * precio);
+        stored["precio"] = money(precio);
+        stored["subtotal"] = money(cantidad * precio);
         lines.push_back(std::move(stored));
     }
     Json record = Json::object();
     record["proveedor_id"] = *proveedor;
     record["sucursal_id"] = *sucursal;
     record["fecha"] = text(field(fields, "fecha"));
-    record["total"] = num(field(fields, "total"));
+    record["total"] = money(num(field(fields, "total")));
     record["comprobante"] = field(fields, "comprobante").is_string() ? fields["comprobante"] : Json("");
     record["estado"] = "Completada";
     record["proveedor"] = reference(store, "proveedores", record["proveedor_id"]);
