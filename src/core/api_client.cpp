@@ -1,3 +1,6 @@
+// One long unit: the HTTP exchange itself (headers, time limits, redirects,
+// body limits, the reading of a reply), whose parts share one request's
+// state; what a reply means is read in reply_reading.
 #include "core/api_client.h"
 
 #include "core/auth_interceptor.h"

@@ -1,3 +1,6 @@
+// One long service: the notification inbox and the polling loop that feeds
+// it (configuration, long polls, pauses after failures), which share the
+// inbox's generation and would only be split by passing it around.
 #include "services/ntfy_notification_service.h"
 
 #include "core/api_client.h"

@@ -1,3 +1,6 @@
+// One long service: the self-update from the manifest to the installer
+// (versions, download with its checksum, the install script and its
+// process), each step feeding the next.
 #include "services/update_service.h"
 
 #include "core/api_client.h"

@@ -1,3 +1,6 @@
+// One long view: the list every module shows, its table and its cards over one
+// model, with the filters above and the pager below; the rules of a list
+// (requests, pages, latest answer wins) live in paged_list_state, not here.
 #include "ui/frames/paged_list_view.h"
 
 #include "data/json_cast.h"
