@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,15 @@ inline Json money(double amount)
     const double rounded = round2(amount);
     std::snprintf(out, sizeof out, "%.2f", rounded == 0 ? 0.0 : rounded);
     return Json(std::string(out));
+}
+
+// A record's amounts among `keys` as decimal texts; absent and null ones stay.
+inline void writeMoney(Json &record, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        if (record.is_object() && record.contains(key) && !record[key].is_null())
+            record[key] = money(num(record[key]));
+    }
 }
 
 inline std::string isoFromEpoch(std::time_t when)

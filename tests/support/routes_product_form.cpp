@@ -102,6 +102,7 @@ namespace {
         // records, as the backend loads its relations; the shelf label reads
         // the brand's name from "marca".
         Json record = product;
+        writeMoney(record, { "precio", "precio_mayorista", "precio_compra" });
         static const std::pair<const char *, const char *> relations[]
             = { { "categorias", "categoria_id" }, { "marcas", "marca_id" }, { "impuestos", "impuesto_id" },
                   { "unidades", "unidad_id" }, { "sucursales", "sucursal_id" } };

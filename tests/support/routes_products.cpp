@@ -35,6 +35,7 @@ void addProductHistory(Store &store, long long productId, const Json &cambios)
 // loads its relations.
 void productWithRelations(Store &store, Json &product)
 {
+    writeMoney(product, { "precio", "precio_mayorista", "precio_compra" });
     static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
         { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
     for (const auto &[resource, key] : relations) {
@@ -213,7 +214,10 @@ void installProductRoutes(FakeRouteTable &routes)
 
     routes.add("GET", R"(api/productos/productosPOS)", [](const Request &, const std::smatch &, Store &store) {
         openLedgers(store);
-        return std::optional(ok(Json { { "productos", store.list("productos") } }));
+        Json productos = store.list("productos");
+        for (Json &product : productos)
+            writeMoney(product, { "precio", "precio_mayorista", "precio_compra" });
+        return std::optional(ok(Json { { "productos", std::move(productos) } }));
     });
 
     routes.add("GET", R"(api/productos/export)", [](const Request &request, const std::smatch &, Store &store) {
