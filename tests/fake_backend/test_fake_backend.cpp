@@ -3,6 +3,8 @@
 // it records) from drifting.
 #include "core/run_task.h"
 #include "data/app_error.h"
+#include "support/demo_data_purchases.h"
+#include "support/demo_data_sales.h"
 #include "support/fake_backend.h"
 #include "support/fake_demo.h"
 #include "support/fake_routes.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <map>
 #include <thread>
@@ -37,6 +41,19 @@ namespace {
 Json bodyOf(const httplib::Result &result)
 {
     return Json::parse(result->body, nullptr, false);
+}
+
+// An amount as the backend writes it, a text with two places ("387.50");
+// anything else (a JSON number, "387.5") reads as NaN, which no comparison meets.
+bool isDecimalText(const Json &value)
+{
+    static const QRegularExpression shape(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    return value.is_string() && shape.match(QString::fromStdString(value.get<std::string>())).hasMatch();
+}
+
+double decimalOf(const Json &value)
+{
+    return isDecimalText(value) ? std::stod(value.get<std::string>()) : std::nan("");
 }
 
 httplib::Headers bearer(const std::string &token)
@@ -419,10 +436,10 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
         const Json venta = bodyOf(stored).at("venta");
-        QTEST(venta.at("subtotal").get<double>(), "subtotal");
-        QTEST(venta.at("isv").get<double>(), "isv");
-        QTEST(venta.at("total").get<double>(), "total");
-        QTEST(venta.at("saldo_pendiente").get<double>(), "saldo");
+        QTEST(decimalOf(venta.at("subtotal")), "subtotal");
+        QTEST(decimalOf(venta.at("isv")), "isv");
+        QTEST(decimalOf(venta.at("total")), "total");
+        QTEST(decimalOf(venta.at("saldo_pendiente")), "saldo");
         // Each line carries its product as the catalogue has it, tax and code included.
         const Json &cafe = venta.at("detalles").at(0);
         QCOMPARE(cafe.at("cantidad"), Json(2));
@@ -438,6 +455,105 @@ private slots:
         QCOMPARE(bodyOf(shown), venta);
     }
 
+    // Every amount the screens print is answered as the backend's decimal
+    // columns write it, whether seeded, worked out by the demo or stored
+    // from a form; a JSON float would be printed "387.5".
+    void writesAmountsAsDecimalTexts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList sale { "/subtotal", "/isv", "/total", "/saldo_pendiente", "/propina", "/costo_envio",
+            "/detalles/0/precio", "/detalles/0/subtotal" };
+        QTest::newRow("seeded sale") << "/api/ventas/1" << sale;
+        QTest::newRow("sale of the demo's history") << "/api/ventas/{demo}" << sale;
+        QTest::newRow("sale stored from the point of sale")
+            << "/api/ventas/{stored}"
+            << (sale + QStringList { "/detalles/2/precio", "/detalles/2/subtotal", "/detalles/3/precio" });
+        QTest::newRow("sales list") << "/api/ventas" << QStringList { "/data/0/total", "/data/0/saldo_pendiente" };
+        QTest::newRow("home") << "/api/dashboard/resumen?{month}"
+                              << QStringList { "/ventas/total", "/ventas/series/0/total", "/finanzas/ingresos",
+                                     "/finanzas/egresos", "/top_productos/0/total", "/top_clientes/0/total" };
+        const QStringList purchase { "/total", "/detalle/0/precio", "/detalle/0/subtotal" };
+        QTest::newRow("seeded purchase") << "/api/compras/1" << purchase;
+        QTest::newRow("purchase stored from its form") << "/api/compras/{compra}" << purchase;
+        QTest::newRow("purchases list") << "/api/compras" << QStringList { "/data/0/total" };
+        QTest::newRow("product") << "/api/productos/1"
+                                 << QStringList { "/producto/precio", "/producto/precio_mayorista",
+                                        "/producto/precio_compra" };
+        QTest::newRow("products list") << "/api/productos"
+                                       << QStringList { "/data/0/precio", "/data/0/precio_mayorista",
+                                              "/data/0/precio_compra" };
+        QTest::newRow("point of sale's catalogue")
+            << "/api/productos/productosPOS" << QStringList { "/productos/0/precio" };
+    }
+    void writesAmountsAsDecimalTexts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        addDemoSales(*backend);
+        addDemoPurchases(*backend);
+        addDemoMonth(*backend);
+        const Json demoId = backend->records("ventas").back().at("id");
+        // A tip, shipping and a completed combo: amounts the demo works out itself.
+        const Json sale { { "tipo_documento", "Factura" }, { "propina", 12.5 }, { "costo_envio", 20 },
+            { "items",
+                Json::array({ { { "producto_id", 5 }, { "cantidad", 1 }, { "precio", 30.0 } },
+                    { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) } };
+        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        QVERIFY(stored && stored->status == 201);
+        const Json purchase { { "proveedor_id", 1 }, { "sucursal_id", 1 }, { "fecha", "2024-03-10" },
+            { "total", "37.5" },
+            { "detalles", Json::array({ { { "producto_id", 2 }, { "cantidad", 3 }, { "precio", 12.5 } } }).dump() } };
+        const auto bought = client->Post("/api/compras/store", bearer(token), purchase.dump(), "application/json");
+        QVERIFY(bought && bought->status == 201);
+        std::string url = path.toStdString();
+        const auto put = [&url](const std::string &mark, const Json &id) {
+            if (const auto at = url.find(mark); at != std::string::npos)
+                url.replace(at, mark.size(), std::to_string(id.get<long long>()));
+        };
+        put("{stored}", bodyOf(stored).at("venta").at("id"));
+        put("{demo}", demoId);
+        put("{compra}", bodyOf(bought).at("data").at("id"));
+        const QDate today = QDateTime::currentDateTimeUtc().addSecs(-6 * 3600).date();
+        const std::string month
+            = "fecha_desde=" + QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString()
+            + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString();
+        if (const auto at = url.find("{month}"); at != std::string::npos)
+            url.replace(at, 7, month);
+        const auto reply = client->Get(url, bearer(token));
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        const Json body = bodyOf(reply);
+        for (const QString &key : keys) {
+            const Json::json_pointer pointer(key.toStdString());
+            QVERIFY2(body.contains(pointer), qPrintable(key));
+            QVERIFY2(isDecimalText(body.at(pointer)),
+                qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
+        }
+    }
+
+    // A payment is read only with its amounts as numbers: a subscription's
+    // charge keeps them so, whatever form the cash handed over came in.
+    void chargesARenewalWithItsPaymentInNumbers()
+    {
+        const auto renewed = client->Post("/api/suscripciones-clientes/1/renovar-facturar", bearer(token),
+            Json { { "tipo_documento", "Recibo" }, { "metodo_pago", "Efectivo" }, { "registrar_mora", "0" },
+                { "monto_entregado", "1000.00" } }
+                .dump(),
+            "application/json");
+        QVERIFY(renewed);
+        QCOMPARE(renewed->status, 200);
+        const auto sale = client->Get(
+            "/api/ventas/" + std::to_string(bodyOf(renewed).at("venta").at("id").get<long long>()), bearer(token));
+        QVERIFY(sale && sale->status == 200);
+        const Json venta = bodyOf(sale);
+        QVERIFY(isDecimalText(venta.at("total")));
+        const Json &pago = venta.at("pagos").at(0);
+        QVERIFY(pago.at("monto").is_number());
+        QCOMPARE(pago.at("monto").get<double>(), decimalOf(venta.at("total")));
+        QCOMPARE(pago.at("monto_entregado"), Json(1000.0));
+    }
+
     void appliesTheCombosAnItemListCompletes()
     {
         // A baleada and a coffee make the breakfast combo, L. 10.00 off.
@@ -448,12 +564,12 @@ private slots:
         const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
         QVERIFY(stored);
         const Json venta = bodyOf(stored).at("venta");
-        QCOMPARE(venta.at("total").get<double>(), 45.0);
+        QCOMPARE(decimalOf(venta.at("total")), 45.0);
         const Json &combo = venta.at("detalles").back();
         QCOMPARE(combo.at("is_combo_line"), Json(true));
-        QCOMPARE(combo.at("precio").get<double>(), -10.0);
+        QCOMPARE(decimalOf(combo.at("precio")), -10.0);
         // The tax stays that of the products' own prices (inclusive: 55 x 15 / 115).
-        QCOMPARE(venta.at("isv").get<double>(), 7.17);
+        QCOMPARE(decimalOf(venta.at("isv")), 7.17);
     }
 
     void keepsALayawayAsOneUntilItIsInvoiced()
@@ -467,7 +583,7 @@ private slots:
         QCOMPARE(stored->status, 201);
         const Json venta = bodyOf(stored).at("venta");
         QCOMPARE(venta.at("estado"), Json("Apartado"));
-        QCOMPARE(venta.at("saldo_pendiente").get<double>(), 46.0);
+        QCOMPARE(decimalOf(venta.at("saldo_pendiente")), 46.0);
         const std::string id = std::to_string(venta.at("id").get<long long>());
         // It can be continued: more lines, still a layaway.
         const auto continued = client->Post("/api/ventas/update/" + id, bearer(token),
@@ -476,7 +592,7 @@ private slots:
         QVERIFY(continued);
         QCOMPARE(continued->status, 200);
         QCOMPARE(bodyOf(continued).at("venta").at("estado"), Json("Apartado"));
-        QCOMPARE(bodyOf(continued).at("venta").at("total").get<double>(), 110.0);
+        QCOMPARE(decimalOf(bodyOf(continued).at("venta").at("total")), 110.0);
         const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
         QVERIFY(invoiced);
         QCOMPARE(invoiced->status, 200);
@@ -697,14 +813,14 @@ private slots:
         const auto summary = http.Get("/api/dashboard/resumen?" + range, bearer(bearerToken));
         QVERIFY(summary && summary->status == 200);
         const Json body = bodyOf(summary);
-        QVERIFY(body.at("finanzas").at("ingresos").get<double>() > 0);
-        QVERIFY(body.at("finanzas").at("egresos").get<double>() > 0);
+        QVERIFY(decimalOf(body.at("finanzas").at("ingresos")) > 0);
+        QVERIFY(decimalOf(body.at("finanzas").at("egresos")) > 0);
         const Json &series = body.at("ventas").at("series");
         QVERIFY(!series.empty());
         QCOMPARE(series.back().at("fecha").get<std::string>(), today.toString(Qt::ISODate).toStdString());
         QVERIFY(!body.at("top_productos").empty());
         QVERIFY(!body.at("top_clientes").empty());
-        QVERIFY(body.at("top_clientes").front().at("total").get<double>() > 0);
+        QVERIFY(decimalOf(body.at("top_clientes").front().at("total")) > 0);
 
         // The administrator's register is open.
         const auto flow = http.Get("/api/flujo-caja/actual?caja_id=2", bearer(bearerToken));
@@ -1055,9 +1171,9 @@ private slots:
         for (const Json &row : detail.at("pagos_por_metodo"))
             cobrado += row.at("total").get<double>();
         QCOMPARE(cobrado, 150.0);
-        QCOMPARE(bodyOf(home).at("finanzas").at("ingresos").get<double>(), cobrado);
-        QCOMPARE(bodyOf(home).at("ventas").at("total").get<double>(), 400.0);
-        QCOMPARE(bodyOf(home).at("finanzas").at("egresos").get<double>(), 120.0);
+        QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("ingresos")), cobrado);
+        QCOMPARE(decimalOf(bodyOf(home).at("ventas").at("total")), 400.0);
+        QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("egresos")), 120.0);
     }
 
     // A sale at 21:49 in Honduras (03:49 of the next day in UTC) belongs to
@@ -1095,7 +1211,7 @@ private slots:
             QCOMPARE(bodyOf(listed).at("data").size(), size_t(count));
             const auto home = client->Get("/api/dashboard/resumen?" + range, bearer(token));
             QVERIFY(home && home->status == 200);
-            QCOMPARE(bodyOf(home).at("finanzas").at("ingresos").get<double>(), count * 70.0);
+            QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("ingresos")), count * 70.0);
             QCOMPARE(bodyOf(home).at("ventas").at("series").size(), size_t(count));
             const auto report = client->Get("/api/reportes/detalles-ventas?" + range, bearer(token));
             QVERIFY(report && report->status == 200);

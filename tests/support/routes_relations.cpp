@@ -91,10 +91,12 @@ std::optional<Reply> renewalSale(Store &store, const Json &userOfCharge, const J
     const Json &empresas = store.list("empresa");
     const bool inclusivo = fakesales::isvInclusivo(empresas.empty() ? Json::object() : empresas[0]);
     fakesales::settle(venta, inclusivo);
-    venta["pagos"]
-        = Json::array({ Json { { "metodo", field(fields, "metodo_pago") }, { "monto", round2(num(venta["total"])) },
-            { "monto_entregado", field(fields, "monto_entregado") }, { "referencia", field(fields, "referencia") },
-            { "usuario_id", field(user, "id") }, { "created_at", Store::now() } } });
+    venta["pagos"] = Json::array({ Json { { "metodo", field(fields, "metodo_pago") },
+        { "monto", round2(num(venta["total"])) },
+        { "monto_entregado",
+            field(fields, "monto_entregado").is_null() ? Json() : Json(round2(num(field(fields, "monto_entregado")))) },
+        { "referencia", field(fields, "referencia") }, { "usuario_id", field(user, "id") },
+        { "created_at", Store::now() } } });
     fakesales::settle(venta, inclusivo);
     if (auto refused = fakesales::issueDocumentNumber(store, venta))
         return refused;
