@@ -3,8 +3,10 @@
 // it records) from drifting.
 #include "core/run_task.h"
 #include "data/app_error.h"
+#include "services/update_service.h"
 #include "support/demo_data_purchases.h"
 #include "support/demo_data_sales.h"
+#include "support/demo_data_updates.h"
 #include "support/fake_backend.h"
 #include "support/fake_demo.h"
 #include "support/fake_routes.h"
@@ -376,6 +378,20 @@ private slots:
         const auto notAnObject = client->Post("/api/bancos/store", bearer(token), "[1,2]", "application/json");
         QVERIFY(notAnObject);
         QCOMPARE(notAnObject->status, 422);
+    }
+
+    void writesItsUpdateAsTheProgramWritesItsVersion()
+    {
+        addDemoUpdateChannel(*backend);
+        const auto result = client->Get("/velto_oxa/windows/version.json");
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        const QString version = QString::fromStdString(bodyOf(result).at("version").get<std::string>());
+        // The updates screen shows both: one form, and the demo's the newer.
+        const QRegularExpression dotted(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
+        QVERIFY(dotted.match(update_version::builtIn).hasMatch());
+        QVERIFY2(dotted.match(version).hasMatch(), qPrintable(version));
+        QCOMPARE(update_version::compare(version, update_version::builtIn), 1);
     }
 
     void servesTheDemoCompany()

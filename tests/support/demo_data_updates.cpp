@@ -12,7 +12,9 @@ void addDemoUpdateChannel(FakeBackend &backend)
     const QByteArray digest
         = QCryptographicHash::hash(QByteArray::fromStdString(image), QCryptographicHash::Sha256).toHex();
 
-    const Json manifest { { "version", "1.6.6+60" }, { "releaseDate", "2025-02-14" },
+    // Written in the form the program writes its own version ("1.6.5.58"),
+    // so that the updates screen shows the two alike.
+    const Json manifest { { "version", "1.6.6.60" }, { "releaseDate", "2025-02-14" },
         { "downloadUrl", "/velto_oxa/macos/Velto%20OXA%20Installer.dmg" },
         { "changelog",
             "- Reporte de ventas por sucursal\n- Cierre de caja más rápido\n- Correcciones en la impresión de "
