@@ -4,6 +4,7 @@
 #include "data/formatters.h"
 #include "data/json_cast.h"
 #include "models/cliente.h"
+#include "screens/common/record_writes.h"
 
 namespace clientes {
 
@@ -311,16 +312,8 @@ QString friendlyError(const std::exception_ptr &error, bool edit)
             return QStringLiteral("Sesión expirada. Inicie sesión nuevamente.");
         if (status == 403)
             return QStringLiteral("No tiene permisos para realizar esta acción.");
-        switch (e.kind()) {
-        case HttpErrorKind::ConnectionTimeout:
-        case HttpErrorKind::SendTimeout:
-        case HttpErrorKind::ReceiveTimeout:
-            return QStringLiteral("Tiempo de espera agotado. Verifique su conexión.");
-        case HttpErrorKind::ConnectionError:
-            return QStringLiteral("No se pudo conectar al servidor. Verifique su conexión.");
-        default:
-            break;
-        }
+        if (const std::optional<QString> trouble = record_writes::connectionTroubleText(e.kind()))
+            return *trouble;
         if (!e.message().trimmed().isEmpty())
             return e.message();
         return e.printed();

@@ -55,16 +55,8 @@ QString friendlyError(const std::exception_ptr &error, const QString &fallback)
             return QStringLiteral("No autorizado. Inicie sesión nuevamente.");
         if (status == 403)
             return QStringLiteral("No tiene permisos para realizar esta acción.");
-        switch (http.kind()) {
-        case HttpErrorKind::ConnectionTimeout:
-        case HttpErrorKind::SendTimeout:
-        case HttpErrorKind::ReceiveTimeout:
-            return QStringLiteral("Tiempo de espera agotado. Verifique su conexión.");
-        case HttpErrorKind::ConnectionError:
-            return QStringLiteral("No se pudo conectar al servidor. Verifique su conexión.");
-        default:
-            break;
-        }
+        if (const std::optional<QString> trouble = connectionTroubleText(http.kind()))
+            return *trouble;
         const QString own = http.message().trimmed();
         return own.isEmpty() ? fallback : own;
     } catch (const AppError &other) {
@@ -76,6 +68,20 @@ QString friendlyError(const std::exception_ptr &error, const QString &fallback)
     } catch (...) {
     }
     return fallback;
+}
+
+std::optional<QString> connectionTroubleText(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::ConnectionTimeout:
+    case HttpErrorKind::SendTimeout:
+    case HttpErrorKind::ReceiveTimeout:
+        return QStringLiteral("Tiempo de espera agotado. Verifique su conexión.");
+    case HttpErrorKind::ConnectionError:
+        return QStringLiteral("No se pudo conectar al servidor. Verifique su conexión.");
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace record_writes

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/api_request.h"
+#include "data/app_error.h"
 #include "data/json.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <optional>
 
 namespace record_writes {
 
@@ -27,5 +29,9 @@ QString labelForField(const QString &key);
 // for 401, 403, a time-out and no connection; else the failure's own words,
 // else `fallback`.
 QString friendlyError(const std::exception_ptr &error, const QString &fallback);
+
+// The words for a request that timed out or found no server; none for any
+// other kind of failure.
+std::optional<QString> connectionTroubleText(HttpErrorKind kind);
 
 } // namespace record_writes
