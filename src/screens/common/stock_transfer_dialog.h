@@ -4,7 +4,7 @@
 // stays when the write was refused or its outcome is unknown, and the next
 // press after an unknown outcome asks first; the opener learns of a booked
 // transfer only through its callback. What differs by item kind (texts,
-// checks, the request, the toasts) is the spec.
+// checks, the request, the toasts) comes in its `StockTransferSpec`.
 #pragma once
 
 #include "data/json.h"
