@@ -90,7 +90,8 @@ VentasProductoScreen::VentasProductoScreen(Deps deps, qint64 productoId, QWidget
         { .emptyText = QStringLiteral("Sin ventas para este producto"),
             .conCliente = true,
             .widths = { 70, 200, 170, 110, 110, 110, 120, 120, 150 },
-            .cardHidden = { 0, 2 } },
+            .cardHidden = { 0, 2 },
+            .searchKey = QString() },
         [ventas, id](ListRequest request) { return leerVentas(ventas, id, std::move(request)); }, body);
     m_actions = ventas_registro::acciones(
         m_deps.session, [this](qint64 venta) { verFactura(venta); }, [this](qint64 venta) { cobrar(venta); });
