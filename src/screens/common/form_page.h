@@ -35,7 +35,7 @@ void finish(QWidget *screen, const Shell &shell, std::function<void()> retry);
 // asked for. An empty caption takes no line, unless `keepRoom` says that the
 // field lines up with captioned neighbours.
 struct Caption {
-    QString text;
+    QString text {};
     QLabel *error = nullptr;
     QLabel **label = nullptr;
     bool keepRoom = false;

@@ -35,7 +35,7 @@ struct TotalRow {
     Tone tone = Tone::Text;
     QString label;
     QString value;
-    QString button; // the text button beside the value, empty when none
+    QString button {}; // the text button beside the value, empty when none
     bool bold = false;
     bool strike = false;
     int size = 14;
