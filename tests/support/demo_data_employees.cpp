@@ -123,8 +123,8 @@ void addDemoEmployees(FakeBackend &backend)
         e["direccion"] = id == 1 ? "Colonia Palmira, Tegucigalpa" : "Barrio Guamilito, San Pedro Sula";
         e["fecha_ingreso"] = id == 1 ? "2019-02-01" : "2022-06-15";
         e["fecha_nacimiento"] = id == 1 ? "1990-04-12" : "1995-09-30";
-        e["salario_base"] = id == 1 ? 35000.0 : 14500.0;
-        e["comision"] = 0.0;
+        e["salario_base"] = fakekit::money(id == 1 ? 35000 : 14500);
+        e["comision"] = fakekit::money(0);
         e["departamento_id"] = id == 1 ? 1 : 2;
     }
     long long id = 0;
@@ -147,9 +147,10 @@ void addDemoEmployees(FakeBackend &backend)
         empleados.push_back(Json { { "id", id }, { "nombre", p.nombre }, { "apellido", p.apellido },
             { "identidad", identidad }, { "dni", identidad }, { "telefono", telefono }, { "email", email },
             { "direccion", p.sucursal == 1 ? "Tegucigalpa" : "San Pedro Sula" }, { "fecha_ingreso", ingreso },
-            { "fecha_nacimiento", nacimiento }, { "salario_base", p.salario }, { "comision", 0.0 },
-            { "estado", p.estado }, { "sucursal_id", p.sucursal }, { "departamento_id", p.departamento },
-            { "observaciones", nullptr }, { "foto", nullptr }, { "created_at", creado }, { "updated_at", creado } });
+            { "fecha_nacimiento", nacimiento }, { "salario_base", fakekit::money(p.salario) },
+            { "comision", fakekit::money(0) }, { "estado", p.estado }, { "sucursal_id", p.sucursal },
+            { "departamento_id", p.departamento }, { "observaciones", nullptr }, { "foto", nullptr },
+            { "created_at", creado }, { "updated_at", creado } });
     }
     backend.seedResource("empleados", empleados);
 

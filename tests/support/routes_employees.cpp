@@ -30,10 +30,12 @@ std::string trim(const std::string &text)
 }
 
 // The record as the backend shows it: its identity under both keys, its
-// branch and its linked user as nested objects.
+// amounts as decimal texts, its branch and its linked user as nested objects.
 Json shown(const Json &empleado, Store &store)
 {
     Json out = empleado;
+    // Decimal columns, whatever form a seed gave them.
+    writeMoney(out, { "salario_base", "comision" });
     if (field(out, "identidad").is_null())
         out["identidad"] = field(out, "dni");
     out["sucursal"] = nullptr;
@@ -132,7 +134,7 @@ void apply(Json &record, const Json &fields)
     }
     for (const char *key : { "salario_base", "comision" }) {
         if (fields.contains(key))
-            record[key] = round2(num(field(fields, key)));
+            record[key] = money(num(field(fields, key)));
     }
     if (const auto sucursal = idOf(field(fields, "sucursal_id")))
         record["sucursal_id"] = *sucursal;
