@@ -215,9 +215,10 @@ void VerProductoScreen::cargar()
 
 void VerProductoScreen::mostrar()
 {
+    // The count of labels sits inside the card that is about to go: it is
+    // taken out first, or it would go with it.
+    m_etiquetas->setParent(this);
     clearLayout(m_column);
-    if (m_etiquetas->parentWidget())
-        m_etiquetas->setParent(nullptr);
     m_preview = nullptr;
     m_duplicar->setVisible(m_producto.has_value());
     m_imprimir->setVisible(m_producto.has_value());
