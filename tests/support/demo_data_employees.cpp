@@ -77,6 +77,19 @@ void addDemoPersonnelRecords(FakeBackend &backend)
                 { "id", 2 }, { "nombre", "RAP" }, { "porcentaje", 1.5 }, { "monto_fijo", nullptr }, { "activo", 1 } },
             Json { { "id", 3 }, { "nombre", "Préstamo cooperativa" }, { "porcentaje", nullptr },
                 { "monto_fijo", "500.00" }, { "activo", 0 } } }));
+    // The payroll forms offer and store "Quincenal" and "Borrador": the
+    // fixture's "quincenal" would open its edit form with no choice made.
+    Json planillas = backend.records("planillas");
+    for (Json &planilla : planillas) {
+        for (const char *key : { "tipo", "estado" }) {
+            std::string value = planilla.value(key, "");
+            if (!value.empty())
+                value[0] = char(std::toupper(static_cast<unsigned char>(value[0])));
+            if (planilla.contains(key) && planilla[key].is_string())
+                planilla[key] = value;
+        }
+    }
+    backend.seedResource("planillas", planillas);
     backend.seedResource("beneficios",
         Json::array({ Json {
                           { "id", 1 }, { "nombre", "Bono de transporte" }, { "monto", "800.00" }, { "activo", true } },

@@ -4,6 +4,7 @@
 #include "screens/personal/personal_reglas.h"
 #include "services/planillas_service.h"
 #include "ui/style_roles.h"
+#include "ui/theme.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +45,9 @@ QWidget *lineasDePlanilla(const Json &planilla)
     table->setObjectName(QStringLiteral("lineasTabla"));
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();
+    // The heading row in white on the secondary colour, in either theme.
+    theme::followSecondary(
+        table->horizontalHeader(), QStringLiteral("QHeaderView::section"), QStringLiteral("padding: 4px;"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setMinimumHeight(std::min(400, 40 + 30 * int(lineas.size())));

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -521,6 +522,8 @@ private slots:
         for (int column = 0; column < first.size(); ++column)
             QCOMPARE(table->item(0, column)->text(), first[column]);
         QCOMPARE(table->item(1, 0)->text(), QString());
+        QVERIFY2(table->horizontalHeader()->styleSheet().contains(QStringLiteral("background-color: #2196f3")),
+            qPrintable(table->horizontalHeader()->styleSheet()));
 
         m_bed.reply("GET", "/api/planillas/4", 200, j(R"({"data": {"id": 4, "detalles": [1, "x"]}})"));
         ModuleDetailScreen empty(planillasModulo(servicios(), { .id = 4 }), m_bed.session.get(), 4, nav());
