@@ -3,6 +3,7 @@
 #include "documents/escpos_ticket.h"
 #include "documents/kitchen_ticket.h"
 #include "support/json_text.h"
+#include "support/tests_dir.h"
 #include "ticket_lines.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 const Json &fixture()
 {
     static const Json data = [] {
-        QFile file(QStringLiteral(TICKET_FIXTURE));
+        QFile file(testsupport::testsDir() + QStringLiteral("/documents/fixtures/ticket_sale.json"));
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot open the ticket fixture");
         return j(file.readAll().toStdString());

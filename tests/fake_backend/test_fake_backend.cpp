@@ -3,6 +3,7 @@
 // it records) from drifting.
 #include "core/run_task.h"
 #include "data/app_error.h"
+#include "demo_backend_path.h"
 #include "services/update_service.h"
 #include "support/demo_data_purchases.h"
 #include "support/demo_data_sales.h"
@@ -1667,7 +1668,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString portFile = dir.filePath("port");
         QProcess demo;
-        demo.start(QStringLiteral(MARVA_DEMO_BACKEND), { "--port", "0", "--port-file", portFile });
+        demo.start(demoBackendPath(), { "--port", "0", "--port-file", portFile });
         QVERIFY(demo.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(QFile(portFile).size() > 0, 10000);
         QFile file(portFile);

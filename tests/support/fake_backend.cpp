@@ -1,4 +1,5 @@
 #include "fake_backend.h"
+#include "fake_fixtures.h"
 #include "fake_routes.h"
 
 #include <httplib.h>
@@ -672,7 +673,7 @@ void FakeBackend::Impl::builtIn(const RecordedRequest &request, httplib::Respons
     }
     // The phone-verification page of self-registration, as the operator's web host serves it.
     if (request.method == "GET" && request.path == "/firebase_sms_bridge.html") {
-        std::ifstream page(std::filesystem::path(MARVA_FIXTURES_DIR) / "firebase_sms_bridge.html", std::ios::binary);
+        std::ifstream page(fakekit::fixturesDir() / "firebase_sms_bridge.html", std::ios::binary);
         const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
         res.status = html.empty() ? 404 : 200;
         res.set_content(html, "text/html; charset=utf-8");
@@ -1078,7 +1079,7 @@ std::string FakeBackend::baseUrl() const
 
 void FakeBackend::seedDemo()
 {
-    const std::filesystem::path dir(MARVA_FIXTURES_DIR);
+    const std::filesystem::path dir = fakekit::fixturesDir();
     const Json users = readJsonFile(dir / "demo_users.json");
     const std::string tenant = users.at("tenant").at("id").get<std::string>();
     const bool superTenant = users.at("tenant").value("super_tenant", false);

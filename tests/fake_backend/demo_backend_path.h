@@ -1,0 +1,6 @@
+#pragma once
+// The demo backend's executable of this build.
+
+#include <QString>
+
+QString demoBackendPath();
