@@ -4,9 +4,12 @@
 //   exe [qtest args]         every class, each with the same QtTest arguments
 //   exe --list-classes       the registered class names, one per line
 //   exe --check-classes A B  fails unless exactly the classes A, B are registered
+//   exe --zygote SOCKET      serves marva_test_launch, which runs each of the
+//                            above in a child forked from here (zygote_protocol.h)
 // The build registers one CTest entry per class ("exe Class") and one entry
 // with --check-classes, so that a class the build did not see still fails.
 #include "test_registry.h"
+#include "zygote_server.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +105,9 @@ bool registerClass(const TestClass &testClass)
 int main(int argc, char **argv)
 {
     using namespace marva_test;
+    // Returns in a child only, with the launcher's arguments.
+    if (argc >= 3 && std::strcmp(argv[1], "--zygote") == 0)
+        zygote::serve(argv[2], argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--list-classes") == 0) {
         for (const auto &c : sortedClasses())
             std::printf("%s\n", c.name);
