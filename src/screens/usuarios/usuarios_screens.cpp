@@ -114,8 +114,9 @@ UsuariosScreen::UsuariosScreen(std::shared_ptr<UsersService> service, const Auth
 {
     setObjectName(QStringLiteral("UsuariosScreen"));
     PagedListView *view = list();
-    view->table()->horizontalHeader()->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background-color: #4B0082; color: white; font-weight: bold; padding: 4px; }"));
+    // Laid flat in indigo: a fill without a border of its own is shaded into
+    // a lighter gradient by the style.
+    style_roles::apply(view->table()->horizontalHeader(), StyleRole::BrandHeader);
     CardDelegate *cards = view->cardDelegate();
     cards->setTitle(tituloTarjeta);
     const auto chip = [](const QString &label, std::function<QString(const Json &)> value) {

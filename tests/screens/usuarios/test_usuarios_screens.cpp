@@ -16,8 +16,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -114,6 +117,26 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 3);
         QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 3 usuarios"));
         QCOMPARE(list->pageLabel()->text(), QStringLiteral("1 / 1"));
+    }
+
+    // The heading row is the brand's indigo laid flat, top to bottom: the
+    // style shades a fill without a border of its own into a lighter gradient.
+    void theHeadingRowIsFlatIndigo()
+    {
+        QVERIFY(bed.signInHolding(kAll));
+        bed.reset();
+        bed.reply("GET", "/api/users", 200, j(kPage));
+        Host host;
+        auto *screen = new UsuariosScreen(service(), bed.session.get(), host.nav(), {}, &host.window);
+        screen->resize(1100, 700);
+        host.window.show();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
+        QHeaderView *header = screen->list()->table()->horizontalHeader();
+        QTRY_VERIFY(header->isVisible() && header->height() > 8);
+        const QImage image = header->grab().toImage();
+        const int x = header->sectionViewportPosition(1) + 4;
+        for (const int y : { 2, image.height() / 2, image.height() - 3 })
+            QCOMPARE(QColor(image.pixel(x, y)), QColor(0x4B, 0x00, 0x82));
     }
 
     void theWideHeaderNamesTheList()
