@@ -14,6 +14,8 @@
 #include "ui/frames/app_bar.h"
 #include "ui/leave_guard.h"
 
+#include <memory>
+
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -57,10 +59,12 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
     pos_screen::openDialogs(this, m_model, m_catalogo, m_loader, m_combos, m_deps);
 
     // Leaving a cart not yet stored asks first. A stored sale empties the
-    // cart, so the page it opens next leaves this one without a question.
-    leave_guard::watch(this, [model = QPointer<SaleModel>(m_model), clean = pos_screen::typedSale(*m_model)] {
-        return model && pos_screen::typedSale(*model) != clean;
-    });
+    // cart, and what the emptied cart keeps (its tip) was stored with it: the
+    // page it opens next leaves this one without a question.
+    auto clean = std::make_shared<QString>(pos_screen::typedSale(*m_model));
+    connect(m_saver, &SaleSaver::navigate, this, [this, clean] { *clean = pos_screen::typedSale(*m_model); });
+    leave_guard::watch(this,
+        [model = QPointer<SaleModel>(m_model), clean] { return model && pos_screen::typedSale(*model) != *clean; });
 
     launchGuarded(this, m_loader->start(), [](Outcome<void>) {});
 }

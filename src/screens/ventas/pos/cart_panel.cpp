@@ -359,9 +359,19 @@ struct ListRow {
     QToolButton *remove;
 };
 
+// A payment's or supply's row. Its wrapped texts would make the whole pane's
+// height depend on its width, and the scroll area then gives the pane its
+// preferred height instead of its least: the line list would grow by rows
+// the moment the first payment came, pushing "Facturar" from under the
+// pointer. The row takes the height its texts ask for at their hinted width.
+class ListRowWidget : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+};
+
 ListRow listRow(const QString &title, const QString &subtitle, const QIcon &leading, const QString &removeName)
 {
-    auto *row = new QWidget;
+    auto *row = new ListRowWidget;
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     if (!leading.isNull()) {

@@ -1,0 +1,150 @@
+// What a cashier met at the till: a question to discard a sale already
+// stored with a tip, and "Facturar" sliding away when the first payment came.
+#include "app/routes/program_routes.h"
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "pos_replies.h"
+#include "screens/ventas/pos/cart_panel.h"
+#include "screens/ventas/pos/catalogo_grid.h"
+#include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/pos/sale_saver.h"
+#include "screens/ventas/pos_screen.h"
+#include "screens/ventas/venta_rapida_screen.h"
+#include "services/ventas_service.h"
+#include "support/testbed.h"
+#include "ui/leave_guard.h"
+#include "ui/route_pages.h"
+#include "ui/router.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A click on the n-th card the catalogue shows, once the products have come.
+bool tapCardAt(CatalogoPane *catalogo, int position)
+{
+    if (!QTest::qWaitFor([&] { return catalogo->shownProducts().size() > position; }, 5000))
+        return false;
+    CatalogoGrid *grid = catalogo->grid();
+    grid->scrollTo(grid->gridModel()->indexOfShown(position));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cardRect(position).center());
+    return true;
+}
+
+// Where a button stands in the window, as the pointer would find it.
+QPoint placeOf(const QWidget *button)
+{
+    return button->mapTo(button->window(), QPoint(0, 0));
+}
+
+// Where it stands once the layout has come to rest: the same for a while.
+QPoint settledPlaceOf(const QWidget *button)
+{
+    QPoint last = placeOf(button);
+    for (int still = 0; still < 5;) {
+        QTest::qWait(20);
+        const QPoint now = placeOf(button);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+struct TillProgram {
+    ThemeNotifier theme;
+    std::unique_ptr<Router> router;
+
+    TillProgram(Testbed &bed, QSize size)
+        : theme(bed.prefs)
+    {
+        bed.prefs->setBool(route_locations::tourViewedKey, true);
+        auto ventas = std::make_shared<VentasService>(bed.client);
+        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
+        router->setSharedClient(bed.client);
+        router->setRoutes(programRouteTable({ ventas, bed.print, &theme }).routes());
+        router->view()->resize(size);
+        router->view()->show();
+    }
+};
+
+} // namespace
+
+class PosWalkFlowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(bed.signInAs("admin")); }
+    void init()
+    {
+        bed.reset();
+        pos_replies::scriptLoads(bed);
+    }
+    void cleanup() { QTest::qWait(30); }
+
+    // A sale stored with a tip: the emptied cart keeps the tip, and that is
+    // no unsaved input, so leaving it asks nothing; a new line asks again.
+    void leavingAfterAStoreWithATipAsksNothing()
+    {
+        pos_replies::scriptSaleWrites(bed, 61);
+        TillProgram program(bed, { 1100, 700 });
+        runTask(program.router->go(QStringLiteral("/ventas/pos")));
+        QPointer<PosScreen> screen = qobject_cast<PosScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        QVERIFY(tapCardAt(screen->catalogo(), 0));
+        screen->model()->setPropina(10.5);
+        QTest::mouseClick(screen->cartPanel()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas"));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+
+        QVERIFY(screen->model()->items().isEmpty());
+        QCOMPARE(screen->model()->propina(), 10.5);
+        QVERIFY(!leave_guard::hasChanges(screen));
+        QVERIFY(tapCardAt(screen->catalogo(), 1));
+        QVERIFY(leave_guard::hasChanges(screen));
+        screen->model()->clearCart();
+        QVERIFY(!leave_guard::hasChanges(screen));
+        program.router->open(QStringLiteral("/ventas/rapida"));
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas/rapida"));
+    }
+
+    // The first payment of a sale with more lines than the pane shows at
+    // once must not push "Facturar" from under the pointer.
+    void theInvoiceButtonStaysPutWhenAPaymentIsAdded_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two lines") << 2;
+        QTest::newRow("three lines") << 3;
+        QTest::newRow("five lines") << 5;
+    }
+    void theInvoiceButtonStaysPutWhenAPaymentIsAdded()
+    {
+        QFETCH(int, lines);
+        TillProgram program(bed, { 1100, 560 });
+        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
+        auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        for (int i = 0; i < lines; ++i)
+            QVERIFY(tapCardAt(screen->catalogo(), i));
+        QTRY_COMPARE(screen->model()->items().size(), lines);
+        QPushButton *invoice = screen->cartPanel()->invoiceButton();
+        const QPoint before = settledPlaceOf(invoice);
+
+        Pago efectivo;
+        efectivo.metodo = QStringLiteral("Efectivo");
+        efectivo.monto = screen->model()->totalCobro();
+        screen->model()->addPago(efectivo);
+        QCOMPARE(settledPlaceOf(invoice), before);
+    }
+
+private:
+    Testbed bed;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(PosWalkFlowsTest)
+#include "test_pos_walk_flows.moc"
