@@ -96,6 +96,14 @@ QCoro::Task<Json> failedFetch()
     co_return Json();
 }
 
+// The actions column holds its buttons and never less than its own title,
+// which a single button would cut ("Accione").
+int actionsColumnWidth(QTableView *table, int column, qsizetype buttons)
+{
+    const int cells = 8 + int(buttons) * row_actions::cellSize + 8;
+    return std::max(cells, table->horizontalHeader()->sectionSizeHint(column));
+}
+
 } // namespace
 
 PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch fetch, QWidget *parent)
@@ -331,6 +339,14 @@ void PagedListView::fitColumns()
         return;
     if (m_stretchBase < 0)
         m_stretchBase = header->sectionSize(m_stretch);
+    m_fitting = true;
+    if (m_options.actionsColumn >= 0 && m_options.actionsColumn < header->count()) {
+        // Measured again here: the header's font is only known once it is shown.
+        const int actions = actionsColumnWidth(m_table, m_options.actionsColumn, m_rowActions.size());
+        if (header->sectionSize(m_options.actionsColumn) != actions)
+            header->resizeSection(m_options.actionsColumn, actions);
+    }
+    m_fitting = false;
     int others = 0;
     for (int section = 0; section < header->count(); ++section) {
         if (section != m_stretch && !header->isSectionHidden(section))
@@ -364,7 +380,8 @@ void PagedListView::setRowActions(QList<RowAction> actions)
     m_actionsDelegate->setRowActions(m_rowActions);
     if (m_options.actionsColumn >= 0) {
         m_table->setItemDelegateForColumn(m_options.actionsColumn, m_actionsDelegate);
-        m_table->setColumnWidth(m_options.actionsColumn, 8 + int(m_rowActions.size()) * row_actions::cellSize + 8);
+        m_table->setColumnWidth(
+            m_options.actionsColumn, actionsColumnWidth(m_table, m_options.actionsColumn, m_rowActions.size()));
     }
     for (QAction *old : std::as_const(m_rowQActions))
         delete old;
