@@ -87,6 +87,7 @@ QWidget *SelfRegistrationScreen::buildPhoneInput()
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\\s-]*")), m_phone));
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { sendPhoneCode(); });
     connect(m_phone, &QLineEdit::textChanged, this, [this] {
+        m_sendTo->setText(sendToLine(country(), m_phone->text()));
         m_phoneLine->setText(
             QStringLiteral("Teléfono: ") + buildPhoneE164(country(), m_phone->text()).value_or(phoneLabel(country())));
     });

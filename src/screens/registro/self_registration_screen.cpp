@@ -154,7 +154,7 @@ void SelfRegistrationScreen::refreshView()
     m_dialPrefix->setText(c.dialCode + QLatin1Char(' '));
     placeDialPrefix();
     m_phone->setPlaceholderText(c.example);
-    m_sendTo->setText(QStringLiteral("Se enviará a ") + phoneExample(c));
+    m_sendTo->setText(sendToLine(c, m_phone->text()));
     m_phoneLine->setText(QStringLiteral("Teléfono: ") + buildPhoneE164(c, m_phone->text()).value_or(phoneLabel(c)));
     m_emailBox->setText(m_verifiedEmail);
     m_phoneBox->setText(m_verifiedPhone);

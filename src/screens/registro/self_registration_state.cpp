@@ -140,6 +140,14 @@ QString phoneExample(const PhoneCountryOption &country)
     return country.dialCode + QLatin1Char(' ') + country.example;
 }
 
+QString sendToLine(const PhoneCountryOption &country, const QString &typed)
+{
+    // The example after a typed number would name a number the SMS never goes to.
+    if (sanitizeDigits(typed).isEmpty())
+        return QStringLiteral("Se enviará a ") + phoneExample(country);
+    return QStringLiteral("Se enviará a ") + country.dialCode + QLatin1Char(' ') + typed.simplified();
+}
+
 QString phoneLabel(const PhoneCountryOption &country)
 {
     return country.name + QStringLiteral(" (") + country.dialCode + QLatin1Char(')');

@@ -66,6 +66,9 @@ QString sanitizeDigits(const QString &text);
 std::optional<QString> buildPhoneE164(const PhoneCountryOption &country, const QString &typed);
 QString phoneExample(const PhoneCountryOption &country); // "+504 9999 8888"
 QString phoneLabel(const PhoneCountryOption &country); // "Honduras (+504)"
+// The line under the phone field: the number it will be sent to once one is
+// typed ("Se enviará a +504 3322-1100"), the country's example until then.
+QString sendToLine(const PhoneCountryOption &country, const QString &typed);
 QString phoneFormatError(const PhoneCountryOption &country);
 // The reason an availability reply refuses the number; none only when its
 // "available" is the boolean true.
