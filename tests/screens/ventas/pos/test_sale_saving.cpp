@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <random>
 
 using namespace sale_requests;
@@ -678,8 +679,28 @@ private slots:
         client->setSettings(settings);
         auto storeFault = std::make_shared<Fault>(Fault::None);
         auto invoiceFault = std::make_shared<Fault>(Fault::None);
-        bed.backend.addRoute("POST", R"(api/ventas/store)", faulty("POST", storeFault, 600ms));
-        bed.backend.addRoute("POST", R"(api/ventas/facturar/(\d+))", faulty("POST", invoiceFault, 600ms));
+        // The store and invoice requests whose work the backend has done: a
+        // late or lost answer comes after the work, which is what is counted.
+        auto worked = std::make_shared<std::atomic<int>>(0);
+        const auto counted = [worked](FakeBackend::RouteHandler handler) -> FakeBackend::RouteHandler {
+            return [worked, handler](const FakeBackend::RecordedRequest &request, const std::smatch &match,
+                       FakeBackend::Store &store) {
+                auto reply = handler(request, match, store);
+                ++*worked;
+                return reply;
+            };
+        };
+        const auto received = [this] {
+            int count = 0;
+            for (const auto &r : bed.backend.requests()) {
+                if (r.method == "POST"
+                    && (r.path == "/api/ventas/store" || r.path.rfind("/api/ventas/facturar/", 0) == 0))
+                    ++count;
+            }
+            return count;
+        };
+        bed.backend.addRoute("POST", R"(api/ventas/store)", counted(faulty("POST", storeFault, 600ms)));
+        bed.backend.addRoute("POST", R"(api/ventas/facturar/(\d+))", counted(faulty("POST", invoiceFault, 600ms)));
 
         std::mt19937 random(20240305);
         const auto pick = [&random]() {
@@ -717,7 +738,8 @@ private slots:
             if (doublePress)
                 runTask(editor ? s->facturar() : s->crearVenta());
             runTask(std::move(first));
-            QTest::qWait(650); // let a late reply land in the backend
+            // Every request the backend received has done its work.
+            QTRY_COMPARE(worked->load(), received());
             const Told &t = editor ? e->told : told;
             const bool stored = t.texts().contains(QStringLiteral("Venta creada"))
                 || t.texts().contains(QStringLiteral("Venta guardada"));
