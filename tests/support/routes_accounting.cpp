@@ -123,6 +123,34 @@ std::optional<Reply> unbalanced(const Json &fields)
     return std::nullopt;
 }
 
+// An entry as the backend shows it: each line's debit and credit as decimal
+// texts with two places, however the form sent them.
+Json shownEntry(Json entry)
+{
+    if (entry.is_object() && entry.contains("detalles") && entry["detalles"].is_array()) {
+        for (Json &line : entry["detalles"])
+            writeMoney(line, { "debe", "haber" });
+    }
+    return entry;
+}
+
+void installEntryReads(FakeRouteTable &routes)
+{
+    routes.add("GET", R"(api/asientos)", [](const Request &request, const std::smatch &, Store &store) {
+        const std::string needle = query(request, "busqueda").value_or("");
+        std::vector<Json> matching;
+        for (const Json &record : store.list("asientos")) {
+            if (mentions(record, needle))
+                matching.push_back(shownEntry(record));
+        }
+        return std::optional(ok(page(matching, request, 15)));
+    });
+    routes.add("GET", R"(api/asientos/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
+        const Json *record = store.find("asientos", std::stoll(m[1]));
+        return std::optional(record ? ok(Json { { "data", shownEntry(*record) } }) : failure(404, "No encontrado."));
+    });
+}
+
 Json caiRecord(Store &store, const Json &record)
 {
     Json out = record;
@@ -198,5 +226,6 @@ void installAccountingRoutes(FakeRouteTable &routes)
             return unbalanced(store.fields(request).value_or(Json::object()));
         });
     }
+    installEntryReads(routes);
     installCaiRoutes(routes);
 }

@@ -20,17 +20,23 @@ using namespace fakekit;
 
 namespace {
 
+// A combo as the backend shows it: its amounts as decimal texts (the
+// discount, each item's own price and its product's price) and each item's
+// product.
 Json withProducts(Json combo, Store &store)
 {
+    writeMoney(combo, { "discount_value" });
     if (!combo["items"].is_array())
         return combo;
     for (Json &item : combo["items"]) {
+        if (!item.is_object())
+            continue;
+        writeMoney(item, { "combo_unit_price" });
         const auto id = idOf(field(item, "product_id"));
         const Json *product = id ? store.find("productos", *id) : nullptr;
-        if (item.is_object())
-            item["product"] = product ? Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") },
-                { "precio", field(*product, "precio") } }
-                                      : Json();
+        item["product"] = product ? Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") },
+            { "precio", money(num(field(*product, "precio"))) } }
+                                  : Json();
     }
     return combo;
 }

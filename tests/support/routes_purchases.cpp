@@ -97,11 +97,12 @@ Json purchases(Store &store, const Request &request)
     return page(rows, request, 20);
 }
 
-// An expense as the backend shows it: its amount and ids as numbers (a form
-// stores them as texts), and its supplier, customer and branch.
+// An expense as the backend shows it: its amount as a decimal text with two
+// places and its ids as numbers (a form stores both as it typed them), and
+// its supplier, customer and branch.
 Json shownExpense(Store &store, Json expense)
 {
-    expense["monto"] = num(field(expense, "monto"));
+    expense["monto"] = money(num(field(expense, "monto")));
     for (const char *key : { "proveedor_id", "cliente_id", "sucursal_id", "usuario_id" }) {
         const auto id = idOf(field(expense, key));
         expense[key] = id ? Json(*id) : Json();
