@@ -332,9 +332,9 @@ void installBusinessIntelligenceRoutes(FakeRouteTable &routes)
                 data.push_back(Json { { "id", field(cliente, "id") }, { "nombre", field(cliente, "nombre") },
                     { "dni", field(cliente, "dni") }, { "telefono", field(cliente, "telefono") },
                     { "email", field(cliente, "email") }, { "tipo_cliente", field(cliente, "tipo_cliente") },
-                    { "credito", num(field(cliente, "credito")) }, { "saldo", round2(saldo) } });
+                    { "credito", money(num(field(cliente, "credito"))) }, { "saldo", money(saldo) } });
             }
             return std::optional(ok(Json { { "data", data },
-                { "resumen", Json { { "total_clientes", data.size() }, { "total_saldo_favor", round2(total) } } } }));
+                { "resumen", Json { { "total_clientes", data.size() }, { "total_saldo_favor", money(total) } } } }));
         });
 }

@@ -103,16 +103,27 @@ bool containsFolded(const Json &value, const QString &needle)
     return value.is_string() && QString::fromStdString(value.get<std::string>()).toCaseFolded().contains(needle);
 }
 
-// The form's fields written onto the record: numbers as numbers, the
-// wholesale flag as a boolean, the address text as the default address.
+// A customer as the backend answers it: the credit limit and the balance in
+// favour are decimal columns ("1500.00"), seeded or typed as they may be.
+Json shownCustomer(Json record)
+{
+    writeMoney(record, { "credito", "saldo" });
+    return record;
+}
+
+// The form's fields written onto the record: the points as a number, the
+// amounts as decimal texts, the wholesale flag as a boolean, the address text
+// as the default address.
 std::optional<Reply> applyCustomerFields(Json &record, const Json &fields)
 {
     for (const auto &entry : fields.items()) {
         const std::string &key = entry.key();
         if (key == "id" || key == "created_at" || key == "direccion")
             continue;
-        if (key == "puntos" || key == "credito" || key == "saldo")
+        if (key == "puntos")
             record[key] = num(entry.value());
+        else if (key == "credito" || key == "saldo")
+            record[key] = money(num(entry.value()));
         else if (key == "mayorista")
             record[key] = truthy(entry.value());
         else
@@ -147,7 +158,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
                 if (!found)
                     continue;
             }
-            matching.push_back(c);
+            matching.push_back(shownCustomer(c));
         }
         const auto byName = [](const Json &a, const Json &b) {
             return QString::fromStdString(text(field(a, "nombre"))).toCaseFolded()
@@ -175,7 +186,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         const Json *record = store.find("clientes", matchId(m));
         if (!record)
             return std::optional(failure(404, "Cliente no encontrado."));
-        return std::optional(ok(*record));
+        return std::optional(ok(shownCustomer(*record)));
     });
 
     routes.add("POST", R"(api/clientes/store)", [](const Request &request, const std::smatch &, Store &store) {
@@ -185,7 +196,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         if (customerTrimmedText(field(*fields, "nombre")).empty())
             return std::optional(invalid("nombre", "El campo nombre es obligatorio."));
         Json record { { "nombre", nullptr }, { "dni", nullptr }, { "tipo_dni", nullptr }, { "email", nullptr },
-            { "telefono", nullptr }, { "rtn", nullptr }, { "puntos", 0 }, { "credito", 0 }, { "saldo", 0 },
+            { "telefono", nullptr }, { "rtn", nullptr }, { "puntos", 0 }, { "credito", "0.00" }, { "saldo", "0.00" },
             { "foto", nullptr }, { "tipo_cliente", "Persona" }, { "mayorista", false },
             { "direccion_predeterminada", nullptr } };
         if (auto refused = applyCustomerFields(record, *fields))
@@ -219,7 +230,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
             store.insert("clientes_historial",
                 Json { { "cliente_id", id }, { "cambios_hechos", cambios }, { "modificado_por", "Ana Martínez" },
                     { "modificado_por_email", "admin@demo.test" }, { "creado_en", Store::now() } });
-        return std::optional(ok(Json { { "message", "Cliente actualizado" }, { "data", updated } }));
+        return std::optional(ok(Json { { "message", "Cliente actualizado" }, { "data", shownCustomer(updated) } }));
     });
 
     routes.add("GET", R"(api/geo/paises)",

@@ -44,6 +44,7 @@ Json shownPlan(const Json &plan, Store &store)
     const std::optional<long long> taxId = idOf(field(plan, "impuesto_id"));
     const Json *tax = taxId ? store.find("impuestos", *taxId) : nullptr;
     shown["impuesto"] = tax ? *tax : Json(nullptr);
+    writeMoney(shown, { "precio_mensual", "tasa_mora" });
     return shown;
 }
 
@@ -58,6 +59,8 @@ Json shownSubscription(const Json &suscripcion, Store &store)
     const std::optional<long long> planId = idOf(field(suscripcion, "plan_id"));
     const Json *plan = planId ? store.find(plans, *planId) : nullptr;
     shown["plan"] = plan ? shownPlan(*plan, store) : Json(nullptr);
+    // A custom amount is a decimal column too; none leaves the plan's price.
+    writeMoney(shown, { "monto_personalizado" });
     return shown;
 }
 

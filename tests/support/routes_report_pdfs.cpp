@@ -45,9 +45,15 @@ long long rpdCents(double amount)
     return std::llround(amount * 100);
 }
 
-double rpdMoney(long long cents)
+double rpdAmount(long long cents)
 {
     return static_cast<double>(cents) / 100.0;
+}
+
+// An amount as the backend's decimal columns write it ("1234.50").
+Json rpdMoney(long long cents)
+{
+    return money(rpdAmount(cents));
 }
 
 // The sales that count: issued, not annulled, not layaways waiting.
@@ -148,7 +154,8 @@ Json rpdDetallesVentas(const Request &request, Store &store)
     const RpdPayments pagos = rpdPayments(ventas);
     Json porMetodo = Json::array();
     for (const auto &[metodo, cents] : pagos.byMethod)
-        porMetodo.push_back(Json { { "metodo", metodo }, { "total", rpdMoney(cents) } });
+        // Kept a number: the demo's own income check reads it so.
+        porMetodo.push_back(Json { { "metodo", metodo }, { "total", rpdAmount(cents) } });
     struct Rank {
         std::string name;
         long long count = 0;
@@ -261,7 +268,7 @@ double fakereports::collectedInRange(Store &store, const Request &request)
     long long cents = 0;
     for (const auto &[metodo, amount] : rpdPayments(rpdSales(store, request)).byMethod)
         cents += amount;
-    return rpdMoney(cents);
+    return rpdAmount(cents);
 }
 
 void installReportPdfRoutes(FakeRouteTable &routes)

@@ -1007,7 +1007,8 @@ void installCustomerEndpoints(FakeRouteTable &routes)
         for (const Json &c : store.list("clientes"))
             customers.push_back(Json { { "id", c["id"] }, { "nombre", field(c, "nombre") }, { "dni", field(c, "dni") },
                 { "rtn", field(c, "rtn") }, { "telefono", field(c, "telefono") }, { "puntos", field(c, "puntos") },
-                { "saldo", field(c, "saldo") }, { "mayorista", field(c, "mayorista") } });
+                { "saldo", field(c, "saldo").is_null() ? Json(nullptr) : money(num(field(c, "saldo"))) },
+                { "mayorista", field(c, "mayorista") } });
         return std::optional(ok(Json { { "clientes", customers } }));
     });
 
@@ -1039,9 +1040,11 @@ Json shownReturn(Store &store, const Json &record)
         const Json *product = productId ? store.find("productos", *productId) : nullptr;
         line["producto"]
             = product ? Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") } } : Json(nullptr);
+        writeMoney(line, { "monto_saldo" });
         lines.push_back(std::move(line));
     }
     shown["detalle"] = lines;
+    writeMoney(shown, { "monto_total" });
     return shown;
 }
 
@@ -1076,7 +1079,7 @@ std::optional<Reply> returnFields(Store &store, const Json &fields, Json &record
         returned[*product] += num(field(line, "cantidad"));
         monto += num(field(line, "monto_saldo"));
         lines.push_back(Json { { "producto_id", *product }, { "cantidad", num(field(line, "cantidad")) },
-            { "monto_saldo", num(field(line, "monto_saldo")) }, { "observacion", field(line, "observacion") } });
+            { "monto_saldo", money(num(field(line, "monto_saldo"))) }, { "observacion", field(line, "observacion") } });
     }
     for (const auto &[product, quantity] : returned) {
         if (quantity > sold[product] + 1e-9)
@@ -1086,7 +1089,7 @@ std::optional<Reply> returnFields(Store &store, const Json &fields, Json &record
         record[key] = field(fields, key);
     record["notas"] = field(fields, "notas");
     record["detalle"] = lines;
-    record["monto_total"] = round2(monto);
+    record["monto_total"] = money(monto);
     return std::nullopt;
 }
 
@@ -1094,7 +1097,7 @@ void creditCustomer(Store &store, const Json &clienteId, double amount)
 {
     const auto id = idOf(clienteId);
     if (Json *cliente = id ? store.find("clientes", *id) : nullptr)
-        (*cliente)["saldo"] = round2(num(field(*cliente, "saldo")) + amount);
+        (*cliente)["saldo"] = money(num(field(*cliente, "saldo")) + amount);
 }
 
 // A standing return's products enter its branch's stock again (+1); an

@@ -1,0 +1,187 @@
+// The demo's cashier amounts as the backend's decimal columns write them: a
+// customer's credit limit and balance in favour, a return's amounts, the
+// report figures and a subscription's prices, seeded or worked out by the
+// demo alike. The screens read either form; a JSON float is what the real
+// backend never sends.
+#include "support/demo_data_purchases.h"
+#include "support/demo_data_sales.h"
+#include "support/fake_backend.h"
+#include "support/fake_demo.h"
+#include "support/json_text.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+Json cashierBody(const httplib::Result &result)
+{
+    return Json::parse(result->body, nullptr, false);
+}
+
+bool cashierTwoPlaces(const Json &value)
+{
+    static const QRegularExpression shape(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    return value.is_string() && shape.match(QString::fromStdString(value.get<std::string>())).hasMatch();
+}
+
+httplib::Headers cashierToken(const std::string &token)
+{
+    return { { "Authorization", "Bearer " + token } };
+}
+
+} // namespace
+
+class TestDemoCashierMoney : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<httplib::Client> client;
+    std::string token;
+
+    httplib::Result post(const std::string &path, const Json &body)
+    {
+        return client->Post(path, cashierToken(token), body.dump(), "application/json");
+    }
+
+private slots:
+    void init()
+    {
+        backend = std::make_unique<FakeBackend>();
+        backend->serveDomainEndpoints(true);
+        backend->seedDemo();
+        addDemoSales(*backend);
+        addDemoPurchases(*backend);
+        addDemoMonth(*backend);
+        QVERIFY(backend->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
+        client->set_read_timeout(10);
+        token = backend->issueToken("admin");
+    }
+
+    void cleanup()
+    {
+        client.reset();
+        backend.reset();
+    }
+
+    void writesCashierAmountsAsDecimalTexts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("seeded customer") << "/api/clientes/2" << QStringList { "/saldo", "/credito" };
+        QTest::newRow("customers list") << "/api/clientes" << QStringList { "/data/0/saldo", "/data/0/credito" };
+        QTest::newRow("customer stored from its form")
+            << "/api/clientes/{cliente}" << QStringList { "/saldo", "/credito" };
+        QTest::newRow("point of sale's customers")
+            << "/api/clientes/clientesPOS" << QStringList { "/clientes/0/saldo" };
+        QTest::newRow("customers with a balance in favour")
+            << "/api/reportes/clientes-saldo-favor"
+            << QStringList { "/data/0/saldo", "/data/0/credito", "/resumen/total_saldo_favor" };
+        QTest::newRow("returns list") << "/api/devoluciones"
+                                      << QStringList { "/data/0/monto_total", "/data/0/detalle/0/monto_saldo" };
+        QTest::newRow("return stored from its form")
+            << "/api/devoluciones/{devolucion}" << QStringList { "/monto_total", "/detalle/0/monto_saldo" };
+        QTest::newRow("sales detail report") << "/api/reportes/detalles-ventas?{month}"
+                                             << QStringList { "/total_ventas", "/top_clientes/0/total_vendido" };
+        QTest::newRow("invoices report") << "/api/reportes/ventas-facturas?{month}"
+                                         << QStringList { "/detalle/0/subtotal", "/detalle/0/descuento",
+                                                "/detalle/0/impuesto", "/detalle/0/total", "/totales/subtotal",
+                                                "/totales/descuento", "/totales/impuesto", "/totales/total" };
+        QTest::newRow("purchases and expenses report")
+            << "/api/reportes/compras-gastos?{since2024}"
+            << QStringList { "/compras/0/total", "/gastos/0/total", "/totales/total_compras", "/totales/total_gastos",
+                   "/totales/total_egresos" };
+        QTest::newRow("profit report") << "/api/reportes/ganancias?{month}"
+                                       << QStringList { "/total_ventas", "/ingresos_sin_saldo",
+                                              "/pagos_saldo_excluidos", "/total_gastos", "/total_compras",
+                                              "/total_egresos", "/ganancia" };
+        QTest::newRow("subscriptions") << "/api/suscripciones-clientes"
+                                       << QStringList { "/data/0/plan/precio_mensual", "/data/0/plan/tasa_mora" };
+        QTest::newRow("plans") << "/api/suscripciones-clientes/planes"
+                               << QStringList { "/data/0/precio_mensual", "/data/0/tasa_mora" };
+    }
+    void writesCashierAmountsAsDecimalTexts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        // Typed as the form sends them: a balance with one decimal, no credit.
+        const auto cliente = post("/api/clientes/store",
+            Json { { "nombre", "Cliente de caja" }, { "saldo", "150.5" }, { "credito", "" }, { "puntos", "0" } });
+        QVERIFY(cliente && cliente->status == 201);
+        QVERIFY(cashierTwoPlaces(cashierBody(cliente).at("data").at("saldo")));
+        std::string url = path.toStdString();
+        const auto put = [&url](const std::string &mark, const std::string &value) {
+            if (const auto at = url.find(mark); at != std::string::npos)
+                url.replace(at, mark.size(), value);
+        };
+        put("{cliente}", std::to_string(cashierBody(cliente).at("data").at("id").get<long long>()));
+        if (url.rfind("/api/devoluciones", 0) == 0) {
+            // A return of one of the customer's invoiced lines, at an amount typed with one decimal.
+            const auto ventas = client->Get("/api/devoluciones/ventas?sucursal_id=1&cliente_id=2", cashierToken(token));
+            QVERIFY(ventas && ventas->status == 200);
+            const Json sold = cashierBody(ventas);
+            QVERIFY(sold.is_array() && !sold.empty());
+            const Json &line = sold.at(0).at("detalles").at(0);
+            const auto devuelta = post("/api/devoluciones/store",
+                Json { { "sucursal_id", 1 }, { "cliente_id", 2 }, { "fecha", "2026-12-17" }, { "motivo", "Dañado" },
+                    { "detalles",
+                        Json::array({ { { "producto_id", line.at("producto_id") }, { "cantidad", 1 },
+                            { "monto_saldo", 12.5 }, { "observacion", "" } } }) } });
+            QVERIFY2(devuelta && devuelta->status == 201, devuelta ? devuelta->body.c_str() : "no reply");
+            put("{devolucion}", std::to_string(cashierBody(devuelta).at("data").at("id").get<long long>()));
+        }
+        const QDate today = QDateTime::currentDateTimeUtc().addSecs(-6 * 3600).date();
+        put("{since2024}", "fecha_desde=2024-01-01&fecha_hasta=" + today.toString(Qt::ISODate).toStdString());
+        put("{month}",
+            "fecha_desde=" + QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString()
+                + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString());
+        const auto reply = client->Get(url, cashierToken(token));
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        const Json body = cashierBody(reply);
+        for (const QString &key : keys) {
+            const Json::json_pointer pointer(key.toStdString());
+            QVERIFY2(body.contains(pointer), qPrintable(key));
+            QVERIFY2(cashierTwoPlaces(body.at(pointer)),
+                qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
+        }
+    }
+
+    // A return credits the customer's balance, which stays a decimal text
+    // with the cents added right.
+    void aReturnCreditsTheBalanceInCents()
+    {
+        const auto before = client->Get("/api/clientes/2", cashierToken(token));
+        QVERIFY(before && before->status == 200);
+        const std::string saldo = cashierBody(before).at("saldo").get<std::string>();
+        const auto ventas = client->Get("/api/devoluciones/ventas?sucursal_id=1&cliente_id=2", cashierToken(token));
+        QVERIFY(ventas && ventas->status == 200);
+        const Json sold = cashierBody(ventas);
+        const Json &line = sold.at(0).at("detalles").at(0);
+        const auto devuelta = post("/api/devoluciones/store",
+            Json { { "sucursal_id", 1 }, { "cliente_id", 2 }, { "fecha", "2026-12-17" }, { "motivo", "Dañado" },
+                { "detalles",
+                    Json::array({ { { "producto_id", line.at("producto_id") }, { "cantidad", 1 },
+                        { "monto_saldo", "0.10" }, { "observacion", "" } } }) } });
+        QVERIFY(devuelta && devuelta->status == 201);
+        QCOMPARE(cashierBody(devuelta).at("data").at("monto_total"), Json("0.10"));
+        const auto after = client->Get("/api/clientes/2", cashierToken(token));
+        const double expected = std::stod(saldo) + 0.10;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", expected);
+        QCOMPARE(cashierBody(after).at("saldo"), Json(std::string(text)));
+    }
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestDemoCashierMoney)
+#include "test_demo_cashier_money.moc"
