@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSize>
@@ -28,6 +29,9 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -132,14 +136,30 @@ private slots:
         QVERIFY(bed.signInAs("cajero", QStringLiteral("demo")));
         bed.reset();
         bed.prefs->setBool(inicio::tourPromptKey, true);
-        FakeBackend::ScriptedReply slow;
-        slow.body = R"({"data": [], "current_page": 1, "last_page": 1, "total": 0})";
-        slow.delay = 5s;
-        bed.backend.script("GET", "/api/cajas", slow);
+        // The registers' answer is held back until the open flows were asked for.
+        auto answerRegisters = std::make_shared<std::atomic<bool>>(false);
+        bed.backend.setHandler(
+            [answerRegisters](
+                const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (request.method != "GET" || request.path != "/api/cajas")
+                    return std::nullopt;
+                const auto until = std::chrono::steady_clock::now() + 15s;
+                while (!*answerRegisters && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(5ms);
+                FakeBackend::ScriptedReply reply;
+                reply.body = R"({"data": [], "current_page": 1, "last_page": 1, "total": 0})";
+                return reply;
+            });
+        const auto letGo = qScopeGuard([&] {
+            *answerRegisters = true;
+            bed.backend.setHandler(nullptr);
+        });
         InicioScreen screen(bed.session.get(), nullptr, bed.prefs, nullptr, bed.client);
         QVERIFY(bed.waitForRequests("GET", "/api/flujo-caja"));
+        QVERIFY(bed.waitForRequests("GET", "/api/cajas"));
         QCOMPARE(bed.settled("GET", "/api/cajas"), 0);
         QVERIFY(screen.cajaLoading());
+        *answerRegisters = true;
         QTRY_VERIFY_WITH_TIMEOUT(!screen.cajaLoading(), 15000);
         QCOMPARE(bed.requestsTo("GET", "/api/cajas"), 1);
         QCOMPARE(bed.requestsTo("GET", "/api/flujo-caja"), 1);
