@@ -192,6 +192,12 @@ QLabel *errorLabel(const QString &name, QWidget *parent)
     label->setObjectName(name);
     setTextColor(label, QColor(0xFF, 0x8A, 0x80));
     label->setWordWrap(true);
+    // Its line is kept while hidden: a message appearing must not push the
+    // next field and "Entrar" away from under the pointer.
+    label->setMinimumHeight(label->fontMetrics().height());
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
     label->hide();
     return label;
 }
