@@ -150,6 +150,41 @@ private slots:
         QCOMPARE(lines.at(1).at("haber"), Json("25000.00"));
     }
 
+    // The journal list shows a new entry's state and author as for the
+    // seeded ones; an entry that does not balance is refused and not stored.
+    void recordsANewEntryAsRegisteredUnderItsUser()
+    {
+        const Json asiento = stored("/api/asientos/store",
+            Json { { "fecha", "2026-12-17" }, { "descripcion", "Compra de hielo" }, { "tipo", "Manual" },
+                { "detalles",
+                    Json::array({ Json { { "cuenta_contable_id", 3 }, { "debe", 250.5 }, { "haber", 0.0 } },
+                        Json { { "cuenta_contable_id", 2 }, { "debe", 0.0 }, { "haber", 250.5 } } }) } });
+        QVERIFY(asiento.is_object());
+        QCOMPARE(asiento.at("data").at("estado"), Json("Registrado"));
+        QCOMPARE(asiento.at("data").at("usuario").at("name"), Json("Ana Martínez"));
+        const auto listed = client->Get("/api/asientos", backofficeToken(token));
+        QVERIFY(listed && listed->status == 200);
+        const Json body = backofficeBody(listed);
+        const Json &last = body.at("data").back();
+        QCOMPARE(last.at("descripcion"), Json("Compra de hielo"));
+        QCOMPARE(last.at("estado"), Json("Registrado"));
+        QCOMPARE(last.at("detalles").at(1).at("haber"), Json("250.50"));
+        const long long before = body.at("meta").at("total").get<long long>();
+
+        const auto refused = client->Post("/api/asientos/store", backofficeToken(token),
+            Json { { "fecha", "2026-12-17" }, { "descripcion", "Descuadrado" }, { "tipo", "Manual" },
+                { "detalles",
+                    Json::array({ Json { { "cuenta_contable_id", 3 }, { "debe", 100 }, { "haber", 0 } },
+                        Json { { "cuenta_contable_id", 2 }, { "debe", 0 }, { "haber", 99.99 } } }) } }
+                .dump(),
+            "application/json");
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 422);
+        const auto after = client->Get("/api/asientos", backofficeToken(token));
+        QVERIFY(after && after->status == 200);
+        QCOMPARE(backofficeBody(after).at("meta").at("total").get<long long>(), before);
+    }
+
     // A search and an unknown entry answer as the generic list did.
     void searchesTheEntriesAndRefusesAnUnknownOne()
     {

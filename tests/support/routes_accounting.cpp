@@ -220,12 +220,24 @@ void installAccountingRoutes(FakeRouteTable &routes)
 {
     installSpelledResource(routes, "cuentas", { "codigo", "nombre" });
     installSpelledResource(routes, "periodos", { "fecha_inicio", "fecha_fin" });
-    for (const char *pattern : { R"(api/asientos/store)", R"(api/asientos/update/\d+)" }) {
-        routes.add("POST", pattern, [](const Request &request, const std::smatch &, Store &store) {
-            // A balanced entry falls through to the generic store.
-            return unbalanced(store.fields(request).value_or(Json::object()));
+    // A new entry is recorded as "Registrado" under the user whose token
+    // made it, as the backend records it (the form sends neither).
+    routes.add("POST", R"(api/asientos/store)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = unbalanced(fields))
+                return refused;
+            fields.erase("id");
+            fields["estado"] = "Registrado";
+            if (const auto user = store.userOf(request))
+                fields["usuario"] = Json { { "id", field(*user, "id") }, { "name", field(*user, "name") } };
+            const Json &record = store.insert("asientos", std::move(fields));
+            return ok(Json { { "message", "Registro creado" }, { "data", shownEntry(record) } }, 201);
         });
-    }
+    routes.add("POST", R"(api/asientos/update/\d+)", [](const Request &request, const std::smatch &, Store &store) {
+        // A balanced entry falls through to the generic update.
+        return unbalanced(store.fields(request).value_or(Json::object()));
+    });
     installEntryReads(routes);
     installCaiRoutes(routes);
 }
