@@ -85,6 +85,11 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_invoice->setObjectName(QStringLiteral("facturar"));
     m_invoice->setMinimumHeight(48);
     style_roles::apply(m_invoice, StyleRole::PrimaryButton);
+    // A click leaves the focus where it was: a pressed button turns busy, and
+    // the focus it held would move down the pane, which the scroll area then
+    // follows, putting "Facturar" where "Guardar" was pressed.
+    m_save->setFocusPolicy(Qt::TabFocus);
+    m_invoice->setFocusPolicy(Qt::TabFocus);
     column->addWidget(m_save);
     column->addWidget(m_invoice);
 

@@ -7,6 +7,7 @@
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
 #include "screens/ventas/pos_screen.h"
@@ -139,6 +140,30 @@ private slots:
         efectivo.monto = screen->model()->totalCobro();
         screen->model()->addPago(efectivo);
         QCOMPARE(settledPlaceOf(invoice), before);
+    }
+
+    // Pressed, the buttons turn busy: the focus they would hold moves on
+    // down the pane, and the pane then scrolled after it, so that a second
+    // press at "Guardar" found "Facturar" under the pointer.
+    void aPressedButtonDoesNotScrollThePane()
+    {
+        pos_replies::scriptSaleWrites(bed, 62);
+        TillProgram program(bed, { 1100, 560 });
+        program.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
+        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
+        auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(tapCardAt(screen->catalogo(), i));
+        QPushButton *save = screen->cartPanel()->saveButton();
+        QTRY_VERIFY(save->isEnabled());
+        const QPoint before = settledPlaceOf(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(screen->lock()->ventaIdOperativo(), qint64(62));
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(settledPlaceOf(save), before);
     }
 
 private:
