@@ -73,7 +73,8 @@ ModuleDescription usuariosModulo(std::shared_ptr<UsersService> service)
     m.list.form = usuarios::pagina;
     m.list.refreshCommand = true;
     m.list.cardTitle = 1;
-    m.list.widths = { 60, 180, 140, 200, 180 };
+    // Narrow enough for "Acciones" to show whole at 800 pixels; the name takes what is left.
+    m.list.widths = { 50, 150, 110, 190, 170 };
     m.columns = {
         { QStringLiteral("ID"), [](const Json &u) { return texto(u, "id"); } },
         { QStringLiteral("Nombre"), [](const Json &u) { return oGuion(u, "name"); } },

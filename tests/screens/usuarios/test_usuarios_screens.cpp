@@ -139,6 +139,30 @@ private slots:
             QCOMPARE(QColor(image.pixel(x, y)), QColor(0x4B, 0x00, 0x82));
     }
 
+    // At the narrowest width that shows the table, the row commands are
+    // whole inside it, without scrolling sideways to reach them.
+    void theCommandsShowWholeAt800()
+    {
+        QVERIFY(bed.signInHolding(kAll));
+        bed.reset();
+        bed.reply("GET", "/api/users", 200, j(kPage));
+        Host host(800, 600);
+        auto *screen = new UsuariosScreen(service(), bed.session.get(), host.nav(), {}, &host.window);
+        screen->resize(800, 600);
+        host.window.show();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
+        QTableView *table = screen->list()->table();
+        QTRY_VERIFY(table->isVisible());
+        QHeaderView *header = table->horizontalHeader();
+        const int last = header->count() - 1;
+        QCOMPARE(screen->list()->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
+        QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width(),
+            qPrintable(QStringLiteral("%1 + %2 > %3")
+                           .arg(header->sectionViewportPosition(last))
+                           .arg(header->sectionSize(last))
+                           .arg(table->viewport()->width())));
+    }
+
     void theWideHeaderNamesTheList()
     {
         QVERIFY(bed.signInHolding(kAll));
