@@ -102,6 +102,17 @@ bool registerClass(const TestClass &testClass)
 
 } // namespace marva_test
 
+// AddressSanitizer's defaults for the test executables (ASAN_OPTIONS still
+// overrides them). A cleared stretch of shadow memory is written with memset
+// rather than given back to the system and faulted in again: the same checks,
+// but a large block (Qt's PDF writer reads each page in 10 MB chunks) no
+// longer costs some 600 page faults of its shadow, which made a document of
+// a few hundred pages take tens of seconds.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "clear_shadow_mmap_threshold=1099511627776";
+}
+
 int main(int argc, char **argv)
 {
     using namespace marva_test;
