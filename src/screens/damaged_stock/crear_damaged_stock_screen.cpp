@@ -87,7 +87,12 @@ CrearDamagedStockScreen::CrearDamagedStockScreen(
     searchLayout->addWidget(m_search);
     m_results = new QListWidget(m_searchBox);
     m_results->setObjectName(QStringLiteral("results"));
-    m_results->setMaximumHeight(200);
+    // The results and the chosen item keep their room while they come and
+    // go, so that "Cantidad" and "Guardar" stay where the pointer left them.
+    m_results->setFixedHeight(200);
+    QSizePolicy kept = m_results->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    m_results->setSizePolicy(kept);
     m_results->hide();
     searchLayout->addWidget(m_results);
     m_form->addField(QStringLiteral("busqueda"), QString(), m_searchBox);
@@ -128,6 +133,14 @@ CrearDamagedStockScreen::CrearDamagedStockScreen(
     close->setIcon(material_icons::icon(QStringLiteral("close"), style_roles::color(style_roles::Tone::Danger)));
     cardLayout->addWidget(close, 0, Qt::AlignTop);
     connect(close, &QToolButton::clicked, this, &CrearDamagedStockScreen::quitarSeleccion);
+    // As tall as with its three lines, shown or not, whatever it holds.
+    m_cardName->setText(QStringLiteral("X"));
+    m_cardStock->setText(QStringLiteral("X"));
+    m_cardProveedor->setText(QStringLiteral("X"));
+    m_card->setFixedHeight(m_card->sizeHint().height());
+    QSizePolicy cardKept = m_card->sizePolicy();
+    cardKept.setRetainSizeWhenHidden(true);
+    m_card->setSizePolicy(cardKept);
     m_form->addField(QStringLiteral("item"), QString(), m_card);
 
     m_cantidad = new QLineEdit;
