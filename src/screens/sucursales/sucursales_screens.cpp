@@ -149,7 +149,9 @@ SucursalesScreen::SucursalesScreen(std::shared_ptr<SucursalesService> service, c
         columns, options, [service, scope](ListRequest r) { return listarSucursales(service, *scope, std::move(r)); },
         this);
     QTableView *table = m_list->table();
-    const int widths[] = { 60, 180, 260, 120, 200, 110 };
+    // Narrow enough for "Acciones" to show whole at 800 pixels; wider
+    // windows give the rest to the name.
+    const int widths[] = { 40, 120, 180, 95, 155, 80 };
     for (int column = 0; column < 6; ++column)
         table->setColumnWidth(column, widths[column]);
     // The heading row keeps the brand's colour in either theme.

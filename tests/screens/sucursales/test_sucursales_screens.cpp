@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -76,6 +77,30 @@ class TestSucursalesScreens : public QObject {
     std::shared_ptr<SucursalesService> service() { return std::make_shared<SucursalesService>(bed.client); }
 
 private slots:
+    // At the narrowest width that shows the table, the row commands are
+    // whole inside it, without scrolling sideways to reach them.
+    void theCommandsShowWholeAt800()
+    {
+        QVERIFY(bed.signInHolding(kAll));
+        bed.reset();
+        bed.reply("GET", "/api/sucursales", 200, j(kPage));
+        Host host(800, 600);
+        auto *screen = new SucursalesScreen(service(), bed.session.get(), host.nav(), {}, &host.window);
+        screen->resize(800, 600);
+        host.window.show();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
+        QTableView *table = screen->list()->table();
+        QTRY_VERIFY(table->isVisible());
+        QHeaderView *header = table->horizontalHeader();
+        const int last = header->count() - 1;
+        QCOMPARE(screen->list()->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
+        QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width(),
+            qPrintable(QStringLiteral("%1 + %2 > %3")
+                           .arg(header->sectionViewportPosition(last))
+                           .arg(header->sectionSize(last))
+                           .arg(table->viewport()->width())));
+    }
+
     void theSearchNarrowsThePageWithoutAsking()
     {
         QVERIFY(bed.signInHolding(kAll));
