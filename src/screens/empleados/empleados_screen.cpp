@@ -174,7 +174,9 @@ EmpleadosScreen::EmpleadosScreen(std::shared_ptr<EmpleadosService> service, cons
     emptyLayout->addStretch(1);
 
     layout->addWidget(m_list, 1);
-    const int widths[] = { 60, 200, 150, 150, 110, 190, 110, 90 };
+    // Narrow enough for "Acciones" to show whole at 800 pixels; the name
+    // takes what wider windows leave.
+    const int widths[] = { 40, 135, 110, 95, 80, 135, 75, 72 };
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);
 

@@ -25,6 +25,7 @@
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,30 @@ private slots:
     }
 
     // --- the list --------------------------------------------------------
+
+    // At the narrowest width that shows the table, the row commands are
+    // whole inside it, without scrolling sideways to reach them.
+    void theCommandsShowWholeAt800()
+    {
+        m_bed.restoreOffline(Testbed::userHolding(kTodos, QStringLiteral("Admin")));
+        m_bed.reply("GET", "/api/empleados", 200, j(kPagina.toStdString()));
+        m_bed.reply("GET", "/api/empleados/foraneas", 200, j(kForaneas.toStdString()));
+        auto *screen = show(new EmpleadosScreen(service(), m_bed.session.get(), nav()));
+        m_window->resize(800, 600);
+        screen->setGeometry(0, 0, 800, 600);
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTableView *table = list->table();
+        QTRY_VERIFY(table->isVisible());
+        QHeaderView *header = table->horizontalHeader();
+        const int last = header->count() - 1;
+        QCOMPARE(list->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
+        QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width(),
+            qPrintable(QStringLiteral("%1 + %2 > %3")
+                           .arg(header->sectionViewportPosition(last))
+                           .arg(header->sectionSize(last))
+                           .arg(table->viewport()->width())));
+    }
 
     void anAdministratorStartsOnTheirBranchUntilTheyChooseAll()
     {
