@@ -38,8 +38,10 @@ make_tree() { # folder
   printf '#include "dialog_base.h"\nclass Dialog : public QObject { Q_OBJECT };\n' >"$1/src/screens/dialog.h"
   echo 'class DialogBase {};' >"$1/src/screens/dialog_base.h"
   echo '#define __cplusplus 202002L' >"$1/build/test/auto/moc_predefs.h"
-  sed -e "s|@MARVA_REAL_MOC@|$t/moc|" -e "s|@CMAKE_SOURCE_DIR@|$1|" -e "s|@CMAKE_BINARY_DIR@|$1/build/test|" \
-    "$template" >"$1/build/test/moc-own-headers.sh"
+  # As CMake's configure_file(@ONLY) writes it: a name it does not know
+  # becomes empty.
+  sed -e "s|@MARVA_REAL_MOC@|$t/moc|g" -e "s|@CMAKE_SOURCE_DIR@|$1|g" -e "s|@CMAKE_BINARY_DIR@|$1/build/test|g" \
+    -e 's/@[A-Za-z_][A-Za-z0-9_]*@//g' "$template" >"$1/build/test/moc-own-headers.sh"
   chmod +x "$1/build/test/moc-own-headers.sh"
 }
 run_moc() { # folder
