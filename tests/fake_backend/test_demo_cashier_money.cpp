@@ -156,6 +156,20 @@ private slots:
         }
     }
 
+    // The form sends the points as typed text: they come back a whole
+    // number, which the list shows as "0", never "0.0".
+    void keepsACustomersPointsWhole()
+    {
+        const auto updated = post("/api/clientes/update/6", Json { { "telefono", "2220-1101" }, { "puntos", "0" } });
+        QVERIFY(updated && updated->status == 200);
+        QCOMPARE(cashierBody(updated).at("data").at("puntos"), Json(0));
+        QVERIFY(cashierBody(updated).at("data").at("puntos").is_number_integer());
+        const auto stored = post("/api/clientes/store", Json { { "nombre", "Puntos" }, { "puntos", "12" } });
+        QVERIFY(stored && stored->status == 201);
+        QVERIFY(cashierBody(stored).at("data").at("puntos").is_number_integer());
+        QCOMPARE(cashierBody(stored).at("data").at("puntos"), Json(12));
+    }
+
     // A return credits the customer's balance, which stays a decimal text
     // with the cents added right.
     void aReturnCreditsTheBalanceInCents()

@@ -7,6 +7,8 @@
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+#include <cmath>
+
 #include <QString>
 
 #include <map>
@@ -111,7 +113,7 @@ Json shownCustomer(Json record)
     return record;
 }
 
-// The form's fields written onto the record: the points as a number, the
+// The form's fields written onto the record: the points as a whole number, the
 // amounts as decimal texts, the wholesale flag as a boolean, the address text
 // as the default address.
 std::optional<Reply> applyCustomerFields(Json &record, const Json &fields)
@@ -121,7 +123,7 @@ std::optional<Reply> applyCustomerFields(Json &record, const Json &fields)
         if (key == "id" || key == "created_at" || key == "direccion")
             continue;
         if (key == "puntos")
-            record[key] = num(entry.value());
+            record[key] = static_cast<long long>(std::llround(num(entry.value())));
         else if (key == "credito" || key == "saldo")
             record[key] = money(num(entry.value()));
         else if (key == "mayorista")
