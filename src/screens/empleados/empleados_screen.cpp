@@ -176,7 +176,7 @@ EmpleadosScreen::EmpleadosScreen(std::shared_ptr<EmpleadosService> service, cons
     layout->addWidget(m_list, 1);
     // Narrow enough for "Acciones" to show whole at 800 pixels; the name
     // takes what wider windows leave.
-    const int widths[] = { 40, 135, 110, 95, 80, 135, 75, 72 };
+    const int widths[] = { 40, 135, 110, 95, 80, 128, 84, 72 };
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->table()->horizontalHeader()->resizeSection(c, widths[c]);
 
