@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QCoro::Task<Json> ingresar(std::shared_ptr<DamagedStockService> service, Json body)
@@ -85,16 +87,18 @@ CrearDamagedStockScreen::CrearDamagedStockScreen(
     m_search->setPlaceholderText(QStringLiteral("Escribe para buscar..."));
     m_search->setClearButtonEnabled(true);
     searchLayout->addWidget(m_search);
-    m_results = new QListWidget(m_searchBox);
+    // The chosen item's card and the results share one place of a fixed
+    // height under the search, so that "Cantidad" and "Guardar" stay where
+    // the pointer left them while either comes and goes.
+    m_slot = new QWidget(m_searchBox);
+    m_slot->setObjectName(QStringLiteral("itemSlot"));
+    m_slotLayout = new QVBoxLayout(m_slot);
+    m_slotLayout->setContentsMargins(0, 0, 0, 0);
+    searchLayout->addWidget(m_slot);
+    m_results = new QListWidget(m_slot);
     m_results->setObjectName(QStringLiteral("results"));
-    // The results and the chosen item keep their room while they come and
-    // go, so that "Cantidad" and "Guardar" stay where the pointer left them.
-    m_results->setFixedHeight(200);
-    QSizePolicy kept = m_results->sizePolicy();
-    kept.setRetainSizeWhenHidden(true);
-    m_results->setSizePolicy(kept);
+    m_results->setMinimumHeight(0);
     m_results->hide();
-    searchLayout->addWidget(m_results);
     m_form->addField(QStringLiteral("busqueda"), QString(), m_searchBox);
     connect(m_search, &QLineEdit::textEdited, this, &CrearDamagedStockScreen::buscar);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -133,15 +137,18 @@ CrearDamagedStockScreen::CrearDamagedStockScreen(
     close->setIcon(material_icons::icon(QStringLiteral("close"), style_roles::color(style_roles::Tone::Danger)));
     cardLayout->addWidget(close, 0, Qt::AlignTop);
     connect(close, &QToolButton::clicked, this, &CrearDamagedStockScreen::quitarSeleccion);
-    // As tall as with its three lines, shown or not, whatever it holds.
+    // As tall as with its three lines, whatever it holds; the place holds
+    // it and room for two results under it besides.
     m_cardName->setText(QStringLiteral("X"));
     m_cardStock->setText(QStringLiteral("X"));
     m_cardProveedor->setText(QStringLiteral("X"));
     m_card->setFixedHeight(m_card->sizeHint().height());
-    QSizePolicy cardKept = m_card->sizePolicy();
-    cardKept.setRetainSizeWhenHidden(true);
-    m_card->setSizePolicy(cardKept);
-    m_form->addField(QStringLiteral("item"), QString(), m_card);
+    m_card->setParent(m_slot);
+    m_card->hide();
+    m_slotLayout->addWidget(m_card);
+    m_slotLayout->addWidget(m_results, 1);
+    m_slotLayout->addStretch(0);
+    m_slot->setFixedHeight(std::max(m_card->maximumHeight() + 6 * fontMetrics().lineSpacing(), 160));
 
     m_cantidad = new QLineEdit;
     m_cantidad->setObjectName(QStringLiteral("cantidad"));

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QStackedWidget;
 
 class CrearDamagedStockScreen : public QWidget {
@@ -70,6 +71,8 @@ private:
     QLabel *m_searchLabel;
     QLineEdit *m_search;
     QListWidget *m_results;
+    QWidget *m_slot;
+    QVBoxLayout *m_slotLayout;
     QFrame *m_card;
     QLabel *m_cardName;
     QLabel *m_cardStock;
