@@ -18,6 +18,8 @@ ModuleDescription asistenciasModulo(const PersonalServicios &s, const PersonalCo
             return v.text(QStringLiteral("fecha")).isEmpty() ? QStringLiteral("Seleccione fecha") : QString();
         });
 
+    // Narrow enough for the row commands to show whole at 800 pixels.
+    m.list.widths = { 40, 150, 90, 70, 70, 90 };
     m.columns += {
         { QStringLiteral("Fecha"), [](const Json &r) { return fechaDeLista(valueAt(r, "fecha"), true); } },
         { QStringLiteral("Entrada"), [](const Json &r) { return horaDeLista(valueAt(r, "hora_entrada")); } },

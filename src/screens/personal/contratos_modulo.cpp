@@ -57,6 +57,9 @@ ModuleDescription contratosModulo(const PersonalServicios &s, const PersonalCont
     t.loadFailure = QStringLiteral("Error cargando datos: ");
     t.lookupFailure = QStringLiteral("Error cargando datos: ");
 
+    // Narrow enough for the row commands to show whole at 800 pixels; the
+    // employee takes what wider windows leave.
+    m.list.widths = { 40, 150, 100, 90, 80, 85, 80 };
     m.columns = {
         { QStringLiteral("ID"), crudo("id") },
         { QStringLiteral("Empleado"), [](const Json &r) { return nombreApellido(valueAt(r, "empleado")); } },

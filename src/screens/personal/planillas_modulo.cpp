@@ -76,6 +76,8 @@ ModuleDescription planillasModulo(const PersonalServicios &s, const PersonalCont
                     texto(valueAt(r, "tipo")), texto(valueAt(r, "estado")), nombreDe(valueAt(r, "usuario")) };
             });
 
+    // Narrow enough for the row commands to show whole at 800 pixels.
+    m.list.widths = { 40, 100, 100, 90, 90, 130 };
     m.columns = {
         { QStringLiteral("ID"), crudo("id") },
         { QStringLiteral("Inicio"), crudo("fecha_inicio") },

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -96,6 +97,36 @@ private slots:
         QCOMPARE(title(departamentos, 2), QStringLiteral("Departamento #"));
         QCOMPARE(departamentos.list()->model()->text(0, 1), QStringLiteral("-")); // the table keeps its dash
         QCOMPARE(title(puestos, 0), QStringLiteral("Puesto #8"));
+    }
+
+    // At the narrowest width that shows the tables, every list's row
+    // commands are whole inside it, without scrolling sideways to reach them.
+    void theCommandsShowWholeAt800()
+    {
+        const auto reachable = [](ModuleListScreen &screen) {
+            screen.resize(800, 600);
+            screen.show();
+            QTableView *table = screen.list()->table();
+            QHeaderView *header = table->horizontalHeader();
+            const int last = header->count() - 1;
+            return QTest::qWaitFor([&] {
+                return table->isVisible() && screen.list()->model()->rowCount() == 1
+                    && header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width();
+            });
+        };
+        m_bed.reply("GET", "/api/contratos", 200,
+            j(R"([{"id": 1, "empleado": {"id": 7, "nombre": "Ana", "apellido": "Paz"}, "salario": "15000.00"}])"));
+        m_bed.reply("GET", "/api/asistencias", 200, j(R"([{"id": 1, "empleado": {"id": 7, "nombre": "Ana"}}])"));
+        m_bed.reply("GET", "/api/vacaciones", 200, j(R"([{"id": 1, "empleado": {"id": 7, "nombre": "Ana"}}])"));
+        m_bed.reply("GET", "/api/planillas", 200, j(R"([{"id": 1, "fecha_inicio": "2026-12-01"}])"));
+        ContratosScreen contratos(servicios(), m_bed.session.get(), nav());
+        QVERIFY(reachable(contratos));
+        AsistenciasScreen asistencias(servicios(), m_bed.session.get(), nav());
+        QVERIFY(reachable(asistencias));
+        VacacionesScreen vacaciones(servicios(), m_bed.session.get(), nav());
+        QVERIFY(reachable(vacaciones));
+        PlanillasScreen planillas(servicios(), m_bed.session.get(), nav());
+        QVERIFY(reachable(planillas));
     }
 
     void narrowsAListToOneEmployee()
