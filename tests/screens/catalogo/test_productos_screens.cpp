@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <future>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -484,15 +486,26 @@ private slots:
         QVERIFY(dialog->body()->text().contains(QStringLiteral("L. 34.00 - L. 14.00 = L. 20.00")));
         delete dialog;
 
-        // Closed while page 1 is on its way: page 2 is never asked.
+        // Closed while page 1 is on its way: page 2 is never asked. Page 1 is
+        // held back until the dialog has closed, however busy the machine.
         bed().reset();
-        FakeBackend::ScriptedReply slow = FakeBackend::json(200, pageOf(Json::array(), 1, 50, 0));
-        slow.delay = 200ms;
-        bed().backend.script("GET", "/api/productos", slow);
+        auto closed = std::make_shared<std::promise<void>>();
+        const std::shared_future<void> released = closed->get_future().share();
+        const Json firstPage = pageOf(Json::array(), 1, 50, 0);
+        bed().backend.setHandler(
+            [released, firstPage](
+                const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (request.method != "GET" || request.path != "/api/productos")
+                    return std::nullopt;
+                released.wait_for(10s);
+                return FakeBackend::json(200, firstPage);
+            });
+        const auto dropHandler = qScopeGuard([this] { bed().backend.setHandler({}); });
         auto *closing = new GananciaProyeccionDialog(service(), f, &host);
         closing->QWidget::show();
         QVERIFY(bed().waitForRequests("GET", "/api/productos"));
         closing->close();
+        closed->set_value();
         QVERIFY(bed().waitForSettled("GET", "/api/productos"));
         QTest::qWait(50);
         QCOMPARE(bed().requestsTo("GET", "/api/productos"), 1);
