@@ -1186,7 +1186,7 @@ private slots:
         double cobrado = 0;
         const Json detail = bodyOf(report);
         for (const Json &row : detail.at("pagos_por_metodo"))
-            cobrado += row.at("total").get<double>();
+            cobrado += decimalOf(row.at("total"));
         QCOMPARE(cobrado, 150.0);
         QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("ingresos")), cobrado);
         QCOMPARE(decimalOf(bodyOf(home).at("ventas").at("total")), 400.0);

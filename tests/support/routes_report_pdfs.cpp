@@ -154,8 +154,7 @@ Json rpdDetallesVentas(const Request &request, Store &store)
     const RpdPayments pagos = rpdPayments(ventas);
     Json porMetodo = Json::array();
     for (const auto &[metodo, cents] : pagos.byMethod)
-        // Kept a number: the demo's own income check reads it so.
-        porMetodo.push_back(Json { { "metodo", metodo }, { "total", rpdAmount(cents) } });
+        porMetodo.push_back(Json { { "metodo", metodo }, { "total", rpdMoney(cents) } });
     struct Rank {
         std::string name;
         long long count = 0;
