@@ -285,9 +285,18 @@ QString sampleLocation(const QString &pattern, const QString &value)
 }
 
 // The route table resolved for one user.
+// The program's table without a screen's dependencies, which is all a walker
+// resolves with: the same for every walker, so built once (building and
+// checking its two hundred routes took most of a walk).
+const RouteTable &programTableToWalk()
+{
+    static const RouteTable table = programRouteTable({});
+    return table;
+}
+
 struct Walker {
     Testbed bed;
-    RouteTable table = programRouteTable({});
+    const RouteTable &table = programTableToWalk();
     RouteResolver resolver { nullptr, nullptr };
 
     explicit Walker(bool tourSeen = true)
