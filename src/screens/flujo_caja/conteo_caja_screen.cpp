@@ -64,6 +64,9 @@ ConteoCajaScreen::ConteoCajaScreen(std::shared_ptr<FlujoCajaService> flujoCajaSe
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new AppBar(QStringLiteral("Conteo / Cuadre de caja"), this);
+    // Opened over the closing screen it returns there with the typed amount;
+    // opened in place of the list it has nothing below and goes to the list.
+    bar->setBackAction([nav = m_nav] { nav.back(QStringLiteral("/flujo-caja")); });
     m_print = standard_actions::make(StandardCommand::Imprimir, this);
     connect(m_print, &QAction::triggered, this, [this] { imprimir(); });
     m_refresh = standard_actions::make(StandardCommand::Actualizar, this, {}, QStringLiteral("Refrescar"));
