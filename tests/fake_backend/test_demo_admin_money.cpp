@@ -2,6 +2,7 @@
 // employee, contract, benefit and deduction screens print these values as
 // received, so a JSON float would show as "16250.5" or "15000.0". A payroll's
 // lines are worked out in cents from the contracts, benefits and deductions.
+#include "demo_http.h"
 #include "support/demo_data_employees.h"
 #include "support/fake_backend.h"
 #include "support/json_text.h"
@@ -14,60 +15,25 @@
 #include <map>
 #include <memory>
 
-namespace {
-
-Json replyBody(const httplib::Result &result)
-{
-    return Json::parse(result->body, nullptr, false);
-}
-
-bool twoPlaces(const Json &value)
-{
-    static const QRegularExpression shape(QStringLiteral("^-?\\d+\\.\\d\\d$"));
-    return value.is_string() && shape.match(QString::fromStdString(value.get<std::string>())).hasMatch();
-}
-
-httplib::Headers withToken(const std::string &token)
-{
-    return { { "Authorization", "Bearer " + token } };
-}
-
-} // namespace
-
-class TestDemoAdminMoney : public QObject {
+class TestDemoAdminMoney : public QObject, private demohttp::Demo {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<httplib::Client> client;
-    std::string token;
-
     long long stored(const std::string &path, const Json &body)
     {
-        const auto reply = client->Post(path, withToken(token), body.dump(), "application/json");
+        const auto reply = client->Post(path, demohttp::bearer(token), body.dump(), "application/json");
         if (!reply || reply->status != 201)
             return 0;
-        return replyBody(reply).at("data").at("id").get<long long>();
+        return demohttp::body(reply).at("data").at("id").get<long long>();
     }
 
 private slots:
     void init()
     {
-        backend = std::make_unique<FakeBackend>();
-        backend->serveDomainEndpoints(true);
-        backend->seedDemo();
-        addDemoEmployees(*backend);
-        QVERIFY(backend->start());
-        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
-        client->set_read_timeout(10);
-        token = backend->issueToken("admin");
+        QVERIFY(startDemo([](FakeBackend &demo) { addDemoEmployees(demo); }));
     }
 
-    void cleanup()
-    {
-        client.reset();
-        backend.reset();
-    }
+    void cleanup() { stopDemo(); }
 
     // Seeded or stored from a form (which sends numbers: 15000.0, 250.5),
     // every amount comes back as a text with two places.
@@ -112,14 +78,14 @@ private slots:
             if (const auto at = url.find(mark); at != std::string::npos)
                 url.replace(at, std::string(mark).size(), std::to_string(id));
         }
-        const auto reply = client->Get(url, withToken(token));
+        const auto reply = client->Get(url, demohttp::bearer(token));
         QVERIFY(reply);
         QCOMPARE(reply->status, 200);
-        const Json body = replyBody(reply);
+        const Json body = demohttp::body(reply);
         for (const QString &key : keys) {
             const Json::json_pointer pointer(key.toStdString());
             QVERIFY2(body.contains(pointer), qPrintable(key));
-            QVERIFY2(twoPlaces(body.at(pointer)),
+            QVERIFY2(demohttp::twoPlaces(body.at(pointer)),
                 qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
         }
     }
@@ -128,24 +94,24 @@ private slots:
     // not the float the form sent.
     void keepsAnEditedSalaryAsItsDecimalText()
     {
-        const auto updated = client->Post("/api/contratos/update/1", withToken(token),
+        const auto updated = client->Post("/api/contratos/update/1", demohttp::bearer(token),
             Json { { "puesto_id", 1 }, { "fecha_inicio", "2019-02-01" }, { "fecha_fin", nullptr },
                 { "salario", 36000.5 }, { "tipo_contrato", "Indefinido" }, { "jornada", "Completa" },
                 { "moneda_id", 1 } }
                 .dump(),
             "application/json");
         QVERIFY(updated && updated->status == 200);
-        const auto contrato = client->Get("/api/contratos/1", withToken(token));
+        const auto contrato = client->Get("/api/contratos/1", demohttp::bearer(token));
         QVERIFY(contrato && contrato->status == 200);
-        QCOMPARE(replyBody(contrato).at("salario"), Json("36000.50"));
-        const auto empleado = client->Post("/api/empleados/update/1", withToken(token),
+        QCOMPARE(demohttp::body(contrato).at("salario"), Json("36000.50"));
+        const auto empleado = client->Post("/api/empleados/update/1", demohttp::bearer(token),
             Json { { "nombre", "Ana" }, { "apellido", "Martínez" }, { "telefono", "9999-0001" },
                 { "fecha_ingreso", "2019-02-01" }, { "fecha_nacimiento", "1990-04-12" }, { "direccion", "Palmira" },
                 { "salario_base", "35000.5" } }
                 .dump(),
             "application/json");
         QVERIFY(empleado && empleado->status == 200);
-        QCOMPARE(replyBody(empleado).at("data").at("salario_base"), Json("35000.50"));
+        QCOMPARE(demohttp::body(empleado).at("data").at("salario_base"), Json("35000.50"));
     }
 
     // A line's income is its contract's salary and the active benefits; its
@@ -156,12 +122,12 @@ private slots:
             Json { { "fecha_inicio", "2026-12-01" }, { "fecha_fin", "2026-12-15" }, { "tipo", "Quincenal" },
                 { "estado", "Borrador" } });
         QVERIFY(planilla);
-        const auto generated = client->Post(
-            "/api/planillas/generar-detalles/" + std::to_string(planilla), withToken(token), "{}", "application/json");
+        const auto generated = client->Post("/api/planillas/generar-detalles/" + std::to_string(planilla),
+            demohttp::bearer(token), "{}", "application/json");
         QVERIFY(generated && generated->status == 200);
-        const auto run = client->Get("/api/planillas/" + std::to_string(planilla), withToken(token));
+        const auto run = client->Get("/api/planillas/" + std::to_string(planilla), demohttp::bearer(token));
         QVERIFY(run && run->status == 200);
-        const Json body = replyBody(run);
+        const Json body = demohttp::body(run);
         std::map<long long, Json> lines;
         for (const Json &line : body.at("detalles"))
             lines[line.at("empleado_id").get<long long>()] = line;

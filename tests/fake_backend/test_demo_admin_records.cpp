@@ -1,6 +1,7 @@
 // The demo's staff records as the screens' forms write them: a seeded
 // payroll's type and state are among the choices its edit form offers, so
 // that the form opens with them chosen.
+#include "demo_http.h"
 #include "support/demo_data_employees.h"
 #include "support/fake_backend.h"
 #include "support/json_text.h"
@@ -12,36 +13,21 @@
 
 #include <memory>
 
-class TestDemoAdminRecords : public QObject {
+class TestDemoAdminRecords : public QObject, private demohttp::Demo {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<httplib::Client> client;
-    std::string token;
-
 private slots:
     void init()
     {
-        backend = std::make_unique<FakeBackend>();
-        backend->serveDomainEndpoints(true);
-        backend->seedDemo();
-        addDemoEmployees(*backend);
-        QVERIFY(backend->start());
-        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
-        client->set_read_timeout(10);
-        token = backend->issueToken("admin");
+        QVERIFY(startDemo([](FakeBackend &demo) { addDemoEmployees(demo); }));
     }
 
-    void cleanup()
-    {
-        client.reset();
-        backend.reset();
-    }
+    void cleanup() { stopDemo(); }
 
     void seedsPayrollsWithTheChoicesTheirFormsOffer()
     {
-        const auto reply = client->Get("/api/planillas", { { "Authorization", "Bearer " + token } });
+        const auto reply = client->Get("/api/planillas", demohttp::bearer(token));
         QVERIFY(reply && reply->status == 200);
         const Json body = Json::parse(reply->body, nullptr, false);
         const Json &runs = body.at("data");

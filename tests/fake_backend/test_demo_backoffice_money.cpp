@@ -3,6 +3,7 @@
 // entry's debits and credits. Forms send numbers (1865.4, 50) or texts as
 // typed ("1234.5"); seeded or stored, each comes back as a text with two
 // places, which the journal's detail prints as received.
+#include "demo_http.h"
 #include "support/fake_backend.h"
 #include "support/fake_demo.h"
 #include "support/json_text.h"
@@ -14,60 +15,25 @@
 
 #include <memory>
 
-namespace {
-
-Json backofficeBody(const httplib::Result &result)
-{
-    return Json::parse(result->body, nullptr, false);
-}
-
-bool backofficeTwoPlaces(const Json &value)
-{
-    static const QRegularExpression shape(QStringLiteral("^-?\\d+\\.\\d\\d$"));
-    return value.is_string() && shape.match(QString::fromStdString(value.get<std::string>())).hasMatch();
-}
-
-httplib::Headers backofficeToken(const std::string &token)
-{
-    return { { "Authorization", "Bearer " + token } };
-}
-
-} // namespace
-
-class TestDemoBackofficeMoney : public QObject {
+class TestDemoBackofficeMoney : public QObject, private demohttp::Demo {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<httplib::Client> client;
-    std::string token;
-
     Json stored(const std::string &path, const Json &body)
     {
-        const auto reply = client->Post(path, backofficeToken(token), body.dump(), "application/json");
+        const auto reply = client->Post(path, demohttp::bearer(token), body.dump(), "application/json");
         if (!reply || (reply->status != 201 && reply->status != 200))
             return Json();
-        return backofficeBody(reply);
+        return demohttp::body(reply);
     }
 
 private slots:
     void init()
     {
-        backend = std::make_unique<FakeBackend>();
-        backend->serveDomainEndpoints(true);
-        backend->seedDemo();
-        addDemoMonth(*backend, std::chrono::system_clock::now());
-        QVERIFY(backend->start());
-        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
-        client->set_read_timeout(10);
-        token = backend->issueToken("admin");
+        QVERIFY(startDemo([](FakeBackend &demo) { addDemoMonth(demo, std::chrono::system_clock::now()); }));
     }
 
-    void cleanup()
-    {
-        client.reset();
-        backend.reset();
-    }
+    void cleanup() { stopDemo(); }
 
     void writesBackofficeAmountsAsDecimalTexts_data()
     {
@@ -108,14 +74,14 @@ private slots:
             if (const auto at = url.find(mark); at != std::string::npos)
                 url.replace(at, mark.size(), id);
         }
-        const auto reply = client->Get(url, backofficeToken(token));
+        const auto reply = client->Get(url, demohttp::bearer(token));
         QVERIFY(reply);
         QCOMPARE(reply->status, 200);
-        const Json body = backofficeBody(reply);
+        const Json body = demohttp::body(reply);
         for (const QString &key : keys) {
             const Json::json_pointer pointer(key.toStdString());
             QVERIFY2(body.contains(pointer), qPrintable(key));
-            QVERIFY2(backofficeTwoPlaces(body.at(pointer)),
+            QVERIFY2(demohttp::twoPlaces(body.at(pointer)),
                 qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
         }
     }
@@ -127,10 +93,10 @@ private slots:
             Json { { "fecha", "2026-12-17" }, { "descripcion", "Hielo" }, { "monto", "1234.5" },
                 { "metodo_pago", "Efectivo" }, { "sucursal_id", 1 } });
         QCOMPARE(gasto.at("data").at("monto"), Json("1234.50"));
-        const auto seeded = client->Get("/api/gastos?per_page=50", backofficeToken(token));
+        const auto seeded = client->Get("/api/gastos?per_page=50", demohttp::bearer(token));
         QVERIFY(seeded && seeded->status == 200);
         bool found = false;
-        const Json seededBody = backofficeBody(seeded);
+        const Json seededBody = demohttp::body(seeded);
         for (const Json &row : seededBody.at("data")) {
             if (row.at("descripcion") == Json("Energía eléctrica")) {
                 QCOMPARE(row.at("monto"), Json("1865.40"));
@@ -138,14 +104,14 @@ private slots:
             }
         }
         QVERIFY(found);
-        const auto combo = client->Get("/api/combos/1", backofficeToken(token));
+        const auto combo = client->Get("/api/combos/1", demohttp::bearer(token));
         QVERIFY(combo && combo->status == 200);
-        const Json desayuno = backofficeBody(combo);
+        const Json desayuno = demohttp::body(combo);
         QCOMPARE(desayuno.at("discount_value"), Json("10.00"));
         QCOMPARE(desayuno.at("items").at(0).at("combo_unit_price"), Json("25.00"));
-        const auto entry = client->Get("/api/asientos/1", backofficeToken(token));
+        const auto entry = client->Get("/api/asientos/1", demohttp::bearer(token));
         QVERIFY(entry && entry->status == 200);
-        const Json lines = backofficeBody(entry).at("data").at("detalles");
+        const Json lines = demohttp::body(entry).at("data").at("detalles");
         QCOMPARE(lines.at(0).at("debe"), Json("25000.00"));
         QCOMPARE(lines.at(1).at("haber"), Json("25000.00"));
     }
@@ -162,16 +128,16 @@ private slots:
         QVERIFY(asiento.is_object());
         QCOMPARE(asiento.at("data").at("estado"), Json("Registrado"));
         QCOMPARE(asiento.at("data").at("usuario").at("name"), Json("Ana Martínez"));
-        const auto listed = client->Get("/api/asientos", backofficeToken(token));
+        const auto listed = client->Get("/api/asientos", demohttp::bearer(token));
         QVERIFY(listed && listed->status == 200);
-        const Json body = backofficeBody(listed);
+        const Json body = demohttp::body(listed);
         const Json &last = body.at("data").back();
         QCOMPARE(last.at("descripcion"), Json("Compra de hielo"));
         QCOMPARE(last.at("estado"), Json("Registrado"));
         QCOMPARE(last.at("detalles").at(1).at("haber"), Json("250.50"));
         const long long before = body.at("meta").at("total").get<long long>();
 
-        const auto refused = client->Post("/api/asientos/store", backofficeToken(token),
+        const auto refused = client->Post("/api/asientos/store", demohttp::bearer(token),
             Json { { "fecha", "2026-12-17" }, { "descripcion", "Descuadrado" }, { "tipo", "Manual" },
                 { "detalles",
                     Json::array({ Json { { "cuenta_contable_id", 3 }, { "debe", 100 }, { "haber", 0 } },
@@ -180,21 +146,21 @@ private slots:
             "application/json");
         QVERIFY(refused);
         QCOMPARE(refused->status, 422);
-        const auto after = client->Get("/api/asientos", backofficeToken(token));
+        const auto after = client->Get("/api/asientos", demohttp::bearer(token));
         QVERIFY(after && after->status == 200);
-        QCOMPARE(backofficeBody(after).at("meta").at("total").get<long long>(), before);
+        QCOMPARE(demohttp::body(after).at("meta").at("total").get<long long>(), before);
     }
 
     // A search and an unknown entry answer as the generic list did.
     void searchesTheEntriesAndRefusesAnUnknownOne()
     {
-        const auto found = client->Get("/api/asientos?busqueda=saldo%20inicial", backofficeToken(token));
+        const auto found = client->Get("/api/asientos?busqueda=saldo%20inicial", demohttp::bearer(token));
         QVERIFY(found && found->status == 200);
-        const Json body = backofficeBody(found);
+        const Json body = demohttp::body(found);
         QVERIFY(body.at("data").size() >= 1);
         QCOMPARE(body.at("data").at(0).at("descripcion"), Json("Saldo inicial de caja"));
         QVERIFY(body.at("meta").contains("last_page"));
-        const auto missing = client->Get("/api/asientos/9999", backofficeToken(token));
+        const auto missing = client->Get("/api/asientos/9999", demohttp::bearer(token));
         QVERIFY(missing);
         QCOMPARE(missing->status, 404);
     }

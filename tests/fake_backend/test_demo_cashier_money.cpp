@@ -3,6 +3,7 @@
 // report figures and a subscription's prices, seeded or worked out by the
 // demo alike. The screens read either form; a JSON float is what the real
 // backend never sends.
+#include "demo_http.h"
 #include "support/demo_data_purchases.h"
 #include "support/demo_data_sales.h"
 #include "support/fake_backend.h"
@@ -19,59 +20,26 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-Json cashierBody(const httplib::Result &result)
-{
-    return Json::parse(result->body, nullptr, false);
-}
-
-bool cashierTwoPlaces(const Json &value)
-{
-    static const QRegularExpression shape(QStringLiteral("^-?\\d+\\.\\d\\d$"));
-    return value.is_string() && shape.match(QString::fromStdString(value.get<std::string>())).hasMatch();
-}
-
-httplib::Headers cashierToken(const std::string &token)
-{
-    return { { "Authorization", "Bearer " + token } };
-}
-
-} // namespace
-
-class TestDemoCashierMoney : public QObject {
+class TestDemoCashierMoney : public QObject, private demohttp::Demo {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<httplib::Client> client;
-    std::string token;
-
     httplib::Result post(const std::string &path, const Json &body)
     {
-        return client->Post(path, cashierToken(token), body.dump(), "application/json");
+        return client->Post(path, demohttp::bearer(token), body.dump(), "application/json");
     }
 
 private slots:
     void init()
     {
-        backend = std::make_unique<FakeBackend>();
-        backend->serveDomainEndpoints(true);
-        backend->seedDemo();
-        addDemoSales(*backend);
-        addDemoPurchases(*backend);
-        addDemoMonth(*backend);
-        QVERIFY(backend->start());
-        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
-        client->set_read_timeout(10);
-        token = backend->issueToken("admin");
+        QVERIFY(startDemo([](FakeBackend &demo) {
+            addDemoSales(demo);
+            addDemoPurchases(demo);
+            addDemoMonth(demo);
+        }));
     }
 
-    void cleanup()
-    {
-        client.reset();
-        backend.reset();
-    }
+    void cleanup() { stopDemo(); }
 
     void writesCashierAmountsAsDecimalTexts_data()
     {
@@ -117,18 +85,19 @@ private slots:
         const auto cliente = post("/api/clientes/store",
             Json { { "nombre", "Cliente de caja" }, { "saldo", "150.5" }, { "credito", "" }, { "puntos", "0" } });
         QVERIFY(cliente && cliente->status == 201);
-        QVERIFY(cashierTwoPlaces(cashierBody(cliente).at("data").at("saldo")));
+        QVERIFY(demohttp::twoPlaces(demohttp::body(cliente).at("data").at("saldo")));
         std::string url = path.toStdString();
         const auto put = [&url](const std::string &mark, const std::string &value) {
             if (const auto at = url.find(mark); at != std::string::npos)
                 url.replace(at, mark.size(), value);
         };
-        put("{cliente}", std::to_string(cashierBody(cliente).at("data").at("id").get<long long>()));
+        put("{cliente}", std::to_string(demohttp::body(cliente).at("data").at("id").get<long long>()));
         if (url.rfind("/api/devoluciones", 0) == 0) {
             // A return of one of the customer's invoiced lines, at an amount typed with one decimal.
-            const auto ventas = client->Get("/api/devoluciones/ventas?sucursal_id=1&cliente_id=2", cashierToken(token));
+            const auto ventas
+                = client->Get("/api/devoluciones/ventas?sucursal_id=1&cliente_id=2", demohttp::bearer(token));
             QVERIFY(ventas && ventas->status == 200);
-            const Json sold = cashierBody(ventas);
+            const Json sold = demohttp::body(ventas);
             QVERIFY(sold.is_array() && !sold.empty());
             const Json &line = sold.at(0).at("detalles").at(0);
             const auto devuelta = post("/api/devoluciones/store",
@@ -137,21 +106,21 @@ private slots:
                         Json::array({ { { "producto_id", line.at("producto_id") }, { "cantidad", 1 },
                             { "monto_saldo", 12.5 }, { "observacion", "" } } }) } });
             QVERIFY2(devuelta && devuelta->status == 201, devuelta ? devuelta->body.c_str() : "no reply");
-            put("{devolucion}", std::to_string(cashierBody(devuelta).at("data").at("id").get<long long>()));
+            put("{devolucion}", std::to_string(demohttp::body(devuelta).at("data").at("id").get<long long>()));
         }
         const QDate today = QDateTime::currentDateTimeUtc().addSecs(-6 * 3600).date();
         put("{since2024}", "fecha_desde=2024-01-01&fecha_hasta=" + today.toString(Qt::ISODate).toStdString());
         put("{month}",
             "fecha_desde=" + QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString()
                 + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString());
-        const auto reply = client->Get(url, cashierToken(token));
+        const auto reply = client->Get(url, demohttp::bearer(token));
         QVERIFY(reply);
         QCOMPARE(reply->status, 200);
-        const Json body = cashierBody(reply);
+        const Json body = demohttp::body(reply);
         for (const QString &key : keys) {
             const Json::json_pointer pointer(key.toStdString());
             QVERIFY2(body.contains(pointer), qPrintable(key));
-            QVERIFY2(cashierTwoPlaces(body.at(pointer)),
+            QVERIFY2(demohttp::twoPlaces(body.at(pointer)),
                 qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
         }
     }
@@ -162,24 +131,24 @@ private slots:
     {
         const auto updated = post("/api/clientes/update/6", Json { { "telefono", "2220-1101" }, { "puntos", "0" } });
         QVERIFY(updated && updated->status == 200);
-        QCOMPARE(cashierBody(updated).at("data").at("puntos"), Json(0));
-        QVERIFY(cashierBody(updated).at("data").at("puntos").is_number_integer());
+        QCOMPARE(demohttp::body(updated).at("data").at("puntos"), Json(0));
+        QVERIFY(demohttp::body(updated).at("data").at("puntos").is_number_integer());
         const auto stored = post("/api/clientes/store", Json { { "nombre", "Puntos" }, { "puntos", "12" } });
         QVERIFY(stored && stored->status == 201);
-        QVERIFY(cashierBody(stored).at("data").at("puntos").is_number_integer());
-        QCOMPARE(cashierBody(stored).at("data").at("puntos"), Json(12));
+        QVERIFY(demohttp::body(stored).at("data").at("puntos").is_number_integer());
+        QCOMPARE(demohttp::body(stored).at("data").at("puntos"), Json(12));
     }
 
     // A return credits the customer's balance, which stays a decimal text
     // with the cents added right.
     void aReturnCreditsTheBalanceInCents()
     {
-        const auto before = client->Get("/api/clientes/2", cashierToken(token));
+        const auto before = client->Get("/api/clientes/2", demohttp::bearer(token));
         QVERIFY(before && before->status == 200);
-        const std::string saldo = cashierBody(before).at("saldo").get<std::string>();
-        const auto ventas = client->Get("/api/devoluciones/ventas?sucursal_id=1&cliente_id=2", cashierToken(token));
+        const std::string saldo = demohttp::body(before).at("saldo").get<std::string>();
+        const auto ventas = client->Get("/api/devoluciones/ventas?sucursal_id=1&cliente_id=2", demohttp::bearer(token));
         QVERIFY(ventas && ventas->status == 200);
-        const Json sold = cashierBody(ventas);
+        const Json sold = demohttp::body(ventas);
         const Json &line = sold.at(0).at("detalles").at(0);
         const auto devuelta = post("/api/devoluciones/store",
             Json { { "sucursal_id", 1 }, { "cliente_id", 2 }, { "fecha", "2026-12-17" }, { "motivo", "Dañado" },
@@ -187,12 +156,12 @@ private slots:
                     Json::array({ { { "producto_id", line.at("producto_id") }, { "cantidad", 1 },
                         { "monto_saldo", "0.10" }, { "observacion", "" } } }) } });
         QVERIFY(devuelta && devuelta->status == 201);
-        QCOMPARE(cashierBody(devuelta).at("data").at("monto_total"), Json("0.10"));
-        const auto after = client->Get("/api/clientes/2", cashierToken(token));
+        QCOMPARE(demohttp::body(devuelta).at("data").at("monto_total"), Json("0.10"));
+        const auto after = client->Get("/api/clientes/2", demohttp::bearer(token));
         const double expected = std::stod(saldo) + 0.10;
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", expected);
-        QCOMPARE(cashierBody(after).at("saldo"), Json(std::string(text)));
+        QCOMPARE(demohttp::body(after).at("saldo"), Json(std::string(text)));
     }
 };
 

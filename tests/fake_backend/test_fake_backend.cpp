@@ -4,6 +4,7 @@
 #include "core/run_task.h"
 #include "data/app_error.h"
 #include "demo_backend_path.h"
+#include "demo_http.h"
 #include "services/update_service.h"
 #include "support/demo_data_purchases.h"
 #include "support/demo_data_sales.h"
@@ -86,32 +87,14 @@ bool holdsPermission(const Json &user, const std::string &name)
 
 } // namespace
 
-class TestFakeBackend : public QObject {
+class TestFakeBackend : public QObject, private demohttp::Demo {
     Q_OBJECT
 
-private:
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<httplib::Client> client;
-    std::string token;
-
 private slots:
-    void init()
-    {
-        // The fake's own rules are what these tests look at.
-        backend = std::make_unique<FakeBackend>();
-        backend->serveDomainEndpoints(true);
-        backend->seedDemo();
-        QVERIFY(backend->start());
-        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
-        client->set_read_timeout(10);
-        token = backend->issueToken("admin");
-    }
+    // The fake's own rules are what these tests look at.
+    void init() { QVERIFY(startDemo()); }
 
-    void cleanup()
-    {
-        client.reset();
-        backend.reset();
-    }
+    void cleanup() { stopDemo(); }
 
     void rejectsBadSignIns_data()
     {

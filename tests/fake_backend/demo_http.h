@@ -1,0 +1,65 @@
+#pragma once
+// The demo backend on loopback with a client signed in as its administrator,
+// for the tests of the demo's own rules. A test class takes it as a base;
+// each test function starts a fresh demo with the seeds it names.
+
+#include "support/fake_backend.h"
+#include "support/json_text.h"
+
+#include <httplib.h>
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace demohttp {
+
+inline Json body(const httplib::Result &result)
+{
+    return Json::parse(result->body, nullptr, false);
+}
+
+// An amount as the backend's decimal columns write it: a text with two places.
+inline bool twoPlaces(const Json &value)
+{
+    static const QRegularExpression shape(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    return value.is_string() && shape.match(QString::fromStdString(value.get<std::string>())).hasMatch();
+}
+
+inline httplib::Headers bearer(const std::string &token)
+{
+    return { { "Authorization", "Bearer " + token } };
+}
+
+struct Demo {
+    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<httplib::Client> client;
+    std::string token;
+
+    // The demo's seeds, then `more`'s; false when the server did not start.
+    bool startDemo(const std::function<void(FakeBackend &)> &more = {})
+    {
+        backend = std::make_unique<FakeBackend>();
+        backend->serveDomainEndpoints(true);
+        backend->seedDemo();
+        if (more)
+            more(*backend);
+        if (!backend->start())
+            return false;
+        client = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
+        client->set_read_timeout(10);
+        token = backend->issueToken("admin");
+        return true;
+    }
+
+    void stopDemo()
+    {
+        client.reset();
+        backend.reset();
+    }
+};
+
+} // namespace demohttp
