@@ -60,11 +60,6 @@ double decimalOf(const Json &value)
     return isDecimalText(value) ? std::stod(value.get<std::string>()) : std::nan("");
 }
 
-httplib::Headers bearer(const std::string &token)
-{
-    return { { "Authorization", "Bearer " + token } };
-}
-
 std::string signIn(httplib::Client &client, const std::string &login, const std::string &password)
 {
     const auto result = client.Post("/api/login", { { "X-Tenant", "demo" } },
@@ -176,18 +171,18 @@ private slots:
         QCOMPARE(holdsPermission(reply.at("user"), "negocio_inteligente.metas.eliminar"), mayOpenTheRoutes);
         QCOMPARE(reply.at("user").at("sucursal_id").get<int>(), 1);
 
-        const auto context = client->Get("/api/auth/context", bearer(userToken));
+        const auto context = client->Get("/api/auth/context", demohttp::bearer(userToken));
         QVERIFY(context);
         QCOMPARE(context->status, 200);
         QCOMPARE(bodyOf(context).at("user"), reply.at("user"));
         QCOMPARE(bodyOf(context).at("tenant"), Json({ { "id", "demo" }, { "super_tenant", false } }));
 
-        const auto loggedOut = client->Post("/api/logout", bearer(userToken), "", "application/json");
+        const auto loggedOut = client->Post("/api/logout", demohttp::bearer(userToken), "", "application/json");
         QVERIFY(loggedOut);
         QCOMPARE(loggedOut->status, 200);
         QCOMPARE(bodyOf(loggedOut), Json({ { "message", "Sesión cerrada" } }));
 
-        const auto afterwards = client->Get("/api/auth/context", bearer(userToken));
+        const auto afterwards = client->Get("/api/auth/context", demohttp::bearer(userToken));
         QVERIFY(afterwards);
         QCOMPARE(afterwards->status, 401);
         QCOMPARE(bodyOf(afterwards), Json({ { "message", "Unauthenticated." } }));
@@ -202,7 +197,8 @@ private slots:
             = client->Post("/api/login", platform, R"({"login":"root","password":"raiz-1"})", "application/json");
         QVERIFY(signedIn);
         QCOMPARE(signedIn->status, 200);
-        const auto context = client->Get("/api/auth/context", bearer(bodyOf(signedIn).at("token").get<std::string>()));
+        const auto context
+            = client->Get("/api/auth/context", demohttp::bearer(bodyOf(signedIn).at("token").get<std::string>()));
         QVERIFY(context);
         QCOMPARE(bodyOf(context).at("tenant"), Json({ { "id", "plataforma" }, { "super_tenant", true } }));
 
@@ -243,7 +239,7 @@ private slots:
         QFETCH(int, status);
         httplib::Headers headers;
         if (authorization == "TOKEN")
-            headers = bearer(token);
+            headers = demohttp::bearer(token);
         else if (!authorization.isEmpty())
             headers.emplace("Authorization", authorization.toStdString());
         const auto result = client->Get(path.toStdString(), headers);
@@ -296,7 +292,7 @@ private slots:
         // A resource without endpoints of its own: the customers have theirs.
         backend->seedResource("contactos", clientes);
 
-        const auto result = client->Get("/api/contactos" + query.toStdString(), bearer(token));
+        const auto result = client->Get("/api/contactos" + query.toStdString(), demohttp::bearer(token));
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         const Json page = bodyOf(result);
@@ -317,7 +313,7 @@ private slots:
     {
         backend->seedResource("bancos", Json::array({ { { "id", 3 }, { "caja_id", 2 }, { "estado", "Cerrada" } } }));
 
-        const auto stored = client->Post("/api/bancos/store", bearer(token),
+        const auto stored = client->Post("/api/bancos/store", demohttp::bearer(token),
             R"({"id": 99, "caja_id": 1, "saldo_inicial": "100", "estado": "Abierta"})", "application/json");
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
@@ -328,13 +324,13 @@ private slots:
         QVERIFY(!created.at("data").at("created_at").get<std::string>().empty());
         QCOMPARE(backend->records("bancos").size(), size_t(2));
 
-        const auto shown = client->Get("/api/bancos/4", bearer(token));
+        const auto shown = client->Get("/api/bancos/4", demohttp::bearer(token));
         QVERIFY(shown);
         QCOMPARE(shown->status, 200);
         QCOMPARE(bodyOf(shown).at("data"), created.at("data"));
 
-        const auto updated
-            = client->Post("/api/bancos/update/4", bearer(token), R"({"estado": "Cerrada"})", "application/json");
+        const auto updated = client->Post(
+            "/api/bancos/update/4", demohttp::bearer(token), R"({"estado": "Cerrada"})", "application/json");
         QVERIFY(updated);
         QCOMPARE(updated->status, 200);
         const Json changed = bodyOf(updated);
@@ -343,7 +339,7 @@ private slots:
         QCOMPARE(changed.at("data").at("caja_id").get<int>(), 1);
         QCOMPARE(backend->records("bancos").at(1).at("estado").get<std::string>(), std::string("Cerrada"));
 
-        const auto deleted = client->Delete("/api/bancos/4", bearer(token));
+        const auto deleted = client->Delete("/api/bancos/4", demohttp::bearer(token));
         QVERIFY(deleted);
         QCOMPARE(deleted->status, 200);
         QCOMPARE(bodyOf(deleted), Json({ { "message", "Registro eliminado" } }));
@@ -351,15 +347,16 @@ private slots:
 
         for (const auto &[method, path] : std::vector<std::pair<std::string, std::string>> {
                  { "GET", "/api/bancos/4" }, { "DELETE", "/api/bancos/4" }, { "POST", "/api/bancos/update/4" } }) {
-            const auto missing = method == "GET" ? client->Get(path, bearer(token))
-                : method == "DELETE"             ? client->Delete(path, bearer(token))
-                                                 : client->Post(path, bearer(token), "{}", "application/json");
+            const auto missing = method == "GET" ? client->Get(path, demohttp::bearer(token))
+                : method == "DELETE"             ? client->Delete(path, demohttp::bearer(token))
+                                     : client->Post(path, demohttp::bearer(token), "{}", "application/json");
             QVERIFY(missing);
             QCOMPARE(missing->status, 404);
             QCOMPARE(bodyOf(missing), Json({ { "message", "No encontrado." } }));
         }
 
-        const auto notAnObject = client->Post("/api/bancos/store", bearer(token), "[1,2]", "application/json");
+        const auto notAnObject
+            = client->Post("/api/bancos/store", demohttp::bearer(token), "[1,2]", "application/json");
         QVERIFY(notAnObject);
         QCOMPARE(notAnObject->status, 422);
     }
@@ -380,7 +377,7 @@ private slots:
 
     void servesTheDemoCompany()
     {
-        const auto result = client->Get("/api/empresa", bearer(token));
+        const auto result = client->Get("/api/empresa", demohttp::bearer(token));
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         const Json empresa = bodyOf(result).at("empresa");
@@ -432,7 +429,7 @@ private slots:
             { "items",
                 Json::array({ { { "producto_id", 1 }, { "cantidad", 2 }, { "precio", 25.0 } },
                     { { "producto_id", 4 }, { "cantidad", 1 }, { "precio", 15.0 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const auto stored = client->Post("/api/ventas/store", demohttp::bearer(token), sale.dump(), "application/json");
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
         const Json venta = bodyOf(stored).at("venta");
@@ -450,7 +447,8 @@ private slots:
         const Json &last = venta.at("detalles").back();
         QCOMPARE(last.value("es_envio", false), envio > 0);
         // What the sale is answered with later is what was stored.
-        const auto shown = client->Get("/api/ventas/" + std::to_string(venta.at("id").get<long long>()), bearer(token));
+        const auto shown
+            = client->Get("/api/ventas/" + std::to_string(venta.at("id").get<long long>()), demohttp::bearer(token));
         QVERIFY(shown);
         QCOMPARE(bodyOf(shown), venta);
     }
@@ -499,12 +497,13 @@ private slots:
             { "items",
                 Json::array({ { { "producto_id", 5 }, { "cantidad", 1 }, { "precio", 30.0 } },
                     { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const auto stored = client->Post("/api/ventas/store", demohttp::bearer(token), sale.dump(), "application/json");
         QVERIFY(stored && stored->status == 201);
         const Json purchase { { "proveedor_id", 1 }, { "sucursal_id", 1 }, { "fecha", "2024-03-10" },
             { "total", "37.5" },
             { "detalles", Json::array({ { { "producto_id", 2 }, { "cantidad", 3 }, { "precio", 12.5 } } }).dump() } };
-        const auto bought = client->Post("/api/compras/store", bearer(token), purchase.dump(), "application/json");
+        const auto bought
+            = client->Post("/api/compras/store", demohttp::bearer(token), purchase.dump(), "application/json");
         QVERIFY(bought && bought->status == 201);
         std::string url = path.toStdString();
         const auto put = [&url](const std::string &mark, const Json &id) {
@@ -520,7 +519,7 @@ private slots:
             + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString();
         if (const auto at = url.find("{month}"); at != std::string::npos)
             url.replace(at, 7, month);
-        const auto reply = client->Get(url, bearer(token));
+        const auto reply = client->Get(url, demohttp::bearer(token));
         QVERIFY(reply);
         QCOMPARE(reply->status, 200);
         const Json body = bodyOf(reply);
@@ -536,15 +535,16 @@ private slots:
     // charge keeps them so, whatever form the cash handed over came in.
     void chargesARenewalWithItsPaymentInNumbers()
     {
-        const auto renewed = client->Post("/api/suscripciones-clientes/1/renovar-facturar", bearer(token),
+        const auto renewed = client->Post("/api/suscripciones-clientes/1/renovar-facturar", demohttp::bearer(token),
             Json { { "tipo_documento", "Recibo" }, { "metodo_pago", "Efectivo" }, { "registrar_mora", "0" },
                 { "monto_entregado", "1000.00" } }
                 .dump(),
             "application/json");
         QVERIFY(renewed);
         QCOMPARE(renewed->status, 200);
-        const auto sale = client->Get(
-            "/api/ventas/" + std::to_string(bodyOf(renewed).at("venta").at("id").get<long long>()), bearer(token));
+        const auto sale
+            = client->Get("/api/ventas/" + std::to_string(bodyOf(renewed).at("venta").at("id").get<long long>()),
+                demohttp::bearer(token));
         QVERIFY(sale && sale->status == 200);
         const Json venta = bodyOf(sale);
         QVERIFY(isDecimalText(venta.at("total")));
@@ -561,7 +561,7 @@ private slots:
             { "items",
                 Json::array({ { { "producto_id", 5 }, { "cantidad", 1 }, { "precio", 30.0 } },
                     { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const auto stored = client->Post("/api/ventas/store", demohttp::bearer(token), sale.dump(), "application/json");
         QVERIFY(stored);
         const Json venta = bodyOf(stored).at("venta");
         QCOMPARE(decimalOf(venta.at("total")), 45.0);
@@ -578,7 +578,8 @@ private slots:
             { "condicion_pago", "Credito" }, { "cliente_id", 2 },
             { "items", Json::array({ { { "producto_id", 10 }, { "cantidad", 3 }, { "precio", 22.0 } } }) },
             { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 20 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), layaway.dump(), "application/json");
+        const auto stored
+            = client->Post("/api/ventas/store", demohttp::bearer(token), layaway.dump(), "application/json");
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
         const Json venta = bodyOf(stored).at("venta");
@@ -586,14 +587,15 @@ private slots:
         QCOMPARE(decimalOf(venta.at("saldo_pendiente")), 46.0);
         const std::string id = std::to_string(venta.at("id").get<long long>());
         // It can be continued: more lines, still a layaway.
-        const auto continued = client->Post("/api/ventas/update/" + id, bearer(token),
+        const auto continued = client->Post("/api/ventas/update/" + id, demohttp::bearer(token),
             R"({"tipo_registro": "Apartado", "items": [{"producto_id": 10, "cantidad": 5, "precio": 22}]})",
             "application/json");
         QVERIFY(continued);
         QCOMPARE(continued->status, 200);
         QCOMPARE(bodyOf(continued).at("venta").at("estado"), Json("Apartado"));
         QCOMPARE(decimalOf(bodyOf(continued).at("venta").at("total")), 110.0);
-        const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
+        const auto invoiced
+            = client->Post("/api/ventas/facturar/" + id, demohttp::bearer(token), "{}", "application/json");
         QVERIFY(invoiced);
         QCOMPARE(invoiced->status, 200);
         QCOMPARE(bodyOf(invoiced).at("venta").at("estado"), Json("Facturada"));
@@ -606,9 +608,11 @@ private slots:
                 { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) },
                 { "pagos",
                     Json::array({ { { "metodo", "Efectivo" }, { "monto", 25 }, { "monto_entregado", 50 } } }) } };
-            const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+            const auto stored
+                = client->Post("/api/ventas/store", demohttp::bearer(token), sale.dump(), "application/json");
             const std::string id = std::to_string(bodyOf(stored).at("venta").at("id").get<long long>());
-            const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
+            const auto invoiced
+                = client->Post("/api/ventas/facturar/" + id, demohttp::bearer(token), "{}", "application/json");
             return std::make_pair(id, bodyOf(invoiced));
         };
         // A receipt stays a receipt, without a fiscal number.
@@ -618,19 +622,19 @@ private slots:
 
         const auto [facturaId, factura] = sell("Factura");
         QCOMPARE(factura.at("venta").at("numero_factura"), Json("000-001-01-00000043"));
-        const auto shown = client->Get("/api/ventas/factura/" + facturaId, bearer(token));
+        const auto shown = client->Get("/api/ventas/factura/" + facturaId, demohttp::bearer(token));
         QCOMPARE(bodyOf(shown).at("venta").at("cai").at("cai"), Json("A1B2C3-D4E5F6-7890AB-CDEF12-345678-90"));
 
         // An invoice deleted for good gives back the supplies handed out with
         // it and leaves its number used: the next is not given it again.
-        const auto handed = client->Post("/api/insumos/registrar-uso", bearer(token),
+        const auto handed = client->Post("/api/insumos/registrar-uso", demohttp::bearer(token),
             Json { { "id_venta", std::stoll(facturaId) }, { "insumos", { { { "id_insumo", 1 }, { "cantidad", 3 } } } } }
                 .dump(),
             "application/json");
         QVERIFY(handed);
         QCOMPARE(handed->status, 200);
         QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 497.0);
-        const auto deleted = client->Delete("/api/ventas/" + facturaId, bearer(token));
+        const auto deleted = client->Delete("/api/ventas/" + facturaId, demohttp::bearer(token));
         QVERIFY(deleted);
         QCOMPARE(deleted->status, 200);
         QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 500.0);
@@ -639,9 +643,11 @@ private slots:
 
         // A sale never invoiced can go.
         const Json pending { { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 1 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), pending.dump(), "application/json");
-        const auto gone = client->Delete(
-            "/api/ventas/" + std::to_string(bodyOf(stored).at("venta").at("id").get<long long>()), bearer(token));
+        const auto stored
+            = client->Post("/api/ventas/store", demohttp::bearer(token), pending.dump(), "application/json");
+        const auto gone
+            = client->Delete("/api/ventas/" + std::to_string(bodyOf(stored).at("venta").at("id").get<long long>()),
+                demohttp::bearer(token));
         QVERIFY(gone);
         QCOMPARE(gone->status, 200);
     }
@@ -679,9 +685,10 @@ private slots:
         const Json sale { { "tipo_documento", tipo.toStdString() },
             { "items", Json::array({ { { "producto_id", 1 }, { "cantidad", 1 }, { "precio", 25.0 } } }) },
             { "pagos", Json::array({ { { "metodo", "Efectivo" }, { "monto", 25 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const auto stored = client->Post("/api/ventas/store", demohttp::bearer(token), sale.dump(), "application/json");
         const std::string id = std::to_string(bodyOf(stored).at("venta").at("id").get<long long>());
-        const auto invoiced = client->Post("/api/ventas/facturar/" + id, bearer(token), "{}", "application/json");
+        const auto invoiced
+            = client->Post("/api/ventas/facturar/" + id, demohttp::bearer(token), "{}", "application/json");
         QVERIFY(invoiced);
         QTEST(invoiced->status, "status");
         QTEST(QString::fromStdString(bodyOf(invoiced).at("message").get<std::string>()), "message");
@@ -712,10 +719,10 @@ private slots:
             { "items",
                 Json::array({ { { "producto_id", 1 }, { "cantidad", 2 }, { "precio", 25.0 } },
                     { { "producto_id", 4 }, { "cantidad", 1 }, { "precio", 15.0 } } }) } };
-        const auto stored = client->Post("/api/ventas/store", bearer(token), sale.dump(), "application/json");
+        const auto stored = client->Post("/api/ventas/store", demohttp::bearer(token), sale.dump(), "application/json");
         const std::string id = std::to_string(bodyOf(stored).at("venta").at("id").get<long long>());
-        const auto invoiced
-            = client->Post("/api/ventas/facturar/" + id, bearer(token), body.toStdString(), "application/json");
+        const auto invoiced = client->Post(
+            "/api/ventas/facturar/" + id, demohttp::bearer(token), body.toStdString(), "application/json");
         QVERIFY(invoiced);
         QTEST(invoiced->status, "status");
         QTEST(QString::fromStdString(bodyOf(invoiced).at("message").get<std::string>()), "message");
@@ -736,14 +743,14 @@ private slots:
     {
         QFETCH(QString, resource);
         const std::string path = "/api/" + resource.toStdString();
-        const auto used = client->Delete(path + "/1", bearer(token));
+        const auto used = client->Delete(path + "/1", demohttp::bearer(token));
         QVERIFY(used);
         QCOMPARE(used->status, 422);
         QTEST(QString::fromStdString(bodyOf(used).at("message").get<std::string>()), "message");
-        const auto created
-            = client->Post(path + "/store", bearer(token), R"({"nombre": "Sin productos"})", "application/json");
+        const auto created = client->Post(
+            path + "/store", demohttp::bearer(token), R"({"nombre": "Sin productos"})", "application/json");
         const long long id = bodyOf(created).at("data").at("id").get<long long>();
-        const auto unused = client->Delete(path + "/" + std::to_string(id), bearer(token));
+        const auto unused = client->Delete(path + "/" + std::to_string(id), demohttp::bearer(token));
         QVERIFY(unused);
         QCOMPARE(unused->status, 200);
     }
@@ -755,15 +762,16 @@ private slots:
             marcas.push_back(Json { { "id", id }, { "nombre", "Marca " + std::to_string(id) } });
         backend->seedResource("marcas", marcas);
         const auto created
-            = client->Post("/api/marcas/store", bearer(token), R"({"nombre": "Nueva"})", "application/json");
+            = client->Post("/api/marcas/store", demohttp::bearer(token), R"({"nombre": "Nueva"})", "application/json");
         QVERIFY(created);
-        const auto first = client->Get("/api/marcas?page=1&per_page=25", bearer(token));
+        const auto first = client->Get("/api/marcas?page=1&per_page=25", demohttp::bearer(token));
         QVERIFY(first);
         const Json body = bodyOf(first);
         QCOMPARE(body.at("data").at(0).at("nombre"), Json("Nueva"));
         QCOMPARE(body.at("meta").at("total"), Json(31));
         QCOMPARE(body.at("meta").at("last_page"), Json(2));
-        const auto searched = client->Get("/api/marcas?busqueda=marca%2030&page=1&per_page=25", bearer(token));
+        const auto searched
+            = client->Get("/api/marcas?busqueda=marca%2030&page=1&per_page=25", demohttp::bearer(token));
         QVERIFY(searched);
         QCOMPARE(bodyOf(searched).at("data").size(), size_t(1));
     }
@@ -810,7 +818,7 @@ private slots:
 
         const std::string range = "fecha_desde=" + first.toString(Qt::ISODate).toStdString()
             + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString();
-        const auto summary = http.Get("/api/dashboard/resumen?" + range, bearer(bearerToken));
+        const auto summary = http.Get("/api/dashboard/resumen?" + range, demohttp::bearer(bearerToken));
         QVERIFY(summary && summary->status == 200);
         const Json body = bodyOf(summary);
         QVERIFY(decimalOf(body.at("finanzas").at("ingresos")) > 0);
@@ -823,7 +831,7 @@ private slots:
         QVERIFY(decimalOf(body.at("top_clientes").front().at("total")) > 0);
 
         // The administrator's register is open.
-        const auto flow = http.Get("/api/flujo-caja/actual?caja_id=2", bearer(bearerToken));
+        const auto flow = http.Get("/api/flujo-caja/actual?caja_id=2", demohttp::bearer(bearerToken));
         QVERIFY(flow && flow->status == 200);
         QCOMPARE(bodyOf(flow).value("estado", ""), std::string("Abierta"));
     }
@@ -833,8 +841,9 @@ private slots:
     void theDemoMovesTheIngredientStock()
     {
         const auto stockOf = [this](int ingredient, int branch) {
-            const auto listed = client->Get(
-                "/api/ingredientes?page=1&sucursal=" + std::to_string(branch) + "&per_page=20", bearer(token));
+            const auto listed
+                = client->Get("/api/ingredientes?page=1&sucursal=" + std::to_string(branch) + "&per_page=20",
+                    demohttp::bearer(token));
             if (!listed || listed->status != 200)
                 return -2.0;
             const Json page = bodyOf(listed);
@@ -845,7 +854,7 @@ private slots:
             return -1.0;
         };
         const auto post = [this](const std::string &path, const Json &body) {
-            const auto result = client->Post(path, bearer(token), body.dump(), "application/json");
+            const auto result = client->Post(path, demohttp::bearer(token), body.dump(), "application/json");
             return result ? result->status : 0;
         };
         QCOMPARE(stockOf(3, 1), 12.0);
@@ -859,7 +868,7 @@ private slots:
             200);
         QCOMPARE(stockOf(1, 1), 40.0);
         QCOMPARE(stockOf(1, 2), 25.0);
-        const auto ledger = client->Get("/api/ingredientes/1/movimientos", bearer(token));
+        const auto ledger = client->Get("/api/ingredientes/1/movimientos", demohttp::bearer(token));
         QVERIFY(ledger && ledger->status == 200);
         QCOMPARE(bodyOf(ledger).at("data").at(0).at("tipo"), Json("Transferencia (entrada)"));
         QCOMPARE(bodyOf(ledger).at("ingrediente").at("existencias_total").get<double>(), 65.0);
@@ -870,13 +879,15 @@ private slots:
     void aPurchaseMovesTheStockOfItsBranch()
     {
         const auto productAt = [this](long long branch) {
-            const auto found = client->Get(
-                "/api/compras/productos?sucursal_id=" + std::to_string(branch) + "&q=Capuchino", bearer(token));
+            const auto found
+                = client->Get("/api/compras/productos?sucursal_id=" + std::to_string(branch) + "&q=Capuchino",
+                    demohttp::bearer(token));
             return found && found->status == 200 ? bodyOf(found).at(0).at("existencias").get<double>() : -99.0;
         };
         const auto ingredientAt = [this](long long branch) {
-            const auto found = client->Get(
-                "/api/compras/ingredientes?sucursal_id=" + std::to_string(branch) + "&q=Harina", bearer(token));
+            const auto found
+                = client->Get("/api/compras/ingredientes?sucursal_id=" + std::to_string(branch) + "&q=Harina",
+                    demohttp::bearer(token));
             return found && found->status == 200 ? bodyOf(found).at(0).at("existencias").get<double>() : -99.0;
         };
         QCOMPARE(productAt(1), 150.0);
@@ -888,14 +899,15 @@ private slots:
                 Json::array({ { { "producto_id", 2 }, { "cantidad", 10 }, { "precio", 5 } },
                                 { { "ingrediente_id", 1 }, { "cantidad", 2.5 }, { "precio", 10 } } })
                     .dump() } };
-        const auto stored = client->Post("/api/compras/store", bearer(token), purchase.dump(), "application/json");
+        const auto stored
+            = client->Post("/api/compras/store", demohttp::bearer(token), purchase.dump(), "application/json");
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
         const std::string id = std::to_string(bodyOf(stored).at("data").at("id").get<long long>());
         QCOMPARE(productAt(2), 10.0);
         QCOMPARE(productAt(1), 150.0);
         QCOMPARE(ingredientAt(2), 22.5);
-        const auto ledger = client->Get("/api/productos/2/movimientos", bearer(token));
+        const auto ledger = client->Get("/api/productos/2/movimientos", demohttp::bearer(token));
         QVERIFY(ledger && ledger->status == 200);
         const Json newest = bodyOf(ledger).at("data").at(0);
         QCOMPARE(newest.at("tipo"), Json("Compra"));
@@ -903,17 +915,18 @@ private slots:
         QCOMPARE(newest.at("sucursal_id"), Json(2));
         QCOMPARE(bodyOf(ledger).at("producto").at("existencias_total").get<double>(), 160.0);
 
-        const auto voided = client->Post("/api/compras/anular/" + id, bearer(token), "{}", "application/json");
+        const auto voided
+            = client->Post("/api/compras/anular/" + id, demohttp::bearer(token), "{}", "application/json");
         QVERIFY(voided);
         QCOMPARE(voided->status, 200);
         QCOMPARE(productAt(2), 0.0);
         QCOMPARE(ingredientAt(2), 20.0);
         // A second void is refused and moves nothing.
-        const auto again = client->Post("/api/compras/anular/" + id, bearer(token), "{}", "application/json");
+        const auto again = client->Post("/api/compras/anular/" + id, demohttp::bearer(token), "{}", "application/json");
         QVERIFY(again);
         QCOMPARE(again->status, 422);
         QCOMPARE(productAt(2), 0.0);
-        const auto after = client->Get("/api/productos/2/movimientos", bearer(token));
+        const auto after = client->Get("/api/productos/2/movimientos", demohttp::bearer(token));
         QVERIFY(after && after->status == 200);
         QCOMPARE(bodyOf(after).at("data").at(0).at("tipo"), Json("Compra anulada"));
         QCOMPARE(bodyOf(after).at("data").at(0).at("salida").get<double>(), 10.0);
@@ -925,11 +938,11 @@ private slots:
     void everyMoveOfStockIsOneMovementOfTheLedger()
     {
         const auto post = [this](const std::string &path, const Json &body) {
-            const auto result = client->Post(path, bearer(token), body.dump(), "application/json");
+            const auto result = client->Post(path, demohttp::bearer(token), body.dump(), "application/json");
             return result && result->status < 300 ? bodyOf(result) : Json();
         };
         const auto ledger = [this] {
-            const auto result = client->Get("/api/productos/3/movimientos", bearer(token));
+            const auto result = client->Get("/api/productos/3/movimientos", demohttp::bearer(token));
             return result && result->status == 200 ? bodyOf(result) : Json();
         };
         const Json opening = ledger().at("data").back();
@@ -1037,14 +1050,15 @@ private slots:
             }
         }
         backend->seedResource("productos", productos);
-        const auto listed = client->Get("/api/productos?busqueda=Jugo%20de%20naranja", bearer(token));
+        const auto listed = client->Get("/api/productos?busqueda=Jugo%20de%20naranja", demohttp::bearer(token));
         QVERIFY(listed && listed->status == 200);
         QCOMPARE(bodyOf(listed).at("data").at(0).at("existencias").get<double>(), 25.0);
 
-        const auto refused = client->Post(path.toStdString(), bearer(token), J(body).dump(), "application/json");
+        const auto refused
+            = client->Post(path.toStdString(), demohttp::bearer(token), J(body).dump(), "application/json");
         QVERIFY(refused);
         QCOMPARE(refused->status, 422);
-        const auto ledger = client->Get("/api/productos/3/movimientos", bearer(token));
+        const auto ledger = client->Get("/api/productos/3/movimientos", demohttp::bearer(token));
         QVERIFY(ledger && ledger->status == 200);
         const Json after = bodyOf(ledger);
         QCOMPARE(after.at("producto").at("existencias_total").get<double>(), 25.0);
@@ -1065,7 +1079,7 @@ private slots:
                 { "saldo_inicial", "500.00" }, { "saldo_final", nullptr }, { "estado", "Abierta" },
                 { "created_at", opened }, { "updated_at", opened } } }));
         const auto post = [this](const std::string &path, const Json &body, const std::string &as) {
-            const auto result = client->Post(path, bearer(as), body.dump(), "application/json");
+            const auto result = client->Post(path, demohttp::bearer(as), body.dump(), "application/json");
             return result && result->status < 300 ? bodyOf(result) : Json();
         };
         const auto saleId
@@ -1115,7 +1129,7 @@ private slots:
             token)
                      .is_null());
         const auto summary = [this] {
-            const auto flow = client->Get("/api/flujo-caja/conteo/50", bearer(token));
+            const auto flow = client->Get("/api/flujo-caja/conteo/50", demohttp::bearer(token));
             return flow && flow->status == 200 ? bodyOf(flow).at("resumen") : Json();
         };
         Json resumen = summary();
@@ -1162,9 +1176,9 @@ private slots:
               "'estado': 'Anulada', 'fecha': '2026-03-10'}]"));
         backend->seedResource("gastos", J("[{'id': 1, 'monto': 20, 'fecha': '2026-03-10T15:00:00.000000Z'}]"));
         const std::string range = "fecha_desde=2026-03-10&fecha_hasta=2026-03-10";
-        const auto home = client->Get("/api/dashboard/resumen?" + range, bearer(token));
+        const auto home = client->Get("/api/dashboard/resumen?" + range, demohttp::bearer(token));
         QVERIFY(home && home->status == 200);
-        const auto report = client->Get("/api/reportes/detalles-ventas?" + range, bearer(token));
+        const auto report = client->Get("/api/reportes/detalles-ventas?" + range, demohttp::bearer(token));
         QVERIFY(report && report->status == 200);
         double cobrado = 0;
         const Json detail = bodyOf(report);
@@ -1206,19 +1220,19 @@ private slots:
                 { "pagos", Json::array({ { { "id", 1 }, { "metodo", "Efectivo" }, { "monto", 70.0 } } }) } } }));
         for (const auto &[day, count] : { std::pair { "2026-03-10", 1 }, std::pair { "2026-03-11", 0 } }) {
             const std::string range = std::string("fecha_desde=") + day + "&fecha_hasta=" + day;
-            const auto listed = client->Get("/api/ventas?" + range, bearer(token));
+            const auto listed = client->Get("/api/ventas?" + range, demohttp::bearer(token));
             QVERIFY(listed && listed->status == 200);
             QCOMPARE(bodyOf(listed).at("data").size(), size_t(count));
-            const auto home = client->Get("/api/dashboard/resumen?" + range, bearer(token));
+            const auto home = client->Get("/api/dashboard/resumen?" + range, demohttp::bearer(token));
             QVERIFY(home && home->status == 200);
             QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("ingresos")), count * 70.0);
             QCOMPARE(bodyOf(home).at("ventas").at("series").size(), size_t(count));
-            const auto report = client->Get("/api/reportes/detalles-ventas?" + range, bearer(token));
+            const auto report = client->Get("/api/reportes/detalles-ventas?" + range, demohttp::bearer(token));
             QVERIFY(report && report->status == 200);
             QCOMPARE(bodyOf(report).at("cantidad_ventas"), Json(count));
         }
-        const auto home
-            = client->Get("/api/dashboard/resumen?fecha_desde=2026-03-01&fecha_hasta=2026-03-31", bearer(token));
+        const auto home = client->Get(
+            "/api/dashboard/resumen?fecha_desde=2026-03-01&fecha_hasta=2026-03-31", demohttp::bearer(token));
         QVERIFY(home && home->status == 200);
         QCOMPARE(bodyOf(home).at("ventas").at("series").at(0).at("fecha"), Json("2026-03-10"));
     }
@@ -1245,25 +1259,25 @@ private slots:
         QCOMPARE(signedIn->status, 200);
         const std::string own = bodyOf(signedIn).at("token").get<std::string>();
         const auto total = [this](const std::string &path, const std::string &as) {
-            const auto listed = client->Get(path, bearer(as));
+            const auto listed = client->Get(path, demohttp::bearer(as));
             return listed && listed->status == 200 ? bodyOf(listed).at("meta").at("total").get<long long>() : -1LL;
         };
         QCOMPARE(total("/api/productos?page=1", own), 0LL);
         QCOMPARE(total("/api/clientes?page=1", own), 0LL);
         QCOMPARE(total("/api/sucursales?page=1", own), 1LL);
-        const auto company = client->Get("/api/empresa", bearer(own));
+        const auto company = client->Get("/api/empresa", demohttp::bearer(own));
         QVERIFY(company && company->status == 200);
         QCOMPARE(bodyOf(company).at("empresa").at("nombre"), Json("Panadería Nueva"));
         QCOMPARE(bodyOf(company).at("empresa").at("logo"), Json(""));
-        const auto taxes = client->Get("/api/impuestos", bearer(own));
+        const auto taxes = client->Get("/api/impuestos", demohttp::bearer(own));
         QVERIFY(taxes && taxes->status == 200);
         QCOMPARE(bodyOf(taxes).at("total"), Json(3));
 
         // What each company stores stays its own.
         const long long demoCustomers = total("/api/clientes?page=1", token);
         QVERIFY(demoCustomers > 0);
-        const auto stored = client->Post(
-            "/api/clientes/store", bearer(own), R"({"nombre": "Cliente de la panadería"})", "application/json");
+        const auto stored = client->Post("/api/clientes/store", demohttp::bearer(own),
+            R"({"nombre": "Cliente de la panadería"})", "application/json");
         QVERIFY(stored && stored->status < 300);
         QCOMPARE(total("/api/clientes?page=1", own), 1LL);
         QCOMPARE(total("/api/clientes?page=1", token), demoCustomers);
@@ -1271,7 +1285,8 @@ private slots:
 
         backend->addUser("root", "raiz-1", Json { { "id", 90 }, { "name", "Operador" }, { "roles", Json::array() } },
             "master", true);
-        const auto tenants = client->Get("/api/master/tenants?busqueda=panader", bearer(backend->issueToken("root")));
+        const auto tenants
+            = client->Get("/api/master/tenants?busqueda=panader", demohttp::bearer(backend->issueToken("root")));
         QVERIFY(tenants && tenants->status == 200);
         QCOMPARE(bodyOf(tenants).at("data").size(), size_t(1));
         QCOMPARE(bodyOf(tenants).at("data").at(0).at("domain"), Json(domain));
@@ -1292,7 +1307,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(bool, found);
         const std::string q = QUrl::toPercentEncoding(query).toStdString();
-        const auto listed = client->Get("/api/compras/productos?sucursal_id=1&q=" + q, bearer(token));
+        const auto listed = client->Get("/api/compras/productos?sucursal_id=1&q=" + q, demohttp::bearer(token));
         QVERIFY(listed && listed->status == 200);
         const Json items = bodyOf(listed);
         const bool cafe = std::any_of(
@@ -1376,13 +1391,13 @@ private slots:
         // As a web server configured for speed answers: the connection is
         // kept, and a client that accepts brotli gets the same reply in it.
         client->set_keep_alive(true);
-        const auto plain = client->Get("/api/empresa", bearer(token));
+        const auto plain = client->Get("/api/empresa", demohttp::bearer(token));
         QVERIFY(plain);
         QCOMPARE(plain->status, 200);
         QVERIFY(!plain->has_header("Content-Encoding"));
         QVERIFY(plain->get_header_value("Connection") != "close");
 
-        httplib::Headers packed = bearer(token);
+        httplib::Headers packed = demohttp::bearer(token);
         packed.emplace("Accept-Encoding", "gzip, br;q=1");
         const auto compressed = client->Get("/api/empresa", packed);
         QVERIFY(compressed);
@@ -1390,7 +1405,7 @@ private slots:
         QCOMPARE(compressed->body, plain->body); // decoded by the client
         QVERIFY(bodyOf(compressed).is_object());
 
-        httplib::Headers refused = bearer(token);
+        httplib::Headers refused = demohttp::bearer(token);
         refused.emplace("Accept-Encoding", "br;q=0");
         const auto notPacked = client->Get("/api/empresa", refused);
         QVERIFY(notPacked);
@@ -1402,13 +1417,13 @@ private slots:
         // A kept connection holds a worker waiting for its next request; the
         // stop does not wait for that wait to time out.
         client->set_keep_alive(true);
-        QVERIFY(client->Get("/api/empresa", bearer(token)));
+        QVERIFY(client->Get("/api/empresa", demohttp::bearer(token)));
         QElapsedTimer timer;
         timer.start();
         backend->stop();
         const qint64 took = timer.elapsed();
         QVERIFY2(took < 2000, qPrintable(QString::number(took)));
-        QVERIFY(!client->Get("/api/empresa", bearer(token)));
+        QVERIFY(!client->Get("/api/empresa", demohttp::bearer(token)));
     }
 
     void dropsTheConnectionWithoutAReply()
@@ -1456,7 +1471,7 @@ private slots:
             { "items[1][producto_id]", "9", "", "" },
             { "activo", "1", "", "" },
         };
-        const auto result = client->Post("/api/adjuntos/store", bearer(token), items);
+        const auto result = client->Post("/api/adjuntos/store", demohttp::bearer(token), items);
         QVERIFY(result);
         QCOMPARE(result->status, 201);
 
@@ -1499,29 +1514,29 @@ private slots:
             { "monto", "350.75", "", "" },
             { "sucursal_id", "2", "", "" },
         };
-        const auto stored = client->Post("/api/gastos/store", bearer(token), form);
+        const auto stored = client->Post("/api/gastos/store", demohttp::bearer(token), form);
         QVERIFY(stored);
         QCOMPARE(stored->status, 201);
         const Json created = bodyOf(stored).at("data");
-        const Json admin = bodyOf(client->Get("/api/auth/context", bearer(token))).at("user");
+        const Json admin = bodyOf(client->Get("/api/auth/context", demohttp::bearer(token))).at("user");
         QVERIFY(created.at("usuario_id").is_number_integer());
         QCOMPARE(created.at("usuario_id"), admin.at("id"));
 
         const long long id = created.at("id").get<long long>();
-        const auto read = client->Get("/api/gastos/" + std::to_string(id), bearer(token));
+        const auto read = client->Get("/api/gastos/" + std::to_string(id), demohttp::bearer(token));
         QVERIFY(read);
         QCOMPARE(bodyOf(read).at("usuario_id"), admin.at("id"));
     }
 
     void aRenamedUserIsGreetedByTheNewNameAtTheNextSignIn()
     {
-        const auto updated = client->Post("/api/users/update/1", bearer(token),
+        const auto updated = client->Post("/api/users/update/1", demohttp::bearer(token),
             R"({"name": "Ana María Martínez", "username": "admin", "email": "admin@demo.test"})", "application/json");
         QVERIFY(updated);
         QCOMPARE(updated->status, 200);
         const std::string again = signIn(*client, "admin", "admin123");
         QVERIFY(!again.empty());
-        const auto context = client->Get("/api/auth/context", bearer(again));
+        const auto context = client->Get("/api/auth/context", demohttp::bearer(again));
         QVERIFY(context);
         QCOMPARE(bodyOf(context).at("user").at("name").get<std::string>(), std::string("Ana María Martínez"));
     }
@@ -1529,7 +1544,7 @@ private slots:
     void recordsTheQueryAndHeadersAsSent()
     {
         client->set_url_encode(false);
-        httplib::Headers headers = bearer(token);
+        httplib::Headers headers = demohttp::bearer(token);
         headers.emplace("X-Tenant", "demo");
         const auto result = client->Get("/api/empleados?a&b=1&c=x%20y+z&d=&fecha_desde=2024-01-31", headers);
         QVERIFY(result);
@@ -1548,7 +1563,8 @@ private slots:
         QVERIFY(!recorded->header("REMOTE_ADDR"));
         QVERIFY(!recorded->json());
 
-        client->Post("/api/clientes/store", bearer(token), R"({"nombre":"Ana","credito":7.0})", "application/json");
+        client->Post(
+            "/api/clientes/store", demohttp::bearer(token), R"({"nombre":"Ana","credito":7.0})", "application/json");
         const auto posted = backend->lastRequest();
         QCOMPARE(posted->json(), std::optional<Json>(j(R"({"nombre":"Ana","credito":7.0})")));
         QCOMPARE(posted->json()->at("credito").dump(), std::string("7.0"));
@@ -1568,9 +1584,9 @@ private slots:
         const auto usersOf = [](const httplib::Result &result) {
             return result && result->status == 200 ? j(result->body)["data"]["usuarios"].size() : size_t(999);
         };
-        QCOMPARE(usersOf(client->Get("/api/rol-permisos/roles/1", bearer(token))), size_t(1));
-        QCOMPARE(usersOf(otherClient.Get("/api/rol-permisos/roles/1", bearer(otherToken))), size_t(0));
-        const auto otherRole = otherClient.Get("/api/rol-permisos/roles/1", bearer(otherToken));
+        QCOMPARE(usersOf(client->Get("/api/rol-permisos/roles/1", demohttp::bearer(token))), size_t(1));
+        QCOMPARE(usersOf(otherClient.Get("/api/rol-permisos/roles/1", demohttp::bearer(otherToken))), size_t(0));
+        const auto otherRole = otherClient.Get("/api/rol-permisos/roles/1", demohttp::bearer(otherToken));
         QCOMPARE(j(otherRole->body)["data"]["rol"]["nombre"], Json("Otro"));
 
         // A route added to one backend is its own.
@@ -1578,8 +1594,10 @@ private slots:
             [](const FakeBackend::RecordedRequest &, const std::smatch &, FakeBackend::Store &) {
                 return std::optional(FakeBackend::json(200, Json { { "message", "hecho" } }));
             });
-        QCOMPARE(client->Post("/api/solo-aqui/accion", bearer(token), "", "application/json")->status, 200);
-        QCOMPARE(otherClient.Post("/api/solo-aqui/accion", bearer(otherToken), "", "application/json")->status, 404);
+        QCOMPARE(client->Post("/api/solo-aqui/accion", demohttp::bearer(token), "", "application/json")->status, 200);
+        QCOMPARE(
+            otherClient.Post("/api/solo-aqui/accion", demohttp::bearer(otherToken), "", "application/json")->status,
+            404);
     }
 
     void answersOnlyWhatIsScriptedWithoutTheDomainEndpoints()
@@ -1589,16 +1607,17 @@ private slots:
         plain.seedDemo();
         QVERIFY(plain.start());
         httplib::Client plainClient("127.0.0.1", plain.port());
-        QCOMPARE(plainClient.Get("/api/rol-permisos/roles/1", bearer(plain.issueToken("admin")))->status, 404);
+        QCOMPARE(
+            plainClient.Get("/api/rol-permisos/roles/1", demohttp::bearer(plain.issueToken("admin")))->status, 404);
 
         backend->serveDomainEndpoints(false);
-        QCOMPARE(client->Get("/api/rol-permisos/roles/1", bearer(token))->status, 404);
+        QCOMPARE(client->Get("/api/rol-permisos/roles/1", demohttp::bearer(token))->status, 404);
         backend->reply("GET", "/api/rol-permisos/roles/1", 200, Json { { "data", "guion" } });
         backend->replyOnce("GET", "/api/rol-permisos/roles/1", 201, Json { { "data", "una vez" } });
-        const auto once = client->Get("/api/rol-permisos/roles/1", bearer(token));
+        const auto once = client->Get("/api/rol-permisos/roles/1", demohttp::bearer(token));
         QCOMPARE(once->status, 201);
         QCOMPARE(once->body, std::string(R"({"data":"una vez"})"));
-        const auto scripted = client->Get("/api/rol-permisos/roles/1", bearer(token));
+        const auto scripted = client->Get("/api/rol-permisos/roles/1", demohttp::bearer(token));
         QCOMPARE(scripted->status, 200);
         QCOMPARE(scripted->body, std::string(R"({"data":"guion"})"));
         QCOMPARE(backend->requestsTo("GET", "/api/rol-permisos/roles/1").size(), size_t(3));
@@ -1607,7 +1626,7 @@ private slots:
 
         backend->clearScripts();
         backend->serveDomainEndpoints(true);
-        QCOMPARE(client->Get("/api/rol-permisos/roles/1", bearer(token))->status, 200);
+        QCOMPARE(client->Get("/api/rol-permisos/roles/1", demohttp::bearer(token))->status, 200);
     }
 
     void testbedRestoresTheSessionOfAKnownUser()
