@@ -25,10 +25,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using transferencias::DetalleRow;
 
@@ -74,12 +77,25 @@ TransferDetalleDialog::Search buscador(std::shared_ptr<TransferenciaInventarioSe
                QString tipo, QString text) { return buscarItems(service, sucursal, std::move(tipo), std::move(text)); };
 }
 
-QLabel *errorLine(QWidget *parent, const QString &name)
+// The lines' place keeps this height, or the room left when there is more,
+// whatever their number: "Transferir todo" under them never moves.
+constexpr int linesHeight = 240;
+
+// An error line in a place of its own height, kept while the line is hidden,
+// so that a branch's error does not push the form down.
+QLabel *errorLine(QWidget *parent, QVBoxLayout *layout, const QString &name)
 {
-    auto *label = new QLabel(parent);
+    auto *place = new QWidget(parent);
+    auto *inner = new QVBoxLayout(place);
+    inner->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("Requerido"), place);
     label->setObjectName(name);
     style_roles::apply(label, StyleRole::Danger);
+    inner->addWidget(label);
+    place->setFixedHeight(label->sizeHint().height());
+    label->clear();
     label->hide();
+    layout->addWidget(place);
     return label;
 }
 
@@ -143,14 +159,12 @@ TransferenciaInventarioMasivaScreen::TransferenciaInventarioMasivaScreen(
     m_origen = new QComboBox(card);
     m_origen->setObjectName(QStringLiteral("origenBox"));
     cardLayout->addWidget(m_origen);
-    m_origenError = errorLine(card, QStringLiteral("origenError"));
-    cardLayout->addWidget(m_origenError);
+    m_origenError = errorLine(card, cardLayout, QStringLiteral("origenError"));
     cardLayout->addWidget(new QLabel(QStringLiteral("Sucursal destino"), card));
     m_destino = new QComboBox(card);
     m_destino->setObjectName(QStringLiteral("destinoBox"));
     cardLayout->addWidget(m_destino);
-    m_destinoError = errorLine(card, QStringLiteral("destinoError"));
-    cardLayout->addWidget(m_destinoError);
+    m_destinoError = errorLine(card, cardLayout, QStringLiteral("destinoError"));
     cardLayout->addWidget(new QLabel(QStringLiteral("Fecha"), card));
     m_fecha = new DateField(Clock::system(), TodayIn::Local, card);
     m_fecha->setObjectName(QStringLiteral("fechaField"));
@@ -178,10 +192,14 @@ TransferenciaInventarioMasivaScreen::TransferenciaInventarioMasivaScreen(
     column->addLayout(detallesRow);
 
     m_lines = new QStackedWidget(page);
+    m_lines->setObjectName(QStringLiteral("detallesPlace"));
+    // The lines scroll in their own place, which takes what the form leaves
+    // and never less than `linesHeight`: its size is not the lines' size.
+    m_lines->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_lines->setMinimumHeight(linesHeight);
     m_empty = new QLabel(QStringLiteral("Sin detalles agregados"));
     m_empty->setObjectName(QStringLiteral("sinDetalles"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(60);
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     style_roles::apply(m_empty, StyleRole::Card, QStringLiteral("padding: 16px;"));
     m_lines->addWidget(m_empty);
     m_table = new QTableWidget(0, 5);
@@ -192,14 +210,25 @@ TransferenciaInventarioMasivaScreen::TransferenciaInventarioMasivaScreen(
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_table->setMinimumHeight(160);
     m_lines->addWidget(m_table);
+    m_cardsScroll = new QScrollArea;
+    m_cardsScroll->setWidgetResizable(true);
+    m_cardsScroll->setFrameShape(QFrame::NoFrame);
+    m_cardsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cards = new QWidget;
     m_cards->setObjectName(QStringLiteral("detallesCards"));
     m_cardsLayout = new QVBoxLayout(m_cards);
     m_cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m_lines->addWidget(m_cards);
-    column->addWidget(m_lines);
+    m_cardsLayout->addStretch();
+    m_cardsScroll->setWidget(m_cards);
+    // The cards' height is known only once their layout ran: a new card is
+    // brought into view when the range has grown for it.
+    connect(m_cardsScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (std::exchange(m_cardsFollowEnd, false))
+            m_cardsScroll->verticalScrollBar()->setValue(max);
+    });
+    m_lines->addWidget(m_cardsScroll);
+    column->addWidget(m_lines, 1);
 
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
@@ -209,7 +238,6 @@ TransferenciaInventarioMasivaScreen::TransferenciaInventarioMasivaScreen(
     connect(m_saveButton, &QPushButton::clicked, m_save, &QAction::trigger);
     saveRow->addWidget(m_saveButton);
     column->addLayout(saveRow);
-    column->addStretch();
     m_body->addWidget(scroll);
 
     auto *busyPage = new QWidget(m_body);
@@ -294,11 +322,17 @@ void TransferenciaInventarioMasivaScreen::abrirDialogoDetalle(std::optional<int>
             m_dialogOpen = false;
             if (!outcome.ok() || !outcome.get())
                 return;
-            if (at >= 0 && at < m_lineas.size())
+            if (at >= 0 && at < m_lineas.size()) {
                 m_lineas[at] = *outcome.get();
-            else
-                m_lineas.append(*outcome.get());
+                showLineas();
+                return;
+            }
+            m_lineas.append(*outcome.get());
             showLineas();
+            // The lines scroll in their place: the new one is shown.
+            m_table->scrollToBottom();
+            m_cardsFollowEnd = true;
+            m_cardsScroll->verticalScrollBar()->setValue(m_cardsScroll->verticalScrollBar()->maximum());
         });
 }
 
@@ -379,11 +413,11 @@ void TransferenciaInventarioMasivaScreen::showErrors()
 
 void TransferenciaInventarioMasivaScreen::showLineas()
 {
+    m_cardsFollowEnd = false;
     const auto cantidadText
         = [](const DetalleRow &row) { return row.cantidad.isEmpty() ? QStringLiteral("-") : row.cantidad; };
     if (m_lineas.isEmpty()) {
         m_lines->setCurrentWidget(m_empty);
-        m_lines->setFixedHeight(m_empty->sizeHint().height());
         return;
     }
     const auto actions = [this](int i, QWidget *parent) {
@@ -415,14 +449,12 @@ void TransferenciaInventarioMasivaScreen::showLineas()
         m_table->resizeColumnToContents(2);
         m_table->resizeColumnToContents(3);
         m_table->setColumnWidth(4, 90);
-        int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth() + 12;
-        for (int i = 0; i < m_table->rowCount(); ++i)
-            height += m_table->rowHeight(i);
-        m_lines->setFixedHeight(height);
         m_lines->setCurrentWidget(m_table);
         return;
     }
-    while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
+    // The stretch at the end stays and keeps the cards at the top.
+    while (m_cardsLayout->count() > 1) {
+        QLayoutItem *item = m_cardsLayout->takeAt(0);
         delete item->widget();
         delete item;
     }
@@ -445,11 +477,9 @@ void TransferenciaInventarioMasivaScreen::showLineas()
         text->addWidget(new QLabel(QStringLiteral("Cantidad: ") + cantidadText(l), card));
         row->addLayout(text, 1);
         row->addWidget(actions(i, card), 0, Qt::AlignTop);
-        m_cardsLayout->addWidget(card);
+        m_cardsLayout->insertWidget(i, card);
     }
-    m_lines->setMinimumHeight(0);
-    m_lines->setMaximumHeight(QWIDGETSIZE_MAX);
-    m_lines->setCurrentWidget(m_cards);
+    m_lines->setCurrentWidget(m_cardsScroll);
 }
 
 bool TransferenciaInventarioMasivaScreen::hasChanges() const

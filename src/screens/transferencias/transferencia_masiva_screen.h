@@ -21,6 +21,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QVBoxLayout;
@@ -82,6 +83,7 @@ private:
     transferencias::SucursalErrores m_errores;
     bool m_saving = false;
     bool m_dialogOpen = false;
+    bool m_cardsFollowEnd = false;
     QDate m_fechaDia;
     QString m_actividad;
 
@@ -95,6 +97,7 @@ private:
     QStackedWidget *m_lines;
     QLabel *m_empty;
     QTableWidget *m_table;
+    QScrollArea *m_cardsScroll;
     QWidget *m_cards;
     QVBoxLayout *m_cardsLayout;
     WidthSwitch *m_width;
