@@ -10,6 +10,7 @@
 #include "screens/empleados/empleados_screen.h"
 #include "screens/empleados/ver_empleado_screen.h"
 #include "services/empleados_service.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/date_fields.h"
 #include "ui/frames/detail_card.h"
@@ -146,11 +147,8 @@ private slots:
         QHeaderView *header = table->horizontalHeader();
         const int last = header->count() - 1;
         QCOMPARE(list->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
-        QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width(),
-            qPrintable(QStringLiteral("%1 + %2 > %3")
-                           .arg(header->sectionViewportPosition(last))
-                           .arg(header->sectionSize(last))
-                           .arg(table->viewport()->width())));
+        QTRY_VERIFY2(
+            testsupport::lastColumnOverflow(table).isEmpty(), qPrintable(testsupport::lastColumnOverflow(table)));
     }
 
     void anAdministratorStartsOnTheirBranchUntilTheyChooseAll()

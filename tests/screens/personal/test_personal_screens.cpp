@@ -7,6 +7,7 @@
 #include "core/auth_service.h"
 #include "screens/personal/personal_campos.h"
 #include "screens/personal/personal_screens.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
@@ -107,11 +108,9 @@ private slots:
             screen.resize(800, 600);
             screen.show();
             QTableView *table = screen.list()->table();
-            QHeaderView *header = table->horizontalHeader();
-            const int last = header->count() - 1;
             return QTest::qWaitFor([&] {
                 return table->isVisible() && screen.list()->model()->rowCount() == 1
-                    && header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width();
+                    && testsupport::lastColumnOverflow(table).isEmpty();
             });
         };
         m_bed.reply("GET", "/api/contratos", 200,

@@ -7,6 +7,7 @@
 #include "runner/test_registry.h"
 #include "screens/sucursales/cai_detalle_dialog.h"
 #include "services/sucursales_service.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
@@ -94,11 +95,8 @@ private slots:
         QHeaderView *header = table->horizontalHeader();
         const int last = header->count() - 1;
         QCOMPARE(screen->list()->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
-        QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width(),
-            qPrintable(QStringLiteral("%1 + %2 > %3")
-                           .arg(header->sectionViewportPosition(last))
-                           .arg(header->sectionSize(last))
-                           .arg(table->viewport()->width())));
+        QTRY_VERIFY2(
+            testsupport::lastColumnOverflow(table).isEmpty(), qPrintable(testsupport::lastColumnOverflow(table)));
     }
 
     void theSearchNarrowsThePageWithoutAsking()

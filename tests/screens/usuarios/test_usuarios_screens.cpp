@@ -5,6 +5,7 @@
 
 #include "runner/test_registry.h"
 #include "services/users_service.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
@@ -156,11 +157,8 @@ private slots:
         QHeaderView *header = table->horizontalHeader();
         const int last = header->count() - 1;
         QCOMPARE(screen->list()->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
-        QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= table->viewport()->width(),
-            qPrintable(QStringLiteral("%1 + %2 > %3")
-                           .arg(header->sectionViewportPosition(last))
-                           .arg(header->sectionSize(last))
-                           .arg(table->viewport()->width())));
+        QTRY_VERIFY2(
+            testsupport::lastColumnOverflow(table).isEmpty(), qPrintable(testsupport::lastColumnOverflow(table)));
     }
 
     void theWideHeaderNamesTheList()
