@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,26 @@ struct Demo {
     {
         client.reset();
         backend.reset();
+    }
+
+    // What is wrong with GET `url`'s amounts at `keys` (JSON pointers): each
+    // key missing or not a text with two places, with what it holds; empty
+    // when every one is as the backend writes it.
+    QString amountsNotAsTexts(const std::string &url, const QStringList &keys)
+    {
+        const auto reply = client->Get(url, bearer(token));
+        if (!reply || reply->status != 200)
+            return QStringLiteral("GET %1 answered %2").arg(QString::fromStdString(url)).arg(reply ? reply->status : 0);
+        const Json answer = body(reply);
+        QStringList wrong;
+        for (const QString &key : keys) {
+            const Json::json_pointer pointer(key.toStdString());
+            if (!answer.contains(pointer))
+                wrong << key + QStringLiteral(": missing");
+            else if (!twoPlaces(answer.at(pointer)))
+                wrong << key + QStringLiteral(": ") + QString::fromStdString(answer.at(pointer).dump());
+        }
+        return wrong.join(QStringLiteral("; "));
     }
 };
 

@@ -74,16 +74,8 @@ private slots:
             if (const auto at = url.find(mark); at != std::string::npos)
                 url.replace(at, mark.size(), id);
         }
-        const auto reply = client->Get(url, demohttp::bearer(token));
-        QVERIFY(reply);
-        QCOMPARE(reply->status, 200);
-        const Json body = demohttp::body(reply);
-        for (const QString &key : keys) {
-            const Json::json_pointer pointer(key.toStdString());
-            QVERIFY2(body.contains(pointer), qPrintable(key));
-            QVERIFY2(demohttp::twoPlaces(body.at(pointer)),
-                qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
-        }
+        const QString wrong = amountsNotAsTexts(url, keys);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The figures themselves are kept: the text is the amount, to the cent.

@@ -113,16 +113,8 @@ private slots:
         put("{month}",
             "fecha_desde=" + QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString()
                 + "&fecha_hasta=" + today.toString(Qt::ISODate).toStdString());
-        const auto reply = client->Get(url, demohttp::bearer(token));
-        QVERIFY(reply);
-        QCOMPARE(reply->status, 200);
-        const Json body = demohttp::body(reply);
-        for (const QString &key : keys) {
-            const Json::json_pointer pointer(key.toStdString());
-            QVERIFY2(body.contains(pointer), qPrintable(key));
-            QVERIFY2(demohttp::twoPlaces(body.at(pointer)),
-                qPrintable(key + QStringLiteral(": ") + QString::fromStdString(body.at(pointer).dump())));
-        }
+        const QString wrong = amountsNotAsTexts(url, keys);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The form sends the points as typed text: they come back a whole
