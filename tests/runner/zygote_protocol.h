@@ -17,7 +17,12 @@
 // int32_t code or signal number when the child has ended.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace marva_test::zygote {
 
@@ -36,5 +41,35 @@ inline constexpr const char *kReadyFdVariable = "MARVA_TEST_ZYGOTE_READY_FD";
 
 // An idle zygote ends after this many seconds without a child.
 inline constexpr int kIdleSeconds = 20;
+
+// The whole of `size` bytes sent or read, through interruptions; false when
+// the other side went or failed first.
+inline bool sendAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+inline bool readAll(int fd, char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = read(fd, data, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= size_t(got);
+    }
+    return true;
+}
 
 } // namespace marva_test::zygote

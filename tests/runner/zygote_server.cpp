@@ -95,34 +95,6 @@ namespace {
         errno = saved;
     }
 
-    bool readAll(int fd, char *data, size_t size)
-    {
-        while (size > 0) {
-            const ssize_t got = read(fd, data, size);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            data += got;
-            size -= size_t(got);
-        }
-        return true;
-    }
-
-    bool sendAll(int fd, const char *data, size_t size)
-    {
-        while (size > 0) {
-            const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0)
-                return false;
-            data += sent;
-            size -= size_t(sent);
-        }
-        return true;
-    }
-
     struct Request {
         int streams[3] = { -1, -1, -1 };
         std::vector<char> text;
