@@ -20,11 +20,13 @@ if command -v ccache >/dev/null 2>&1 && [ "${MARVA_CCACHE:-1}" != 0 ]; then
   MARVA_LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # moc's outputs are kept likewise (cmake/moc-own-headers.sh.in), in a folder
-# of their own; an entry unused for a month goes.
+# of their own; an entry unused for a month goes. A hit marks its entry as
+# used when the mark is older than the folder's ".week", a week old.
 if [ "${MARVA_CCACHE:-1}" != 0 ]; then
   export MARVA_MOC_CACHE="${MARVA_MOC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/marva-moc}"
   if [ -d "$MARVA_MOC_CACHE" ]; then
     find "$MARVA_MOC_CACHE" -mindepth 3 -maxdepth 3 -name sums -mtime +30 -printf '%h\0' 2>/dev/null |
       xargs -0 -r rm -rf
+    touch -d '7 days ago' "$MARVA_MOC_CACHE/.week" 2>/dev/null || true
   fi
 fi

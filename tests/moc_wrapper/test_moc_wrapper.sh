@@ -27,10 +27,14 @@ for a in "$@"; do
 done
 header=$(dirname "$input")/$(sed -n 's/^#include "\(.*\)"/\1/p' "$input")
 { echo "moc of $(basename "$input")"; cat "$input" "$header"; } >"$out"
-printf '%s: %s \\\n  %s \\\n  %s\n' "$out" "$input" "$header" "${deps[@]}" >"$out.d"
+printf '%s: %s \\\n  %s \\\n  %s \\\n  %s\n' "$out" "$input" "$header" "${deps[@]}" "$MOC_SYSTEM_HEADER" >"$out.d"
 MOC
 chmod +x "$t/moc"
 export MOC_LOG=$t/calls
+# A header outside the checkouts, as Qt's are, in every dependency file.
+export MOC_SYSTEM_HEADER=$t/qt/qobject.h
+mkdir -p "$t/qt"
+echo 'class QObject {};' >"$MOC_SYSTEM_HEADER"
 
 # A checkout with its build folder inside it, as scripts/test.sh makes.
 make_tree() { # folder
@@ -38,9 +42,13 @@ make_tree() { # folder
   printf '#include "dialog_base.h"\nclass Dialog : public QObject { Q_OBJECT };\n' >"$1/src/screens/dialog.h"
   echo 'class DialogBase {};' >"$1/src/screens/dialog_base.h"
   echo '#define __cplusplus 202002L' >"$1/build/test/auto/moc_predefs.h"
+  configure_wrapper "$1" "moc 6.4.2"
+}
+configure_wrapper() { # folder moc-version
   # As CMake's configure_file(@ONLY) writes it: a name it does not know
   # becomes empty.
   sed -e "s|@MARVA_REAL_MOC@|$t/moc|g" -e "s|@CMAKE_SOURCE_DIR@|$1|g" -e "s|@CMAKE_BINARY_DIR@|$1/build/test|g" \
+    -e "s|@MARVA_MOC_VERSION@|$2|g" -e "s|@MARVA_MOC_SRC_FROM_BIN@|../..|g" \
     -e 's/@[A-Za-z_][A-Za-z0-9_]*@//g' "$template" >"$1/build/test/moc-own-headers.sh"
   chmod +x "$1/build/test/moc-own-headers.sh"
 }
@@ -119,4 +127,29 @@ MOC_FAILS=1 run_moc "$a" || status=$?
 [ "$status" = 3 ] || fail "moc's failure ended with status $status"
 run_moc "$a"
 [ "$(calls)" = 7 ] || fail "a failed moc's run was stored"
+
+# Another version of moc (a new Qt) is a miss.
+run_moc "$a"
+[ "$(calls)" = 7 ] || fail "the same input after a stored run ran moc"
+configure_wrapper "$a" "moc 6.5.0"
+run_moc "$a"
+[ "$(calls)" = 8 ] || fail "another moc version was taken from the cache"
+
+# A header outside the checkouts (Qt's, which only a package changes) is
+# checked by its size and time, not its checksum: a hit while they hold, a
+# miss once either changes.
+grep -q "qobject.h" "$MARVA_MOC_CACHE"/*/*/sums && fail "a header outside the checkouts was checksummed"
+run_moc "$a"
+[ "$(calls)" = 8 ] || fail "an unchanged header outside the checkouts was a miss"
+echo 'class QObject { int changed; };' >"$MOC_SYSTEM_HEADER"
+run_moc "$a"
+[ "$(calls)" = 9 ] || fail "a header outside the checkouts of another size was taken from the cache"
+run_moc "$a"
+[ "$(calls)" = 9 ] || fail "the new entry was a miss"
+touch -d '2020-01-02 03:04:05' "$MOC_SYSTEM_HEADER"
+run_moc "$a"
+[ "$(calls)" = 10 ] || fail "a header outside the checkouts of another time was taken from the cache"
+rm -f "$MOC_SYSTEM_HEADER"
+run_moc "$a"
+[ "$(calls)" = 11 ] || fail "a removed header outside the checkouts was taken from the cache"
 exit 0

@@ -13,10 +13,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marva_test {
 
@@ -113,12 +119,46 @@ extern "C" __attribute__((visibility("default"), used)) const char *__asan_defau
     return "clear_shadow_mmap_threshold=1099511627776";
 }
 
-int main(int argc, char **argv)
+namespace {
+
+// A temporary folder of this process's own, named in TMPDIR for everything
+// the process and its children create, and removed with its contents before
+// the process ends. Without one (an unwritable temporary folder) TMPDIR is
+// left as it was.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder()
+    {
+        const char *parent = std::getenv("TMPDIR");
+        std::string pattern = std::string(parent && *parent ? parent : "/tmp") + "/marva-test-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            // Others may pass through, as through the system's folder, to
+            // what a test opens to them (a private print server's children
+            // run as another user); they cannot list it.
+            chmod(pattern.c_str(), 0711);
+            m_path = pattern;
+            setenv("TMPDIR", m_path.c_str(), 1);
+        }
+    }
+    PrivateTempFolder(const PrivateTempFolder &) = delete;
+    PrivateTempFolder &operator=(const PrivateTempFolder &) = delete;
+
+    void remove() const
+    {
+        if (m_path.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+
+private:
+    std::string m_path;
+};
+
+// What main does, by its arguments (the usage above).
+int runByArguments(int argc, char **argv)
 {
     using namespace marva_test;
-    // Returns in a child only, with the launcher's arguments.
-    if (argc >= 3 && std::strcmp(argv[1], "--zygote") == 0)
-        zygote::serve(argv[2], argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--list-classes") == 0) {
         for (const auto &c : sortedClasses())
             std::printf("%s\n", c.name);
@@ -140,4 +180,24 @@ int main(int argc, char **argv)
         return runClasses({ *c }, qtestArgc, args.data());
     }
     return runClasses(sortedClasses(), argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Returns in a child only, with the launcher's arguments.
+    if (argc >= 3 && std::strcmp(argv[1], "--zygote") == 0)
+        marva_test::zygote::serve(argv[2], argc, argv);
+    const PrivateTempFolder temp;
+    const int status = runByArguments(argc, argv);
+    // The classes and their application object are gone by now. The
+    // libraries' static destructors are not run: with the sanitized layers
+    // loaded, AddressSanitizer's unregistering of their globals at exit took
+    // longer than most classes take to run. What a static object would have
+    // removed at exit lives in the process's own temporary folder, removed
+    // here.
+    std::fflush(nullptr);
+    temp.remove();
+    std::_Exit(status);
 }
