@@ -1426,6 +1426,27 @@ private slots:
         QVERIFY(!client->Get("/api/empresa", demohttp::bearer(token)));
     }
 
+    void servesKeptConnectionsSideBySide()
+    {
+        // As the program opens them (six to a host, each kept): every kept
+        // connection holds a worker of its own, and one more connection
+        // still gets one. A connection left without a worker would wait for
+        // another's keep-alive to end, far past the read limit.
+        std::vector<std::unique_ptr<httplib::Client>> kept;
+        for (int i = 0; i < 7; ++i) {
+            auto connection = std::make_unique<httplib::Client>("127.0.0.1", backend->port());
+            connection->set_keep_alive(true);
+            connection->set_read_timeout(10);
+            const auto first = connection->Get("/api/empresa", demohttp::bearer(token));
+            QVERIFY2(first && first->status == 200, qPrintable(QStringLiteral("connection %1").arg(i)));
+            kept.push_back(std::move(connection));
+        }
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const auto again = kept[i]->Get("/api/empresa", demohttp::bearer(token));
+            QVERIFY2(again && again->status == 200, qPrintable(QStringLiteral("connection %1 again").arg(i)));
+        }
+    }
+
     void dropsTheConnectionWithoutAReply()
     {
         FakeBackend::ScriptedReply drop;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -35,6 +36,67 @@ namespace {
 
 // Whether a backend not told either way serves the domain endpoints.
 std::atomic<bool> domainEndpointsByDefault { false };
+
+// httplib's pool of workers, started as the connections come rather than all
+// at once: a test's backend serves one or two connections, and starting all
+// of them (each thread with the sanitizers' state) for every backend cost
+// more than most of the tests that use it. A kept connection holds its
+// worker, so a job waits only once every worker is busy, as in httplib's.
+class GrowingPool final : public httplib::TaskQueue {
+public:
+    explicit GrowingPool(size_t most)
+        : m_most(most)
+    {
+    }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(fn));
+        if (m_jobs.size() > m_idle && m_threads.size() < m_most)
+            m_threads.emplace_back([this] { work(); });
+        else
+            m_wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_shutdown = true;
+        }
+        m_wake.notify_all();
+        for (auto &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_idle;
+                m_wake.wait(lock, [this] { return !m_jobs.empty() || m_shutdown; });
+                --m_idle;
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    const size_t m_most;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_shutdown = false;
+};
 
 bool equalsIgnoreCase(const std::string &a, const std::string &b)
 {
@@ -241,7 +303,7 @@ void listifyIndexedObjects(Json &value)
     value = std::move(list);
 }
 
-Json readJsonFile(const std::filesystem::path &path)
+Json parseJsonFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -252,6 +314,20 @@ Json readJsonFile(const std::filesystem::path &path)
     if (value.is_discarded())
         throw std::runtime_error("fixture is not JSON: " + path.string());
     return value;
+}
+
+// A fixture file as parsed the first time this process read it: a test
+// class seeds a fresh demo for each of its functions, and parsing the same
+// files again each time was most of the seeding.
+const Json &readJsonFile(const std::filesystem::path &path)
+{
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, Json> parsed;
+    std::lock_guard lock(mutex);
+    auto found = parsed.find(path);
+    if (found == parsed.end())
+        found = parsed.emplace(path, parseJsonFile(path)).first;
+    return found->second;
 }
 
 // Calls `visit` with each connected IPv4 socket of this process and the
@@ -1003,7 +1079,7 @@ bool FakeBackend::start(int port)
     server->set_keep_alive_timeout(30);
     server->set_tcp_nodelay(true);
     server->set_read_timeout(5);
-    server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server->new_task_queue = [] { return new GrowingPool(32); };
 
     Impl *impl = d.get();
     const auto plain = [impl](const httplib::Request &req, httplib::Response &res) { impl->serve(req, res, nullptr); };
@@ -1080,24 +1156,37 @@ std::string FakeBackend::baseUrl() const
 void FakeBackend::seedDemo()
 {
     const std::filesystem::path dir = fakekit::fixturesDir();
-    const Json users = readJsonFile(dir / "demo_users.json");
+    const Json &users = readJsonFile(dir / "demo_users.json");
     const std::string tenant = users.at("tenant").at("id").get<std::string>();
     const bool superTenant = users.at("tenant").value("super_tenant", false);
 
     Json userRecords = Json::array();
     Json roles = Json::array();
     Json permisos = Json::array();
+    // Each role and permission once, in the order first met.
+    std::vector<Json> roleIds;
+    std::vector<Json> permisoNames;
+    const Json none = Json::array();
+    const auto listAt = [&none](const Json &record, const char *key) -> const Json & {
+        const auto found = record.find(key);
+        return found != record.end() ? *found : none;
+    };
+    const auto firstTime = [](std::vector<Json> &seen, const Json &value) {
+        if (std::find(seen.begin(), seen.end(), value) != seen.end())
+            return false;
+        seen.push_back(value);
+        return true;
+    };
     for (const auto &entry : users.at("users")) {
         const Json &record = entry.at("user");
         addUser(
             entry.at("login").get<std::string>(), entry.at("password").get<std::string>(), record, tenant, superTenant);
         userRecords.push_back(record);
-        for (const auto &role : record.value("roles", Json::array())) {
-            if (std::none_of(roles.begin(), roles.end(), [&](const Json &r) { return r["id"] == role["id"]; }))
+        for (const auto &role : listAt(record, "roles")) {
+            if (firstTime(roleIds, role.value("id", Json())))
                 roles.push_back(role);
-            for (const auto &permiso : role.value("permisos", Json::array())) {
-                if (std::none_of(permisos.begin(), permisos.end(),
-                        [&](const Json &p) { return p["nombre"] == permiso["nombre"]; }))
+            for (const auto &permiso : listAt(role, "permisos")) {
+                if (firstTime(permisoNames, permiso.value("nombre", Json())))
                     permisos.push_back(permiso);
             }
         }
