@@ -335,6 +335,10 @@ QString nameOf(StyleRole role)
         return QStringLiteral("band");
     case StyleRole::BrandHeader:
         return QStringLiteral("brandHeader");
+    case StyleRole::PrimaryHeader:
+        return QStringLiteral("primaryHeader");
+    case StyleRole::PrimaryBar:
+        return QStringLiteral("primaryBar");
     }
     return QString();
 }
@@ -464,6 +468,16 @@ QString sheetOf(StyleRole role, const QPalette &palette)
         return selector + QStringLiteral("::section { background-color: ") + css(indigo) + QStringLiteral("; color: ")
             + css(onColor(indigo)) + QStringLiteral("; font-weight: bold; padding: 4px; border: none; }");
     }
+    case StyleRole::PrimaryHeader:
+        return selector + QStringLiteral("::section { background-color: ") + css(color(Tone::Accent, palette))
+            + QStringLiteral("; color: ") + css(color(Tone::OnAccent, palette))
+            + QStringLiteral("; font-weight: bold; padding: 4px; border: none; }");
+    case StyleRole::PrimaryBar:
+        // The border in the bar's colour: without one Qt draws no round corner.
+        return rule(QStringLiteral("background-color: ") + css(color(Tone::Accent, palette))
+            + QStringLiteral("; color: ") + css(color(Tone::OnAccent, palette)) + QStringLiteral("; border: 1px solid ")
+            + css(color(Tone::Accent, palette))
+            + QStringLiteral("; border-bottom-left-radius: 8px; border-bottom-right-radius: 8px;"));
     case StyleRole::Badge: {
         const QColor red(0xE5, 0x39, 0x35);
         return rule(QStringLiteral("background-color: ") + css(red) + QStringLiteral("; color: ") + css(onColor(red))

@@ -44,6 +44,8 @@ enum class StyleRole {
     Chip, // a checkable choice among several (a category); checked: tinted and bold
     Band, // a card's heading bar: bold text on the theme's main colour
     BrandHeader, // a table's heading row in the brand's indigo with white bold text, in either theme
+    PrimaryHeader, // a table's heading row in the theme's main colour with the text colour on it
+    PrimaryBar, // a bar in the theme's main colour with the text colour on it, round lower corners
 };
 
 namespace style_roles {

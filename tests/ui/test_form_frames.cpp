@@ -592,6 +592,64 @@ private:
     QLineEdit *m_precio = nullptr;
 };
 
+// A form wider than its two-column width stands its fields in two columns,
+// the first half on the left; at that width and less, one column in order.
+class TestFormColumns : public QObject {
+    Q_OBJECT
+private slots:
+    void placesTheFieldsByTheFormsWidth_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("onTheLeft"); // 0: one column
+        QTest::newRow("four, one wider than the limit") << 4 << 901 << 2;
+        QTest::newRow("four, at the limit") << 4 << 900 << 0;
+        QTest::newRow("four, narrow") << 4 << 500 << 0;
+        QTest::newRow("three, wide: the odd one on the left") << 3 << 1200 << 2;
+    }
+
+    void placesTheFieldsByTheFormsWidth()
+    {
+        QFETCH(int, fields);
+        QFETCH(int, width);
+        QFETCH(int, onTheLeft);
+        FormView form;
+        QList<QLineEdit *> edits;
+        for (int i = 0; i < fields; ++i) {
+            edits << new QLineEdit;
+            form.addField(QStringLiteral("f%1").arg(i), QStringLiteral("Campo %1").arg(i), edits.last());
+        }
+        form.setTwoColumnsAbove(900);
+        form.resize(width, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.showsTwoColumns(), onTheLeft > 0);
+        const auto place = [&](int i) { return edits[i]->mapTo(&form, QPoint(0, 0)); };
+        // The grid takes its new places once the events have run.
+        QTRY_VERIFY(onTheLeft == 0 || place(onTheLeft).y() == place(0).y());
+        if (onTheLeft == 0) {
+            for (int i = 1; i < fields; ++i) {
+                QCOMPARE(place(i).x(), place(0).x());
+                QVERIFY(place(i).y() > place(i - 1).y());
+            }
+            return;
+        }
+        for (int i = 0; i < fields; ++i) {
+            const bool left = i < onTheLeft;
+            const int line = left ? i : i - onTheLeft;
+            const QPoint first = place(left ? 0 : onTheLeft);
+            QCOMPARE(place(i).x(), first.x());
+            QCOMPARE(place(i).y(), place(line).y());
+            if (!left)
+                QVERIFY(place(i).x() > place(line).x() + edits[line]->width());
+        }
+        // Narrowed again: one column.
+        form.resize(900, 400);
+        QTRY_VERIFY(!form.showsTwoColumns());
+        QTRY_COMPARE(place(fields - 1).x(), place(0).x());
+    }
+};
+
 class TestDetailCard : public QObject {
     Q_OBJECT
 private slots:
@@ -625,5 +683,6 @@ MARVA_TEST_MAIN(TestValidators)
 MARVA_TEST_MAIN(TestFieldErrors)
 MARVA_TEST_MAIN(TestFormFrame)
 MARVA_TEST_MAIN(TestFormSelectField)
+MARVA_TEST_MAIN(TestFormColumns)
 MARVA_TEST_MAIN(TestDetailCard)
 #include "test_form_frames.moc"

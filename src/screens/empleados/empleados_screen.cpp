@@ -77,6 +77,7 @@ EmpleadosScreen::EmpleadosScreen(std::shared_ptr<EmpleadosService> service, cons
     options.searchWidth = 250;
     options.actionsColumn = 7;
     options.alwaysShowScrollBars = true;
+    options.primaryBars = true;
     const auto dashed = [](const QString &text) { return orDash(text); };
     const QList<JsonColumn> columns = {
         { QStringLiteral("ID"), [](const Json &r) { return idText(r); } },

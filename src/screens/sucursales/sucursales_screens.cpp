@@ -61,6 +61,7 @@ ModuleDescription sucursalesModulo(std::shared_ptr<SucursalesService> service)
         QStringLiteral("/sucursales/ver/") };
     m.permissions = ModulePermissions::of(QStringLiteral("sucursales"));
     m.replaces = true;
+    m.form.twoColumnsAbove = 900;
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("Sucursales");

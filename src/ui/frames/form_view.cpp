@@ -192,7 +192,7 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
     error->hide();
     m_grid->addWidget(error, row + 1, 1);
     auto *select = qobject_cast<SearchableSelectFieldBase *>(field);
-    m_rows.append({ key, field, error, select, std::move(hooks) });
+    m_rows.append({ key, name, field, error, select, std::move(hooks) });
 
     // Typing into a field takes its message away: it may no longer hold.
     const auto clear = [error] {
@@ -221,6 +221,39 @@ void FormView::addSection(const QString &title)
     font.setBold(true);
     heading->setFont(font);
     m_grid->addWidget(heading, m_grid->rowCount(), 0, 1, 2);
+    m_sections = true;
+}
+
+void FormView::setTwoColumnsAbove(int width)
+{
+    m_twoColumnsAbove = width;
+    arrangeColumns();
+}
+
+void FormView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeColumns();
+}
+
+void FormView::arrangeColumns()
+{
+    const bool two = !m_sections && m_twoColumnsAbove > 0 && width() > m_twoColumnsAbove && m_rows.size() > 1;
+    if (two == m_twoColumns)
+        return;
+    m_twoColumns = two;
+    const int left = two ? int((m_rows.size() + 1) / 2) : int(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const Row &row = m_rows[i];
+        const int line = 2 * (i < left ? i : i - left);
+        const int column = i < left ? 0 : 2;
+        for (QWidget *widget : { static_cast<QWidget *>(row.name), row.field, static_cast<QWidget *>(row.error) })
+            m_grid->removeWidget(widget);
+        m_grid->addWidget(row.name, line, column, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(row.field, line, column + 1);
+        m_grid->addWidget(row.error, line + 1, column + 1);
+    }
+    m_grid->setColumnStretch(3, two ? 1 : 0);
 }
 
 const FormView::Row *FormView::rowOf(const QString &key) const

@@ -97,6 +97,12 @@ public:
     void placeButtons(QBoxLayout *layout);
     // The buttons stand at the row's end (the default) or centred in it.
     void setButtonsCentred(bool centred);
+    // When the form is wider than `width`, its fields stand in two columns,
+    // the first half of them (the odd one too) on the left and the rest on
+    // the right; at `width` and less in one column in their order. A form
+    // with section headings keeps one column. 0 (the default): always one.
+    void setTwoColumnsAbove(int width);
+    bool showsTwoColumns() const { return m_twoColumns; }
     bool isSubmitting() const { return m_submitting; }
 
     // The values shown now are the stored ones (after a load, a fill or a
@@ -138,6 +144,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // What a field does on its own: its validator's message (empty when
@@ -148,12 +155,15 @@ private:
     };
     struct Row {
         QString key;
+        QLabel *name;
         QWidget *field;
         QLabel *error;
         SearchableSelectFieldBase *select; // shows its messages in its own line
         Hooks hooks;
     };
     void addRow(const QString &key, const QString &label, QWidget *field, Hooks hooks);
+    // Places the rows in one column or two, by the form's width.
+    void arrangeColumns();
     void setMessage(const Row &row, const QString &message);
     void beginSubmit();
     void endSubmit(const std::exception_ptr &error);
@@ -166,6 +176,9 @@ private:
     QWidget *m_buttonRow;
     QHBoxLayout *m_buttons;
     QList<Row> m_rows;
+    bool m_sections = false;
+    int m_twoColumnsAbove = 0;
+    bool m_twoColumns = false;
     QAction *m_save;
     bool m_pressing = false;
     bool m_submitting = false;

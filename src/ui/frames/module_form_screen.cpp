@@ -127,8 +127,12 @@ ModuleFormScreen::ModuleFormScreen(
     connect(m_leave, &QPushButton::clicked, this, [this] { leave(); });
     m_form->addButton(m_leave);
     m_form->setButtonsCentred(m.form.buttonsCentred);
+    m_form->setTwoColumnsAbove(m.form.twoColumnsAbove);
     connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
     m_stack->setContent(module_parts::scrolled(m_form));
+    // A form that may stand in two columns takes the page's width.
+    if (m.form.twoColumnsAbove > 0)
+        m_form->setMaximumWidth(QWIDGETSIZE_MAX);
     m_stack->setRetry([this] { cargar(); });
     layout->addWidget(m_stack, 1);
 

@@ -209,6 +209,9 @@ struct ModuleListLook {
 
 struct ModuleFormLook {
     bool buttonsCentred = false;
+    // The fields in two columns when the form is wider than this (0: never;
+    // FormView::setTwoColumnsAbove).
+    int twoColumnsAbove = 0;
     // The edit form shows the busy mark in place of the form while it saves.
     bool busyWhileSaving = false;
     // The saved toasts in the success style (true) or the plain one.

@@ -12,6 +12,8 @@
 #include "ui/frames/standard_actions.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -262,20 +264,34 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_totalLabel = new QLabel(m_footer);
     m_totalLabel->setObjectName(QStringLiteral("pagingTotal"));
     const bool firstToLast = m_options.pager == Options::Pager::FirstToLast;
+    const bool primaryBars = m_options.primaryBars;
+    const bool centred = firstToLast || primaryBars;
     // Centred, the bar has as much room on its right as the total has on its left.
-    footerLayout->addWidget(m_totalLabel, firstToLast ? 1 : 0);
-    if (!firstToLast)
+    footerLayout->addWidget(m_totalLabel, centred ? 1 : 0);
+    if (!centred)
         footerLayout->addStretch();
-    const auto pagerButton
-        = [this, footerLayout](const char *name, const char *tip, const char *icon, std::function<int()> page) {
-              auto *button = new QToolButton(m_footer);
-              button->setObjectName(QLatin1String(name));
-              button->setToolTip(QString::fromUtf8(tip));
-              button->setIcon(material_icons::themedIcon(QLatin1String(icon), QPalette::ButtonText));
-              connect(button, &QToolButton::clicked, this, [this, page = std::move(page)] { load(page()); });
-              footerLayout->addWidget(button);
-              return button;
-          };
+    const auto pagerButton = [this, footerLayout, primaryBars](
+                                 const char *name, const char *tip, const char *icon, std::function<int()> page) {
+        auto *button = new QToolButton(m_footer);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(QString::fromUtf8(tip));
+        if (primaryBars) {
+            // Flat on the bar, the arrow in the bar's text colour.
+            button->setAutoRaise(true);
+            button->setIcon(material_icons::inkedIcon(QLatin1String(icon), [](QIcon::Mode mode) {
+                const QPalette palette = QGuiApplication::palette();
+                const QColor ink = style_roles::color(style_roles::Tone::OnAccent, palette);
+                return mode == QIcon::Disabled
+                    ? theme::mix(style_roles::color(style_roles::Tone::Accent, palette), ink, 0.45)
+                    : ink;
+            }));
+        } else {
+            button->setIcon(material_icons::themedIcon(QLatin1String(icon), QPalette::ButtonText));
+        }
+        connect(button, &QToolButton::clicked, this, [this, page = std::move(page)] { load(page()); });
+        footerLayout->addWidget(button);
+        return button;
+    };
     if (firstToLast)
         m_first = pagerButton("firstPage", "Primera página", "first_page", [] { return 1; });
     m_previous = pagerButton("previousPage", "Página anterior", "chevron_left", [this] { return m_state.page() - 1; });
@@ -283,9 +299,18 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_pageLabel->setObjectName(QStringLiteral("pagingPage"));
     footerLayout->addWidget(m_pageLabel);
     m_next = pagerButton("nextPage", "Página siguiente", "chevron_right", [this] { return m_state.page() + 1; });
-    if (firstToLast) {
+    if (firstToLast)
         m_last = pagerButton("lastPage", "Última página", "last_page", [this] { return m_state.lastPage(); });
+    if (centred)
         footerLayout->addStretch(1);
+    if (primaryBars) {
+        style_roles::apply(m_table->horizontalHeader(), StyleRole::PrimaryHeader);
+        m_footer->setAttribute(Qt::WA_StyledBackground);
+        style_roles::apply(m_footer, StyleRole::PrimaryBar);
+        footerLayout->setContentsMargins(12, 4, 12, 4);
+        // The texts on the bar take its colours (a role styles only its own widget).
+        for (QLabel *label : { m_totalLabel, m_pageLabel })
+            style_roles::apply(label, StyleRole::PrimaryBar, QStringLiteral("border-radius: 0px;"));
     }
     layout->addWidget(m_footer);
 

@@ -97,6 +97,11 @@ public:
         // shows neither.
         enum class Pager { Arrows, FirstToLast };
         Pager pager = Pager::Arrows;
+        // The table's heading row in the theme's main colour, and the footer
+        // a bar of that colour across the list's width, with round lower
+        // corners, its texts and arrows in the colour on it and the pager in
+        // its middle.
+        bool primaryBars = false;
     };
 
     // Gets the request of a page and gives its reply body. It must hold what

@@ -19,6 +19,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/network_image.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 #include "ui/vinculacion_info_banner.h"
 
@@ -26,6 +27,7 @@
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +37,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
 
 namespace {
 
@@ -149,6 +153,47 @@ private slots:
         QCOMPARE(list->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Acciones"));
         QTRY_VERIFY2(
             testsupport::lastColumnOverflow(table).isEmpty(), qPrintable(testsupport::lastColumnOverflow(table)));
+    }
+
+    // The heading row and the footer bar in the theme's main colour, the
+    // footer's texts on it, the pager in the bar's middle.
+    void theHeadingAndTheFooterAreInTheMainColour()
+    {
+        m_bed.restoreOffline(Testbed::userHolding(kTodos, QStringLiteral("Admin")));
+        m_bed.reply("GET", "/api/empleados", 200, j(kPagina.toStdString()));
+        m_bed.reply("GET", "/api/empleados/foraneas", 200, j(kForaneas.toStdString()));
+        auto *screen = show(new EmpleadosScreen(service(), m_bed.session.get(), nav()));
+        m_window->resize(1100, 700);
+        screen->setGeometry(0, 0, 1100, 700);
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        const QColor main = style_roles::color(style_roles::Tone::Accent, QGuiApplication::palette());
+
+        QHeaderView *header = list->table()->horizontalHeader();
+        QTRY_VERIFY(header->isVisible() && header->height() > 8);
+        const QImage heading = header->grab().toImage();
+        const int x = header->sectionViewportPosition(1) + 4;
+        for (const int y : { 2, heading.height() - 3 })
+            QCOMPARE(QColor(heading.pixel(x, y)), main);
+
+        QWidget *footer = list->footer();
+        QTRY_VERIFY(footer->isVisible() && footer->height() > 8);
+        QCOMPARE(footer->width(), list->table()->width());
+        // Drawn as it stands on the list, where a corner shows what is behind.
+        const QImage bar = list->grab(footer->geometry()).toImage();
+        QCOMPARE(QColor(bar.pixel(bar.width() / 4, 2)), main);
+        QCOMPARE(QColor(bar.pixel(bar.width() - 40, bar.height() / 2)), main);
+        // Round lower corners: the very corner is not the bar's colour.
+        QVERIFY(QColor(bar.pixel(0, bar.height() - 1)) != main);
+        for (QLabel *label : { list->totalLabel(), list->pageLabel() }) {
+            const QImage text = label->grab().toImage();
+            QCOMPARE(QColor(text.pixel(0, 0)), main);
+        }
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 45 empleados"));
+        const int pagerMiddle
+            = (list->previousButton()->geometry().left() + list->nextButton()->geometry().right()) / 2;
+        QVERIFY2(std::abs(pagerMiddle - footer->width() / 2) < footer->width() / 10,
+            qPrintable(QStringLiteral("pager at %1 of %2").arg(pagerMiddle).arg(footer->width())));
     }
 
     void anAdministratorStartsOnTheirBranchUntilTheyChooseAll()
@@ -563,9 +608,9 @@ private slots:
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QColor>("color");
         using style_roles::Tone;
-        QTest::newRow("Activo") << "Activo" << style_roles::color(Tone::Success);
-        QTest::newRow("Inactivo") << "Inactivo" << style_roles::color(Tone::Muted);
-        QTest::newRow("Suspendido") << "Suspendido" << style_roles::color(Tone::Warning);
+        QTest::newRow("Activo") << "Activo" << style_roles::color(style_roles::Tone::Success);
+        QTest::newRow("Inactivo") << "Inactivo" << style_roles::color(style_roles::Tone::Muted);
+        QTest::newRow("Suspendido") << "Suspendido" << style_roles::color(style_roles::Tone::Warning);
         QTest::newRow("another case") << "activo" << QColor::fromRgba(0xFF607D8B);
         QTest::newRow("another text") << "De licencia" << QColor::fromRgba(0xFF607D8B);
         QTest::newRow("none") << "" << QColor::fromRgba(0xFF607D8B);

@@ -261,6 +261,38 @@ private slots:
         QCOMPARE(host.toast(), QStringLiteral("Sucursal creada"));
     }
 
+    // Wider than 900: "Nombre" and "Dirección *" on the left, "Teléfono *"
+    // and "Email" on the right; at 900 and less one column in that order.
+    void theFormStandsInTwoColumnsAbove900()
+    {
+        QVERIFY(bed.signInHolding(kAll));
+        bed.reset();
+        Host host(1300, 700);
+        auto *form = new CrearSucursalScreen(service(), host.nav(), &host.window);
+        form->resize(1300, 700);
+        host.window.show();
+        FormView *view = form->form();
+        const auto place = [&](const char *key) { return form->field(QLatin1String(key))->mapTo(view, QPoint(0, 0)); };
+        QTRY_VERIFY(view->width() > 900);
+        QTRY_VERIFY(view->showsTwoColumns());
+        QTRY_COMPARE(place("telefono").y(), place("nombre").y());
+        // "Email" beside "Dirección *", which is taller (three lines).
+        QWidget *direccion = form->field(QStringLiteral("direccion"));
+        QVERIFY(place("email").y() >= place("direccion").y());
+        QVERIFY(place("email").y() < place("direccion").y() + direccion->height());
+        QCOMPARE(place("email").x(), place("telefono").x());
+        QVERIFY(place("telefono").x() > place("nombre").x());
+        QVERIFY(place("direccion").y() > place("nombre").y());
+
+        form->resize(800, 700);
+        QTRY_VERIFY(view->width() <= 900);
+        QTRY_VERIFY(!view->showsTwoColumns());
+        QTRY_COMPARE(place("telefono").x(), place("nombre").x());
+        QVERIFY(place("direccion").y() > place("nombre").y());
+        QVERIFY(place("telefono").y() > place("direccion").y());
+        QVERIFY(place("email").y() > place("telefono").y());
+    }
+
     void aRefusedCreateShowsTheFirstValidationMessage()
     {
         QVERIFY(bed.signInHolding(kAll));
