@@ -215,13 +215,16 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
 
 void FormView::addSection(const QString &title)
 {
+    // A form with headings keeps one column: back to it before the heading
+    // takes the row after the last field.
+    m_sections = true;
+    arrangeColumns();
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("section:") + title);
     QFont font = heading->font();
     font.setBold(true);
     heading->setFont(font);
     m_grid->addWidget(heading, m_grid->rowCount(), 0, 1, 2);
-    m_sections = true;
 }
 
 void FormView::setTwoColumnsAbove(int width)
