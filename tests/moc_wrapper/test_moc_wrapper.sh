@@ -114,6 +114,10 @@ run_moc "$b"
 echo '#define __cplusplus 201703L' >"$b/build/test/auto/moc_predefs.h"
 run_moc "$b"
 [ "$(calls)" = 4 ] || fail "changed predefined macros were taken from the cache"
+# Each set of macros has its own entry: back to the first, its entry hits.
+echo '#define __cplusplus 202002L' >"$b/build/test/auto/moc_predefs.h"
+run_moc "$b"
+[ "$(calls)" = 4 ] || fail "the entry of the first macros was replaced by the second's"
 # One entry a key: the first checkout, whose header now differs from the
 # stored entry's, runs moc rather than take the other checkout's output.
 run_moc "$a"
