@@ -525,6 +525,7 @@ struct FakeBackend::Impl {
     void serve(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader);
     void answerRequest(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader *reader);
     std::optional<ScriptedReply> pickScript(const RecordedRequest &recorded);
+    std::optional<ScriptedReply> pickScriptLocked(const RecordedRequest &recorded); // with `mutex` held
     void sendScripted(const httplib::Request &req, httplib::Response &res, const ScriptedReply &reply);
     void builtIn(const RecordedRequest &request, httplib::Response &res);
     void builtInApi(const RecordedRequest &request, const std::vector<std::string> &segments, httplib::Response &res);
@@ -654,16 +655,21 @@ void FakeBackend::Impl::answerRequest(
     }
 
     Handler custom;
+    std::optional<ScriptedReply> scripted;
     {
         std::lock_guard lock(mutex);
         requests.push_back(recorded);
         custom = handler;
+        // Without a handler, the reply is chosen as the request is recorded:
+        // a test that waits for the request and then scripts the next reply
+        // (or sends the next request) must not have this one take it.
+        if (!custom)
+            scripted = pickScriptLocked(recorded);
     }
 
-    std::optional<ScriptedReply> scripted;
     if (custom)
         scripted = custom(recorded);
-    if (!scripted)
+    if (!scripted && custom)
         scripted = pickScript(recorded);
     if (scripted) {
         sendScripted(req, res, *scripted);
@@ -704,6 +710,11 @@ void FakeBackend::Impl::answerRequest(
 std::optional<FakeBackend::ScriptedReply> FakeBackend::Impl::pickScript(const RecordedRequest &recorded)
 {
     std::lock_guard lock(mutex);
+    return pickScriptLocked(recorded);
+}
+
+std::optional<FakeBackend::ScriptedReply> FakeBackend::Impl::pickScriptLocked(const RecordedRequest &recorded)
+{
     const auto matches
         = [&](const Script &s) { return (s.method == "*" || s.method == recorded.method) && s.path == recorded.path; };
     if (auto it = std::find_if(onceScripts.begin(), onceScripts.end(), matches); it != onceScripts.end()) {
