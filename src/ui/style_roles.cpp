@@ -379,6 +379,11 @@ QString sheetOf(StyleRole role, const QPalette &palette)
             + QStringLiteral(":disabled { background-color: ") + css(disabled) + QStringLiteral("; color: ")
             + css(mix(disabled, ink, 0.6)) + QStringLiteral("; }");
     };
+    // A table's heading row: its sections filled, the text bold.
+    const auto headerRow = [&selector](const QColor &fill, const QColor &ink) {
+        return selector + QStringLiteral("::section { background-color: ") + css(fill) + QStringLiteral("; color: ")
+            + css(ink) + QStringLiteral("; font-weight: bold; padding: 4px; border: none; }");
+    };
     const auto notice = [&rule, &palette](Tone tone) {
         return rule(QStringLiteral("background-color: ") + css(noticeBackground(tone, palette))
             + QStringLiteral("; color: ") + css(color(tone, palette)) + QStringLiteral("; border: 1px solid ")
@@ -465,13 +470,10 @@ QString sheetOf(StyleRole role, const QPalette &palette)
             + QStringLiteral("; font-weight: bold; border-radius: 6px; padding: 8px 12px;"));
     case StyleRole::BrandHeader: {
         const QColor indigo(0x4B, 0x00, 0x82);
-        return selector + QStringLiteral("::section { background-color: ") + css(indigo) + QStringLiteral("; color: ")
-            + css(onColor(indigo)) + QStringLiteral("; font-weight: bold; padding: 4px; border: none; }");
+        return headerRow(indigo, onColor(indigo));
     }
     case StyleRole::PrimaryHeader:
-        return selector + QStringLiteral("::section { background-color: ") + css(color(Tone::Accent, palette))
-            + QStringLiteral("; color: ") + css(color(Tone::OnAccent, palette))
-            + QStringLiteral("; font-weight: bold; padding: 4px; border: none; }");
+        return headerRow(color(Tone::Accent, palette), color(Tone::OnAccent, palette));
     case StyleRole::PrimaryBar:
         // The border in the bar's colour: without one Qt draws no round corner.
         return rule(QStringLiteral("background-color: ") + css(color(Tone::Accent, palette))
