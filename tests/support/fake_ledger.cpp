@@ -140,11 +140,13 @@ namespace {
             if (const auto user = store.userOf(*request); user && !text(field(*user, "name")).empty())
                 usuario = text(field(*user, "name"));
         }
+        const std::string sucursal = branchName(store, branch);
+        const std::string other = entry.contraparte.empty() ? "-" : entry.contraparte;
         return Json { { itemKey(kind), item }, { "referencia_id", entry.referencia }, { "documento", entry.documento },
             { "tipo", entry.tipo }, { "entrada", quantity > 0 ? round2(quantity) : 0.0 },
-            { "salida", quantity < 0 ? round2(-quantity) : 0.0 }, { "sucursal_id", branch },
-            { "sucursal", branchName(store, branch) }, { "tercero", entry.tercero }, { "origen", entry.origen },
-            { "destino", entry.destino }, { "usuario", usuario },
+            { "salida", quantity < 0 ? round2(-quantity) : 0.0 }, { "sucursal_id", branch }, { "sucursal", sucursal },
+            { "tercero", entry.tercero }, { "origen", quantity > 0 ? other : sucursal },
+            { "destino", quantity > 0 ? sucursal : other }, { "usuario", usuario },
             { "estado", kind == Kind::Producto ? "Aplicado" : "Completado" }, { "notas", entry.notas },
             { "fecha_hora", at } };
     }
@@ -193,7 +195,7 @@ void open(Store &store, Kind kind, long long item)
         const double initial = round2(quantity - (found == moved.end() ? 0.0 : found->second));
         if (initial == 0)
             continue;
-        Entry entry { initial > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "", "", item };
+        Entry entry { initial > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "Creación", item };
         openings.push_back(rowOf(store, nullptr, kind, item, branch, initial, entry, at));
     }
     Json &list = store.list(movementList(kind));

@@ -22,8 +22,13 @@ struct Entry {
     std::string tipo; // "Venta", "Compra", "Ajuste entrada"...
     std::string documento; // "Factura 000-001-01-00000042", "Compra #3"
     std::string notas;
-    std::string tercero; // the supplier, the customer or the other branch
-    std::string origen, destino; // branch names or parties, when the row gives them
+    std::string tercero; // the supplier, the customer or the other branch, when there is one
+    // The other end of the move: where the stock came from when it enters
+    // the branch, where it went when it leaves ("Consumidor final", the
+    // supplier, the other branch, "Inventario dañado", "Ajuste manual"...).
+    // The row's "origen" and "destino" are the branch and this, by the
+    // direction of the move.
+    std::string contraparte;
     Json referencia; // the id of the document that moved the stock
 };
 

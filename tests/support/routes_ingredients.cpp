@@ -270,7 +270,7 @@ void install(FakeRouteTable &routes)
                 if (tipo == "Simple")
                     fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch,
                         round2(num(field(body, "existencias"))),
-                        { "Stock inicial", "Creación", "", "", "", branchName(store, *branch), nullptr });
+                        { "Stock inicial", "Creación", "", "", "Creación", nullptr });
                 applyBranchSettings(store, id, body);
             }
             syncTotal(store, id);
@@ -362,7 +362,7 @@ void install(FakeRouteTable &routes)
                 notas += " - " + text(field(body, "detalle"));
             fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch,
                 tipo == "entrada" ? cantidad : -cantidad,
-                { "Ajuste de " + tipo, "Ajuste manual", notas, "", branchName(store, *branch), "", nullptr });
+                { "Ajuste de " + tipo, "Ajuste manual", notas, "", "Ajuste manual", nullptr });
             const Json &row = stockAt(store, id, *branch);
             return ok(Json { { "message", "Stock ajustado correctamente." }, { "existencias", row["existencias"] } });
         });
@@ -387,9 +387,9 @@ void install(FakeRouteTable &routes)
             const std::string from = branchName(store, *origen), to = branchName(store, *destino);
             const std::string notas = field(body, "fecha").is_null() ? "" : "Fecha: " + text(field(body, "fecha"));
             fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, *id, *origen, -cantidad,
-                { "Transferencia (salida)", "Transferencia", notas, to, from, to, nullptr });
+                { "Transferencia (salida)", "Transferencia", notas, to, to, nullptr });
             fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, *id, *destino, cantidad,
-                { "Transferencia (entrada)", "Transferencia", notas, from, from, to, nullptr });
+                { "Transferencia (entrada)", "Transferencia", notas, from, from, nullptr });
             return ok(Json { { "message", "Transferencia realizada correctamente." } });
         });
     routes.add("POST", R"(api/ingredientes/producir/(\d+))",
@@ -429,11 +429,10 @@ void install(FakeRouteTable &routes)
                 const long long simple = *idOf(component["ingrediente_id"]);
                 const double needed = round2(num(component["cantidad"]) * producido);
                 fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, simple, *branch, -needed,
-                    { "Consumo por producción", documento, "", "", branchName(store, *branch), "", nullptr });
+                    { "Consumo por producción", documento, "", "", "Producción", nullptr });
             }
             fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch, producido,
-                { "Producción", documento, "Lotes: " + text(Json(lotes)), "", "", branchName(store, *branch),
-                    nullptr });
+                { "Producción", documento, "Lotes: " + text(Json(lotes)), "", "Producción", nullptr });
             return ok(Json { { "message", "Producción registrada." }, { "cantidad_producida", producido } });
         });
 }

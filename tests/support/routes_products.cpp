@@ -293,8 +293,8 @@ void installProductRoutes(FakeRouteTable &routes)
             fakeledger::move(store, &request, fakeledger::Kind::Producto, id, *branch,
                 tipo == "entrada" ? cantidad : -cantidad,
                 { tipo == "entrada" ? "Ajuste entrada" : "Ajuste salida", "Ajuste manual",
-                    text(field(fields, "motivo")) + (detalle.empty() ? std::string() : ": " + detalle), "", "", "",
-                    nullptr });
+                    text(field(fields, "motivo")) + (detalle.empty() ? std::string() : ": " + detalle), "",
+                    "Ajuste manual", nullptr });
             product = store.find("productos", id);
             if (tipo == "entrada") {
                 for (const char *key : { "precio_compra", "precio", "precio_mayorista" }) {
@@ -322,7 +322,7 @@ void installProductRoutes(FakeRouteTable &routes)
             if (!branch || !store.find("sucursales", *branch))
                 return std::optional(invalid("sucursal_id", "La sucursal no es válida."));
             fakeledger::move(store, &request, fakeledger::Kind::Producto, id, *branch, cantidad,
-                { "Producción", "Producción", "Producción", "", "", "", nullptr });
+                { "Producción", "Producción", "Producción", "", "Producción", nullptr });
             product = store.find("productos", id);
             return std::optional(ok(Json { { "message", "Producción registrada" }, { "data", *product } }));
         });
@@ -351,11 +351,9 @@ void installProductRoutes(FakeRouteTable &routes)
         const std::string origen = branchNameOf(store, field(fields, "sucursal_origen_id"));
         const std::string destino = branchNameOf(store, field(fields, "sucursal_destino_id"));
         fakeledger::move(store, &request, fakeledger::Kind::Producto, *id, *origenId, -cantidad,
-            { "Transferencia salida", "Transferencia", "Transferencia a " + destino, destino, origen, destino,
-                nullptr });
+            { "Transferencia salida", "Transferencia", "Transferencia a " + destino, destino, destino, nullptr });
         fakeledger::move(store, &request, fakeledger::Kind::Producto, *id, *destinoId, cantidad,
-            { "Transferencia entrada", "Transferencia", "Transferencia desde " + origen, origen, origen, destino,
-                nullptr });
+            { "Transferencia entrada", "Transferencia", "Transferencia desde " + origen, origen, origen, nullptr });
         if (Json *moved = store.find("productos", *id))
             (*moved)["updated_at"] = Store::now();
         return std::optional(ok(Json { { "message", "Transferencia registrada" } }));

@@ -195,8 +195,8 @@ void movePurchasedStock(Store &store, const Request &request, const Json &purcha
         if (!producto && !ingrediente)
             continue;
         const fakeledger::Entry entry { sign > 0 ? "Compra" : "Compra anulada", documento,
-            sign > 0 ? std::string() : text(field(purchase, "notas")), proveedor, sign > 0 ? proveedor : "",
-            sign > 0 ? "" : proveedor, field(purchase, "id") };
+            sign > 0 ? std::string() : text(field(purchase, "notas")), proveedor,
+            proveedor.empty() ? "Proveedor" : proveedor, field(purchase, "id") };
         fakeledger::move(store, &request, producto ? fakeledger::Kind::Producto : fakeledger::Kind::Ingrediente,
             producto ? *producto : *ingrediente, *branch, sign * num(field(line, "cantidad")), entry);
     }

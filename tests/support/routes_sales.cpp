@@ -544,7 +544,8 @@ void moveSoldStock(Store &store, const Request &request, const Json &sale, int s
             continue;
         fakeledger::move(store, &request, fakeledger::Kind::Producto, *producto, *branch,
             sign * num(field(line, "cantidad")),
-            { sign < 0 ? "Venta" : "Venta anulada", documento, "", cliente, "", "", field(sale, "id") });
+            { sign < 0 ? "Venta" : "Venta anulada", documento, "", cliente,
+                cliente.empty() ? "Consumidor final" : cliente, field(sale, "id") });
     }
 }
 
@@ -1109,13 +1110,13 @@ void moveReturnedStock(Store &store, const Request &request, const Json &record,
         return;
     const Json *cliente
         = idOf(field(record, "cliente_id")) ? store.find("clientes", *idOf(record["cliente_id"])) : nullptr;
+    const std::string nombre = cliente ? text(field(*cliente, "nombre")) : std::string();
     for (const Json &line : record["detalle"]) {
         if (const auto producto = idOf(field(line, "producto_id")))
             fakeledger::move(store, &request, fakeledger::Kind::Producto, *producto, *branch,
                 sign * num(field(line, "cantidad")),
                 { sign > 0 ? "Devolución" : "Devolución anulada", "Devolución #" + text(field(record, "id")),
-                    text(field(record, "motivo")), cliente ? text(field(*cliente, "nombre")) : std::string(), "", "",
-                    field(record, "id") });
+                    text(field(record, "motivo")), nombre, nombre.empty() ? "Cliente" : nombre, field(record, "id") });
     }
 }
 

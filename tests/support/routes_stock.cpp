@@ -128,10 +128,10 @@ void installTransferRoutes(FakeRouteTable &routes)
                 const double cantidad = num(field(line, "cantidad"));
                 fakeledger::move(store, &request, kindOf(ingrediente), id, *origen, -cantidad,
                     { ingrediente ? "Transferencia (salida)" : "Transferencia salida", "Transferencia " + lote,
-                        "Transferencia a " + to, to, from, to, lote });
+                        "Transferencia a " + to, to, to, lote });
                 fakeledger::move(store, &request, kindOf(ingrediente), id, *destino, cantidad,
                     { ingrediente ? "Transferencia (entrada)" : "Transferencia entrada", "Transferencia " + lote,
-                        "Transferencia desde " + from, from, from, to, lote });
+                        "Transferencia desde " + from, from, from, lote });
             }
             Json batch = body;
             batch["lote_id"] = lote;
@@ -171,8 +171,8 @@ void moveDamaged(Store &store, const Request &request, const Json &record, int s
     if (!id || !branch)
         return;
     fakeledger::move(store, &request, kindOf(ingrediente), *id, *branch, sign * num(field(record, "cantidad")),
-        { tipo, "Inventario dañado #" + text(field(record, "id")), text(field(record, "notas")), "", "", "",
-            field(record, "id") });
+        { tipo, "Inventario dañado #" + text(field(record, "id")), text(field(record, "notas")), "",
+            "Inventario dañado", field(record, "id") });
 }
 
 void installDamagedStockRoutes(FakeRouteTable &routes)

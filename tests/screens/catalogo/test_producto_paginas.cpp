@@ -1,7 +1,8 @@
 // The product's own pages over scripted replies: the detail's rows and the
 // commands each right offers, the label document (pages, size, a barcode
 // that reads back, no PDF text) and a code it cannot carry; the ledger's
-// resulting stock and the adjustment's request, key by key, sent once; the
+// resulting stock, each movement's origin and destination as the demo writes
+// them, and the adjustment's request, key by key, sent once; the
 // sales of a product with their pages and the collect offer.
 #include "documents/etiqueta_producto_pdf.h"
 #include "pdf_support/pdf_read.h"
@@ -13,6 +14,7 @@
 #include "services/empresa_service.h"
 #include "services/productos_service.h"
 #include "services/ventas_service.h"
+#include "support/demo_stock_moves.h"
 #include "support/testbed.h"
 #include "support/toast_text.h"
 #include "ui/frames/app_bar.h"
@@ -340,6 +342,31 @@ private slots:
         QCOMPARE(QStringList({ model->text(1, 4), model->text(1, 5) }), QStringList({ "Centro", "Norte" }));
         QCOMPARE(QStringList({ model->text(2, 4), model->text(2, 5) }), QStringList({ "Creación", "Centro" }));
         QVERIFY(screen->ajusteButton()->isVisible());
+    }
+
+    // Each kind of movement the demo writes shows its own origin and
+    // destination, not what its kind would guess.
+    void theLedgerShowsEachMovementsOriginAndDestination()
+    {
+        m_screen.reset();
+        m_bedp = std::make_unique<Testbed>();
+        bed().backend.serveDomainEndpoints(true);
+        QVERIFY(bed().signInAs("admin", QStringLiteral("demo")));
+        httplib::Client http("127.0.0.1", bed().backend.port());
+        const demostock::Outcome outcome = demostock::moveAProductThroughEveryKind(http, bed().token);
+        QVERIFY2(outcome.failed.empty(), outcome.failed.c_str());
+        auto *screen = new MovimientosProductoScreen(service(), bed().session.get(), 3, Navigator(m_moves));
+        show(screen);
+        QTRY_VERIFY(screen->model()->rowCount() > 0);
+        JsonTableModel *model = screen->model();
+        QStringList listed, expected;
+        // The newest first.
+        for (int row = model->rowCount() - 1; row >= 0; --row)
+            listed << model->text(row, 2) + QStringLiteral(": ") + model->text(row, 4) + QStringLiteral(" -> ")
+                    + model->text(row, 5);
+        for (const demostock::Moved &moved : outcome.rows)
+            expected << QString::fromStdString(moved.tipo + ": " + moved.origen + " -> " + moved.destino);
+        QCOMPARE(listed, expected);
     }
 
     void theAdjustmentTakesTheEditRight()
