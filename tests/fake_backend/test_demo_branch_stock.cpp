@@ -1,5 +1,8 @@
-// The demo's stock: every movement carries its origin and destination.
+// The demo's stock as each branch holds it: every list or search given a
+// branch answers that branch's stock (so that a transfer offers what its
+// origin holds), and every movement carries its origin and destination.
 #include "demo_http.h"
+#include "support/demo_data_stock.h"
 #include "support/demo_stock_moves.h"
 #include "support/fake_backend.h"
 #include "support/json_text.h"
@@ -10,10 +13,28 @@
 #include <QStringList>
 #include <QTest>
 
+#include <cmath>
 #include <map>
 #include <string>
 
 namespace {
+
+// The stock a reply gives product `id`: the element of the list at `pointer`
+// with that id, or the record there; NaN when it is not there.
+double stockOf(const Json &reply, const std::string &pointer, long long id)
+{
+    const Json::json_pointer at(pointer);
+    if (!reply.contains(at))
+        return std::nan("");
+    const Json &found = reply.at(at);
+    if (found.is_object())
+        return found.value("existencias", std::nan(""));
+    for (const Json &row : found) {
+        if (row.value("id", 0LL) == id)
+            return row.value("existencias", std::nan(""));
+    }
+    return std::nan("");
+}
 
 QString shown(const demostock::Moved &row)
 {
@@ -25,10 +46,122 @@ QString shown(const demostock::Moved &row)
 class TestDemoBranchStock : public QObject, private demohttp::Demo {
     Q_OBJECT
 
+private:
+    httplib::Result post(const std::string &path, const Json &body)
+    {
+        return client->Post(path, demohttp::bearer(token), body.dump(), "application/json");
+    }
+
+    // Product 3 ("Jugo de naranja") keeps 70 at the main branch and 10 at the
+    // north one, brought there by a transfer: its own branch is the main one.
+    bool splitJuice()
+    {
+        const auto moved = post("/api/productos/transferir",
+            Json {
+                { "producto_id", 3 }, { "sucursal_origen_id", 1 }, { "sucursal_destino_id", 2 }, { "cantidad", 10 } });
+        return moved && moved->status == 200;
+    }
+
+    Json get(const std::string &path, const std::string &as)
+    {
+        const auto result = client->Get(path, demohttp::bearer(as));
+        return result && result->status == 200 ? demohttp::body(result) : Json();
+    }
+
 private slots:
     void init() { QVERIFY(startDemo()); }
 
     void cleanup() { stopDemo(); }
+
+    void aListGivenABranchAnswersThatBranchsStock_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<double>("stock");
+        const QString list = "/api/productos?page=1&categoria=all&orden=Precio%20Asc&sucursal=";
+        QTest::newRow("list at the main branch") << "admin" << list + "1"
+                                                 << "/data" << 70.0;
+        QTest::newRow("list at the north branch") << "admin" << list + "2"
+                                                  << "/data" << 10.0;
+        QTest::newRow("list of every branch") << "admin" << list + "all"
+                                              << "/data" << 80.0;
+        QTest::newRow("export at the north branch") << "admin"
+                                                    << "/api/productos/export?sucursal=2"
+                                                    << "/productos" << 10.0;
+        QTest::newRow("export of every branch") << "admin"
+                                                << "/api/productos/export"
+                                                << "/productos" << 80.0;
+        QTest::newRow("point of sale of a main branch user") << "admin"
+                                                             << "/api/productos/productosPOS"
+                                                             << "/productos" << 70.0;
+        QTest::newRow("point of sale of a north branch user") << "norte"
+                                                              << "/api/productos/productosPOS"
+                                                              << "/productos" << 10.0;
+        QTest::newRow("purchase search at the north branch") << "admin"
+                                                             << "/api/compras/productos?sucursal_id=2&q=Jugo"
+                                                             << "" << 10.0;
+        QTest::newRow("damaged stock search at the main branch") << "admin"
+                                                                 << "/api/damaged-stock/productos?sucursal_id=1&q=Jugo"
+                                                                 << "" << 70.0;
+        QTest::newRow("the product read alone, at its own branch") << "admin"
+                                                                   << "/api/productos/3"
+                                                                   << "/producto" << 70.0;
+        QTest::newRow("its ledger's header, at its own branch") << "admin"
+                                                                << "/api/productos/3/movimientos"
+                                                                << "/producto" << 70.0;
+    }
+    void aListGivenABranchAnswersThatBranchsStock()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, path);
+        QFETCH(QString, pointer);
+        QFETCH(double, stock);
+        Json norte = *backend->userRecord("admin");
+        norte["id"] = 30;
+        norte["sucursal_id"] = 2;
+        backend->addUser("norte", "norte123", norte, "demo");
+        QVERIFY(splitJuice());
+        const std::string as = login == "norte" ? backend->issueToken("norte") : token;
+        QCOMPARE(stockOf(get(path.toStdString(), as), pointer.toStdString(), 3), stock);
+    }
+
+    // The row of a branch's list stands for that branch: a transfer from it
+    // leaves from there, and its stock is what that branch can give.
+    void aTransferFromABranchsRowOffersWhatThatBranchHolds()
+    {
+        QVERIFY(splitJuice());
+        const auto rowAt = [this](int branch) {
+            const Json page = get(
+                "/api/productos?page=1&categoria=all&orden=Precio%20Asc&sucursal=" + std::to_string(branch), token);
+            std::map<long long, Json> rows;
+            for (const Json &row : page.value("data", Json::array()))
+                rows[row.value("id", 0LL)] = row;
+            return rows;
+        };
+        const auto north = rowAt(2);
+        // Only what the branch keeps is listed there.
+        QCOMPARE(north.size(), size_t(1));
+        const Json &row = north.at(3);
+        QCOMPARE(row.at("sucursal_id"), Json(2));
+        QCOMPARE(row.at("sucursales").at("nombre"), Json("Sucursal Norte"));
+        const double disponible = row.at("existencias").get<double>();
+        QCOMPARE(disponible, 10.0);
+        const auto transfer = [&](double cantidad) {
+            return post("/api/productos/transferir",
+                Json { { "producto_id", 3 }, { "sucursal_origen_id", row.at("sucursal_id") },
+                    { "sucursal_destino_id", 1 }, { "cantidad", cantidad } });
+        };
+        const auto refused = transfer(disponible + 0.01);
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 422);
+        QCOMPARE(demohttp::body(refused).at("message"), Json("La cantidad supera las existencias disponibles."));
+        const auto accepted = transfer(disponible);
+        QVERIFY(accepted);
+        QCOMPARE(accepted->status, 200);
+        QCOMPARE(rowAt(2).at(3).at("existencias").get<double>(), 0.0);
+        QCOMPARE(rowAt(1).at(3).at("existencias").get<double>(), 80.0);
+    }
 
     void everyMovementCarriesItsOriginAndDestination_data()
     {

@@ -1010,7 +1010,8 @@ private slots:
         QCOMPARE(sums[2], 12.0);
         const Json &producto = after.at("producto");
         QCOMPARE(producto.at("existencias_total").get<double>(), 80.0);
-        QCOMPARE(producto.at("existencias").get<double>(), 80.0);
+        // Its current stock is its own branch's.
+        QCOMPARE(producto.at("existencias").get<double>(), 68.0);
         std::map<long long, double> chips;
         for (const Json &chip : producto.at("stocks_por_sucursal"))
             chips[chip.at("sucursal_id").get<long long>()] = chip.at("existencias").get<double>();

@@ -247,6 +247,14 @@ double totalOf(Store &store, Kind kind, long long item)
     return round2(total);
 }
 
+void showOwnBranchStock(Store &store, Json &product)
+{
+    const auto id = idOf(field(product, "id"));
+    const auto branch = idOf(field(product, "sucursal_id"));
+    if (id && branch && tracksStock(store, Kind::Producto, *id))
+        product["existencias"] = stockAt(store, Kind::Producto, *id, *branch);
+}
+
 Json movements(Store &store, Kind kind, long long item)
 {
     open(store, kind, item);

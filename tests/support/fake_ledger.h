@@ -47,6 +47,11 @@ std::map<long long, double> stockByBranch(Store &store, Kind kind, long long ite
 double stockAt(Store &store, Kind kind, long long item, long long branch);
 double totalOf(Store &store, Kind kind, long long item);
 
+// A product record as it is read alone (its detail, its ledger's header):
+// its "existencias" is what its own branch ("sucursal_id") holds, beside
+// its stock per branch. A product that keeps no stock keeps its figure.
+void showOwnBranchStock(Store &store, Json &product);
+
 // The movements of an item, oldest first, each with the stock it left in its
 // branch ("stock_resultante").
 Json movements(Store &store, Kind kind, long long item);

@@ -236,10 +236,14 @@ void installProductFormRoutes(FakeRouteTable &routes)
     });
 
     routes.add("GET", R"(api/productos/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
-        // Its stock as its ledger sums it, per branch and in total.
+        // Its stock as its ledger sums it, per branch and at its own branch.
         fakeledger::open(store, fakeledger::Kind::Producto, matchId(m));
         const Json *product = store.find("productos", matchId(m));
-        return std::optional(product ? ok(withRelations(store, *product)) : failure(404, "Producto no encontrado."));
+        if (!product)
+            return std::optional(failure(404, "Producto no encontrado."));
+        Json shown = withRelations(store, *product);
+        fakeledger::showOwnBranchStock(store, shown["producto"]);
+        return std::optional(ok(shown));
     });
 
     routes.add("POST", R"(api/productos/store)", [](const Request &request, const std::smatch &, Store &store) {

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -63,24 +64,67 @@ void openLedgers(Store &store)
         fakeledger::open(store, fakeledger::Kind::Producto, id);
 }
 
-// The products that pass the list's and the export's filters.
+// The branch a list or search is asked for under `key`; none for every
+// branch ("all", or the key left out).
+std::optional<long long> askedBranch(const Request &request, const char *key)
+{
+    const auto value = query(request, key);
+    return value ? idOf(Json(*value)) : std::nullopt;
+}
+
+// Whether the product is kept at the branch: its own branch, or one its
+// stock per branch lists (where a transfer or a purchase brought it).
+bool keptAt(const Json &product, long long branch)
+{
+    if (idOf(field(product, "sucursal_id")) == branch)
+        return true;
+    const Json &rows = field(product, "stocks_por_sucursal");
+    return rows.is_array() && std::any_of(rows.begin(), rows.end(), [branch](const Json &row) {
+        return idOf(field(row, "sucursal_id")) == branch;
+    });
+}
+
+// The stock the branch holds by the product's ledger; a product that keeps
+// no stock keeps its own figure (its -1).
+void countAt(Store &store, Json &product, long long branch)
+{
+    const long long id = idOf(field(product, "id")).value_or(0);
+    if (fakeledger::tracksStock(store, fakeledger::Kind::Producto, id))
+        product["existencias"] = fakeledger::stockAt(store, fakeledger::Kind::Producto, id, branch);
+}
+
+// A product as a list given one branch shows it: that branch's stock, and
+// that branch as the one the row stands for, so that a transfer from the row
+// leaves from where that stock is.
+void atBranch(Store &store, Json &product, long long branch)
+{
+    countAt(store, product, branch);
+    product["sucursal_id"] = branch;
+    if (const Json *record = store.find("sucursales", branch))
+        product["sucursales"] = Json { { "id", branch }, { "nombre", field(*record, "nombre") } };
+}
+
+// The products that pass the list's and the export's filters; with one
+// branch asked for, each as that branch holds it.
 std::vector<Json> filteredProducts(Store &store, const Request &request)
 {
     openLedgers(store);
     const std::string busqueda = query(request, "busqueda").value_or(std::string());
+    const auto branch = askedBranch(request, "sucursal");
     std::vector<Json> out;
     for (const Json &product : store.list("productos")) {
         if (!mentions(field(product, "nombre"), busqueda) && !mentions(field(product, "codigo_barra"), busqueda))
             continue;
         const auto matches = [&](const char *key, const char *recordKey) {
-            const auto filter = query(request, key);
-            const auto wanted = filter ? idOf(Json(*filter)) : std::nullopt;
+            const auto wanted = askedBranch(request, key);
             return !wanted || idOf(field(product, recordKey)) == wanted;
         };
         if (!matches("categoria", "categoria_id") || !matches("marca", "marca_id")
-            || !matches("sucursal", "sucursal_id"))
+            || (branch && !keptAt(product, *branch)))
             continue;
         out.push_back(product);
+        if (branch)
+            atBranch(store, out.back(), *branch);
     }
     return out;
 }
@@ -212,11 +256,21 @@ void installProductRoutes(FakeRouteTable &routes)
                 { "proveedores", store.list("proveedores") } }));
     });
 
-    routes.add("GET", R"(api/productos/productosPOS)", [](const Request &, const std::smatch &, Store &store) {
+    // The point of sale sells from the branch its sales are filed under (the
+    // user's own, the main one for a user without one): its catalogue counts
+    // the stock there.
+    routes.add("GET", R"(api/productos/productosPOS)", [](const Request &request, const std::smatch &, Store &store) {
         openLedgers(store);
+        auto branch = askedBranch(request, "sucursal_id");
+        if (!branch) {
+            const auto user = store.userOf(request);
+            branch = idOf(field(user.value_or(Json()), "sucursal_id")).value_or(1);
+        }
         Json productos = store.list("productos");
-        for (Json &product : productos)
+        for (Json &product : productos) {
             writeMoney(product, { "precio", "precio_mayorista", "precio_compra" });
+            countAt(store, product, *branch);
+        }
         return std::optional(ok(Json { { "productos", std::move(productos) } }));
     });
 
@@ -245,6 +299,7 @@ void installProductRoutes(FakeRouteTable &routes)
         producto["existencias_total"] = fakeledger::tracksStock(store, fakeledger::Kind::Producto, id)
             ? fakeledger::totalOf(store, fakeledger::Kind::Producto, id)
             : num(field(producto, "existencias"));
+        fakeledger::showOwnBranchStock(store, producto);
         return std::optional(ok(Json { { "producto", producto },
             { "resumen",
                 { { "total_movimientos", data.size() }, { "total_entradas", round2(entradas) },
