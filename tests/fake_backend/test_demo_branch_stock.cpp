@@ -1,7 +1,9 @@
 // The demo's stock as each branch holds it: every list or search given a
 // branch answers that branch's stock (so that a transfer offers what its
-// origin holds), and every movement carries its origin and destination.
+// origin holds), every movement carries its origin and destination, and the
+// seeded catalogue names each product once.
 #include "demo_http.h"
+#include "support/demo_data_sales.h"
 #include "support/demo_data_stock.h"
 #include "support/demo_stock_moves.h"
 #include "support/fake_backend.h"
@@ -186,6 +188,45 @@ private slots:
                 listed[QString::fromStdString(ledger)] << shown(row);
         }
         QCOMPARE(listed, expected);
+    }
+
+    // One name is one product, and every seeded record that names a product
+    // by its id names the product of that id.
+    void theCatalogueNamesEachProductOnce()
+    {
+        stopDemo();
+        QVERIFY(startDemo([](FakeBackend &demo) {
+            addDemoProducts(demo);
+            addDemoSales(demo);
+            addDemoStockReports(demo);
+        }));
+        const Json productos = get("/api/productos/export", token).value("productos", Json::array());
+        QVERIFY(productos.size() > 40);
+        std::map<long long, std::string> names;
+        QMap<QString, QStringList> byName;
+        for (const Json &p : productos) {
+            const std::string nombre = p.value("nombre", "");
+            names[p.value("id", 0LL)] = nombre;
+            byName[QString::fromStdString(nombre).trimmed().toCaseFolded()] << QString::number(p.value("id", 0LL))
+                    + " at L. " + QString::fromStdString(p.value("precio", Json()).dump());
+        }
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(it.key() + ": " + it.value().join(", ")));
+
+        QStringList wrong;
+        for (const Json &venta : backend->records("ventas")) {
+            for (const Json &line : venta.value("detalles", Json::array())) {
+                const Json &producto = line.value("producto", Json::object());
+                if (producto.contains("nombre") && names[line.value("producto_id", 0LL)] != producto.at("nombre"))
+                    wrong << QString::fromStdString(producto.at("nombre").dump());
+            }
+        }
+        for (const Json &record : backend->records("damaged-stock")) {
+            if (record.value("item_type", "") == "PRODUCTO"
+                && names[record.value("item_id", 0LL)] != record.value("item_nombre", ""))
+                wrong << QString::fromStdString(record.value("item_nombre", ""));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }
 };
 

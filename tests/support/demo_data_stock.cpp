@@ -37,6 +37,76 @@ std::string dsStamp(std::chrono::system_clock::time_point nowUtc, int daysAgo, i
 
 } // namespace
 
+// More products than a page of the list holds, over both branches, each
+// with its stock per branch as the backend lists it, so that the product
+// list pages, filters by branch and sums the global lookup's stock.
+void addDemoProducts(FakeBackend &backend)
+{
+    // None repeats a name of the seeded catalogue: one name is one product.
+    static const char *const names[] = { "Agua mineral 1.5 L", "Arroz blanco 1 lb", "Azúcar morena 2 lb",
+        "Frijoles negros 1 lb", "Harina de maíz 1 kg", "Manteca vegetal", "Leche semidescremada 1 L", "Queso seco 1 lb",
+        "Mantequilla crema", "Huevos cartón 30", "Pan molde blanco", "Tortillas paquete 10", "Jugo de naranja 1 L",
+        "Refresco cola 2 L", "Galletas de soda", "Chocolate en barra", "Café molido 400 g", "Té de manzanilla",
+        "Salsa de tomate", "Mayonesa 400 g", "Aceite vegetal 1 L", "Sal refinada 1 kg", "Pasta espagueti",
+        "Atún en lata", "Sardinas en salsa", "Detergente 1 kg", "Jabón de baño", "Papel higiénico 4", "Cloro 1 L",
+        "Velas blancas", "Fósforos caja", "Servilletas 100", "Vasos desechables 25", "Platos desechables 25",
+        "Bolsas de basura", "Esponja lavaplatos", "Cepillo dental", "Pasta dental", "Desodorante", "Champú 400 ml" };
+    Json productos = backend.records("productos");
+    const Json sucursales = backend.records("sucursales");
+    long long id = 0;
+    for (const Json &p : productos)
+        id = std::max(id, p.value("id", 0LL));
+    const auto branchName = [&](long long sid) {
+        for (const Json &s : sucursales) {
+            if (s.value("id", 0LL) == sid)
+                return s.value("nombre", std::string());
+        }
+        return std::string();
+    };
+    int n = 0;
+    for (const char *name : names) {
+        ++n;
+        const long long sid = n % 3 == 0 ? 2 : 1;
+        const double costo = 10.0 + (n * 7) % 90;
+        const double precio = costo + 5.0 + (n * 3) % 40;
+        const double stock = (n * 13) % 60;
+        // Drinks are "Bebidas", the rest of the shelf "Abarrotes"; a few carry a description.
+        const bool drink = n == 1 || n == 13 || n == 14 || n == 17 || n == 18;
+        const Json descripcion = n % 5 == 0 ? Json(std::string("Producto nacional, precio al detalle")) : Json(nullptr);
+        Json stocks = Json::array();
+        stocks.push_back(Json { { "sucursal_id", sid }, { "existencias", stock },
+            { "sucursal", { { "id", sid }, { "nombre", branchName(sid) } } } });
+        double total = stock;
+        if (n % 4 == 0) {
+            const long long other = sid == 1 ? 2 : 1;
+            stocks.push_back(Json { { "sucursal_id", other }, { "existencias", (n * 5) % 25 },
+                { "sucursal", { { "id", other }, { "nombre", branchName(other) } } } });
+            total += (n * 5) % 25;
+        }
+        char barcode[40];
+        std::snprintf(barcode, sizeof barcode, "750200%07lld", id + 1);
+        char created[40];
+        std::snprintf(created, sizeof created, "2024-02-%02dT10:%02d:00.000000Z", 1 + n % 28, n % 60);
+        productos.push_back(Json { { "id", ++id }, { "nombre", name }, { "descripcion", descripcion },
+            { "codigo_barra", barcode }, { "imagen", nullptr }, { "foto", nullptr }, { "marca_id", 1 + n % 2 },
+            { "precio_compra", costo }, { "precio", precio }, { "precio_mayorista", precio }, { "unidad_id", 1 },
+            { "sucursal_id", sid }, { "impuesto_id", 1 }, { "tipo", "Estandar" }, { "existencias", total },
+            { "sin_limite", false }, { "categoria_id", drink ? 1 : 4 }, { "acumula_puntos", true },
+            { "comision", nullptr }, { "proveedor_id", nullptr }, { "stocks_por_sucursal", stocks },
+            { "sucursales", { { "id", sid }, { "nombre", branchName(sid) } } }, { "created_at", created },
+            { "updated_at", created } });
+    }
+    // Every product lists its stock per branch, the demo's own ones too.
+    for (Json &p : productos) {
+        if (p.contains("stocks_por_sucursal"))
+            continue;
+        const long long sid = p.value("sucursal_id", 1LL);
+        p["stocks_por_sucursal"] = Json::array({ Json { { "sucursal_id", sid }, { "existencias", p["existencias"] },
+            { "sucursal", { { "id", sid }, { "nombre", branchName(sid) } } } } });
+    }
+    backend.seedResource("productos", productos);
+}
+
 void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_point nowUtc)
 {
     const Json ingredientes = backend.records("ingredientes");

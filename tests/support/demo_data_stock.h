@@ -1,11 +1,15 @@
-// The demo company's stock reports: recipes for the dishes the kitchen sells,
-// so that the month's sales consume ingredients, and damaged stock of the
-// last weeks from its suppliers, in both branches and at every stage.
+// The demo company's stock: more products than a page of the list holds,
+// over both branches; recipes for the dishes the kitchen sells, so that the
+// month's sales consume ingredients; and damaged stock of the last weeks
+// from its suppliers, in both branches and at every stage.
 #pragma once
 
 #include <chrono>
 
 class FakeBackend;
+
+// Products after the seeded catalogue's, each with its stock per branch.
+void addDemoProducts(FakeBackend &backend);
 
 void addDemoStockReports(
     FakeBackend &backend, std::chrono::system_clock::time_point nowUtc = std::chrono::system_clock::now());
