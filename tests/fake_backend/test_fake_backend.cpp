@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(cafe.at("cantidad"), Json(2));
         QCOMPARE(cafe.at("producto").at("codigo_barra"), Json("7501000000011"));
         QCOMPARE(cafe.at("producto").at("precio"), Json(25));
-        QCOMPARE(cafe.at("producto").at("impuestos").at("porcentaje"), Json(15));
+        QCOMPARE(cafe.at("producto").at("impuestos").at("porcentaje"), Json("15.00"));
         QCOMPARE(venta.at("detalles").at(1).at("producto").at("impuestos").at("nombre"), Json("Exento"));
         const Json &last = venta.at("detalles").back();
         QCOMPARE(last.value("es_envio", false), envio > 0);

@@ -1,4 +1,5 @@
 #include "fake_backend.h"
+#include "fake_columns.h"
 #include "fake_fixtures.h"
 #include "fake_routes.h"
 
@@ -916,10 +917,19 @@ void FakeBackend::Impl::builtInApi(
         }
         return nullptr;
     };
-    const auto applyUpdate = [&](Json &record) {
-        const auto fields = bodyFields(request);
+    // A refusal of what a column cannot hold, as the backend's validation words it.
+    const auto refuse = [&](const ScriptedReply &refusal) {
+        res.status = refusal.status;
+        res.set_content(refusal.body, refusal.contentType);
+    };
+    const auto applyUpdate = [&](const std::string &resource, Json &record) {
+        auto fields = bodyFields(request);
         if (!fields) {
             answer(res, 422, message("Datos inválidos."));
+            return;
+        }
+        if (const auto refusal = fakecolumns::typeFields(resource, *fields)) {
+            refuse(*refusal);
             return;
         }
         for (auto &entry : fields->items()) {
@@ -938,6 +948,10 @@ void FakeBackend::Impl::builtInApi(
         auto fields = bodyFields(request);
         if (!fields) {
             answer(res, 422, message("Datos inválidos."));
+            return;
+        }
+        if (const auto refusal = fakecolumns::typeFields(resource, *fields)) {
+            refuse(*refusal);
             return;
         }
         Json &list = resources[resource];
@@ -970,7 +984,7 @@ void FakeBackend::Impl::builtInApi(
             answer(res, 404, message("No encontrado."));
             return;
         }
-        applyUpdate(*record);
+        applyUpdate(resource, *record);
         return;
     }
 
@@ -979,7 +993,7 @@ void FakeBackend::Impl::builtInApi(
         Json &list = resources["empresa"];
         if (!list.is_array() || list.empty())
             list = Json::array({ Json { { "id", 1 } } });
-        applyUpdate(list[0]);
+        applyUpdate("empresa", list[0]);
         return;
     }
 
@@ -1207,8 +1221,15 @@ void FakeBackend::seedDemo()
     seedResource("permisos", permisos);
 
     for (const auto &file : std::filesystem::directory_iterator(dir / "resources")) {
-        if (file.path().extension() == ".json")
-            seedResource(file.path().stem().string(), readJsonFile(file.path()));
+        if (file.path().extension() != ".json")
+            continue;
+        // The fixtures are written loosely (an amount as a JSON number); the
+        // backend's tables hold each value in its column's type.
+        const std::string resource = file.path().stem().string();
+        Json records = readJsonFile(file.path());
+        for (Json &record : records)
+            fakecolumns::typeRecord(resource, record);
+        seedResource(resource, records);
     }
 }
 

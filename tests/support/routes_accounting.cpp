@@ -5,9 +5,11 @@
 #include "support/routes_accounting.h"
 
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fakekit;
@@ -22,6 +24,13 @@ const char *const switchResource = "_accounting_underscore_only";
 bool underscoreOnly(Store &store)
 {
     return !store.list(switchResource).empty();
+}
+
+// A field as the backend's messages name it: "fecha_inicio" is "fecha inicio".
+std::string attributeName(std::string key)
+{
+    std::replace(key.begin(), key.end(), '_', ' ');
+    return key;
 }
 
 void applyFields(Json &record, const Json &fields)
@@ -45,11 +54,17 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
         }
         return std::nullopt;
     };
-    const auto missingField = [&](const Json &fields) -> std::optional<Reply> {
+    // What the backend's validation refuses of a record as it would be
+    // stored: a required field left empty, a period that ends before it starts.
+    const auto refusalOf = [&](const Json &fields) -> std::optional<Reply> {
         for (const char *key : required) {
             if (text(field(fields, key)).empty())
-                return invalid(key, std::string("El campo ") + key + " es obligatorio.");
+                return invalid(key, "El campo " + attributeName(key) + " es obligatorio.");
         }
+        const std::string inicio = text(field(fields, "fecha_inicio"));
+        const std::string fin = text(field(fields, "fecha_fin"));
+        if (!inicio.empty() && !fin.empty() && fin < inicio)
+            return invalid("fecha_fin", "El campo fecha fin debe ser una fecha posterior o igual a fecha inicio.");
         return std::nullopt;
     };
     std::smatch m;
@@ -63,8 +78,10 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
         return ok(page(matching, request, 15));
     }
     if (request.method == "POST" && rest == "/store") {
-        const Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = missingField(fields))
+        Json fields = store.fields(request).value_or(Json::object());
+        if (auto refused = fakecolumns::typeFields(resource, fields))
+            return refused;
+        if (auto refused = refusalOf(fields))
             return refused;
         Json record = Json::object();
         applyFields(record, fields);
@@ -76,8 +93,14 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
         const auto index = findIndex(m[1]);
         if (!index)
             return failure(404, "No encontrado.");
-        const Json fields = store.fields(request).value_or(Json::object());
-        applyFields(list[*index], fields);
+        Json fields = store.fields(request).value_or(Json::object());
+        if (auto refused = fakecolumns::typeFields(resource, fields))
+            return refused;
+        Json merged = list[*index];
+        applyFields(merged, fields);
+        if (auto refused = refusalOf(merged))
+            return refused;
+        list[*index] = std::move(merged);
         return ok(Json { { "message", "Registro actualizado" }, { "data", list[*index] } });
     }
     static const std::regex recordPath(R"(/(\d+))");
@@ -123,17 +146,6 @@ std::optional<Reply> unbalanced(const Json &fields)
     return std::nullopt;
 }
 
-// An entry as the backend shows it: each line's debit and credit as decimal
-// texts with two places, however the form sent them.
-Json shownEntry(Json entry)
-{
-    if (entry.is_object() && entry.contains("detalles") && entry["detalles"].is_array()) {
-        for (Json &line : entry["detalles"])
-            writeMoney(line, { "debe", "haber" });
-    }
-    return entry;
-}
-
 void installEntryReads(FakeRouteTable &routes)
 {
     routes.add("GET", R"(api/asientos)", [](const Request &request, const std::smatch &, Store &store) {
@@ -141,13 +153,13 @@ void installEntryReads(FakeRouteTable &routes)
         std::vector<Json> matching;
         for (const Json &record : store.list("asientos")) {
             if (mentions(record, needle))
-                matching.push_back(shownEntry(record));
+                matching.push_back(record);
         }
         return std::optional(ok(page(matching, request, 15)));
     });
     routes.add("GET", R"(api/asientos/(\d+))", [](const Request &, const std::smatch &m, Store &store) {
         const Json *record = store.find("asientos", std::stoll(m[1]));
-        return std::optional(record ? ok(Json { { "data", shownEntry(*record) } }) : failure(404, "No encontrado."));
+        return std::optional(record ? ok(Json { { "data", *record } }) : failure(404, "No encontrado."));
     });
 }
 
@@ -190,6 +202,8 @@ void installCaiRoutes(FakeRouteTable &routes)
     routes.add("POST", R"(api/cai/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("cai", fields))
+                return refused;
             if (auto refused = invalidCai(fields))
                 return refused;
             fields["numero_actual"] = fields["numero_inicial"];
@@ -200,8 +214,11 @@ void installCaiRoutes(FakeRouteTable &routes)
             Json *record = store.find("cai", std::stoll(m[1]));
             if (!record)
                 return failure(404, "CAI no encontrado.");
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("cai", fields))
+                return refused;
             Json merged = *record;
-            applyFields(merged, store.fields(request).value_or(Json::object()));
+            applyFields(merged, fields);
             if (auto refused = invalidCai(merged))
                 return refused;
             *record = merged;
@@ -225,6 +242,8 @@ void installAccountingRoutes(FakeRouteTable &routes)
     routes.add("POST", R"(api/asientos/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("asientos", fields))
+                return refused;
             if (auto refused = unbalanced(fields))
                 return refused;
             fields.erase("id");
@@ -232,12 +251,17 @@ void installAccountingRoutes(FakeRouteTable &routes)
             if (const auto user = store.userOf(request))
                 fields["usuario"] = Json { { "id", field(*user, "id") }, { "name", field(*user, "name") } };
             const Json &record = store.insert("asientos", std::move(fields));
-            return ok(Json { { "message", "Registro creado" }, { "data", shownEntry(record) } }, 201);
+            return ok(Json { { "message", "Registro creado" }, { "data", record } }, 201);
         });
-    routes.add("POST", R"(api/asientos/update/\d+)", [](const Request &request, const std::smatch &, Store &store) {
-        // A balanced entry falls through to the generic update.
-        return unbalanced(store.fields(request).value_or(Json::object()));
-    });
+    routes.add("POST", R"(api/asientos/update/\d+)",
+        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+            // A balanced entry whose values fit their columns falls through to
+            // the generic update, which stores them typed.
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("asientos", fields))
+                return refused;
+            return unbalanced(fields);
+        });
     installEntryReads(routes);
     installCaiRoutes(routes);
 }
