@@ -1,6 +1,6 @@
 // The sales endpoints of the fake backend: sales and layaways with their
-// invoice, annulment, notes, payments, history and edit lock; the kitchen
-// board; the point of sale's lists (customers, sellers, tables, branches,
+// invoice, annulment, notes, payments, history and edit lock; the point of
+// sale's lists (customers, sellers, tables, branches,
 // combos) and combo check; customers' history;
 // loyalty points; returns; and the supplies handed out with a sale. They keep
 // the demo store consistent: a stored sale is listed, an invoiced one carries
@@ -858,30 +858,6 @@ void installSaleEndpoints(FakeRouteTable &routes)
         }
         return std::optional(ok(Json { { "vendedores", sellers } }));
     });
-
-    routes.add("GET", R"(api/ventas/cocina)", [](const Request &, const std::smatch &, Store &store) {
-        Json orders = Json::array();
-        for (const Json &sale : store.list("ventas")) {
-            const std::string kitchen = text(field(sale, "estado_cocina"));
-            if (text(field(sale, "estado")) != "Anulada" && (kitchen == "Orden" || kitchen == "Listo para Entrega"))
-                orders.push_back(sale);
-        }
-        return std::optional(ok(Json { { "data", orders } }));
-    });
-
-    routes.add(
-        "POST", R"(api/ventas/(\d+)/estado-cocina)", [](const Request &request, const std::smatch &m, Store &store) {
-            Json *sale = store.find("ventas", std::stoll(m[1]));
-            if (!sale)
-                return std::optional(failure(404, "Venta no encontrada."));
-            const auto fields = store.fields(request).value_or(Json::object());
-            const std::string estado = text(field(fields, "estado_cocina"));
-            if (estado != "Orden" && estado != "Listo para Entrega" && estado != "Entregado")
-                return std::optional(invalid("estado_cocina", "El estado de cocina no es válido."));
-            (*sale)["estado_cocina"] = estado;
-            (*sale)["updated_at"] = Store::now();
-            return std::optional(ok(Json { { "message", "Estado de cocina actualizado" }, { "venta", *sale } }));
-        });
 }
 
 void installEditLockEndpoints(FakeRouteTable &routes)
