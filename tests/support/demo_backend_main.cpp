@@ -297,17 +297,9 @@ int main(int argc, char **argv)
         addDemoStockReports(backend);
         addDemoUpdateChannel(backend);
         addDemoGoals(backend);
-        // The notification channel's stand-in, and the platform operator who
-        // signs in to the company "master" as operador / operador123.
+        // The notification channel's stand-in, and the platform's operator.
         backend.seedResource("ntfy_channel", Json::array({ Json { { "id", 1 }, { "enabled", true } } }));
-        if (auto admin = backend.userRecord("admin")) {
-            Json operador = *admin;
-            operador["id"] = 90;
-            operador["name"] = "Operador Velto";
-            operador["username"] = "operador";
-            operador["email"] = "operaciones@velto.test";
-            backend.addUser("operador", "operador123", operador, "master", true);
-        }
+        addPlatformOperator(backend);
     } catch (const std::exception &e) {
         std::cerr << "No se pudieron cargar los datos de demostración: " << e.what() << '\n';
         return 1;

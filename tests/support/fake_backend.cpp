@@ -537,6 +537,7 @@ struct FakeBackend::Impl {
     // and roles hold now, so that a change of them shows at the next sign-in.
     Json liveRecord(const User &user) const;
     std::string newToken(const std::string &login);
+    void addTenant(const std::string &tenant, const Json &seed);
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
 
@@ -1366,12 +1367,23 @@ bool FakeBackend::Store::hasTenant(const std::string &tenant) const
 
 void FakeBackend::Store::addTenant(const std::string &tenant, const Json &seed)
 {
-    auto &own = static_cast<Impl *>(m_impl)->tenantResources[tenant];
+    static_cast<Impl *>(m_impl)->addTenant(tenant, seed);
+}
+
+void FakeBackend::Impl::addTenant(const std::string &tenant, const Json &seed)
+{
+    auto &own = tenantResources[tenant];
     own.clear();
     if (seed.is_object()) {
         for (const auto &[name, records] : seed.items())
             own[name] = records;
     }
+}
+
+void FakeBackend::addTenant(const std::string &tenant, const Json &resources)
+{
+    std::lock_guard lock(d->mutex);
+    d->addTenant(tenant, resources);
 }
 
 Json &FakeBackend::Store::list(const std::string &resource)

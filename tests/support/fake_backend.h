@@ -107,6 +107,10 @@ public:
     // and the tenant id it belongs to; superTenant marks the platform's own tenant.
     void addUser(const std::string &login, const std::string &password, const Json &userRecord,
         const std::string &tenant, bool superTenant = false);
+    // Gives the company id records of its own (resource name -> list), as a
+    // company registered while the backend runs has them: its users'
+    // requests see only these, beside the platform's shared lists.
+    void addTenant(const std::string &tenant, const Json &resources);
     // A valid bearer token for an added user, as a sign-in would give it, so a
     // request test can skip the sign-in exchange.
     std::string issueToken(const std::string &login);

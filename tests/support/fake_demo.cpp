@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_routes.h"
 #include "support/routes_sales.h"
 
 #include <algorithm>
@@ -243,4 +244,24 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
     backend.seedResource("suscripciones-clientes",
         Json::array({ suscripcion(1, 6, 1, -60, 5, "Activo", nullptr), suscripcion(2, 5, 2, -100, -10, "Activo", 2000),
             suscripcion(3, 2, 1, -200, -40, "Suspendido", nullptr) }));
+}
+
+void addPlatformOperator(FakeBackend &backend)
+{
+    // The demo administrator's rights, under the operator's own name.
+    Json operador = backend.userRecord("admin").value_or(Json::object());
+    operador["id"] = 90;
+    operador["name"] = "Operador Velto";
+    operador["username"] = "operador";
+    operador["email"] = "operaciones@velto.test";
+    operador["empleado_id"] = nullptr;
+    operador["sucursal_id"] = 1;
+    operador.erase("empleado");
+    backend.addUser("operador", "operador123", operador, "master", true);
+    Json roles = Json::array();
+    for (const Json &role : fakekit::field(operador, "roles"))
+        roles.push_back(role);
+    backend.addTenant("master",
+        newCompanyRecords("Plataforma Velto", operador, "operaciones@velto.test", "", roles,
+            backend.records("impuestos"), backend.records("monedas")));
 }

@@ -13,3 +13,10 @@ class FakeBackend;
 // fiscal number issued.
 void addDemoMonth(
     FakeBackend &backend, std::chrono::system_clock::time_point nowUtc = std::chrono::system_clock::now());
+
+// The platform's operator, who signs in to the company "master" as
+// operador / operador123: an administrator of the platform's own tenant,
+// whose company has its own records (its users, one branch, the company
+// record, the taxes and currencies) and none of the demo shop's. The tenants
+// and the notification channel are the platform's and shared.
+void addPlatformOperator(FakeBackend &backend);

@@ -73,6 +73,13 @@ void installKitchenRoutes(FakeRouteTable &routes);
 void installComboRoutes(FakeRouteTable &routes);
 // Self-registration: e-mail and phone verification, the new company.
 void installOnboardingRoutes(FakeRouteTable &routes);
+// What a company of its own starts with (resource name -> list), for
+// FakeBackend::addTenant: its administrator, one branch, the given roles and
+// taxes, and the currencies with the lempira as its own; no products,
+// customers, sales or logo of any other company. A self-registered company
+// starts so, and the platform's own.
+Json newCompanyRecords(const std::string &company, const Json &admin, const std::string &email,
+    const std::string &phone, const Json &roles, const Json &impuestos, Json monedas);
 // The operator's tenants and notifications, and the notification channel.
 void installMasterRoutes(FakeRouteTable &routes);
 // The public stand-in of the notification server's polling endpoint.

@@ -129,18 +129,15 @@ Json bodyOf(const Request &request)
 
 } // namespace
 
-// What a company registered on its own starts with: its administrator, one
-// branch, the default taxes and the currencies with the lempira as its own;
-// no products, customers, sales or logo of any other company.
-static Json newCompanyRecords(
-    Store &store, const std::string &company, const Json &admin, const std::string &email, const std::string &phone)
+Json newCompanyRecords(const std::string &company, const Json &admin, const std::string &email,
+    const std::string &phone, const Json &roles, const Json &impuestos, Json monedas)
 {
     const std::string now = Store::now();
     Json user = admin;
     user["empleado_id"] = nullptr;
+    user.erase("empleado");
     const Json sucursal { { "id", 1 }, { "nombre", "Casa Matriz" }, { "direccion", "" }, { "telefono", phone },
         { "email", email }, { "created_at", now }, { "updated_at", now } };
-    Json monedas = store.list("monedas");
     for (Json &moneda : monedas)
         moneda["es_predeterminada"] = text(field(moneda, "codigo")) == "HNL";
     const Json empresa { { "id", 1 }, { "nombre", company }, { "razon_social", company },
@@ -149,9 +146,8 @@ static Json newCompanyRecords(
         { "representante_legal", field(admin, "name") }, { "actividad_economica", nullptr },
         { "propinas_habilitadas", false }, { "venta_rapida", false }, { "modo_isv", "inclusivo" },
         { "created_at", now }, { "updated_at", now } };
-    return Json { { "users", Json::array({ user }) }, { "roles", store.list("roles") },
-        { "sucursales", Json::array({ sucursal }) }, { "impuestos", store.list("impuestos") }, { "monedas", monedas },
-        { "empresa", Json::array({ empresa }) } };
+    return Json { { "users", Json::array({ user }) }, { "roles", roles }, { "sucursales", Json::array({ sucursal }) },
+        { "impuestos", impuestos }, { "monedas", monedas }, { "empresa", Json::array({ empresa }) } };
 }
 
 void installOnboardingRoutes(FakeRouteTable &routes)
@@ -253,7 +249,9 @@ void installOnboardingRoutes(FakeRouteTable &routes)
         record.erase("empleado_id");
         record["sucursal_id"] = 1;
         store.addUser(email, password, record, domain);
-        store.addTenant(domain, newCompanyRecords(store, company, record, email, phone));
+        store.addTenant(domain,
+            newCompanyRecords(
+                company, record, email, phone, store.list("roles"), store.list("impuestos"), store.list("monedas")));
         store.list("onboarding_companies")
             .push_back(
                 Json { { "domain", domain }, { "name", company }, { "admin_email", email }, { "admin_phone", phone } });
