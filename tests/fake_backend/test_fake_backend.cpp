@@ -1152,9 +1152,10 @@ private slots:
         QCOMPARE(resumen.at("efectivo_esperado"), Json("623.50"));
     }
 
-    // The home's income is what the range's sales collected, the figure the
+    // The home's income is the money the range took in, the figure the
     // sales-detail report totals: an unpaid credit sale adds what was paid of
-    // it, a layaway still waiting adds nothing, an annulled sale nothing.
+    // it, a layaway's deposit is money received too, an annulled sale adds
+    // nothing.
     void theHomeIncomeIsWhatTheSalesCollected()
     {
         const auto sale = [](long long id, const char *estado, const char *registro, const char *condicion,
@@ -1185,7 +1186,7 @@ private slots:
         const Json detail = bodyOf(report);
         for (const Json &row : detail.at("pagos_por_metodo"))
             cobrado += decimalOf(row.at("total"));
-        QCOMPARE(cobrado, 150.0);
+        QCOMPARE(cobrado, 180.0);
         QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("ingresos")), cobrado);
         QCOMPARE(decimalOf(bodyOf(home).at("ventas").at("total")), 400.0);
         QCOMPARE(decimalOf(bodyOf(home).at("finanzas").at("egresos")), 120.0);

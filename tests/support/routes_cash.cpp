@@ -1,12 +1,14 @@
 // The fake backend's registers and cash flows: the register list with its
 // branch and register filters, a register as stored, the flow list, a flow,
 // its open-flow check, opening, counting and closing. A flow's summary is
-// worked out as the backend does: the payments of the sales its user
-// invoiced at its branch while it was open, by method, and the cash
-// expenses of the branch meanwhile; the cash expected is the opening balance
-// plus the cash taken less the cash paid out.
+// worked out as the backend does: the money its till took, by method (the
+// record of money received, fake_payments.h), the sales its user invoiced
+// meanwhile for reference, and the branch's outgoings of the same time; the
+// cash expected is the opening balance plus the cash taken less the cash
+// paid out.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_payments.h"
 #include "support/fake_routes.h"
 
 #include <cstdio>
@@ -63,46 +65,39 @@ bool within(const std::string &stamp, const std::string &from, const std::string
     return !stamp.empty() && stamp > from && (to.empty() || stamp <= to);
 }
 
-// The flow's summary. The money is what the till took while the flow was
-// open: every payment its user received at its branch (a sale's, a
-// layaway's deposit, a partial payment of a credit sale, a subscription
-// charge), whenever the sale itself was made or invoiced; the sales are
-// those invoiced meanwhile, for reference; the outgoings are the branch's
-// expenses and purchases of the same time.
+// The flow's summary. The money is what its till took while it was open,
+// as the record of money received holds it: every payment its user took at
+// its branch (a sale's, a layaway's deposit, a partial payment, a
+// subscription charge) less what was given back meanwhile, whenever the sale
+// itself was made or invoiced. The sales are those invoiced meanwhile, for
+// reference; the outgoings are the branch's expenses and purchases of the
+// same time.
 Json summaryOf(Store &store, const Json &flow)
 {
     const std::string from = text(field(flow, "created_at"));
     const std::string to = text(field(flow, "closed_at"));
     const Json sucursal = field(flow, "sucursal_id");
     const Json usuario = field(flow, "usuario_id");
-    double efectivo = 0, tarjeta = 0, transferencia = 0, cobrado = 0;
+    const fakepayments::Collected taken = fakepayments::ofFlow(store, idOf(field(flow, "id")).value_or(0));
+    const double efectivo = static_cast<double>(taken.of("Efectivo")) / 100.0;
+    const double tarjeta = static_cast<double>(taken.of("Tarjeta")) / 100.0;
+    const double transferencia = static_cast<double>(taken.of("Transferencia")) / 100.0;
+    const double cobrado = static_cast<double>(taken.cents) / 100.0;
+    // A sale invoiced in a till is that till's; a seeded one, its user's at
+    // its branch when its moment falls in the flow.
+    const auto invoicedHere = [&](const Json &sale) {
+        if (sale.contains("flujo_caja_id"))
+            return idOf(field(sale, "flujo_caja_id")) == idOf(field(flow, "id"));
+        return idOf(field(sale, "sucursal_id")) == idOf(sucursal) && idOf(field(sale, "usuario_id")) == idOf(usuario)
+            && within(text(field(sale, "fecha")), from, to);
+    };
     double ventas = 0, contado = 0, credito = 0;
     for (const Json &sale : store.list("ventas")) {
-        const std::string estado = text(field(sale, "estado"));
-        if (estado == "Anulada" || idOf(field(sale, "sucursal_id")) != idOf(sucursal))
+        if (text(field(sale, "estado")) != "Facturada" || !invoicedHere(sale))
             continue;
-        if (estado == "Facturada" && idOf(field(sale, "usuario_id")) == idOf(usuario)
-            && within(text(field(sale, "fecha")), from, to)) {
-            const double total = num(field(sale, "total"));
-            ventas += total;
-            (text(field(sale, "condicion_pago")) == "Credito" ? credito : contado) += total;
-        }
-        for (const Json &pago : field(sale, "pagos")) {
-            const Json &taker = field(pago, "usuario_id").is_null() ? field(sale, "usuario_id") : pago["usuario_id"];
-            const std::string at = text(field(pago, "created_at")).empty() ? text(field(sale, "fecha"))
-                                                                           : text(field(pago, "created_at"));
-            if (idOf(taker) != idOf(usuario) || !within(at, from, to))
-                continue;
-            const double monto = num(field(pago, "monto"));
-            const std::string metodo = text(field(pago, "metodo"));
-            if (metodo == "Efectivo")
-                efectivo += monto;
-            else if (metodo == "Tarjeta")
-                tarjeta += monto;
-            else if (metodo == "Transferencia")
-                transferencia += monto;
-            cobrado += monto;
-        }
+        const double total = num(field(sale, "total"));
+        ventas += total;
+        (text(field(sale, "condicion_pago")) == "Credito" ? credito : contado) += total;
     }
     double gastos = 0, gastosEfectivo = 0;
     for (const Json &gasto : store.list("gastos")) {

@@ -2,9 +2,12 @@
 // the opportunity lookups; the orders, opportunities and
 // activities as the backend answers them (flat pages, their related records
 // loaded, an order's total worked out from its lines); and the customer
-// subscriptions' lookups, renewals and the renewal that issues a sale.
+// subscriptions' lookups, renewals and the renewal that issues a sale, whose
+// charge is money received. A renewal without a document takes no payment:
+// it has no method and no sale.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_payments.h"
 #include "support/fake_routes.h"
 #include "support/routes_sales.h"
 
@@ -91,6 +94,8 @@ std::optional<Reply> renewalSale(Store &store, const Json &userOfCharge, const J
         { "cliente_id", field(suscripcion, "cliente_id") }, { "cliente", cliente ? *cliente : Json(nullptr) },
         { "sucursal_id", branchId }, { "usuario_id", field(user, "id") },
         { "sucursal", sucursal ? *sucursal : Json(nullptr) }, { "detalles", detalles }, { "pagos", Json::array() } };
+    const Json *till = fakepayments::openTill(store, Json(branchId), field(user, "id"));
+    venta["flujo_caja_id"] = till ? field(*till, "id") : Json();
     const Json &empresas = store.list("empresa");
     const bool inclusivo = fakesales::isvInclusivo(empresas.empty() ? Json::object() : empresas[0]);
     fakesales::settle(venta, inclusivo);
@@ -131,9 +136,12 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
 
     Json venta;
     if (invoice) {
+        fakepayments::open(store);
         if (auto refused = renewalSale(
                 store, store.userOf(request).value_or(Json::object()), *suscripcion, plan, fields, monto, mora, venta))
             return refused;
+        // The charge is money the renewing user took, in that user's till.
+        fakepayments::recordSale(store, request, venta, fakepayments::Kind::Suscripcion);
     }
     Json renovacion = store.insert(renewals,
         Json { { "suscripcion_id", matchId(match) }, { "fecha_programada", programada }, { "fecha_pago", fecha },

@@ -2,9 +2,12 @@
 // sales detail, sales and invoices, purchases and expenses, and profit. Each
 // works its figures out of the stored sales, purchases and expenses of the
 // asked days (Honduras days, as the backend counts them), in cents, and
-// answers in the real backend's shape.
+// answers in the real backend's shape; the money collected is what the
+// record of money received holds of those days (fake_payments.h), whatever
+// day the sale itself was made.
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
+#include "support/fake_payments.h"
 #include "support/fake_routes.h"
 #include "support/routes_reports.h"
 
@@ -96,32 +99,22 @@ std::string rpdName(Store &store, const std::string &resource, const Json &id)
     return record ? text(field(*record, "nombre")) : std::string();
 }
 
-struct RpdPayments {
-    std::vector<std::pair<std::string, long long>> byMethod; // in the order first met
-    long long saldo = 0;
-    long long others = 0;
-};
-
-RpdPayments rpdPayments(const std::vector<Json> &ventas)
+// The money that came in on the asked days, by method.
+fakepayments::Collected rpdCollected(Store &store, const Request &request)
 {
-    RpdPayments out;
-    for (const Json &venta : ventas) {
-        const Json &pagos = field(venta, "pagos");
-        if (!pagos.is_array())
-            continue;
-        for (const Json &pago : pagos) {
-            const std::string metodo = text(field(pago, "metodo"));
-            const long long amount = rpdCents(num(field(pago, "monto")));
-            auto it = std::find_if(
-                out.byMethod.begin(), out.byMethod.end(), [&](const auto &entry) { return entry.first == metodo; });
-            if (it == out.byMethod.end())
-                out.byMethod.emplace_back(metodo, amount);
-            else
-                it->second += amount;
-            (rpdLower(metodo) == "saldo" ? out.saldo : out.others) += amount;
-        }
+    return fakepayments::inDays(
+        store, query(request, "fecha_desde").value_or(""), query(request, "fecha_hasta").value_or("9999-12-31"));
+}
+
+// What of it was paid with the customers' balance in favour, which is no new money.
+long long rpdSaldo(const fakepayments::Collected &collected)
+{
+    long long saldo = 0;
+    for (const auto &[metodo, cents] : collected.byMethod) {
+        if (rpdLower(metodo) == "saldo")
+            saldo += cents;
     }
-    return out;
+    return saldo;
 }
 
 long long rpdTotal(const std::vector<Json> &records, const char *key)
@@ -151,9 +144,8 @@ long long rpdExpense(const Json &gasto)
 Json rpdDetallesVentas(const Request &request, Store &store)
 {
     const std::vector<Json> ventas = rpdSales(store, request);
-    const RpdPayments pagos = rpdPayments(ventas);
     Json porMetodo = Json::array();
-    for (const auto &[metodo, cents] : pagos.byMethod)
+    for (const auto &[metodo, cents] : rpdCollected(store, request).byMethod)
         porMetodo.push_back(Json { { "metodo", metodo }, { "total", rpdMoney(cents) } });
     struct Rank {
         std::string name;
@@ -241,7 +233,9 @@ Json rpdComprasGastos(const Request &request, Store &store)
 Json rpdGanancias(const Request &request, Store &store)
 {
     const std::vector<Json> ventas = rpdSales(store, request);
-    const RpdPayments pagos = rpdPayments(ventas);
+    const fakepayments::Collected collected = rpdCollected(store, request);
+    const long long saldo = rpdSaldo(collected);
+    const long long ingresos = collected.cents - saldo;
     long long gastos = 0;
     for (const Json &gasto : rpdInRange(store, "gastos", request))
         gastos += rpdExpense(gasto);
@@ -249,10 +243,10 @@ Json rpdGanancias(const Request &request, Store &store)
     return Json { { "fecha_desde", query(request, "fecha_desde").value_or("") },
         { "fecha_hasta", query(request, "fecha_hasta").value_or("") },
         { "cantidad_ventas", static_cast<long long>(ventas.size()) },
-        { "total_ventas", rpdMoney(rpdTotal(ventas, "total")) }, { "ingresos_sin_saldo", rpdMoney(pagos.others) },
-        { "pagos_saldo_excluidos", rpdMoney(pagos.saldo) }, { "total_gastos", rpdMoney(gastos) },
+        { "total_ventas", rpdMoney(rpdTotal(ventas, "total")) }, { "ingresos_sin_saldo", rpdMoney(ingresos) },
+        { "pagos_saldo_excluidos", rpdMoney(saldo) }, { "total_gastos", rpdMoney(gastos) },
         { "total_compras", rpdMoney(compras) }, { "total_egresos", rpdMoney(gastos + compras) },
-        { "ganancia", rpdMoney(pagos.others - (gastos + compras)) } };
+        { "ganancia", rpdMoney(ingresos - (gastos + compras)) } };
 }
 
 } // namespace
@@ -264,10 +258,7 @@ std::vector<Json> fakereports::salesOfRange(Store &store, const Request &request
 
 double fakereports::collectedInRange(Store &store, const Request &request)
 {
-    long long cents = 0;
-    for (const auto &[metodo, amount] : rpdPayments(rpdSales(store, request)).byMethod)
-        cents += amount;
-    return rpdAmount(cents);
+    return rpdAmount(rpdCollected(store, request).cents);
 }
 
 void installReportPdfRoutes(FakeRouteTable &routes)

@@ -54,8 +54,8 @@ void installReportRoutes(FakeRouteTable &routes)
     // The sales by attribute are answered with the attributes (routes_combos.cpp).
 
     routes.add("GET", R"(api/dashboard/resumen)", [](const Request &request, const std::smatch &, Store &store) {
-        // The range's sales that count, and what they collected: the figure
-        // the sales-detail report gives as its total collected.
+        // The range's sales that count, and the money received on its days:
+        // the figure the sales-detail report gives as its total collected.
         const auto ventas = fakereports::salesOfRange(store, request);
         std::map<std::string, double> perDay;
         for (const Json &venta : ventas)

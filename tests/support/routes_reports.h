@@ -12,8 +12,10 @@ namespace fakereports {
 // that count: issued, neither annulled nor a layaway still waiting.
 std::vector<Json> salesOfRange(FakeBackend::Store &store, const FakeBackend::RecordedRequest &request);
 
-// What those sales collected: the sum of their payments, whatever the
-// method, so that an unpaid credit sale adds nothing of what it still owes.
+// The money received on the asked days, whatever the method and whatever
+// day its sale was made: a sale's payments, a layaway's deposit and each
+// partial payment, a subscription's charge, less what was given back. An
+// unpaid credit sale adds nothing of what it still owes.
 double collectedInRange(FakeBackend::Store &store, const FakeBackend::RecordedRequest &request);
 
 } // namespace fakereports

@@ -4,11 +4,13 @@
 // combos) and combo check; customers' history;
 // loyalty points; returns; and the supplies handed out with a sale. They keep
 // the demo store consistent: a stored sale is listed, an invoiced one carries
-// its invoice number, a return credits the customer's balance.
+// its invoice number, a return credits the customer's balance, and every
+// payment taken or given back is an entry of the record of money received.
 #include "support/routes_sales.h"
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_ledger.h"
+#include "support/fake_payments.h"
 #include "support/fake_routes.h"
 
 #include <QString>
@@ -371,6 +373,21 @@ std::optional<Reply> applySaleFields(Store &store, Json &sale, const Json &field
     return std::nullopt;
 }
 
+// The cash flow that the request's user has open at the sale's branch, in
+// which the sale is invoiced; none without one.
+Json tillOf(Store &store, const Request &request, const Json &sale)
+{
+    const Json user = field(store.userOf(request).value_or(Json::object()), "id");
+    const Json *flow = fakepayments::openTill(store, field(sale, "sucursal_id"), user);
+    return flow ? field(*flow, "id") : Json();
+}
+
+// What a payment stored with the sale is: a layaway's deposit, or a sale's payment.
+fakepayments::Kind receivedAs(const Json &sale)
+{
+    return text(field(sale, "tipo_registro")) == "Apartado" ? fakepayments::Kind::Anticipo : fakepayments::Kind::Venta;
+}
+
 // Each payment not yet stamped was taken now by the user of the request.
 void stampPayments(Store &store, const Request &request, Json &sale)
 {
@@ -589,6 +606,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
             return std::optional(failure(422, "Datos inválidos."));
         if (!field(*fields, "items").is_array() || field(*fields, "items").empty())
             return std::optional(invalid("items", "La venta debe tener al menos un producto."));
+        fakepayments::open(store);
         // The sale belongs to the branch of whoever rings it up, who is its cashier.
         const Json user = store.userOf(request).value_or(Json::object());
         const Json branchId = idOf(field(user, "sucursal_id")) ? field(user, "sucursal_id") : Json(1);
@@ -610,6 +628,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
         stampPayments(store, request, sale);
         // A layaway waits as "Apartado" until it is invoiced; a sale as "Pendiente".
         sale["estado"] = text(sale["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
+        fakepayments::recordSale(store, request, sale, receivedAs(sale));
         const Json stored = sale;
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "creada" } });
         const std::string message = text(stored["tipo_registro"]) == "Apartado" ? "Apartado creado" : "Venta creada";
@@ -629,12 +648,14 @@ void installSaleEndpoints(FakeRouteTable &routes)
         const std::string estado = text(field(*sale, "estado"));
         if (estado != "Pendiente" && estado != "Apartado")
             return std::optional(failure(422, "Solo se pueden editar ventas pendientes o apartados."));
+        fakepayments::open(store);
         Json edited = *sale;
         if (auto refused = applySaleFields(store, edited, *fields))
             return refused;
         stampPayments(store, request, edited);
         edited["estado"] = text(edited["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
         *sale = edited;
+        fakepayments::recordSale(store, request, edited, receivedAs(edited));
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "actualizada" } });
         return std::optional(ok(Json { { "message", "Venta actualizada" }, { "venta", edited } }));
     });
@@ -657,6 +678,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
             return std::optional(failure(422, "La venta está anulada y no se puede facturar."));
         if (estado == "Facturada")
             return std::optional(failure(422, "La venta ya fue facturada."));
+        fakepayments::open(store);
         Json invoiced = *sale;
         Json changes = Json::object();
         for (const char *key : { "cliente_id", "condicion_pago", "fecha_vencimiento", "pagos" }) {
@@ -680,7 +702,9 @@ void installSaleEndpoints(FakeRouteTable &routes)
         stampPayments(store, request, invoiced);
         invoiced["estado"] = "Facturada";
         invoiced["fecha"] = Store::now();
+        invoiced["flujo_caja_id"] = tillOf(store, request, invoiced);
         *sale = invoiced;
+        fakepayments::recordSale(store, request, invoiced, fakepayments::Kind::Venta);
         moveSoldStock(store, request, invoiced, -1);
         sale = store.find("ventas", id);
         releaseLock(store, id);
@@ -714,6 +738,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
             }
             if (text(field(*it, "estado")) == "Facturada")
                 moveSoldStock(store, request, *it, +1);
+            fakepayments::open(store);
+            fakepayments::refundSale(store, request, *it);
             list.erase(it);
             return std::optional(ok(Json { { "message", "Venta eliminada" } }));
         }
@@ -758,12 +784,14 @@ void installSaleEndpoints(FakeRouteTable &routes)
         if (text(field(*sale, "estado")) == "Anulada")
             return std::optional(failure(422, "La venta ya está anulada."));
         const auto fields = store.fields(request).value_or(Json::object());
+        fakepayments::open(store);
         if (text(field(*sale, "estado")) == "Facturada")
             moveSoldStock(store, request, *sale, +1);
         sale = store.find("ventas", id);
         (*sale)["estado"] = "Anulada";
         (*sale)["notas"] = field(fields, "notas");
         (*sale)["updated_at"] = Store::now();
+        fakepayments::recordSale(store, request, *sale, fakepayments::Kind::Reembolso);
         releaseLock(store, id);
         addHistory(store, "ventas_historial", "venta_id", id,
             Json { { "accion", "anulada" }, { "notas", field(fields, "notas") } });
@@ -800,11 +828,13 @@ void installSaleEndpoints(FakeRouteTable &routes)
         if (amount > num(field(*sale, "saldo_pendiente")) + 0.005)
             return std::optional(invalid("pagos", "El abono excede el saldo pendiente."));
         const Json user = store.userOf(request).value_or(Json::object());
+        fakepayments::open(store);
         for (Json &pago : added) {
             pago["usuario_id"] = field(user, "id");
             (*sale)["pagos"].push_back(std::move(pago));
         }
         recompute(store, *sale);
+        fakepayments::recordSale(store, request, *sale, fakepayments::Kind::Abono);
         (*sale)["updated_at"] = Store::now();
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "abono", round2(amount) } });
         return std::optional(ok(Json { { "message", "Abono registrado" }, { "venta", *sale } }));
@@ -819,9 +849,11 @@ void installSaleEndpoints(FakeRouteTable &routes)
         const Json &pagos = fields ? field(*fields, "pagos") : Json();
         if (!pagos.is_array())
             return std::optional(invalid("pagos", "Los pagos son obligatorios."));
+        fakepayments::open(store);
         (*sale)["pagos"] = paymentsFrom(pagos, id, 0, field(*sale, "pagos"));
         stampPayments(store, request, *sale);
         recompute(store, *sale);
+        fakepayments::recordSale(store, request, *sale, fakepayments::Kind::Ajuste);
         (*sale)["updated_at"] = Store::now();
         addHistory(store, "ventas_historial", "venta_id", id, Json { { "accion", "pagos ajustados" } });
         return std::optional(ok(Json { { "message", "Pagos ajustados" }, { "venta", *sale } }));
@@ -1141,6 +1173,7 @@ void installReturnEndpoints(FakeRouteTable &routes)
         record["estado"] = "Registrada";
         creditCustomer(store, record["cliente_id"], num(record["monto_total"]));
         const Json stored = store.insert("devoluciones", std::move(record));
+        fakepayments::creditReturn(store, request, stored, num(stored["monto_total"]));
         moveReturnedStock(store, request, stored, +1);
         addHistory(store, "clientes_historial", "cliente_id", *idOf(stored["cliente_id"]),
             Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", stored["monto_total"] } } } });
@@ -1165,6 +1198,8 @@ void installReturnEndpoints(FakeRouteTable &routes)
                 return refused;
             creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
             creditCustomer(store, updated["cliente_id"], num(updated["monto_total"]));
+            fakepayments::creditReturn(store, request, *record, -num(field(*record, "monto_total")));
+            fakepayments::creditReturn(store, request, updated, num(updated["monto_total"]));
             updated["updated_at"] = Store::now();
             moveReturnedStock(store, request, *record, -1);
             moveReturnedStock(store, request, updated, +1);
@@ -1185,6 +1220,7 @@ void installReturnEndpoints(FakeRouteTable &routes)
             (*record)["estado"] = "Anulada";
             (*record)["updated_at"] = Store::now();
             creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
+            fakepayments::creditReturn(store, request, *record, -num(field(*record, "monto_total")));
             moveReturnedStock(store, request, *record, -1);
             return std::optional(
                 ok(Json { { "message", "Devolución anulada" }, { "data", shownReturn(store, *record) } }));
