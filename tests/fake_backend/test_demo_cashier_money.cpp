@@ -1,8 +1,8 @@
 // The demo's cashier amounts as the backend's decimal columns write them: a
 // customer's credit limit and balance in favour, a return's amounts, the
-// report figures and a subscription's prices, seeded or worked out by the
-// demo alike. The screens read either form; a JSON float is what the real
-// backend never sends.
+// report figures, a subscription's prices and its renewals' charges, seeded
+// or worked out by the demo alike. The screens read either form; a JSON
+// float is what the real backend never sends.
 #include "demo_http.h"
 #include "support/demo_data_purchases.h"
 #include "support/demo_data_sales.h"
@@ -76,6 +76,9 @@ private slots:
                                        << QStringList { "/data/0/plan/precio_mensual", "/data/0/plan/tasa_mora" };
         QTest::newRow("plans") << "/api/suscripciones-clientes/planes"
                                << QStringList { "/data/0/precio_mensual", "/data/0/tasa_mora" };
+        QTest::newRow("subscription renewals") << "/api/suscripciones-clientes/2/renovaciones"
+                                               << QStringList { "/data/0/total_cobrado", "/data/0/mora_aplicada",
+                                                      "/data/1/total_cobrado", "/data/1/mora_aplicada" };
     }
     void writesCashierAmountsAsDecimalTexts()
     {
@@ -107,6 +110,14 @@ private slots:
                             { "monto_saldo", 12.5 }, { "observacion", "" } } }) } });
             QVERIFY2(devuelta && devuelta->status == 201, devuelta ? devuelta->body.c_str() : "no reply");
             put("{devolucion}", std::to_string(demohttp::body(devuelta).at("data").at("id").get<long long>()));
+        }
+        if (url.rfind("/api/suscripciones-clientes/2/", 0) == 0) {
+            // An overdue renewal charged with its receipt, its late fee applied, and one without a document.
+            const auto charged = post("/api/suscripciones-clientes/2/renovar-facturar",
+                Json { { "registrar_mora", true }, { "tipo_documento", "Recibo" }, { "metodo_pago", "Efectivo" } });
+            QVERIFY2(charged && charged->status == 200, charged ? charged->body.c_str() : "no reply");
+            const auto renewed = post("/api/suscripciones-clientes/2/renovar", Json { { "registrar_mora", false } });
+            QVERIFY2(renewed && renewed->status == 200, renewed ? renewed->body.c_str() : "no reply");
         }
         const QDate today = QDateTime::currentDateTimeUtc().addSecs(-6 * 3600).date();
         put("{since2024}", "fecha_desde=2024-01-01&fecha_hasta=" + today.toString(Qt::ISODate).toStdString());

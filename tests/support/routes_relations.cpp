@@ -145,7 +145,7 @@ std::optional<Reply> renew(const Request &request, const std::smatch &match, Sto
     }
     Json renovacion = store.insert(renewals,
         Json { { "suscripcion_id", matchId(match) }, { "fecha_programada", programada }, { "fecha_pago", fecha },
-            { "total_cobrado", invoice ? num(venta["total"]) : round2(monto + mora) }, { "mora_aplicada", mora },
+            { "total_cobrado", money(invoice ? num(venta["total"]) : monto + mora) }, { "mora_aplicada", money(mora) },
             { "estado", "Pagada" }, { "registrar_mora", field(fields, "registrar_mora") },
             { "observacion", field(fields, "observacion") }, { "venta_id", invoice ? venta["id"] : Json(nullptr) } });
     (*suscripcion)["ultimo_pago"] = fecha;
