@@ -15,6 +15,22 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// A reader that finds an answer malformed says so with its own data error,
+// which the screen calling it shows as a failed load or save: that is the
+// reader's answer. Any other exception escapes and stops the run.
+template<typename Read> void readAnswer(Read &&read)
+{
+    try {
+        read();
+    } catch (const DataError &) {
+    } catch (const TypeFailure &) {
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)
@@ -26,32 +42,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The id of a stored sale: whatever it is read from, written back at the
     // top it reads the same.
-    if (const std::optional<qint64> id = sale_requests::extractVentaId(body)) {
-        if (sale_requests::extractVentaId(Json { { "id", *id } }) != id)
+    readAnswer([&] {
+        if (const std::optional<qint64> id = sale_requests::extractVentaId(body)) {
+            if (sale_requests::extractVentaId(Json { { "id", *id } }) != id)
+                __builtin_trap();
+        }
+    });
+    readAnswer([&] {
+        const LockGrant grant = readLockReply(body);
+        if (grant.token && readLockReply(Json { { "token", toStd(*grant.token) } }).token != grant.token)
             __builtin_trap();
-    }
-    const LockGrant grant = readLockReply(body);
-    if (grant.token && readLockReply(Json { { "token", toStd(*grant.token) } }).token != grant.token)
-        __builtin_trap();
-    if (grant.expiresAt && !grant.expiresAt->isValid())
-        __builtin_trap();
+        if (grant.expiresAt && !grant.expiresAt->isValid())
+            __builtin_trap();
+    });
 
-    (void)devoluciones::replyError(body);
-    const devoluciones::AnularOutcome annulled = devoluciones::anularOk(body);
-    if (annulled.message.isEmpty() || annulled.unknown)
-        __builtin_trap();
-    (void)devoluciones::DevolucionForm::fromStored(7, body);
+    readAnswer([&] { (void)devoluciones::replyError(body); });
+    readAnswer([&] {
+        const devoluciones::AnularOutcome annulled = devoluciones::anularOk(body);
+        if (annulled.message.isEmpty() || annulled.unknown)
+            __builtin_trap();
+    });
+    readAnswer([&] { (void)devoluciones::DevolucionForm::fromStored(7, body); });
     if (body.is_object()) {
-        (void)devoluciones::idText(body);
-        (void)devoluciones::estadoText(body);
-        (void)devoluciones::itemsOf(body);
-        (void)devoluciones::anulada(body);
+        readAnswer([&] { (void)devoluciones::idText(body); });
+        readAnswer([&] { (void)devoluciones::estadoText(body); });
+        readAnswer([&] { (void)devoluciones::itemsOf(body); });
+        readAnswer([&] { (void)devoluciones::anulada(body); });
     }
-    (void)pos_cliente_rapido::readCreated(body);
-    try {
-        (void)VentasResponse::fromJson(body);
-    } catch (const AppError &) {
-    }
+    readAnswer([&] { (void)pos_cliente_rapido::readCreated(body); });
+    readAnswer([&] { (void)VentasResponse::fromJson(body); });
 
     // The same answer with its status, as a write's failure.
     HttpResponseData response { status, body, bytes, {} };
