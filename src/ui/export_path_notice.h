@@ -1,5 +1,6 @@
-// Where an exported file was written, on screen until the user closes it:
-// shown when the system could not open the file by itself.
+// Where an exported file was written, shown when the system could not open
+// the file by itself: a bar at the foot of the screen that stays until the
+// user closes it.
 #pragma once
 
 #include <QString>
@@ -8,8 +9,10 @@ class QWidget;
 
 namespace export_notice {
 
-// A window over `context` titled `title` with "Archivo en: " and the path
-// (selectable) and the action "Cerrar", which only closes it.
-void showPath(QWidget *context, const QString &title, const QString &path);
+// A bar laid over the foot of `screen` (outside its layout, so nothing on
+// the screen moves) with "Archivo en: " and the path, selectable, and the
+// action "Cerrar", which only closes it. The screen holds one such bar: a
+// second path replaces the first. It goes with the screen.
+void showPath(QWidget *screen, const QString &path);
 
 } // namespace export_notice

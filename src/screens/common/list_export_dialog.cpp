@@ -22,7 +22,7 @@ QCoro::Task<void> exportar(QWidget *context, Spec spec, bool excel)
     ToastService::show(context, QStringLiteral("Generando archivo ") + word + QStringLiteral("..."), ToastKind::Plain);
     const QString fileName = spec.fileName(excel);
     return launchGuarded(context, spec.write(excel, fileName),
-        [context, word, title = spec.title, empty = spec.emptyText, opener = spec.opener](Outcome<Written> outcome) {
+        [context, word, empty = spec.emptyText, opener = spec.opener](Outcome<Written> outcome) {
             // A list that could not be had is said, rather than leaving the
             // "Generando" message as the last word.
             if (!outcome.ok())
@@ -37,12 +37,11 @@ QCoro::Task<void> exportar(QWidget *context, Spec spec, bool excel)
             ToastService::show(context, word + QStringLiteral(" descargado en Descargas"), ToastKind::Success);
             const QString path = *done.path;
             if (!opener)
-                return export_notice::showPath(context, title, path);
-            launchGuarded(
-                context, opener->open(QUrl::fromLocalFile(path)), [context, title, path](Outcome<bool> opened) {
-                    if (!opened.ok() || !opened.get())
-                        export_notice::showPath(context, title, path);
-                });
+                return export_notice::showPath(context, path);
+            launchGuarded(context, opener->open(QUrl::fromLocalFile(path)), [context, path](Outcome<bool> opened) {
+                if (!opened.ok() || !opened.get())
+                    export_notice::showPath(context, path);
+            });
         });
 }
 

@@ -8,7 +8,6 @@
 #include "services/productos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
-#include "ui/export_path_notice.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -450,7 +451,10 @@ private slots:
         const QString text = QString::fromUtf8(csv.readAll());
         QVERIFY(text.contains(QStringLiteral("Café americano")));
         QVERIFY(text.startsWith(QStringLiteral("ID")) || text.startsWith(QStringLiteral("\uFEFFID")));
-        QTRY_VERIFY(host.findChild<QDialog *>(QStringLiteral("exportPathNotice")));
+        // A bar inside the screen, not a window over the whole program.
+        QTRY_VERIFY(host.findChild<QFrame *>(QStringLiteral("exportPathNotice")));
+        QVERIFY(!host.findChild<QFrame *>(QStringLiteral("exportPathNotice"))->isWindow());
+        QVERIFY(!host.findChild<QDialog *>(QStringLiteral("exportPathNotice")));
         QCOMPARE(host.findChild<QLabel *>(QStringLiteral("exportPath"))->text(),
             QStringLiteral("Archivo en: ") + csv.fileName());
 

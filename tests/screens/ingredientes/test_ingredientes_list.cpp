@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,7 +262,10 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->row(1, 6), QList<QString>({ "ID", "Nombre", "Tipo", "Unidad", "Existencias", "Sucursal" }));
         QCOMPARE(sheet->row(2, 6), QList<QString>({ "3", "Masa", "Compuesto", "", "2.5", "" }));
-        QTRY_VERIFY(host.findChild<QDialog *>(QStringLiteral("exportPathNotice")));
+        // A bar inside the screen, not a window over the whole program.
+        QTRY_VERIFY(host.findChild<QFrame *>(QStringLiteral("exportPathNotice")));
+        QVERIFY(!host.findChild<QFrame *>(QStringLiteral("exportPathNotice"))->isWindow());
+        QVERIFY(!host.findChild<QDialog *>(QStringLiteral("exportPathNotice")));
         QCOMPARE(host.findChild<QLabel *>(QStringLiteral("exportPath"))->text(), QStringLiteral("Archivo en: ") + xlsx);
 
         bed().reply("GET", "/api/ingredientes/export", 200, Json::array());
