@@ -11,34 +11,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 StockTransferDialog::StockTransferDialog(
     StockTransferSpec spec, const Json &branches, std::function<void()> onDone, QWidget *parent)
-    : QDialog(parent)
+    : StockWriteDialog(spec.objectName, spec.title, 380, spec.words, spec.toastsOnOpener, std::move(onDone), parent)
     , m_spec(std::move(spec))
-    , m_onDone(std::move(onDone))
-    , m_resend(m_spec.words)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(m_spec.objectName);
-    setWindowTitle(m_spec.title);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *content = new QWidget(this);
-    content->setFixedWidth(380);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = this->column();
     column->addWidget(new QLabel(m_spec.itemLine));
     column->addWidget(
         new QLabel(QStringLiteral("Cantidad a transferir (Disponible: ") + m_spec.availableText + QLatin1Char(')')));
     m_cantidad = new QLineEdit;
     m_cantidad->setObjectName(QStringLiteral("cantidad"));
     if (m_spec.digitsOnly)
-        m_cantidad->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), m_cantidad));
+        digitsOnly(m_cantidad);
     m_cantidad->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     column->addWidget(m_cantidad);
     column->addWidget(new QLabel(QStringLiteral("Sucursal destino")));
@@ -67,26 +55,12 @@ StockTransferDialog::StockTransferDialog(
     fechaRow->addWidget(m_quitarFecha);
     fechaRow->addStretch();
     column->addLayout(fechaRow);
-    layout->addWidget(content);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancelar->setAutoDefault(false);
-    m_transferir = buttons->addButton(QStringLiteral("Transferir"), m_spec.role);
-    m_transferir->setObjectName(QStringLiteral("transferir"));
-    layout->addWidget(buttons);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    // The press sends; the dialog closes only once the backend booked it.
-    disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
-    connect(m_transferir, &QPushButton::clicked, this, [this] { transfer(); });
+    addButtons(QStringLiteral("Transferir"), QStringLiteral("transferir"), m_spec.role);
+    connect(sendButton(), &QPushButton::clicked, this, [this] { transfer(); });
     connect(m_fechaButton, &QPushButton::clicked, this, [this] { pickDate(); });
     connect(m_quitarFecha, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
     setDate(std::nullopt);
-}
-
-QWidget *StockTransferDialog::toastPlace()
-{
-    return m_spec.toastsOnOpener ? parentWidget() : this;
 }
 
 void StockTransferDialog::setDate(std::optional<QDate> date)
@@ -112,40 +86,22 @@ void StockTransferDialog::pickDate()
 void StockTransferDialog::transfer()
 {
     // One request per press: a press while one is on its way does nothing.
-    if (!m_transferir->isEnabled())
+    if (!sendButton()->isEnabled())
         return;
     const std::optional<double> cantidad = m_spec.parse(m_cantidad->text());
     const std::optional<qint64> destino
         = m_destino->currentIndex() >= 0 ? std::optional<qint64>(m_destino->currentData().toLongLong()) : std::nullopt;
     if (const auto problem = m_spec.problem(destino, cantidad))
         return ToastService::show(toastPlace(), *problem, ToastKind::Error);
-    m_transferir->setEnabled(false);
     const qint64 to = *destino;
     const double qty = *cantidad;
-    // After a transfer whose outcome is unknown the next press asks first.
-    launchGuarded(this, m_resend.mayResend(this), [this, to, qty](Outcome<bool> again) {
-        if (again.ok() && again.get())
-            return send(to, qty);
-        m_transferir->setEnabled(true);
-    });
-}
-
-void StockTransferDialog::send(qint64 destino, double qty)
-{
-    launchGuarded(this, m_spec.send(destino, qty, m_fecha), [this, qty](Outcome<void> outcome) {
-        m_resend.note(outcome.error());
-        if (!outcome.ok()) {
-            m_transferir->setEnabled(true);
-            return ToastService::show(toastPlace(), m_spec.failure(outcome.error()), ToastKind::Error);
-        }
-        QWidget *place = parentWidget();
-        const std::function<void()> onDone = m_onDone;
-        const QStringList toasts = m_spec.done(qty);
-        accept();
-        for (const QString &text : toasts)
-            ToastService::show(
-                place, text, text.startsWith(QLatin1String("Stock bajo")) ? ToastKind::Error : ToastKind::Success);
-        if (onDone)
-            onDone();
-    });
+    const std::optional<QDate> fecha = m_fecha;
+    write([send = m_spec.send, to, qty, fecha] { return send(to, qty, fecha); }, m_spec.failure,
+        [done = m_spec.done, qty] {
+            Toasts toasts;
+            for (const QString &text : done(qty))
+                toasts.append(
+                    { text, text.startsWith(QLatin1String("Stock bajo")) ? ToastKind::Error : ToastKind::Success });
+            return toasts;
+        });
 }

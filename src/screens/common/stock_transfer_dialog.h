@@ -9,10 +9,9 @@
 
 #include "data/json.h"
 #include "data/write_outcome.h"
-#include "ui/resend_guard.h"
+#include "screens/common/stock_write_dialog.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QDialogButtonBox>
 
 #include <QCoro/QCoroTask>
@@ -45,7 +44,7 @@ struct StockTransferSpec {
     std::function<QStringList(double cantidad)> done;
 };
 
-class StockTransferDialog : public QDialog {
+class StockTransferDialog : public StockWriteDialog {
     Q_OBJECT
 public:
     // `branches` are records with "id" and "nombre".
@@ -55,23 +54,18 @@ public:
     QComboBox *destinationBox() const { return m_destino; }
     QPushButton *dateButton() const { return m_fechaButton; }
     QToolButton *clearDateButton() const { return m_quitarFecha; }
-    QPushButton *transferButton() const { return m_transferir; }
+    QPushButton *transferButton() const { return sendButton(); }
     void setDate(std::optional<QDate> date);
     std::optional<QDate> date() const { return m_fecha; }
     void transfer();
 
 private:
     void pickDate();
-    void send(qint64 destino, double cantidad);
-    QWidget *toastPlace();
 
     StockTransferSpec m_spec;
-    std::function<void()> m_onDone;
     std::optional<QDate> m_fecha;
-    ResendGuard m_resend;
     QLineEdit *m_cantidad;
     QComboBox *m_destino;
     QPushButton *m_fechaButton;
     QToolButton *m_quitarFecha;
-    QPushButton *m_transferir;
 };

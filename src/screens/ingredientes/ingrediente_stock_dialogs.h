@@ -6,24 +6,20 @@
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/stock_produce_dialog.h"
 #include "screens/common/stock_transfer_dialog.h"
-#include "screens/ingredientes/ingredientes_state.h"
-#include "ui/resend_guard.h"
-
-#include <QDialog>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class IngredientesService;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
-class ProduceIngredientDialog : public QDialog {
+// Producing batches of a composed ingredient in its branch (see StockProduceDialog).
+class ProduceIngredientDialog : public StockProduceDialog {
     Q_OBJECT
 public:
     ProduceIngredientDialog(
@@ -33,28 +29,11 @@ public:
     static QCoro::Task<void> show(
         QWidget *context, std::function<void()> onDone, Json row, std::shared_ptr<IngredientesService> service);
 
-    QLineEdit *lotesField() const { return m_lotes; }
-    QLabel *totalLabel() const { return m_total; }
-    QLabel *nuevoStockLabel() const { return m_nuevo; }
-    QLabel *loteLabel() const { return m_lote; }
-    QLabel *sinLoteNote() const { return m_sinLote; }
-    QPushButton *produceButton() const { return m_producir; }
-    void produce();
-
-private:
-    void recalc();
-    void send(double lotes);
-
-    ingredientes::Produccion m_row;
-    std::shared_ptr<IngredientesService> m_service;
-    std::function<void()> m_onDone;
-    ResendGuard m_resend;
-    QLineEdit *m_lotes;
-    QLabel *m_lote;
-    QLabel *m_sinLote;
-    QLabel *m_total;
-    QLabel *m_nuevo;
-    QPushButton *m_producir;
+    QLineEdit *lotesField() const { return field(); }
+    QLabel *loteLabel() const { return line(2); }
+    QLabel *sinLoteNote() const { return line(3); }
+    QLabel *totalLabel() const { return figure(0); }
+    QLabel *nuevoStockLabel() const { return figure(1); }
 };
 
 // The stock transfer of one ingredient's branch row (see StockTransferDialog).

@@ -1,30 +1,14 @@
 #include "screens/productos/stock_dialogs.h"
 
-#include "core/guarded_launch.h"
 #include "data/formatters.h"
 #include "data/json_cast.h"
 #include "screens/productos/productos_state.h"
 #include "services/productos_service.h"
 #include "ui/dialog_wait.h"
-#include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
-#include <QDialogButtonBox>
-#include <QDoubleValidator>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QVBoxLayout>
-
 namespace {
-
-// Digits with one decimal point or comma, no sign.
-QValidator *unsignedDecimal(QObject *parent)
-{
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), parent);
-}
 
 QCoro::Task<void> sendTransfer(std::shared_ptr<ProductosService> service, qint64 id, qint64 origen, qint64 destino,
     double cantidad, std::optional<QDate> fecha)
@@ -32,9 +16,9 @@ QCoro::Task<void> sendTransfer(std::shared_ptr<ProductosService> service, qint64
     co_await service->transferirStock(id, origen, destino, cantidad, fecha);
 }
 
-QCoro::Task<Json> sendProduce(std::shared_ptr<ProductosService> service, qint64 id, qint64 sucursal, double cantidad)
+QCoro::Task<void> sendProduce(std::shared_ptr<ProductosService> service, qint64 id, qint64 sucursal, double cantidad)
 {
-    co_return co_await service->producirProducto(id, sucursal, cantidad);
+    co_await service->producirProducto(id, sucursal, cantidad);
 }
 
 } // namespace
@@ -99,101 +83,53 @@ QCoro::Task<void> TransferStockDialog::show(QWidget *context, Json product, std:
 
 // --- produce --------------------------------------------------------------------
 
+namespace {
+
+StockProduceSpec productProduction(const Json &product, std::shared_ptr<ProductosService> service)
+{
+    const qint64 id = productos::idOf(product);
+    const qint64 sucursal = readInt(valueAt(product, "sucursal_id")).value_or(0);
+    const double stock = productos::existencias(product);
+    StockProduceSpec spec;
+    spec.objectName = QStringLiteral("produceProductDialog");
+    spec.title = QStringLiteral("Producir producto");
+    spec.lines = {
+        { .text = QStringLiteral("Producto: ") + readString(valueAt(product, "nombre")) },
+        { .text = QStringLiteral("Stock actual: ") + Formatters::formatQty(stock) },
+        { .text = QStringLiteral("Al producir se descuentan los ingredientes de la receta y se suma stock real del "
+                                 "producto en esta sucursal."),
+            .role = StyleRole::Caption,
+            .wrap = true },
+    };
+    spec.fieldLabel = QStringLiteral("Cantidad a producir");
+    spec.fieldName = QStringLiteral("cantidad");
+    spec.hint = QStringLiteral("Ej: 8");
+    spec.digitsOnly = true;
+    spec.figures
+        = { { QStringLiteral("estimado"), StyleRole::Strong, [stock](double qty) {
+                 return QStringLiteral("Nuevo stock estimado: ") + Formatters::formatQty(stock + (qty > 0 ? qty : 0));
+             } } };
+    spec.words = productos::produceWords;
+    spec.parse = [](const QString &typed) { return productos::parseQuantity(typed).value_or(0); };
+    spec.problem = [](double qty) {
+        return qty > 0 ? std::optional<QString>() : std::optional(QStringLiteral("Cantidad inválida (>0)."));
+    };
+    spec.send = [service, id, sucursal](double qty) { return sendProduce(service, id, sucursal, qty); };
+    spec.failure = [](const std::exception_ptr &failure) {
+        return productos::stockWriteFailure(failure, QStringLiteral("Error al producir"), productos::produceWords);
+    };
+    spec.done = [](double qty) {
+        return QStringLiteral("Producción registrada (+") + Formatters::formatQty(qty) + QLatin1Char(')');
+    };
+    return spec;
+}
+
+} // namespace
+
 ProduceProductDialog::ProduceProductDialog(
     Json product, std::shared_ptr<ProductosService> service, std::function<void()> onDone, QWidget *parent)
-    : QDialog(parent)
-    , m_service(std::move(service))
-    , m_onDone(std::move(onDone))
-    , m_resend(productos::produceWords)
+    : StockProduceDialog(productProduction(product, std::move(service)), std::move(onDone), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("produceProductDialog"));
-    setWindowTitle(QStringLiteral("Producir producto"));
-    m_id = productos::idOf(product);
-    m_sucursal = readInt(valueAt(product, "sucursal_id")).value_or(0);
-    m_stock = productos::existencias(product);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *content = new QWidget(this);
-    content->setFixedWidth(420);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(QStringLiteral("Producto: ") + readString(valueAt(product, "nombre"))));
-    column->addWidget(new QLabel(QStringLiteral("Stock actual: ") + Formatters::formatQty(m_stock)));
-    auto *note = new QLabel(QStringLiteral("Al producir se descuentan los ingredientes de la receta y se suma stock "
-                                           "real del producto en esta sucursal."));
-    note->setWordWrap(true);
-    style_roles::apply(note, StyleRole::Caption);
-    column->addWidget(note);
-    column->addWidget(new QLabel(QStringLiteral("Cantidad a producir")));
-    m_cantidad = new QLineEdit(QStringLiteral("1"));
-    m_cantidad->setObjectName(QStringLiteral("cantidad"));
-    m_cantidad->setValidator(unsignedDecimal(m_cantidad));
-    column->addWidget(m_cantidad);
-    auto *hint = new QLabel(QStringLiteral("Ej: 8"));
-    style_roles::apply(hint, StyleRole::Caption);
-    column->addWidget(hint);
-    m_estimado = new QLabel;
-    m_estimado->setObjectName(QStringLiteral("estimado"));
-    style_roles::apply(m_estimado, StyleRole::Strong);
-    column->addWidget(m_estimado);
-    layout->addWidget(content);
-
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancelar->setAutoDefault(false);
-    m_producir = buttons->addButton(QStringLiteral("Producir"), QDialogButtonBox::ActionRole);
-    m_producir->setObjectName(QStringLiteral("producir"));
-    m_producir->setIcon(material_icons::themedIcon(QStringLiteral("add")));
-    layout->addWidget(buttons);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_producir, &QPushButton::clicked, this, [this] { produce(); });
-    connect(m_cantidad, &QLineEdit::textChanged, this, [this] { updateEstimate(); });
-    updateEstimate();
-}
-
-void ProduceProductDialog::updateEstimate()
-{
-    const double qty = productos::parseQuantity(m_cantidad->text()).value_or(0);
-    m_estimado->setText(
-        QStringLiteral("Nuevo stock estimado: ") + Formatters::formatQty(m_stock + (qty > 0 ? qty : 0)));
-}
-
-void ProduceProductDialog::produce()
-{
-    if (!m_producir->isEnabled())
-        return;
-    const double qty = productos::parseQuantity(m_cantidad->text()).value_or(0);
-    if (!(qty > 0))
-        return ToastService::show(this, QStringLiteral("Cantidad inválida (>0)."), ToastKind::Error);
-    m_producir->setEnabled(false);
-    launchGuarded(this, m_resend.mayResend(this), [this, qty](Outcome<bool> again) {
-        if (again.ok() && again.get())
-            return send(qty);
-        m_producir->setEnabled(true);
-    });
-}
-
-void ProduceProductDialog::send(double qty)
-{
-    launchGuarded(this, sendProduce(m_service, m_id, m_sucursal, qty), [this, qty](Outcome<Json> outcome) {
-        m_resend.note(outcome.error());
-        if (!outcome.ok()) {
-            m_producir->setEnabled(true);
-            return ToastService::show(this,
-                productos::stockWriteFailure(
-                    outcome.error(), QStringLiteral("Error al producir"), productos::produceWords),
-                ToastKind::Error);
-        }
-        QWidget *place = parentWidget();
-        const std::function<void()> onDone = m_onDone;
-        accept();
-        ToastService::show(place,
-            QStringLiteral("Producción registrada (+") + Formatters::formatQty(qty) + QLatin1Char(')'),
-            ToastKind::Success);
-        if (onDone)
-            onDone();
-    });
 }
 
 QCoro::Task<void> ProduceProductDialog::show(

@@ -7,24 +7,17 @@
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/stock_produce_dialog.h"
 #include "screens/common/stock_transfer_dialog.h"
-#include "ui/resend_guard.h"
-
-#include <QDate>
-#include <QDialog>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class ProductosService;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
 
 // The stock transfer of one product (see StockTransferDialog): a service,
 // or a product whose stock is -1, needs none.
@@ -40,7 +33,8 @@ public:
         Json branches, std::function<void()> onSuccess = {});
 };
 
-class ProduceProductDialog : public QDialog {
+// A production run of one product from its recipe (see StockProduceDialog).
+class ProduceProductDialog : public StockProduceDialog {
     Q_OBJECT
 public:
     ProduceProductDialog(
@@ -51,22 +45,6 @@ public:
     static QCoro::Task<void> show(
         QWidget *context, std::function<void()> onDone, Json product, std::shared_ptr<ProductosService> service);
 
-    QLineEdit *quantityField() const { return m_cantidad; }
-    QLabel *estimateLabel() const { return m_estimado; }
-    QPushButton *produceButton() const { return m_producir; }
-    void produce();
-
-private:
-    void updateEstimate();
-    void send(double cantidad);
-
-    std::shared_ptr<ProductosService> m_service;
-    std::function<void()> m_onDone;
-    qint64 m_id = 0;
-    qint64 m_sucursal = 0;
-    double m_stock = 0;
-    ResendGuard m_resend;
-    QLineEdit *m_cantidad;
-    QLabel *m_estimado;
-    QPushButton *m_producir;
+    QLineEdit *quantityField() const { return field(); }
+    QLabel *estimateLabel() const { return figure(0); }
 };
