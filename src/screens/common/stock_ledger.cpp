@@ -1,5 +1,6 @@
 #include "screens/common/stock_ledger.h"
 
+#include "data/app_error.h"
 #include "data/date_format.h"
 #include "data/json_cast.h"
 
@@ -102,6 +103,48 @@ std::optional<double> cantidadAjuste(const QString &text)
     if (!value || !(*value > 0))
         return std::nullopt;
     return value;
+}
+
+namespace {
+
+    void checkReply(bool ok)
+    {
+        if (!ok)
+            throw PlainError(QStringLiteral("Respuesta invalida del servidor"));
+    }
+
+} // namespace
+
+QString movimientosFact(const Json &resumen)
+{
+    const Json &total = valueAt(resumen, "total_movimientos");
+    return QStringLiteral("Movimientos: ") + (total.is_null() ? QStringLiteral("0") : readString(total));
+}
+
+Reply read(const Json &reply, const char *recordKey, const char *stocksKey, bool rowsAreMaps)
+{
+    const Json &record = valueAt(reply, recordKey);
+    const Json &resumen = valueAt(reply, "resumen");
+    const Json &data = valueAt(reply, "data");
+    checkReply(record.is_null() || record.is_object());
+    checkReply(resumen.is_null() || resumen.is_object());
+    checkReply(data.is_null() || data.is_array());
+    if (rowsAreMaps && data.is_array()) {
+        for (const Json &row : data)
+            checkReply(row.is_object());
+    }
+    const Json &stocks = valueAt(record, stocksKey);
+    checkReply(stocks.is_null() || stocks.is_array());
+    Reply out;
+    if (record.is_object())
+        out.record = record;
+    if (resumen.is_object())
+        out.resumen = resumen;
+    if (data.is_array())
+        out.rows = data;
+    if (stocks.is_array())
+        out.stocks = stocks;
+    return out;
 }
 
 } // namespace stock_ledger

@@ -13,6 +13,20 @@
 
 namespace stock_ledger {
 
+// One reply of a ledger: the record (its branch stock inside it), "resumen"
+// and the movement rows "data".
+struct Reply {
+    std::optional<Json> record;
+    Json resumen = Json::object();
+    Json rows = Json::array();
+    Json stocks = Json::array();
+};
+// Reads `recordKey` (a map or none) with its branch stock under `stocksKey`
+// (a list or none), "resumen" (a map or none) and "data" (a list or none, of
+// maps only where `rowsAreMaps`); any of another kind throws PlainError
+// "Respuesta invalida del servidor".
+Reply read(const Json &reply, const char *recordKey, const char *stocksKey, bool rowsAreMaps);
+
 // Whole numbers without decimals, others with exactly two, no grouping: 12, 12.50, -3.
 QString plainQty(double value);
 // A number or its text (a point only), 0 when missing or unreadable, written as plainQty.
@@ -31,6 +45,9 @@ QString rowKey(const Json &row);
 // "stock_resultante": the stock its branch held right after the movement,
 // from each branch's current stock minus the later movements' net.
 QList<Json> walk(const Json &branchStocks, const Json &rows);
+
+// The header's last fact: "Movimientos: " and the reply's "total_movimientos", 0 without one.
+QString movimientosFact(const Json &resumen);
 
 // The stock of the chosen branch in the stock entries: "-" without a
 // choice, "0" when no entry is of that branch.

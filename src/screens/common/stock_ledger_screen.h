@@ -8,6 +8,7 @@
 #pragma once
 
 #include "data/json.h"
+#include "screens/common/stock_ledger.h"
 #include "ui/navigator.h"
 
 #include <QWidget>
@@ -33,12 +34,7 @@ class StockLedgerScreen : public QWidget {
     Q_OBJECT
 public:
     // What one reply of the ledger holds; `read` throws on a reply it cannot take.
-    struct Ledger {
-        std::optional<Json> record;
-        Json resumen = Json::object();
-        Json rows = Json::array();
-        Json stocks = Json::array();
-    };
+    using Ledger = stock_ledger::Reply;
     struct Config {
         QString objectName;
         QString title; // "Movimientos del producto"

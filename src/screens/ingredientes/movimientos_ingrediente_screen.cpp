@@ -1,6 +1,5 @@
 #include "screens/ingredientes/movimientos_ingrediente_screen.h"
 
-#include "data/app_error.h"
 #include "data/json_cast.h"
 #include "screens/common/stock_ledger.h"
 #include "screens/ingredientes/ingredient_stock_adjust_dialog.h"
@@ -11,39 +10,6 @@ namespace {
 QCoro::Task<Json> fetchLedger(std::shared_ptr<IngredientesService> service, qint64 id)
 {
     co_return co_await service->obtenerMovimientosIngrediente(id);
-}
-
-void check(bool ok)
-{
-    if (!ok)
-        throw PlainError(QStringLiteral("Respuesta invalida del servidor"));
-}
-
-// The reply: "ingrediente" (its branch stock under "sucursales"), "resumen", "data".
-StockLedgerScreen::Ledger readLedger(const Json &reply)
-{
-    const Json &ingrediente = valueAt(reply, "ingrediente");
-    const Json &resumen = valueAt(reply, "resumen");
-    const Json &data = valueAt(reply, "data");
-    check(ingrediente.is_null() || ingrediente.is_object());
-    check(resumen.is_null() || resumen.is_object());
-    check(data.is_null() || data.is_array());
-    if (data.is_array()) {
-        for (const Json &row : data)
-            check(row.is_object());
-    }
-    const Json &stocks = valueAt(ingrediente, "sucursales");
-    check(stocks.is_null() || stocks.is_array());
-    StockLedgerScreen::Ledger ledger;
-    if (ingrediente.is_object())
-        ledger.record = ingrediente;
-    if (resumen.is_object())
-        ledger.resumen = resumen;
-    if (data.is_array())
-        ledger.rows = data;
-    if (stocks.is_array())
-        ledger.stocks = stocks;
-    return ledger;
 }
 
 QStringList factsOf(const std::optional<Json> &ingrediente, const Json &resumen)
@@ -57,8 +23,7 @@ QStringList factsOf(const std::optional<Json> &ingrediente, const Json &resumen)
     if (!unidad.isEmpty())
         parts << QStringLiteral("Unidad: ") + unidad;
     parts << QStringLiteral("Stock total: ") + stock_ledger::qty(valueAt(record, "existencias_total"));
-    const Json &total = valueAt(resumen, "total_movimientos");
-    parts << QStringLiteral("Movimientos: ") + (total.is_null() ? QStringLiteral("0") : readString(total));
+    parts << stock_ledger::movimientosFact(resumen);
     return parts;
 }
 
@@ -71,7 +36,8 @@ StockLedgerScreen::Config configOf(std::shared_ptr<IngredientesService> service,
     c.unnamed = QStringLiteral("Ingrediente #");
     c.backPath = QStringLiteral("/ingredientes");
     c.fetch = [service, id] { return fetchLedger(service, id); };
-    c.read = readLedger;
+    // The reply: "ingrediente" (its branch stock under "sucursales"), "resumen", "data".
+    c.read = [](const Json &reply) { return stock_ledger::read(reply, "ingrediente", "sucursales", true); };
     c.facts = factsOf;
     c.prepare = stock_ledger::walk;
     c.adjust = [service, id](QWidget *self, const QString &nombre, const StockLedgerScreen::Ledger &ledger,

@@ -1,18 +1,11 @@
 #include "screens/productos/movimientos_producto_state.h"
 
-#include "data/app_error.h"
 #include "data/json_cast.h"
 #include "screens/common/stock_ledger.h"
 
 namespace movimientos_producto {
 
 namespace {
-
-    void check(bool ok)
-    {
-        if (!ok)
-            throw PlainError(QStringLiteral("Respuesta invalida del servidor"));
-    }
 
     QString trimmedText(const Json &row, const char *key)
     {
@@ -66,24 +59,8 @@ namespace {
 
 Ledger read(const Json &reply)
 {
-    const Json &producto = valueAt(reply, "producto");
-    const Json &resumen = valueAt(reply, "resumen");
-    const Json &data = valueAt(reply, "data");
-    check(producto.is_null() || producto.is_object());
-    check(resumen.is_null() || resumen.is_object());
-    check(data.is_null() || data.is_array());
-    const Json &stocks = valueAt(producto, "stocks_por_sucursal");
-    check(stocks.is_null() || stocks.is_array());
-    Ledger ledger;
-    if (producto.is_object())
-        ledger.producto = producto;
-    if (resumen.is_object())
-        ledger.resumen = resumen;
-    if (data.is_array())
-        ledger.rows = data;
-    if (stocks.is_array())
-        ledger.stocks = stocks;
-    return ledger;
+    stock_ledger::Reply read = stock_ledger::read(reply, "producto", "stocks_por_sucursal", false);
+    return Ledger { std::move(read.record), std::move(read.resumen), std::move(read.rows), std::move(read.stocks) };
 }
 
 QStringList facts(const std::optional<Json> &producto, const Json &resumen)
@@ -97,8 +74,7 @@ QStringList facts(const std::optional<Json> &producto, const Json &resumen)
     const Json &total = valueAt(record, "existencias_total");
     parts << QStringLiteral("Stock total: ")
             + stock_ledger::qty(total.is_null() ? valueAt(record, "existencias") : total);
-    const Json &movimientos = valueAt(resumen, "total_movimientos");
-    parts << QStringLiteral("Movimientos: ") + (movimientos.is_null() ? QStringLiteral("0") : readString(movimientos));
+    parts << stock_ledger::movimientosFact(resumen);
     return parts;
 }
 
