@@ -44,31 +44,17 @@ QCoro::Task<Json> sendCreate(std::shared_ptr<ProductosService> service, Multipar
 const write_outcome::Words saveWords { QStringLiteral("el producto pudo haberse creado"),
     QStringLiteral("la lista de productos") };
 
-QString idText(const std::optional<QString> &id)
-{
-    return id.value_or(QStringLiteral("<none>"));
-}
-
 } // namespace
 
 CrearProductoScreen::CrearProductoScreen(std::shared_ptr<ProductosService> service,
     std::shared_ptr<EmpresaService> empresa, std::shared_ptr<FilePicker> picker, std::optional<qint64> duplicar,
     Navigator nav, QWidget *parent)
     : QWidget(parent)
-    , m_service(std::move(service))
-    , m_empresa(std::move(empresa))
-    , m_picker(std::move(picker))
+    , ProductoFormBase(std::move(service), std::move(empresa), std::move(picker), std::move(nav))
     , m_duplicar(duplicar)
-    , m_nav(std::move(nav))
 {
-    setObjectName(QStringLiteral("crearProducto"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_bar = new AppBar(duplicar ? QStringLiteral("Duplicar Producto") : QStringLiteral("Nuevo Producto"), this);
-    m_bar->setBackAction([nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
-    layout->addWidget(m_bar);
-    m_stack = new LoadStateStack(this);
-    layout->addWidget(m_stack, 1);
+    buildPage(this, QStringLiteral("crearProducto"),
+        duplicar ? QStringLiteral("Duplicar Producto") : QStringLiteral("Nuevo Producto"));
     buildForm();
     m_stack->setRetry([this] { cargarDuplicado(); });
     m_stack->showContent();
@@ -84,12 +70,7 @@ CrearProductoScreen::CrearProductoScreen(std::shared_ptr<ProductosService> servi
 
 void CrearProductoScreen::buildForm()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_form = new FormView;
-    m_form->setWriteWords(saveWords);
-    m_form->setContentsMargins(12, 12, 12, 12);
+    QScrollArea *scroll = startForm(new FormView, saveWords);
 
     m_nombre = campoLinea(QStringLiteral("nombre"));
     m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
@@ -128,51 +109,7 @@ void CrearProductoScreen::buildForm()
         withNote(m_sucursal, QStringLiteral("El stock inicial que ingreses abajo aplica solo a esta sucursal."),
             &sucursalNote));
     style_roles::apply(sucursalNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
-    m_codigo = campoLinea(QStringLiteral("codigoBarra"));
-    m_form->addField(QStringLiteral("codigo_barra"), QStringLiteral("Código de barra"), m_codigo);
-    m_tipo = combo(QStringLiteral("tipo"), QStringLiteral("Tipo"));
-    for (const char *tipo : { "Estandar", "Compuesto", "Servicio" })
-        m_tipo->addItem(QString::fromLatin1(tipo), QString::fromLatin1(tipo));
-    m_form->addField(QStringLiteral("tipo"), QStringLiteral("Tipo"), m_tipo);
-    m_categoria = combo(QStringLiteral("categoria"), QStringLiteral("Categoría"));
-    m_form->addField(QStringLiteral("categoria_id"), QStringLiteral("Categoría"), m_categoria);
-    m_marca = combo(QStringLiteral("marca"), QStringLiteral("Marca"));
-    m_form->addField(QStringLiteral("marca_id"), QStringLiteral("Marca"), m_marca);
-    m_proveedor = combo(QStringLiteral("proveedor"), QStringLiteral("Proveedor (Opcional)"));
-    m_form->addField(QStringLiteral("proveedor_id"), QStringLiteral("Proveedor (Opcional)"), m_proveedor);
-
-    ProductoAtributosEditor::Actions actions;
-    actions.agregar = [this] {
-        m_state.agregarAtributo();
-        redraw();
-    };
-    actions.quitar = [this](int row) {
-        m_state.quitarAtributo(row);
-        redraw();
-    };
-    actions.atributoElegido = [this](int row, std::optional<qint64> id) {
-        m_state.elegirAtributo(row, id);
-        redraw();
-    };
-    actions.nombreCambiado = [this](int row, const QString &text) { m_state.nombreAtributo(row, text); };
-    actions.valorCambiado = [this](int row, const QString &text) { m_state.valorAtributo(row, text); };
-    actions.sugerencia = [this](const QString &nombre) {
-        m_state.agregarAtributoSugerido(nombre);
-        redraw();
-    };
-    m_atributos = new ProductoAtributosEditor(std::move(actions));
-    m_form->addField(QStringLiteral("atributos"), QString(), m_atributos);
-
-    m_precioCompra = campoLinea(QStringLiteral("precioCompra"), true);
-    m_form->addField(QStringLiteral("precio_compra"), QStringLiteral("Precio de compra"), m_precioCompra);
-    m_precio = campoLinea(QStringLiteral("precio"), true);
-    m_form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), m_precio);
-    m_mayorista = campoLinea(QStringLiteral("precioMayorista"), true);
-    m_form->addField(QStringLiteral("precio_mayorista"), QStringLiteral("Precio mayorista"), m_mayorista);
-    m_impuesto = combo(QStringLiteral("impuesto"), QStringLiteral("Impuesto"));
-    m_form->addField(QStringLiteral("impuesto_id"), QStringLiteral("Impuesto"), m_impuesto);
-    m_unidad = combo(QStringLiteral("unidad"), QStringLiteral("Unidad"));
-    m_form->addField(QStringLiteral("unidad_id"), QStringLiteral("Unidad"), m_unidad);
+    addSharedRows();
     m_existencias = campoLinea(QStringLiteral("existencias"), true);
     m_form->addField(QStringLiteral("existencias"), QStringLiteral("Stock inicial en sucursal"), m_existencias);
 
@@ -214,52 +151,17 @@ void CrearProductoScreen::buildForm()
     m_form->addField(QStringLiteral("foto"), QString(), vistaPrevia(&m_preview));
 
     // The recipe of a composed product.
-    RecetaRowsEditor::Actions recetaActions;
-    recetaActions.ingredienteElegido = [this](int row, qint64 id) {
-        m_state.elegirIngredienteCrear(row, id);
-        redraw();
-    };
-    recetaActions.cantidadCambiada = [this](int row, const QString &text) { m_state.cantidadIngrediente(row, text); };
-    recetaActions.quitar = [this](int row) {
-        m_state.quitarIngrediente(row);
-        redraw();
-    };
-    const SeccionReceta receta = seccionReceta(std::move(recetaActions));
-    m_receta = receta.editor;
-    m_agregarIngrediente = receta.agregar;
-    m_form->addField(QStringLiteral("ingredientes"), QString(), receta.box);
+    addReceta([this](int row, qint64 id) { m_state.elegirIngredienteCrear(row, id); });
+    finishForm(this, scroll);
 
-    m_volver = botonVolver(m_form);
-    scroll->setWidget(m_form);
-    m_stack->setContent(scroll);
-
-    connect(m_volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
-    connect(m_form, &FormView::saveRequested, this, [this] { save(); });
     connect(m_catalogoToggle, &QToolButton::toggled, this, [this](bool open) { setCatalogoOpen(open); });
-    connect(m_tipo, &QComboBox::activated, this, [this] { setTipo(m_tipo->currentData().toString()); });
     connect(m_sucursal, &QComboBox::activated, this, [this] { chooseSucursal(chosen(m_sucursal)); });
-    connect(m_categoria, &QComboBox::activated, this, [this] { chooseCategoria(chosen(m_categoria)); });
-    connect(m_marca, &QComboBox::activated, this, [this] { m_state.marcaId = chosen(m_marca); });
-    connect(m_proveedor, &QComboBox::activated, this, [this] { m_state.proveedorId = chosen(m_proveedor); });
-    connect(m_impuesto, &QComboBox::activated, this, [this] { m_state.impuestoId = chosen(m_impuesto); });
-    connect(m_unidad, &QComboBox::activated, this, [this] { m_state.unidadId = chosen(m_unidad); });
     connect(m_sinLimite, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_producible->setChecked(false);
         showType();
     });
     connect(m_producible, &QCheckBox::toggled, this, [this] { showType(); });
-    connect(m_agregarIngrediente, &QPushButton::clicked, this, [this] {
-        if (const auto problem = m_state.agregarIngrediente())
-            ToastService::show(this, *problem, ToastKind::Error);
-        redraw();
-    });
-    connect(m_fotoButton, &QPushButton::clicked, this, [this] {
-        elegirFoto(this, m_fotoButton, m_picker, [this](FotoElegida foto) {
-            m_foto = std::move(foto);
-            showFoto();
-        });
-    });
     setCatalogoOpen(false);
     showFoto();
 }
@@ -292,53 +194,26 @@ void CrearProductoScreen::chooseSucursal(const std::optional<QString> &id)
 void CrearProductoScreen::chooseCategoria(const std::optional<QString> &id)
 {
     m_state.categoriaId = id;
-    cargarAtributos();
+    cargarAtributos(this);
 }
 
 void CrearProductoScreen::showType()
 {
-    const bool servicio = m_tipoActual == QLatin1String("Servicio");
-    const bool compuesto = m_tipoActual == QLatin1String("Compuesto");
-    const int index = m_tipo->findData(m_tipoActual);
-    m_tipo->setCurrentIndex(index);
-    const bool sinLimite = m_sinLimite->isChecked();
-    setRowShown(m_form, QStringLiteral("unidad_id"), !servicio);
-    setRowShown(m_form, QStringLiteral("existencias"), !servicio && !sinLimite);
-    setRowShown(m_form, QStringLiteral("sin_limite"), !servicio);
-    setRowShown(m_form, QStringLiteral("producible"), m_state.restaurante && !servicio && !sinLimite);
+    showTypeRows(true);
     m_producibleNote->setVisible(m_producible->isChecked());
-    setRowShown(m_form, QStringLiteral("ingredientes"), compuesto);
 }
 
 void CrearProductoScreen::redraw()
 {
     fillChoices(m_sucursal, m_state.sucursales, m_state.sucursalId);
-    fillChoices(m_categoria, m_state.categorias, m_state.categoriaId);
-    fillChoices(m_marca, m_state.marcas, m_state.marcaId);
-    fillChoices(m_proveedor, m_state.proveedores, m_state.proveedorId);
-    fillChoices(m_impuesto, m_state.impuestos, m_state.impuestoId);
-    fillChoices(m_unidad, m_state.unidades, m_state.unidadId);
-    setRowShown(m_form, QStringLiteral("proveedor_id"), !m_state.proveedores.empty());
-    m_atributos->setData(m_state.atributos, m_state.sugeridos, m_state.filasAtributos);
+    showChoices();
     m_receta->setLines(RecetaRowsEditor::linesCrear(m_state));
     showType();
 }
 
 void CrearProductoScreen::showFoto()
 {
-    if (m_foto) {
-        const QString name = m_foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : m_foto->nombre;
-        m_fotoNombre->setText(m_fotoNombre->fontMetrics().elidedText(name, Qt::ElideMiddle, 220));
-        m_fotoNombre->setToolTip(name);
-    } else {
-        m_fotoNombre->setText(QStringLiteral("Sin archivo"));
-        m_fotoNombre->setToolTip(QString());
-    }
-    const QImage image = m_foto && !m_foto->bytes.isEmpty() ? QImage::fromData(m_foto->bytes) : QImage();
-    if (image.isNull())
-        m_preview->setUrl(std::nullopt);
-    else
-        m_preview->setImage(image);
+    showPickedFoto([this] { m_preview->setUrl(std::nullopt); });
 }
 
 void CrearProductoScreen::syncBusy()
@@ -380,20 +255,6 @@ void CrearProductoScreen::cargarIngredientes(qint64 sucursal)
             }
             redraw();
         });
-}
-
-void CrearProductoScreen::cargarAtributos()
-{
-    const auto sucursal = m_state.sucursalNumero();
-    const auto categoria = m_state.categoriaNumero();
-    launchLatest(this, m_categoriaLatest, cargarLookups(m_service, sucursal, categoria), [this](Outcome<Json> outcome) {
-        try {
-            m_state.applyCategoria(outcome.get());
-        } catch (...) {
-            return; // the attributes and suggestions stay as they were
-        }
-        redraw();
-    });
 }
 
 void CrearProductoScreen::cargarDuplicado()
@@ -470,27 +331,14 @@ void CrearProductoScreen::applyDuplicate(ProductoGuardado stored)
 
 ProductoCampos CrearProductoScreen::campos() const
 {
-    ProductoCampos c;
-    c.nombre = m_nombre->text();
-    c.descripcion = m_descripcion->toPlainText();
-    c.codigoBarra = m_codigo->text();
-    c.precioCompra = m_precioCompra->text();
-    c.precio = m_precio->text();
-    c.precioMayorista = m_mayorista->text();
-    c.existencias = m_existencias->text();
-    c.comision = m_comision->text();
+    ProductoCampos c = sharedCampos();
     c.catalogoSlug = m_slug->text();
     c.descripcionCatalogo = m_descripcionCatalogo->toPlainText();
     c.precioCatalogo = m_precioCatalogo->text();
-    c.tipo = m_tipoActual;
-    c.acumulaPuntos = m_acumula->isChecked();
-    c.sinLimite = m_sinLimite->isChecked();
-    c.producible = m_producible->isChecked();
     c.publicadoCatalogo = m_publicar->isChecked();
     c.mostrarPrecioCatalogo = m_mostrarPrecio->isChecked();
     c.mostrarStockCatalogo = m_mostrarStock->isChecked();
     c.catalogoDestacado = m_destacado->isChecked();
-    c.foto = m_foto;
     return c;
 }
 
@@ -505,13 +353,7 @@ QString CrearProductoScreen::snapshot() const
     for (bool on : { c.acumulaPuntos, c.sinLimite, c.producible, c.publicadoCatalogo, c.mostrarPrecioCatalogo,
              c.mostrarStockCatalogo, c.catalogoDestacado })
         parts << (on ? QStringLiteral("1") : QStringLiteral("0"));
-    for (const RecetaRow &row : m_state.receta)
-        parts << (row.ingredienteId ? QString::number(*row.ingredienteId) : QString()) + QLatin1Char('=')
-                + QString::number(row.cantidad);
-    for (const AtributoRow &row : m_state.filasAtributos)
-        parts << (row.atributoId ? QString::number(*row.atributoId) : QString()) + QLatin1Char('=') + row.nombre
-                + QLatin1Char('=') + row.valor;
-    return parts.join(QChar(0x1f));
+    return fingerprint(std::move(parts));
 }
 
 void CrearProductoScreen::save()
@@ -527,16 +369,6 @@ void CrearProductoScreen::save()
     if (const auto problem = crear_producto::saveProblem(c, m_state))
         return ToastService::show(this, *problem, ToastKind::Error);
     m_form->submit(sendCreate(m_service, crear_producto::formulario(c, m_state)), [this](Outcome<Json> outcome) {
-        if (!outcome.ok()) {
-            if (!write_outcome::isUnknown(outcome.error()))
-                ToastService::show(this,
-                    write_outcome::refusedText(outcome.error(), QStringLiteral("Error al crear producto")),
-                    ToastKind::Error);
-            return;
-        }
-        ToastService::show(this, QStringLiteral("Producto creado"), ToastKind::Success);
-        m_clean = snapshot();
-        m_form->markClean();
-        m_nav.replace(QStringLiteral("/productos"));
+        saved(this, outcome, QStringLiteral("Error al crear producto"), QStringLiteral("Producto creado"));
     });
 }

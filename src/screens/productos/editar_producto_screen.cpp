@@ -76,10 +76,6 @@ QCoro::Task<Json> sendUpdate(std::shared_ptr<ProductosService> service, qint64 i
 
 const write_outcome::Words updateWords { QStringLiteral("el producto pudo haberse actualizado"),
     QStringLiteral("el producto en la lista") };
-QString idTexto(const std::optional<QString> &id)
-{
-    return id.value_or(QStringLiteral("<none>"));
-}
 
 // A field that only shows: disabled, with a lock at its end.
 QLineEdit *soloLectura(const QString &name)
@@ -98,21 +94,11 @@ EditarProductoScreen::EditarProductoScreen(std::shared_ptr<ProductosService> ser
     std::shared_ptr<EmpresaService> empresa, std::shared_ptr<FilePicker> picker, qint64 id, Navigator nav,
     QWidget *parent)
     : QWidget(parent)
-    , m_service(std::move(service))
-    , m_empresa(std::move(empresa))
-    , m_picker(std::move(picker))
+    , ProductoFormBase(std::move(service), std::move(empresa), std::move(picker), std::move(nav))
     , m_id(id)
-    , m_nav(std::move(nav))
     , m_baseUrl(ImageLoader().baseUrl())
 {
-    setObjectName(QStringLiteral("editarProducto"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_bar = new AppBar(QStringLiteral("Editar Producto"), this);
-    m_bar->setBackAction([nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
-    layout->addWidget(m_bar);
-    m_stack = new LoadStateStack(this);
-    layout->addWidget(m_stack, 1);
+    buildPage(this, QStringLiteral("editarProducto"), QStringLiteral("Editar Producto"));
     buildForm();
     m_stack->setRetry([this] { cargar(); });
 
@@ -122,12 +108,7 @@ EditarProductoScreen::EditarProductoScreen(std::shared_ptr<ProductosService> ser
 
 void EditarProductoScreen::buildForm()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_form = new FormView(nullptr, QStringLiteral("Actualizar"));
-    m_form->setWriteWords(updateWords);
-    m_form->setContentsMargins(12, 12, 12, 12);
+    QScrollArea *scroll = startForm(new FormView(nullptr, QStringLiteral("Actualizar")), updateWords);
 
     m_nombre = campoLinea(QStringLiteral("nombre"));
     m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), m_nombre);
@@ -158,51 +139,7 @@ void EditarProductoScreen::buildForm()
     style_roles::apply(movimientosNote, StyleRole::Muted, QStringLiteral("font-size: 12px;"));
     m_form->addField(QStringLiteral("nota_movimientos"), QString(), movimientosNote);
 
-    m_codigo = campoLinea(QStringLiteral("codigoBarra"));
-    m_form->addField(QStringLiteral("codigo_barra"), QStringLiteral("Código de barra"), m_codigo);
-    m_tipo = combo(QStringLiteral("tipo"), QStringLiteral("Tipo"));
-    for (const char *tipo : { "Estandar", "Compuesto", "Servicio" })
-        m_tipo->addItem(QString::fromLatin1(tipo), QString::fromLatin1(tipo));
-    m_form->addField(QStringLiteral("tipo"), QStringLiteral("Tipo"), m_tipo);
-    m_categoria = combo(QStringLiteral("categoria"), QStringLiteral("Categoría"));
-    m_form->addField(QStringLiteral("categoria_id"), QStringLiteral("Categoría"), m_categoria);
-    m_marca = combo(QStringLiteral("marca"), QStringLiteral("Marca"));
-    m_form->addField(QStringLiteral("marca_id"), QStringLiteral("Marca"), m_marca);
-    m_proveedor = combo(QStringLiteral("proveedor"), QStringLiteral("Proveedor (Opcional)"));
-    m_form->addField(QStringLiteral("proveedor_id"), QStringLiteral("Proveedor (Opcional)"), m_proveedor);
-
-    ProductoAtributosEditor::Actions actions;
-    actions.agregar = [this] {
-        m_state.agregarAtributo();
-        redraw();
-    };
-    actions.quitar = [this](int row) {
-        m_state.quitarAtributo(row);
-        redraw();
-    };
-    actions.atributoElegido = [this](int row, std::optional<qint64> id) {
-        m_state.elegirAtributo(row, id);
-        redraw();
-    };
-    actions.nombreCambiado = [this](int row, const QString &text) { m_state.nombreAtributo(row, text); };
-    actions.valorCambiado = [this](int row, const QString &text) { m_state.valorAtributo(row, text); };
-    actions.sugerencia = [this](const QString &nombre) {
-        m_state.agregarAtributoSugerido(nombre);
-        redraw();
-    };
-    m_atributos = new ProductoAtributosEditor(std::move(actions));
-    m_form->addField(QStringLiteral("atributos"), QString(), m_atributos);
-
-    m_precioCompra = campoLinea(QStringLiteral("precioCompra"), true);
-    m_form->addField(QStringLiteral("precio_compra"), QStringLiteral("Precio de compra"), m_precioCompra);
-    m_precio = campoLinea(QStringLiteral("precio"), true);
-    m_form->addField(QStringLiteral("precio"), QStringLiteral("Precio"), m_precio);
-    m_mayorista = campoLinea(QStringLiteral("precioMayorista"), true);
-    m_form->addField(QStringLiteral("precio_mayorista"), QStringLiteral("Precio mayorista"), m_mayorista);
-    m_impuesto = combo(QStringLiteral("impuesto"), QStringLiteral("Impuesto"));
-    m_form->addField(QStringLiteral("impuesto_id"), QStringLiteral("Impuesto"), m_impuesto);
-    m_unidad = combo(QStringLiteral("unidad"), QStringLiteral("Unidad"));
-    m_form->addField(QStringLiteral("unidad_id"), QStringLiteral("Unidad"), m_unidad);
+    addSharedRows();
     m_existencias = soloLectura(QStringLiteral("existencias"));
     QLabel *stockNote = nullptr;
     m_form->addField(QStringLiteral("existencias"), QStringLiteral("Stock actual en sucursal seleccionada"),
@@ -232,44 +169,8 @@ void EditarProductoScreen::buildForm()
     m_form->addField(QStringLiteral("foto_boton"), QString(), fotoRow);
     m_form->addField(QStringLiteral("foto"), QString(), vistaPrevia(&m_preview));
 
-    RecetaRowsEditor::Actions recetaActions;
-    recetaActions.ingredienteElegido = [this](int row, qint64 record) {
-        m_state.elegirIngredienteEditar(row, record);
-        redraw();
-    };
-    recetaActions.cantidadCambiada = [this](int row, const QString &text) { m_state.cantidadIngrediente(row, text); };
-    recetaActions.quitar = [this](int row) {
-        m_state.quitarIngrediente(row);
-        redraw();
-    };
-    const SeccionReceta receta = seccionReceta(std::move(recetaActions));
-    m_receta = receta.editor;
-    m_agregarIngrediente = receta.agregar;
-    m_form->addField(QStringLiteral("ingredientes"), QString(), receta.box);
-
-    m_volver = botonVolver(m_form);
-    scroll->setWidget(m_form);
-    m_stack->setContent(scroll);
-
-    connect(m_volver, &QPushButton::clicked, this, [nav = m_nav] { nav.replace(QStringLiteral("/productos")); });
-    connect(m_form, &FormView::saveRequested, this, [this] { save(); });
-    connect(m_tipo, &QComboBox::activated, this, [this] { setTipo(m_tipo->currentData().toString()); });
-    connect(m_categoria, &QComboBox::activated, this, [this] { chooseCategoria(chosen(m_categoria)); });
-    connect(m_marca, &QComboBox::activated, this, [this] { m_state.marcaId = chosen(m_marca); });
-    connect(m_proveedor, &QComboBox::activated, this, [this] { m_state.proveedorId = chosen(m_proveedor); });
-    connect(m_impuesto, &QComboBox::activated, this, [this] { m_state.impuestoId = chosen(m_impuesto); });
-    connect(m_unidad, &QComboBox::activated, this, [this] { m_state.unidadId = chosen(m_unidad); });
-    connect(m_agregarIngrediente, &QPushButton::clicked, this, [this] {
-        if (const auto problem = m_state.agregarIngrediente())
-            ToastService::show(this, *problem, ToastKind::Error);
-        redraw();
-    });
-    connect(m_fotoButton, &QPushButton::clicked, this, [this] {
-        elegirFoto(this, m_fotoButton, m_picker, [this](FotoElegida foto) {
-            m_foto = std::move(foto);
-            showFoto();
-        });
-    });
+    addReceta([this](int row, qint64 record) { m_state.elegirIngredienteEditar(row, record); });
+    finishForm(this, scroll);
 }
 
 // ---- Loading -----------------------------------------------------------------
@@ -345,20 +246,6 @@ void EditarProductoScreen::apply(editar_producto::Cargado cargado)
     refreshDialog();
 }
 
-void EditarProductoScreen::cargarAtributos()
-{
-    const auto sucursal = m_state.sucursalNumero();
-    const auto categoria = m_state.categoriaNumero();
-    launchLatest(this, m_categoriaLatest, cargarLookups(m_service, sucursal, categoria), [this](Outcome<Json> outcome) {
-        try {
-            m_state.applyCategoria(outcome.get());
-        } catch (...) {
-            return; // the attributes and suggestions stay as they were
-        }
-        redraw();
-    });
-}
-
 // ---- Showing the state ---------------------------------------------------------
 
 void EditarProductoScreen::setTipo(const QString &tipo)
@@ -372,18 +259,12 @@ void EditarProductoScreen::chooseCategoria(const std::optional<QString> &id)
 {
     m_state.categoriaId = id;
     redraw();
-    cargarAtributos();
+    cargarAtributos(this);
 }
 
 void EditarProductoScreen::showType()
 {
-    const bool servicio = m_tipoActual == QLatin1String("Servicio");
-    m_tipo->setCurrentIndex(m_tipo->findData(m_tipoActual));
-    setRowShown(m_form, QStringLiteral("unidad_id"), !servicio);
-    setRowShown(m_form, QStringLiteral("existencias"), !servicio && !m_sinLimite->isChecked());
-    setRowShown(m_form, QStringLiteral("sin_limite"), !servicio);
-    setRowShown(m_form, QStringLiteral("producible"), !servicio && m_state.restaurante);
-    setRowShown(m_form, QStringLiteral("ingredientes"), m_tipoActual == QLatin1String("Compuesto"));
+    showTypeRows(false);
 }
 
 void EditarProductoScreen::showStocks()
@@ -414,60 +295,29 @@ QStringList EditarProductoScreen::stockChips() const
 
 void EditarProductoScreen::redraw()
 {
-    fillChoices(m_categoria, m_state.categorias, m_state.categoriaId);
-    fillChoices(m_marca, m_state.marcas, m_state.marcaId);
-    fillChoices(m_proveedor, m_state.proveedores, m_state.proveedorId);
-    fillChoices(m_impuesto, m_state.impuestos, m_state.impuestoId);
-    fillChoices(m_unidad, m_state.unidades, m_state.unidadId);
-    setRowShown(m_form, QStringLiteral("proveedor_id"), !m_state.proveedores.empty());
-    m_atributos->setData(m_state.atributos, m_state.sugeridos, m_state.filasAtributos);
+    showChoices();
     m_receta->setLines(RecetaRowsEditor::linesEditar(m_state));
     showType();
 }
 
 void EditarProductoScreen::showFoto()
 {
-    if (m_foto) {
-        const QString name = m_foto->nombre.isEmpty() ? QStringLiteral("producto.webp") : m_foto->nombre;
-        m_fotoNombre->setText(m_fotoNombre->fontMetrics().elidedText(name, Qt::ElideMiddle, 220));
-        m_fotoNombre->setToolTip(name);
-    } else {
-        // The stored photo is no file picked here.
-        m_fotoNombre->setText(QStringLiteral("Sin archivo"));
-        m_fotoNombre->setToolTip(QString());
-    }
-    const QImage image = m_foto && !m_foto->bytes.isEmpty() ? QImage::fromData(m_foto->bytes) : QImage();
-    if (!image.isNull())
-        m_preview->setImage(image);
-    else
-        m_preview->setStoredName(m_fotoGuardada);
+    // The stored photo is no file picked here: its name is not shown.
+    showPickedFoto([this] { m_preview->setStoredName(m_fotoGuardada); });
 }
 
 // ---- Saving --------------------------------------------------------------------
 
 ProductoCampos EditarProductoScreen::campos() const
 {
-    ProductoCampos c;
-    c.nombre = m_nombre->text();
-    c.descripcion = m_descripcion->toPlainText();
-    c.codigoBarra = m_codigo->text();
-    c.precioCompra = m_precioCompra->text();
-    c.precio = m_precio->text();
-    c.precioMayorista = m_mayorista->text();
-    c.existencias = m_existencias->text();
-    c.comision = m_comision->text();
+    ProductoCampos c = sharedCampos();
     c.catalogoSlug = m_catalogo.slug;
     c.descripcionCatalogo = m_catalogo.descripcion;
     c.precioCatalogo = m_catalogo.precio;
-    c.tipo = m_tipoActual;
-    c.acumulaPuntos = m_acumula->isChecked();
-    c.sinLimite = m_sinLimite->isChecked();
-    c.producible = m_producible->isChecked();
     c.publicadoCatalogo = m_catalogo.publicado;
     c.mostrarPrecioCatalogo = m_catalogo.mostrarPrecio;
     c.mostrarStockCatalogo = m_catalogo.mostrarStock;
     c.catalogoDestacado = m_catalogo.destacado;
-    c.foto = m_foto;
     return c;
 }
 
@@ -475,19 +325,13 @@ QString EditarProductoScreen::snapshot() const
 {
     const ProductoCampos c = campos();
     QStringList parts { c.nombre, c.descripcion, c.codigoBarra, c.precioCompra, c.precio, c.precioMayorista, c.comision,
-        c.catalogoSlug, c.descripcionCatalogo, c.precioCatalogo, c.tipo, idTexto(m_state.categoriaId),
-        idTexto(m_state.marcaId), idTexto(m_state.impuestoId), idTexto(m_state.unidadId), idTexto(m_state.proveedorId),
+        c.catalogoSlug, c.descripcionCatalogo, c.precioCatalogo, c.tipo, idText(m_state.categoriaId),
+        idText(m_state.marcaId), idText(m_state.impuestoId), idText(m_state.unidadId), idText(m_state.proveedorId),
         c.foto ? c.foto->nombre + QString::number(c.foto->bytes.size()) : QString() };
     for (bool on : { c.acumulaPuntos, c.producible, c.publicadoCatalogo, c.mostrarPrecioCatalogo,
              c.mostrarStockCatalogo, c.catalogoDestacado })
         parts << (on ? QStringLiteral("1") : QStringLiteral("0"));
-    for (const RecetaRow &row : m_state.receta)
-        parts << (row.ingredienteId ? QString::number(*row.ingredienteId) : QString()) + QLatin1Char('=')
-                + QString::number(row.cantidad);
-    for (const AtributoRow &row : m_state.filasAtributos)
-        parts << (row.atributoId ? QString::number(*row.atributoId) : QString()) + QLatin1Char('=') + row.nombre
-                + QLatin1Char('=') + row.valor;
-    return parts.join(QChar(0x1f));
+    return fingerprint(std::move(parts));
 }
 
 void EditarProductoScreen::save()
@@ -506,16 +350,6 @@ void EditarProductoScreen::save()
     if (request.problem)
         return ToastService::show(this, *request.problem, ToastKind::Error);
     m_form->submit(sendUpdate(m_service, m_id, std::move(request.form)), [this](Outcome<Json> outcome) {
-        if (!outcome.ok()) {
-            if (!write_outcome::isUnknown(outcome.error()))
-                ToastService::show(this,
-                    write_outcome::refusedText(outcome.error(), QStringLiteral("Error al actualizar producto")),
-                    ToastKind::Error);
-            return;
-        }
-        ToastService::show(this, QStringLiteral("Producto actualizado"), ToastKind::Success);
-        m_clean = snapshot();
-        m_form->markClean();
-        m_nav.replace(QStringLiteral("/productos"));
+        saved(this, outcome, QStringLiteral("Error al actualizar producto"), QStringLiteral("Producto actualizado"));
     });
 }
