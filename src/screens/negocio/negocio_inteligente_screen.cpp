@@ -138,6 +138,7 @@ NegocioInteligenteScreen::NegocioInteligenteScreen(
         QStringLiteral("Generar reporte IA"));
     m_generar->setObjectName(QStringLiteral("generarReporte"));
     style_roles::apply(m_generar, StyleRole::PrimaryButton);
+    m_generarIcon = m_generar->icon();
     m_ring = new BusyRing(QStringLiteral("generandoRing"), QColor(Qt::white), m_generar, 16);
     m_ring->move(10, 0);
     m_ring->hide();
@@ -218,8 +219,8 @@ void NegocioInteligenteScreen::render()
     m_stack->setCurrentWidget(busy ? m_spinner : m_scroll);
     m_quota->setText(quotaLine(m_state));
     m_generar->setEnabled(generationEnabled(m_state, m_canGenerate, m_generating));
-    m_generar->setIcon(m_generating ? asistenteBlankIcon()
-                                    : material_icons::themedIcon(QStringLiteral("bolt"), QPalette::ButtonText, 18));
+    // The window's text colour would draw the bolt dark on the filled button.
+    m_generar->setIcon(m_generating ? asistenteBlankIcon() : m_generarIcon);
     m_ring->move(12, (m_generar->height() - m_ring->height()) / 2);
     m_ring->setVisible(m_generating);
     m_ring->setRunning(m_generating);

@@ -9,6 +9,7 @@
 #include "ui/frames/latest_loader.h"
 #include "ui/navigator.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -70,6 +71,8 @@ private:
     QWidget *m_scroll = nullptr;
     QLabel *m_quota = nullptr;
     QPushButton *m_generar = nullptr;
+    // The bolt as its filled button inks it, in the button's text colour of the theme.
+    QIcon m_generarIcon;
     BusyRing *m_ring = nullptr;
     QPushButton *m_metas = nullptr;
     QLabel *m_sinPermiso = nullptr;
