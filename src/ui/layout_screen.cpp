@@ -367,6 +367,10 @@ void LayoutScreen::openDrawer()
         m_drawerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         layout->addWidget(m_drawerScroll);
     }
+    // A theme chosen a moment ago reaches the windows through posted events:
+    // delivered first, the drawer is built and painted in the new colours
+    // rather than the old ones until its next opening.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
     // Built anew at each opening, so that sections start collapsed and the
     // permission tests see the session as it is now.
     m_drawerScroll->setWidget(buildDrawerContents());

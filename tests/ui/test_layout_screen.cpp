@@ -139,6 +139,7 @@ private slots:
     void signOutEndsOnTheLoginPage_data();
     void signOutEndsOnTheLoginPage();
     void themeSwitchTogglesTheTheme();
+    void theDrawerTakesTheThemeAtOnce();
     void titleAnimatesOnlyWhileShown();
     void outlineCoverageMatchesTheToolkitsFill_data();
     void outlineCoverageMatchesTheToolkitsFill();
@@ -646,6 +647,31 @@ void TestLayoutScreen::themeSwitchTogglesTheTheme()
     QCOMPARE(button->property("glyph").toString(), QStringLiteral("light_mode"));
     s.theme->setPrimaryColor(0xFF00695C);
     QCOMPARE(s.shell->titleBar()->palette().color(QPalette::Window), QColor::fromRgba(0xFF00695C));
+}
+
+void TestLayoutScreen::theDrawerTakesTheThemeAtOnce()
+{
+    Shell s({});
+    ThemeController controller(s.theme.get(), qApp);
+    s.shell->show();
+    // Opened once before, so that the drawer's frame already exists.
+    s.shell->openDrawer();
+    s.shell->closeDrawer();
+    const auto drawerIsDark = [&s] {
+        const QImage shot = s.shell->drawer()->grab().toImage();
+        const QColor background = shot.pixelColor(shot.width() / 2, shot.height() - 4);
+        const QWidget *label = s.row(QStringLiteral("Cerrar sesión"))->findChild<QLabel *>();
+        return std::pair(background.lightness() < 128, label->palette().color(QPalette::WindowText).lightness() > 128);
+    };
+    // Opened in the same turn of the event loop as the switch, before the
+    // new colours reached the window on their own.
+    for (bool dark : { true, false }) {
+        QTest::mouseClick(s.shell->themeButton(), Qt::LeftButton);
+        QCOMPARE(s.theme->isDark(), dark);
+        s.shell->openDrawer();
+        QCOMPARE(drawerIsDark(), std::pair(dark, dark));
+        s.shell->closeDrawer();
+    }
 }
 
 void TestLayoutScreen::titleAnimatesOnlyWhileShown()
