@@ -66,6 +66,18 @@ QLabel *figure(const QString &name, StyleRole role, QWidget *parent)
 
 } // namespace
 
+StockLedgerScreen::Config StockLedgerScreen::namedFor(const QString &noun)
+{
+    const QString capitalised = noun.left(1).toUpper() + noun.mid(1);
+    Config c;
+    c.objectName = QStringLiteral("movimientos") + capitalised;
+    c.title = QStringLiteral("Movimientos del ") + noun;
+    c.emptyText = QStringLiteral("Sin movimientos para este ") + noun;
+    c.unnamed = capitalised + QStringLiteral(" #");
+    c.backPath = QStringLiteral("/") + noun + QLatin1Char('s');
+    return c;
+}
+
 StockLedgerScreen::StockLedgerScreen(Config config, qint64 id, Navigator nav, QWidget *parent)
     : QWidget(parent)
     , m_config(std::move(config))

@@ -55,6 +55,10 @@ public:
             adjust;
     };
 
+    // The texts of the ledger of a kind of record named by `noun` ("producto"),
+    // its list at "/" and the noun in the plural; the rest is left to fill.
+    static Config namedFor(const QString &noun);
+
     StockLedgerScreen(Config config, qint64 id, Navigator nav, QWidget *parent = nullptr);
 
     AppBar *appBar() const { return m_bar; }

@@ -29,12 +29,7 @@ QStringList factsOf(const std::optional<Json> &ingrediente, const Json &resumen)
 
 StockLedgerScreen::Config configOf(std::shared_ptr<IngredientesService> service, qint64 id)
 {
-    StockLedgerScreen::Config c;
-    c.objectName = QStringLiteral("movimientosIngrediente");
-    c.title = QStringLiteral("Movimientos del ingrediente");
-    c.emptyText = QStringLiteral("Sin movimientos para este ingrediente");
-    c.unnamed = QStringLiteral("Ingrediente #");
-    c.backPath = QStringLiteral("/ingredientes");
+    StockLedgerScreen::Config c = StockLedgerScreen::namedFor(QStringLiteral("ingrediente"));
     c.fetch = [service, id] { return fetchLedger(service, id); };
     // The reply: "ingrediente" (its branch stock under "sucursales"), "resumen", "data".
     c.read = [](const Json &reply) { return stock_ledger::read(reply, "ingrediente", "sucursales", true); };

@@ -28,12 +28,7 @@ StockLedgerScreen::Ledger readLedger(const Json &reply)
 
 StockLedgerScreen::Config configOf(std::shared_ptr<ProductosService> service, AuthService *session, qint64 id)
 {
-    StockLedgerScreen::Config c;
-    c.objectName = QStringLiteral("movimientosProducto");
-    c.title = QStringLiteral("Movimientos del producto");
-    c.emptyText = QStringLiteral("Sin movimientos para este producto");
-    c.unnamed = QStringLiteral("Producto #");
-    c.backPath = QStringLiteral("/productos");
+    StockLedgerScreen::Config c = StockLedgerScreen::namedFor(QStringLiteral("producto"));
     c.movilText = QStringLiteral("Móvil");
     c.fetch = [service, id] { return fetchLedger(service, id); };
     c.read = readLedger;
