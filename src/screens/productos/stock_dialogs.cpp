@@ -21,6 +21,21 @@ QCoro::Task<void> sendProduce(std::shared_ptr<ProductosService> service, qint64 
     co_await service->producirProducto(id, sucursal, cantidad);
 }
 
+// What both dialogs read of a product row: its id, its branch and its stock
+// there, and the line that names it.
+struct EnSucursal {
+    qint64 id = 0;
+    qint64 sucursal = 0;
+    double stock = 0;
+    QString linea;
+};
+
+EnSucursal enSucursal(const Json &product)
+{
+    return { productos::idOf(product), readInt(valueAt(product, "sucursal_id")).value_or(0),
+        productos::existencias(product), QStringLiteral("Producto: ") + readString(valueAt(product, "nombre")) };
+}
+
 } // namespace
 
 // --- transfer -----------------------------------------------------------------
@@ -29,35 +44,33 @@ namespace {
 
 StockTransferSpec productTransfer(const Json &product, std::shared_ptr<ProductosService> service)
 {
-    const qint64 id = productos::idOf(product);
-    const qint64 origen = readInt(valueAt(product, "sucursal_id")).value_or(0);
-    const double stock = productos::existencias(product);
+    const EnSucursal p = enSucursal(product);
     StockTransferSpec spec;
     spec.objectName = QStringLiteral("transferStockDialog");
     spec.title = QStringLiteral("Transferir stock");
-    spec.itemLine = QStringLiteral("Producto: ") + readString(valueAt(product, "nombre"));
-    spec.availableText = productos::qtyText(stock);
-    spec.origen = origen;
+    spec.itemLine = p.linea;
+    spec.availableText = productos::qtyText(p.stock);
+    spec.origen = p.sucursal;
     spec.digitsOnly = true;
     spec.role = QDialogButtonBox::AcceptRole;
     spec.words = productos::transferWords;
     spec.parse = [](const QString &typed) { return productos::parseQuantity(typed); };
-    spec.problem = [id, origen, stock](std::optional<qint64> destino, std::optional<double> cantidad) {
-        if (auto problem = productos::transferProblem(destino, cantidad, stock))
+    spec.problem = [p](std::optional<qint64> destino, std::optional<double> cantidad) {
+        if (auto problem = productos::transferProblem(destino, cantidad, p.stock))
             return problem;
         // A record without a readable product or branch id is not sent.
-        if (id <= 0 || origen <= 0)
+        if (p.id <= 0 || p.sucursal <= 0)
             return std::optional(QStringLiteral("Producto o sucursal inválidos."));
         return std::optional<QString>();
     };
-    spec.send = [service, id, origen](qint64 destino, double cantidad, std::optional<QDate> fecha) {
-        return sendTransfer(service, id, origen, destino, cantidad, fecha);
+    spec.send = [service, p](qint64 destino, double cantidad, std::optional<QDate> fecha) {
+        return sendTransfer(service, p.id, p.sucursal, destino, cantidad, fecha);
     };
     spec.failure = [](const std::exception_ptr &failure) {
         return productos::stockWriteFailure(
             failure, QStringLiteral("Error en transferencia"), productos::transferWords);
     };
-    spec.done = [stock](double cantidad) { return productos::transferDoneToasts(stock, cantidad); };
+    spec.done = [stock = p.stock](double cantidad) { return productos::transferDoneToasts(stock, cantidad); };
     return spec;
 }
 
@@ -87,15 +100,13 @@ namespace {
 
 StockProduceSpec productProduction(const Json &product, std::shared_ptr<ProductosService> service)
 {
-    const qint64 id = productos::idOf(product);
-    const qint64 sucursal = readInt(valueAt(product, "sucursal_id")).value_or(0);
-    const double stock = productos::existencias(product);
+    const EnSucursal p = enSucursal(product);
     StockProduceSpec spec;
     spec.objectName = QStringLiteral("produceProductDialog");
     spec.title = QStringLiteral("Producir producto");
     spec.lines = {
-        { .text = QStringLiteral("Producto: ") + readString(valueAt(product, "nombre")) },
-        { .text = QStringLiteral("Stock actual: ") + Formatters::formatQty(stock) },
+        { .text = p.linea },
+        { .text = QStringLiteral("Stock actual: ") + Formatters::formatQty(p.stock) },
         { .text = QStringLiteral("Al producir se descuentan los ingredientes de la receta y se suma stock real del "
                                  "producto en esta sucursal."),
             .role = StyleRole::Caption,
@@ -106,7 +117,7 @@ StockProduceSpec productProduction(const Json &product, std::shared_ptr<Producto
     spec.hint = QStringLiteral("Ej: 8");
     spec.digitsOnly = true;
     spec.figures
-        = { { QStringLiteral("estimado"), StyleRole::Strong, [stock](double qty) {
+        = { { QStringLiteral("estimado"), StyleRole::Strong, [stock = p.stock](double qty) {
                  return QStringLiteral("Nuevo stock estimado: ") + Formatters::formatQty(stock + (qty > 0 ? qty : 0));
              } } };
     spec.words = productos::produceWords;
@@ -114,7 +125,7 @@ StockProduceSpec productProduction(const Json &product, std::shared_ptr<Producto
     spec.problem = [](double qty) {
         return qty > 0 ? std::optional<QString>() : std::optional(QStringLiteral("Cantidad inválida (>0)."));
     };
-    spec.send = [service, id, sucursal](double qty) { return sendProduce(service, id, sucursal, qty); };
+    spec.send = [service, p](double qty) { return sendProduce(service, p.id, p.sucursal, qty); };
     spec.failure = [](const std::exception_ptr &failure) {
         return productos::stockWriteFailure(failure, QStringLiteral("Error al producir"), productos::produceWords);
     };
