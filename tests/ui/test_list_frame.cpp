@@ -6,7 +6,9 @@
 #include "data/app_error.h"
 #include "data/json_cast.h"
 #include "support/fake_routes.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
+#include "ui/app_shared.h"
 #include "ui/confirm_dialog.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -184,6 +187,7 @@ ShownList showList(ModuleDescription module, const AuthService *session, Navigat
 {
     ShownList shown;
     auto *layout = new QVBoxLayout(shown.window.get());
+    layout->setContentsMargins(0, 0, 0, 0); // as the window shell holds a page
     shown.screen = new ModuleListScreen(std::move(module), session, std::move(navigator));
     layout->addWidget(shown.screen);
     shown.window->resize(width, 600);
@@ -907,6 +911,111 @@ private slots:
         shown.window->resize(1300, 600);
         QTRY_VERIFY(table->columnWidth(1) > narrow);
         QTRY_VERIFY(fitted());
+    }
+
+    // In the smallest window a list of many columns keeps its row commands
+    // in sight: the name column gives way first, then the others, each no
+    // narrower than its heading; a wider window gives them back their widths.
+    void theRowCommandsStayInSightAt800By600()
+    {
+        ModuleDescription m = deletableArticulos(m_bed.client);
+        const QStringList headings { "#", "Nombre", "Descripción", "Categoría", "Marca", "Proveedor", "Precio",
+            "Estado" };
+        m.columns.clear();
+        for (const QString &heading : headings)
+            m.columns.append({ heading, json_columns::text("nombre") });
+        m.list.widths = { 60, 260, 240, 140, 120, 160, 100, 90 };
+        const ShownList shown
+            = showList(std::move(m), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()), 800);
+        ModuleListScreen *screen = shown.screen;
+        QTableView *table = screen->list()->table();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 50);
+        QTRY_VERIFY(table->isVisible());
+        QTRY_VERIFY2(testsupport::sidewaysOverflow(table).isEmpty(), qPrintable(testsupport::sidewaysOverflow(table)));
+        QHeaderView *header = table->horizontalHeader();
+        const int actions = header->count() - 1;
+        const QRect cell = table->visualRect(screen->list()->model()->index(0, actions));
+        for (int i = 0; i < 3; ++i) {
+            const QRect command = screen->list()->actionsDelegate()->actionRect(cell, i);
+            QVERIFY2(command.right() < table->viewport()->width(), qPrintable(QString::number(i)));
+        }
+        QVERIFY2(table->columnWidth(1) < 260, "the name gives way first");
+        for (int column = 0; column < actions; ++column)
+            QVERIFY2(
+                table->columnWidth(column) >= std::min(m.list.widths.value(column), header->sectionSizeHint(column)),
+                qPrintable(headings[column]));
+
+        shown.window->resize(1500, 600);
+        const auto spread = [table, header, actions] {
+            int sum = 0;
+            for (int column = 0; column <= actions; ++column)
+                sum += table->columnWidth(column);
+            return sum == table->viewport()->width();
+        };
+        QTRY_VERIFY(table->columnWidth(2) == 240 && table->columnWidth(1) > 260 && spread());
+        shown.window->resize(800, 600);
+        QTRY_VERIFY2(testsupport::sidewaysOverflow(table).isEmpty(), qPrintable(testsupport::sidewaysOverflow(table)));
+    }
+
+    // Which views show the footer with its total and pager.
+    void theFooterShowsWhereTheListSays_data()
+    {
+        QTest::addColumn<bool>("footer");
+        QTest::addColumn<bool>("onCards");
+        QTest::addColumn<bool>("withoutRows");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("table") << true << true << true << 1000 << true << true;
+        QTest::newRow("cards") << true << true << true << 600 << true << true;
+        QTest::newRow("no footer at all") << false << true << true << 1000 << true << false;
+        QTest::newRow("not on cards: the table") << true << false << true << 1000 << true << true;
+        QTest::newRow("not on cards: the cards") << true << false << true << 600 << true << false;
+        QTest::newRow("not without rows: an empty page") << true << true << false << 1000 << false << false;
+        QTest::newRow("not without rows: a page of rows") << true << true << false << 1000 << true << true;
+        QTest::newRow("an empty page") << true << true << true << 1000 << false << true;
+    }
+    void theFooterShowsWhereTheListSays()
+    {
+        QFETCH(bool, rows);
+        QFETCH(int, width);
+        if (!rows)
+            m_bed.reply("GET", "/api/articulos", 200,
+                J("{'data': [], 'meta': {'current_page': 1, 'last_page': 1, 'total': 0}}"));
+        ModuleDescription m = articulosModulo(m_bed.client);
+        QFETCH(bool, footer);
+        QFETCH(bool, onCards);
+        QFETCH(bool, withoutRows);
+        m.list.footer = footer;
+        m.list.footerOnCards = onCards;
+        m.list.footerWithoutRows = withoutRows;
+        const ShownList shown
+            = showList(std::move(m), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()), width);
+        PagedListView *list = shown.screen->list();
+        QVERIFY(m_bed.waitForSettled("GET", "/api/articulos"));
+        QTRY_COMPARE(list->model()->rowCount(), rows ? 50 : 0);
+        QTRY_COMPARE(list->showsCards(), width < 800);
+        QTEST(list->footer()->isVisible(), "shown");
+        // Wider or narrower, the rule holds in the other view too.
+        shown.window->resize(width < 800 ? 1000 : 600, 600);
+        QTRY_COMPARE(list->showsCards(), width >= 800);
+        QCOMPARE(list->footer()->isVisible(), footer && (rows || withoutRows) && (onCards || !list->showsCards()));
+    }
+
+    // The heading row and the footer on the theme's secondary colour, in white.
+    void aListTakesTheSecondaryColourForItsBars()
+    {
+        ModuleDescription m = articulosModulo(m_bed.client);
+        m.list.headerTint = PagedListView::Options::Tint::Secondary;
+        m.list.footerTint = PagedListView::Options::Tint::Secondary;
+        const ShownList shown
+            = showList(std::move(m), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()));
+        PagedListView *list = shown.screen->list();
+        const ThemeNotifier *theme = AppShared::current().theme;
+        const QString secondary = QColor::fromRgba(theme ? theme->secondaryColor() : theme_defaults::secondary).name();
+        QVERIFY(list->table()->horizontalHeader()->styleSheet().contains(secondary));
+        QVERIFY(list->footer()->styleSheet().contains(secondary));
+        QVERIFY(list->totalLabel()->styleSheet().contains(QStringLiteral("color: white")));
     }
 
     // The question names the record by its "nombre" when it has one.

@@ -77,7 +77,9 @@ EmpleadosScreen::EmpleadosScreen(std::shared_ptr<EmpleadosService> service, cons
     options.searchWidth = 250;
     options.actionsColumn = 7;
     options.alwaysShowScrollBars = true;
-    options.primaryBars = true;
+    options.headerTint = PagedListView::Options::Tint::Primary;
+    options.footerTint = PagedListView::Options::Tint::Primary;
+    options.pagerInMiddle = true;
     const auto dashed = [](const QString &text) { return orDash(text); };
     const QList<JsonColumn> columns = {
         { QStringLiteral("ID"), [](const Json &r) { return idText(r); } },

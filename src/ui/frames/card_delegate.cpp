@@ -3,6 +3,7 @@
 #include "ui/frames/json_table_model.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -19,6 +20,8 @@ constexpr int cardMarginX = 8;
 constexpr int cardMarginY = 4;
 constexpr int cardPadding = 10;
 constexpr int lineGap = 2;
+constexpr int buttonGap = 8; // between two labelled buttons, and above a card's row of them
+constexpr int buttonIcon = 18;
 
 QFont titleFontOf(const QFont &font)
 {
@@ -99,6 +102,7 @@ QString tooltipOn(const RowAction &action, const Json &record)
 
 CardDelegate::CardDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_font(QApplication::font())
 {
 }
 
@@ -141,8 +145,65 @@ QList<int> CardDelegate::lineColumns(const QAbstractItemModel *model) const
     return columns;
 }
 
+bool CardDelegate::labelled() const
+{
+    if (m_menu)
+        return false;
+    return std::any_of(m_actions.begin(), m_actions.end(),
+        [](const RowAction &action) { return action.cardButton != RowAction::CardButton::Icon; });
+}
+
+QSize CardDelegate::buttonSize(const QFontMetrics &metrics, int i) const
+{
+    const int width = 10 + buttonIcon + 6 + metrics.horizontalAdvance(m_actions[i].text) + 12;
+    return QSize(width, std::max(metrics.height() + 12, 30));
+}
+
+QRect CardDelegate::buttonRect(const QRect &rowRect, int i) const
+{
+    const QFontMetrics metrics(m_font);
+    int x = 0;
+    int all = 0;
+    for (int j = 0; j < m_actions.size(); ++j) {
+        if (j < i)
+            x += buttonSize(metrics, j).width() + buttonGap;
+        all += buttonSize(metrics, j).width() + (j > 0 ? buttonGap : 0);
+    }
+    const QSize size = buttonSize(metrics, i);
+    if (m_rows) {
+        const int left = rowRect.right() - cardPadding - all + 1;
+        return QRect(QPoint(left + x, rowRect.top() + (rowRect.height() - size.height()) / 2), size);
+    }
+    // Under the card's lines, from where its text starts.
+    const QRect card = rowRect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
+    const int left = card.left() + cardPadding + (m_tile ? tileSize + cardPadding : 0);
+    return QRect(QPoint(left + x, card.bottom() - cardPadding - size.height() + 1), size);
+}
+
+int CardDelegate::actionsWidth() const
+{
+    if (m_actions.isEmpty())
+        return 0;
+    if (!labelled())
+        return actionSlots() * row_actions::cellSize + (m_rows ? cardPadding : 0);
+    if (!m_rows)
+        return 0; // the buttons stand under the lines
+    const QFontMetrics metrics(m_font);
+    int all = cardPadding;
+    for (int j = 0; j < m_actions.size(); ++j)
+        all += buttonSize(metrics, j).width() + (j > 0 ? buttonGap : 0);
+    return all;
+}
+
 QRect CardDelegate::actionRect(const QRect &rowRect, int i) const
 {
+    if (labelled())
+        return buttonRect(rowRect, i);
+    if (m_rows) {
+        const int left = rowRect.right() - cardPadding - actionSlots() * row_actions::cellSize + 1;
+        return QRect(left + i * row_actions::cellSize, rowRect.top() + (rowRect.height() - row_actions::cellSize) / 2,
+            row_actions::cellSize, row_actions::cellSize);
+    }
     const QRect card = rowRect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
     const int left = card.right() - cardPadding - actionSlots() * row_actions::cellSize + 1;
     return QRect(
@@ -221,38 +282,94 @@ const QPixmap &CardDelegate::glyphPixmap(const QString &icon, const QColor &colo
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    m_font = option.font;
     const QFontMetrics plain(option.font);
     const QFontMetrics bold(titleFontOf(option.font));
     const int lines = int(linesOf(index).size()) + (subtitleOf(index).isEmpty() ? 0 : 1);
-    const int title = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
-    const int text = title + lines * (plain.height() + lineGap);
+    // Icons at a card's top right share the title's line.
+    const bool iconsBesideTitle = !m_actions.isEmpty() && !labelled() && !m_rows;
+    const int title = std::max(bold.height(), iconsBesideTitle ? row_actions::cellSize : 0);
+    int text = title + lines * (plain.height() + lineGap);
+    const int buttons = labelled() ? buttonSize(plain, 0).height() : 0;
+    if (m_rows) {
+        const int actions = labelled() ? buttons : (m_actions.isEmpty() ? 0 : row_actions::cellSize);
+        const int height = 2 * cardPadding + std::max({ text, actions, m_tile ? tileSize : 0 });
+        return QSize(option.rect.width() > 0 ? option.rect.width() : 300, height);
+    }
+    if (buttons > 0)
+        text += buttonGap + buttons;
     const int height = 2 * cardMarginY + 2 * cardPadding + (m_tile ? std::max(text, tileSize) : text);
     return QSize(option.rect.width() > 0 ? option.rect.width() : 300, height);
 }
 
+void CardDelegate::paintButton(QPainter *painter, const QRect &rect, int i, bool offered, const QPalette &palette) const
+{
+    const RowAction &action = m_actions[i];
+    const bool filled = action.cardButton == RowAction::CardButton::Filled;
+    const QColor accent = style_roles::color(style_roles::Tone::Accent, palette);
+    QColor fill = filled ? accent : QColor(Qt::transparent);
+    QColor ink = filled ? style_roles::color(style_roles::Tone::OnAccent, palette) : accent;
+    QColor border = accent;
+    if (!offered) {
+        ink = palette.color(QPalette::Disabled, QPalette::ButtonText);
+        border = palette.color(QPalette::Mid);
+        if (filled)
+            fill = palette.color(QPalette::Disabled, QPalette::Button);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(border, 1));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QPixmap &icon = glyphPixmap(action.icon, ink, buttonIcon);
+    painter->drawPixmap(rect.left() + 10, rect.top() + (rect.height() - buttonIcon) / 2, icon);
+    painter->setPen(ink);
+    painter->drawText(rect.adjusted(10 + buttonIcon + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, action.text);
+    painter->restore();
+}
+
 void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    m_font = option.font;
     const QAbstractItemModel *model = index.model();
     const QPalette &pal = option.palette;
-    const QRect card = option.rect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
+    const QRect card
+        = m_rows ? option.rect : option.rect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
     const bool selected = option.state & QStyle::State_Selected;
 
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(pal.color(selected ? QPalette::Highlight : QPalette::Mid), selected ? 2 : 1));
     // A tinted row is a tinted card, its text black.
     const QVariant tint = model->index(index.row(), 0).data(Qt::BackgroundRole);
     const bool tinted = tint.canConvert<QColor>() && tint.value<QColor>().isValid();
     const QColor textColor = tinted ? QColor(Qt::black) : pal.color(QPalette::Text);
-    painter->setBrush(tinted ? tint.value<QColor>() : pal.color(QPalette::Base));
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (m_rows) {
+        // A row of the one card: filled only when tinted or chosen, a line under it.
+        if (tinted)
+            painter->fillRect(card, tint.value<QColor>());
+        else if (selected)
+            painter->fillRect(card, theme::mix(pal.color(QPalette::Base), pal.color(QPalette::Highlight), 0.16));
+        if (selected)
+            painter->fillRect(QRect(card.left(), card.top(), 3, card.height()), pal.color(QPalette::Highlight));
+        if (index.row() + 1 < model->rowCount()) {
+            painter->setPen(pal.color(QPalette::Mid));
+            painter->drawLine(card.left() + cardPadding, card.bottom(), card.right() - cardPadding, card.bottom());
+        }
+    } else {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(pal.color(selected ? QPalette::Highlight : QPalette::Mid), selected ? 2 : 1));
+        painter->setBrush(tinted ? tint.value<QColor>() : pal.color(QPalette::Base));
+        painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
 
     const QFontMetrics plain(option.font);
     const QFont boldFont = titleFontOf(option.font);
     const QFontMetrics bold(boldFont);
-    const int actionsWidth = actionSlots() * row_actions::cellSize;
-    const int titleHeight = std::max(bold.height(), m_actions.isEmpty() ? 0 : row_actions::cellSize);
+    const bool iconsBesideTitle = !m_actions.isEmpty() && !labelled() && !m_rows;
+    const int titleHeight = std::max(bold.height(), iconsBesideTitle ? row_actions::cellSize : 0);
+    const QString subtitle = subtitleOf(index);
+    const QList<std::pair<QString, QString>> lines = linesOf(index);
     int left = card.left() + cardPadding;
     if (const std::optional<Tile> tile = tileOf(index)) {
         const QRect square(left, card.top() + cardPadding, tileSize, tileSize);
@@ -271,8 +388,14 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->drawPixmap(square.center() - QPoint(icon.width() / 2, icon.height() / 2) + QPoint(1, 1), icon);
         left += tileSize + cardPadding;
     }
-    const int lineWidth = card.right() - cardPadding - left + 1;
-    QRect titleRect(left, card.top() + cardPadding, lineWidth - actionsWidth, titleHeight);
+    // A row's commands stand at its end: its texts take what they leave.
+    const int lineWidth = card.right() - cardPadding - left + 1 - (m_rows ? actionsWidth() : 0);
+    int top = card.top() + cardPadding;
+    if (m_rows) {
+        const int text = titleHeight + int(lines.size() + (subtitle.isEmpty() ? 0 : 1)) * (plain.height() + lineGap);
+        top = card.top() + std::max(cardPadding, (card.height() - text) / 2);
+    }
+    QRect titleRect(left, top, lineWidth - (iconsBesideTitle ? actionsWidth() : 0), titleHeight);
     painter->setPen(textColor);
     painter->setFont(boldFont);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -280,7 +403,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     painter->setFont(option.font);
     int y = titleRect.bottom() + 1;
-    if (const QString subtitle = subtitleOf(index); !subtitle.isEmpty()) {
+    if (!subtitle.isEmpty()) {
         QFont small = option.font;
         small.setPointSizeF(small.pointSizeF() * 0.9);
         painter->setFont(small);
@@ -292,7 +415,6 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         y += plain.height() + lineGap;
     }
     const QList<int> columns = lineColumns(model);
-    const QList<std::pair<QString, QString>> lines = linesOf(index);
     for (int i = 0; i < lines.size(); ++i) {
         const auto &[label, value] = lines[i];
         const QRect line(left, y + lineGap, lineWidth, plain.height());
@@ -317,6 +439,16 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         const QPixmap &dots
             = glyphPixmap(QStringLiteral("more_vert"), iconColorOf(option, index, false), row_actions::iconSize);
         painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), dots);
+        painter->restore();
+        return;
+    }
+    if (labelled()) {
+        const Json *record = recordOf(index);
+        for (int i = 0; i < m_actions.size(); ++i) {
+            const bool offered = !record || row_actions::offeredOn(m_actions[i], *record);
+            if (offered || m_actions[i].notOffered)
+                paintButton(painter, actionRect(option.rect, i), i, offered, pal);
+        }
         painter->restore();
         return;
     }

@@ -7,6 +7,7 @@
 #include "ui/frames/row_actions.h"
 #include "ui/style_roles.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -77,6 +78,12 @@ public:
     // The row's actions behind one three-dot button instead of one icon each.
     void setActionsAsMenu(bool menu) { m_menu = menu; }
     bool actionsAsMenu() const { return m_menu; }
+    // Each record a row of one card rather than a card of its own: no
+    // border or gap of its own, a thin line under it (but the last), and its
+    // commands at its end, centred on its height. Cards (the default) draw
+    // icons at their top right and labelled buttons under their lines.
+    void setRowsLook(bool rows) { m_rows = rows; }
+    bool rowsLook() const { return m_rows; }
 
     // Where a card of `rowRect` draws action `i` (for hit tests and tests);
     // with the actions as a menu, slot 0 is the menu's button.
@@ -100,6 +107,14 @@ protected:
 private:
     // How many action slots a card draws.
     int actionSlots() const { return m_actions.isEmpty() ? 0 : (m_menu ? 1 : int(m_actions.size())); }
+    // Whether the actions are labelled buttons (any of them not an icon).
+    bool labelled() const;
+    // The labelled buttons' size in the card's font, and the place of one.
+    QSize buttonSize(const QFontMetrics &metrics, int i) const;
+    QRect buttonRect(const QRect &rowRect, int i) const;
+    // What the actions take of a card's width beside its title and lines.
+    int actionsWidth() const;
+    void paintButton(QPainter *painter, const QRect &rect, int i, bool offered, const QPalette &palette) const;
     QList<int> lineColumns(const QAbstractItemModel *model) const;
     // Each line of the card of `index`'s row: its label and one-line value.
     QList<std::pair<QString, QString>> linesOf(const QModelIndex &index) const;
@@ -116,6 +131,9 @@ private:
     std::function<Tile(const Json &)> m_tile;
     mutable QHash<QString, QPixmap> m_glyphPixmaps;
     bool m_menu = false;
+    bool m_rows = false;
+    // The font the cards were last measured in: the buttons' size follows it.
+    mutable QFont m_font;
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
 };

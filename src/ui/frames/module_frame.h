@@ -138,7 +138,12 @@ struct ModuleTexts {
     QString listTitle; // "Categorías"
     QString searchHint; // "Buscar categoría..."; empty: no search field
     QString totalNoun; // after "Total: N "
+    // When set, the footer's noun instead (empty: "Total: N" alone).
+    std::optional<QString> footerNoun = std::nullopt;
     QString emptyText; // the text of an empty page
+    // The pager's tooltips.
+    QString previousTip = QStringLiteral("Página anterior");
+    QString nextTip = QStringLiteral("Página siguiente");
     QString listFailure; // the prefix of a failed load's toast
     QString addText; // the "Nuevo" command's text ("Agregar Categoría")
     QString viewText = QStringLiteral("Ver");
@@ -177,6 +182,33 @@ struct ModuleCardLine {
 };
 
 struct ModuleListLook {
+    // What the rows are drawn as: a table from 800 pixels on and cards
+    // below (Auto); a table at every width (Table); cards at every width
+    // (Cards); or, at every width, one card holding a row per record, each
+    // with its commands at its end (Rows).
+    enum class Body { Auto, Table, Cards, Rows };
+    Body body = Body::Auto;
+    // The colours of the table's heading row and of the footer, the pager's
+    // place and which views show the footer (PagedListView::Options).
+    PagedListView::Options::Tint headerTint = PagedListView::Options::Tint::Plain;
+    PagedListView::Options::Tint footerTint = PagedListView::Options::Tint::Plain;
+    bool pagerInMiddle = false;
+    bool footer = true;
+    bool footerOnCards = true;
+    bool footerWithoutRows = true;
+    bool alwaysShowScrollBars = false;
+    // Wide, a page without rows shows the table's heading alone rather than
+    // the empty text.
+    bool tableWhenEmpty = false;
+    // A card's commands as labelled buttons, "Ver" and "Eliminar" outlined
+    // and "Editar" filled (else as icons), or behind one menu button.
+    bool cardButtons = false;
+    bool cardActionsMenu = false;
+    // The row commands' icons in tones of their own: "Ver" blue, "Editar"
+    // green, "Eliminar" red.
+    bool actionTones = false;
+    // A muted line under a card's title, left out when empty.
+    std::function<QString(const Json &record)> cardSubtitle = {};
     PagedListView::SearchTrigger search = PagedListView::SearchTrigger::Debounced;
     // How a reply becomes a page (PagedListState::Options::form and paging).
     std::function<Json(const Json &)> form = {};

@@ -42,11 +42,23 @@ ModuleListScreen::ModuleListScreen(
     options.state.form = m.list.form;
     options.state.strictPaging = m.list.strictPaging;
     options.texts.searchHint = m.texts.searchHint;
-    options.texts.totalNoun = m.texts.totalNoun;
+    options.texts.totalNoun = m.texts.footerNoun.value_or(m.texts.totalNoun);
     options.texts.failurePrefix = m.texts.listFailure;
     options.texts.emptyText = m.texts.emptyText;
     options.search = m.list.localMatch ? PagedListView::SearchTrigger::Local : m.list.search;
     options.narrowOptions = m.list.narrowOptions;
+    options.headerTint = m.list.headerTint;
+    options.footerTint = m.list.footerTint;
+    options.pagerInMiddle = m.list.pagerInMiddle;
+    options.footer = m.list.footer;
+    options.footerOnCards = m.list.footerOnCards;
+    options.footerWithoutRows = m.list.footerWithoutRows;
+    options.alwaysShowScrollBars = m.list.alwaysShowScrollBars;
+    options.tableWhenEmpty = m.list.tableWhenEmpty;
+    options.cardActionsMenu = m.list.cardActionsMenu;
+    options.cardsAsRows = m.list.body == ModuleListLook::Body::Rows;
+    options.previousTip = m.texts.previousTip;
+    options.nextTip = m.texts.nextTip;
     QList<JsonColumn> columns = m.columns;
     if (m.list.rowActions) {
         columns.append({ QStringLiteral("Acciones"), nullptr });
@@ -65,6 +77,19 @@ ModuleListScreen::ModuleListScreen(
     m_list->cardDelegate()->setHiddenColumns(hidden);
     for (const ModuleCardLine &line : m.list.cardLines)
         m_list->cardDelegate()->setCardLine(line.column, { line.label, line.value });
+    if (m.list.cardSubtitle)
+        m_list->cardDelegate()->setSubtitle(m.list.cardSubtitle);
+    switch (m.list.body) {
+    case ModuleListLook::Body::Auto:
+        break;
+    case ModuleListLook::Body::Table:
+        m_list->setViewMode(PagedListView::ViewMode::Table);
+        break;
+    case ModuleListLook::Body::Cards:
+    case ModuleListLook::Body::Rows:
+        m_list->setViewMode(PagedListView::ViewMode::Cards);
+        break;
+    }
 
     m_add = standard_actions::make(StandardCommand::Nuevo, this, { session, m.permissions.crear }, m.texts.addText);
     connect(m_add, &QAction::triggered, this, [this] {
@@ -106,13 +131,22 @@ ModuleListScreen::ModuleListScreen(
         action.notOffered = [text = action.text](const Json &) { return text; };
         return action;
     };
+    // The look a command of the rows takes: its tone and its card button.
+    const auto dressed = [&m](RowAction action, style_roles::Tone tone, RowAction::CardButton button) {
+        if (m.list.actionTones)
+            action.tone = tone;
+        if (m.list.cardButtons)
+            action.cardButton = button;
+        return action;
+    };
     const bool view
         = m.list.rowActions && !m.paths.viewPrefix.isEmpty() && module_parts::holds(session, m.permissions.ver);
     if (view)
-        actions.append(onlyWithId({ .icon = QStringLiteral("visibility"),
-            .text = m.texts.viewText,
-            .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
-            .role = RowRole::Open }));
+        actions.append(dressed(onlyWithId({ .icon = QStringLiteral("visibility"),
+                                   .text = m.texts.viewText,
+                                   .run = withId([this, go](qint64 id) { go(m_module->paths.viewPath(id)); }),
+                                   .role = RowRole::Open }),
+            style_roles::Tone::Info, RowAction::CardButton::Outlined));
     const bool mayEdit = module_parts::holds(session, m.permissions.editar);
     if (m.list.rowActions && m.calls.update && (mayEdit || !m.list.editLocked.isEmpty())) {
         RowAction edit = onlyWithId({ .icon = QStringLiteral("edit"),
@@ -123,17 +157,18 @@ ModuleListScreen::ModuleListScreen(
             edit.offered = [](const Json &) { return false; };
             edit.notOffered = [locked = m.list.editLocked](const Json &) { return locked; };
         }
-        actions.append(std::move(edit));
+        actions.append(dressed(std::move(edit), style_roles::Tone::Success, RowAction::CardButton::Filled));
     }
     if (m.list.rowActions && m.calls.remove && module_parts::holds(session, m.permissions.eliminar))
-        actions.append(onlyWithId({ .icon = QStringLiteral("delete"),
-            .text = m.texts.deleteText,
-            .run =
-                [this](const Json &record) {
-                    if (const auto id = module_frame::idOf(record))
-                        eliminar(*id, questionFor(record));
-                },
-            .role = RowRole::Delete }));
+        actions.append(dressed(onlyWithId({ .icon = QStringLiteral("delete"),
+                                   .text = m.texts.deleteText,
+                                   .run =
+                                       [this](const Json &record) {
+                                           if (const auto id = module_frame::idOf(record))
+                                               eliminar(*id, questionFor(record));
+                                       },
+                                   .role = RowRole::Delete }),
+            style_roles::Tone::Danger, RowAction::CardButton::Outlined));
     for (const RowAction &action : actions)
         m_actionTexts << action.text;
     m_list->setRowActions(actions);

@@ -3,7 +3,9 @@
 // (requests, pages, latest answer wins) live in paged_list_state, not here.
 #include "ui/frames/paged_list_view.h"
 
+#include "core/theme_notifier.h"
 #include "data/json_cast.h"
+#include "ui/app_shared.h"
 #include "ui/busy_indicator.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/failure_report.h"
@@ -34,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -90,6 +93,61 @@ int nameColumn(const JsonTableModel *model, int actions)
             return column;
     }
     return -1;
+}
+
+using Tint = PagedListView::Options::Tint;
+
+// The fill of a tint and the text colour on it, as the theme stands now.
+std::pair<QColor, QColor> tintColors(Tint tint)
+{
+    const QPalette palette = QGuiApplication::palette();
+    switch (tint) {
+    case Tint::Primary:
+        return { style_roles::color(style_roles::Tone::Accent, palette),
+            style_roles::color(style_roles::Tone::OnAccent, palette) };
+    case Tint::Secondary: {
+        const ThemeNotifier *notifier = AppShared::current().theme;
+        QColor fill = QColor::fromRgba(notifier ? notifier->secondaryColor() : theme_defaults::secondary);
+        fill.setAlpha(255);
+        return { fill, QColor(Qt::white) };
+    }
+    case Tint::Brand:
+        return { QColor(0x4B, 0x00, 0x82), QColor(Qt::white) };
+    case Tint::Plain:
+        break;
+    }
+    return { palette.color(QPalette::Window), palette.color(QPalette::WindowText) };
+}
+
+void tintHeader(QHeaderView *header, Tint tint)
+{
+    switch (tint) {
+    case Tint::Primary:
+        style_roles::apply(header, StyleRole::PrimaryHeader);
+        break;
+    case Tint::Brand:
+        style_roles::apply(header, StyleRole::BrandHeader);
+        break;
+    case Tint::Secondary:
+        theme::followSecondary(header, QStringLiteral("QHeaderView::section"), QStringLiteral("padding: 4px;"));
+        break;
+    case Tint::Plain:
+        break;
+    }
+}
+
+// A footer on a tint: the bar and its texts (a style sheet styles only its own widget).
+void tintBar(QWidget *bar, std::initializer_list<QLabel *> labels, Tint tint)
+{
+    if (tint == Tint::Primary) {
+        style_roles::apply(bar, StyleRole::PrimaryBar);
+        for (QLabel *label : labels)
+            style_roles::apply(label, StyleRole::PrimaryBar, QStringLiteral("border-radius: 0px;"));
+    } else if (tint == Tint::Secondary) {
+        theme::followSecondary(bar, QStringLiteral("QWidget#") + bar->objectName());
+        for (QLabel *label : labels)
+            theme::followSecondary(label, QStringLiteral("QLabel"));
+    }
 }
 
 QCoro::Task<Json> failedFetch()
@@ -203,9 +261,10 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
             if (m_fitting)
                 return;
-            if (section == m_stretch)
-                m_stretchBase = size; // set by the screen or the user: the new floor
-            fitColumns();
+            // Set by the screen or the user: the width the column takes when there is room.
+            if (section != m_options.actionsColumn)
+                m_bases.insert(section, size);
+            fitColumns(section);
         });
     }
     m_actionsDelegate = new RowActionsDelegate(this);
@@ -231,6 +290,11 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         runAction(action, index.row());
     });
     m_cardDelegate->setActionsAsMenu(m_options.cardActionsMenu);
+    if (m_options.cardsAsRows) {
+        // The rows stand in one card, each with its commands at its end.
+        m_cardDelegate->setRowsLook(true);
+        style_roles::apply(m_cards, StyleRole::Card);
+    }
     connect(m_cardDelegate, &CardDelegate::menuRequested, this, [this](const QModelIndex &, const QPoint &pos) {
         ignoreNextCardClick();
         openContextMenu(m_cards, pos);
@@ -264,26 +328,24 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_totalLabel = new QLabel(m_footer);
     m_totalLabel->setObjectName(QStringLiteral("pagingTotal"));
     const bool firstToLast = m_options.pager == Options::Pager::FirstToLast;
-    const bool primaryBars = m_options.primaryBars;
-    const bool centred = firstToLast || primaryBars;
+    const Options::Tint barTint
+        = m_options.footerTint == Options::Tint::Brand ? Options::Tint::Plain : m_options.footerTint;
+    const bool centred = firstToLast || m_options.pagerInMiddle;
     // Centred, the bar has as much room on its right as the total has on its left.
     footerLayout->addWidget(m_totalLabel, centred ? 1 : 0);
     if (!centred)
         footerLayout->addStretch();
-    const auto pagerButton = [this, footerLayout, primaryBars](
-                                 const char *name, const char *tip, const char *icon, std::function<int()> page) {
+    const auto pagerButton = [this, footerLayout, barTint](
+                                 const char *name, const QString &tip, const char *icon, std::function<int()> page) {
         auto *button = new QToolButton(m_footer);
         button->setObjectName(QLatin1String(name));
-        button->setToolTip(QString::fromUtf8(tip));
-        if (primaryBars) {
+        button->setToolTip(tip);
+        if (barTint != Options::Tint::Plain) {
             // Flat on the bar, the arrow in the bar's text colour.
             button->setAutoRaise(true);
-            button->setIcon(material_icons::inkedIcon(QLatin1String(icon), [](QIcon::Mode mode) {
-                const QPalette palette = QGuiApplication::palette();
-                const QColor ink = style_roles::color(style_roles::Tone::OnAccent, palette);
-                return mode == QIcon::Disabled
-                    ? theme::mix(style_roles::color(style_roles::Tone::Accent, palette), ink, 0.45)
-                    : ink;
+            button->setIcon(material_icons::inkedIcon(QLatin1String(icon), [barTint](QIcon::Mode mode) {
+                const auto [fill, ink] = tintColors(barTint);
+                return mode == QIcon::Disabled ? theme::mix(fill, ink, 0.45) : ink;
             }));
         } else {
             button->setIcon(material_icons::themedIcon(QLatin1String(icon), QPalette::ButtonText));
@@ -293,24 +355,23 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         return button;
     };
     if (firstToLast)
-        m_first = pagerButton("firstPage", "Primera página", "first_page", [] { return 1; });
-    m_previous = pagerButton("previousPage", "Página anterior", "chevron_left", [this] { return m_state.page() - 1; });
+        m_first = pagerButton("firstPage", QStringLiteral("Primera página"), "first_page", [] { return 1; });
+    m_previous
+        = pagerButton("previousPage", m_options.previousTip, "chevron_left", [this] { return m_state.page() - 1; });
     m_pageLabel = new QLabel(m_footer);
     m_pageLabel->setObjectName(QStringLiteral("pagingPage"));
     footerLayout->addWidget(m_pageLabel);
-    m_next = pagerButton("nextPage", "Página siguiente", "chevron_right", [this] { return m_state.page() + 1; });
+    m_next = pagerButton("nextPage", m_options.nextTip, "chevron_right", [this] { return m_state.page() + 1; });
     if (firstToLast)
-        m_last = pagerButton("lastPage", "Última página", "last_page", [this] { return m_state.lastPage(); });
+        m_last = pagerButton(
+            "lastPage", QStringLiteral("Última página"), "last_page", [this] { return m_state.lastPage(); });
     if (centred)
         footerLayout->addStretch(1);
-    if (primaryBars) {
-        style_roles::apply(m_table->horizontalHeader(), StyleRole::PrimaryHeader);
+    tintHeader(m_table->horizontalHeader(), m_options.headerTint);
+    if (barTint != Options::Tint::Plain) {
         m_footer->setAttribute(Qt::WA_StyledBackground);
-        style_roles::apply(m_footer, StyleRole::PrimaryBar);
         footerLayout->setContentsMargins(12, 4, 12, 4);
-        // The texts on the bar take its colours (a role styles only its own widget).
-        for (QLabel *label : { m_totalLabel, m_pageLabel })
-            style_roles::apply(label, StyleRole::PrimaryBar, QStringLiteral("border-radius: 0px;"));
+        tintBar(m_footer, { m_totalLabel, m_pageLabel }, barTint);
     }
     layout->addWidget(m_footer);
 
@@ -355,30 +416,73 @@ bool PagedListView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PagedListView::fitColumns()
+void PagedListView::fitColumns(int keep)
 {
     if (m_stretch < 0 || m_fitting)
         return;
     QHeaderView *header = m_table->horizontalHeader();
     if (m_stretch >= header->count())
         return;
-    if (m_stretchBase < 0)
-        m_stretchBase = header->sectionSize(m_stretch);
+    const int actionsColumn
+        = m_options.actionsColumn >= 0 && m_options.actionsColumn < header->count() ? m_options.actionsColumn : -1;
     m_fitting = true;
-    if (m_options.actionsColumn >= 0 && m_options.actionsColumn < header->count()) {
+    int room = m_table->viewport()->width();
+    if (actionsColumn >= 0) {
         // Measured again here: the header's font is only known once it is shown.
-        const int actions = actionsColumnWidth(m_table, m_options.actionsColumn, m_rowActions.size());
-        if (header->sectionSize(m_options.actionsColumn) != actions)
-            header->resizeSection(m_options.actionsColumn, actions);
+        const int actions = actionsColumnWidth(m_table, actionsColumn, m_rowActions.size());
+        if (header->sectionSize(actionsColumn) != actions)
+            header->resizeSection(actionsColumn, actions);
+        if (!header->isSectionHidden(actionsColumn))
+            room -= actions;
     }
-    m_fitting = false;
-    int others = 0;
+    // Each column's own width, and the least it gives way to: its heading
+    // whole (a name a little more), never more than its own width.
+    QList<int> sections;
+    QHash<int, int> floors;
+    int wanted = 0;
     for (int section = 0; section < header->count(); ++section) {
-        if (section != m_stretch && !header->isSectionHidden(section))
-            others += header->sectionSize(section);
+        if (section == actionsColumn || header->isSectionHidden(section))
+            continue;
+        const int base = m_bases.value(section, -1) >= 0 ? m_bases.value(section) : header->sectionSize(section);
+        m_bases.insert(section, base);
+        const int least = std::max(header->sectionSizeHint(section), section == m_stretch ? 100 : 40);
+        floors.insert(section, section == keep ? base : std::min(base, least));
+        sections.append(section);
+        wanted += base;
     }
-    m_fitting = true;
-    header->resizeSection(m_stretch, std::max(m_stretchBase, m_table->viewport()->width() - others));
+    QHash<int, int> widths;
+    for (int section : std::as_const(sections))
+        widths.insert(section, m_bases.value(section));
+    if (wanted <= room) {
+        // Room to spare: the name column takes it.
+        widths[m_stretch] += room - wanted;
+    } else {
+        // Too narrow for the row commands to stay in sight: the name column
+        // gives way first, then the others alike, each down to its floor;
+        // only below all floors does the table scroll sideways.
+        int short_ = wanted - room;
+        const int byName = std::min(short_, widths[m_stretch] - floors.value(m_stretch));
+        widths[m_stretch] -= byName;
+        short_ -= byName;
+        int slack = 0;
+        for (int section : std::as_const(sections))
+            slack += section == m_stretch ? 0 : widths[section] - floors.value(section);
+        if (short_ > 0 && slack > 0) {
+            const double share = std::min(1.0, double(short_) / slack);
+            for (int section : std::as_const(sections)) {
+                if (section == m_stretch)
+                    continue;
+                const int give = int(std::ceil((widths[section] - floors.value(section)) * share));
+                const int taken = std::min({ give, short_, widths[section] - floors.value(section) });
+                widths[section] -= taken;
+                short_ -= taken;
+            }
+        }
+    }
+    for (int section : std::as_const(sections)) {
+        if (header->sectionSize(section) != widths.value(section))
+            header->resizeSection(section, widths.value(section));
+    }
     m_fitting = false;
 }
 
@@ -518,6 +622,12 @@ void PagedListView::addFooterWidget(QWidget *widget)
     footer->insertWidget(1 + m_footerExtras++, widget);
 }
 
+void PagedListView::addAboveRows(QWidget *widget)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->indexOf(m_pages->parentWidget()), widget);
+}
+
 void PagedListView::showRecord(Json record)
 {
     m_shown = std::move(record);
@@ -588,7 +698,6 @@ void PagedListView::showPage()
     m_totalLabel->setText(m_state.totalText(m_options.texts.totalNoun));
     if (m_options.pager == Options::Pager::FirstToLast) {
         m_pageLabel->setText(QStringLiteral("Página %1 de %2").arg(m_state.page()).arg(m_state.lastPage()));
-        m_footer->setVisible(m_model->rowCount() > 0);
     } else {
         m_pageLabel->setText(m_state.pageText());
     }
@@ -606,8 +715,16 @@ int PagedListView::firstVisibleRow() const
     return view->indexAt(QPoint(2, 2)).row();
 }
 
+void PagedListView::syncFooter()
+{
+    const bool withoutRows = m_options.footerWithoutRows && m_options.pager != Options::Pager::FirstToLast;
+    m_footer->setVisible(
+        m_options.footer && (m_options.footerOnCards || !showsCards()) && (withoutRows || m_model->rowCount() > 0));
+}
+
 void PagedListView::applyWidth()
 {
+    syncFooter();
     if (m_model->rowCount() == 0 && (!m_options.tableWhenEmpty || showsCards())) {
         m_pages->setCurrentWidget(m_empty);
         return;

@@ -19,6 +19,7 @@
 #include "ui/frames/paged_list_state.h"
 #include "ui/frames/row_actions.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -97,11 +98,29 @@ public:
         // shows neither.
         enum class Pager { Arrows, FirstToLast };
         Pager pager = Pager::Arrows;
-        // The table's heading row in the theme's main colour, and the footer
-        // a bar of that colour across the list's width, with round lower
-        // corners, its texts and arrows in the colour on it and the pager in
-        // its middle.
-        bool primaryBars = false;
+        // The colour of the table's heading row and of the footer: the
+        // style's own (Plain), the theme's main colour (Primary) or its
+        // secondary colour (Secondary), each with the text colour on it, or,
+        // for the heading row only, the brand's indigo with white text in
+        // either theme (Brand). A tinted footer is a bar across the list's
+        // width, its texts and arrows in the colour on it.
+        enum class Tint { Plain, Primary, Secondary, Brand };
+        Tint headerTint = Tint::Plain;
+        Tint footerTint = Tint::Plain;
+        // The pager in the middle of the footer rather than at its end.
+        bool pagerInMiddle = false;
+        // Which views show the footer (the total and the pager): none
+        // (false), or the table and, with `footerOnCards`, the cards; with
+        // `footerWithoutRows` off, a page without rows shows none.
+        bool footer = true;
+        bool footerOnCards = true;
+        bool footerWithoutRows = true;
+        // The cards drawn as the rows of one card, divided by thin lines,
+        // each with its commands at its end (CardDelegate::setRowsLook).
+        bool cardsAsRows = false;
+        // The pager's tooltips.
+        QString previousTip = QStringLiteral("Página anterior");
+        QString nextTip = QStringLiteral("Página siguiente");
     };
 
     // Gets the request of a page and gives its reply body. It must hold what
@@ -136,6 +155,9 @@ public:
     QLabel *emptyLabel() const { return m_empty; }
     // Puts a control of the screen's own in the footer, after the total.
     void addFooterWidget(QWidget *widget);
+    // Puts a part of the screen's own between the filters and the rows (a
+    // heading line of the table).
+    void addAboveRows(QWidget *widget);
     // Shown while a load has run for longer than veilDelayMs.
     QWidget *busyOverlay() const { return m_overlay; }
     static constexpr int veilDelayMs = 150;
@@ -191,7 +213,11 @@ private:
     std::vector<Json> visibleRows() const;
     void syncPager();
     void applyWidth();
-    void fitColumns();
+    void syncFooter();
+    // The columns in the table's width: the row commands whole, the name
+    // column taking the room left or giving way first (`keep`: a column just
+    // resized, kept as it is).
+    void fitColumns(int keep = -1);
     void runAction(int action, int row);
     void activate(int row);
     void syncRowActions();
@@ -218,7 +244,7 @@ private:
     QStackedWidget *m_pages;
     QTableView *m_table;
     int m_stretch = -1; // the column fitColumns widens, none without an actions column
-    int m_stretchBase = -1; // its width before any fitting: it never gets narrower
+    QHash<int, int> m_bases; // each column's width as the screen or the user set it
     bool m_fitting = false;
     QListView *m_cards;
     CardDelegate *m_cardDelegate;

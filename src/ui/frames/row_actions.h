@@ -35,6 +35,12 @@ struct RowAction {
     // When set, the tone of the icon where it is offered (else the palette's
     // button text); a greyed icon stays grey.
     std::optional<style_roles::Tone> tone = {};
+    // How a card draws the action: its icon alone (Icon), or a button with
+    // its icon and text, filled in the theme's main colour (Filled) or drawn
+    // by its border and text in that colour (Outlined). The table's actions
+    // column always shows the icon.
+    enum class CardButton { Icon, Filled, Outlined };
+    CardButton cardButton = CardButton::Icon;
 };
 
 namespace row_actions {
