@@ -37,6 +37,15 @@ ModuleDescription mesasModulo(std::shared_ptr<MesasService> service)
     m.list.form = mesas::listPage;
     m.list.strictPaging = false;
     m.list.refreshCommand = true;
+    // At every width one card with a row per table: its name, its capacity
+    // and state under it, and "Ver" and "Editar" at its end; the footer a bar
+    // in the theme's main colour.
+    m.list.body = ModuleListLook::Body::Rows;
+    m.list.cardHidden = { 1, 2 };
+    m.list.cardSubtitle = mesas::lineaEnLista;
+    m.list.cardButtons = true;
+    m.list.headerTint = PagedListView::Options::Tint::Primary;
+    m.list.footerTint = PagedListView::Options::Tint::Primary;
     m.columns = {
         { QStringLiteral("Nombre"), json_columns::text("nombre", QString()) },
         { QStringLiteral("Capacidad"), mesas::capacidadEnLista },

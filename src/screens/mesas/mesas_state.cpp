@@ -35,6 +35,11 @@ QString estadoEnLista(const Json &row)
     return estado.isEmpty() ? QStringLiteral("Libre") : estado;
 }
 
+QString lineaEnLista(const Json &row)
+{
+    return QStringLiteral("Capacidad: ") + capacidadEnLista(row) + QStringLiteral(" • Estado: ") + estadoEnLista(row);
+}
+
 QString detalle(const Json &record, std::string_view key)
 {
     const QString value = readString(valueAt(record, key));

@@ -22,6 +22,8 @@ Json listPage(const Json &reply);
 // A row of the list: "-" without a capacity, "Libre" without a state.
 QString capacidadEnLista(const Json &row);
 QString estadoEnLista(const Json &row);
+// The line under a row's name: "Capacidad: 4 • Estado: Libre".
+QString lineaEnLista(const Json &row);
 // A detail value: the text of the key, "-" when missing or empty.
 QString detalle(const Json &record, std::string_view key);
 

@@ -5,18 +5,22 @@
 #include "screens/mesas/mesas_state.h"
 #include "services/mesas_service.h"
 #include "support/screen_host.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -170,14 +174,80 @@ private slots:
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error cargando mesas: ")));
     }
 
+    // At any width one card holds a row per table: the name, the capacity and
+    // state under it, "Ver" outlined and "Editar" filled at the row's end, and
+    // the footer a bar in the theme's main colour.
+    void drawsEachTableAsARowOfOneCard()
+    {
+        m_bed.reply("GET", "/api/mesas", 200,
+            j(R"([{"id": 1, "nombre": "Terraza", "capacidad": 4}, {"id": 2, "nombre": "Barra", "estado": "Ocupada"}])"));
+        QWidget window;
+        window.resize(1366, 700);
+        auto *screen = new MesasScreen(service(), m_bed.session.get(), m_host.nav(), {}, &window);
+        screen->resize(window.size());
+        window.show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QVERIFY2(!list->table()->isVisible(), "a wide window shows the rows too, not a table");
+        QVERIFY(list->cardDelegate()->rowsLook());
+
+        const QModelIndex terraza = list->model()->index(0, 0);
+        const QModelIndex barra = list->model()->index(1, 0);
+        CardDelegate *rows = list->cardDelegate();
+        QCOMPARE(rows->titleOf(terraza), QStringLiteral("Terraza"));
+        QCOMPARE(rows->subtitleOf(terraza), QStringLiteral("Capacidad: 4 • Estado: Libre"));
+        QCOMPARE(rows->subtitleOf(barra), QStringLiteral("Capacidad: - • Estado: Ocupada"));
+        QCOMPARE(rows->lines(terraza), QStringList());
+
+        // The buttons stand at the row's end: "Ver" before "Editar", "Editar"
+        // filled with the main colour, "Ver" only outlined in it.
+        const QRect row = list->cards()->visualRect(terraza);
+        const QRect ver = rows->actionRect(row, 0);
+        const QRect editar = rows->actionRect(row, 1);
+        QVERIFY2(ver.left() > row.center().x() && editar.left() > ver.right(), "the buttons stand at the row's end");
+        QVERIFY(row.contains(editar) && editar.right() < list->cards()->viewport()->width());
+        QTRY_VERIFY(!list->cards()->viewport()->grab().isNull());
+        const QImage image = list->cards()->viewport()->grab().toImage();
+        const QColor accent = style_roles::color(style_roles::Tone::Accent, list->cards()->palette());
+        const auto inside
+            = [&image](const QRect &button) { return QColor(image.pixel(button.left() + 4, button.center().y())); };
+        QCOMPARE(inside(editar), accent);
+        QVERIFY2(inside(ver) != accent, "\"Ver\" is outlined, not filled");
+
+        QTest::mouseClick(list->cards()->viewport(), Qt::LeftButton, {}, editar.center());
+        QTRY_COMPARE(m_host.moves->moves, QStringList { QStringLiteral("replace /mesas/editar/1") });
+        QTest::mouseClick(list->cards()->viewport(), Qt::LeftButton, {},
+            rows->actionRect(list->cards()->visualRect(barra), 0).center());
+        QTRY_COMPARE(m_host.moves->moves.size(), 2);
+        QCOMPARE(m_host.moves->moves.last(), QStringLiteral("replace /mesas/ver/2"));
+
+        QVERIFY(list->footer()->isVisible());
+        QCOMPARE(list->footer()->property("styleRole").toString(), style_roles::nameOf(StyleRole::PrimaryBar));
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 2 mesas"));
+        QCOMPARE(list->pageLabel()->text(), QStringLiteral("1 / 1"));
+        QVERIFY(!list->previousButton()->isEnabled() && !list->nextButton()->isEnabled());
+    }
+
+    void offersOnlyWhatTheUserMayDo_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<bool>("nueva");
+        QTest::addRow("view only") << QStringList { "mesas.ver" } << QStringList { "Ver" } << false;
+        QTest::addRow("view and edit") << QStringList { "mesas.ver", "mesas.editar" } << QStringList { "Ver", "Editar" }
+                                       << false;
+        QTest::addRow("create only") << QStringList { "mesas.crear" } << QStringList() << true;
+    }
     void offersOnlyWhatTheUserMayDo()
     {
+        QFETCH(QStringList, permissions);
         Testbed bed;
-        QVERIFY(bed.signInHolding({ QStringLiteral("mesas.ver") }));
+        QVERIFY(bed.signInHolding(permissions));
         bed.reply("GET", "/api/mesas", 200, j(R"([{"id": 1, "nombre": "Barra"}])"));
         MesasScreen screen(std::make_shared<MesasService>(bed.client), bed.session.get(), m_host.nav());
-        QVERIFY(!screen.addAction()->isVisible());
-        QCOMPARE(screen.rowActionTexts(), QStringList { QStringLiteral("Ver") });
+        QTEST(screen.addAction()->isVisible(), "nueva");
+        QTEST(screen.rowActionTexts(), "commands");
         QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
     }
 
