@@ -76,6 +76,16 @@ ModuleDescription maestro(const QString &name)
     m.list.cardTitle = 1;
     m.list.cardHidden = { 0 };
     m.list.widths = { 60, 220, 240, 140 };
+    // The heading row in the brand's indigo, the total and pager on a bar of
+    // the secondary colour; the cards (with "Ver" and "Eliminar" outlined and
+    // "Editar" filled) show the page loaded without either, and an empty page
+    // says nothing.
+    m.list.headerTint = PagedListView::Options::Tint::Brand;
+    m.list.footerTint = PagedListView::Options::Tint::Secondary;
+    m.list.footerOnCards = false;
+    m.list.cardButtons = true;
+    m.list.tableWhenEmpty = true;
+    m.texts.emptyText = QString();
     return m;
 }
 

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -353,6 +354,35 @@ private slots:
         else
             QTest::qWait(50);
         QCOMPARE(m_bed.requestsTo("GET", m.api), lists);
+    }
+
+    // The cards show the page loaded with labelled buttons and neither the
+    // total nor the pager, which the table keeps.
+    void theCardsShowTheirPageWithButtonsAndNoPager_data() { addModuleRows(); }
+    void theCardsShowTheirPageWithButtonsAndNoPager()
+    {
+        QFETCH(QString, mod);
+        const Modulo &m = modulo(mod);
+        m_bed.reply("GET", m.api, 200, listReply(m, j(R"([{"id": 7, "nombre": "Uno"}])"), 1, 2, 30));
+        auto *screen = static_cast<ModuleListScreen *>(show(m.list(m_bed, go())));
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QVERIFY(list->footer()->isVisible());
+        const QString noun = mod == QLatin1String("categorias") ? QStringLiteral("categorías") : mod;
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 30 ") + noun);
+        screen->resize(600, 600);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QVERIFY(!list->footer()->isVisible());
+        const int editar = int(screen->rowActionTexts().indexOf(QStringLiteral("Editar")));
+        const QRect card = list->cards()->visualRect(list->model()->index(0, 0));
+        const QRect button = list->cardDelegate()->actionRect(card, editar);
+        QVERIFY2(button.width() > list->fontMetrics().horizontalAdvance(QStringLiteral("Editar")),
+            "the button carries its text");
+        QVERIFY(card.contains(button));
+        QTest::mouseClick(list->cards()->viewport(), Qt::LeftButton, {}, button.center());
+        QTRY_COMPARE(m_moves->moves, QStringList { QStringLiteral("replace /") + mod + QStringLiteral("/editar/7") });
+        screen->resize(1000, 600);
+        QTRY_VERIFY(list->footer()->isVisible());
     }
 
     void theNarrowListFoldsItsAddButtonUnderTheFilterButton_data() { addModuleRows(); }
