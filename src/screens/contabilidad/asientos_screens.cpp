@@ -226,6 +226,8 @@ ModuleDescription describir(std::shared_ptr<AsientosServicios> services)
     m.replaces = true;
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.form = contabilidad::pagina;
+    contabilidad::tablaPaginada(m.list);
+    m.list.actionTones = true;
     m.list.cardTitle = 2;
     m.list.widths = { 60, 110, 300, 110, 110, 160 };
 

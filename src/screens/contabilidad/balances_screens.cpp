@@ -62,6 +62,7 @@ ModuleDescription balancesModulo(std::shared_ptr<BalancesService> service)
     m.permissions = ModulePermissions::of(QStringLiteral("balances"));
     m.replaces = true;
     m.list.form = contabilidad::pagina;
+    contabilidad::tablaPaginada(m.list);
     m.list.cardTitle = 1;
     m.list.widths = { 60, 260, 200 };
 

@@ -234,6 +234,9 @@ ModuleDescription caiModulo(std::shared_ptr<CaiServicios> services)
     m.list.cardTitle = 1;
     m.list.cardHidden = { 0 };
     m.list.widths = { 50, 250, 150, 150, 130, 80, 110, 90 };
+    // A card: "Ver" outlined and "Editar" filled, and no bar under the cards.
+    m.list.cardButtons = true;
+    m.list.footerOnCards = false;
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("CAI");

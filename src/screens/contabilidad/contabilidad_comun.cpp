@@ -6,6 +6,16 @@
 
 namespace contabilidad {
 
+void tablaPaginada(ModuleListLook &list)
+{
+    list.body = ModuleListLook::Body::Table;
+    list.alwaysShowScrollBars = true;
+    list.tableWhenEmpty = true;
+    list.headerTint = PagedListView::Options::Tint::Secondary;
+    list.footerTint = PagedListView::Options::Tint::Secondary;
+    list.editLocked = QStringLiteral("Sin permiso para editar");
+}
+
 Json pagina(const Json &reply)
 {
     const Json &meta = valueAt(reply, "meta");

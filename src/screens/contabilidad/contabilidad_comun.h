@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/json.h"
+#include "ui/frames/module_frame.h"
 
 #include <QString>
 
@@ -17,6 +18,12 @@ namespace contabilidad {
 // is not a list) and "meta"'s "current_page", "last_page" and "total", each
 // an integer or integer text, else 1, 1 and 0.
 Json pagina(const Json &reply);
+
+// The look of the paged accounting lists: a table at every width with both
+// scroll bars, its heading row and the footer on the secondary colour, the
+// table's heading alone for an empty page, and "Editar" greyed for a user
+// who may not edit.
+void tablaPaginada(ModuleListLook &list);
 
 // The text of a value, "-" when it is missing, null or empty.
 QString oGuion(const Json &value);

@@ -106,6 +106,7 @@ ModuleDescription cuentasContablesModulo(std::shared_ptr<CuentasServicios> servi
     m.replaces = true;
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.form = contabilidad::pagina;
+    contabilidad::tablaPaginada(m.list);
     m.list.cardTitle = 2;
     m.list.widths = { 60, 110, 260, 110, 70, 90 };
 

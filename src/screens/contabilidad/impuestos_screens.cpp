@@ -84,6 +84,11 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
     m.list.cardHidden = { 0 };
     m.list.cardLines = { { .column = 2, .label = QStringLiteral("Porcentaje: "), .value = porcentajeColumna } };
     m.list.widths = { 60, 260, 90, 90 };
+    // The heading row in the brand's indigo; the cards with the buttons
+    // "Editar" and "Eliminar" show the page loaded without total or pager.
+    m.list.headerTint = PagedListView::Options::Tint::Brand;
+    m.list.cardButtons = true;
+    m.list.footerOnCards = false;
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("Impuestos");

@@ -65,6 +65,9 @@ ModuleDescription monedasModulo(std::shared_ptr<MonedasService> service)
     m.replaces = true;
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.form = contabilidad::pagina;
+    contabilidad::tablaPaginada(m.list);
+    // "Editar" only for a user who may edit.
+    m.list.editLocked.clear();
     m.list.cardTitle = 2;
     m.list.widths = { 60, 80, 160, 160, 80, 110, 120 };
 
@@ -72,6 +75,10 @@ ModuleDescription monedasModulo(std::shared_ptr<MonedasService> service)
     t.listTitle = QStringLiteral("Monedas");
     t.searchHint = QStringLiteral("Buscar moneda... (código o nombre)");
     t.totalNoun = QStringLiteral("monedas");
+    // The footer says "Total: 3", without the noun.
+    t.footerNoun = QString();
+    t.previousTip = QStringLiteral("Anterior");
+    t.nextTip = QStringLiteral("Siguiente");
     t.listFailure = QStringLiteral("Error al obtener monedas: ");
     t.addText = QStringLiteral("Nueva");
     t.confirmTitle = QStringLiteral("Eliminar moneda");

@@ -60,6 +60,8 @@ ModuleDescription periodosContablesModulo(std::shared_ptr<PeriodosContablesServi
     m.permissions = ModulePermissions::of(QStringLiteral("periodos_contables"));
     m.replaces = true;
     m.list.form = contabilidad::pagina;
+    contabilidad::tablaPaginada(m.list);
+    m.list.actionTones = true;
     m.list.cardTitle = 1;
     m.list.widths = { 60, 180, 180, 140 };
 

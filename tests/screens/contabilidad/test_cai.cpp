@@ -6,6 +6,7 @@
 #include "form_fields.h"
 #include "screens/contabilidad/cai_screens.h"
 #include "screens/contabilidad/fecha_texto.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -264,6 +266,23 @@ private slots:
         QCOMPARE(model->text(1, 4), QStringLiteral("0 - 0"));
         QCOMPARE(screen.list()->totalLabel()->text(), QStringLiteral("Total: 2 CAI"));
         QCOMPARE(screen.list()->pageLabel()->text(), QStringLiteral("1 / 1"));
+    }
+
+    // In the smallest window the table's eight columns give way to "Ver" and "Editar".
+    void keepsItsCommandsInSightAt800By600()
+    {
+        m_bed.reply("GET", "/api/cai", 200,
+            j(R"([{"id": 1, "cai": "35E3B1-2A4F8C-9D6E01-B7C2A3-F4E5D6-07", "sucursal": {"nombre": "Casa Matriz"},
+                "prefijo": "000-001-01-", "numero_inicial": 1, "numero_final": 5000, "numero_actual": 12,
+                "fecha_limite": "2026-12-31", "estado": "Activo"}])"));
+        CaiScreen screen(services(), m_bed.session.get(), nav());
+        screen.resize(800, 600);
+        screen.show();
+        QTableView *table = screen.list()->table();
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
+        QTRY_VERIFY(table->isVisible());
+        QCOMPARE(screen.rowActionTexts(), (QStringList { QStringLiteral("Ver"), QStringLiteral("Editar") }));
+        QTRY_VERIFY2(testsupport::sidewaysOverflow(table).isEmpty(), qPrintable(testsupport::sidewaysOverflow(table)));
     }
 
 private:
