@@ -151,6 +151,12 @@ ModuleDescription insumosModulo(std::shared_ptr<InsumosServicios> services)
     };
     m.list.cardHidden = { 4 }; // the date goes under the name
     m.list.widths = { 180, 120, 90, 165, 95 };
+    // A card per supply at every width; the pagination bar, its pager in the
+    // middle, only while the page has rows.
+    m.list.body = ModuleListLook::Body::Cards;
+    m.list.pagerInMiddle = true;
+    m.list.footerWithoutRows = false;
+    m.list.cardActionsMenu = true;
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("Gestión de Insumos");
@@ -200,7 +206,6 @@ InsumosScreen::InsumosScreen(std::shared_ptr<InsumosServicios> services, const A
             : CardDelegate::Tile { QStringLiteral("inventory"), style_roles::Tone::Success };
     });
     cards->setSubtitle([](const Json &row) { return QStringLiteral("Actualizado: ") + insumos::fechaDe(row); });
-    cards->setActionsAsMenu(true);
 }
 
 ModuleDescription crearInsumoModulo(std::shared_ptr<InsumosServicios> services)

@@ -51,6 +51,11 @@ namespace {
         m.list.refreshCommand = true;
         m.form.buttonsCentred = true;
         m.list.cardTitle = 1;
+        // The heading row in the theme's main colour, both scroll bars shown,
+        // and no footer: the whole list is loaded and searched here.
+        m.list.headerTint = PagedListView::Options::Tint::Primary;
+        m.list.alwaysShowScrollBars = true;
+        m.list.footer = false;
     }
 
     bool femenino(const Registro &r)
@@ -127,6 +132,7 @@ ModuleDescription registroDePersonal(
 {
     ModuleDescription m;
     rutas(m, r, c);
+    m.list.body = ModuleListLook::Body::Table;
     m.list.localMatch
         = busqueda(std::move(buscados), r.alcance == Alcance::PorEmpleado ? c.empleadoId : std::nullopt, false);
     ModuleTexts &t = m.texts;
@@ -185,6 +191,8 @@ ModuleDescription catalogoDePersonal(const Registro &r, std::function<QStringLis
     m.replaces = true;
     m.list.localMatch = busqueda(std::move(buscados), std::nullopt, true);
     m.list.cardHidden = { 0 };
+    m.list.cardActionsMenu = true;
+    m.list.editLocked = QStringLiteral("Sin permiso para editar");
     ModuleTexts &t = m.texts;
     textosComunes(t, r, QStringLiteral("Sin ") + r.plural);
     t.confirmFor = [](const Json &record) { return preguntaEliminar(texto(valueAt(record, "nombre"))); };

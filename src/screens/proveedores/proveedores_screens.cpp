@@ -7,7 +7,15 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 
+#include "ui/frames/json_table_model.h"
+#include "ui/frames/width_switch.h"
+#include "ui/material_icons.h"
+#include "ui/style_roles.h"
+
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableView>
 
 namespace proveedores {
 
@@ -90,6 +98,11 @@ ModuleDescription proveedoresModulo(std::shared_ptr<ProveedoresService> service)
     m.list.strictPaging = false;
     m.list.refreshCommand = true;
     m.list.widths = { 240, 140, 220, 130, 150 };
+    // The count stands in a heading line over the table instead of a footer;
+    // a card's commands are behind its menu button.
+    m.list.footer = false;
+    m.list.alwaysShowScrollBars = true;
+    m.list.cardActionsMenu = true;
     m.form.buttonsCentred = true;
     m.form.busyWhileSaving = true;
 
@@ -190,6 +203,38 @@ ProveedoresScreen::ProveedoresScreen(std::shared_ptr<ProveedoresService> service
     for (const QString &categoria : proveedores::categorias())
         m_categoria->addItem(categoria, categoria);
     list()->filtersPanel()->addFilter(m_categoria, 220);
+    list()->table()->setAlternatingRowColors(true);
+
+    // Over the table: how many suppliers were found, and the category shown.
+    m_heading = new QWidget(this);
+    m_heading->setObjectName(QStringLiteral("proveedoresHeading"));
+    auto *line = new QHBoxLayout(m_heading);
+    line->setContentsMargins(4, 0, 4, 0);
+    auto *icon = new QLabel(m_heading);
+    icon->setPixmap(material_icons::themedIcon(QStringLiteral("local_shipping"), QPalette::WindowText, 20).pixmap(20));
+    line->addWidget(icon);
+    m_encontrados = new QLabel(m_heading);
+    m_encontrados->setObjectName(QStringLiteral("proveedoresEncontrados"));
+    style_roles::apply(m_encontrados, StyleRole::Strong);
+    line->addWidget(m_encontrados, 1);
+    m_filtroMostrado = new QLabel(m_heading);
+    m_filtroMostrado->setObjectName(QStringLiteral("categoriaMostrada"));
+    style_roles::apply(m_filtroMostrado, StyleRole::Muted);
+    line->addWidget(m_filtroMostrado);
+    list()->addAboveRows(m_heading);
+    m_width = new WidthSwitch(list(), { 800 });
+    const auto heading = [this] {
+        const int found = list()->model()->rowCount();
+        m_encontrados->setText(QString::number(found) + QStringLiteral(" proveedores encontrados"));
+        const QString categoria = list()->state().filter(QStringLiteral("categoria"));
+        m_filtroMostrado->setText(categoria.isEmpty() || categoria == QLatin1String("all")
+                ? QStringLiteral("Todas las categorías")
+                : categoria);
+        m_heading->setVisible(m_width->isWide() && found > 0);
+    };
+    heading();
+    connect(list(), &PagedListView::pageShown, this, heading);
+    connect(m_width, &WidthSwitch::wideChanged, this, heading);
     connect(m_categoria, &QComboBox::activated, this, [this] {
         const QVariant value = m_categoria->currentData();
         list()->setFilter(QStringLiteral("categoria"), value.isValid() ? value.toString() : QStringLiteral("all"));

@@ -11,6 +11,8 @@
 
 class ProveedoresService;
 class QComboBox;
+class QLabel;
+class WidthSwitch;
 
 namespace proveedores {
 // "Productos", "Servicios", "Logística", "Operativo".
@@ -29,9 +31,18 @@ public:
     ProveedoresScreen(std::shared_ptr<ProveedoresService> service, const AuthService *session, Navigator navigator,
         const QVariant &extra = {}, QWidget *parent = nullptr);
     QComboBox *categoriaFilter() const { return m_categoria; }
+    // The line over the table: "N proveedores encontrados" and the category
+    // shown ("Todas las categorías" for all); wide and with rows only.
+    QWidget *heading() const { return m_heading; }
+    QLabel *foundLabel() const { return m_encontrados; }
+    QLabel *categoryShown() const { return m_filtroMostrado; }
 
 private:
     QComboBox *m_categoria = nullptr;
+    QWidget *m_heading = nullptr;
+    QLabel *m_encontrados = nullptr;
+    QLabel *m_filtroMostrado = nullptr;
+    WidthSwitch *m_width = nullptr;
 };
 class CrearProveedorScreen : public ModuleCreate<ProveedoresService, proveedoresModulo> {
     using ModuleCreate::ModuleCreate;

@@ -37,6 +37,10 @@ ModuleDescription actividadesModulo(std::shared_ptr<ActividadesService> service)
 
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.rowActions = false;
+    // A table at every width, scrolling both ways.
+    m.list.body = ModuleListLook::Body::Table;
+    m.list.alwaysShowScrollBars = true;
+    m.list.tableWhenEmpty = true;
     m.list.cardTitle = 5;
     m.list.widths = { 56, 170, 130, 130, 90, 240, 160, 110 };
     m.columns = {

@@ -68,6 +68,10 @@ ModuleDescription oportunidadesModulo(std::shared_ptr<OportunidadesService> serv
     t.detailFailure = QStringLiteral("Error al cargar: ");
 
     m.list.rowActions = false;
+    // A table at every width, scrolling both ways.
+    m.list.body = ModuleListLook::Body::Table;
+    m.list.alwaysShowScrollBars = true;
+    m.list.tableWhenEmpty = true;
     m.list.cardTitle = 1;
     m.list.widths = { 56, 190, 150, 130, 110, 100, 140, 120 };
     m.columns = {

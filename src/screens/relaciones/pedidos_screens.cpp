@@ -103,6 +103,11 @@ ModuleDescription pedidosModulo(std::shared_ptr<PedidosService> service)
 
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.rowActions = false;
+    // A table at every width, scrolling both ways; the pager in the footer's middle.
+    m.list.body = ModuleListLook::Body::Table;
+    m.list.alwaysShowScrollBars = true;
+    m.list.tableWhenEmpty = true;
+    m.list.pagerInMiddle = true;
     m.list.cardTitle = 2;
     m.list.widths = { 56, 110, 180, 140, 260, 150, 110, 100 };
     m.columns = {

@@ -72,6 +72,7 @@ ModuleDescription usuariosModulo(std::shared_ptr<UsersService> service)
 
     m.list.form = usuarios::pagina;
     m.list.refreshCommand = true;
+    m.list.cardActionsMenu = true;
     m.list.cardTitle = 1;
     // Narrow enough for "Acciones" to show whole at 800 pixels; the name takes what is left.
     m.list.widths = { 50, 150, 110, 190, 170 };

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,6 +79,26 @@ private slots:
         QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&per_page=20&busqueda= hi"));
         QCOMPARE(
             list->cardDelegate()->subtitleOf(list->model()->index(0, 0)), QStringLiteral("Actualizado: --/--/----"));
+    }
+
+    // A card per supply however wide the window; the pagination bar, its
+    // pager in the middle, only while the page has rows.
+    void aCardPerSupplyAndABarOnlyWithRows()
+    {
+        QVERIFY(m_bed.signInHolding(everything));
+        m_bed.backend.replyOnce(
+            "GET", "/api/insumos", 200, listReply(j(R"([{"id_insumo": 7, "nombre": "Hielo"}])"), 1, 1, 1));
+        m_bed.backend.replyOnce("GET", "/api/insumos", 200, listReply(j("[]"), 1, 1, 0));
+        auto *screen = showList();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QVERIFY(!list->table()->isVisible());
+        QVERIFY(list->footer()->isVisible());
+        list->refreshAction()->trigger();
+        QTRY_COMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("No hay insumos disponibles"));
+        QVERIFY(!list->footer()->isVisible());
     }
 
     void whatAUserMayDo_data()

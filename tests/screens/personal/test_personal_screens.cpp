@@ -11,6 +11,7 @@
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -110,7 +112,7 @@ private slots:
             QTableView *table = screen.list()->table();
             return QTest::qWaitFor([&] {
                 return table->isVisible() && screen.list()->model()->rowCount() == 1
-                    && testsupport::lastColumnOverflow(table).isEmpty();
+                    && testsupport::sidewaysOverflow(table).isEmpty() && !screen.list()->footer()->isVisible();
             });
         };
         m_bed.reply("GET", "/api/contratos", 200,
@@ -126,6 +128,10 @@ private slots:
         QVERIFY(reachable(vacaciones));
         PlanillasScreen planillas(servicios(), m_bed.session.get(), nav());
         QVERIFY(reachable(planillas));
+        // Narrower still, the records stay a table.
+        contratos.resize(600, 600);
+        QTRY_VERIFY(!contratos.list()->filtersPanel()->isWide());
+        QVERIFY(contratos.list()->table()->isVisible() && !contratos.list()->cards()->isVisible());
     }
 
     void narrowsAListToOneEmployee()

@@ -98,6 +98,40 @@ private slots:
         QCOMPARE(bed.backend.requestsTo("GET", "/api/proveedores").back().queryItems(), Items {});
     }
 
+    // Over the wide table a line counts the suppliers found and names the
+    // category shown; there is no footer, and narrow or empty no line.
+    void namesTheCountAndCategoryOverTheTable()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("proveedores.ver") }));
+        bed.backend.replyOnce(
+            "GET", "/api/proveedores", 200, j(R"([{"id": 1, "nombre": "A"}, {"id": 2, "nombre": "B"}])"));
+        bed.backend.replyOnce(
+            "GET", "/api/proveedores", 200, j(R"([{"id": 2, "nombre": "B", "categoria": "Servicios"}])"));
+        bed.backend.replyOnce("GET", "/api/proveedores", 200, j("[]"));
+        ProveedoresScreen screen(std::make_shared<ProveedoresService>(bed.client), bed.session.get(), Navigator());
+        screen.resize(1000, 600);
+        screen.show();
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 2);
+        QTRY_VERIFY(screen.heading()->isVisible());
+        QCOMPARE(screen.foundLabel()->text(), QStringLiteral("2 proveedores encontrados"));
+        QCOMPARE(screen.categoryShown()->text(), QStringLiteral("Todas las categorías"));
+        QVERIFY(!screen.list()->footer()->isVisible());
+
+        const int servicios = screen.categoriaFilter()->findText(QStringLiteral("Servicios"));
+        screen.categoriaFilter()->setCurrentIndex(servicios);
+        emit screen.categoriaFilter()->activated(servicios);
+        QTRY_COMPARE(screen.foundLabel()->text(), QStringLiteral("1 proveedores encontrados"));
+        QCOMPARE(screen.categoryShown()->text(), QStringLiteral("Servicios"));
+        screen.resize(600, 600);
+        QTRY_VERIFY(!screen.heading()->isVisible());
+        screen.resize(1000, 600);
+        QTRY_VERIFY(screen.heading()->isVisible());
+        screen.list()->refreshAction()->trigger();
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 0);
+        QVERIFY(!screen.heading()->isVisible());
+    }
+
     void keepsTheRowsWhenARecordCannotBeRead()
     {
         Testbed bed;
