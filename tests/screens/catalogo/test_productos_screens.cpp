@@ -9,6 +9,7 @@
 #include "screens/productos/stock_dialogs.h"
 #include "services/empresa_service.h"
 #include "services/productos_service.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/paged_list_view.h"
@@ -287,6 +288,18 @@ private slots:
             QStringList({ "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: 5", "Sucursales: 3 sucursales" }));
         QCOMPARE(global->list()->cardDelegate()->lines(global->list()->model()->index(3, 0)).last(),
             QStringLiteral("Categoría: Lácteos"));
+    }
+
+    // In the smallest window the table's row commands are in sight without scrolling sideways.
+    void keepsTheRowCommandsInSightAt800By600()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        auto *screen = open(false);
+        screen->resize(800, 600);
+        QTableView *table = screen->list()->table();
+        QTRY_VERIFY(screen->list()->model()->rowCount() > 0);
+        QTRY_VERIFY(table->isVisible());
+        QTRY_VERIFY2(testsupport::sidewaysOverflow(table).isEmpty(), qPrintable(testsupport::sidewaysOverflow(table)));
     }
 
     void rowActionsFollowRightsAndRecords()

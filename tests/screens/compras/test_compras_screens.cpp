@@ -13,6 +13,7 @@
 #include "screens/compras/recibo_screen.h"
 #include "screens/compras/ver_compra_screen.h"
 #include "services/compras_service.h"
+#include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/date_fields.h"
 #include "ui/frames/app_bar.h"
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -174,6 +176,21 @@ private slots:
         screen.list()->rowAction(QStringLiteral("Imprimir recibo"))->trigger();
         QTRY_COMPARE(nav->moves, QStringList { "open /compras/recibo/5" });
         QVERIFY(!screen.findChild<VentaAccionDialog *>());
+    }
+
+    // In the smallest window every command of a row is in sight without scrolling sideways.
+    void keepsEveryCommandInSightAt800By600()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("compras.ver"), QStringLiteral("compras.anular") }));
+        bed.reply("GET", "/api/compras", 200, pageOf(Json::array({ purchase(5, "Completada") })));
+        ComprasScreen screen(std::make_shared<ComprasService>(bed.client), bed.client, bed.session.get(), Navigator());
+        screen.resize(800, 600);
+        screen.show();
+        QTableView *table = screen.list()->table();
+        QTRY_COMPARE(screen.list()->model()->rowCount(), 1);
+        QTRY_VERIFY(table->isVisible());
+        QTRY_VERIFY2(testsupport::sidewaysOverflow(table).isEmpty(), qPrintable(testsupport::sidewaysOverflow(table)));
     }
 
     void voidsOnceAndTellsEachOutcome_data()
