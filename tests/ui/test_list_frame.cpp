@@ -1002,6 +1002,44 @@ private slots:
         QCOMPARE(list->footer()->isVisible(), footer && (rows || withoutRows) && (onCards || !list->showsCards()));
     }
 
+    // An outlined card button ("Ver") reads on its card in either theme,
+    // as loose cards and as rows of one card.
+    void anOutlinedCardButtonReadsInEitherTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("light cards") << false << false;
+        QTest::newRow("dark cards") << true << false;
+        QTest::newRow("light rows") << false << true;
+        QTest::newRow("dark rows") << true << true;
+    }
+    void anOutlinedCardButtonReadsInEitherTheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, rows);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(theme::paletteFor(theme::Colors { QColor::fromRgba(theme_defaults::primary),
+            QColor::fromRgba(theme_defaults::secondary), QColor::fromRgba(theme_defaults::tertiary), dark }));
+        ModuleDescription m = articulosModulo(m_bed.client);
+        m.list.cardButtons = true;
+        m.list.body = rows ? ModuleListLook::Body::Rows : ModuleListLook::Body::Cards;
+        const ShownList shown
+            = showList(std::move(m), m_bed.session.get(), Navigator(std::make_shared<RecordingNavigation>()));
+        PagedListView *list = shown.screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 50);
+        QTRY_VERIFY(list->cards()->isVisible());
+        const QRect ver = list->cardDelegate()->actionRect(list->cards()->visualRect(list->model()->index(0, 0)), 0);
+        const QImage image = list->cards()->viewport()->grab().toImage();
+        // The card's ground shows inside the outline, before the text.
+        const QColor ground(image.pixel(ver.left() + 4, ver.center().y()));
+        double best = 1;
+        for (int y = ver.top(); y <= ver.bottom(); ++y)
+            for (int x = ver.left(); x <= ver.right(); ++x)
+                best = std::max(best, theme::contrast(QColor(image.pixel(x, y)), ground));
+        QApplication::setPalette(before);
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+    }
+
     // The heading row and the footer on the theme's secondary colour, in white.
     void aListTakesTheSecondaryColourForItsBars()
     {

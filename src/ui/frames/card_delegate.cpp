@@ -307,9 +307,14 @@ void CardDelegate::paintButton(QPainter *painter, const QRect &rect, int i, bool
     const RowAction &action = m_actions[i];
     const bool filled = action.cardButton == RowAction::CardButton::Filled;
     const QColor accent = style_roles::color(style_roles::Tone::Accent, palette);
+    // An outline's text in the accent where it reads on the card, else in
+    // the palette's link colour (made for text), as an outlined button's.
+    const QColor ground
+        = m_rows ? style_roles::color(style_roles::Tone::CardBackground, palette) : palette.color(QPalette::Base);
+    const QColor outline = theme::contrast(accent, ground) >= 4.5 ? accent : palette.color(QPalette::Link);
     QColor fill = filled ? accent : QColor(Qt::transparent);
-    QColor ink = filled ? style_roles::color(style_roles::Tone::OnAccent, palette) : accent;
-    QColor border = accent;
+    QColor ink = filled ? style_roles::color(style_roles::Tone::OnAccent, palette) : outline;
+    QColor border = filled ? accent : outline;
     if (!offered) {
         ink = palette.color(QPalette::Disabled, QPalette::ButtonText);
         border = palette.color(QPalette::Mid);

@@ -272,7 +272,9 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         [this](int action, const QModelIndex &index) { runAction(action, index.row()); });
     m_pages->addWidget(m_table);
 
-    m_cards = new QListView(m_pages);
+    // Rows of one card: the card as tall as its rows, the room under it empty.
+    m_cardsPage = m_options.cardsAsRows ? new QWidget(m_pages) : nullptr;
+    m_cards = new QListView(m_cardsPage ? m_cardsPage : m_pages);
     m_cards->setObjectName(QStringLiteral("listCards"));
     m_cards->setModel(m_model);
     // Cards differ in height: a record without an optional line has a
@@ -291,10 +293,14 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     });
     m_cardDelegate->setActionsAsMenu(m_options.cardActionsMenu);
     if (m_options.cardsAsRows) {
-        // The rows stand in one card, each with its commands at its end.
+        // The rows stand in one card, each with its commands at its end; a
+        // change of theme or font measures the card again.
         m_cardDelegate->setRowsLook(true);
         style_roles::apply(m_cards, StyleRole::Card);
+        m_cards->installEventFilter(this);
     }
+    // A card takes the view's width: nothing to scroll sideways.
+    m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_cardDelegate, &CardDelegate::menuRequested, this, [this](const QModelIndex &, const QPoint &pos) {
         ignoreNextCardClick();
         openContextMenu(m_cards, pos);
@@ -311,7 +317,15 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     });
     connect(m_cards, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { openContextMenu(m_cards, pos); });
-    m_pages->addWidget(m_cards);
+    if (m_cardsPage) {
+        auto *column = new QVBoxLayout(m_cardsPage);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_cards, 1);
+        column->addStretch(0);
+    } else {
+        m_cardsPage = m_cards;
+    }
+    m_pages->addWidget(m_cardsPage);
 
     m_empty = new QLabel(m_options.texts.emptyText, m_pages);
     m_empty->setObjectName(QStringLiteral("emptyText"));
@@ -413,6 +427,12 @@ bool PagedListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_table->viewport())
         fitColumns();
+    if (watched == m_cards
+        && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange
+            || event->type() == QEvent::PaletteChange))
+        // Once the new look is in place: its frame and fonts are measured then.
+        QMetaObject::invokeMethod(
+            this, [this] { fitRowsCard(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -702,13 +722,24 @@ void PagedListView::showPage()
         m_pageLabel->setText(m_state.pageText());
     }
     syncPager();
+    fitRowsCard();
     applyWidth();
+}
+
+void PagedListView::fitRowsCard()
+{
+    if (!m_options.cardsAsRows)
+        return;
+    int height = 2 * m_cards->frameWidth();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        height += m_cards->sizeHintForRow(row);
+    m_cards->setMaximumHeight(std::max(height, 1));
 }
 
 int PagedListView::firstVisibleRow() const
 {
     const QAbstractItemView *view = m_pages->currentWidget() == m_table ? static_cast<QAbstractItemView *>(m_table)
-        : m_pages->currentWidget() == m_cards                           ? static_cast<QAbstractItemView *>(m_cards)
+        : m_pages->currentWidget() == m_cardsPage                       ? static_cast<QAbstractItemView *>(m_cards)
                                                                         : nullptr;
     if (!view)
         return -1;
@@ -730,10 +761,11 @@ void PagedListView::applyWidth()
         return;
     }
     QAbstractItemView *target = showsCards() ? static_cast<QAbstractItemView *>(m_cards) : m_table;
-    if (m_pages->currentWidget() == target)
+    QWidget *page = target == m_cards ? m_cardsPage : m_table;
+    if (m_pages->currentWidget() == page)
         return;
     const int top = firstVisibleRow();
-    m_pages->setCurrentWidget(target);
+    m_pages->setCurrentWidget(page);
     if (top <= 0)
         return;
     // The row the user was looking at stays at the top; the view lays its

@@ -214,6 +214,8 @@ private:
     void syncPager();
     void applyWidth();
     void syncFooter();
+    // The card of rows as tall as its rows.
+    void fitRowsCard();
     // The columns in the table's width: the row commands whole, the name
     // column taking the room left or giving way first (`keep`: a column just
     // resized, kept as it is).
@@ -247,6 +249,7 @@ private:
     QHash<int, int> m_bases; // each column's width as the screen or the user set it
     bool m_fitting = false;
     QListView *m_cards;
+    QWidget *m_cardsPage; // the cards' page of the stack: the cards, or the card of rows and the room under it
     CardDelegate *m_cardDelegate;
     bool m_ignoreCardClick = false;
     RowActionsDelegate *m_actionsDelegate;

@@ -199,6 +199,8 @@ private slots:
         QCOMPARE(rows->subtitleOf(terraza), QStringLiteral("Capacidad: 4 • Estado: Libre"));
         QCOMPARE(rows->subtitleOf(barra), QStringLiteral("Capacidad: - • Estado: Ocupada"));
         QCOMPARE(rows->lines(terraza), QStringList());
+        // The card is as tall as its two rows: no empty card under them.
+        QTRY_COMPARE(list->cards()->viewport()->height(), list->cards()->visualRect(barra).bottom() + 1);
 
         // The buttons stand at the row's end: "Ver" before "Editar", "Editar"
         // filled with the main colour, "Ver" only outlined in it.
