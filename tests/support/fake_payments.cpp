@@ -142,11 +142,17 @@ namespace {
         return field(pago, "id").is_null() ? "#" + std::to_string(index) : text(field(pago, "id"));
     }
 
+    const char *const saldoMethod = "Saldo";
+
     // A payment held in the record: its id and its method, so that a payment
-    // whose method changed gives back the old one and takes the new one.
-    std::string holdingKey(const std::string &id, const std::string &metodo)
+    // whose method changed gives back the old one and takes the new one; a
+    // payment by balance also by its customer, whose balance it spent.
+    std::string holdingKey(const std::string &id, const std::string &metodo, const Json &cliente)
     {
-        return id + "\n" + metodo;
+        std::string key = id + "\n" + metodo;
+        if (metodo == saldoMethod)
+            key += "\n" + text(idOf(cliente) ? Json(*idOf(cliente)) : Json());
+        return key;
     }
 
     std::string documentOf(const Json &sale)
@@ -160,6 +166,7 @@ namespace {
     struct Held {
         long long cents = 0;
         std::string id, metodo;
+        Json cliente;
     };
     using Holdings = std::map<std::string, Held>;
 
@@ -167,10 +174,11 @@ namespace {
     {
         const std::string id = text(field(entry, "pago_id"));
         const std::string metodo = text(field(entry, "metodo"));
-        Held &held = holdings[holdingKey(id, metodo)];
+        Held &held = holdings[holdingKey(id, metodo, field(entry, "cliente_id"))];
         held.cents += centsOf(field(entry, "monto"));
         held.id = id;
         held.metodo = metodo;
+        held.cliente = field(entry, "cliente_id");
     }
 
     Holdings holdingsOf(Store &store, long long saleId)
@@ -232,13 +240,20 @@ namespace {
             out["pago_id"] = id;
             return out;
         };
+        // What a request records of a payment by balance spends the
+        // customer's balance, or gives it back; the record's first look at
+        // a sale it never saw takes that balance as already spent.
+        const auto spend = [&](const std::string &metodo, const Json &cliente, long long cents) {
+            if (occasion.request && metodo == saldoMethod && cents != 0)
+                moveBalance(store, occasion.request, cliente, -cents, Json { { "venta_id", saleId } });
+        };
         const Json &pagos = field(sale, "pagos");
         size_t index = 0;
         for (const Json &pago : pagos.is_array() ? pagos : Json::array()) {
             const std::string id = paymentId(pago, index++);
             const std::string metodo = text(field(pago, "metodo"));
             const long long wanted = annulled ? 0 : centsOf(field(pago, "monto"));
-            const auto found = holdings.find(holdingKey(id, metodo));
+            const auto found = holdings.find(holdingKey(id, metodo, field(sale, "cliente_id")));
             const long long held = found == holdings.end() ? 0 : found->second.cents;
             if (found != holdings.end())
                 holdings.erase(found);
@@ -251,16 +266,21 @@ namespace {
                 : occasion.request                         ? now(store, *occasion.request, field(sale, "sucursal_id"))
                                                            : Where { Store::now(), Json(), field(sale, "sucursal_id") };
             append(store, kind, metodo, wanted - held, where, entryExtra(id));
+            spend(metodo, field(sale, "cliente_id"), wanted - held);
         }
-        // Payments the sale no longer carries are given back.
+        // Payments the sale no longer carries are given back: a payment by
+        // balance to the customer whose balance it spent.
         for (const auto &holding : holdings) {
             const Held &held = holding.second;
             if (held.cents == 0)
                 continue;
             const Where where = occasion.request ? now(store, *occasion.request, field(sale, "sucursal_id"))
                                                  : Where { Store::now(), Json(), field(sale, "sucursal_id") };
-            append(
-                store, annulled ? Kind::Reembolso : Kind::Ajuste, held.metodo, -held.cents, where, entryExtra(held.id));
+            Json given = entryExtra(held.id);
+            if (held.metodo == saldoMethod)
+                given["cliente_id"] = held.cliente;
+            append(store, annulled ? Kind::Reembolso : Kind::Ajuste, held.metodo, -held.cents, where, given);
+            spend(held.metodo, held.cliente, -held.cents);
         }
     }
 
@@ -313,14 +333,66 @@ void refundSale(Store &store, const Request &request, const Json &sale)
     settle(store, holdingsOf(store, *id), sale, Occasion { &request, Kind::Reembolso }, true);
 }
 
+std::optional<std::string> balanceRefusal(Store &store, const Json &sale)
+{
+    const Json &pagos = field(sale, "pagos");
+    if (text(field(sale, "estado")) == "Anulada" || !pagos.is_array())
+        return std::nullopt;
+    long long wanted = 0;
+    for (const Json &pago : pagos) {
+        if (text(field(pago, "metodo")) == saldoMethod)
+            wanted += centsOf(field(pago, "monto"));
+    }
+    if (wanted <= 0)
+        return std::nullopt;
+    const auto clienteId = idOf(field(sale, "cliente_id"));
+    const Json *cliente = clienteId ? store.find("clientes", *clienteId) : nullptr;
+    if (!cliente)
+        return std::string("El cliente es requerido para pagar con su saldo a favor.");
+    // What the record holds of this sale's payments by this customer's
+    // balance is spent already.
+    long long held = 0;
+    if (const auto saleId = idOf(field(sale, "id"))) {
+        for (const Json &entry : store.list(record)) {
+            if (idOf(field(entry, "venta_id")) == saleId && text(field(entry, "metodo")) == saldoMethod
+                && idOf(field(entry, "cliente_id")) == clienteId)
+                held += centsOf(field(entry, "monto"));
+        }
+    }
+    if (wanted - held > centsOf(field(*cliente, "saldo")))
+        return std::string("El monto excede el saldo disponible del cliente.");
+    return std::nullopt;
+}
+
+void moveBalance(Store &store, const Request *request, const Json &clienteId, long long cents, const Json &cause)
+{
+    const auto id = idOf(clienteId);
+    Json *cliente = id ? store.find("clientes", *id) : nullptr;
+    if (!cliente || cents == 0)
+        return;
+    const long long before = centsOf(field(*cliente, "saldo"));
+    (*cliente)["saldo"] = money(static_cast<double>(before + cents) / 100.0);
+    Json cambio { { "anterior", money(static_cast<double>(before) / 100.0) },
+        { "nuevo", money(static_cast<double>(before + cents) / 100.0) } };
+    for (const auto &[key, value] : cause.items())
+        cambio[key] = value;
+    const Json user = request ? store.userOf(*request).value_or(Json::object()) : Json::object();
+    store.insert("clientes_historial",
+        Json { { "cliente_id", *id }, { "cambios_hechos", Json { { "saldo", cambio } } },
+            { "modificado_por", field(user, "name") }, { "modificado_por_email", field(user, "email") },
+            { "creado_en", Store::now() } });
+}
+
 void creditReturn(Store &store, const Request &request, const Json &devolucion, double amount)
 {
     const long long cents = std::llround(amount * 100.0);
     if (cents == 0)
         return;
-    append(store, Kind::Devolucion, "Saldo", -cents, now(store, request, field(devolucion, "sucursal_id")),
+    append(store, Kind::Devolucion, saldoMethod, -cents, now(store, request, field(devolucion, "sucursal_id")),
         Json { { "devolucion_id", field(devolucion, "id") }, { "cliente_id", field(devolucion, "cliente_id") },
             { "documento", "Devolución #" + text(field(devolucion, "id")) } });
+    moveBalance(
+        store, &request, field(devolucion, "cliente_id"), cents, Json { { "devolucion_id", field(devolucion, "id") } });
 }
 
 long long Collected::of(const std::string &method) const

@@ -10,6 +10,7 @@
 
 #include "support/fake_backend.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +49,22 @@ void recordSale(Store &store, const Request &request, const Json &sale, Kind rec
 // A sale deleted for good gives back what its payments took.
 void refundSale(Store &store, const Request &request, const Json &sale);
 // A return's credit to its customer's balance in favour (`amount` > 0), or
-// that credit taken back (`amount` < 0) when the return changes or is annulled.
+// that credit taken back (`amount` < 0) when the return changes or is
+// annulled: the balance moves and the record notes it.
 void creditReturn(Store &store, const Request &request, const Json &devolucion, double amount);
+
+// A payment by "Saldo" is the customer's balance in favour spent: recording
+// the sale lowers the balance by what its "Saldo" payments take beyond what
+// the record already holds of them, and raises it again by what they give
+// back (a payment lowered or dropped, an annulled or deleted sale). The
+// balance as the sale would leave it is checked first: the backend's words
+// when the sale's "Saldo" payments have no customer or ask for more than the
+// customer holds in favour; none when they may be recorded.
+std::optional<std::string> balanceRefusal(Store &store, const Json &sale);
+// Moves the customer's balance in favour by `cents` (a credit above 0) and
+// logs the change in the customer's balance log, naming what moved it
+// (`cause`: {"venta_id": …} or {"devolucion_id": …}) and who did.
+void moveBalance(Store &store, const Request *request, const Json &clienteId, long long cents, const Json &cause);
 
 // The cash flow that `user` has open at `branch` now (the latest opened when
 // there are several); none when the user has no till open there.

@@ -625,6 +625,11 @@ void installSaleEndpoints(FakeRouteTable &routes)
             list.erase(list.end() - 1);
             return refused;
         }
+        if (auto refused = fakepayments::balanceRefusal(store, sale)) {
+            Json &list = store.list("ventas");
+            list.erase(list.end() - 1);
+            return std::optional(invalid("pagos", *refused));
+        }
         stampPayments(store, request, sale);
         // A layaway waits as "Apartado" until it is invoiced; a sale as "Pendiente".
         sale["estado"] = text(sale["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
@@ -652,6 +657,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
         Json edited = *sale;
         if (auto refused = applySaleFields(store, edited, *fields))
             return refused;
+        if (auto refused = fakepayments::balanceRefusal(store, edited))
+            return std::optional(invalid("pagos", *refused));
         stampPayments(store, request, edited);
         edited["estado"] = text(edited["tipo_registro"]) == "Apartado" ? "Apartado" : "Pendiente";
         *sale = edited;
@@ -697,6 +704,8 @@ void installSaleEndpoints(FakeRouteTable &routes)
             paid += num(field(pago, "monto"));
         if (paid - num(invoiced["total"]) - num(field(invoiced, "propina")) > 0.005)
             return std::optional(invalid("pagos", "El total de pagos no puede exceder el total a cobrar de la venta."));
+        if (auto refused = fakepayments::balanceRefusal(store, invoiced))
+            return std::optional(invalid("pagos", *refused));
         if (auto refused = fakesales::issueDocumentNumber(store, invoiced))
             return refused;
         stampPayments(store, request, invoiced);
@@ -827,8 +836,13 @@ void installSaleEndpoints(FakeRouteTable &routes)
             amount += num(pago["monto"]);
         if (amount > num(field(*sale, "saldo_pendiente")) + 0.005)
             return std::optional(invalid("pagos", "El abono excede el saldo pendiente."));
-        const Json user = store.userOf(request).value_or(Json::object());
         fakepayments::open(store);
+        Json paid = *sale;
+        for (const Json &pago : added)
+            paid["pagos"].push_back(pago);
+        if (auto refused = fakepayments::balanceRefusal(store, paid))
+            return std::optional(invalid("pagos", *refused));
+        const Json user = store.userOf(request).value_or(Json::object());
         for (Json &pago : added) {
             pago["usuario_id"] = field(user, "id");
             (*sale)["pagos"].push_back(std::move(pago));
@@ -850,7 +864,11 @@ void installSaleEndpoints(FakeRouteTable &routes)
         if (!pagos.is_array())
             return std::optional(invalid("pagos", "Los pagos son obligatorios."));
         fakepayments::open(store);
-        (*sale)["pagos"] = paymentsFrom(pagos, id, 0, field(*sale, "pagos"));
+        Json adjusted = *sale;
+        adjusted["pagos"] = paymentsFrom(pagos, id, 0, field(*sale, "pagos"));
+        if (auto refused = fakepayments::balanceRefusal(store, adjusted))
+            return std::optional(invalid("pagos", *refused));
+        (*sale)["pagos"] = adjusted["pagos"];
         stampPayments(store, request, *sale);
         recompute(store, *sale);
         fakepayments::recordSale(store, request, *sale, fakepayments::Kind::Ajuste);
@@ -1102,13 +1120,6 @@ std::optional<Reply> returnFields(Store &store, const Json &fields, Json &record
     return std::nullopt;
 }
 
-void creditCustomer(Store &store, const Json &clienteId, double amount)
-{
-    const auto id = idOf(clienteId);
-    if (Json *cliente = id ? store.find("clientes", *id) : nullptr)
-        (*cliente)["saldo"] = money(num(field(*cliente, "saldo")) + amount);
-}
-
 // A standing return's products enter its branch's stock again (+1); an
 // annulled one's leave it (-1).
 void moveReturnedStock(Store &store, const Request &request, const Json &record, int sign)
@@ -1171,12 +1182,9 @@ void installReturnEndpoints(FakeRouteTable &routes)
         if (auto refused = returnFields(store, *fields, record))
             return refused;
         record["estado"] = "Registrada";
-        creditCustomer(store, record["cliente_id"], num(record["monto_total"]));
         const Json stored = store.insert("devoluciones", std::move(record));
         fakepayments::creditReturn(store, request, stored, num(stored["monto_total"]));
         moveReturnedStock(store, request, stored, +1);
-        addHistory(store, "clientes_historial", "cliente_id", *idOf(stored["cliente_id"]),
-            Json { { "saldo", { { "devolucion_id", stored["id"] }, { "abono", stored["monto_total"] } } } });
         return std::optional(
             ok(Json { { "message", "Devolución registrada" }, { "data", shownReturn(store, stored) } }, 201));
     });
@@ -1196,8 +1204,6 @@ void installReturnEndpoints(FakeRouteTable &routes)
             Json updated = *record;
             if (auto refused = returnFields(store, *fields, updated))
                 return refused;
-            creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
-            creditCustomer(store, updated["cliente_id"], num(updated["monto_total"]));
             fakepayments::creditReturn(store, request, *record, -num(field(*record, "monto_total")));
             fakepayments::creditReturn(store, request, updated, num(updated["monto_total"]));
             updated["updated_at"] = Store::now();
@@ -1219,7 +1225,6 @@ void installReturnEndpoints(FakeRouteTable &routes)
                     Reply(FakeBackend::json(422, Json { { "error", "La devolución ya está anulada." } })));
             (*record)["estado"] = "Anulada";
             (*record)["updated_at"] = Store::now();
-            creditCustomer(store, field(*record, "cliente_id"), -num(field(*record, "monto_total")));
             fakepayments::creditReturn(store, request, *record, -num(field(*record, "monto_total")));
             moveReturnedStock(store, request, *record, -1);
             return std::optional(
