@@ -88,28 +88,34 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("multipart");
         QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("shownAt");
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<QString>("stored");
         QTest::newRow("a rate with four places")
             << "/api/monedas/store" << false << "{'nombre': 'Euro', 'codigo': 'EUR', 'tasa_cambio': '27.1'}"
+            << "/api/monedas/%1"
             << "/tasa_cambio"
             << "'27.1000'";
         QTest::newRow("a percentage sent as a number")
             << "/api/impuestos/store" << false << "{'nombre': 'ISV 18%', 'porcentaje': 18, 'activo': true}"
+            << "/api/impuestos/%1"
             << "/porcentaje"
             << "'18.00'";
         QTest::newRow("a flag of a multipart form")
             << "/api/categorias/store" << true << "{'nombre': 'Postres', 'publicado_catalogo': '0'}"
+            << "/api/categorias/%1"
             << "/publicado_catalogo"
             << "false";
         QTest::newRow("an account's level and parent as texts")
             << "/api/cuentas-contables/store" << false
             << "{'codigo': '1101', 'nombre': 'Bancos', 'nivel': '2', 'cuenta_padre_id': '1', 'activa': true}"
+            << "/api/cuentas-contables/%1"
             << "/cuenta_padre_id"
             << "1";
         QTest::newRow("a period's day") << "/api/periodos-contables/store" << false
                                         << "{'fecha_inicio': '2026-01-01', 'fecha_fin': '2026-12-31', 'estado': "
                                            "'Abierto'}"
+                                        << "/api/periodos-contables/%1"
                                         << "/fecha_fin"
                                         << "'2026-12-31'";
         QTest::newRow("an entry's lines")
@@ -117,14 +123,93 @@ private slots:
             << "{'fecha': '2026-12-17', 'descripcion': 'Depósito', 'tipo': 'Manual', 'detalles': ["
                "{'cuenta_contable_id': '2', 'debe': 50, 'haber': 0.0}, "
                "{'cuenta_contable_id': 3, 'debe': 0.0, 'haber': 50.0}]}"
+            << "/api/asientos/%1"
             << "/detalles"
             << "[{'cuenta_contable_id': 2, 'debe': '50.00', 'haber': '0.00'}, "
                "{'cuenta_contable_id': 3, 'debe': '0.00', 'haber': '50.00'}]";
         QTest::newRow("a moment typed without seconds")
             << "/api/actividades/store" << false
             << "{'cliente_id': 5, 'tipo': 'Visita', 'fecha_programada': '2026-12-17 10:00', 'estado': 'pendiente'}"
+            << "/api/actividades/%1"
             << "/fecha_programada"
             << "'2026-12-17 10:00:00'";
+        // The special routes of registers, customers, products, supplies,
+        // ingredients, employees and goals, each read back where the screens
+        // read it ("" for the creation's reply).
+        QTest::newRow("a register's branch sent as text")
+            << "/api/cajas/store" << true << "{'nombre': 'Caja 9', 'sucursal_id': '2'}"
+            << "/api/cajas/%1"
+            << "/sucursal_id"
+            << "2";
+        QTest::newRow("a customer's balance in favour")
+            << "/api/clientes/store" << true << "{'nombre': 'Ana Paz', 'saldo': '150.5', 'credito': ''}"
+            << "/api/clientes/%1"
+            << "/saldo"
+            << "'150.50'";
+        QTest::newRow("a customer's credit left empty")
+            << "/api/clientes/store" << true << "{'nombre': 'Ana Paz', 'credito': '', 'mayorista': '1'}"
+            << "/api/clientes/%1"
+            << "/credito"
+            << "'0.00'";
+        QTest::newRow("a customer's wholesale flag")
+            << "/api/clientes/store" << true << "{'nombre': 'Ana Paz', 'mayorista': '1'}"
+            << "/api/clientes/%1"
+            << "/mayorista"
+            << "true";
+        const QString product = QStringLiteral("'nombre': 'Té frío', 'tipo': 'Estandar', 'sucursal_id': '1', "
+                                               "'categoria_id': '1', 'impuesto_id': '1', 'existencias': '10'");
+        QTest::newRow("a product's price")
+            << "/api/productos/store" << true
+            << "{" + product + ", 'precio': '30', 'precio_compra': '12.5', 'precio_mayorista': '28'}"
+            << "/api/productos/%1"
+            << "/producto/precio_compra"
+            << "'12.50'";
+        QTest::newRow("a product's flag") << "/api/productos/store" << true
+                                          << "{" + product
+                + ", 'precio': '30', 'precio_compra': '12', 'precio_mayorista': '28', 'publicado_catalogo': '1'}"
+                                          << "/api/productos/%1"
+                                          << "/producto/publicado_catalogo"
+                                          << "true";
+        QTest::newRow("a supply's stock")
+            << "/api/insumos/store" << false
+            << "{'nombre': 'Vasos', 'categoria_id': '1', 'unidad_id': 1, 'stock_actual': '40', 'sucursal_id': 1}"
+            << "/api/insumos/%1"
+            << "/insumo/stock_actual"
+            << "'40.00'";
+        QTest::newRow("an ingredient's minimum in its branch")
+            << "/api/ingredientes/store" << true
+            << "{'nombre': 'Canela', 'tipo': 'Simple', 'unidad_id': '1', 'sucursal_id': '1', 'existencias': '3', "
+               "'stock_minimo': '2.5'}"
+            << "/api/ingredientes/%1"
+            << "/sucursales/0/stock_minimo"
+            << "'2.50'";
+        QTest::newRow("an employee's salary")
+            << "/api/empleados/store" << true
+            << "{'nombre': 'Luis', 'apellido': 'Mejía', 'identidad': '0801199900111', 'telefono': '9999-0000', "
+               "'fecha_ingreso': '2026-01-05', 'fecha_nacimiento': '1999-03-02', 'direccion': 'Centro', "
+               "'salario_base': '12000', 'sucursal_id': '1'}"
+            << "/api/empleados/%1"
+            << "/salario_base"
+            << "'12000.00'";
+        QTest::newRow("an expense's amount")
+            << "/api/gastos/store" << true
+            << "{'descripcion': 'Hielo', 'monto': '150', 'sucursal_id': '1', 'metodo_pago': 'Efectivo'}"
+            << "/api/gastos/%1"
+            << "/monto"
+            << "'150.00'";
+        QTest::newRow("a damaged quantity")
+            << "/api/damaged-stock/ingresar" << false
+            << "{'item_id': '1', 'item_type': 'PRODUCTO', 'sucursal_id': '1', 'cantidad': '1.5', 'notas': 'Golpe'}"
+            << "/api/damaged-stock/%1"
+            << "/cantidad"
+            << "'1.50'";
+        QTest::newRow("a goal's target")
+            << "/api/negocio-inteligente/metas/store" << false
+            << "{'nombre': 'Vender más', 'tipo': 'ventas', 'valor_objetivo': '5000', 'valor_actual': '120.5', "
+               "'fecha_inicio': '2026-01-01', 'fecha_fin': '2026-12-31'}"
+            << ""
+            << "/meta/valor_objetivo"
+            << "'5000.00'";
     }
 
     void storesWhatAFormSendsInItsColumnsType()
@@ -132,20 +217,31 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, multipart);
         QFETCH(QString, form);
+        QFETCH(QString, shownAt);
         QFETCH(QString, pointer);
         QFETCH(QString, stored);
         const auto created = send(*client, token, path.toStdString(), J(form), multipart);
         QVERIFY(created);
         QCOMPARE(created->status, 201);
-        const long long id = demohttp::body(created).at("data").at("id").get<long long>();
-        // Read back as the screens read it.
-        const std::string resource = path.toStdString().substr(0, path.size() - std::string("/store").size());
-        const auto shown = client->Get(resource + "/" + std::to_string(id), demohttp::bearer(token));
-        QVERIFY(shown && shown->status == 200);
-        Json record = demohttp::body(shown);
+        Json record = demohttp::body(created);
+        if (!shownAt.isEmpty()) {
+            // Read back as the screens read it.
+            // The created record comes under its resource's key.
+            Json made = record;
+            for (const char *key : { "data", "insumo", "ingrediente" }) {
+                if (record.contains(key))
+                    made = record.at(key);
+            }
+            const QString id = QString::number(made.at("id").get<long long>());
+            const auto shown = client->Get(shownAt.arg(id).toStdString(), demohttp::bearer(token));
+            QVERIFY(shown && shown->status == 200);
+            record = demohttp::body(shown);
+        }
         if (record.contains("data"))
             record = record.at("data");
-        QCOMPARE(compact(record.at(Json::json_pointer(pointer.toStdString()))), compact(J(stored)));
+        const Json::json_pointer at(pointer.toStdString());
+        QVERIFY2(record.contains(at), record.dump().c_str());
+        QCOMPARE(compact(record.at(at)), compact(J(stored)));
     }
 
     void refusesWhatAColumnCannotHold_data()
@@ -226,6 +322,60 @@ private slots:
             << "categorias"
             << "{'publicado_catalogo': ['El campo publicado catalogo debe tener un valor verdadero o falso.']}"
             << "El campo publicado catalogo debe tener un valor verdadero o falso.";
+        QTest::newRow("a register's branch of letters")
+            << "/api/cajas/store" << true << "{'nombre': 'Caja 9', 'sucursal_id': 'abc'}"
+            << "cajas"
+            << "{'sucursal_id': ['El campo sucursal id debe ser un número entero.']}"
+            << "El campo sucursal id debe ser un número entero.";
+        QTest::newRow("a customer's balance of letters")
+            << "/api/clientes/store" << true << "{'nombre': 'Ana Paz', 'saldo': 'abc'}"
+            << "clientes"
+            << "{'saldo': ['El campo saldo debe ser un número.']}"
+            << "El campo saldo debe ser un número.";
+        QTest::newRow("a customer's update with a flag that is a word")
+            << "/api/clientes/update/1" << true << "{'nombre': 'Ana Paz', 'mayorista': 'quizás'}"
+            << "clientes"
+            << "{'mayorista': ['El campo mayorista debe tener un valor verdadero o falso.']}"
+            << "El campo mayorista debe tener un valor verdadero o falso.";
+        QTest::newRow("a product's commission with a decimal comma")
+            << "/api/productos/update/1" << true << "{'nombre': 'Café', 'tipo': 'Estandar', 'comision': '1,5'}"
+            << "productos"
+            << "{'comision': ['El campo comision debe ser un número.']}"
+            << "El campo comision debe ser un número.";
+        QTest::newRow("a supply's stock of letters")
+            << "/api/insumos/store" << false
+            << "{'nombre': 'Vasos', 'categoria_id': 1, 'unidad_id': 1, 'stock_actual': 'muchos'}"
+            << "insumos"
+            << "{'stock_actual': ['El campo stock actual debe ser un número.']}"
+            << "El campo stock actual debe ser un número.";
+        QTest::newRow("an ingredient's minimum of letters")
+            << "/api/ingredientes/store" << true
+            << "{'nombre': 'Canela', 'tipo': 'Simple', 'unidad_id': '1', 'sucursal_id': '1', 'stock_minimo': 'poco'}"
+            << "ingredientes"
+            << "{'stock_minimo': ['El campo stock minimo debe ser un número.']}"
+            << "El campo stock minimo debe ser un número.";
+        QTest::newRow("an employee's start written day first")
+            << "/api/empleados/store" << true
+            << "{'nombre': 'Luis', 'apellido': 'Mejía', 'identidad': '0801199900111', 'telefono': '9999-0000', "
+               "'fecha_ingreso': '17/12/2026', 'fecha_nacimiento': '1999-03-02', 'direccion': 'Centro', "
+               "'salario_base': '12000', 'sucursal_id': '1'}"
+            << "empleados"
+            << "{'fecha_ingreso': ['El campo fecha ingreso debe ser una fecha válida.']}"
+            << "El campo fecha ingreso debe ser una fecha válida.";
+        QTest::newRow("a goal's target of letters")
+            << "/api/negocio-inteligente/metas/store" << false
+            << "{'nombre': 'Vender más', 'tipo': 'ventas', 'valor_objetivo': 'mil', 'fecha_inicio': '2026-01-01', "
+               "'fecha_fin': '2026-12-31'}"
+            << "negocio-inteligente/metas"
+            << "{'valor_objetivo': ['El campo valor objetivo debe ser un número.']}"
+            << "El campo valor objetivo debe ser un número.";
+        QTest::newRow("a goal's end that no month has")
+            << "/api/negocio-inteligente/metas/store" << false
+            << "{'nombre': 'Vender más', 'tipo': 'ventas', 'valor_objetivo': '5000', 'fecha_inicio': '2026-01-01', "
+               "'fecha_fin': '2026-02-31'}"
+            << "negocio-inteligente/metas"
+            << "{'fecha_fin': ['El campo fecha fin debe ser una fecha válida.']}"
+            << "El campo fecha fin debe ser una fecha válida.";
     }
 
     void refusesWhatAColumnCannotHold()
@@ -262,6 +412,18 @@ private slots:
         QTest::newRow("a tax's percentage") << "/api/impuestos/1"
                                             << "/data/porcentaje"
                                             << "'15.00'";
+        QTest::newRow("a product's tax percentage") << "/api/productos/1"
+                                                    << "/producto/impuestos/porcentaje"
+                                                    << "'15.00'";
+        QTest::newRow("a product's price") << "/api/productos/1"
+                                           << "/producto/precio"
+                                           << "'25.00'";
+        QTest::newRow("a customer's balance") << "/api/clientes/1"
+                                              << "/saldo"
+                                              << "'0.00'";
+        QTest::newRow("a register's branch") << "/api/cajas/1"
+                                             << "/sucursal_id"
+                                             << "1";
     }
 
     void seedsItsRecordsInTheirColumnsTypes()
@@ -271,7 +433,10 @@ private slots:
         QFETCH(QString, stored);
         const auto shown = client->Get(path.toStdString(), demohttp::bearer(token));
         QVERIFY(shown && shown->status == 200);
-        QCOMPARE(compact(demohttp::body(shown).at(Json::json_pointer(pointer.toStdString()))), compact(J(stored)));
+        const Json record = demohttp::body(shown);
+        const Json::json_pointer at(pointer.toStdString());
+        QVERIFY2(record.contains(at), record.dump().c_str());
+        QCOMPARE(compact(record.at(at)), compact(J(stored)));
     }
 };
 

@@ -387,10 +387,10 @@ private slots:
         QCOMPARE(empresa.at("propinas_habilitadas"), Json(true));
         QCOMPARE(empresa.at("logo").get<std::string>(), std::string());
 
-        // The product list keeps a price sent as text, which the readers must tolerate.
+        // Every product's price is a decimal column, however loosely a seed wrote it.
         const Json productos = backend->records("productos");
-        QVERIFY(std::any_of(
-            productos.begin(), productos.end(), [](const Json &p) { return p.at("precio") == Json("2.0"); }));
+        QVERIFY(std::all_of(
+            productos.begin(), productos.end(), [](const Json &p) { return demohttp::twoPlaces(p.at("precio")); }));
     }
 
     // --- the sales' own rules, as the demo needs them ---------------------
@@ -441,7 +441,7 @@ private slots:
         const Json &cafe = venta.at("detalles").at(0);
         QCOMPARE(cafe.at("cantidad"), Json(2));
         QCOMPARE(cafe.at("producto").at("codigo_barra"), Json("7501000000011"));
-        QCOMPARE(cafe.at("producto").at("precio"), Json(25));
+        QCOMPARE(cafe.at("producto").at("precio"), Json("25.00"));
         QCOMPARE(cafe.at("producto").at("impuestos").at("porcentaje"), Json("15.00"));
         QCOMPARE(venta.at("detalles").at(1).at("producto").at("impuestos").at("nombre"), Json("Exento"));
         const Json &last = venta.at("detalles").back();
@@ -633,11 +633,11 @@ private slots:
             "application/json");
         QVERIFY(handed);
         QCOMPARE(handed->status, 200);
-        QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 497.0);
+        QCOMPARE(backend->records("insumos").at(0).at("stock_actual"), Json("497.00"));
         const auto deleted = client->Delete("/api/ventas/" + facturaId, demohttp::bearer(token));
         QVERIFY(deleted);
         QCOMPARE(deleted->status, 200);
-        QCOMPARE(backend->records("insumos").at(0).at("stock_actual").get<double>(), 500.0);
+        QCOMPARE(backend->records("insumos").at(0).at("stock_actual"), Json("500.00"));
         QVERIFY(backend->records("insumos_uso").empty());
         QCOMPARE(sell("Factura").second.at("venta").at("numero_factura"), Json("000-001-01-00000044"));
 

@@ -1224,22 +1224,32 @@ void FakeBackend::seedDemo()
     for (const auto &file : std::filesystem::directory_iterator(dir / "resources")) {
         if (file.path().extension() != ".json")
             continue;
-        // The fixtures are written loosely (an amount as a JSON number); the
-        // backend's tables hold each value in its column's type.
-        const std::string resource = file.path().stem().string();
-        Json records = readJsonFile(file.path());
-        for (Json &record : records)
-            fakecolumns::typeRecord(resource, record);
-        seedResource(resource, records);
+        seedResource(file.path().stem().string(), readJsonFile(file.path()));
     }
 }
+
+namespace {
+
+// Seeds are written loosely (an amount as a JSON number, a fixture's or a
+// test's); the backend's tables hold each value in its column's type.
+Json typedRecords(const std::string &resource, Json records)
+{
+    if (records.is_array()) {
+        for (Json &record : records)
+            fakecolumns::typeRecord(resource, record);
+    }
+    return records;
+}
+
+} // namespace
 
 void FakeBackend::seedResource(const std::string &resource, const Json &records)
 {
     if (!records.is_array())
         throw std::invalid_argument("seedResource(" + resource + "): the records must be a list");
+    Json typed = typedRecords(resource, records);
     std::lock_guard lock(d->mutex);
-    d->resources[resource] = records;
+    d->resources[resource] = std::move(typed);
 }
 
 Json FakeBackend::records(const std::string &resource) const
@@ -1376,7 +1386,7 @@ void FakeBackend::Impl::addTenant(const std::string &tenant, const Json &seed)
     own.clear();
     if (seed.is_object()) {
         for (const auto &[name, records] : seed.items())
-            own[name] = records;
+            own[name] = typedRecords(name, records);
     }
 }
 

@@ -98,15 +98,6 @@ inline Json money(double amount)
     return Json(std::string(out));
 }
 
-// A record's amounts among `keys` as decimal texts; absent and null ones stay.
-inline void writeMoney(Json &record, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        if (record.is_object() && record.contains(key) && !record[key].is_null())
-            record[key] = money(num(record[key]));
-    }
-}
-
 inline std::string isoFromEpoch(std::time_t when)
 {
     std::tm utc {};

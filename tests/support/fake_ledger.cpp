@@ -126,10 +126,10 @@ namespace {
             if (!listed)
                 store.insert("ingredientes-stock",
                     Json { { "ingrediente_id", item }, { "sucursal_id", branch }, { "existencias", quantity },
-                        { "stock_minimo", nullptr }, { "cantidad_lote", 0.0 } });
+                        { "stock_minimo", nullptr }, { "cantidad_lote", money(0) } });
         }
         if (Json *ingredient = store.find("ingredientes", item))
-            (*ingredient)["existencias"] = round2(total);
+            (*ingredient)["existencias"] = money(total);
     }
 
     Json rowOf(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,

@@ -5,6 +5,7 @@
 // writes from the stored sales and customers, and the customers who hold a
 // balance in their favour.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -100,7 +101,9 @@ Json biShown(const Json &meta, Store &store)
     const double actual
         = field(meta, "valor_actual").is_null() ? biReached(meta, store) : num(field(meta, "valor_actual"));
     const double progreso = objetivo > 0 ? round2(actual / objetivo * 100.0) : 0.0;
-    shown["valor_actual"] = actual;
+    // What the backend works out stands in the decimal column's form too.
+    if (field(meta, "valor_actual").is_null())
+        shown["valor_actual"] = money(actual);
     shown["progreso"] = progreso;
     shown["color_estado"] = (progreso >= 100 || text(field(meta, "estado")) == "Cumplida") ? "verde"
         : progreso >= 50                                                                   ? "amarillo"
@@ -121,21 +124,24 @@ Json biGoalsShown(Store &store)
     return list;
 }
 
-// The goal's fields from a creation or an update, or the refusal.
-std::optional<Reply> biReadGoal(const Json &body, Store &store, Json &into)
+// The goal's fields from a creation or an update in their columns' types, or
+// the refusal.
+std::optional<Reply> biReadGoal(Json body, Store &store, Json &into)
 {
+    if (auto refused = fakecolumns::typeFields(biGoals, body))
+        return refused;
     const std::string nombre = biTrim(text(field(body, "nombre")));
     if (nombre.empty())
         return invalid("nombre", "El nombre es obligatorio.");
     const Json &objetivo = field(body, "valor_objetivo");
-    if (!objetivo.is_number() || num(objetivo) < 0)
+    if (objetivo.is_null() || num(objetivo) < 0)
         return invalid("valor_objetivo", "El valor objetivo debe ser un número no negativo.");
     const std::string tipo = text(field(body, "tipo"));
     if (tipo != "ventas" && tipo != "clientes" && tipo != "productos")
         return invalid("tipo", "El tipo seleccionado no es válido.");
     const std::string inicio = text(field(body, "fecha_inicio"));
     const std::string fin = text(field(body, "fecha_fin"));
-    if (inicio.size() != 10 || fin.size() != 10)
+    if (inicio.empty() || fin.empty())
         return invalid("fecha_inicio", "Las fechas de inicio y fin son obligatorias.");
     const std::string estado = field(body, "estado").is_null() ? "Activa" : text(field(body, "estado"));
     if (estado != "Activa" && estado != "Pausada" && estado != "Cumplida")
@@ -144,13 +150,13 @@ std::optional<Reply> biReadGoal(const Json &body, Store &store, Json &into)
     if (!asignado.is_null() && (!idOf(asignado) || !store.find("empleados", *idOf(asignado))))
         return invalid("asignado_a", "El empleado asignado no existe.");
     const Json &actual = field(body, "valor_actual");
-    if (!actual.is_null() && (!actual.is_number() || num(actual) < 0))
+    if (!actual.is_null() && num(actual) < 0)
         return invalid("valor_actual", "El valor actual debe ser un número no negativo.");
     into["nombre"] = nombre;
     into["tipo"] = tipo;
-    into["valor_objetivo"] = num(objetivo);
-    into["valor_actual"] = actual.is_null() ? Json() : Json(num(actual));
-    into["asignado_a"] = asignado.is_null() ? Json() : Json(*idOf(asignado));
+    into["valor_objetivo"] = objetivo;
+    into["valor_actual"] = actual;
+    into["asignado_a"] = asignado;
     into["fecha_inicio"] = inicio;
     into["fecha_fin"] = fin;
     into["estado"] = estado;

@@ -7,6 +7,7 @@
 // cash expected is the opening balance plus the cash taken less the cash
 // paid out.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_payments.h"
 #include "support/fake_routes.h"
@@ -148,12 +149,13 @@ Json shown(Store &store, const Json &flow)
 void linkCaja(Store &store, Json &caja)
 {
     if (const auto sucursal = idOf(field(caja, "sucursal_id"))) {
-        caja["sucursal_id"] = *sucursal;
         const Json *branch = store.find("sucursales", *sucursal);
         caja["sucursal"] = branch ? Json { { "id", *sucursal }, { "nombre", field(*branch, "nombre") } } : Json();
     }
+    // A register without a responsible has the column all the same.
+    if (!caja.contains("responsable_id"))
+        caja["responsable_id"] = nullptr;
     const auto responsable = idOf(field(caja, "responsable_id"));
-    caja["responsable_id"] = responsable ? Json(*responsable) : Json();
     const Json *empleado = responsable ? store.find("empleados", *responsable) : nullptr;
     caja["responsable"] = empleado ? Json { { "id", *responsable }, { "nombre", field(*empleado, "nombre") },
         { "usuario_id", field(*empleado, "usuario_id") } }
@@ -208,7 +210,9 @@ void installCashRoutes(FakeRouteTable &routes)
         return std::optional(ok(shownCaja));
     });
     routes.add("POST", R"(api/cajas/store)", [](const Request &request, const std::smatch &, Store &store) {
-        const Json fields = store.fields(request).value_or(Json::object());
+        Json fields = store.fields(request).value_or(Json::object());
+        if (auto refused = fakecolumns::typeFields("cajas", fields))
+            return refused;
         Json caja = Json::object();
         if (auto refused = saveCaja(store, fields, caja))
             return refused;
@@ -219,8 +223,11 @@ void installCashRoutes(FakeRouteTable &routes)
         Json *caja = store.find("cajas", std::stoll(m[1]));
         if (!caja)
             return std::optional(failure(404, "Caja no encontrada."));
+        Json fields = store.fields(request).value_or(Json::object());
+        if (auto refused = fakecolumns::typeFields("cajas", fields))
+            return refused;
         Json edited = *caja;
-        if (auto refused = saveCaja(store, store.fields(request).value_or(Json::object()), edited))
+        if (auto refused = saveCaja(store, fields, edited))
             return refused;
         *caja = edited;
         return std::optional(ok(Json { { "message", "Caja actualizada" }, { "data", *caja } }));

@@ -7,6 +7,7 @@
 // name required and unique on creation and rename, and the sales by
 // attribute worked out from the stored sales and the products' attributes.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -20,22 +21,18 @@ using namespace fakekit;
 
 namespace {
 
-// A combo as the backend shows it: its amounts as decimal texts (the
-// discount, each item's own price and its product's price) and each item's
-// product.
+// A combo as the backend shows it: each item with its product.
 Json withProducts(Json combo, Store &store)
 {
-    writeMoney(combo, { "discount_value" });
     if (!combo["items"].is_array())
         return combo;
     for (Json &item : combo["items"]) {
         if (!item.is_object())
             continue;
-        writeMoney(item, { "combo_unit_price" });
         const auto id = idOf(field(item, "product_id"));
         const Json *product = id ? store.find("productos", *id) : nullptr;
         item["product"] = product ? Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") },
-            { "precio", money(num(field(*product, "precio"))) } }
+            { "precio", field(*product, "precio") } }
                                   : Json();
     }
     return combo;
@@ -162,7 +159,9 @@ void installComboRoutes(FakeRouteTable &routes)
         return std::optional(combo ? ok(withProducts(*combo, store)) : notFound());
     });
     routes.add("POST", R"(api/combos/store)", [](const Request &request, const std::smatch &, Store &store) {
-        const Json combo = store.fields(request).value_or(Json::object());
+        Json combo = store.fields(request).value_or(Json::object());
+        if (auto refused = fakecolumns::typeFields("combos", combo))
+            return refused;
         if (auto refused = comboRefusal(combo))
             return refused;
         Json &stored = store.insert("combos", storedFields(combo));
@@ -173,7 +172,9 @@ void installComboRoutes(FakeRouteTable &routes)
             Json *stored = store.find("combos", matchId(match));
             if (!stored)
                 return std::optional(notFound());
-            const Json combo = store.fields(request).value_or(Json::object());
+            Json combo = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("combos", combo))
+                return refused;
             if (auto refused = comboRefusal(combo))
                 return refused;
             for (auto &[key, value] : storedFields(combo).items())

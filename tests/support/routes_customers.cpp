@@ -4,6 +4,7 @@
 // default address (with the lookups' names) and log a balance or credit
 // change, and the country, department and city lookups.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -105,31 +106,21 @@ bool containsFolded(const Json &value, const QString &needle)
     return value.is_string() && QString::fromStdString(value.get<std::string>()).toCaseFolded().contains(needle);
 }
 
-// A customer as the backend answers it: the credit limit and the balance in
-// favour are decimal columns ("1500.00"), seeded or typed as they may be.
-Json shownCustomer(Json record)
+// The form's fields written onto the record in their columns' types (the
+// points a whole number, the credit limit and the balance in favour decimal
+// texts, 0.00 when left empty, the wholesale flag a boolean), the address
+// text as the default address; the backend's refusal of what a column
+// cannot hold.
+std::optional<Reply> applyCustomerFields(Json &record, Json fields)
 {
-    writeMoney(record, { "credito", "saldo" });
-    return record;
-}
-
-// The form's fields written onto the record: the points as a whole number, the
-// amounts as decimal texts, the wholesale flag as a boolean, the address text
-// as the default address.
-std::optional<Reply> applyCustomerFields(Json &record, const Json &fields)
-{
+    if (auto refused = fakecolumns::typeFields("clientes", fields))
+        return refused;
     for (const auto &entry : fields.items()) {
         const std::string &key = entry.key();
         if (key == "id" || key == "created_at" || key == "direccion")
             continue;
-        if (key == "puntos")
-            record[key] = static_cast<long long>(std::llround(num(entry.value())));
-        else if (key == "credito" || key == "saldo")
-            record[key] = money(num(entry.value()));
-        else if (key == "mayorista")
-            record[key] = truthy(entry.value());
-        else
-            record[key] = entry.value();
+        const bool amount = key == "credito" || key == "saldo";
+        record[key] = amount && entry.value().is_null() ? money(0) : entry.value();
     }
     if (fields.contains("direccion")) {
         const auto address = addressFrom(field(fields, "direccion"));
@@ -160,7 +151,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
                 if (!found)
                     continue;
             }
-            matching.push_back(shownCustomer(c));
+            matching.push_back(c);
         }
         const auto byName = [](const Json &a, const Json &b) {
             return QString::fromStdString(text(field(a, "nombre"))).toCaseFolded()
@@ -188,7 +179,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         const Json *record = store.find("clientes", matchId(m));
         if (!record)
             return std::optional(failure(404, "Cliente no encontrado."));
-        return std::optional(ok(shownCustomer(*record)));
+        return std::optional(ok(*record));
     });
 
     routes.add("POST", R"(api/clientes/store)", [](const Request &request, const std::smatch &, Store &store) {
@@ -232,7 +223,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
             store.insert("clientes_historial",
                 Json { { "cliente_id", id }, { "cambios_hechos", cambios }, { "modificado_por", "Ana Martínez" },
                     { "modificado_por_email", "admin@demo.test" }, { "creado_en", Store::now() } });
-        return std::optional(ok(Json { { "message", "Cliente actualizado" }, { "data", shownCustomer(updated) } }));
+        return std::optional(ok(Json { { "message", "Cliente actualizado" }, { "data", updated } }));
     });
 
     routes.add("GET", R"(api/geo/paises)",

@@ -5,6 +5,7 @@
 // link to a user (kept on the user's record, "empleado_id"); and the form's
 // lookups with the users that may be linked.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -30,12 +31,10 @@ std::string trim(const std::string &text)
 }
 
 // The record as the backend shows it: its identity under both keys, its
-// amounts as decimal texts, its branch and its linked user as nested objects.
+// branch and its linked user as nested objects.
 Json shown(const Json &empleado, Store &store)
 {
     Json out = empleado;
-    // Decimal columns, whatever form a seed gave them.
-    writeMoney(out, { "salario_base", "comision" });
     if (field(out, "identidad").is_null())
         out["identidad"] = field(out, "dni");
     out["sucursal"] = nullptr;
@@ -83,7 +82,7 @@ std::optional<Reply> check(const Json &fields, Store &store, std::optional<long 
     if (!email.empty()
         && (email.find('@') == std::string::npos || email.find('.', email.find('@')) == std::string::npos))
         return invalid("email", "El correo no es válido.");
-    if (create || field(fields, "sucursal_id").is_string()) {
+    if (create || fields.contains("sucursal_id")) {
         const auto sucursal = idOf(field(fields, "sucursal_id"));
         if (!sucursal || !store.find("sucursales", *sucursal))
             return invalid("sucursal_id", "La sucursal seleccionada no existe.");
@@ -132,9 +131,10 @@ void apply(Json &record, const Json &fields)
         if (fields.contains(key))
             record[key] = trim(text(field(fields, key)));
     }
+    // The commission column starts at 0.00.
     for (const char *key : { "salario_base", "comision" }) {
         if (fields.contains(key))
-            record[key] = money(num(field(fields, key)));
+            record[key] = field(fields, key).is_null() ? money(0) : fields[key];
     }
     if (const auto sucursal = idOf(field(fields, "sucursal_id")))
         record["sucursal_id"] = *sucursal;
@@ -205,13 +205,15 @@ void installEmployeeRoutes(FakeRouteTable &routes)
 
     routes.add("POST", R"(api/empleados/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
-            const auto fields = store.fields(request);
+            auto fields = store.fields(request);
             if (!fields)
                 return failure(422, "Datos inválidos.");
+            if (auto refused = fakecolumns::typeFields("empleados", *fields))
+                return refused;
             if (auto refused = check(*fields, store, std::nullopt))
                 return refused;
             Json record = Json::object();
-            apply(record, *fields);
+            fakeempleados::apply(record, *fields);
             Json &stored = store.insert("empleados", record);
             const long long id = *idOf(field(stored, "id"));
             link(store, id, *fields);
@@ -224,12 +226,14 @@ void installEmployeeRoutes(FakeRouteTable &routes)
             Json *record = store.find("empleados", id);
             if (!record)
                 return failure(404, "Empleado no encontrado.");
-            const auto fields = store.fields(request);
+            auto fields = store.fields(request);
             if (!fields)
                 return failure(422, "Datos inválidos.");
+            if (auto refused = fakecolumns::typeFields("empleados", *fields))
+                return refused;
             if (auto refused = check(*fields, store, id))
                 return refused;
-            apply(*record, *fields);
+            fakeempleados::apply(*record, *fields);
             (*record)["updated_at"] = Store::now();
             link(store, id, *fields);
             return ok(Json { { "message", "Empleado actualizado" }, { "data", shown(*record, store) } });

@@ -6,6 +6,7 @@
 // production by batches (which uses up its components), each written to
 // the ingredient's movements.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_ledger.h"
 #include "support/fake_routes.h"
@@ -61,12 +62,14 @@ namespace {
                 continue;
             const bool has = std::any_of(stocks.begin(), stocks.end(),
                 [&](const Json &row) { return idOf(field(row, "ingrediente_id")) == id; });
-            if (!has)
-                store.insert(stockResource,
-                    Json { { "ingrediente_id", *id }, { "sucursal_id", *branch },
-                        { "existencias", num(field(ingredient, "existencias")) },
-                        { "stock_minimo", field(ingredient, "stock_minimo") },
-                        { "cantidad_lote", num(field(ingredient, "cantidad_lote")) } });
+            if (!has) {
+                Json row { { "ingrediente_id", *id }, { "sucursal_id", *branch },
+                    { "existencias", num(field(ingredient, "existencias")) },
+                    { "stock_minimo", field(ingredient, "stock_minimo") },
+                    { "cantidad_lote", num(field(ingredient, "cantidad_lote")) } };
+                fakecolumns::typeRecord(stockResource, row);
+                store.insert(stockResource, std::move(row));
+            }
         }
     }
 
@@ -85,7 +88,7 @@ namespace {
             return *row;
         store.insert(stockResource,
             Json { { "ingrediente_id", ingredient }, { "sucursal_id", branch }, { "existencias", 0.0 },
-                { "stock_minimo", nullptr }, { "cantidad_lote", 0.0 } });
+                { "stock_minimo", nullptr }, { "cantidad_lote", money(0) } });
         return *stockOf(store, ingredient, branch);
     }
 
@@ -99,7 +102,7 @@ namespace {
                 total += num(field(row, "existencias"));
         }
         if (Json *record = store.find("ingredientes", ingredient))
-            (*record)["existencias"] = round2(total);
+            (*record)["existencias"] = money(total);
     }
 
     Json ingredientRef(Store &store, const Json &ingredient)
@@ -113,7 +116,7 @@ namespace {
         return Json { { "id", row["id"] }, { "ingrediente_id", row["ingrediente_id"] },
             { "sucursal_id", row["sucursal_id"] }, { "sucursal", branchRef(store, row["sucursal_id"]) },
             { "existencias", num(field(row, "existencias")) }, { "stock_minimo", field(row, "stock_minimo") },
-            { "cantidad_lote", num(field(row, "cantidad_lote")) } };
+            { "cantidad_lote", field(row, "cantidad_lote") } };
     }
 
     Json stockEntries(Store &store, long long ingredient)
@@ -166,7 +169,7 @@ namespace {
             const Json *simple = id ? store.find("ingredientes", *id) : nullptr;
             if (!simple)
                 continue;
-            out.push_back(Json { { "ingrediente_id", *id }, { "cantidad", num(field(component, "cantidad")) },
+            out.push_back(Json { { "ingrediente_id", *id }, { "cantidad", field(component, "cantidad") },
                 { "ingrediente", ingredientRef(store, *simple) } });
         }
         return out;
@@ -196,21 +199,22 @@ namespace {
             return out;
         for (const Json &component : list)
             out.push_back(Json { { "ingrediente_id", idOf(field(component, "ingrediente_id")).value_or(0) },
-                { "cantidad", num(field(component, "cantidad")) } });
+                { "cantidad", field(component, "cantidad") } });
         return out;
     }
 
-    // The minimum and batch size a form sends for a branch.
+    // The minimum and batch size a form sends for a branch, in their columns' types.
     void applyBranchSettings(Store &store, long long ingredient, const Json &body)
     {
         const auto branch = idOf(field(body, "sucursal_id"));
         if (!branch)
             return;
         Json &row = stockAt(store, ingredient, *branch);
-        if (!field(body, "stock_minimo").is_null())
-            row["stock_minimo"] = num(field(body, "stock_minimo"));
-        if (!field(body, "cantidad_lote").is_null())
-            row["cantidad_lote"] = num(field(body, "cantidad_lote"));
+        for (const char *key : { "stock_minimo", "cantidad_lote" }) {
+            if (!field(body, key).is_null())
+                row[key] = body[key];
+        }
+        fakecolumns::typeRecord(stockResource, row);
     }
 
 } // namespace
@@ -247,14 +251,16 @@ void install(FakeRouteTable &routes)
     routes.add("POST", R"(api/ingredientes/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             migrate(store);
-            const Json body = store.fields(request).value_or(Json::object());
+            Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("ingredientes", body))
+                return refused;
             if (auto problem = nameProblem(body))
                 return invalid("nombre", *problem);
             if (!idOf(field(body, "unidad_id")))
                 return invalid("unidad_id", "La unidad es obligatoria.");
             const std::string tipo = text(field(body, "tipo")) == "Compuesto" ? "Compuesto" : "Simple";
             Json record { { "nombre", text(field(body, "nombre")) }, { "tipo", tipo },
-                { "unidad_id", *idOf(field(body, "unidad_id")) }, { "existencias", 0.0 } };
+                { "unidad_id", *idOf(field(body, "unidad_id")) }, { "existencias", money(0) } };
             if (tipo == "Compuesto")
                 record["componentes"] = componentsFrom(body);
             else if (!idOf(field(body, "sucursal_id")))
@@ -285,7 +291,9 @@ void install(FakeRouteTable &routes)
             Json *ingredient = store.find("ingredientes", id);
             if (!ingredient)
                 return failure(404, "Ingrediente no encontrado.");
-            const Json body = store.fields(request).value_or(Json::object());
+            Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("ingredientes", body))
+                return refused;
             // A branch's minimum or batch size comes alone, with its branch.
             if (!field(body, "nombre").is_null()) {
                 if (auto problem = nameProblem(body))

@@ -34,15 +34,6 @@ Json withRelations(const std::string &resource, Json record, Store &store)
 {
     if (resource == "contratos" || resource == "asistencias" || resource == "vacaciones")
         record["empleado"] = embedded(store, "empleados", field(record, "empleado_id"), { "id", "nombre", "apellido" });
-    // The amounts as the backend's decimal columns write them, whatever form
-    // the form that stored them sent ("15000.0" would show on the screens,
-    // which print these values as received).
-    if (resource == "contratos")
-        writeMoney(record, { "salario" });
-    if (resource == "beneficios")
-        writeMoney(record, { "monto" });
-    if (resource == "deducciones")
-        writeMoney(record, { "monto_fijo" });
     if (resource == "contratos") {
         record["puesto"] = embedded(store, "puestos", field(record, "puesto_id"), { "id", "nombre" });
         record["moneda"] = embedded(store, "monedas", field(record, "moneda_id"), { "id", "nombre", "codigo" });

@@ -5,6 +5,7 @@
 // its recipe and its attributes, so that the list and the point of sale show
 // it), and one product with its recipe and attributes beside it.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_ledger.h"
 #include "support/fake_routes.h"
@@ -52,7 +53,7 @@ namespace {
                 record = store.insert("ingredientes-stock",
                     Json { { "ingrediente_id", *id }, { "sucursal_id", branch },
                         { "existencias", num(field(ingredient, "existencias")) }, { "stock_minimo", nullptr },
-                        { "cantidad_lote", 0.0 } });
+                        { "cantidad_lote", money(0) } });
             out.push_back(Json { { "id", record["id"] }, { "ingrediente_id", *id }, { "sucursal_id", branch },
                 { "existencias", num(field(record, "existencias")) }, { "nombre", field(ingredient, "nombre") },
                 { "ingrediente",
@@ -102,7 +103,6 @@ namespace {
         // records, as the backend loads its relations; the shelf label reads
         // the brand's name from "marca".
         Json record = product;
-        writeMoney(record, { "precio", "precio_mayorista", "precio_compra" });
         static const std::pair<const char *, const char *> relations[]
             = { { "categorias", "categoria_id" }, { "marcas", "marca_id" }, { "impuestos", "impuesto_id" },
                   { "unidades", "unidad_id" }, { "sucursales", "sucursal_id" } };
@@ -137,7 +137,7 @@ namespace {
         if (text(field(f, "nombre")).size() > 255)
             return invalid("nombre", "El nombre no debe tener más de 255 caracteres.");
         for (const char *key : { "precio", "precio_compra", "precio_mayorista", "existencias" }) {
-            if ((!self || !field(f, key).is_null()) && !numberText(field(f, key)))
+            if ((!self || f.contains(key)) && !numberText(field(f, key)))
                 return invalid(key, std::string("El campo ") + key + " debe ser un número.");
         }
         for (const char *key : { "precio_catalogo", "comision" }) {
@@ -157,8 +157,9 @@ namespace {
         return std::nullopt;
     }
 
-    // The product's fields as sent: an empty number stands for no value, an
-    // id of 0 for no record; what was not sent stays as it was.
+    // The product's fields as sent, in their columns' types: an empty number
+    // stands for no value, an id of 0 for no record; what was not sent stays
+    // as it was.
     void writeFields(Store &store, Json &product, const Json &f)
     {
         for (const char *key :
@@ -167,12 +168,12 @@ namespace {
                 product[key] = text(field(f, key));
         }
         for (const char *key : { "precio", "precio_compra", "precio_mayorista", "precio_catalogo", "comision" }) {
-            if (!field(f, key).is_null() || !product.contains(key))
-                product[key] = text(field(f, key)).empty() ? Json() : Json(num(field(f, key)));
+            if (f.contains(key) || !product.contains(key))
+                product[key] = field(f, key);
         }
         for (const char *key :
             { "sucursal_id", "categoria_id", "marca_id", "impuesto_id", "unidad_id", "proveedor_id" }) {
-            if (!field(f, key).is_null() || !product.contains(key))
+            if (f.contains(key) || !product.contains(key))
                 product[key] = idOf(field(f, key)) && *idOf(field(f, key)) > 0 ? Json(*idOf(field(f, key))) : Json();
         }
         // The record's related records follow its ids.
@@ -183,7 +184,7 @@ namespace {
         product.erase("marca");
         for (const char *key : { "acumula_puntos", "publicado_catalogo", "mostrar_precio_catalogo",
                  "mostrar_stock_catalogo", "catalogo_destacado", "producible" }) {
-            if (!field(f, key).is_null() || !product.contains(key))
+            if (f.contains(key) || !product.contains(key))
                 product[key] = truthy(field(f, key));
         }
         if (!field(f, "foto").is_null() || !product.contains("foto")) {
@@ -247,9 +248,11 @@ void installProductFormRoutes(FakeRouteTable &routes)
     });
 
     routes.add("POST", R"(api/productos/store)", [](const Request &request, const std::smatch &, Store &store) {
-        const auto fields = store.fields(request);
+        auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
+        if (auto refused = fakecolumns::typeFields("productos", *fields))
+            return refused;
         const Json &f = *fields;
         if (auto refused = refusal(store, f, std::nullopt))
             return refused;
@@ -293,9 +296,11 @@ void installProductFormRoutes(FakeRouteTable &routes)
         Json *product = store.find("productos", matchId(m));
         if (!product)
             return std::optional(failure(404, "Producto no encontrado."));
-        const auto fields = store.fields(request);
+        auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
+        if (auto refused = fakecolumns::typeFields("productos", *fields))
+            return refused;
         const Json &f = *fields;
         if (auto refused = refusal(store, f, matchId(m)))
             return refused;

@@ -36,7 +36,6 @@ void addProductHistory(Store &store, long long productId, const Json &cambios)
 // loads its relations.
 void productWithRelations(Store &store, Json &product)
 {
-    writeMoney(product, { "precio", "precio_mayorista", "precio_compra" });
     static const std::pair<const char *, const char *> relations[] = { { "categorias", "categoria_id" },
         { "marcas", "marca_id" }, { "impuestos", "impuesto_id" }, { "unidades", "unidad_id" } };
     for (const auto &[resource, key] : relations) {
@@ -267,10 +266,8 @@ void installProductRoutes(FakeRouteTable &routes)
             branch = idOf(field(user.value_or(Json()), "sucursal_id")).value_or(1);
         }
         Json productos = store.list("productos");
-        for (Json &product : productos) {
-            writeMoney(product, { "precio", "precio_mayorista", "precio_compra" });
+        for (Json &product : productos)
             countAt(store, product, *branch);
-        }
         return std::optional(ok(Json { { "productos", std::move(productos) } }));
     });
 

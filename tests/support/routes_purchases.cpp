@@ -7,6 +7,7 @@
 // served with the sales endpoints), and the supplier list, which the backend
 // sends as a plain list.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_ledger.h"
 #include "support/fake_routes.h"
@@ -154,6 +155,8 @@ std::optional<Reply> expenseRefusal(const Json &fields)
 std::optional<Reply> saveExpense(const Request &request, Store &store, std::optional<long long> id)
 {
     Json fields = store.fields(request).value_or(Json::object());
+    if (auto refused = fakecolumns::typeFields("gastos", fields))
+        return refused;
     if (auto refused = expenseRefusal(fields))
         return refused;
     Json *expense = id ? store.find("gastos", *id) : nullptr;

@@ -6,6 +6,7 @@
 // charge is money received. A renewal without a document takes no payment:
 // it has no method and no sale.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_payments.h"
 #include "support/fake_routes.h"
@@ -47,7 +48,6 @@ Json shownPlan(const Json &plan, Store &store)
     const std::optional<long long> taxId = idOf(field(plan, "impuesto_id"));
     const Json *tax = taxId ? store.find("impuestos", *taxId) : nullptr;
     shown["impuesto"] = tax ? *tax : Json(nullptr);
-    writeMoney(shown, { "precio_mensual", "tasa_mora" });
     return shown;
 }
 
@@ -62,8 +62,6 @@ Json shownSubscription(const Json &suscripcion, Store &store)
     const std::optional<long long> planId = idOf(field(suscripcion, "plan_id"));
     const Json *plan = planId ? store.find(plans, *planId) : nullptr;
     shown["plan"] = plan ? shownPlan(*plan, store) : Json(nullptr);
-    // A custom amount is a decimal column too; none leaves the plan's price.
-    writeMoney(shown, { "monto_personalizado" });
     return shown;
 }
 
@@ -190,7 +188,7 @@ Json relationsOf(Json record, Store &store)
     return record;
 }
 
-// An order's lines numbered and its total worked out from them, as the backend stores it.
+// An order's lines numbered and its total worked out from them, stored in its columns' types.
 void priceOrder(Json &pedido, long long &nextLine)
 {
     double total = 0;
@@ -204,6 +202,7 @@ void priceOrder(Json &pedido, long long &nextLine)
     }
     pedido["detalles"] = std::move(detalles);
     pedido["total"] = round2(total);
+    fakecolumns::typeRecord("pedidos", pedido);
 }
 
 long long nextOrderLine(Store &store)
@@ -243,6 +242,8 @@ void installRelationsRoutes(FakeRouteTable &routes)
 
     routes.add("POST", R"(api/pedidos/store)", [](const Request &request, const std::smatch &, Store &store) {
         Json fields = store.fields(request).value_or(Json::object());
+        if (auto refused = fakecolumns::typeFields("pedidos", fields))
+            return refused;
         if (text(field(fields, "fecha")).empty())
             return std::optional(invalid("fecha", "El campo fecha es obligatorio."));
         long long next = nextOrderLine(store);
@@ -256,7 +257,9 @@ void installRelationsRoutes(FakeRouteTable &routes)
             Json *pedido = store.find("pedidos", matchId(match));
             if (!pedido)
                 return notFound();
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("pedidos", fields))
+                return refused;
             if (text(field(fields, "fecha")).empty())
                 return invalid("fecha", "El campo fecha es obligatorio.");
             (*pedido)["fecha"] = field(fields, "fecha");

@@ -8,6 +8,7 @@
 // payment taken or given back is an entry of the record of money received.
 #include "support/routes_sales.h"
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_ledger.h"
 #include "support/fake_payments.h"
@@ -115,6 +116,13 @@ void settle(Json &sale, bool inclusive)
 namespace {
 
 constexpr std::time_t lockSeconds = 60;
+
+// A supply's stock handed out (below 0) or back, kept in its column's type.
+void moveSupplyStock(Json &insumo, double delta)
+{
+    insumo["stock_actual"] = num(field(insumo, "stock_actual")) + delta;
+    fakecolumns::typeRecord("insumos", insumo);
+}
 
 Json customerSummary(Store &store, const Json &id)
 {
@@ -741,7 +749,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
                 }
                 if (const auto insumoId = idOf(field(*uso, "id_insumo"))) {
                     if (Json *insumo = store.find("insumos", *insumoId))
-                        (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) + num(field(*uso, "cantidad"));
+                        moveSupplyStock(*insumo, num(field(*uso, "cantidad")));
                 }
                 uso = usos.erase(uso);
             }
@@ -1034,8 +1042,7 @@ void installCustomerEndpoints(FakeRouteTable &routes)
         for (const Json &c : store.list("clientes"))
             customers.push_back(Json { { "id", c["id"] }, { "nombre", field(c, "nombre") }, { "dni", field(c, "dni") },
                 { "rtn", field(c, "rtn") }, { "telefono", field(c, "telefono") }, { "puntos", field(c, "puntos") },
-                { "saldo", field(c, "saldo").is_null() ? Json(nullptr) : money(num(field(c, "saldo"))) },
-                { "mayorista", field(c, "mayorista") } });
+                { "saldo", field(c, "saldo") }, { "mayorista", field(c, "mayorista") } });
         return std::optional(ok(Json { { "clientes", customers } }));
     });
 
@@ -1067,19 +1074,19 @@ Json shownReturn(Store &store, const Json &record)
         const Json *product = productId ? store.find("productos", *productId) : nullptr;
         line["producto"]
             = product ? Json { { "id", (*product)["id"] }, { "nombre", field(*product, "nombre") } } : Json(nullptr);
-        writeMoney(line, { "monto_saldo" });
         lines.push_back(std::move(line));
     }
     shown["detalle"] = lines;
-    writeMoney(shown, { "monto_total" });
     return shown;
 }
 
 // The fields of a stored or updated return, or the refusal: a known
 // customer, at least one line, and no product returned beyond what the
 // customer's invoiced sales at the branch sold of it.
-std::optional<Reply> returnFields(Store &store, const Json &fields, Json &record)
+std::optional<Reply> returnFields(Store &store, Json fields, Json &record)
 {
+    if (auto refused = fakecolumns::typeFields("devoluciones", fields))
+        return refused;
     const auto clienteId = idOf(field(fields, "cliente_id"));
     if (!clienteId || !store.find("clientes", *clienteId))
         return invalid("cliente_id", "El cliente es obligatorio.");
@@ -1271,7 +1278,7 @@ void installSupplyEndpoints(FakeRouteTable &routes)
         Json entries = Json::array();
         for (const Json &line : insumos) {
             Json *insumo = store.find("insumos", *idOf(field(line, "id_insumo")));
-            (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) - num(field(line, "cantidad"));
+            moveSupplyStock(*insumo, -num(field(line, "cantidad")));
             Json entry = store.insert("insumos_uso",
                 Json { { "id_venta", *ventaId }, { "id_insumo", (*insumo)["id"] },
                     { "cantidad", num(field(line, "cantidad")) }, { "nombre", field(*insumo, "nombre") },
@@ -1307,7 +1314,7 @@ void installSupplyEndpoints(FakeRouteTable &routes)
                 continue;
             if (const auto insumoId = idOf(field(*it, "id_insumo"))) {
                 if (Json *insumo = store.find("insumos", *insumoId))
-                    (*insumo)["stock_actual"] = num(field(*insumo, "stock_actual")) + num(field(*it, "cantidad"));
+                    moveSupplyStock(*insumo, num(field(*it, "cantidad")));
             }
             entries.erase(it);
             return std::optional(ok(Json { { "message", "Uso de insumo eliminado" } }));

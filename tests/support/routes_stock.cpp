@@ -2,6 +2,7 @@
 // movements, adjustments, transfers and production; transfer batches by lot code; the damaged-stock quarantine with
 // its resolution and report; and the item searches of the stock forms.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_ledger.h"
 #include "support/fake_routes.h"
@@ -209,6 +210,8 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
     routes.add("POST", R"(api/damaged-stock/ingresar)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("damaged-stock", body))
+                return refused;
             if (!idOf(field(body, "item_id")))
                 return invalid("item_id", "Seleccione el item dañado.");
             if (num(field(body, "cantidad")) <= 0)

@@ -4,6 +4,7 @@
 // alert flag, their lookups, create and update (a new category by name),
 // stock adjustments and the movements they book.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -50,7 +51,7 @@ std::optional<Reply> supplyRefused(Store &store, const Json &body)
     const auto unidad = idOf(field(body, "unidad_id"));
     if (!unidad || !store.find("unidad", *unidad))
         return invalid("unidad_id", "La unidad seleccionada no existe.");
-    if (!field(body, "stock_actual").is_number() || num(field(body, "stock_actual")) < 0)
+    if (field(body, "stock_actual").is_null() || num(field(body, "stock_actual")) < 0)
         return invalid("stock_actual", "El stock debe ser un número mayor o igual a cero.");
     return std::nullopt;
 }
@@ -82,7 +83,9 @@ void installSupplies(FakeRouteTable &routes)
     });
     routes.add("POST", R"(api/insumos/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
-            const Json body = store.fields(request).value_or(Json::object());
+            Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("insumos", body))
+                return refused;
             if (auto refused = supplyRefused(store, body))
                 return refused;
             Json record = Json::object();
@@ -95,7 +98,9 @@ void installSupplies(FakeRouteTable &routes)
             Json *supply = store.find("insumos", matchId(m));
             if (!supply)
                 return notFound();
-            const Json body = store.fields(request).value_or(Json::object());
+            Json body = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("insumos", body))
+                return refused;
             if (auto refused = supplyRefused(store, body))
                 return refused;
             copySupply(store, *supply, body);
