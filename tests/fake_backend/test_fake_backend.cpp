@@ -830,10 +830,22 @@ private slots:
         QVERIFY(!body.at("top_clientes").empty());
         QVERIFY(decimalOf(body.at("top_clientes").front().at("total")) > 0);
 
-        // The administrator's register is open.
+        // The administrator's register is open since this morning: its day
+        // and opening time are its UTC stamp in Honduras time, as an opening
+        // stores them.
         const auto flow = http.Get("/api/flujo-caja/actual?caja_id=2", demohttp::bearer(bearerToken));
         QVERIFY(flow && flow->status == 200);
-        QCOMPARE(bodyOf(flow).value("estado", ""), std::string("Abierta"));
+        const Json open = bodyOf(flow);
+        QCOMPARE(open.value("estado", ""), std::string("Abierta"));
+        const QDateTime stamp
+            = QDateTime::fromString(QString::fromStdString(open.value("created_at", "")), Qt::ISODateWithMs);
+        QCOMPARE(stamp.timeSpec(), Qt::UTC);
+        const QDateTime opened = stamp.addSecs(-6 * 3600);
+        QCOMPARE(opened.date(), today);
+        QVERIFY(stamp <= nowUtc);
+        QCOMPARE(QString::fromStdString(open.value("fecha", "")), today.toString(Qt::ISODate));
+        QCOMPARE(QString::fromStdString(open.value("hora_apertura", "")), opened.time().toString(u"HH:mm:ss"));
+        QVERIFY(open.at("hora_cierre").is_null());
     }
 
     // A production uses up its components and a transfer moves the stock,

@@ -201,15 +201,24 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
     backend.seedResource("cajas", cajas);
     if (cajaAdmin.is_object()) {
         Json flujos = backend.records("flujo-caja");
-        const std::string apertura
-            = utcStamp(clock.today, std::min(seconds(hours(7) + minutes(45)), clock.sinceMidnight));
+        // Opened this morning: its day and opening time in Honduras time, as
+        // an opening stores them, and its stamps in UTC.
+        const seconds at = std::min(seconds(hours(7) + minutes(45)), clock.sinceMidnight);
+        const std::string apertura = utcStamp(clock.today, at);
+        const std::chrono::year_month_day ymd { clock.today };
+        const hh_mm_ss hms { at };
+        char fecha[16], hora[16];
+        std::snprintf(
+            fecha, sizeof fecha, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+        std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", int(hms.hours().count()), int(hms.minutes().count()),
+            int(hms.seconds().count()));
         flujos.push_back(Json { { "id", highestId(flujos) + 1 }, { "caja_id", 2 },
             { "caja",
                 Json { { "id", 2 }, { "nombre", cajaAdmin.value("nombre", "Caja 2") }, { "responsable_id", 1 },
                     { "responsable", responsable } } },
             { "sucursal_id", 1 }, { "usuario_id", 1 }, { "saldo_inicial", "1000.00" }, { "saldo_final", nullptr },
-            { "estado", "Abierta" }, { "ventas_efectivo", 0 }, { "fecha_apertura", apertura },
-            { "created_at", apertura }, { "updated_at", apertura } });
+            { "estado", "Abierta" }, { "fecha", fecha }, { "hora_apertura", hora }, { "hora_cierre", nullptr },
+            { "closed_at", nullptr }, { "created_at", apertura }, { "updated_at", apertura } });
         backend.seedResource("flujo-caja", flujos);
     }
 
