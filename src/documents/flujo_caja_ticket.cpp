@@ -225,9 +225,15 @@ QString aperturaDe(const Json &flujo)
     return a.isEmpty() ? fmtUtcHonduras(valueAt(flujo, "created_at")) : a;
 }
 
-QString cierreDe(const Json &flujo)
+QString cierreDe(const Json &flujo, const QDateTime &now)
 {
     const bool closedAt = isPresent(flujo, "closed_at");
+    // A flow still open has no closing time of its own yet (its day alone
+    // would print as midnight): the closing ticket previewed before closing
+    // closes it as of now, in Honduras time like the opening above it.
+    if (!closedAt && textOf(valueAt(flujo, "hora_cierre")).isEmpty()
+        && textOf(valueAt(flujo, "estado")) == QLatin1String("Abierta"))
+        return clock(toHondurasTime(now));
     const QString c = fmtFechaHora(valueAt(flujo, closedAt ? "closed_at" : "fecha"), valueAt(flujo, "hora_cierre"));
     return c.isEmpty() ? fmtUtcHonduras(valueAt(flujo, closedAt ? "closed_at" : "updated_at")) : c;
 }
@@ -250,7 +256,7 @@ QList<TicketLine> buildItems(const Json &flujo, const Params &params, const QDat
     case FlujoCajaTicketTipo::cierre: {
         if (!apertura.isEmpty())
             lines << TicketLine::textLine(QStringLiteral("Apertura: ") + apertura);
-        if (const QString cierre = cierreDe(flujo); !cierre.isEmpty())
+        if (const QString cierre = cierreDe(flujo, now); !cierre.isEmpty())
             lines << TicketLine::textLine(QStringLiteral("Cierre: ") + cierre);
         break;
     }

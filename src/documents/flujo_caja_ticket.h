@@ -48,11 +48,13 @@ QString fmtFechaHora(const Json &fecha, const Json &hora);
 // A stamp stored in UTC shown in Honduras time (six hours earlier).
 QString fmtUtcHonduras(const Json &value);
 
-// The opening time of a flow, and its closing time.
+// The opening time of a flow, and its closing time; `now` closes a flow
+// that is still open (shown in Honduras time).
 QString aperturaDe(const Json &flujo);
-QString cierreDe(const Json &flujo);
+QString cierreDe(const Json &flujo, const QDateTime &now);
 
-// The ticket's lines for the flow data; `now` is the count time (local).
+// The ticket's lines for the flow data; `now` is the count time (shown in
+// local time) and the closing time of a flow still open.
 QList<cash_ticket::TicketLine> buildItems(const Json &flujo, const Params &params, const QDateTime &now);
 
 // The ticket as a one-page PDF in 10 pt Courier.

@@ -98,6 +98,21 @@ private slots:
         QTest::newRow("nothing to tell") << R"({})"
                                          << ""
                                          << "";
+        // Previewed before closing: the closing is as of now (the count time).
+        QTest::newRow("a flow still open closes now")
+            << R"({"estado": "Abierta", "fecha": "2024-05-01", "hora_apertura": "08:15:00", "hora_cierre": null,
+                   "closed_at": null, "updated_at": "2024-05-01T14:15:00Z"})"
+            << "01/05/2024 08:15 AM"
+            << "01/05/2024 11:59 PM";
+        QTest::newRow("a flow still open known by its stamps alone")
+            << R"({"estado": "Abierta", "created_at": "2024-05-01T14:30:00Z", "updated_at": "2024-05-01T15:00:00Z"})"
+            << "01/05/2024 08:30 AM"
+            << "01/05/2024 11:59 PM";
+        QTest::newRow("a closed flow keeps its own closing")
+            << R"({"estado": "Cerrada", "fecha": "2024-05-01", "hora_apertura": "08:15:00", "hora_cierre": "17:40:00",
+                   "closed_at": null})"
+            << "01/05/2024 08:15 AM"
+            << "01/05/2024 05:40 PM";
     }
     void opensAndClosesAtHondurasTime()
     {
@@ -106,7 +121,7 @@ private slots:
         QFETCH(QString, cierre);
         const Json f = Json::parse(flujo.toStdString());
         QCOMPARE(aperturaDe(f), apertura);
-        QCOMPARE(cierreDe(f), cierre);
+        QCOMPARE(cierreDe(f, kCountTime), cierre);
     }
 
     void readsStampsAsTheTicketDoes()
@@ -147,6 +162,14 @@ private slots:
             << QStringList { "*CIERRE DE CAJA", "Flujo #7", "Apertura: 01/05/2024 08:00 AM",
                    "Cierre: 01/05/2024 08:05 PM", "---", "Saldo inicial: = L. 1,000.00", "Saldo final: = L. 1,250.00",
                    "---", "*CUADRE FINAL", "Debe tener en caja: = L. 1,250.50", "Diferencia: = L. -0.50", "_" };
+        QTest::newRow("closing previewed while the flow is open")
+            << R"({"estado": "Abierta", "fecha": "2024-05-01", "hora_apertura": "08:00:00", "hora_cierre": null,
+                   "closed_at": null, "saldo_inicial": "1000.00", "saldo_final": null,
+                   "resumen": {"efectivo_esperado": "1250.00"}})"
+            << int(FlujoCajaTicketTipo::cierre) << false << "1250"
+            << QStringList { "*CIERRE DE CAJA", "Flujo #7", "Apertura: 01/05/2024 08:00 AM",
+                   "Cierre: 01/05/2024 11:59 PM", "---", "Saldo inicial: = L. 1,000.00", "Saldo final: = L. 1,250.00",
+                   "---", "*CUADRE FINAL", "Debe tener en caja: = L. 1,250.00", "_" };
         QTest::newRow("closing from the stored balance, nothing expected")
             << R"({"saldo_final": "900.5"})" << int(FlujoCajaTicketTipo::cierre) << false << "-"
             << QStringList { "*CIERRE DE CAJA", "Flujo #7", "---", "Saldo final: = L. 900.50", "---", "*CUADRE FINAL",
