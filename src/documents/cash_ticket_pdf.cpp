@@ -21,6 +21,12 @@ namespace {
         return PageFormat::roll(kPageWidthPt, pageHeightPoints(lineCount), kMarginPt, PageMode::GrowPage);
     }
 
+    constexpr double kValueColumnPt = 73.7; // 26 mm
+    constexpr double kGapPt = 6;
+    // What a pair's amount may take of the line, leaving its label 10
+    // characters of 10 pt Courier.
+    constexpr double kMaxValuePt = kPageWidthPt - 2 * kMarginPt - kGapPt - 60;
+
     QString denomValueText(double value)
     {
         return value >= 1.0 ? QString::number(qint64(std::llround(value))) : QString::number(value, 'f', 2);
@@ -103,11 +109,17 @@ QByteArray buildLinesPdf(const QList<TicketLine> &lines, const LinesLook &look)
         case TicketLineType::text:
             block = text(line.text, line.bold ? bold : normal);
             break;
-        case TicketLineType::kv:
-            block = row({ flex(1, text(line.label, normal, Align::Left, 1)), gap(6),
-                            fixed(73.7, text(line.value, look.boldValues ? bold : normal, Align::Right, 1)) },
-                Align::Left, VAlign::Center);
+        case TicketLineType::kv: {
+            // The amount stays whole on its line, its 26 mm column widened
+            // for a longer one; a label too long for what is left wraps onto
+            // further lines rather than losing its end.
+            const TextStyle valueStyle = look.boldValues ? bold : normal;
+            const double valueWidth = std::clamp(textWidth(line.value, valueStyle) + 0.5, kValueColumnPt, kMaxValuePt);
+            block = row({ flex(1, text(line.label, normal, Align::Left)), gap(kGapPt),
+                            fixed(valueWidth, text(line.value, valueStyle, Align::Right, 1)) },
+                Align::Left, VAlign::Top);
             break;
+        }
         case TicketLineType::divider:
             block = rule(0.7, Qt::black, 16);
             break;

@@ -65,8 +65,9 @@ struct LinesLook {
     bool boldValues = true;
     double trailingPt = 10;
 };
-// Lines in 10 pt Courier on the roll page: a text wraps, a pair keeps its
-// label on one line with the value right-aligned in a 26 mm column.
+// Lines in 10 pt Courier on the roll page: a text wraps, a pair has its
+// value right-aligned on one line in a 26 mm column (wider for a longer
+// value) and its label wrapping at its left, never cut.
 QByteArray buildLinesPdf(const QList<TicketLine> &lines, const LinesLook &look);
 
 } // namespace cash_ticket

@@ -253,6 +253,31 @@ private slots:
         QVERIFY(!linesOf(buildItems(flujo, params, kCountTime)).contains(QStringLiteral("*DETALLE CONTEO")));
     }
 
+    // The cashier's closing ticket: a label longer than its share of the
+    // roll wraps onto a second line and a large amount keeps all its digits,
+    // on the label's first line.
+    void neverCutsALabelOrItsAmount()
+    {
+        Params params;
+        params.flujoId = 9;
+        params.tipo = FlujoCajaTicketTipo::cierre;
+        params.montoContado = QStringLiteral("123456.75");
+        const Json flujo = parse(R"({"estado": "Cerrada", "fecha": "2024-05-01", "hora_apertura": "08:00:00",
+            "hora_cierre": "18:00:00", "saldo_inicial": 1000,
+            "resumen": {"efectivo_esperado": "123456.78", "diferencia_efectivo": "-0.03"}})");
+        const QByteArray pdf = buildPdf(buildItems(flujo, params, kCountTime));
+        const QString text = pdftest::pdfPlainText(pdf);
+        for (const char *phrase : { "Debe tener en", "caja:", "L. 123,456.78", "L. 123,456.75", "Diferencia:" })
+            QVERIFY2(text.contains(QLatin1String(phrase)), phrase);
+        const QStringList layout = pdftest::pdftotextPages(pdf);
+        if (layout.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QVERIFY2(layout.first().contains(
+                     QRegularExpression(QStringLiteral("Debe tener en\\s+L\\. 123,456\\.78\\s*\\n\\s*caja:"))),
+            qPrintable(layout.first()));
+        QVERIFY(layout.first().contains(QRegularExpression(QStringLiteral("Saldo final:\\s+L\\. 123,456\\.75"))));
+    }
+
     void printsOnACourierRollPage()
     {
         Params params;
