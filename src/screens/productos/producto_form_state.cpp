@@ -375,12 +375,16 @@ void ProductoFormState::cantidadIngrediente(int row, const QString &text)
 
 QList<IngredienteOpcion> ProductoFormState::opcionesCrear(int row) const
 {
-    const std::optional<qint64> own = row >= 0 && row < receta.size() ? receta[row].ingredienteId : std::nullopt;
+    // The row's own choice stays on offer; the ones other rows took do not.
+    // (Kept as a flag and a number: GCC 12 warns at -O2 that an optional
+    // compared with != may be read uninitialised.)
+    const bool hasOwn = row >= 0 && row < receta.size() && receta[row].ingredienteId.has_value();
+    const qint64 own = hasOwn ? *receta[row].ingredienteId : 0;
     const QSet<qint64> used = selectedIngredienteIds();
     QList<IngredienteOpcion> out;
     for (const Json &entry : ingredientes) {
         const auto id = disponibleIngredienteId(entry);
-        if (!id || (id != own && used.contains(*id)))
+        if (!id || (!(hasOwn && *id == own) && used.contains(*id)))
             continue;
         out.append({ *id, labelForIngrediente(entry, Form::Crear),
             QString::number(*id) + QLatin1Char(' ') + ingNombre(entry) + QLatin1Char(' ') + ingUnidad(entry) });
