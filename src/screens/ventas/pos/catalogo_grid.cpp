@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,7 +40,10 @@ CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and the search's Down; a click leaves the focus where it
+    // was, so a scanner's next code still goes to the search.
+    setFocusPolicy(Qt::TabFocus);
+    setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,7 +65,11 @@ CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images
             emit tapped(*at);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { requestVisiblePhotos(); });
-    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] { requestVisiblePhotos(); });
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] {
+        requestVisiblePhotos();
+        if (hasFocus())
+            keepCurrentOnACard();
+    });
     connect(m_photos, &CatalogoPhotos::arrived, m_gridModel, &CatalogoGridModel::photoArrived);
     if (model) {
         connect(model, &SaleModel::customerChanged, m_gridModel, &CatalogoGridModel::pricesChanged);
@@ -145,13 +153,134 @@ void CatalogoGrid::showEvent(QShowEvent *event)
     requestVisiblePhotos();
 }
 
+std::optional<int> CatalogoGrid::focusedPosition() const
+{
+    const QModelIndex current = currentIndex();
+    if (!m_gridModel->productAt(current))
+        return std::nullopt;
+    return current.row() * m_gridModel->columns() + current.column();
+}
+
+void CatalogoGrid::keepCurrentOnACard()
+{
+    if (m_gridModel->productAt(currentIndex()))
+        return;
+    const QModelIndex first = m_gridModel->indexOfShown(0);
+    if (first.isValid())
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+}
+
+void CatalogoGrid::enterFromAbove()
+{
+    const QModelIndex first = m_gridModel->indexOfShown(0);
+    if (!first.isValid())
+        return;
+    setFocus(Qt::TabFocusReason);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    scrollTo(first);
+}
+
+void CatalogoGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    keepCurrentOnACard();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+QModelIndex CatalogoGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = int(m_gridModel->shown().size());
+    if (count == 0)
+        return {};
+    const int columns = m_gridModel->columns();
+    const int at = focusedPosition().value_or(0);
+    const int rowsInView = std::max(1, viewport()->height() / std::max(1, rowHeight(0)));
+    int to = at;
+    switch (action) {
+    case MoveLeft:
+    case MovePrevious:
+        to = at - 1;
+        break;
+    case MoveRight:
+    case MoveNext:
+        to = at + 1;
+        break;
+    case MoveUp:
+        to = at - columns;
+        break;
+    case MoveDown:
+        // Into the last row, which may be short: its last card.
+        to = at / columns < (count - 1) / columns ? std::min(at + columns, count - 1) : at;
+        break;
+    case MovePageUp:
+        to = std::max(at % columns, at - rowsInView * columns);
+        break;
+    case MovePageDown:
+        to = std::min(count - 1, at + rowsInView * columns);
+        break;
+    case MoveHome:
+        to = 0;
+        break;
+    case MoveEnd:
+        to = count - 1;
+        break;
+    }
+    if (to < 0 || to >= count)
+        to = at;
+    return m_gridModel->indexOfShown(to);
+}
+
+void CatalogoGrid::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<int> at = focusedPosition();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (mods == Qt::NoModifier) {
+            if (at)
+                emit tapped(m_gridModel->shown()[*at]);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+        if (mods == Qt::NoModifier && (!at || *at < m_gridModel->columns())) {
+            emit leftAtTop();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // A letter or a digit typed on a card is a search (a scanner's code).
+    const QString text = event->text();
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
+        && text.at(0).isPrint()) {
+        emit typed(text);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void CatalogoGrid::updateCellSizes()
 {
     const int columns = m_gridModel->columns();
     const int width = std::max(columns * 40, viewport()->width());
     const int cellWidth = width / columns;
     const int cardWidth = cellWidth - CatalogoCardDelegate::gap;
-    const int cardHeight = int(std::lround(cardWidth / 0.75));
+    // A card is three quarters as wide as it is high; on a grid too low for
+    // one such card (a low window with the sale's parameters open) the card
+    // is as high as the grid, its photo shorter, so that its name and price
+    // stay in sight.
+    const int fullHeight = int(std::lround(cardWidth / 0.75));
+    const int room = viewport()->height() - CatalogoCardDelegate::gap;
+    const int least = CatalogoCardDelegate::textHeight(font()) + 48;
+    const int cardHeight = std::min(fullHeight, std::max(least, room));
     horizontalHeader()->setDefaultSectionSize(cellWidth);
     verticalHeader()->setDefaultSectionSize(cardHeight + CatalogoCardDelegate::gap);
 }

@@ -136,6 +136,11 @@ private:
     mutable int m_namesWidth = -1;
 };
 
+// Worked from the keyboard as with the pointer: Tab reaches the grid (a
+// click leaves the focus where it was, in the search for a scanner), the
+// arrows move among the cards, Enter or Space taps the focused one, Up
+// from the first row gives the focus back (`leftAtTop`), and letters typed
+// on a card go to the search (`typed`).
 class CatalogoGrid : public QTableView {
     Q_OBJECT
 public:
@@ -155,14 +160,27 @@ public:
     int bottomRoom() const { return m_bottomRoom; }
     // The line shown over an empty grid when the filter leaves nothing.
     QLabel *emptyNotice() const { return m_empty; }
+    // The position (among those shown) of the card with the focus; none
+    // while the grid shows no card.
+    std::optional<int> focusedPosition() const;
+    // Gives the grid the focus on its first card (from the search's Down).
+    void enterFromAbove();
 
 signals:
-    // A card was clicked: its product's catalogue position.
+    // A card was clicked, or Enter or Space pressed on it: its product's catalogue position.
     void tapped(int productIndex);
+    // Up on the first row of cards.
+    void leftAtTop();
+    // Text typed while a card has the focus (a scanner's code, a name).
+    void typed(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    // The arrows move by whole cards and never onto an empty cell.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // The table sets its margins for its headers: the room under the cards
     // is added again each time.
     void updateGeometries() override;
@@ -171,6 +189,9 @@ private:
     void updateCellSizes();
     void requestVisiblePhotos();
     void updateEmptyNotice();
+    // A card for the focus to stand on: the current one when it still shows
+    // a product, else the first.
+    void keepCurrentOnACard();
 
     CatalogoGridModel *m_gridModel;
     CatalogoPhotos *m_photos;

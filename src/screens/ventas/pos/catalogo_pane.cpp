@@ -5,6 +5,7 @@
 #include "core/guarded_launch.h"
 #include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/catalogo_state.h"
+#include "screens/ventas/pos/pos_keys.h"
 #include "services/image_loader.h"
 #include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -178,9 +180,12 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
     m_toggle->setStyleSheet(
         QStringLiteral("QToolButton, QToolButton:checked, QToolButton:pressed { font-weight: bold; "
                        "text-align: left; padding: 8px 0; background: transparent; border: none; }"));
+    pos_keys::pressOnEnter(m_toggle);
     auto *arrow = new QToolButton;
     arrow->setObjectName(QStringLiteral("parametrosArrow"));
     arrow->setAutoRaise(true);
+    // The title is the panel's one Tab stop; the arrow is for the pointer.
+    arrow->setFocusPolicy(Qt::NoFocus);
     arrow->setIcon(icon(QStringLiteral("expand_more")));
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -202,6 +207,7 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
     m_parametrosScroll->setFrameShape(QFrame::NoFrame);
     m_parametrosScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_parametrosScroll->setWidget(m_parametros);
+    m_parametrosScroll->setFocusPolicy(Qt::NoFocus);
     m_parametrosScroll->viewport()->setAutoFillBackground(false);
     m_parametros->setAutoFillBackground(false);
     cardLayout->addWidget(m_parametrosScroll);
@@ -217,6 +223,18 @@ CatalogoPane::CatalogoPane(SaleModel *model, CatalogoPaneConfig config, QWidget 
 
     outer->addWidget(m_grid, 1);
     connect(m_grid, &CatalogoGrid::tapped, this, &CatalogoPane::onTap);
+    connect(m_grid, &CatalogoGrid::leftAtTop, this, [this] {
+        if (parametrosAbiertos())
+            m_search->setFocus(Qt::BacktabFocusReason);
+        else
+            m_toggle->setFocus(Qt::BacktabFocusReason);
+    });
+    // A code scanned, or a name typed, while a card has the focus is a new search.
+    connect(m_grid, &CatalogoGrid::typed, this, [this](const QString &text) {
+        setParametrosAbiertos(true);
+        m_search->setFocus(Qt::OtherFocusReason);
+        m_search->setText(text);
+    });
 
     if (m_model) {
         connect(m_model, &SaleModel::changed, this, &CatalogoPane::refreshSelection);
@@ -238,6 +256,7 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     m_search->addAction(icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
+    m_search->installEventFilter(this);
 
     m_customerBox = new QWidget;
     m_customerLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_customerBox);
@@ -336,6 +355,7 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     m_chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipsArea->viewport()->setAutoFillBackground(false);
+    m_chipsArea->setFocusPolicy(Qt::NoFocus);
     auto *chipsHolder = new QWidget;
     chipsHolder->setAutoFillBackground(false);
     m_chipsLayout = new QHBoxLayout(chipsHolder);
@@ -356,6 +376,9 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
             content->addSpacing(spaceBefore);
         content->addWidget(w);
     };
+    pos_keys::pressOnEnter(m_buscar);
+    pos_keys::pressOnEnter(m_nuevo);
+    pos_keys::pressOnEnter(m_combo);
     add(m_search, 12);
     add(m_customerBox, 12);
     if (editor) {
@@ -450,6 +473,7 @@ void CatalogoPane::setCategory(std::optional<qint64> categoria)
             = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         chip->setChecked(chipCategoria == m_categoria);
     }
+    refreshChipFocus();
     refilter();
 }
 
@@ -552,6 +576,8 @@ void CatalogoPane::rebuildChips()
             chip->setProperty("categoriaId", *id);
         chip->setChecked(id == m_categoria);
         chip->installEventFilter(m_chipsDrag);
+        chip->installEventFilter(this);
+        pos_keys::pressOnEnter(chip);
         m_chipGroup->addButton(chip);
         m_chipsLayout->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, id] { setCategory(id); });
@@ -560,7 +586,9 @@ void CatalogoPane::rebuildChips()
     for (const Categoria &c : shown)
         addChip(c.nombre, c.id);
     m_chipsLayout->addStretch(1);
+    refreshChipFocus();
     refilter();
+    emit tabStopsChanged();
 }
 
 void CatalogoPane::refreshVendedores()
@@ -661,4 +689,72 @@ void CatalogoPane::onTap(int productRow)
         if (outcome.ok() && outcome.get())
             add(producto);
     });
+}
+
+QList<QWidget *> CatalogoPane::tabStops() const
+{
+    // The parameters' controls are passed over while the card is closed (hidden).
+    QList<QWidget *> stops { m_toggle, m_search, m_buscar, m_nuevo };
+    if (m_config.screen == SalePolicy::Screen::Editor)
+        stops << m_vendedor << m_combo << m_mesa << m_tipo;
+    else
+        stops << m_combo << m_vendedor << m_tipo << m_mesa;
+    for (QAbstractButton *chip : m_chipGroup->buttons())
+        stops << chip;
+    stops << m_grid;
+    return stops;
+}
+
+void CatalogoPane::focusSearch()
+{
+    setParametrosAbiertos(true);
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
+void CatalogoPane::refreshChipFocus()
+{
+    const QList<QAbstractButton *> chips = m_chipGroup->buttons();
+    const bool anyChecked = std::any_of(chips.begin(), chips.end(), [](QAbstractButton *c) { return c->isChecked(); });
+    for (int i = 0; i < chips.size(); ++i) {
+        const bool stop = chips[i]->isChecked() || (!anyChecked && i == 0);
+        chips[i]->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void CatalogoPane::moveAlongChips(int step)
+{
+    const QList<QAbstractButton *> chips = m_chipGroup->buttons();
+    const auto at = std::find(chips.begin(), chips.end(), QApplication::focusWidget());
+    if (at == chips.end())
+        return;
+    const qsizetype to = (at - chips.begin()) + step;
+    if (to < 0 || to >= chips.size())
+        return;
+    chips[to]->setFocus(Qt::OtherFocusReason);
+    m_chipsArea->ensureWidgetVisible(chips[to], 8, 0);
+}
+
+bool CatalogoPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (watched == m_search && plain && key->key() == Qt::Key_Down && !m_grid->gridModel()->shown().isEmpty()) {
+            m_grid->enterFromAbove();
+            return true;
+        }
+        if (plain && qobject_cast<QAbstractButton *>(watched)
+            && m_chipGroup->buttons().contains(static_cast<QAbstractButton *>(watched))) {
+            if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+                moveAlongChips(key->key() == Qt::Key_Left ? -1 : 1);
+                return true;
+            }
+            if (key->key() == Qt::Key_Down && !m_grid->gridModel()->shown().isEmpty()) {
+                m_grid->enterFromAbove();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -86,8 +86,14 @@ public:
     QScrollArea *chipsArea() const { return m_chipsArea; }
     QList<QAbstractButton *> chips() const;
     CatalogoGrid *grid() const { return m_grid; }
+    // The controls in the order Tab visits them (the chips through the selected one).
+    QList<QWidget *> tabStops() const;
+    // "Buscar" (Ctrl+F): the card opens and the search takes the focus, its text selected.
+    void focusSearch();
 
 signals:
+    // New controls were made (the chips): the page puts them in its Tab order.
+    void tabStopsChanged();
     void buscarClienteRequested();
     void nuevoClienteRequested();
     void agregarComboRequested();
@@ -95,6 +101,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Down from the search into the cards, the arrows along the chips.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildParametros(QVBoxLayout *content);
@@ -107,6 +115,9 @@ private:
     void refreshMesas();
     void refreshSelection();
     void onTap(int productRow);
+    // Only the selected chip is a Tab stop; the arrows reach the others.
+    void refreshChipFocus();
+    void moveAlongChips(int step);
 
     QPointer<SaleModel> m_model;
     CatalogoPaneConfig m_config;

@@ -156,7 +156,6 @@ private slots:
         for (int i = 1; i <= 9; ++i)
             catalogo << stockedProduct(i, QStringLiteral("Producto %1").arg(i), 20);
         f.pane->setProductos(catalogo);
-        f.pane->setParametrosAbiertos(true);
         QCoreApplication::processEvents();
 
         // The cards of one row and the first card of the next.
@@ -164,11 +163,14 @@ private slots:
         QCOMPARE(grid->cardRect(columns - 1).top(), grid->cardRect(0).top());
         QVERIFY(grid->cardRect(columns).top() > grid->cardRect(0).top());
         QCOMPARE(grid->cardRect(columns).left(), grid->cardRect(0).left());
-        // Each card (its cell less the 12 between cards) 0.75 as wide as it is high.
+        // Each card (its cell less the 12 between cards) 0.75 as wide as it is
+        // high, on a grid with room for one.
         const QRect cell = grid->cardRect(0);
         QVERIFY(qAbs(double(cell.width() - 12) / (cell.height() - 12) - 0.75) < 0.01);
         QVERIFY(cell.width() * columns <= grid->viewport()->width());
         QVERIFY(cell.width() * (columns + 1) > grid->viewport()->width());
+        f.pane->setParametrosAbiertos(true);
+        QCoreApplication::processEvents();
 
         QPushButton *buscar = f.pane->buscarClienteButton();
         QPushButton *nuevo = f.pane->nuevoClienteButton();
@@ -233,6 +235,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(f.pane->grid()->height() >= 520 * 0.3);
         QVERIFY(f.pane->grid()->cardRect(0).isValid());
+        // A whole card shows, its name and price under a shorter photo, not the top of a photo alone.
+        QVERIFY(f.pane->grid()->cardRect(0).height() <= f.pane->grid()->viewport()->height());
         // What does not fit scrolls inside the card.
         auto *scroll = f.pane->findChild<QScrollArea *>(QStringLiteral("parametrosScroll"));
         QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
