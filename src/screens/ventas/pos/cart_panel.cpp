@@ -3,9 +3,11 @@
 #include "screens/ventas/pos/cart_panel.h"
 
 #include "core/guarded_launch.h"
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_lines_view.h"
 #include "screens/ventas/pos/descuento_dialog.h"
 #include "screens/ventas/pos/envio_dialog.h"
+#include "screens/ventas/pos/pos_keys.h"
 #include "screens/ventas/pos/propina_dialog.h"
 #include "screens/ventas/pos/propina_venta_dialog.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
@@ -21,15 +23,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-// The room kept for a row that is not shown: no row of the totals.
-const QString reservedRowName = QStringLiteral("reservedRow");
 
 // The due date's button: its texts, the date as year-month-day.
 DateField *dueDateField(std::shared_ptr<Clock> clock)
@@ -74,7 +75,28 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     m_lines->setPuedeDarDescuento(flags.puedeDarDescuento);
     column->addWidget(m_lines, 1);
     m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
     column->addLayout(m_rows);
+    {
+        using K = cart_panel::TotalRow::Kind;
+        m_subtotal = makeRow(K::Plain, false, m_rows);
+        if (model && model->policy().hasShipping)
+            m_envio = makeRow(K::Envio, false, m_rows);
+        m_taxLayout = new QVBoxLayout;
+        m_taxLayout->setSpacing(0);
+        m_rows->addLayout(m_taxLayout);
+        m_descuento = makeRow(K::Descuento, false, m_rows);
+        // A line or a price edited can bring the combos' rows and the
+        // surcharge: their room is there from the start.
+        m_combosRow = makeRow(K::Combos, true, m_rows);
+        m_comboLayout = new QVBoxLayout;
+        m_comboLayout->setSpacing(0);
+        m_rows->addLayout(m_comboLayout);
+        m_recargo = makeRow(K::Recargo, flags.esAdmin, m_rows);
+        m_propina = makeRow(K::Propina, false, m_rows);
+        m_totalRow = makeRow(K::Total, false, m_rows);
+        m_totalCobro = makeRow(K::TotalCobro, false, m_rows);
+    }
 
     m_save = new QPushButton(cart_panel::saveLabel(flags));
     m_save->setObjectName(QStringLiteral("guardar"));
@@ -90,8 +112,21 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     // follows, putting "Facturar" where "Guardar" was pressed.
     m_save->setFocusPolicy(Qt::TabFocus);
     m_invoice->setFocusPolicy(Qt::TabFocus);
-    column->addWidget(m_save);
-    column->addWidget(m_invoice);
+    // The buttons float over their place in the column (placeActions): the
+    // place keeps their room, the box shows where the pane can see it.
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("cartActions"));
+    m_actions->setAutoFillBackground(true);
+    auto *actionsColumn = new QVBoxLayout(m_actions);
+    actionsColumn->setContentsMargins(0, 0, 0, 0);
+    actionsColumn->addWidget(m_save);
+    actionsColumn->addWidget(m_invoice);
+    m_actionsPlace = new QWidget;
+    m_actionsPlace->setObjectName(QStringLiteral("cartActionsPlace"));
+    m_actionsPlace->setFixedHeight(m_actions->sizeHint().height());
+    column->addWidget(m_actionsPlace);
+    m_actions->installEventFilter(this);
+    m_actionsPlace->installEventFilter(this);
 
     // Payment condition, due date and payments: the editor's only.
     auto *pagosBox = new QFrame;
@@ -242,45 +277,167 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
         connect(m_lock, &SaleEditLock::changed, this, &CartPanel::refresh);
     if (m_saver)
         connect(m_saver, &SaleSaver::busyChanged, this, &CartPanel::refresh);
+    for (QAbstractButton *button : { static_cast<QAbstractButton *>(m_vaciar), static_cast<QAbstractButton *>(m_save),
+             static_cast<QAbstractButton *>(m_invoice), static_cast<QAbstractButton *>(m_addPago),
+             static_cast<QAbstractButton *>(m_supplies) })
+        pos_keys::pressOnEnter(button);
     refreshPagos();
     refresh();
+    watchScroll();
 }
 
-QWidget *CartPanel::totalRowWidget(const cart_panel::TotalRow &r)
+bool CartPanel::event(QEvent *event)
 {
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        watchScroll();
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        placeActions();
+    return done;
+}
+
+void CartPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeActions();
+}
+
+bool CartPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((m_viewport && watched == m_viewport && type == QEvent::Resize)
+        || (watched == m_actions && type == QEvent::LayoutRequest)
+        || (watched == m_actionsPlace && (type == QEvent::Move || type == QEvent::Resize)))
+        placeActions();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CartPanel::watchScroll()
+{
+    QScrollArea *scroll = nullptr;
+    for (QWidget *up = parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(up);
+    // Only the viewport and the bar are kept: the filter still sees the viewport's
+    // events while the pane around it is being destroyed.
+    QWidget *viewport = scroll ? scroll->viewport() : nullptr;
+    if (viewport == m_viewport)
+        return;
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    if (m_scrollBar)
+        disconnect(m_scrollBar, nullptr, this, nullptr);
+    m_viewport = viewport;
+    m_scrollBar = scroll ? scroll->verticalScrollBar() : nullptr;
+    if (m_viewport)
+        m_viewport->installEventFilter(this);
+    if (m_scrollBar)
+        connect(m_scrollBar, &QScrollBar::valueChanged, this, &CartPanel::placeActions);
+    placeActions();
+}
+
+void CartPanel::placeActions()
+{
+    // The place is as high as the buttons shown (the new-sale screen has no "Facturar").
+    const int height = m_actions->sizeHint().height();
+    if (m_actionsPlace->height() != height)
+        m_actionsPlace->setFixedHeight(height);
+    const QRect place = m_actionsPlace->geometry();
+    int top = place.top();
+    if (m_viewport && m_viewport->isAncestorOf(this)) {
+        // The part of the panel the pane shows, in the panel's coordinates.
+        const QWidget *viewport = m_viewport;
+        const int seenTop = mapFrom(viewport, QPoint(0, 0)).y();
+        const int seenBottom = seenTop + viewport->height();
+        top = std::clamp(top, seenTop, std::max(seenTop, seenBottom - place.height()));
+    }
+    m_actions->setGeometry(place.left(), top, place.width(), place.height());
+    m_actions->raise();
+}
+
+CartPanel::RowWidgets CartPanel::makeRow(cart_panel::TotalRow::Kind kind, bool reserved, QVBoxLayout *into)
+{
+    RowWidgets w;
+    w.row = new QWidget;
+    auto *h = new QHBoxLayout(w.row);
     h->setContentsMargins(0, 2, 0, 2);
-    auto *label = new QLabel(r.label, row);
-    auto *value = new QLabel(r.value, row);
-    QString style = QStringLiteral("font-size: %1px;").arg(r.size);
-    if (r.bold)
-        style += QStringLiteral(" font-weight: bold;");
-    if (r.strike)
-        style += QStringLiteral(" text-decoration: line-through;");
-    style_roles::apply(label, StyleRole::Muted, style);
-    using Tone = cart_panel::TotalRow::Tone;
-    if (r.tone == Tone::Saving)
-        style_roles::apply(value, StyleRole::Success, style);
-    else if (r.tone == Tone::Surcharge)
-        style_roles::apply(value, StyleRole::Warning, style);
-    else
-        value->setStyleSheet(style);
-    h->addWidget(label);
+    // A kept row is measured by its texts while hidden: they are never empty.
+    w.label = new QLabel(QStringLiteral(" "), w.row);
+    w.value = new QLabel(QStringLiteral("L. 0.00"), w.row);
+    h->addWidget(w.label);
     h->addStretch();
-    h->addWidget(value);
-    if (!r.button.isEmpty())
-        h->addWidget(rowButton(r.kind, r.button, row));
-    return row;
+    h->addWidget(w.value);
+    w.button = rowButton(kind, w.row);
+    if (w.button) {
+        h->addWidget(w.button);
+        w.button->hide();
+    }
+    if (reserved)
+        cart_dialog::keepRoomWhenHidden(w.row);
+    w.row->hide();
+    into->addWidget(w.row);
+    return w;
+}
+
+void CartPanel::fillRow(RowWidgets &w, const cart_panel::TotalRow *r)
+{
+    if (!w.row)
+        return;
+    if (!r) {
+        w.row->hide();
+        return;
+    }
+    QString style = QStringLiteral("font-size: %1px;").arg(r->size);
+    if (r->bold)
+        style += QStringLiteral(" font-weight: bold;");
+    if (r->strike)
+        style += QStringLiteral(" text-decoration: line-through;");
+    const QString look = style + QString::number(int(r->tone));
+    if (look != w.style) {
+        w.style = look;
+        style_roles::apply(w.label, StyleRole::Muted, style);
+        using Tone = cart_panel::TotalRow::Tone;
+        if (r->tone == Tone::Saving)
+            style_roles::apply(w.value, StyleRole::Success, style);
+        else if (r->tone == Tone::Surcharge)
+            style_roles::apply(w.value, StyleRole::Warning, style);
+        else {
+            style_roles::clear(w.value);
+            w.value->setStyleSheet(style);
+        }
+    }
+    w.label->setText(r->label);
+    w.value->setText(r->value);
+    if (w.button) {
+        w.button->setText(r->button);
+        w.button->setVisible(!r->button.isEmpty());
+    }
+    w.row->show();
+}
+
+QList<const QWidget *> CartPanel::shownRowWidgets() const
+{
+    QList<const QWidget *> out;
+    const auto add = [&out](const RowWidgets &w) {
+        if (w.row && !w.row->isHidden())
+            out << w.row;
+    };
+    add(m_subtotal);
+    add(m_envio);
+    for (const RowWidgets &tax : m_taxes)
+        add(tax);
+    add(m_descuento);
+    add(m_combosRow);
+    add(m_recargo);
+    add(m_propina);
+    add(m_totalRow);
+    add(m_totalCobro);
+    return out;
 }
 
 QStringList CartPanel::shownRows() const
 {
     QStringList out;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        auto *row = m_rows->itemAt(i)->widget();
-        if (!row || row->objectName() == reservedRowName)
-            continue;
+    for (const QWidget *row : shownRowWidgets()) {
         const auto labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         if (labels.size() >= 2)
             out << labels[0]->text() + QStringLiteral(": ") + labels[1]->text();
@@ -300,39 +457,7 @@ void CartPanel::refresh()
     flags.busy = m_saver && m_saver->busy();
     const SaleModel &model = *m_model;
 
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    using Kind = cart_panel::TotalRow::Kind;
-    const QList<cart_panel::TotalRow> rows = cart_panel::totalRows(model, flags);
-    const auto has = [&rows](Kind kind) {
-        return std::any_of(rows.begin(), rows.end(), [kind](const auto &r) { return r.kind == kind; });
-    };
-    for (const auto &r : rows)
-        m_rows->addWidget(totalRowWidget(r));
-    // A tip adds "Total a cobrar" under "Total": its room is kept while a tip
-    // may be given, so that adding one leaves the buttons below where they were.
-    if (has(Kind::Propina) && !has(Kind::TotalCobro)) {
-        cart_panel::TotalRow room { .kind = Kind::TotalCobro,
-            .label = QStringLiteral("Total a cobrar"),
-            .value = QStringLiteral("L. 0.00"),
-            .bold = true,
-            .size = 16 };
-        QWidget *reserved = totalRowWidget(room);
-        reserved->setObjectName(reservedRowName);
-        QSizePolicy policy = reserved->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        reserved->setSizePolicy(policy);
-        reserved->hide();
-        m_rows->addWidget(reserved);
-    }
-    for (const QString &combo : cart_panel::comboLines(model)) {
-        auto *line = new QLabel(combo);
-        line->setAlignment(Qt::AlignRight);
-        style_roles::apply(line, StyleRole::Success, QStringLiteral("font-size: 12px;"));
-        m_rows->addWidget(line);
-    }
+    refreshRows();
 
     m_save->setEnabled(cart_panel::saveEnabled(model, *m_lock, flags));
     m_invoice->setEnabled(cart_panel::invoiceEnabled(model, *m_lock, flags));
@@ -352,6 +477,85 @@ void CartPanel::refresh()
         style_roles::apply(m_faltante, StyleRole::Danger);
     m_supplies->setEnabled(cart_panel::suppliesEnabled(*m_lock));
     refreshSummary();
+}
+
+void CartPanel::setTaxRowsRoom(int rows)
+{
+    m_taxRoom = std::max(1, rows);
+    refreshRows();
+}
+
+void CartPanel::refreshRows()
+{
+    if (!m_model)
+        return;
+    cart_panel::Flags flags = m_flags;
+    flags.busy = m_saver && m_saver->busy();
+    using Kind = cart_panel::TotalRow::Kind;
+    const QList<cart_panel::TotalRow> rows = cart_panel::totalRows(*m_model, flags);
+    const auto find = [&rows](Kind kind) -> const cart_panel::TotalRow * {
+        for (const auto &r : rows) {
+            if (r.kind == kind)
+                return &r;
+        }
+        return nullptr;
+    };
+    fillRow(m_subtotal, find(Kind::Plain));
+    fillRow(m_envio, find(Kind::Envio));
+    QList<const cart_panel::TotalRow *> taxes;
+    for (const auto &r : rows) {
+        if (r.kind == Kind::Tax)
+            taxes << &r;
+    }
+    while (m_taxes.size() < std::max<qsizetype>(taxes.size(), m_taxRoom))
+        m_taxes << makeRow(Kind::Tax, false, m_taxLayout);
+    for (int i = 0; i < m_taxes.size(); ++i) {
+        // The taxes the catalogue may bring keep their room.
+        QSizePolicy policy = m_taxes[i].row->sizePolicy();
+        policy.setRetainSizeWhenHidden(i < m_taxRoom);
+        m_taxes[i].row->setSizePolicy(policy);
+        fillRow(m_taxes[i], i < taxes.size() ? taxes[i] : nullptr);
+    }
+    fillRow(m_descuento, find(Kind::Descuento));
+    fillRow(m_combosRow, find(Kind::Combos));
+    const QStringList combos = cart_panel::comboLines(*m_model);
+    while (m_comboLines.size() < std::max<qsizetype>(combos.size(), 1)) {
+        auto *line = new QLabel(QStringLiteral("Combo"));
+        line->setAlignment(Qt::AlignRight);
+        style_roles::apply(line, StyleRole::Success, QStringLiteral("font-size: 12px;"));
+        if (m_comboLines.isEmpty())
+            cart_dialog::keepRoomWhenHidden(line);
+        line->hide();
+        m_comboLayout->addWidget(line);
+        m_comboLines << line;
+    }
+    for (int i = 0; i < m_comboLines.size(); ++i) {
+        if (i < combos.size())
+            m_comboLines[i]->setText(combos[i]);
+        m_comboLines[i]->setVisible(i < combos.size());
+    }
+    fillRow(m_recargo, find(Kind::Recargo));
+    const cart_panel::TotalRow *propina = find(Kind::Propina);
+    fillRow(m_propina, propina);
+    fillRow(m_totalRow, find(Kind::Total));
+    // A tip adds "Total a cobrar" under "Total": its room is kept while a tip
+    // may be given, so that adding one leaves the buttons below where they were.
+    QSizePolicy cobroRoom = m_totalCobro.row->sizePolicy();
+    cobroRoom.setRetainSizeWhenHidden(propina != nullptr);
+    m_totalCobro.row->setSizePolicy(cobroRoom);
+    if (const cart_panel::TotalRow *cobro = find(Kind::TotalCobro))
+        fillRow(m_totalCobro, cobro);
+    else if (propina) {
+        // Measured as it will show.
+        cart_panel::TotalRow room { .kind = Kind::TotalCobro,
+            .label = QStringLiteral("Total a cobrar"),
+            .value = QStringLiteral("L. 0.00"),
+            .bold = true,
+            .size = 16 };
+        fillRow(m_totalCobro, &room);
+        m_totalCobro.row->hide();
+    } else
+        fillRow(m_totalCobro, nullptr);
 }
 
 namespace {
@@ -405,6 +609,7 @@ ListRow listRow(const QString &title, const QString &subtitle, const QIcon &lead
     remove->setIcon(material_icons::icon(
         QStringLiteral("delete"), style_roles::color(style_roles::Tone::Danger, remove->palette()), 20));
     remove->setToolTip(QStringLiteral("Eliminar"));
+    pos_keys::pressOnEnter(remove);
     h->addWidget(remove);
     return { row, remove };
 }
@@ -458,6 +663,7 @@ void CartPanel::refreshPagos()
         });
         m_pagos->addWidget(row.widget);
     }
+    emit tabStopsChanged();
 }
 
 void CartPanel::setInsumosEntregados(const Json &entregados)
@@ -482,6 +688,7 @@ void CartPanel::refreshInsumos()
         connect(row.remove, &QToolButton::clicked, this, [this, entry] { emit eliminarInsumoRequested(entry); });
         m_insumos->addWidget(row.widget);
     }
+    emit tabStopsChanged();
 }
 
 void CartPanel::refreshSummary()
@@ -525,10 +732,7 @@ QStringList CartPanel::shownSummary() const
 
 QColor CartPanel::valueColor(const QString &label) const
 {
-    for (int i = 0; i < m_rows->count(); ++i) {
-        auto *row = m_rows->itemAt(i)->widget();
-        if (!row || row->objectName() == reservedRowName)
-            continue;
+    for (const QWidget *row : shownRowWidgets()) {
         const auto labels = row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         if (labels.size() >= 2 && labels[0]->text() == label) {
             labels[1]->ensurePolished();
@@ -550,26 +754,30 @@ void CartPanel::setClock(std::shared_ptr<Clock> clock)
             m_model->setFechaVencimiento(date);
     });
     refresh();
+    emit tabStopsChanged();
 }
 
 QPushButton *CartPanel::rowButton(const QString &objectName) const
 {
-    for (int i = 0; i < m_rows->count(); ++i) {
-        QWidget *row = m_rows->itemAt(i)->widget();
-        if (!row)
-            continue;
-        if (auto *button = row->findChild<QPushButton *>(objectName, Qt::FindDirectChildrenOnly))
+    for (const QWidget *row : shownRowWidgets()) {
+        auto *button = row->findChild<QPushButton *>(objectName, Qt::FindDirectChildrenOnly);
+        if (button && !button->isHidden())
             return button;
     }
     return nullptr;
 }
 
-QPushButton *CartPanel::rowButton(cart_panel::TotalRow::Kind kind, const QString &text, QWidget *row)
+QPushButton *CartPanel::rowButton(cart_panel::TotalRow::Kind kind, QWidget *row)
 {
     using K = cart_panel::TotalRow::Kind;
-    auto *button = new QPushButton(text, row);
+    if (kind != K::Descuento && kind != K::Propina && kind != K::Envio)
+        return nullptr;
+    if (kind == K::Descuento && !m_flags.puedeDarDescuento)
+        return nullptr;
+    auto *button = new QPushButton(row);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    pos_keys::pressOnEnter(button);
     style_roles::apply(button, StyleRole::LinkButton);
     switch (kind) {
     case K::Descuento:
@@ -636,4 +844,32 @@ void CartPanel::abrirModalEnvio()
             if (outcome.ok() && outcome.get() && m_model)
                 m_model->setCostoEnvio(*outcome.get());
         });
+}
+
+QList<QWidget *> CartPanel::tabStops() const
+{
+    QList<QWidget *> stops { m_vaciar, m_lines };
+    for (const RowWidgets *row : { &m_envio, &m_descuento, &m_propina }) {
+        if (row->button)
+            stops << row->button;
+    }
+    stops << m_save << m_invoice << m_condicion << m_vencimiento << m_addPago;
+    for (int i = 0; i < m_pagos->count(); ++i) {
+        if (QToolButton *remove = removeButtonAt(m_pagos, i))
+            stops << remove;
+    }
+    stops << m_supplies;
+    for (int i = 0; i < m_insumos->count(); ++i) {
+        if (QToolButton *remove = removeButtonAt(m_insumos, i))
+            stops << remove;
+    }
+    return stops;
+}
+
+void CartPanel::focusFirst()
+{
+    if (m_lines->isVisibleTo(this))
+        m_lines->setFocus(Qt::TabFocusReason);
+    else
+        m_vaciar->setFocus(Qt::TabFocusReason);
 }

@@ -24,6 +24,7 @@ class ImageLoader;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class QToolButton;
 class QVBoxLayout;
 class SaleEditLock;
@@ -73,19 +74,59 @@ public:
     void abrirModalPropina();
     void abrirModalEnvio();
 
+    // The box of "Guardar" and "Facturar". In a scrolling pane it stays in
+    // sight: in its place in the column while that place shows, else held at
+    // the visible edge the place went past.
+    QWidget *actionsBox() const { return m_actions; }
+
+    // The controls in the order Tab visits them: the lines, the totals'
+    // buttons, "Guardar" and "Facturar", then the payments and the supplies.
+    QList<QWidget *> tabStops() const;
+    // The focus on the lines (the first control when the cart is empty).
+    void focusFirst();
+
+    // How many tax rows the sale may come to show (the distinct taxes of the
+    // catalogue): their room is kept from the start.
+    void setTaxRowsRoom(int rows);
+
 signals:
+    // New controls were made (a payment's or a supply's row): the page puts them in its Tab order.
+    void tabStopsChanged();
     void addPagoRequested();
     void suppliesRequested();
     // The delete icon of a delivered-supply entry was pressed.
     void eliminarInsumoRequested(const Json &entry);
 
 private:
+    // One totals row, kept for the panel's life and filled on every change,
+    // so that its button keeps the focus and a row that comes and goes
+    // keeps its room (`reserved`) instead of pushing the rows and buttons below.
+    struct RowWidgets {
+        QWidget *row = nullptr;
+        QLabel *label = nullptr;
+        QLabel *value = nullptr;
+        QPushButton *button = nullptr;
+        QString style; // the last look given, to give it again only when it changes
+    };
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The scroll area the panel shows in, followed as the panel moves into
+    // the bottom sheet and back.
+    void watchScroll();
+    void placeActions();
+
+    // The totals rows on show, in their order.
+    QList<const QWidget *> shownRowWidgets() const;
     void refresh();
+    void refreshRows();
     void refreshPagos();
     void refreshInsumos();
     void refreshSummary();
-    QPushButton *rowButton(cart_panel::TotalRow::Kind kind, const QString &text, QWidget *row);
-    QWidget *totalRowWidget(const cart_panel::TotalRow &row);
+    RowWidgets makeRow(cart_panel::TotalRow::Kind kind, bool reserved, QVBoxLayout *into);
+    void fillRow(RowWidgets &widgets, const cart_panel::TotalRow *row);
+    QPushButton *rowButton(cart_panel::TotalRow::Kind kind, QWidget *row);
 
     QPointer<SaleModel> m_model;
     QPointer<SaleEditLock> m_lock;
@@ -96,6 +137,16 @@ private:
     QPushButton *m_vaciar = nullptr;
     QLabel *m_empty = nullptr;
     QVBoxLayout *m_rows = nullptr;
+    RowWidgets m_subtotal, m_envio, m_descuento, m_combosRow, m_recargo, m_propina, m_totalRow, m_totalCobro;
+    QVBoxLayout *m_taxLayout = nullptr;
+    QList<RowWidgets> m_taxes;
+    QVBoxLayout *m_comboLayout = nullptr;
+    QList<QLabel *> m_comboLines;
+    int m_taxRoom = 1;
+    QWidget *m_actions = nullptr;
+    QWidget *m_actionsPlace = nullptr;
+    QPointer<QWidget> m_viewport;
+    QPointer<QScrollBar> m_scrollBar;
     QPushButton *m_save = nullptr;
     QPushButton *m_invoice = nullptr;
     QComboBox *m_condicion = nullptr;
