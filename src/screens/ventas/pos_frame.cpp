@@ -1,6 +1,9 @@
 #include "screens/ventas/pos_frame.h"
 
+#include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_grid.h"
+#include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/pos_keys.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos_screen_state.h"
 #include "ui/bottom_sheet.h"
@@ -16,7 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *parent)
+PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_catalogo(catalogo)
@@ -36,6 +39,8 @@ PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *
     m_cartScroll->setWidgetResizable(true);
     m_cartScroll->setFrameShape(QFrame::NoFrame);
     m_cartScroll->setWidget(m_cart);
+    // The pane's controls take the focus, not the pane around them.
+    m_cartScroll->setFocusPolicy(Qt::NoFocus);
 
     auto *summary = new QFrame(m_area);
     summary->setObjectName(QStringLiteral("resumenCarrito"));
@@ -63,6 +68,9 @@ PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *
     style_roles::apply(m_cartButton, StyleRole::PrimaryButton,
         QStringLiteral("border-radius: 16px; padding: 0 20px; font-weight: bold;"));
     connect(m_cartButton, &QPushButton::clicked, this, &PosFrame::openCartSheet);
+    pos_keys::pressOnEnter(m_cartButton);
+    connect(m_catalogo, &CatalogoPane::tabStopsChanged, this, &PosFrame::chainTabOrder);
+    connect(m_cart, &CartPanel::tabStopsChanged, this, &PosFrame::chainTabOrder);
 
     m_switch = new WidthSwitch(m_area, { pos_screen::sideBySideWidth });
     connect(m_switch, &WidthSwitch::wideChanged, this, [this] { applyArrangement(); });
@@ -72,6 +80,19 @@ PosFrame::PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *
         connect(m_model, &SaleModel::changed, this, &PosFrame::refreshSummary);
     refreshSummary();
     applyArrangement();
+    chainTabOrder();
+}
+
+void PosFrame::chainTabOrder()
+{
+    QList<QWidget *> stops = m_catalogo->tabStops();
+    if (m_cart) {
+        stops << m_cartButton << m_cart->tabStops();
+        pos_keys::chain(stops);
+        // In the sheet the cart's controls are a window of their own.
+        pos_keys::chain(m_cart->tabStops());
+    } else
+        pos_keys::chain(stops);
 }
 
 PosFrame::~PosFrame()
@@ -127,6 +148,17 @@ void PosFrame::showEvent(QShowEvent *event)
     tellWindowWidth();
 }
 
+void PosFrame::closeCartSheet()
+{
+    if (m_sheet)
+        m_sheet->reject();
+}
+
+void PosFrame::shareShortcuts(QWidget *page)
+{
+    m_page = page;
+}
+
 void PosFrame::watchWindow()
 {
     // The window changes when the router puts the screen into the shell.
@@ -151,8 +183,8 @@ void PosFrame::tellWindowWidth()
 void PosFrame::applyArrangement()
 {
     const bool wide = sideBySide();
-    if (wide && m_sheet)
-        m_sheet->reject(); // the cart pane goes back beside the catalogue
+    if (wide)
+        closeCartSheet(); // the cart pane goes back beside the catalogue
     m_cartScroll->setVisible(wide);
     m_summary->setVisible(!wide);
     m_cartButton->setVisible(!wide);
@@ -210,16 +242,22 @@ void PosFrame::openCartSheet()
     m_cartScroll->takeWidget();
     sheet->content()->addWidget(m_cart);
     m_cart->show();
+    chainTabOrder();
     connect(sheet, &QDialog::finished, this, &PosFrame::takeCartBack);
+    if (m_page)
+        sheet->addActions(m_page->actions());
     // open() cannot make a visible window modal: say so before it shows.
     sheet->setWindowModality(Qt::WindowModal);
     sheet->rise();
+    m_cart->focusFirst();
 }
 
 void PosFrame::takeCartBack()
 {
     if (m_cart && m_cartScroll->widget() != m_cart)
         m_cartScroll->setWidget(m_cart);
+    // The pane's controls take the focus, not the pane around them.
+    m_cartScroll->setFocusPolicy(Qt::NoFocus);
     m_sheet = nullptr;
 }
 

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 class BottomSheet;
+class CartPanel;
+class CatalogoPane;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -21,14 +23,14 @@ class PosFrame : public QWidget {
     Q_OBJECT
 public:
     // Takes both panes as its own children.
-    PosFrame(SaleModel *model, QWidget *catalogo, QWidget *cart, QWidget *parent = nullptr);
+    PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QWidget *parent = nullptr);
     ~PosFrame() override;
 
     bool sideBySide() const;
     // The width inside the padding that decides the arrangement.
     int availableWidth() const;
-    QWidget *catalogo() const { return m_catalogo; }
-    QWidget *cart() const { return m_cart; }
+    CatalogoPane *catalogo() const { return m_catalogo; }
+    CartPanel *cart() const { return m_cart; }
     QPushButton *cartButton() const { return m_cartButton; }
     QWidget *summaryCard() const { return m_summary; }
     QLabel *summaryUnits() const { return m_units; }
@@ -38,6 +40,10 @@ public:
 
     // What the floating button does.
     void openCartSheet();
+    void closeCartSheet();
+    // The page's keyboard commands (its standard actions) also work while
+    // the focus is in the cart's sheet, a window of its own.
+    void shareShortcuts(QWidget *page);
 
 signals:
     // The window's width, which decides the catalogue's columns.
@@ -55,14 +61,16 @@ private:
     int bottomRowHeight() const;
     void takeCartBack();
     void refreshSummary();
+    // Tab goes from the catalogue to the cart in reading order (in the sheet, around the cart).
+    void chainTabOrder();
     void watchWindow();
     void tellWindowWidth();
 
     QPointer<SaleModel> m_model;
     QWidget *m_area = nullptr;
     WidthSwitch *m_switch = nullptr;
-    QWidget *m_catalogo = nullptr;
-    QPointer<QWidget> m_cart;
+    CatalogoPane *m_catalogo = nullptr;
+    QPointer<CartPanel> m_cart;
     QScrollArea *m_cartScroll = nullptr;
     QWidget *m_summary = nullptr;
     QLabel *m_units = nullptr;
@@ -70,5 +78,6 @@ private:
     QPushButton *m_cartButton = nullptr;
     QPointer<BottomSheet> m_sheet;
     QPointer<QWidget> m_window; // whose width decides the catalogue's columns
+    QPointer<QWidget> m_page; // whose actions the sheet shares
     int m_lastWindowWidth = -1;
 };

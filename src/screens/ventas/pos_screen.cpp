@@ -54,7 +54,8 @@ PosScreen::PosScreen(PosScreenDeps deps, Start start, QWidget *parent)
 
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
-    pos_screen::followSaver(this, m_saver, m_deps.router);
+    pos_screen::followSaver(this, m_saver, m_deps.router, m_frame);
+    pos_screen::bindCommands(this, m_frame, m_catalogo, m_cart);
     m_combos = new CombosCache(m_deps.combos, this);
     pos_screen::openDialogs(this, m_model, m_catalogo, m_loader, m_combos, m_deps);
 

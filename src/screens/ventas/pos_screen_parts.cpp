@@ -11,9 +11,11 @@
 #include "screens/ventas/pos/sale_saver.h"
 #include "screens/ventas/pos/supplies_actions.h"
 #include "screens/ventas/pos_frame.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
+#include <QAction>
 #include <QPushButton>
 
 namespace {
@@ -176,12 +178,31 @@ void openSupplies(QWidget *screen, CartPanel *cart, SaleEditorLoader *loader, Sa
     });
 }
 
-void followSaver(QWidget *screen, SaleSaver *saver, Router *router)
+void bindCommands(QWidget *screen, PosFrame *frame, CatalogoPane *catalogo, CartPanel *cart)
+{
+    QAction *buscar = standard_actions::make(StandardCommand::Buscar, screen);
+    QObject::connect(buscar, &QAction::triggered, catalogo, [frame, catalogo] {
+        frame->closeCartSheet();
+        catalogo->focusSearch();
+    });
+    QAction *guardar = standard_actions::make(StandardCommand::Guardar, screen, {}, cart->saveButton()->text());
+    QObject::connect(guardar, &QAction::triggered, cart, [cart] {
+        QPushButton *save = cart->saveButton();
+        if (save->isVisibleTo(cart) && save->isEnabled())
+            save->click();
+    });
+    frame->shareShortcuts(screen);
+}
+
+void followSaver(QWidget *screen, SaleSaver *saver, Router *router, PosFrame *frame)
 {
     if (!router)
         return;
     QPointer<Router> guard(router);
-    QObject::connect(saver, &SaleSaver::navigate, screen, [screen, guard](const QString &route) {
+    QPointer<PosFrame> guardFrame(frame);
+    QObject::connect(saver, &SaleSaver::navigate, screen, [screen, guard, guardFrame](const QString &route) {
+        if (guardFrame)
+            guardFrame->closeCartSheet();
         if (guard)
             launchGuarded(screen, guard->push(route), [](Outcome<void>) {});
     });

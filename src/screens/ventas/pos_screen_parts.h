@@ -44,7 +44,12 @@ void openDialogs(QWidget *screen, SaleModel *model, CatalogoPane *catalogo, Sale
 // picker for the stored sale, then the delivered list read again.
 void openSupplies(QWidget *screen, CartPanel *cart, SaleEditorLoader *loader, SaleEditLock *lock,
     std::shared_ptr<InsumosService> insumos);
-// The saver's moves pushed on top of the screen.
-void followSaver(QWidget *screen, SaleSaver *saver, Router *router);
+// The saver's moves pushed on top of the screen; the cart's sheet closes
+// first, so that it does not stay over the page pushed.
+void followSaver(QWidget *screen, SaleSaver *saver, Router *router, PosFrame *frame);
+// The standard commands' keys on `screen` (also in the cart's sheet):
+// "Buscar" (Ctrl+F) opens the parameters on the search, "Guardar" (Ctrl+S)
+// presses the cart's "Guardar" while it may be pressed.
+void bindCommands(QWidget *screen, PosFrame *frame, CatalogoPane *catalogo, CartPanel *cart);
 
 } // namespace pos_screen

@@ -15,6 +15,7 @@
 #include "ui/dialog_wait.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/frames/standard_actions.h"
 #include "ui/leave_guard.h"
 #include "ui/router.h"
 
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,6 +81,7 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
         QStringLiteral("picture_as_pdf"), QStringLiteral("Imprimir cotización (carta)"), QStringLiteral("cotizacion"));
     m_cotizacion->setToolTip(QStringLiteral("Imprimir cotización (carta)"));
     connect(m_cotizacion, &QAction::triggered, this, &PosEditarScreen::abrirCotizacion);
+    standard_actions::bindShortcut(m_cotizacion, StandardCommand::Imprimir, this);
     // A layaway is opened from the layaways' list, also in place of it
     // ("Agregar Apartado"): its way back returns to the page below, else to the list.
     if (flags.esApartado && m_deps.router) {
@@ -101,7 +104,8 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
 
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
-    pos_screen::followSaver(this, m_saver, m_deps.router);
+    pos_screen::followSaver(this, m_saver, m_deps.router, m_frame);
+    pos_screen::bindCommands(this, m_frame, m_catalogo, m_cart);
     m_combos = new CombosCache(m_deps.combos, this);
     pos_screen::openDialogs(this, m_model, m_catalogo, m_loader, m_combos, m_deps);
     connect(m_cart, &CartPanel::addPagoRequested, this, &PosEditarScreen::agregarPago);
@@ -197,6 +201,7 @@ void PosEditarScreen::abrirCotizacion()
     const qint64 id = m_lock->ventaIdOperativo();
     if (!pos_screen::offersQuotation(id) || !m_deps.router)
         return;
+    m_frame->closeCartSheet();
     // The editor's sales service, and no currency choice: the sale's own currency.
     launchGuarded(
         this, m_deps.router->push(pos_screen::quotationRoute(id), pos_screen::quotationExtra()), [](Outcome<void>) {});
@@ -211,5 +216,11 @@ void PosEditarScreen::leave()
 
 void PosEditarScreen::agregarPago()
 {
-    launchGuarded(this, PagoDialog::ask(this, m_model, m_deps.files), [](Outcome<bool>) {});
+    launchGuarded(this, PagoDialog::ask(this, m_model, m_deps.files), [this](Outcome<bool> outcome) {
+        // Paid in full: the next step of the sale is the invoice.
+        QPushButton *invoice = m_cart->invoiceButton();
+        if (outcome.ok() && outcome.get() && m_model->faltanteCents() <= 0 && invoice->isVisible()
+            && invoice->isEnabled())
+            invoice->setFocus(Qt::OtherFocusReason);
+    });
 }
