@@ -48,6 +48,11 @@ QLabel *errorLine(QWidget *parent)
     line->setObjectName(QStringLiteral("errorCampo"));
     style_roles::apply(line, StyleRole::Danger);
     line->setWordWrap(true);
+    // Two lines' room, whether it says something or not: an empty label
+    // would keep none, and a longer message would push what is under it.
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    line->setFixedHeight(line->fontMetrics().lineSpacing() * 2);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     keepRoomWhenHidden(line);
     line->hide();
     return line;

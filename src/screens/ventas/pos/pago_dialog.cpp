@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using pos_money::moneyCents;
@@ -50,65 +51,94 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     setObjectName(QStringLiteral("pagoDialog"));
     setWindowTitle(QStringLiteral("Agregar pago"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // As wide as its longest line; its height is that of its largest form
+    // (a card's, with its reference and receipt) whatever the method, so
+    // that choosing one moves neither "Agregar" nor "Cancelar".
+    setFixedWidth(440);
     auto *layout = new QVBoxLayout(this);
 
-    const auto label = [this, layout](const QString &text, const char *name) {
+    const auto label = [this](QBoxLayout *into, const QString &text, const char *name) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(l);
+        into->addWidget(l);
         return l;
     };
-    const auto field = [this, layout](const char *name, bool number) {
+    const auto field = [this](QBoxLayout *into, const char *name, bool number) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         if (number)
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        layout->addWidget(edit);
+        into->addWidget(edit);
         connect(edit, &QLineEdit::textEdited, this, &PagoDialog::typed);
         return edit;
     };
+    // A page of a stack: each method shows its own, the stack keeps the room of the largest.
+    const auto page = [](QStackedWidget *stack) {
+        auto *w = new QWidget(stack);
+        auto *column = new QVBoxLayout(w);
+        column->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(w);
+        return column;
+    };
 
-    label(QStringLiteral("Método"), "metodoLabel");
+    label(layout, QStringLiteral("Método"), "metodoLabel");
     m_metodo = new QComboBox(this);
     m_metodo->setObjectName(QStringLiteral("metodo"));
     for (const pos_pago::MetodoChoice &choice : pos_pago::metodos())
         m_metodo->addItem(choice.label, choice.value);
     layout->addWidget(m_metodo);
 
-    m_puntosLabel = label(QStringLiteral("Puntos"), "puntosLabel");
-    m_puntos = field("puntos", true);
-    m_equivalente = label(QString(), "equivalente");
+    // The amount the method asks for, under its label.
+    m_amounts = new QStackedWidget(this);
+    QVBoxLayout *puntosAmount = page(m_amounts);
+    m_puntosLabel = label(puntosAmount, QStringLiteral("Puntos"), "puntosLabel");
+    m_puntos = field(puntosAmount, "puntos", true);
+    QVBoxLayout *saldoAmount = page(m_amounts);
+    m_montoLabel = label(saldoAmount, QStringLiteral("Monto"), "montoLabel");
+    m_monto = field(saldoAmount, "monto", true);
+    QVBoxLayout *cashAmount = page(m_amounts);
+    m_entregadoLabel = label(cashAmount, QStringLiteral("Monto entregado"), "entregadoLabel");
+    m_entregado = field(cashAmount, "entregado", true);
+    layout->addWidget(m_amounts);
 
-    m_montoLabel = label(QStringLiteral("Monto"), "montoLabel");
-    m_monto = field("monto", true);
+    // What was typed and cannot be read, under whichever amount it is.
+    m_fieldError = cart_dialog::errorLine(this);
+    layout->addWidget(m_fieldError);
 
-    m_entregadoLabel = label(QStringLiteral("Monto entregado"), "entregadoLabel");
-    m_entregado = field("entregado", true);
-
-    m_fieldError = label(QString(), "errorCampo");
-    style_roles::apply(m_fieldError, StyleRole::Danger);
-    m_fieldError->setWordWrap(true);
-
-    m_cambio = label(QString(), "cambio");
-    // The messages under the amounts come and go as the cashier types: their
-    // room stays, so that "Agregar" is where it was when the cashier reaches it.
-    cart_dialog::keepRoomWhenHidden(m_fieldError);
+    // What follows the amount: the points' equivalent, or the change and a
+    // card's reference and receipt.
+    m_details = new QStackedWidget(this);
+    QVBoxLayout *puntosDetails = page(m_details);
+    m_equivalente = label(puntosDetails, QString(), "equivalente");
+    m_equivalente->setWordWrap(true);
+    puntosDetails->addStretch();
+    QVBoxLayout *saldoDetails = page(m_details);
+    saldoDetails->addStretch();
+    QVBoxLayout *cashDetails = page(m_details);
+    m_cambio = label(cashDetails, QStringLiteral("Cambio: L. 0.00"), "cambio");
     cart_dialog::keepRoomWhenHidden(m_cambio);
-
-    m_referenciaLabel = label(QStringLiteral("Referencia"), "referenciaLabel");
-    m_referencia = field("referencia", false);
-
-    m_comprobanteLabel = label(QStringLiteral("Comprobante (opcional)"), "comprobanteLabel");
+    m_referenciaLabel = label(cashDetails, QStringLiteral("Referencia"), "referenciaLabel");
+    m_referencia = field(cashDetails, "referencia", false);
+    m_comprobanteLabel = label(cashDetails, QStringLiteral("Comprobante (opcional)"), "comprobanteLabel");
     auto *receiptRow = new QHBoxLayout;
     m_adjuntar = new QPushButton(QStringLiteral("Adjuntar comprobante"), this);
     m_adjuntar->setObjectName(QStringLiteral("adjuntar"));
+    m_adjuntar->setAutoDefault(false);
     m_archivo = new QLabel(this);
     m_archivo->setObjectName(QStringLiteral("archivo"));
+    // A long file name never widens the dialog.
+    m_archivo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     receiptRow->addWidget(m_adjuntar);
     receiptRow->addWidget(m_archivo, 1);
-    layout->addLayout(receiptRow);
+    cashDetails->addLayout(receiptRow);
+    cashDetails->addStretch();
+    // Cash has no reference: the rows keep their room for the card's.
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { m_referenciaLabel, m_referencia, m_comprobanteLabel, m_adjuntar, m_archivo })
+        cart_dialog::keepRoomWhenHidden(w);
+    layout->addWidget(m_details);
 
-    m_sinCliente = label(QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."), "sinCliente");
+    m_sinCliente = label(layout, QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."), "sinCliente");
     style_roles::apply(m_sinCliente, StyleRole::Danger);
     cart_dialog::keepRoomWhenHidden(m_sinCliente);
 
@@ -128,7 +158,9 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     cancelar->setAutoDefault(false);
     m_agregar = new QPushButton(QStringLiteral("Agregar"), this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
+    // Enter adds the payment, from the amount as from any field, while it may be added.
     m_agregar->setAutoDefault(false);
+    m_agregar->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(cancelar);
     buttons->addWidget(m_agregar);
@@ -146,6 +178,8 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
 
     m_entry = pos_pago::openEntry(context());
     redraw();
+    // The cashier types what the customer hands over at once.
+    m_entregado->setFocus(Qt::OtherFocusReason);
 }
 
 pos_pago::PagoContext PagoDialog::context() const
@@ -165,7 +199,7 @@ void PagoDialog::chooseMetodo(int index)
         m_monto->setText(pdd::centsText(m_entry.montoPagoCents));
     if (m_entry.metodo == Metodo::Puntos && m_entry.puntos > 0)
         m_puntos->setText(pdd::twoDecimals(m_entry.puntos));
-    m_fieldError->clear();
+    cart_dialog::clearError(m_fieldError);
     redraw();
 }
 
@@ -189,7 +223,10 @@ void PagoDialog::typed()
         m_entry.referencia = m_referencia->text();
         break;
     }
-    m_fieldError->setText(error);
+    if (error.isEmpty())
+        cart_dialog::clearError(m_fieldError);
+    else
+        cart_dialog::showError(m_fieldError, error);
     redraw();
 }
 
@@ -205,10 +242,15 @@ void PagoDialog::redraw()
     const int index = m_metodo->findData(pos_pago::valueOf(metodo));
     if (m_metodo->currentIndex() != index)
         m_metodo->setCurrentIndex(index);
+    const int pageIndex = puntos ? 0 : saldo ? 1 : 2;
+    if (m_amounts->currentIndex() != pageIndex) {
+        const bool hadFocus = m_amounts->isAncestorOf(focusWidget()) || m_details->isAncestorOf(focusWidget());
+        m_amounts->setCurrentIndex(pageIndex);
+        m_details->setCurrentIndex(pageIndex);
+        if (hadFocus)
+            (puntos ? m_puntos : saldo ? m_monto : m_entregado)->setFocus(Qt::OtherFocusReason);
+    }
 
-    m_puntosLabel->setVisible(puntos);
-    m_puntos->setVisible(puntos);
-    m_equivalente->setVisible(puntos);
     if (puntos) {
         m_puntos->setPlaceholderText(
             QStringLiteral("Máximo: ") + pdd::twoDecimals(ctx.puntosDisponibles) + QStringLiteral(" pts"));
@@ -223,13 +265,9 @@ void PagoDialog::redraw()
         }
     }
 
-    m_montoLabel->setVisible(saldo);
-    m_monto->setVisible(saldo);
     if (saldo)
         m_monto->setPlaceholderText(QStringLiteral("Disponible: ") + moneyCents(ctx.saldoDisponibleCents));
 
-    m_entregadoLabel->setVisible(cash);
-    m_entregado->setVisible(cash);
     const qint64 cambio = pos_pago::cambioCents(m_entry);
     if (metodo == Metodo::Efectivo) {
         m_entregado->setPlaceholderText(QStringLiteral("Dinero que entregó el cliente"));
@@ -239,17 +277,12 @@ void PagoDialog::redraw()
         m_entregado->setPlaceholderText(QStringLiteral("Máximo: ") + moneyCents(ctx.faltanteCents));
         m_cambio->setVisible(cambio > 0);
         style_roles::apply(m_cambio, StyleRole::Info);
-    } else {
-        m_cambio->setVisible(false);
     }
     m_cambio->setText(QStringLiteral("Cambio: ") + moneyCents(cambio));
-    m_fieldError->setVisible(!m_fieldError->text().isEmpty());
 
-    m_referenciaLabel->setVisible(reference);
-    m_referencia->setVisible(reference);
-    m_comprobanteLabel->setVisible(reference);
-    m_adjuntar->setVisible(reference);
-    m_archivo->setVisible(reference);
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { m_referenciaLabel, m_referencia, m_comprobanteLabel, m_adjuntar, m_archivo })
+        w->setVisible(reference);
     m_archivo->setText(m_entry.comprobante ? pos_pago::shortenFilename(m_entry.comprobante->name())
                                            : QStringLiteral("Ningún archivo seleccionado"));
 

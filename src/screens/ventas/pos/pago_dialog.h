@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class SaleModel;
 
 class PagoDialog : public QDialog {
@@ -54,6 +55,8 @@ private:
     bool m_asking = false; // an excess question is open
 
     QComboBox *m_metodo = nullptr;
+    QStackedWidget *m_amounts = nullptr;
+    QStackedWidget *m_details = nullptr;
     QLabel *m_puntosLabel = nullptr;
     QLineEdit *m_puntos = nullptr;
     QLabel *m_equivalente = nullptr;
