@@ -1,6 +1,5 @@
 #include "screens/ventas/pos/propina_dialog.h"
 
-#include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/pago_rules.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
@@ -36,13 +35,6 @@ PropinaDialog::PropinaDialog(SaleModel *model, QWidget *parent)
     row->addWidget(prefix);
     row->addWidget(m_monto, 1);
     layout->addLayout(row);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("errorCampo"));
-    style_roles::apply(m_error, StyleRole::Danger);
-    m_error->setWordWrap(true);
-    cart_dialog::keepRoomWhenHidden(m_error);
-    m_error->hide();
-    layout->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
     if (m_model && m_model->propinaCents() > 0) {
@@ -66,7 +58,7 @@ PropinaDialog::PropinaDialog(SaleModel *model, QWidget *parent)
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(guardar, &QPushButton::clicked, this, &PropinaDialog::guardar);
-    connect(m_monto, &QLineEdit::returnPressed, this, &PropinaDialog::guardar);
+    // Enter in the field presses "Guardar" as the default button: once.
     if (m_model)
         connect(m_model, &QObject::destroyed, this, &QDialog::reject);
 }
@@ -76,9 +68,8 @@ void PropinaDialog::guardar()
     if (!m_model)
         return;
     const std::variant<double, QString> read = pos_pago::readPropina(m_monto->text());
-    if (const QString *why = std::get_if<QString>(&read)) {
-        m_error->setText(*why);
-        m_error->show();
+    // The refusal is told once, by the toast; the dialog keeps the text.
+    if (std::holds_alternative<QString>(read)) {
         ToastService::show(this, pos_pago::propinaInvalida, { .error = true });
         return;
     }

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class QLabel;
 class QLineEdit;
 class SaleModel;
 
@@ -30,5 +29,4 @@ private:
     QPointer<SaleModel> m_model;
     std::shared_ptr<bool> m_changed = std::make_shared<bool>(false);
     QLineEdit *m_monto = nullptr;
-    QLabel *m_error = nullptr;
 };

@@ -445,22 +445,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("stored"); // -1: refused
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("comma") << "12,5" << 12.5 << "";
-        QTest::newRow("blanks around") << " 40 " << 40.0 << "";
-        QTest::newRow("zero") << "0" << 0.0 << "";
-        QTest::newRow("negative") << "-1" << -1.0 << "El monto no puede ser negativo.";
-        QTest::newRow("empty") << "" << -1.0 << "Ingrese un monto válido";
-        QTest::newRow("letters") << "diez" << -1.0 << "Ingrese un monto válido: solo números y un punto decimal.";
-        QTest::newRow("several dots") << "1.0.0" << -1.0 << "El monto tiene más de un punto decimal.";
-        QTest::newRow("exponent") << "1e12" << -1.0 << "Ingrese un monto válido: solo números y un punto decimal.";
-        QTest::newRow("too large") << "2000000000" << -1.0 << "El monto es demasiado grande.";
+        QTest::newRow("comma") << "12,5" << 12.5;
+        QTest::newRow("blanks around") << " 40 " << 40.0;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("negative") << "-1" << -1.0;
+        QTest::newRow("empty") << "" << -1.0;
+        QTest::newRow("letters") << "diez" << -1.0;
+        QTest::newRow("several dots") << "1.0.0" << -1.0;
+        QTest::newRow("exponent") << "1e12" << -1.0;
+        QTest::newRow("too large") << "2000000000" << -1.0;
     }
     void tipEntries()
     {
         QFETCH(QString, text);
         QFETCH(double, stored);
-        QFETCH(QString, reason);
         Sale sale;
         const qint64 before = sale.model.totalCobroCents();
         auto task = PropinaDialog::ask(&host, &sale.model);
@@ -478,10 +476,15 @@ private slots:
             return;
         }
         QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QLineEdit>(dialog, "monto")->text(), text);
         QCOMPARE(toastText(), QStringLiteral("Ingrese un monto válido"));
         QCOMPARE(ToastService::current()->kind, ToastKind::Error);
-        QVERIFY(shown(dialog, "errorCampo"));
-        QCOMPARE(textOf(dialog, "errorCampo"), reason);
+        // Told once: the toast, not a second line in the dialog.
+        QStringList said;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->isVisible())
+                said << label->text();
+        QCOMPARE(said, QStringList({ QStringLiteral("Monto"), QStringLiteral("L. ") }));
         pressButton(dialog, "cancelar");
         QVERIFY(!runTask(std::move(task)));
         QCOMPARE(sale.model.propina(), 0.0);
