@@ -8,12 +8,14 @@
 #include "ui/style_roles.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -90,17 +92,22 @@ BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *paren
     layout->addWidget(m_search);
     layout->addSpacing(10);
 
-    m_list = new QListWidget(this);
+    // The matches and "Sin resultados" share one place 300 high, so "Cerrar"
+    // stays where it is whatever the search finds.
+    auto *place = new QWidget(this);
+    place->setFixedHeight(300);
+    auto *placeLayout = new QStackedLayout(place);
+    placeLayout->setStackingMode(QStackedLayout::StackAll);
+    m_list = new QListWidget(place);
     m_list->setObjectName(QStringLiteral("clienteList"));
-    m_list->setMaximumHeight(300);
     m_list->setItemDelegate(new ClienteDelegate(m_list));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMinimumHeight(300);
-    layout->addWidget(m_list);
-    m_empty = new QLabel(QStringLiteral("Sin resultados"), this);
+    placeLayout->addWidget(m_list);
+    m_empty = new QLabel(QStringLiteral("Sin resultados"), place);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_empty);
+    placeLayout->addWidget(m_empty);
+    layout->addWidget(place);
 
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("cerrar"));
@@ -111,8 +118,32 @@ BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *paren
     connect(m_search, &QLineEdit::textChanged, this, &BuscarClienteDialog::fill);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { pickRow(m_list->row(item)); });
+    // From the search, Up and Down move the marked match and Enter takes it.
+    m_search->installEventFilter(this);
     fill(QString());
     m_search->setFocus();
+}
+
+bool BuscarClienteDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(m_list, key);
+            return true;
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            pickRow(m_list->currentRow());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void BuscarClienteDialog::fill(const QString &text)
@@ -128,6 +159,8 @@ void BuscarClienteDialog::fill(const QString &text)
         m_list->addItem(item);
     }
     const bool empty = m_matches.isEmpty();
+    if (!empty)
+        m_list->setCurrentRow(0);
     m_list->setVisible(!empty);
     m_empty->setVisible(empty);
 }

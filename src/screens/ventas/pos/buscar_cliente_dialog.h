@@ -1,5 +1,6 @@
 // "Seleccionar cliente": the customers the POS screen has loaded, searched
-// by name, RTN or phone without asking the backend; a tap on one chooses it.
+// by name, RTN or phone without asking the backend; a tap on one chooses it,
+// and so does Enter on the marked one (Up and Down move it from the search).
 //
 // Wiring (both POS screens): connect CatalogoPane::buscarClienteRequested to
 //     buscarCliente(screen, model);
@@ -36,6 +37,9 @@ public:
     bool showsEmptyText() const;
     // Takes the listed customer at this row, as a tap does.
     void pickRow(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fill(const QString &text);

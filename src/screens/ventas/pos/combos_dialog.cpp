@@ -7,18 +7,21 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace {
 
-// One combo: a rounded card that answers a click anywhere on it.
+// One combo: a rounded card that answers a click anywhere on it, or Enter or
+// Space while it has the focus.
 class ComboTile : public QFrame {
 public:
     ComboTile(const Json &combo, std::function<void()> onTap, QWidget *parent)
@@ -27,6 +30,7 @@ public:
     {
         setObjectName(QStringLiteral("comboTile"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         style_roles::apply(this, StyleRole::Outline, QStringLiteral("border-radius: 12px;"));
         auto *row = new QHBoxLayout(this);
         auto *texts = new QVBoxLayout;
@@ -58,6 +62,19 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
             m_onTap();
     }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Space:
+            if (m_onTap)
+                m_onTap();
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+        }
+    }
 
 private:
     std::function<void()> m_onTap;
@@ -84,12 +101,16 @@ CombosDialog::CombosDialog(Json combos, QWidget *parent)
     layout->addWidget(m_search);
     layout->addSpacing(12);
 
-    m_empty = new QLabel(QStringLiteral("No se encontraron combos"), this);
+    // The list and its empty text share one place, so "Cerrar" stays put.
+    auto *place = new QWidget(this);
+    auto *placeLayout = new QStackedLayout(place);
+    placeLayout->setStackingMode(QStackedLayout::StackAll);
+    m_empty = new QLabel(QStringLiteral("No se encontraron combos"), place);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_empty);
+    placeLayout->addWidget(m_empty);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(place);
     scroll->setObjectName(QStringLiteral("comboList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -99,7 +120,8 @@ CombosDialog::CombosDialog(Json combos, QWidget *parent)
     m_list->setSpacing(8);
     m_list->addStretch();
     scroll->setWidget(m_listBox);
-    layout->addWidget(scroll, 1);
+    placeLayout->addWidget(scroll);
+    layout->addWidget(place, 1);
     m_scroll = scroll;
 
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
@@ -109,8 +131,39 @@ CombosDialog::CombosDialog(Json combos, QWidget *parent)
     layout->addWidget(cerrar, 0, Qt::AlignRight);
 
     connect(m_search, &QLineEdit::textChanged, this, &CombosDialog::refill);
+    // Down from the search goes into the tiles; Up and Down walk them.
+    m_search->installEventFilter(this);
     refill(QString());
     m_search->setFocus();
+}
+
+bool CombosDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (watched == m_search && key == Qt::Key_Down && !m_tiles.isEmpty()) {
+        focusTile(0);
+        return true;
+    }
+    const qsizetype row = m_tiles.indexOf(qobject_cast<QWidget *>(watched));
+    if (row >= 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        if (key == Qt::Key_Up && row == 0)
+            m_search->setFocus(Qt::OtherFocusReason);
+        else
+            focusTile(int(key == Qt::Key_Up ? row - 1 : row + 1));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CombosDialog::focusTile(int row)
+{
+    QWidget *tile = this->tile(row);
+    if (!tile)
+        return;
+    tile->setFocus(Qt::OtherFocusReason);
+    m_scroll->ensureWidgetVisible(tile, 0, 0);
 }
 
 void CombosDialog::refill(const QString &text)
@@ -125,6 +178,7 @@ void CombosDialog::refill(const QString &text)
             combo, [this, combo] { pick(combo); }, m_listBox);
         m_list->insertWidget(position++, tile);
         m_tiles.append(tile);
+        tile->installEventFilter(this);
     }
     const bool empty = m_listed.empty();
     m_empty->setVisible(empty);

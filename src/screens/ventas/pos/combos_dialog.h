@@ -1,5 +1,6 @@
 // "Seleccionar combo": the combos of the point of sale in a searchable list,
-// each with its products and its discount; a tap on a combo answers it.
+// each with its products and its discount; a tap on a combo answers it, and
+// so do Enter and Space on the focused one.
 #pragma once
 
 #include "data/json.h"
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -33,14 +35,18 @@ public:
     QWidget *tile(int row) const;
     bool showsEmptyText() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refill(const QString &text);
+    void focusTile(int row);
     void pick(const Json &combo);
 
     Json m_combos;
     Json m_listed = Json::array();
     QLineEdit *m_search = nullptr;
-    QWidget *m_scroll = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_listBox = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_empty = nullptr;

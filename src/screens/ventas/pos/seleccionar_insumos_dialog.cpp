@@ -1,6 +1,7 @@
 #include "screens/ventas/pos/seleccionar_insumos_dialog.h"
 
 #include "data/json_cast.h"
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "services/insumos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,14 +60,20 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
     auto *busy = new BusyIndicator(QStringLiteral("cargando"), QWIDGETSIZE_MAX, this);
     busy->setMaximumHeight(6);
     m_busy = busy;
+    cart_dialog::keepRoomWhenHidden(m_busy);
     layout->addWidget(m_busy);
 
-    m_empty = new QLabel(QStringLiteral("No hay insumos disponibles"), this);
+    // The list and its empty text share one place, so the buttons under it
+    // stay where they are while a search loads or finds nothing.
+    auto *place = new QWidget(this);
+    auto *placeLayout = new QStackedLayout(place);
+    placeLayout->setStackingMode(QStackedLayout::StackAll);
+    m_empty = new QLabel(QStringLiteral("No hay insumos disponibles"), place);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_empty);
+    placeLayout->addWidget(m_empty);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(place);
     scroll->setObjectName(QStringLiteral("insumosList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -75,7 +83,8 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
     m_list->addStretch();
     scroll->setWidget(m_listBox);
     m_scroll = scroll;
-    layout->addWidget(scroll, 1);
+    placeLayout->addWidget(scroll);
+    layout->addWidget(place, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -84,7 +93,7 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
     cancelar->setAutoDefault(false);
     m_confirmar = new QPushButton(QStringLiteral("Confirmar"), this);
     m_confirmar->setObjectName(QStringLiteral("confirmar"));
-    m_confirmar->setAutoDefault(false);
+    m_confirmar->setDefault(true);
     m_confirmar->setEnabled(false);
     buttons->addWidget(cancelar);
     buttons->addWidget(m_confirmar);
