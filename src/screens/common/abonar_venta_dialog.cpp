@@ -15,13 +15,18 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +43,13 @@ QCoro::Task<Json> enviarAbono(std::shared_ptr<VentasService> service, qint64 id,
     if (const auto *json = std::get_if<Json>(&body))
         co_return co_await service->abonar(id, *json);
     co_return co_await service->abonar(id, std::get<MultipartForm>(body));
+}
+
+void keepRoomWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -78,26 +90,71 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     layout->addWidget(m_resumen);
 
     layout->addWidget(heading(QStringLiteral("Pagos registrados"), body));
-    m_sinRegistrados = new QLabel(QStringLiteral("Sin pagos registrados"), body);
-    layout->addWidget(m_sinRegistrados);
-    m_registrados = new QListWidget(body);
+    // The recorded payments and "Sin pagos registrados" share one place of the
+    // list's height, so nothing under it moves once the sale is read.
+    auto *registradosPlace = new QWidget(body);
+    registradosPlace->setFixedHeight(160);
+    auto *registradosStack = new QStackedLayout(registradosPlace);
+    registradosStack->setStackingMode(QStackedLayout::StackAll);
+    m_sinRegistrados = new QLabel(QStringLiteral("Sin pagos registrados"), registradosPlace);
+    m_sinRegistrados->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    registradosStack->addWidget(m_sinRegistrados);
+    m_registrados = new QListWidget(registradosPlace);
     m_registrados->setObjectName(QStringLiteral("registrados"));
-    m_registrados->setFixedHeight(160);
-    layout->addWidget(m_registrados);
+    registradosStack->addWidget(m_registrados);
+    // Enter on a recorded payment opens its proof and goes no further.
+    m_registrados->installEventFilter(this);
+    layout->addWidget(registradosPlace);
     m_verComprobante = new QPushButton(QStringLiteral("Ver comprobante"), body);
     m_verComprobante->setObjectName(QStringLiteral("verComprobante"));
+    keepRoomWhenHidden(m_verComprobante);
     layout->addWidget(m_verComprobante, 0, Qt::AlignLeft);
 
     layout->addWidget(heading(QStringLiteral("Nuevo abono"), body));
-    m_sinNuevos = new QLabel(QStringLiteral("Aún no has agregado pagos"), body);
-    layout->addWidget(m_sinNuevos);
-    m_nuevosBox = new QWidget(body);
+    // The composed payments scroll in a place one card high, with
+    // "Aún no has agregado pagos" in the same place: adding one moves nothing.
+    auto *nuevosPlace = new QWidget(body);
+    auto *nuevosStack = new QStackedLayout(nuevosPlace);
+    nuevosStack->setStackingMode(QStackedLayout::StackAll);
+    m_sinNuevos = new QLabel(QStringLiteral("Aún no has agregado pagos"), nuevosPlace);
+    m_sinNuevos->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    nuevosStack->addWidget(m_sinNuevos);
+    m_nuevosScroll = new QScrollArea(nuevosPlace);
+    m_nuevosScroll->setObjectName(QStringLiteral("nuevos"));
+    m_nuevosScroll->setWidgetResizable(true);
+    m_nuevosScroll->setFrameShape(QFrame::NoFrame);
+    m_nuevosScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_nuevosBox = new QWidget(m_nuevosScroll);
     m_nuevosLayout = new QVBoxLayout(m_nuevosBox);
     m_nuevosLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_nuevosBox);
+    m_nuevosScroll->setWidget(m_nuevosBox);
+    nuevosStack->addWidget(m_nuevosScroll);
+    {
+        // One card's height, measured on a card with both its lines.
+        abono::NuevoPago probe;
+        probe.metodo = QStringLiteral("Transferencia");
+        probe.referencia = QStringLiteral("0");
+        QFrame *card = nuevoCard(probe, 0);
+        nuevosPlace->setFixedHeight(card->sizeHint().height());
+        delete card;
+    }
+    // The scroll bar's room is kept while there is none, so the cards' delete
+    // buttons stay where they are when a second card brings it.
+    connect(m_nuevosScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        QScrollBar *scrollBar = m_nuevosScroll->verticalScrollBar();
+        m_nuevosLayout->setContentsMargins(0, 0, maximum > 0 ? 0 : scrollBar->sizeHint().width(), 0);
+        // A payment just added is shown.
+        if (m_showLast) {
+            m_showLast = false;
+            scrollBar->setValue(maximum);
+        }
+    });
+    m_nuevosLayout->setContentsMargins(0, 0, m_nuevosScroll->verticalScrollBar()->sizeHint().width(), 0);
+    layout->addWidget(nuevosPlace);
 
     m_agregar = new QPushButton(QStringLiteral("Agregar pago"), body);
     m_agregar->setObjectName(QStringLiteral("agregarPago"));
+    m_agregar->setAutoDefault(false);
     layout->addWidget(m_agregar, 0, Qt::AlignLeft);
     m_abono = new QLabel(body);
     m_abono->setObjectName(QStringLiteral("abono"));
@@ -106,6 +163,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_excede = new QLabel(QStringLiteral("El abono excede el saldo pendiente."), body);
     m_excede->setObjectName(QStringLiteral("excede"));
     style_roles::apply(m_excede, StyleRole::Danger);
+    keepRoomWhenHidden(m_excede);
     layout->addWidget(m_abono);
     layout->addWidget(m_saldoLuego);
     layout->addWidget(m_excede);
@@ -115,8 +173,16 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     auto *buttons = new QHBoxLayout;
     m_cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     m_cerrar->setObjectName(QStringLiteral("cerrar"));
+    m_cerrar->setAutoDefault(false);
     m_guardar = new QPushButton(QStringLiteral("Guardar abono"), this);
     m_guardar->setObjectName(QStringLiteral("guardarAbono"));
+    // Enter saves when saving is allowed; Escape closes unless a save is under way.
+    m_guardar->setDefault(true);
+    // As wide as its longer text, so "Cerrar" beside it stays put while saving.
+    m_guardar->setText(QStringLiteral("Guardando…"));
+    const int savingWidth = m_guardar->sizeHint().width();
+    m_guardar->setText(QStringLiteral("Guardar abono"));
+    m_guardar->setMinimumWidth(std::max(savingWidth, m_guardar->sizeHint().width()));
     buttons->addStretch();
     buttons->addWidget(m_cerrar);
     buttons->addWidget(m_guardar);
@@ -154,7 +220,6 @@ void AbonarVentaDialog::load()
 void AbonarVentaDialog::refresh()
 {
     m_stack->setCurrentIndex(m_loading ? 0 : 1);
-    const QString money = QStringLiteral("L. ");
     m_resumen->setText(QStringList {
         QStringLiteral("Documento: ") + m_state.documento(),
         QStringLiteral("Cliente: ") + m_state.cliente(),
@@ -192,25 +257,10 @@ void AbonarVentaDialog::refresh()
         delete item;
     }
     for (int i = 0; i < m_state.nuevos().size(); ++i) {
-        const abono::NuevoPago &p = m_state.nuevos().at(i);
-        auto *card = new QFrame(m_nuevosBox);
-        card->setFrameShape(QFrame::StyledPanel);
-        card->setObjectName(QStringLiteral("nuevo_%1").arg(i));
-        auto *row = new QHBoxLayout(card);
-        auto *texts
-            = new QLabel(p.metodo + QStringLiteral("  •  ") + money + abono::money(p.montoCents) + QLatin1Char('\n')
-                    + (p.referencia ? QStringLiteral("Ref: ") + *p.referencia : QStringLiteral("Sin referencia")),
-                card);
-        row->addWidget(texts, 1);
-        auto *quitar = new QToolButton(card);
-        quitar->setText(QStringLiteral("✕"));
-        quitar->setToolTip(QStringLiteral("Quitar pago"));
-        quitar->setObjectName(QStringLiteral("quitar_%1").arg(i));
-        quitar->setEnabled(!m_saving);
-        connect(quitar, &QToolButton::clicked, this, [this, i] { removeComposed(i); });
-        row->addWidget(quitar);
+        QFrame *card = nuevoCard(m_state.nuevos().at(i), i);
         m_nuevosLayout->addWidget(card);
     }
+    m_nuevosLayout->addStretch();
     m_sinNuevos->setVisible(m_state.nuevos().isEmpty());
 
     m_abono->setText(QStringLiteral("Abono: L. ") + abono::money(m_state.totalNuevoAbonoCents()));
@@ -222,6 +272,46 @@ void AbonarVentaDialog::refresh()
     m_guardar->setEnabled(!m_saving && !m_loading && !m_unknown && m_state.puedeGuardar());
     m_guardar->setToolTip(m_unknown ? write_outcome::unknownText(abonoWords) : QString());
     m_guardar->setText(m_saving ? QStringLiteral("Guardando…") : QStringLiteral("Guardar abono"));
+}
+
+QFrame *AbonarVentaDialog::nuevoCard(const abono::NuevoPago &p, int i)
+{
+    auto *card = new QFrame(m_nuevosBox);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setObjectName(QStringLiteral("nuevo_%1").arg(i));
+    auto *row = new QHBoxLayout(card);
+    auto *texts = new QLabel(p.metodo + QStringLiteral("  •  L. ") + abono::money(p.montoCents) + QLatin1Char('\n')
+            + (p.referencia ? QStringLiteral("Ref: ") + *p.referencia : QStringLiteral("Sin referencia")),
+        card);
+    row->addWidget(texts, 1);
+    auto *quitar = new QToolButton(card);
+    quitar->setText(QStringLiteral("✕"));
+    quitar->setToolTip(QStringLiteral("Quitar pago"));
+    quitar->setObjectName(QStringLiteral("quitar_%1").arg(i));
+    quitar->setEnabled(!m_saving);
+    connect(quitar, &QToolButton::clicked, this, [this, i] { removeComposed(i); });
+    row->addWidget(quitar);
+    return card;
+}
+
+void AbonarVentaDialog::reject()
+{
+    // A save under way is not left behind by a closed dialog.
+    if (m_saving)
+        return;
+    QDialog::reject();
+}
+
+bool AbonarVentaDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_registrados && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
+            verComprobante();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AbonarVentaDialog::verComprobante()
@@ -242,6 +332,7 @@ void AbonarVentaDialog::addComposed(abono::NuevoPago pago)
         return;
     }
     m_state.agregar(std::move(pago));
+    m_showLast = true;
     refresh();
 }
 

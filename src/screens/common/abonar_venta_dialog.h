@@ -15,9 +15,11 @@
 
 class FilePicker;
 class PrintPlatform;
+class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class VentasService;
@@ -46,9 +48,14 @@ public:
     void addComposed(abono::NuevoPago pago);
     void removeComposed(int index);
     void guardar();
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void load();
+    QFrame *nuevoCard(const abono::NuevoPago &pago, int index);
     void abrirAgregarPago();
     void refresh();
     void verComprobante();
@@ -62,12 +69,15 @@ private:
     bool m_saving = false;
     // The last abono's outcome is unknown: "Guardar abono" stays off.
     bool m_unknown = false;
+    // The next growth of the composed payments' list scrolls to its end.
+    bool m_showLast = false;
     QStackedWidget *m_stack;
     QLabel *m_resumen;
     QListWidget *m_registrados;
     QLabel *m_sinRegistrados;
     QPushButton *m_verComprobante;
     QVBoxLayout *m_nuevosLayout;
+    QScrollArea *m_nuevosScroll;
     QWidget *m_nuevosBox;
     QLabel *m_sinNuevos;
     QLabel *m_abono;

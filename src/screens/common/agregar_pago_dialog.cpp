@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 AgregarPagoDialog::AgregarPagoDialog(double maximo, std::shared_ptr<FilePicker> picker, QWidget *parent)
@@ -37,7 +38,10 @@ AgregarPagoDialog::AgregarPagoDialog(double maximo, std::shared_ptr<FilePicker> 
     m_monto->setPlaceholderText(QStringLiteral("Máximo: ") + QString::number(maximo, 'f', 2));
     outer->addWidget(m_monto);
 
-    m_refBox = new QWidget(this);
+    // The reference and cash parts share one place as high as the taller, so
+    // "Agregar" and "Cancelar" stay where they are when the method changes.
+    m_partes = new QStackedWidget(this);
+    m_refBox = new QWidget(m_partes);
     auto *refLayout = new QVBoxLayout(m_refBox);
     refLayout->setContentsMargins(0, 0, 0, 0);
     refLayout->addWidget(new QLabel(QStringLiteral("Referencia"), m_refBox));
@@ -48,14 +52,16 @@ AgregarPagoDialog::AgregarPagoDialog(double maximo, std::shared_ptr<FilePicker> 
     auto *fileRow = new QHBoxLayout;
     m_adjuntar = new QPushButton(QStringLiteral("Adjuntar"), m_refBox);
     m_adjuntar->setObjectName(QStringLiteral("adjuntar"));
+    m_adjuntar->setAutoDefault(false);
     m_archivo = new QLabel(QStringLiteral("Ningún archivo"), m_refBox);
     m_archivo->setObjectName(QStringLiteral("archivo"));
     fileRow->addWidget(m_adjuntar);
     fileRow->addWidget(m_archivo, 1);
     refLayout->addLayout(fileRow);
-    outer->addWidget(m_refBox);
+    refLayout->addStretch();
+    m_partes->addWidget(m_refBox);
 
-    m_cashBox = new QWidget(this);
+    m_cashBox = new QWidget(m_partes);
     auto *cashLayout = new QVBoxLayout(m_cashBox);
     cashLayout->setContentsMargins(0, 0, 0, 0);
     cashLayout->addWidget(new QLabel(QStringLiteral("Monto entregado"), m_cashBox));
@@ -66,11 +72,14 @@ AgregarPagoDialog::AgregarPagoDialog(double maximo, std::shared_ptr<FilePicker> 
     m_cambio = new QLabel(m_cashBox);
     m_cambio->setObjectName(QStringLiteral("cambio"));
     cashLayout->addWidget(m_cambio);
-    outer->addWidget(m_cashBox);
+    cashLayout->addStretch();
+    m_partes->addWidget(m_cashBox);
+    outer->addWidget(m_partes);
 
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     cancel->setObjectName(QStringLiteral("cancelar"));
+    cancel->setAutoDefault(false);
     m_agregar = new QPushButton(QStringLiteral("Agregar"), this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
     m_agregar->setDefault(true);
@@ -91,8 +100,7 @@ AgregarPagoDialog::AgregarPagoDialog(double maximo, std::shared_ptr<FilePicker> 
 void AgregarPagoDialog::refresh()
 {
     const bool cash = abono::esEfectivo(m_metodo->currentText());
-    m_cashBox->setVisible(cash);
-    m_refBox->setVisible(!cash);
+    m_partes->setCurrentWidget(cash ? m_cashBox : m_refBox);
     m_cambio->setText(QStringLiteral("Cambio: L. ") + abono::cambioText(m_monto->text(), m_entregado->text()));
     m_agregar->setEnabled(abono::puedeAgregar(m_monto->text(), m_maximo));
 }

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QWidget;
 
 class AgregarPagoDialog : public QDialog {
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<FilePicker> m_picker;
     QComboBox *m_metodo;
     QLineEdit *m_monto;
+    QStackedWidget *m_partes;
     QWidget *m_cashBox;
     QLineEdit *m_entregado;
     QLabel *m_cambio;
