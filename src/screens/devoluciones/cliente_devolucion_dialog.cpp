@@ -3,7 +3,9 @@
 #include "data/json_cast.h"
 #include "screens/devoluciones/devoluciones_state.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,16 +28,42 @@ ClienteDevolucionDialog::ClienteDevolucionDialog(const Json &clientes, QWidget *
     m_list->setObjectName(QStringLiteral("clientes"));
     m_list->setMaximumHeight(300);
     layout->addWidget(m_list);
+    // From the search, Up and Down move the marked customer and Enter takes it.
+    m_search->installEventFilter(this);
     auto *buttons = new QHBoxLayout;
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("cerrar"));
+    cerrar->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(cerrar);
     layout->addLayout(buttons);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     refilter();
+}
+
+bool ClienteDevolucionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(m_list, key);
+            return true;
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            choose(m_list->currentRow());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ClienteDevolucionDialog::refilter()
@@ -52,6 +80,8 @@ void ClienteDevolucionDialog::refilter()
         m_list->addItem(text);
         m_shown.push_back(c);
     }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
 }
 
 void ClienteDevolucionDialog::choose(int row)

@@ -1,5 +1,6 @@
 // The return form's customer picker: the customers already loaded, filtered
-// as the user types by name, RTN or phone; no request is made.
+// as the user types by name, RTN or phone; no request is made. A tap on one
+// chooses it, and so does Enter on the marked one.
 #pragma once
 
 #include "data/json.h"
@@ -23,6 +24,9 @@ public:
 
 signals:
     void chosen(const Json &cliente);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refilter();

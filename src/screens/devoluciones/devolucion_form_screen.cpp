@@ -84,10 +84,18 @@ QCoro::Task<Json> enviar(std::shared_ptr<DevolucionesService> service, std::opti
     co_return co_await service->crearDevolucion(body);
 }
 
+// A field's message line: one line whose room is kept while it is empty, so
+// the fields and lines under it stay where they are when a message comes
+// (a quantity capped at its maximum says so at once). A long message is cut
+// at the field's width and told whole by its tooltip.
 QLabel *errorLine()
 {
-    auto *label = new QLabel;
+    auto *label = new QLabel(QStringLiteral(" "));
     style_roles::apply(label, StyleRole::Danger);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
     label->setVisible(false);
     return label;
 }
@@ -105,12 +113,15 @@ QWidget *captioned(const QString &caption, QWidget *field, QLabel *error)
     column->addWidget(field);
     if (error)
         column->addWidget(error);
+    // Beside a taller neighbour the field stays at the top with its caption.
+    column->addStretch();
     return box;
 }
 
 void setError(QLabel *label, const QString &text)
 {
-    label->setText(text);
+    label->setText(text.isEmpty() ? QStringLiteral(" ") : text);
+    label->setToolTip(text);
     label->setVisible(!text.isEmpty());
 }
 

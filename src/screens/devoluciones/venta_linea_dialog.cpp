@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -42,18 +43,25 @@ VentaLineaDialog::VentaLineaDialog(
     m_search->setObjectName(QStringLiteral("buscarVenta"));
     m_search->setPlaceholderText(QStringLiteral("Buscar por factura, producto, código..."));
     layout->addWidget(m_search);
-    m_state = new QLabel(this);
+    // The sales and the loading or empty text share one box 300 high, so
+    // "Cerrar" stays where it is while a search loads.
+    auto *place = new QWidget(this);
+    place->setFixedHeight(300);
+    auto *placeLayout = new QStackedLayout(place);
+    placeLayout->setStackingMode(QStackedLayout::StackAll);
+    m_state = new QLabel(place);
     m_state->setObjectName(QStringLiteral("estadoVentas"));
     m_state->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_state);
-    m_tree = new QTreeWidget(this);
+    placeLayout->addWidget(m_state);
+    m_tree = new QTreeWidget(place);
     m_tree->setObjectName(QStringLiteral("ventas"));
     m_tree->setHeaderHidden(true);
-    m_tree->setMaximumHeight(300);
-    layout->addWidget(m_tree);
+    placeLayout->addWidget(m_tree);
+    layout->addWidget(place);
     auto *buttons = new QHBoxLayout;
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("cerrar"));
+    cerrar->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(cerrar);
     layout->addLayout(buttons);
@@ -62,6 +70,13 @@ VentaLineaDialog::VentaLineaDialog(
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, lineaRole).isValid())
             choose(item->data(0, ventaRole).toInt(), item->data(0, lineaRole).toInt());
+    });
+    // Enter on a sold line takes it, as a tap does; on a sale it opens or closes it.
+    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        if (item->data(0, lineaRole).isValid())
+            choose(item->data(0, ventaRole).toInt(), item->data(0, lineaRole).toInt());
+        else if (item->childCount() > 0)
+            item->setExpanded(!item->isExpanded());
     });
     showVentas(m_ventas);
     // The first load once the dialog is up, with an empty search.

@@ -157,6 +157,8 @@ TransferDetalleDialog::TransferDetalleDialog(
         editing ? QStringLiteral("Guardar") : QStringLiteral("Agregar"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("confirmButton"));
     ok->setAutoDefault(false);
+    // Enter in the quantity confirms the line when it is enabled.
+    ok->setDefault(true);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &TransferDetalleDialog::confirmar);
@@ -178,8 +180,10 @@ QCoro::Task<std::optional<DetalleRow>> TransferDetalleDialog::choose(
 
 void TransferDetalleDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Enter in the search field searches; it does not confirm the line.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == m_search) {
+    // Enter in the search field searches and in the results takes the item;
+    // neither confirms the line.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (focusWidget() == m_search || focusWidget() == m_results)) {
         event->accept();
         return;
     }

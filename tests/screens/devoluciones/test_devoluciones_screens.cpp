@@ -367,8 +367,8 @@ private slots:
         DevolucionFormScreen::LineWidgets line = screen->lines()[0];
         QTRY_VERIFY(line.producto->width() > 200); // laid out
         QTRY_VERIFY(at(line.eliminar).y() < at(line.producto).y() + line.producto->height());
-        QCOMPARE(at(line.cantidad).y(), at(line.monto).y());
-        QCOMPARE(at(line.monto).y(), at(line.observacion).y());
+        QTRY_COMPARE(at(line.cantidad).y(), at(line.monto).y());
+        QTRY_COMPARE(at(line.monto).y(), at(line.observacion).y());
         line.observacion->setText(QStringLiteral("Frío"));
         emit line.observacion->textEdited(QStringLiteral("Frío"));
 
