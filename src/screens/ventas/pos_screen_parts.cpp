@@ -91,6 +91,13 @@ void feedCatalogo(CatalogoPane *pane, SaleEditorLoader *loader, PosFrame *frame)
     pane->setWindowWidth(frame->window()->width());
 }
 
+void reserveTaxRows(CartPanel *cart, SaleEditorLoader *loader)
+{
+    QObject::connect(loader, &SaleEditorLoader::listsChanged, cart,
+        [cart, loader] { cart->setTaxRowsRoom(cart_panel::taxKinds(loader->productos())); });
+    cart->setTaxRowsRoom(cart_panel::taxKinds(loader->productos()));
+}
+
 void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, CatalogoPane *catalogo)
 {
     QObject::connect(catalogo, &CatalogoPane::toast, screen, [screen](const QString &text, bool error) {

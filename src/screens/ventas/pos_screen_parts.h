@@ -30,6 +30,9 @@ CatalogoPane *makeCatalogo(SaleModel *model, SalePolicy::Screen screen, const Po
 // Hands the loaded lists to the catalogue whenever one of them changed,
 // and the window's width whenever the frame's window is resized.
 void feedCatalogo(CatalogoPane *catalogo, SaleEditorLoader *loader, PosFrame *frame);
+// The cart keeps room for as many tax rows as the loaded catalogue's taxes,
+// so adding a product of another tax moves nothing under the totals.
+void reserveTaxRows(CartPanel *cart, SaleEditorLoader *loader);
 // Loader, saver and catalogue messages shown as toasts over `screen`.
 void showMessages(QWidget *screen, SaleEditorLoader *loader, SaleSaver *saver, CatalogoPane *catalogo);
 // The cart pane as the new-sale screen has it: "Guardar" stores a new

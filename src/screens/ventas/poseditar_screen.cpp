@@ -103,6 +103,7 @@ PosEditarScreen::PosEditarScreen(PosScreenDeps deps, qint64 ventaId, Flags flags
     column->addWidget(m_stack, 1);
 
     pos_screen::feedCatalogo(m_catalogo, m_loader, m_frame);
+    pos_screen::reserveTaxRows(m_cart, m_loader);
     pos_screen::showMessages(this, m_loader, m_saver, m_catalogo);
     pos_screen::followSaver(this, m_saver, m_deps.router, m_frame);
     pos_screen::bindCommands(this, m_frame, m_catalogo, m_cart);

@@ -481,6 +481,8 @@ void CartPanel::refresh()
 
 void CartPanel::setTaxRowsRoom(int rows)
 {
+    if (std::max(1, rows) == m_taxRoom)
+        return;
     m_taxRoom = std::max(1, rows);
     refreshRows();
 }

@@ -1,9 +1,12 @@
 #include "screens/ventas/pos/cart_panel_state.h"
 
 #include "documents/pos_money.h"
+#include "models/producto.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_requests.h"
+
+#include <QSet>
 
 using pos_money::money;
 using pos_money::moneyCents;
@@ -83,6 +86,16 @@ bool addPagoEnabled(const SaleModel &model)
 bool suppliesEnabled(const SaleEditLock &lock)
 {
     return lock.ventaIdOperativo() > 0;
+}
+
+int taxKinds(const QList<Producto> &productos)
+{
+    QSet<qint64> ids;
+    for (const Producto &producto : productos) {
+        if (producto.impuestos && producto.impuestos->activo == true && producto.impuestos->porcentaje > 0)
+            ids.insert(producto.impuestos->id);
+    }
+    return int(ids.size());
 }
 
 QList<TotalRow> totalRows(const SaleModel &model, const Flags &flags)

@@ -12,6 +12,7 @@
 
 #include <variant>
 
+struct Producto;
 class SaleEditLock;
 class SaleModel;
 
@@ -51,6 +52,9 @@ bool addPagoEnabled(const SaleModel &model);
 bool suppliesEnabled(const SaleEditLock &lock);
 
 QList<TotalRow> totalRows(const SaleModel &model, const Flags &flags);
+// How many tax rows a cart of these products can show: one per active tax
+// with a rate above 0, told apart by id.
+int taxKinds(const QList<Producto> &productos);
 // One line per applied combo: its name, and " x" with its times from 2 on.
 QStringList comboLines(const SaleModel &model);
 
