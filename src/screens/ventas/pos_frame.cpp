@@ -11,12 +11,14 @@
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QWidget *parent)
@@ -146,6 +148,14 @@ void PosFrame::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     watchWindow();
     tellWindowWidth();
+    // Shown with the focus outside it, the page gives it to the cards: keys
+    // and a scanner then reach the catalogue at once (typing searches).
+    QTimer::singleShot(0, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (isVisible() && (!focus || !isAncestorOf(focus)) && (!m_sheet || !m_sheet->isVisible())
+            && (!focus || focus->window() == window()))
+            m_catalogo->grid()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void PosFrame::closeCartSheet()

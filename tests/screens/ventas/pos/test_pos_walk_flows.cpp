@@ -1,23 +1,33 @@
 // What a cashier met at the till: a question to discard a sale already
-// stored with a tip, and "Facturar" sliding away when the first payment came.
+// stored with a tip, "Facturar" sliding away when the first payment came,
+// and a sale that could not be made with the keyboard alone.
 #include "app/routes/program_routes.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "pos_replies.h"
+#include "screens/ventas/pos/cart_lines_cantidad_dialog.h"
+#include "screens/ventas/pos/cart_lines_view.h"
 #include "screens/ventas/pos/cart_panel.h"
 #include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/catalogo_pane.h"
+#include "screens/ventas/pos/pago_dialog.h"
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
+#include "screens/ventas/pos_frame.h"
 #include "screens/ventas/pos_screen.h"
 #include "screens/ventas/venta_rapida_screen.h"
 #include "services/ventas_service.h"
 #include "support/testbed.h"
+#include "ui/bottom_sheet.h"
+#include "ui/confirm_dialog.h"
 #include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +62,88 @@ QPoint settledPlaceOf(const QWidget *button)
         last = now;
     }
     return last;
+}
+
+// The keyboard: each key goes where the focus is, as a cashier's would.
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused();
+    if (!target)
+        return false;
+    QTest::keyClick(target, key, modifiers);
+    return true;
+}
+
+bool typeText(const QString &text)
+{
+    for (const QChar ch : text) {
+        QWidget *target = focused();
+        if (!target)
+            return false;
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    return true;
+}
+
+// Tab until `target` has the focus, pressing Enter on `opener` when the
+// focus meets it on the way (the cart's button opens the cart's window);
+// false when the focus goes round without meeting it.
+bool tabTo(QWidget *target, QWidget *opener = nullptr)
+{
+    for (int presses = 0; presses < 40; ++presses) {
+        if (focused() == target)
+            return true;
+        if (opener && focused() == opener && opener->isVisible()) {
+            press(Qt::Key_Return);
+            QTest::qWaitFor([&] { return focused() != opener; }, 5000);
+            continue;
+        }
+        if (!press(Qt::Key_Tab))
+            return false;
+    }
+    return focused() == target;
+}
+
+// Once the dialog over it has closed, the window of `inside` gets the
+// activation back, as the window manager gives it (the offscreen platform
+// leaves no window active); the focus is then where that window last had it.
+bool windowBack(QWidget *inside)
+{
+    QWidget *top = inside->window();
+    if (!QTest::qWaitFor(
+            [top] {
+                QWidget *modal = QApplication::activeModalWidget();
+                return !modal || modal == top;
+            },
+            5000))
+        return false;
+    if (QApplication::activeWindow() == top)
+        return true;
+    top->activateWindow();
+    return QTest::qWaitForWindowActive(top);
+}
+
+// The visible dialog of this type, once it has the focus.
+template<typename T> T *dialogWithFocus()
+{
+    T *found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                for (T *dialog : top->findChildren<T *>()) {
+                    if (dialog->isVisible() && dialog->isAncestorOf(focused()))
+                        found = dialog;
+                }
+            }
+            return found != nullptr;
+        },
+        5000);
+    return found;
 }
 
 struct TillProgram {
@@ -164,6 +256,90 @@ private slots:
         QTRY_COMPARE(screen->lock()->ventaIdOperativo(), qint64(62));
         QTRY_VERIFY(save->isEnabled());
         QCOMPARE(settledPlaceOf(save), before);
+    }
+
+    // One whole sale by key events alone, from an empty quick sale to
+    // "Factura generada": the search, a card, its quantity, a cash payment
+    // and the invoice; in a wide window and in one whose cart is a window
+    // of its own.
+    void aWholeSaleIsMadeWithTheKeyboardAlone_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x600, the cart in its window") << QSize(800, 600);
+    }
+    void aWholeSaleIsMadeWithTheKeyboardAlone()
+    {
+        QFETCH(QSize, size);
+        pos_replies::scriptSaleWrites(bed, 63);
+        TillProgram program(bed, size);
+        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
+        program.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
+        QPointer<VentaRapidaScreen> screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        QStringList told;
+        connect(screen->saver(), &SaleSaver::message, this,
+            [&told](const QString &text, SaleSaver::Tone) { told << text; });
+        CatalogoPane *catalogo = screen->catalogo();
+        CartPanel *cart = screen->cartPanel();
+        QTRY_VERIFY(catalogo->shownProducts().size() > 1);
+        QTRY_VERIFY(!screen->model()->clientes().isEmpty());
+        // Opened, the page gives the focus to the cards.
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(catalogo->grid()));
+
+        // Ctrl+F: the search; a name typed; Down into the cards; Enter adds one.
+        QVERIFY(press(Qt::Key_F, Qt::ControlModifier));
+        QTRY_COMPARE(focused(), catalogo->searchField());
+        QVERIFY(typeText(QStringLiteral("Capuch")));
+        QTRY_COMPARE(catalogo->shownProducts().size(), 1);
+        QVERIFY(press(Qt::Key_Down));
+        QCOMPARE(focused(), catalogo->grid());
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(screen->model()->items().size(), 1);
+        QCOMPARE(screen->model()->items().front().producto.nombre, QStringLiteral("Capuchino"));
+        QCOMPARE(screen->model()->items().front().cantidad, 1);
+
+        // Tab to the cart's lines (through the cart's button where the cart
+        // is a window); Enter asks for the quantity; 3 and Enter.
+        QVERIFY(tabTo(cart->linesView(), screen->frame()->cartButton()));
+        QVERIFY(press(Qt::Key_Return));
+        auto *cantidad = dialogWithFocus<CantidadItemDialog>();
+        QVERIFY(cantidad);
+        QVERIFY(typeText(QStringLiteral("3")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(screen->model()->items().front().cantidad, 3);
+        QVERIFY(windowBack(cart));
+        QCOMPARE(focused(), static_cast<QWidget *>(cart->linesView()));
+
+        // Tab to "Agregar forma de pago"; Enter; the cash handed over; Enter.
+        QVERIFY(tabTo(cart->addPagoButton()));
+        QVERIFY(press(Qt::Key_Return));
+        auto *pago = dialogWithFocus<PagoDialog>();
+        QVERIFY(pago);
+        const qint64 faltante = screen->model()->faltanteCents();
+        QVERIFY(faltante > 0);
+        QVERIFY(typeText(QString::number(double(faltante) / 100.0, 'f', 2)));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(screen->model()->pagos().size(), 1);
+        QCOMPARE(screen->model()->faltanteCents(), qint64(0));
+        QVERIFY(windowBack(cart));
+
+        // Nothing left to pay: the focus is on "Facturar"; Enter, and Enter
+        // again answers "¿Facturar venta?".
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(cart->invoiceButton()));
+        QVERIFY(press(Qt::Key_Return));
+        auto *confirmar = dialogWithFocus<ConfirmDialog>();
+        QVERIFY(confirmar);
+        QCOMPARE(confirmar->windowTitle(), QStringLiteral("¿Facturar venta?"));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(program.router->currentLocation(), QStringLiteral("/ventas/factura/63"));
+        QCOMPARE(told, QStringList({ "Venta creada", "Factura generada" }));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/store"), 1);
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/63"), 1);
+        // The cart's window does not stay over the invoice.
+        if (screen)
+            QVERIFY(!screen->frame()->cartSheet() || !screen->frame()->cartSheet()->isVisible());
     }
 
 private:
