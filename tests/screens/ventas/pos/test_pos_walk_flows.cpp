@@ -4,6 +4,7 @@
 #include "app/routes/program_routes.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "pos_keyboard.h"
 #include "pos_replies.h"
 #include "screens/ventas/pos/cart_lines_cantidad_dialog.h"
 #include "screens/ventas/pos/cart_lines_view.h"
@@ -33,6 +34,8 @@
 #include <QTest>
 
 namespace {
+
+using namespace pos_keyboard;
 
 // A click on the n-th card the catalogue shows, once the products have come.
 bool tapCardAt(CatalogoPane *catalogo, int position)
@@ -64,32 +67,6 @@ QPoint settledPlaceOf(const QWidget *button)
     return last;
 }
 
-// The keyboard: each key goes where the focus is, as a cashier's would.
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    if (!target)
-        return false;
-    QTest::keyClick(target, key, modifiers);
-    return true;
-}
-
-bool typeText(const QString &text)
-{
-    for (const QChar ch : text) {
-        QWidget *target = focused();
-        if (!target)
-            return false;
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-    return true;
-}
-
 // Tab until `target` has the focus, pressing Enter on `opener` when the
 // focus meets it on the way (the cart's button opens the cart's window);
 // false when the focus goes round without meeting it.
@@ -107,25 +84,6 @@ bool tabTo(QWidget *target, QWidget *opener = nullptr)
             return false;
     }
     return focused() == target;
-}
-
-// Once the dialog over it has closed, the window of `inside` gets the
-// activation back, as the window manager gives it (the offscreen platform
-// leaves no window active); the focus is then where that window last had it.
-bool windowBack(QWidget *inside)
-{
-    QWidget *top = inside->window();
-    if (!QTest::qWaitFor(
-            [top] {
-                QWidget *modal = QApplication::activeModalWidget();
-                return !modal || modal == top;
-            },
-            5000))
-        return false;
-    if (QApplication::activeWindow() == top)
-        return true;
-    top->activateWindow();
-    return QTest::qWaitForWindowActive(top);
 }
 
 // The visible dialog of this type, once it has the focus.
@@ -291,7 +249,7 @@ private slots:
         // Ctrl+F: the search; a name typed; Down into the cards; Enter adds one.
         QVERIFY(press(Qt::Key_F, Qt::ControlModifier));
         QTRY_COMPARE(focused(), catalogo->searchField());
-        QVERIFY(typeText(QStringLiteral("Capuch")));
+        QVERIFY(type(QStringLiteral("Capuch")));
         QTRY_COMPARE(catalogo->shownProducts().size(), 1);
         QVERIFY(press(Qt::Key_Down));
         QCOMPARE(focused(), catalogo->grid());
@@ -306,7 +264,7 @@ private slots:
         QVERIFY(press(Qt::Key_Return));
         auto *cantidad = dialogWithFocus<CantidadItemDialog>();
         QVERIFY(cantidad);
-        QVERIFY(typeText(QStringLiteral("3")));
+        QVERIFY(type(QStringLiteral("3")));
         QVERIFY(press(Qt::Key_Return));
         QTRY_COMPARE(screen->model()->items().front().cantidad, 3);
         QVERIFY(windowBack(cart));
@@ -319,7 +277,7 @@ private slots:
         QVERIFY(pago);
         const qint64 faltante = screen->model()->faltanteCents();
         QVERIFY(faltante > 0);
-        QVERIFY(typeText(QString::number(double(faltante) / 100.0, 'f', 2)));
+        QVERIFY(type(QString::number(double(faltante) / 100.0, 'f', 2)));
         QVERIFY(press(Qt::Key_Return));
         QTRY_COMPARE(screen->model()->pagos().size(), 1);
         QCOMPARE(screen->model()->faltanteCents(), qint64(0));
