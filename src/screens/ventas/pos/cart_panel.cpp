@@ -371,6 +371,18 @@ CartPanel::RowWidgets CartPanel::makeRow(cart_panel::TotalRow::Kind kind, bool r
         h->addWidget(w.button);
         w.button->hide();
     }
+    // Drawn in its kind's font from the start, so that the room kept for it
+    // is the room it takes once shown.
+    using K = cart_panel::TotalRow::Kind;
+    cart_panel::TotalRow shape;
+    shape.kind = kind;
+    shape.label = QStringLiteral(" ");
+    shape.value = QStringLiteral("L. 0.00");
+    if (kind == K::Total || kind == K::TotalCobro) {
+        shape.bold = true;
+        shape.size = 16;
+    }
+    fillRow(w, &shape);
     if (reserved)
         cart_dialog::keepRoomWhenHidden(w.row);
     w.row->hide();
@@ -797,6 +809,17 @@ QPushButton *CartPanel::rowButton(cart_panel::TotalRow::Kind kind, QWidget *row)
     default:
         break;
     }
+    // As wide as its widest text, so that "Agregar" turning into "Editar"
+    // moves neither the button's edge nor the value beside it.
+    const QStringList texts = kind == K::Descuento
+        ? QStringList { QStringLiteral("Agregar %"), QStringLiteral("Editar (100.00%)") }
+        : QStringList { QStringLiteral("Agregar"), QStringLiteral("Editar") };
+    int width = 0;
+    for (const QString &text : texts) {
+        button->setText(text);
+        width = std::max(width, button->sizeHint().width());
+    }
+    button->setMinimumWidth(width);
     return button;
 }
 

@@ -2,10 +2,12 @@
 #include "core/run_task.h"
 #include "pos_replies.h"
 #include "screens/ventas/pos/sale_saver.h"
+#include "support/json_text.h"
 #include "ui/date_fields.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -27,6 +29,13 @@ Pago pago(const char *metodo, double monto, const char *referencia = nullptr)
     if (referencia)
         p.referencia = QString::fromLatin1(referencia);
     return p;
+}
+
+// Whether one of the panel's total rows starts with `label`.
+bool shows(const CartPanel *panel, const QString &label)
+{
+    const QStringList rows = panel->shownRows();
+    return std::any_of(rows.cbegin(), rows.cend(), [&label](const QString &row) { return row.startsWith(label); });
 }
 
 // The condition menu as a cashier picks it.
@@ -214,61 +223,106 @@ private slots:
     }
 
     // A row that comes or goes above a button (a tip's "Total a cobrar", a
-    // credit sale's due date) never moves the button: a click where it was
-    // still reaches it.
+    // credit sale's due date, the combos' and a surcharge's rows, the tax of
+    // another kind of product) never moves a button or a field: a click
+    // where it was still reaches it.
     void theButtonsStayPutAsRowsComeAndGo_data()
     {
-        QTest::addColumn<double>("tipBefore");
-        QTest::addColumn<double>("tipAfter");
-        QTest::addColumn<QString>("condicion");
-        QTest::newRow("a tip given") << 0.0 << 5.0 << "Contado";
-        QTest::newRow("the tip taken away") << 5.0 << 0.0 << "Contado";
-        QTest::newRow("credit chosen") << 0.0 << 0.0 << "Credito";
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("rowShown"); // the row shown once changed, or "-" for one gone
+        QTest::newRow("a tip given") << "tip given"
+                                     << "Total a cobrar:";
+        QTest::newRow("the tip taken away") << "tip taken away"
+                                            << "-";
+        QTest::newRow("credit chosen") << "credit"
+                                       << "";
+        QTest::newRow("a combo applied") << "combo applied"
+                                         << "Combos/Promos:";
+        QTest::newRow("the combo gone") << "combo gone"
+                                        << "-";
+        QTest::newRow("a price set above the list") << "surcharge"
+                                                    << "Recargo:";
+        QTest::newRow("a line of a second tax") << "second tax"
+                                                << "ISV 18%:";
     }
     void theButtonsStayPutAsRowsComeAndGo()
     {
-        QFETCH(double, tipBefore);
-        QFETCH(double, tipAfter);
-        QFETCH(QString, condicion);
+        QFETCH(QString, change);
+        QFETCH(QString, rowShown);
         auto ventas = std::make_shared<VentasService>(bed.client);
         SaleModel model(SalePolicy::editor());
         SaleEditLock lock(ventas, 0, std::make_shared<ManualLockClock>(QDateTime::currentDateTimeUtc()),
             std::make_unique<ManualHeartbeatTimer>());
         model.applyCompanySettings(
             QStringLiteral("Comercio"), /*propinasHabilitadas=*/true, QStringLiteral("exclusivo"));
-        model.setItems({ CartItem { product(1, 25), 2, 25, false } });
-        model.setPropina(tipBefore);
+        // A taxed line and one without tax; the second may take another tax.
+        const CartItem line { product(1, 25, 15.0), 2, 25, false };
+        const CartItem other { product(2, 10), 1, 10, false };
+        model.setItems({ line, other });
+        const Json desayuno = j(R"({"combos_applied": [{"name": "Desayuno", "discount": "7.50", "times": 1}]})");
+        if (change == QLatin1String("tip taken away"))
+            model.setPropina(5);
+        if (change == QLatin1String("combo gone"))
+            model.applyComboReply(desayuno);
         // As the screen holds it: a scrolling column as wide as the pane.
         QScrollArea area;
         area.setWidgetResizable(true);
         auto *panel = new CartPanel(&model, &lock, nullptr, admin());
+        // The catalogue has products of two taxes.
+        panel->setTaxRowsRoom(2);
         area.setWidget(panel);
         area.resize(480, 500); // shorter than the pane: it scrolls, as at 800x600
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        const QList<QWidget *> buttons
-            = { panel->saveButton(), panel->invoiceButton(), panel->addPagoButton(), panel->suppliesButton() };
-        // The places once every pending show and relayout has run.
+        // The places of the panel's buttons and fields once every pending
+        // show and relayout has run.
         const auto places = [&] {
-            QList<QRect> out, last;
+            QMap<const QWidget *, QRect> out, last;
             for (int round = 0; round < 50 && (out.isEmpty() || out != last); ++round) {
                 last = out;
                 QCoreApplication::processEvents();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 out.clear();
-                for (QWidget *button : buttons)
-                    out << QRect(button->mapTo(panel, QPoint(0, 0)), button->size());
+                for (const QWidget *stop : panel->tabStops()) {
+                    if (stop->isVisible())
+                        out.insert(stop, QRect(stop->mapTo(panel, QPoint(0, 0)), stop->size()));
+                }
             }
             return out;
         };
-        const QList<QRect> before = places();
+        const QMap<const QWidget *, QRect> before = places();
+        const QStringList rowsBefore = panel->shownRows();
 
-        model.setPropina(tipAfter);
-        model.setCondicionPago(condicion);
-        const QString cobro = QStringLiteral("Total a cobrar: L. 55.00");
-        QTRY_COMPARE(panel->shownRows().contains(cobro), tipAfter > 0);
-        QTRY_COMPARE(panel->findChild<DateField *>()->isVisible(), condicion == QLatin1String("Credito"));
-        QCOMPARE(places(), before);
+        if (change == QLatin1String("tip given"))
+            model.setPropina(5);
+        else if (change == QLatin1String("tip taken away"))
+            model.setPropina(0);
+        else if (change == QLatin1String("credit"))
+            model.setCondicionPago(QStringLiteral("Credito"));
+        else if (change == QLatin1String("combo applied"))
+            model.applyComboReply(desayuno);
+        else if (change == QLatin1String("combo gone"))
+            model.applyComboReply(j(R"({"combos_applied": []})"));
+        else if (change == QLatin1String("surcharge"))
+            model.setItems({ line.copyWith(std::nullopt, 30.0, true), other });
+        else if (change == QLatin1String("second tax"))
+            model.setItems({ line, CartItem { product(2, 10, 18.0, true, 2), 1, 10, false } });
+
+        if (change == QLatin1String("credit"))
+            QTRY_VERIFY(panel->findChild<DateField *>()->isVisible());
+        else if (rowShown == QLatin1String("-"))
+            QTRY_VERIFY(panel->shownRows().size() < rowsBefore.size());
+        else
+            QTRY_VERIFY2(shows(panel, rowShown), qPrintable(panel->shownRows().join(" | ")));
+        const QMap<const QWidget *, QRect> after = places();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (after.contains(it.key()))
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()->objectName()));
+        }
+        // The buttons that matter were among them.
+        for (const QWidget *button :
+            { static_cast<QWidget *>(panel->saveButton()), static_cast<QWidget *>(panel->addPagoButton()) })
+            QVERIFY(before.contains(button) && after.contains(button));
     }
 
 private:
