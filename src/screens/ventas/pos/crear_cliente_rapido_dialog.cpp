@@ -2,6 +2,7 @@
 
 #include "core/auth_service.h"
 #include "screens/ventas/pos/buscar_cliente_state.h"
+#include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/crear_cliente_rapido_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/clientes_service.h"
@@ -60,9 +61,13 @@ CrearClienteRapidoDialog::CrearClienteRapidoDialog(std::shared_ptr<ClientesServi
     form->setSpacing(4);
 
     m_nombre = textField(body, form, "nombre", QStringLiteral("Nombre"));
-    m_nombreError = new QLabel(body);
+    // The name's message line has its room from the start: the fields under
+    // it stay where they are when it is told.
+    m_nombreError = new QLabel(QStringLiteral(" "), body);
     m_nombreError->setObjectName(QStringLiteral("nombreError"));
     style_roles::apply(m_nombreError, StyleRole::Danger);
+    m_nombreError->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    cart_dialog::keepRoomWhenHidden(m_nombreError);
     m_nombreError->hide();
     form->addWidget(m_nombreError);
     form->addSpacing(12);
@@ -102,6 +107,8 @@ CrearClienteRapidoDialog::CrearClienteRapidoDialog(std::shared_ptr<ClientesServi
     m_cancelar->setAutoDefault(false);
     m_spinner = new BusyIndicator(QStringLiteral("guardando"), 18, this);
     m_spinner->setFixedSize(18, 18);
+    // Its place is kept: "Cancelar" beside it does not move while saving.
+    cart_dialog::keepRoomWhenHidden(m_spinner);
     m_spinner->hide();
     m_guardar = new QPushButton(QStringLiteral("Guardar"), this);
     m_guardar->setObjectName(QStringLiteral("guardar"));
@@ -149,6 +156,7 @@ void CrearClienteRapidoDialog::guardar()
     form.mayorista = m_mayorista->isChecked();
     if (const std::optional<QString> error = pos_cliente_rapido::nombreError(form)) {
         m_nombreError->setText(*error);
+        m_nombreError->setToolTip(*error);
         m_nombreError->show();
         m_nombre->setFocus();
         return;
