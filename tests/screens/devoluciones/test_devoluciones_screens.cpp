@@ -22,11 +22,13 @@
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -466,6 +468,49 @@ private slots:
         QCOMPARE(ToastService::current()->kind, ToastKind::Error);
         QCOMPARE(screen->lines()[0].producto->text(), QStringLiteral("Café americano"));
         QVERIFY(screen->form()->saveAction()->isEnabled() && screen->agregarButton()->isEnabled());
+    }
+
+    // A quantity capped at what was sold says so under the field, and the
+    // backend's messages come under theirs: no field or button moves.
+    void nothingMovesAsMessagesComeAndGo()
+    {
+        m_bed.reply("POST", "/api/devoluciones/store", 422,
+            j(R"({"message": "Datos inválidos", "errors": {"sucursal_id": ["La sucursal no es válida."],
+                "fecha": ["La fecha no es válida."], "detalles.0.cantidad": ["La cantidad no es válida."]}})"));
+        auto screen = createForm(m_bed);
+        screen->resize(1000, 900);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        fill(*screen, "maría");
+        const auto places = [&screen] {
+            QMap<QString, QRect> out, last;
+            for (int round = 0; round < 50 && (out.isEmpty() || out != last); ++round) {
+                last = out;
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                out.clear();
+                int n = 0;
+                for (const QWidget *w : screen->findChildren<QWidget *>()) {
+                    const bool control = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+                        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w);
+                    if (control && w->isVisible())
+                        out.insert(QStringLiteral("%1 %2").arg(w->objectName()).arg(n++),
+                            QRect(w->mapTo(screen.get(), QPoint(0, 0)), w->size()));
+                }
+            }
+            return out;
+        };
+        const QMap<QString, QRect> before = places();
+
+        typeQuantity(*screen, 0, QStringLiteral("5"));
+        QTRY_VERIFY(!screen->lines()[0].cantidadError->isHidden());
+        QCOMPARE(places(), before);
+
+        screen->form()->saveAction()->trigger();
+        QVERIFY(m_bed.waitForSettled("POST", "/api/devoluciones/store"));
+        QTRY_VERIFY(!screen->sucursalError()->isHidden());
+        QVERIFY(!screen->fechaError()->isHidden());
+        QCOMPARE(places(), before);
     }
 
     void tellsATimeOutAsUnknownAndKeepsTheForm()

@@ -43,14 +43,19 @@ class TestTransferenciaMasivaLugar : public QObject {
 
     std::unique_ptr<Testbed> m_bed;
 
-    // Where the two buttons are in the window, after the layout settled.
+    // Where the two buttons, the branch fields and the lines' place are in
+    // the window, after the layout settled.
     QList<QPoint> places(QWidget &window, TransferenciaInventarioMasivaScreen &screen)
     {
         QCoreApplication::processEvents();
         window.layout()->activate();
         QCoreApplication::processEvents();
+        // The place the table, the cards and the empty text share.
+        QWidget *lines = screen.table()->parentWidget();
         return { screen.saveButton()->mapTo(&window, QPoint(0, 0)),
-            screen.findChild<QPushButton *>(QStringLiteral("addLineButton"))->mapTo(&window, QPoint(0, 0)) };
+            screen.findChild<QPushButton *>(QStringLiteral("addLineButton"))->mapTo(&window, QPoint(0, 0)),
+            screen.origenBox()->mapTo(&window, QPoint(0, 0)), screen.destinoBox()->mapTo(&window, QPoint(0, 0)),
+            lines->mapTo(&window, QPoint(0, 0)) };
     }
 
     bool addLine(TransferenciaInventarioMasivaScreen &screen)
