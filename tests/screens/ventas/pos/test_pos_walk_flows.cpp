@@ -26,7 +26,9 @@
 #include "ui/route_pages.h"
 #include "ui/router.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -298,6 +300,70 @@ private slots:
         // The cart's window does not stay over the invoice.
         if (screen)
             QVERIFY(!screen->frame()->cartSheet() || !screen->frame()->cartSheet()->isVisible());
+    }
+
+    // Tab walks the page in reading order, the catalogue then the cart, and
+    // comes round; Shift+Tab walks it back. The parameters' controls are in
+    // the walk while they are open, the category chips as one stop.
+    void tabWalksThePageInReadingOrder_data()
+    {
+        QTest::addColumn<bool>("parametros");
+        QTest::newRow("parameters closed") << false;
+        QTest::newRow("parameters open") << true;
+    }
+    void tabWalksThePageInReadingOrder()
+    {
+        QFETCH(bool, parametros);
+        TillProgram program(bed, { 1366, 768 });
+        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
+        program.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
+        auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        CatalogoPane *catalogo = screen->catalogo();
+        CartPanel *cart = screen->cartPanel();
+        QTRY_VERIFY(catalogo->shownProducts().size() > 1);
+        QTRY_VERIFY(!catalogo->chips().isEmpty());
+        QVERIFY(tapCardAt(catalogo, 0));
+        QTRY_VERIFY(cart->saveButton()->isEnabled());
+        catalogo->parametrosToggle()->setFocus(Qt::TabFocusReason);
+        if (parametros) {
+            QVERIFY(press(Qt::Key_Space));
+            QTRY_VERIFY(catalogo->parametrosAbiertos());
+        }
+
+        QList<QWidget *> expected { catalogo->parametrosToggle() };
+        if (parametros) {
+            QAbstractButton *checkedChip = nullptr;
+            for (QAbstractButton *chip : catalogo->chips()) {
+                if (chip->isChecked())
+                    checkedChip = chip;
+            }
+            QVERIFY(checkedChip);
+            expected << catalogo->searchField() << catalogo->buscarClienteButton() << catalogo->nuevoClienteButton()
+                     << catalogo->vendedorField() << catalogo->comboButton() << catalogo->mesaField()
+                     << catalogo->tipoDocumentoField() << checkedChip;
+        }
+        expected << catalogo->grid() << cart->vaciarButton() << cart->linesView()
+                 << cart->rowButton(QStringLiteral("envioButton")) << cart->rowButton(QStringLiteral("descuentoButton"))
+                 << cart->rowButton(QStringLiteral("propinaButton")) << cart->saveButton() << cart->invoiceButton()
+                 << cart->findChild<QComboBox *>() << cart->addPagoButton();
+        QVERIFY(!expected.contains(nullptr));
+
+        const auto walk = [](Qt::KeyboardModifiers modifiers, int count) {
+            QList<QWidget *> seen { focused() };
+            for (int i = 1; i < count; ++i) {
+                press(Qt::Key_Tab, modifiers);
+                seen << focused();
+            }
+            return seen;
+        };
+        // Round once and back to the start.
+        QCOMPARE(walk(Qt::NoModifier, int(expected.size()) + 1), expected + QList<QWidget *> { expected.first() });
+        QList<QWidget *> back { expected.first() };
+        for (auto it = expected.crbegin(); it != expected.crend(); ++it)
+            back << *it;
+        QCOMPARE(walk(Qt::ShiftModifier, int(back.size())), back);
     }
 
 private:
