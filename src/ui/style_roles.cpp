@@ -262,8 +262,45 @@ QColor color(Tone tone, const QPalette &palette)
         return onColor(palette.color(QPalette::Highlight));
     case Tone::OnTone:
         return dark ? QColor(Qt::black) : QColor(Qt::white);
+    case Tone::Focus: {
+        // The theme's main colour as the palette shows it, where it stands
+        // out from the page (a pale main colour chosen for the light theme
+        // would not): the text colour otherwise.
+        const QColor accent = palette.color(QPalette::Highlight);
+        return theme::contrast(accent, window) >= 3.0 ? accent : text;
+    }
     }
     return text;
+}
+
+QColor focusColorOn(const QColor &background, const QPalette &palette)
+{
+    const QColor focus = color(Tone::Focus, palette);
+    return theme::contrast(focus, background) >= 3.0 ? focus : onColor(background);
+}
+
+QColor surfaceOf(const QWidget *widget)
+{
+    const QPalette palette = widget->palette();
+    const QString role = widget->property(roleProperty).toString();
+    for (const StyleRole filled :
+        { StyleRole::DangerButton, StyleRole::PrimaryButton, StyleRole::SuccessButton, StyleRole::WarningButton }) {
+        if (role == nameOf(filled))
+            return fillOf(filled, QApplication::palette())->first;
+    }
+    if (role == nameOf(StyleRole::Card) || role == nameOf(StyleRole::Chip))
+        return color(Tone::CardBackground, QApplication::palette());
+    if (role == nameOf(StyleRole::Band) || role == nameOf(StyleRole::PrimaryBar))
+        return color(Tone::Accent, QApplication::palette());
+    switch (widget->backgroundRole()) {
+    case QPalette::Base:
+    case QPalette::AlternateBase:
+        return palette.color(QPalette::Base);
+    case QPalette::Button:
+        return palette.color(QPalette::Button);
+    default:
+        return palette.color(QPalette::Window);
+    }
 }
 
 QColor color(Tone tone)

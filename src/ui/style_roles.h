@@ -62,6 +62,7 @@ enum class Tone {
     Accent, // the theme's main colour as the palette shows it
     OnAccent, // text on Accent
     OnTone, // text on a filled Danger, Success, Warning or Info
+    Focus, // the frame around the control that has the keyboard's focus
 };
 
 // Whether `palette` is a dark one.
@@ -69,6 +70,14 @@ bool isDark(const QPalette &palette);
 // The colour of a tone in `palette` (the application's by default).
 QColor color(Tone tone, const QPalette &palette);
 QColor color(Tone tone);
+// The focus frame's colour over `background`: the Focus tone, or black or
+// white where the tone would not stand out from it (a filled button in the
+// theme's main colour, the app bar).
+QColor focusColorOn(const QColor &background, const QPalette &palette);
+// What `widget` is drawn on: its role's fill (a filled button, a card, a
+// chip), the field colour of a field, list or table, else its palette's
+// own background (the app bar's colour inside the app bar).
+QColor surfaceOf(const QWidget *widget);
 // The tinted background of a notice of the tone.
 QColor noticeBackground(Tone tone, const QPalette &palette);
 // Black or white, whichever reads better on `background`.

@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "ui/app_shared.h"
+#include "ui/focus_frame.h"
 #include "ui/style_roles.h"
 
 #include <QApplication>
@@ -266,6 +267,8 @@ void applyTo(QApplication *app, const ThemeNotifier &theme)
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(paletteFor(colorsOf(theme)));
     style_roles::followThemeChanges();
+    // The focused control is framed in every screen, in both themes.
+    focus_frame::install();
     QFont font = QApplication::font();
     font.setFamily(appFontFamily());
     QApplication::setFont(font);

@@ -1,0 +1,270 @@
+#include "ui/focus_frame.h"
+
+#include "ui/style_roles.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// The current row of a list or table (its card in a list of cards), in the
+// view's own coordinates and inside its viewport; empty without one.
+QRect currentRowRect(const QAbstractItemView *view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return {};
+    QRect row = view->visualRect(current);
+    if (const auto *table = qobject_cast<const QTableView *>(view)) {
+        const QAbstractItemModel *model = table->model();
+        for (int column = 0; model && column < model->columnCount(current.parent()); ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            row = row.united(table->visualRect(model->index(current.row(), column, current.parent())));
+        }
+    }
+    const QRect viewport = view->viewport()->geometry();
+    return row.translated(viewport.topLeft()).intersected(viewport);
+}
+
+// The ring over the focused control. It is a child of that control, drawn
+// above everything the control holds (a viewport, a line of its own),
+// letting every click through.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget *target)
+        : QWidget(target)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow(target);
+    }
+
+    QWidget *target() const { return m_target; }
+
+    void follow(QWidget *target)
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+        if (m_view)
+            m_view->viewport()->removeEventFilter(this);
+        m_target = target;
+        m_view = qobject_cast<QAbstractItemView *>(target);
+        if (parentWidget() != target)
+            setParent(target);
+        target->installEventFilter(this);
+        if (m_view)
+            m_view->viewport()->installEventFilter(this);
+        m_row = m_view ? currentRowRect(m_view) : QRect();
+        place();
+        show();
+    }
+
+    void leave()
+    {
+        hide();
+        if (m_target)
+            m_target->removeEventFilter(this);
+        if (m_view)
+            m_view->viewport()->removeEventFilter(this);
+        m_target = nullptr;
+        m_view = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_view && watched == m_view->viewport()) {
+            // The rows moved (a scroll, a new current row, new rows): the
+            // ring follows its row. Only a change repaints it, or the
+            // repaint would bring the viewport's and so the ring's again.
+            if (event->type() == QEvent::Paint || event->type() == QEvent::Resize) {
+                const QRect row = currentRowRect(m_view);
+                if (row != m_row) {
+                    m_row = row;
+                    update();
+                }
+            }
+            return false;
+        }
+        if (watched != m_target)
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::LayoutDirectionChange:
+            place();
+            break;
+        case QEvent::ChildAdded:
+            // A part made later would lie above the ring.
+            QTimer::singleShot(0, this, [this] { raise(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_target)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QPalette palette = QApplication::palette();
+        // One pixel in from the edge: inside a control's own border, which
+        // may already be drawn in the focus colour (an outline button).
+        const qreal half = focus_frame::ringWidth / 2.0 + 1;
+        const QRect ring = focus_frame::ringRect(m_target);
+        painter.setPen(QPen(style_roles::focusColorOn(style_roles::surfaceOf(m_target), palette),
+            focus_frame::ringWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(ring).adjusted(half, half, -half, -half), 4, 4);
+        if (m_view && !m_row.isEmpty()) {
+            const bool selected
+                = m_view->selectionModel() && m_view->selectionModel()->isSelected(m_view->currentIndex());
+            const QColor under = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
+            painter.setPen(QPen(style_roles::focusColorOn(under, palette), focus_frame::ringWidth));
+            painter.drawRoundedRect(QRectF(m_row).adjusted(half, half, -half, -half), 3, 3);
+        }
+    }
+
+private:
+    void place()
+    {
+        if (!m_target)
+            return;
+        setGeometry(m_target->rect());
+        raise();
+        update();
+    }
+
+    QPointer<QWidget> m_target;
+    QPointer<QAbstractItemView> m_view;
+    QRect m_row;
+};
+
+// Moves the one ring to whichever control takes the focus.
+class FocusFollower : public QObject {
+public:
+    FocusFollower()
+        : QObject(qApp)
+    {
+        setObjectName(QStringLiteral("focusFrameFollower"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+        follow(QApplication::focusWidget());
+    }
+
+    static FocusFollower *instance()
+    {
+        return qApp ? qApp->findChild<FocusFollower *>(QStringLiteral("focusFrameFollower"), Qt::FindDirectChildrenOnly)
+                    : nullptr;
+    }
+
+    FocusRing *ring() const { return m_ring; }
+
+private:
+    void follow(QWidget *focus)
+    {
+        QWidget *target = focus_frame::targetOf(focus);
+        if (!target) {
+            if (m_ring)
+                m_ring->leave();
+            return;
+        }
+        if (m_ring)
+            m_ring->follow(target);
+        else
+            m_ring = new FocusRing(target); // goes with the control it was last on
+    }
+
+    QPointer<FocusRing> m_ring;
+};
+
+} // namespace
+
+namespace focus_frame {
+
+void install()
+{
+    if (qApp && !FocusFollower::instance())
+        new FocusFollower;
+}
+
+QWidget *targetOf(QWidget *focus)
+{
+    if (!focus || focus->isWindow())
+        return nullptr;
+    const Qt::WindowType kind = focus->window()->windowType();
+    if (kind == Qt::Popup || kind == Qt::ToolTip)
+        return nullptr;
+    QWidget *target = focus;
+    // The inner field of a drop-down or a spin box, a scroll area's viewport:
+    // the frame goes round the whole control.
+    for (QWidget *parent = target->parentWidget(); parent && !target->isWindow(); parent = target->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (qobject_cast<QComboBox *>(parent) || qobject_cast<QAbstractSpinBox *>(parent)
+            || (area && area->viewport() == target))
+            target = parent;
+        else
+            break;
+    }
+    return target;
+}
+
+QRect ringRect(const QWidget *target)
+{
+    if (!target)
+        return {};
+    const QRect whole = target->rect();
+    // A check box or radio button: round its box and its text, not the
+    // whole width its row gives it.
+    const auto *button = qobject_cast<const QAbstractButton *>(target);
+    const bool check = qobject_cast<const QCheckBox *>(target) != nullptr;
+    if (!button || (!check && !qobject_cast<const QRadioButton *>(target)))
+        return whole;
+    QStyleOptionButton option;
+    option.initFrom(target);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle *style = target->style();
+    const QRect indicator = style->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, target);
+    const int spacing = style->pixelMetric(
+        check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, &option, target);
+    int width = indicator.right() + 1;
+    if (!option.text.isEmpty())
+        width += spacing + target->fontMetrics().horizontalAdvance(option.text);
+    if (!option.icon.isNull())
+        width += option.iconSize.width() + spacing;
+    const int pad = ringWidth + 2;
+    QRect ring(whole.left(), whole.top(), width + pad, whole.height());
+    if (target->layoutDirection() == Qt::RightToLeft)
+        ring.moveRight(whole.right());
+    return ring.intersected(whole);
+}
+
+QWidget *ringOver(const QWidget *target)
+{
+    FocusFollower *follower = FocusFollower::instance();
+    FocusRing *ring = follower ? follower->ring() : nullptr;
+    return ring && target && ring->target() == target && ring->isVisible() ? ring : nullptr;
+}
+
+} // namespace focus_frame

@@ -1,0 +1,217 @@
+#include "ui/key_rules.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+const char *const ruleName = "keyRule";
+
+// The keys of one scope, watching what rises to it unused: installed on
+// the scope, it sees a key only after the focused control and the widgets
+// between them let it go.
+class KeyRule : public QObject {
+public:
+    explicit KeyRule(QWidget *scope)
+        : QObject(scope)
+        , m_scope(scope)
+    {
+        setObjectName(QLatin1String(ruleName));
+        scope->installEventFilter(this);
+    }
+
+    QPointer<QAction> action;
+    QPointer<QAbstractButton> button;
+    QPointer<QAbstractButton> cancel;
+    bool dialog = false;
+
+    // The dialog's default button is its main one, and no other push
+    // button presses itself on Enter (Qt's "auto default" would make the
+    // focused one the default).
+    void settleButtons()
+    {
+        if (!dialog)
+            return;
+        auto *main = qobject_cast<QPushButton *>(button.data());
+        for (QPushButton *push : m_scope->findChildren<QPushButton *>()) {
+            if (push->window() != m_scope->window())
+                continue;
+            push->setAutoDefault(false);
+            if (push != main)
+                push->setDefault(false);
+        }
+        if (main) {
+            // Told again once it is inside the dialog: a button made
+            // default before it had the dialog as an ancestor is not the
+            // dialog's default.
+            main->setDefault(false);
+            main->setDefault(true);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_scope)
+            return false;
+        if (event->type() == QEvent::Show) {
+            settleButtons();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return enter(key);
+        if (key->key() == Qt::Key_Escape)
+            return escape(key);
+        return false;
+    }
+
+private:
+    bool enter(QKeyEvent *key)
+    {
+        if (!action && !button)
+            return false;
+        key->accept();
+        // A list or table used it already (it opened the row): the main
+        // action is not run on top of that.
+        if (key_rules::keepsEnter(QApplication::focusWidget()))
+            return true;
+        if (action) {
+            if (action->isEnabled() && action->isVisible())
+                action->trigger();
+        } else if (button->isEnabled() && button->isVisibleTo(m_scope)) {
+            button->click();
+        }
+        return true;
+    }
+
+    bool escape(QKeyEvent *key)
+    {
+        if (!cancel)
+            return false;
+        key->accept();
+        if (cancel->isEnabled() && cancel->isVisibleTo(m_scope))
+            cancel->click();
+        return true;
+    }
+
+    QWidget *m_scope;
+};
+
+KeyRule *ruleOf(const QWidget *scope)
+{
+    return scope ? scope->findChild<KeyRule *>(QLatin1String(ruleName), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+KeyRule *ensureRule(QWidget *scope)
+{
+    KeyRule *rule = ruleOf(scope);
+    return rule ? rule : new KeyRule(scope);
+}
+
+} // namespace
+
+namespace key_rules {
+
+void setMain(QWidget *scope, QAction *main)
+{
+    if (!scope)
+        return;
+    KeyRule *rule = ensureRule(scope);
+    rule->action = main;
+    rule->button = nullptr;
+}
+
+void setMain(QWidget *scope, QAbstractButton *main)
+{
+    if (!scope)
+        return;
+    KeyRule *rule = ensureRule(scope);
+    rule->button = main;
+    rule->action = nullptr;
+    rule->settleButtons();
+}
+
+void setCancel(QWidget *scope, QAbstractButton *cancel)
+{
+    if (!scope)
+        return;
+    ensureRule(scope)->cancel = cancel;
+}
+
+void bindDialog(QDialog *dialog, QAbstractButton *main, QAbstractButton *cancel)
+{
+    if (!dialog)
+        return;
+    KeyRule *rule = ensureRule(dialog);
+    rule->dialog = true;
+    rule->button = main;
+    rule->action = nullptr;
+    rule->cancel = cancel;
+    rule->settleButtons();
+}
+
+void bindDialog(QDialog *dialog, QDialogButtonBox *buttons)
+{
+    if (!buttons)
+        return bindDialog(dialog, nullptr, nullptr);
+    QAbstractButton *main = nullptr;
+    QAbstractButton *cancel = nullptr;
+    for (QAbstractButton *button : buttons->buttons()) {
+        const QDialogButtonBox::ButtonRole role = buttons->buttonRole(button);
+        auto *push = qobject_cast<QPushButton *>(button);
+        const bool accepts = role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole
+            || role == QDialogButtonBox::ApplyRole;
+        if (accepts && (!main || (push && push->isDefault())))
+            main = button;
+        if (!cancel && (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole))
+            cancel = button;
+    }
+    bindDialog(dialog, main, cancel);
+}
+
+bool keepsEnter(const QWidget *focus)
+{
+    if (!focus)
+        return false;
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(focus))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(focus))
+        return !rich->isReadOnly();
+    return qobject_cast<const QAbstractItemView *>(focus) != nullptr;
+}
+
+QAbstractButton *mainButton(const QWidget *scope)
+{
+    const KeyRule *rule = ruleOf(scope);
+    return rule ? rule->button.data() : nullptr;
+}
+
+QAction *mainAction(const QWidget *scope)
+{
+    const KeyRule *rule = ruleOf(scope);
+    return rule ? rule->action.data() : nullptr;
+}
+
+QAbstractButton *cancelButton(const QWidget *scope)
+{
+    const KeyRule *rule = ruleOf(scope);
+    return rule ? rule->cancel.data() : nullptr;
+}
+
+} // namespace key_rules
