@@ -198,11 +198,6 @@ public:
         painter->setPen(QPen(style_roles::color(Tone::CardBorder, option.palette)));
         painter->setBrush(option.palette.base());
         painter->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        if (option.state & QStyle::State_HasFocus) {
-            painter->setPen(QPen(option.palette.highlight(), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(g.card).adjusted(1, 1, -1, -1), 8, 8);
-        }
 
         QPainterPath clip;
         clip.addRoundedRect(QRectF(g.picture), 6, 6);

@@ -192,7 +192,6 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     // Slightly raised: a soft shadow under a white card.
     painter->drawPixmap(card.topLeft(), cardPixmap(card.size(), option.state.testFlag(QStyle::State_MouseOver), dpr));
     painter->setRenderHint(QPainter::Antialiasing);
-    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
 
     const int textH = textHeight(f.base);
     const QRect photo(card.left(), card.top(), card.width(), std::max(24, card.height() - textH));
@@ -256,13 +255,6 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int catWidth = std::max(0, badge.left() - 6 - text.left());
     painter->drawText(QRect(text.left(), y, catWidth, bh), Qt::AlignLeft | Qt::AlignVCenter,
         f.smallMetrics.elidedText(categoria, Qt::ElideRight, catWidth));
-
-    // The card with the focus: a ring over its whole edge, photo included.
-    if (focused) {
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(style_roles::color(style_roles::Tone::Accent, option.palette), 3));
-        painter->drawRoundedRect(QRectF(card).adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
-    }
     painter->restore();
 }
 
