@@ -9,7 +9,9 @@
 #include "services/ventas_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/failure_report.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -43,13 +45,6 @@ QCoro::Task<Json> enviarAbono(std::shared_ptr<VentasService> service, qint64 id,
     if (const auto *json = std::get_if<Json>(&body))
         co_return co_await service->abonar(id, *json);
     co_return co_await service->abonar(id, std::get<MultipartForm>(body));
-}
-
-void keepRoomWhenHidden(QWidget *widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -107,7 +102,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     layout->addWidget(registradosPlace);
     m_verComprobante = new QPushButton(QStringLiteral("Ver comprobante"), body);
     m_verComprobante->setObjectName(QStringLiteral("verComprobante"));
-    keepRoomWhenHidden(m_verComprobante);
+    reserved_room::keep(m_verComprobante);
     layout->addWidget(m_verComprobante, 0, Qt::AlignLeft);
 
     layout->addWidget(heading(QStringLiteral("Nuevo abono"), body));
@@ -163,7 +158,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_excede = new QLabel(QStringLiteral("El abono excede el saldo pendiente."), body);
     m_excede->setObjectName(QStringLiteral("excede"));
     style_roles::apply(m_excede, StyleRole::Danger);
-    keepRoomWhenHidden(m_excede);
+    reserved_room::keep(m_excede);
     layout->addWidget(m_abono);
     layout->addWidget(m_saldoLuego);
     layout->addWidget(m_excede);
@@ -176,8 +171,9 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_cerrar->setAutoDefault(false);
     m_guardar = new QPushButton(QStringLiteral("Guardar abono"), this);
     m_guardar->setObjectName(QStringLiteral("guardarAbono"));
-    // Enter saves when saving is allowed; Escape closes unless a save is under way.
-    m_guardar->setDefault(true);
+    // Enter saves when saving is allowed; Escape dismisses the dialog (no
+    // answer) unless a save is under way.
+    key_rules::bindDialog(this, m_guardar, nullptr);
     // As wide as its longer text, so "Cerrar" beside it stays put while saving.
     m_guardar->setText(QStringLiteral("Guardando…"));
     const int savingWidth = m_guardar->sizeHint().width();

@@ -4,6 +4,7 @@
 #include "core/guarded_launch.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
+#include "ui/key_rules.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -82,12 +83,12 @@ AgregarPagoDialog::AgregarPagoDialog(double maximo, std::shared_ptr<FilePicker> 
     cancel->setAutoDefault(false);
     m_agregar = new QPushButton(QStringLiteral("Agregar"), this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
-    m_agregar->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(m_agregar);
     outer->addLayout(buttons);
 
+    key_rules::bindDialog(this, m_agregar, cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_agregar, &QPushButton::clicked, this, [this] { agregar(); });
     connect(m_adjuntar, &QPushButton::clicked, this, [this] { adjuntar(); });

@@ -2,6 +2,7 @@
 
 #include "data/json_cast.h"
 #include "screens/devoluciones/devoluciones_state.h"
+#include "ui/key_rules.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@ ClienteDevolucionDialog::ClienteDevolucionDialog(const Json &clientes, QWidget *
     buttons->addWidget(cerrar);
     layout->addLayout(buttons);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, nullptr, cerrar);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });

@@ -8,6 +8,7 @@
 #include "screens/devoluciones/venta_linea_dialog.h"
 #include "services/clientes_service.h"
 #include "services/devoluciones_service.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
@@ -84,24 +85,8 @@ QCoro::Task<Json> enviar(std::shared_ptr<DevolucionesService> service, std::opti
     co_return co_await service->crearDevolucion(body);
 }
 
-// A field's message line: one line whose room is kept while it is empty, so
-// the fields and lines under it stay where they are when a message comes
-// (a quantity capped at its maximum says so at once). A long message is cut
-// at the field's width and told whole by its tooltip.
-QLabel *errorLine()
-{
-    auto *label = new QLabel(QStringLiteral(" "));
-    style_roles::apply(label, StyleRole::Danger);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    QSizePolicy policy = label->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    label->setSizePolicy(policy);
-    label->setVisible(false);
-    return label;
-}
-
 // A field under its caption, with its message line under it when given.
-QWidget *captioned(const QString &caption, QWidget *field, QLabel *error)
+QWidget *captioned(const QString &caption, QWidget *field, FieldErrorLine *error)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -116,13 +101,6 @@ QWidget *captioned(const QString &caption, QWidget *field, QLabel *error)
     // Beside a taller neighbour the field stays at the top with its caption.
     column->addStretch();
     return box;
-}
-
-void setError(QLabel *label, const QString &text)
-{
-    label->setText(text.isEmpty() ? QStringLiteral(" ") : text);
-    label->setToolTip(text);
-    label->setVisible(!text.isEmpty());
 }
 
 } // namespace
@@ -192,8 +170,8 @@ void DevolucionFormScreen::build()
     m_sucursal->setObjectName(QStringLiteral("sucursal"));
     m_fecha = new QLineEdit;
     m_fecha->setObjectName(QStringLiteral("fecha"));
-    m_sucursalError = errorLine();
-    m_fechaError = errorLine();
+    m_sucursalError = new FieldErrorLine;
+    m_fechaError = new FieldErrorLine;
     m_pair = new QWidget;
     m_pair->setObjectName(QStringLiteral("sucursalFecha"));
     auto *pair = new QBoxLayout(QBoxLayout::TopToBottom, m_pair);
@@ -324,8 +302,8 @@ void DevolucionFormScreen::rebuildLines()
         w.monto->setReadOnly(true);
         w.observacion = new QLineEdit(row.observacion);
         w.observacion->setObjectName(QStringLiteral("observacion"));
-        w.cantidadError = errorLine();
-        w.montoError = errorLine();
+        w.cantidadError = new FieldErrorLine;
+        w.montoError = new FieldErrorLine;
         // Wide: the product button across the row with the delete icon, the
         // three fields side by side below. Narrow: the delete icon under the
         // button at the right, the fields one under the other.
@@ -359,7 +337,7 @@ void DevolucionFormScreen::rebuildLines()
             }
             if (rewrite.monto)
                 m_lines[i].monto->setText(*rewrite.monto);
-            setError(m_lines[i].cantidadError, rewrite.limite.value_or(QString()));
+            m_lines[i].cantidadError->setMessage(rewrite.limite.value_or(QString()));
             updateTotal();
         });
         connect(w.observacion, &QLineEdit::textEdited, this,
@@ -493,11 +471,11 @@ void DevolucionFormScreen::guardar()
     if (!plan.clienteError.isEmpty())
         errors.append({ QStringLiteral("cliente_id"), plan.clienteError });
     const FieldErrors unmatched = m_form->showErrors(errors);
-    setError(m_sucursalError, fieldErrorOf(unmatched, QStringLiteral("sucursal_id")));
-    setError(m_fechaError, fieldErrorOf(unmatched, QStringLiteral("fecha")));
+    m_sucursalError->setMessage(fieldErrorOf(unmatched, QStringLiteral("sucursal_id")));
+    m_fechaError->setMessage(fieldErrorOf(unmatched, QStringLiteral("fecha")));
     for (int i = 0; i < m_lines.size(); ++i) {
-        setError(m_lines[i].cantidadError, fieldErrorOf(unmatched, QStringLiteral("cantidad_%1").arg(i)));
-        setError(m_lines[i].montoError, fieldErrorOf(unmatched, QStringLiteral("monto_%1").arg(i)));
+        m_lines[i].cantidadError->setMessage(fieldErrorOf(unmatched, QStringLiteral("cantidad_%1").arg(i)));
+        m_lines[i].montoError->setMessage(fieldErrorOf(unmatched, QStringLiteral("monto_%1").arg(i)));
     }
     if (!plan.toast.isEmpty())
         ToastService::show(this, plan.toast, { .error = true });
@@ -513,8 +491,8 @@ void DevolucionFormScreen::guardar()
         m_stack->showContent();
         if (!outcome.ok()) {
             const FieldErrors refused = fieldErrors(outcome.error());
-            setError(m_sucursalError, fieldErrorOf(refused, QStringLiteral("sucursal_id")));
-            setError(m_fechaError, fieldErrorOf(refused, QStringLiteral("fecha")));
+            m_sucursalError->setMessage(fieldErrorOf(refused, QStringLiteral("sucursal_id")));
+            m_fechaError->setMessage(fieldErrorOf(refused, QStringLiteral("fecha")));
             // The form keeps what the user entered: nothing is resent on its
             // own, and an unknown outcome is told by the form.
             if (!write_outcome::isUnknown(outcome.error()))

@@ -17,6 +17,7 @@
 
 class ClientesService;
 class DevolucionesService;
+class FieldErrorLine;
 class FormView;
 class LoadStateStack;
 class QComboBox;
@@ -36,8 +37,8 @@ public:
         QLineEdit *cantidad;
         QLineEdit *monto;
         QLineEdit *observacion;
-        QLabel *cantidadError;
-        QLabel *montoError;
+        FieldErrorLine *cantidadError;
+        FieldErrorLine *montoError;
     };
 
     // No id: the create form; an id: the edit form of that return.
@@ -51,8 +52,8 @@ public:
     QComboBox *sucursalBox() const { return m_sucursal; }
     QLineEdit *fechaField() const { return m_fecha; }
     // The message lines of the branch and the date.
-    QLabel *sucursalError() const { return m_sucursalError; }
-    QLabel *fechaError() const { return m_fechaError; }
+    FieldErrorLine *sucursalError() const { return m_sucursalError; }
+    FieldErrorLine *fechaError() const { return m_fechaError; }
     QLineEdit *motivoField() const { return m_motivo; }
     QPlainTextEdit *notasField() const { return m_notas; }
     QPushButton *clienteButton() const { return m_cliente; }
@@ -97,8 +98,8 @@ private:
     FormView *m_form = nullptr;
     QComboBox *m_sucursal = nullptr;
     QLineEdit *m_fecha = nullptr;
-    QLabel *m_sucursalError = nullptr;
-    QLabel *m_fechaError = nullptr;
+    FieldErrorLine *m_sucursalError = nullptr;
+    FieldErrorLine *m_fechaError = nullptr;
     QWidget *m_pair = nullptr;
     bool m_wide = true;
     QPushButton *m_cliente = nullptr;

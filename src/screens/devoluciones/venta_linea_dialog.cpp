@@ -3,6 +3,7 @@
 #include "data/json_cast.h"
 #include "screens/devoluciones/devoluciones_state.h"
 #include "services/devoluciones_service.h"
+#include "ui/key_rules.h"
 #include "ui/toast_service.h"
 
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ VentaLineaDialog::VentaLineaDialog(
     buttons->addWidget(cerrar);
     layout->addLayout(buttons);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, nullptr, cerrar);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { load(text); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, lineaRole).isValid())

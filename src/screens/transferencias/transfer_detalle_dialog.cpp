@@ -3,7 +3,9 @@
 #include "data/json_cast.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/latest_loader.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -22,18 +24,6 @@
 #include <QVBoxLayout>
 
 using transferencias::DetalleRow;
-
-namespace {
-
-// A line that comes and goes keeps its room, so nothing under it moves.
-void keepRoomWhenHidden(QWidget *widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
-
-} // namespace
 
 TransferDetalleDialog::TransferDetalleDialog(
     DetalleRow row, bool editing, bool restaurante, Search search, QWidget *parent)
@@ -84,7 +74,8 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_busy->hide();
     searchRow->addWidget(m_busy);
     layout->addLayout(searchRow);
-    connect(m_search, &QLineEdit::returnPressed, this, &TransferDetalleDialog::buscar);
+    // Enter in the search field searches; it does not confirm the line.
+    m_search->installEventFilter(this);
     connect(m_searchButton, &QToolButton::clicked, this, &TransferDetalleDialog::buscar);
     connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
         m_searchButton->setVisible(!busy);
@@ -107,7 +98,7 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_selected->setFixedHeight(2 * line);
     m_selected->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_selectedStock->setMinimumHeight(line);
-    keepRoomWhenHidden(m_selectedStock);
+    reserved_room::keep(m_selectedStock);
     boxLayout->addWidget(m_selected);
     boxLayout->addWidget(m_selectedStock);
     layout->addWidget(box);
@@ -144,7 +135,7 @@ TransferDetalleDialog::TransferDetalleDialog(
     m_error->setWordWrap(true);
     style_roles::apply(m_error, StyleRole::Danger);
     m_error->setMinimumHeight(line);
-    keepRoomWhenHidden(m_error);
+    reserved_room::keep(m_error);
     m_error->hide();
     layout->addWidget(m_error);
     layout->addStretch();
@@ -156,9 +147,9 @@ TransferDetalleDialog::TransferDetalleDialog(
     QPushButton *ok = buttons->addButton(
         editing ? QStringLiteral("Guardar") : QStringLiteral("Agregar"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("confirmButton"));
-    ok->setAutoDefault(false);
-    // Enter in the quantity confirms the line when it is enabled.
-    ok->setDefault(true);
+    // Enter in the quantity confirms the line; Enter in the results picks
+    // the item (a list keeps Enter) without confirming.
+    key_rules::bindDialog(this, buttons);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &TransferDetalleDialog::confirmar);
@@ -178,16 +169,16 @@ QCoro::Task<std::optional<DetalleRow>> TransferDetalleDialog::choose(
     co_return *answer;
 }
 
-void TransferDetalleDialog::keyPressEvent(QKeyEvent *event)
+bool TransferDetalleDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter in the search field searches and in the results takes the item;
-    // neither confirms the line.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (focusWidget() == m_search || focusWidget() == m_results)) {
-        event->accept();
-        return;
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            buscar();
+            return true;
+        }
     }
-    QDialog::keyPressEvent(event);
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TransferDetalleDialog::isSearching() const

@@ -57,7 +57,7 @@ public:
     void confirmar();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setTipo(const QString &tipo);

@@ -8,6 +8,7 @@
 #include "services/transferencia_inventario_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/date_fields.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/standard_actions.h"
@@ -81,22 +82,14 @@ TransferDetalleDialog::Search buscador(std::shared_ptr<TransferenciaInventarioSe
 // whatever their number: "Transferir todo" under them never moves.
 constexpr int linesHeight = 240;
 
-// An error line in a place of its own height, kept while the line is hidden,
-// so that a branch's error does not push the form down.
-QLabel *errorLine(QWidget *parent, QVBoxLayout *layout, const QString &name)
+// A branch's error line, its room kept while it says nothing, so that the
+// error does not push the form down.
+FieldErrorLine *errorLine(QWidget *parent, QVBoxLayout *layout, const QString &name)
 {
-    auto *place = new QWidget(parent);
-    auto *inner = new QVBoxLayout(place);
-    inner->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Requerido"), place);
-    label->setObjectName(name);
-    style_roles::apply(label, StyleRole::Danger);
-    inner->addWidget(label);
-    place->setFixedHeight(label->sizeHint().height());
-    label->clear();
-    label->hide();
-    layout->addWidget(place);
-    return label;
+    auto *line = new FieldErrorLine(parent);
+    line->setObjectName(name);
+    layout->addWidget(line);
+    return line;
 }
 
 QToolButton *iconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent,
@@ -405,10 +398,8 @@ void TransferenciaInventarioMasivaScreen::setSaving(bool saving)
 
 void TransferenciaInventarioMasivaScreen::showErrors()
 {
-    m_origenError->setText(m_errores.origen.value_or(QString()));
-    m_origenError->setVisible(m_errores.origen.has_value());
-    m_destinoError->setText(m_errores.destino.value_or(QString()));
-    m_destinoError->setVisible(m_errores.destino.has_value());
+    m_origenError->setMessage(m_errores.origen.value_or(QString()));
+    m_destinoError->setMessage(m_errores.destino.value_or(QString()));
 }
 
 void TransferenciaInventarioMasivaScreen::showLineas()

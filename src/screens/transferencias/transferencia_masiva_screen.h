@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class FieldErrorLine;
 class AppBar;
 class DateField;
 class LatestLoader;
@@ -37,8 +38,8 @@ public:
     AppBar *appBar() const { return m_bar; }
     QComboBox *origenBox() const { return m_origen; }
     QComboBox *destinoBox() const { return m_destino; }
-    QLabel *origenError() const { return m_origenError; }
-    QLabel *destinoError() const { return m_destinoError; }
+    FieldErrorLine *origenError() const { return m_origenError; }
+    FieldErrorLine *destinoError() const { return m_destinoError; }
     DateField *fechaField() const { return m_fecha; }
     QTableWidget *table() const { return m_table; }
     QWidget *cardsList() const { return m_cards; }
@@ -91,8 +92,8 @@ private:
     QStackedWidget *m_body;
     QComboBox *m_origen;
     QComboBox *m_destino;
-    QLabel *m_origenError;
-    QLabel *m_destinoError;
+    FieldErrorLine *m_origenError;
+    FieldErrorLine *m_destinoError;
     DateField *m_fecha;
     QStackedWidget *m_lines;
     QLabel *m_empty;

@@ -13,6 +13,7 @@
 #include "support/testbed.h"
 #include "support/toast_text.h"
 #include "ui/confirm_dialog.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"

@@ -5,6 +5,7 @@
 #include "screens/transferencias/transferencia_masiva_screen.h"
 #include "services/transferencia_inventario_service.h"
 #include "support/testbed.h"
+#include "ui/field_error_line.h"
 #include "ui/toast_service.h"
 
 #include <QAction>

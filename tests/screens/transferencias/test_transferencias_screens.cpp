@@ -11,6 +11,7 @@
 #include "services/transferencia_inventario_service.h"
 #include "support/testbed.h"
 #include "support/toast_text.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"

@@ -4,6 +4,7 @@
 #include "screens/ventas/pos/buscar_cliente_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -113,6 +114,7 @@ BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *paren
     cerrar->setObjectName(QStringLiteral("cerrar"));
     cerrar->setAutoDefault(false);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, nullptr, cerrar);
     layout->addWidget(cerrar, 0, Qt::AlignRight);
 
     connect(m_search, &QLineEdit::textChanged, this, &BuscarClienteDialog::fill);

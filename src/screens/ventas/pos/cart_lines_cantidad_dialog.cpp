@@ -3,6 +3,8 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_lines_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
@@ -50,10 +52,10 @@ CantidadItemDialog::CantidadItemDialog(const Producto &producto, int cantidad, Q
     buttons->addStretch();
     QPushButton *cancelar = cart_dialog::button(this, QStringLiteral("Cancelar"), "cancelar");
     QPushButton *aplicar = cart_dialog::button(this, QStringLiteral("Aplicar"), "aplicar");
-    aplicar->setDefault(true);
     buttons->addWidget(cancelar);
     buttons->addWidget(aplicar);
     layout->addLayout(buttons);
+    key_rules::bindDialog(this, aplicar, cancelar);
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(aplicar, &QPushButton::clicked, this, &CantidadItemDialog::aplicar);
@@ -65,10 +67,10 @@ void CantidadItemDialog::aplicar()
 {
     const std::variant<int, QString> read = cart_lines::readCantidad(m_cantidad->text(), m_producto);
     if (const QString *why = std::get_if<QString>(&read)) {
-        cart_dialog::showError(m_error, *why);
+        m_error->setMessage(*why);
         return;
     }
-    cart_dialog::clearError(m_error);
+    m_error->clearMessage();
     *m_answer = std::get<int>(read);
     accept();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class FieldErrorLine;
 class QLabel;
 class QLineEdit;
 
@@ -30,5 +31,5 @@ private:
     Producto m_producto;
     std::shared_ptr<std::optional<int>> m_answer = std::make_shared<std::optional<int>>();
     QLineEdit *m_cantidad = nullptr;
-    QLabel *m_error = nullptr;
+    FieldErrorLine *m_error = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QDialog>
 
 #include "screens/ventas/pos/cart_lines_state.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QBoxLayout>
@@ -34,47 +36,19 @@ void answerButtons(
     buttons->addStretch();
     QPushButton *cancelar = button(dialog, QStringLiteral("Cancelar"), "cancelar");
     QPushButton *guardarButton = button(dialog, QStringLiteral("Guardar"), "guardar");
-    guardarButton->setDefault(true);
     buttons->addWidget(cancelar);
     buttons->addWidget(guardarButton);
     into->addLayout(buttons);
+    key_rules::bindDialog(dialog, guardarButton, cancelar);
     QObject::connect(cancelar, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(guardarButton, &QPushButton::clicked, dialog, std::move(guardar));
 }
 
-QLabel *errorLine(QWidget *parent)
+FieldErrorLine *errorLine(QWidget *parent)
 {
-    auto *line = new QLabel(parent);
+    auto *line = new FieldErrorLine(parent);
     line->setObjectName(QStringLiteral("errorCampo"));
-    style_roles::apply(line, StyleRole::Danger);
-    line->setWordWrap(true);
-    // Two lines' room, whether it says something or not: an empty label
-    // would keep none, and a longer message would push what is under it.
-    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    line->setFixedHeight(line->fontMetrics().lineSpacing() * 2);
-    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    keepRoomWhenHidden(line);
-    line->hide();
     return line;
-}
-
-void keepRoomWhenHidden(QWidget *widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
-
-void showError(QLabel *line, const QString &text)
-{
-    line->setText(text);
-    line->show();
-}
-
-void clearError(QLabel *line)
-{
-    line->clear();
-    line->hide();
 }
 
 QLineEdit *amountField(QWidget *parent, QBoxLayout *into, const char *objectName, const QString &label,

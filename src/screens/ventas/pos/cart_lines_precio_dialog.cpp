@@ -4,6 +4,8 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_lines_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QFrame>
@@ -98,10 +100,10 @@ PrecioItemDialog::PrecioItemDialog(const Producto &producto, double precio, Opti
     buttons->addStretch();
     QPushButton *cancelar = cart_dialog::button(this, QStringLiteral("Cancelar"), "cancelar");
     QPushButton *aplicarButton = cart_dialog::button(this, QStringLiteral("Aplicar"), "aplicar");
-    aplicarButton->setDefault(true);
     buttons->addWidget(cancelar);
     buttons->addWidget(aplicarButton);
     outer->addLayout(buttons);
+    key_rules::bindDialog(this, aplicarButton, cancelar);
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(aplicarButton, &QPushButton::clicked, this, &PrecioItemDialog::aplicar);
@@ -117,12 +119,12 @@ void PrecioItemDialog::usarPrecioLista()
         m_porcentaje->clear();
     }
     m_precio->setText(cart_lines::twoDecimals(m_producto.precio));
-    cart_dialog::clearError(m_error);
+    m_error->clearMessage();
 }
 
 void PrecioItemDialog::recalcularDesdePorcentaje()
 {
-    cart_dialog::clearError(m_error);
+    m_error->clearMessage();
     if (const std::optional<QString> precio
         = cart_lines::precioDesdePorcentaje(m_porcentaje->text(), m_producto.precio))
         m_precio->setText(*precio);
@@ -132,7 +134,7 @@ void PrecioItemDialog::aplicar()
 {
     const std::variant<double, QString> read = cart_lines::readPrecio(m_precio->text(), m_producto.precioCompra);
     if (const QString *why = std::get_if<QString>(&read)) {
-        cart_dialog::showError(m_error, *why);
+        m_error->setMessage(*why);
         return;
     }
     *m_answer = std::get<double>(read);

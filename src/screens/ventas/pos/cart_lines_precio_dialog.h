@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class FieldErrorLine;
 class QLabel;
 class QLineEdit;
 
@@ -43,5 +44,5 @@ private:
     std::shared_ptr<std::optional<double>> m_answer = std::make_shared<std::optional<double>>();
     QLineEdit *m_precio = nullptr;
     QLineEdit *m_porcentaje = nullptr;
-    QLabel *m_error = nullptr;
+    FieldErrorLine *m_error = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/sale_saver.h"
 #include "ui/date_fields.h"
+#include "ui/field_error_line.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -384,7 +385,7 @@ CartPanel::RowWidgets CartPanel::makeRow(cart_panel::TotalRow::Kind kind, bool r
     }
     fillRow(w, &shape);
     if (reserved)
-        cart_dialog::keepRoomWhenHidden(w.row);
+        reserved_room::keep(w.row);
     w.row->hide();
     into->addWidget(w.row);
     return w;
@@ -538,7 +539,7 @@ void CartPanel::refreshRows()
         line->setAlignment(Qt::AlignRight);
         style_roles::apply(line, StyleRole::Success, QStringLiteral("font-size: 12px;"));
         if (m_comboLines.isEmpty())
-            cart_dialog::keepRoomWhenHidden(line);
+            reserved_room::keep(line);
         line->hide();
         m_comboLayout->addWidget(line);
         m_comboLines << line;

@@ -2,6 +2,7 @@
 
 #include "screens/ventas/pos/combos_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -128,6 +129,7 @@ CombosDialog::CombosDialog(Json combos, QWidget *parent)
     cerrar->setObjectName(QStringLiteral("cerrar"));
     cerrar->setAutoDefault(false);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, nullptr, cerrar);
     layout->addWidget(cerrar, 0, Qt::AlignRight);
 
     connect(m_search, &QLineEdit::textChanged, this, &CombosDialog::refill);

@@ -8,6 +8,8 @@
 #include "services/clientes_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -61,14 +63,8 @@ CrearClienteRapidoDialog::CrearClienteRapidoDialog(std::shared_ptr<ClientesServi
     form->setSpacing(4);
 
     m_nombre = textField(body, form, "nombre", QStringLiteral("Nombre"));
-    // The name's message line has its room from the start: the fields under
-    // it stay where they are when it is told.
-    m_nombreError = new QLabel(QStringLiteral(" "), body);
+    m_nombreError = new FieldErrorLine(body);
     m_nombreError->setObjectName(QStringLiteral("nombreError"));
-    style_roles::apply(m_nombreError, StyleRole::Danger);
-    m_nombreError->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    cart_dialog::keepRoomWhenHidden(m_nombreError);
-    m_nombreError->hide();
     form->addWidget(m_nombreError);
     form->addSpacing(12);
 
@@ -108,17 +104,18 @@ CrearClienteRapidoDialog::CrearClienteRapidoDialog(std::shared_ptr<ClientesServi
     m_spinner = new BusyIndicator(QStringLiteral("guardando"), 18, this);
     m_spinner->setFixedSize(18, 18);
     // Its place is kept: "Cancelar" beside it does not move while saving.
-    cart_dialog::keepRoomWhenHidden(m_spinner);
+    reserved_room::keep(m_spinner);
     m_spinner->hide();
     m_guardar = new QPushButton(QStringLiteral("Guardar"), this);
     m_guardar->setObjectName(QStringLiteral("guardar"));
     m_guardar->setIcon(material_icons::icon(QStringLiteral("save"), palette().color(QPalette::ButtonText), 18));
-    m_guardar->setDefault(true);
     buttons->addWidget(m_cancelar);
     buttons->addWidget(m_spinner);
     buttons->addWidget(m_guardar);
     outer->addLayout(buttons);
 
+    // Escape cancels, and does nothing while a save is under way ("Cancelar" is off).
+    key_rules::bindDialog(this, m_guardar, m_cancelar);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_guardar, &QPushButton::clicked, this, &CrearClienteRapidoDialog::guardar);
     resize(540, 560);
@@ -155,13 +152,11 @@ void CrearClienteRapidoDialog::guardar()
     form.tipoCliente = m_tipoCliente->currentText();
     form.mayorista = m_mayorista->isChecked();
     if (const std::optional<QString> error = pos_cliente_rapido::nombreError(form)) {
-        m_nombreError->setText(*error);
-        m_nombreError->setToolTip(*error);
-        m_nombreError->show();
+        m_nombreError->setMessage(*error);
         m_nombre->setFocus();
         return;
     }
-    m_nombreError->hide();
+    m_nombreError->clearMessage();
     if (m_resend.armed()) {
         // The last creation may have stored the customer: asked first.
         setSaving(true);

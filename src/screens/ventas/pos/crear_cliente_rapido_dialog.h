@@ -21,6 +21,7 @@
 #include <optional>
 
 class AuthService;
+class FieldErrorLine;
 class ClientesService;
 class QCheckBox;
 class QComboBox;
@@ -59,7 +60,7 @@ private:
     bool m_saving = false;
     ResendGuard m_resend { pos_cliente_rapido::creadoWords };
     QLineEdit *m_nombre = nullptr;
-    QLabel *m_nombreError = nullptr;
+    FieldErrorLine *m_nombreError = nullptr;
     QComboBox *m_tipoDni = nullptr;
     QLineEdit *m_dni = nullptr;
     QLineEdit *m_telefono = nullptr;

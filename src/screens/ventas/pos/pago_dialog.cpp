@@ -7,6 +7,8 @@
 #include "screens/ventas/pos/pago_excess_dialogs.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -54,7 +56,7 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     // As wide as its longest line; its height is that of its largest form
     // (a card's, with its reference and receipt) whatever the method, so
     // that choosing one moves neither "Agregar" nor "Cancelar".
-    setFixedWidth(440);
+    setFixedWidth(520);
     auto *layout = new QVBoxLayout(this);
 
     const auto label = [this](QBoxLayout *into, const QString &text, const char *name) {
@@ -116,7 +118,7 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     saldoDetails->addStretch();
     QVBoxLayout *cashDetails = page(m_details);
     m_cambio = label(cashDetails, QStringLiteral("Cambio: L. 0.00"), "cambio");
-    cart_dialog::keepRoomWhenHidden(m_cambio);
+    reserved_room::keep(m_cambio);
     m_referenciaLabel = label(cashDetails, QStringLiteral("Referencia"), "referenciaLabel");
     m_referencia = field(cashDetails, "referencia", false);
     m_comprobanteLabel = label(cashDetails, QStringLiteral("Comprobante (opcional)"), "comprobanteLabel");
@@ -135,12 +137,12 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     // Cash has no reference: the rows keep their room for the card's.
     for (QWidget *w :
         std::initializer_list<QWidget *> { m_referenciaLabel, m_referencia, m_comprobanteLabel, m_adjuntar, m_archivo })
-        cart_dialog::keepRoomWhenHidden(w);
+        reserved_room::keep(w);
     layout->addWidget(m_details);
 
     m_sinCliente = label(layout, QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."), "sinCliente");
     style_roles::apply(m_sinCliente, StyleRole::Danger);
-    cart_dialog::keepRoomWhenHidden(m_sinCliente);
+    reserved_room::keep(m_sinCliente);
 
     auto *totals = new QHBoxLayout;
     m_totalCobro = new QLabel(this);
@@ -158,13 +160,12 @@ PagoDialog::PagoDialog(SaleModel *model, std::shared_ptr<FilePicker> files, QWid
     cancelar->setAutoDefault(false);
     m_agregar = new QPushButton(QStringLiteral("Agregar"), this);
     m_agregar->setObjectName(QStringLiteral("agregar"));
-    // Enter adds the payment, from the amount as from any field, while it may be added.
-    m_agregar->setAutoDefault(false);
-    m_agregar->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(cancelar);
     buttons->addWidget(m_agregar);
     layout->addLayout(buttons);
+    // Enter adds the payment, from the amount as from any field, while it may be added.
+    key_rules::bindDialog(this, m_agregar, cancelar);
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_agregar, &QPushButton::clicked, this, &PagoDialog::agregar);
@@ -199,7 +200,7 @@ void PagoDialog::chooseMetodo(int index)
         m_monto->setText(pdd::centsText(m_entry.montoPagoCents));
     if (m_entry.metodo == Metodo::Puntos && m_entry.puntos > 0)
         m_puntos->setText(pdd::twoDecimals(m_entry.puntos));
-    cart_dialog::clearError(m_fieldError);
+    m_fieldError->clearMessage();
     redraw();
 }
 
@@ -224,9 +225,9 @@ void PagoDialog::typed()
         break;
     }
     if (error.isEmpty())
-        cart_dialog::clearError(m_fieldError);
+        m_fieldError->clearMessage();
     else
-        cart_dialog::showError(m_fieldError, error);
+        m_fieldError->setMessage(error);
     redraw();
 }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class FieldErrorLine;
 class FilePicker;
 class QComboBox;
 class QLabel;
@@ -65,7 +66,7 @@ private:
     QLabel *m_entregadoLabel = nullptr;
     QLineEdit *m_entregado = nullptr;
     QLabel *m_cambio = nullptr;
-    QLabel *m_fieldError = nullptr;
+    FieldErrorLine *m_fieldError = nullptr;
     QLabel *m_referenciaLabel = nullptr;
     QLineEdit *m_referencia = nullptr;
     QLabel *m_comprobanteLabel = nullptr;

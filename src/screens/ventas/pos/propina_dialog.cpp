@@ -3,6 +3,7 @@
 #include "screens/ventas/pos/pago_rules.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -51,14 +52,13 @@ PropinaDialog::PropinaDialog(SaleModel *model, QWidget *parent)
     cancelar->setAutoDefault(false);
     auto *guardar = new QPushButton(QStringLiteral("Guardar"), this);
     guardar->setObjectName(QStringLiteral("guardar"));
-    guardar->setDefault(true);
     buttons->addWidget(cancelar);
     buttons->addWidget(guardar);
     layout->addLayout(buttons);
+    key_rules::bindDialog(this, guardar, cancelar);
 
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(guardar, &QPushButton::clicked, this, &PropinaDialog::guardar);
-    // Enter in the field presses "Guardar" as the default button: once.
     if (m_model)
         connect(m_model, &QObject::destroyed, this, &QDialog::reject);
 }

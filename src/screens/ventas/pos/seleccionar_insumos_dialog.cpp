@@ -5,7 +5,9 @@
 #include "services/insumos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/failure_report.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -60,7 +62,7 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
     auto *busy = new BusyIndicator(QStringLiteral("cargando"), QWIDGETSIZE_MAX, this);
     busy->setMaximumHeight(6);
     m_busy = busy;
-    cart_dialog::keepRoomWhenHidden(m_busy);
+    reserved_room::keep(m_busy);
     layout->addWidget(m_busy);
 
     // The list and its empty text share one place, so the buttons under it
@@ -93,12 +95,12 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
     cancelar->setAutoDefault(false);
     m_confirmar = new QPushButton(QStringLiteral("Confirmar"), this);
     m_confirmar->setObjectName(QStringLiteral("confirmar"));
-    m_confirmar->setDefault(true);
     m_confirmar->setEnabled(false);
     buttons->addWidget(cancelar);
     buttons->addWidget(m_confirmar);
     layout->addLayout(buttons);
 
+    key_rules::bindDialog(this, m_confirmar, cancelar);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirmar, &QPushButton::clicked, this, [this] {
         if (m_picker.chosen().isEmpty())

@@ -5,6 +5,7 @@
 #include "screens/ventas/pos/propina_dialog.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "support/toast_text.h"
+#include "ui/field_error_line.h"
 #include "ui/toast_service.h"
 
 #include <QComboBox>
@@ -45,9 +46,12 @@ struct Sale {
     }
 };
 
+// A label's text; an error line's whole message (its text may be cut).
 QString textOf(QWidget *parent, const char *name)
 {
     QLabel *label = child<QLabel>(parent, name);
+    if (auto *line = qobject_cast<FieldErrorLine *>(label))
+        return line->message();
     return label ? label->text() : QStringLiteral("<none>");
 }
 

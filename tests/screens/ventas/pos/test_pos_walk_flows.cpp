@@ -135,7 +135,12 @@ private slots:
         bed.reset();
         pos_replies::scriptLoads(bed);
     }
-    void cleanup() { QTest::qWait(30); }
+    void cleanup()
+    {
+        QTest::qWait(30);
+        // The program's windows go now, not during the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // A sale stored with a tip: the emptied cart keeps the tip, and that is
     // no unsaved input, so leaving it asks nothing; a new line asks again.
@@ -245,7 +250,9 @@ private slots:
         CartPanel *cart = screen->cartPanel();
         QTRY_VERIFY(catalogo->shownProducts().size() > 1);
         QTRY_VERIFY(!screen->model()->clientes().isEmpty());
-        // Opened, the page gives the focus to the cards.
+        // Opened, the page gives the focus to the cards (the window active
+        // again if the previous program's windows, going, took it away).
+        QVERIFY(windowBack(catalogo));
         QTRY_COMPARE(focused(), static_cast<QWidget *>(catalogo->grid()));
 
         // Ctrl+F: the search; a name typed; Down into the cards; Enter adds one.
@@ -326,6 +333,7 @@ private slots:
         QTRY_VERIFY(!catalogo->chips().isEmpty());
         QVERIFY(tapCardAt(catalogo, 0));
         QTRY_VERIFY(cart->saveButton()->isEnabled());
+        QVERIFY(windowBack(catalogo));
         catalogo->parametrosToggle()->setFocus(Qt::TabFocusReason);
         if (parametros) {
             QVERIFY(press(Qt::Key_Space));
