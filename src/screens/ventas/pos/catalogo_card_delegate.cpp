@@ -7,6 +7,7 @@
 #include "screens/ventas/pos/catalogo_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/image_loader.h"
+#include "ui/focus_frame.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
 
@@ -255,6 +256,17 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int catWidth = std::max(0, badge.left() - 6 - text.left());
     painter->drawText(QRect(text.left(), y, catWidth, bh), Qt::AlignLeft | Qt::AlignVCenter,
         f.smallMetrics.elidedText(categoria, Qt::ElideRight, catWidth));
+
+    // The card with the keyboard's focus: the focus frame's ring in its
+    // colour, round this card (the frame itself rings the grid and the row).
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        const qreal half = focus_frame::ringWidth / 2.0;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(
+            QPen(style_roles::focusColorOn(style_roles::color(style_roles::Tone::CardBackground), option.palette),
+                focus_frame::ringWidth));
+        painter->drawRoundedRect(QRectF(card).adjusted(half, half, -half, -half), kRadius, kRadius);
+    }
     painter->restore();
 }
 

@@ -193,8 +193,12 @@ QModelIndex CatalogoGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     const int count = int(m_gridModel->shown().size());
     if (count == 0)
         return {};
+    // No card yet (the view's own first step when the focus comes): the first.
+    const std::optional<int> current = focusedPosition();
+    if (!current)
+        return m_gridModel->indexOfShown(0);
     const int columns = m_gridModel->columns();
-    const int at = focusedPosition().value_or(0);
+    const int at = *current;
     const int rowsInView = std::max(1, viewport()->height() / std::max(1, rowHeight(0)));
     int to = at;
     switch (action) {

@@ -1,6 +1,7 @@
 // The catalogue pane driven as a cashier would: its layout at the window
 // widths that matter, the parameters, the category chips, the search, and
 // clicks on the cards that fill the cart under the stock rule.
+#include "pos_keyboard.h"
 #include "pos_products.h"
 #include "screens/ventas/pos/catalogo_grid.h"
 #include "screens/ventas/pos/catalogo_pane.h"
@@ -9,8 +10,10 @@
 #include "services/image_loader.h"
 #include "support/testbed.h"
 #include "ui/confirm_dialog.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
@@ -391,6 +394,98 @@ private slots:
         QCOMPARE(f.model.items().size(), 1);
         QCOMPARE(f.pane->selectedCategory(), std::optional<qint64>(2));
         QVERIFY(panaderia->isChecked());
+    }
+
+    // Nine cards in four columns: two full rows and a short one of one card.
+    void arrowsWalkTheCardsNeverOntoAnEmptyCell_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("right") << 1 << int(Qt::Key_Right) << 2;
+        QTest::newRow("right at a row's end: the next row") << 3 << int(Qt::Key_Right) << 4;
+        QTest::newRow("right on the last card") << 8 << int(Qt::Key_Right) << 8;
+        QTest::newRow("left on the first card") << 0 << int(Qt::Key_Left) << 0;
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << 5;
+        QTest::newRow("down over the short row's gap: its last card") << 6 << int(Qt::Key_Down) << 8;
+        QTest::newRow("down on the last row") << 8 << int(Qt::Key_Down) << 8;
+        QTest::newRow("up") << 6 << int(Qt::Key_Up) << 2;
+        QTest::newRow("home") << 7 << int(Qt::Key_Home) << 0;
+        QTest::newRow("end") << 2 << int(Qt::Key_End) << 8;
+    }
+    void arrowsWalkTheCardsNeverOntoAnEmptyCell()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        Fixture f;
+        QList<Producto> catalogo;
+        for (int i = 1; i <= 9; ++i)
+            catalogo << stockedProduct(i, QStringLiteral("Producto %1").arg(i), 20);
+        f.pane->setProductos(catalogo);
+        CatalogoGrid *grid = f.pane->grid();
+        QCOMPARE(grid->columns(), 4);
+        f.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.pane.get()));
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->gridModel()->indexOfShown(from));
+        QCOMPARE(grid->focusedPosition(), std::optional<int>(from));
+
+        QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(grid->focusedPosition(), std::optional<int>(to));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+    }
+
+    void theFocusedCardIsRingedAndWorkedFromTheKeyboard()
+    {
+        Fixture f;
+        f.pane->setProductos({ stockedProduct(1, QStringLiteral("Aceite"), 20),
+            stockedProduct(2, QStringLiteral("Arroz"), 20), stockedProduct(3, QStringLiteral("Azúcar"), 20) });
+        CatalogoGrid *grid = f.pane->grid();
+        f.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.pane.get()));
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->focusedPosition(), std::optional<int>(0));
+        QTest::keyClick(grid, Qt::Key_Right);
+
+        // The ring in the focus colour round the focused card only (its left
+        // edge, inside the gap between cells).
+        const QColor ring
+            = style_roles::focusColorOn(style_roles::color(style_roles::Tone::CardBackground), grid->palette());
+        const auto edge = [grid](int position) {
+            const QRect card = grid->cardRect(position).adjusted(6, 6, -6, -6);
+            return grid->viewport()->grab().toImage().pixelColor(card.left() + 1, card.center().y());
+        };
+        QCOMPARE(edge(1), ring);
+        QVERIFY(edge(0) != ring);
+        QVERIFY(edge(2) != ring);
+
+        // Enter and Space add the focused card's product.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(f.model.items().size(), 1);
+        QCOMPARE(f.model.items()[0].producto.nombre, QStringLiteral("Arroz"));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(f.model.items().size(), 2);
+        QCOMPARE(f.model.items()[1].producto.nombre, QStringLiteral("Azúcar"));
+
+        // Up from the first row: back to the parameters' header while they
+        // are closed, to the search while they are open.
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pane->parametrosToggle()));
+        f.pane->setParametrosAbiertos(true);
+        grid->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pane->searchField()));
+
+        // Letters typed on a card (a scanner's code) start a search.
+        f.pane->setParametrosAbiertos(false);
+        grid->setFocus(Qt::TabFocusReason);
+        QVERIFY(pos_keyboard::type(QStringLiteral("arr")));
+        QVERIFY(f.pane->parametrosAbiertos());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.pane->searchField()));
+        QCOMPARE(f.pane->searchField()->text(), QStringLiteral("arr"));
+        QCOMPARE(names(f.pane->shownProducts()), QStringList({ "Arroz" }));
     }
 
     void chipsLineDragsSidewaysWithoutClickingAChip()
