@@ -112,8 +112,15 @@ void CatalogoGrid::updateEmptyNotice()
 
 void CatalogoGrid::setColumns(int columns)
 {
+    // The focus stays on its card when the cards move to other cells.
+    const std::optional<int> focused = focusedPosition();
     m_gridModel->setColumns(columns);
     updateCellSizes();
+    if (focused && *focused < int(m_gridModel->shown().size())) {
+        const QModelIndex index = m_gridModel->indexOfShown(*focused);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        scrollTo(index);
+    }
 }
 
 void CatalogoGrid::setBottomRoom(int pixels)

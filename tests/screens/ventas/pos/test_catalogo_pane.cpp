@@ -460,6 +460,15 @@ private slots:
         QVERIFY(edge(0) != ring);
         QVERIFY(edge(2) != ring);
 
+        // A narrower window lays the cards out in fewer columns: the focus
+        // stays on its card.
+        f.setWidth(799);
+        QCOMPARE(grid->columns(), 2);
+        QCOMPARE(grid->focusedPosition(), std::optional<int>(1));
+        f.setWidth(1200);
+        QCOMPARE(grid->columns(), 4);
+        QCOMPARE(grid->focusedPosition(), std::optional<int>(1));
+
         // Enter and Space add the focused card's product.
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(f.model.items().size(), 1);
