@@ -251,6 +251,10 @@ void PosFrame::openCartSheet()
     m_sheet = sheet;
     m_cartScroll->takeWidget();
     sheet->content()->addWidget(m_cart);
+    // As beside the catalogue: the cart's controls take the focus, not the
+    // sheet's scrolling column around them.
+    for (QScrollArea *column : sheet->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly))
+        column->setFocusPolicy(Qt::NoFocus);
     m_cart->show();
     chainTabOrder();
     connect(sheet, &QDialog::finished, this, &PosFrame::takeCartBack);

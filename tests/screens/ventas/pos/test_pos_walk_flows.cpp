@@ -88,6 +88,27 @@ bool tabTo(QWidget *target, QWidget *opener = nullptr)
     return focused() == target;
 }
 
+// Where the focus goes on `count - 1` presses of Tab (with `modifiers`),
+// from where it is.
+QList<QWidget *> tabWalk(Qt::KeyboardModifiers modifiers, int count)
+{
+    QList<QWidget *> seen { focused() };
+    for (int i = 1; i < count; ++i) {
+        press(Qt::Key_Tab, modifiers);
+        seen << focused();
+    }
+    return seen;
+}
+
+// The walk of `stops` from its first one, backwards round to it again.
+QList<QWidget *> backwards(const QList<QWidget *> &stops)
+{
+    QList<QWidget *> back { stops.first() };
+    for (auto it = stops.crbegin(); it != stops.crend(); ++it)
+        back << *it;
+    return back;
+}
+
 // The visible dialog of this type, once it has the focus.
 template<typename T> T *dialogWithFocus()
 {
@@ -358,20 +379,45 @@ private slots:
                  << cart->findChild<QComboBox *>() << cart->addPagoButton();
         QVERIFY(!expected.contains(nullptr));
 
-        const auto walk = [](Qt::KeyboardModifiers modifiers, int count) {
-            QList<QWidget *> seen { focused() };
-            for (int i = 1; i < count; ++i) {
-                press(Qt::Key_Tab, modifiers);
-                seen << focused();
-            }
-            return seen;
-        };
         // Round once and back to the start.
-        QCOMPARE(walk(Qt::NoModifier, int(expected.size()) + 1), expected + QList<QWidget *> { expected.first() });
-        QList<QWidget *> back { expected.first() };
-        for (auto it = expected.crbegin(); it != expected.crend(); ++it)
-            back << *it;
-        QCOMPARE(walk(Qt::ShiftModifier, int(back.size())), back);
+        QCOMPARE(tabWalk(Qt::NoModifier, int(expected.size()) + 1), expected + QList<QWidget *> { expected.first() });
+        QCOMPARE(tabWalk(Qt::ShiftModifier, int(expected.size()) + 1), backwards(expected));
+    }
+
+    // At 800 by 600 the page's walk ends on the cart's button; Enter on it
+    // opens the cart's window, whose walk is the cart's controls alone and
+    // comes round inside it.
+    void tabWalksTheCartsWindowInOrder()
+    {
+        TillProgram program(bed, { 800, 600 });
+        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
+        program.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
+        auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QVERIFY(screen);
+        CatalogoPane *catalogo = screen->catalogo();
+        CartPanel *cart = screen->cartPanel();
+        QPushButton *cartButton = screen->frame()->cartButton();
+        QTRY_VERIFY(catalogo->shownProducts().size() > 1);
+        QVERIFY(tapCardAt(catalogo, 0));
+        QTRY_VERIFY(cart->saveButton()->isEnabled());
+        QVERIFY(windowBack(catalogo));
+        catalogo->parametrosToggle()->setFocus(Qt::TabFocusReason);
+
+        const QList<QWidget *> page { catalogo->parametrosToggle(), catalogo->grid(), cartButton };
+        QCOMPARE(tabWalk(Qt::NoModifier, int(page.size()) + 1), page + QList<QWidget *> { page.first() });
+
+        cartButton->setFocus(Qt::TabFocusReason);
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(screen->frame()->cartSheet() && screen->frame()->cartSheet()->isVisible());
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(cart->linesView()));
+        const QList<QWidget *> sheet { cart->linesView(), cart->rowButton(QStringLiteral("envioButton")),
+            cart->rowButton(QStringLiteral("descuentoButton")), cart->rowButton(QStringLiteral("propinaButton")),
+            cart->saveButton(), cart->invoiceButton(), cart->findChild<QComboBox *>(), cart->addPagoButton(),
+            cart->vaciarButton() };
+        QVERIFY(!sheet.contains(nullptr));
+        QCOMPARE(tabWalk(Qt::NoModifier, int(sheet.size()) + 1), sheet + QList<QWidget *> { sheet.first() });
+        QCOMPARE(tabWalk(Qt::ShiftModifier, int(sheet.size()) + 1), backwards(sheet));
     }
 
 private:
