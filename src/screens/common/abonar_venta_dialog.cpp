@@ -119,6 +119,8 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_nuevosScroll->setWidgetResizable(true);
     m_nuevosScroll->setFrameShape(QFrame::NoFrame);
     m_nuevosScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards' ✕ take the focus, not the place they scroll in.
+    m_nuevosScroll->setFocusPolicy(Qt::NoFocus);
     m_nuevosBox = new QWidget(m_nuevosScroll);
     m_nuevosLayout = new QVBoxLayout(m_nuevosBox);
     m_nuevosLayout->setContentsMargins(0, 0, 0, 0);
@@ -210,6 +212,11 @@ void AbonarVentaDialog::load()
         else
             failure_report::toastPrefixed(this, QStringLiteral("Error cargando venta: "), outcome.error());
         refresh();
+        // While the sale was read only "Cerrar" could take the focus: the
+        // first thing to do is to add a payment.
+        QWidget *focus = focusWidget();
+        if ((!focus || focus == m_cerrar) && m_agregar->isEnabled())
+            m_agregar->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -248,15 +255,25 @@ void AbonarVentaDialog::refresh()
     m_verComprobante->setVisible(anyProof);
     m_verComprobante->setEnabled(false);
 
+    // A card's ✕ with the focus goes with its card: the focus goes back to
+    // "Agregar pago".
+    const bool cardHadFocus = m_nuevosBox->isAncestorOf(focusWidget());
     while (QLayoutItem *item = m_nuevosLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    // Tab in the order things stand: the recorded payments, the composed
+    // ones' ✕ (made after the buttons under them), then those buttons.
+    QList<QWidget *> tabOrder { m_registrados, m_verComprobante };
     for (int i = 0; i < m_state.nuevos().size(); ++i) {
         QFrame *card = nuevoCard(m_state.nuevos().at(i), i);
         m_nuevosLayout->addWidget(card);
+        tabOrder << card->findChild<QToolButton *>();
     }
     m_nuevosLayout->addStretch();
+    tabOrder << m_agregar << m_cerrar << m_guardar;
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     m_sinNuevos->setVisible(m_state.nuevos().isEmpty());
 
     m_abono->setText(QStringLiteral("Abono: L. ") + abono::money(m_state.totalNuevoAbonoCents()));
@@ -268,6 +285,8 @@ void AbonarVentaDialog::refresh()
     m_guardar->setEnabled(!m_saving && !m_loading && !m_unknown && m_state.puedeGuardar());
     m_guardar->setToolTip(m_unknown ? write_outcome::unknownText(abonoWords) : QString());
     m_guardar->setText(m_saving ? QStringLiteral("Guardando…") : QStringLiteral("Guardar abono"));
+    if (cardHadFocus)
+        m_agregar->setFocus(Qt::OtherFocusReason);
 }
 
 QFrame *AbonarVentaDialog::nuevoCard(const abono::NuevoPago &p, int i)

@@ -11,6 +11,7 @@
 #include "support/testbed.h"
 #include "ui/toast_service.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,6 +340,47 @@ private slots:
             QCOMPARE(answer, viaCerrar ? std::optional<bool>(false) : std::nullopt);
             QTRY_VERIFY(!m_window->findChild<AbonarVentaDialog *>());
         }
+    }
+
+    // From the keyboard: the sale read, the focus is on "Agregar pago"; Tab
+    // walks the recorded payments, the composed ones' ✕ and the buttons in
+    // the order they stand, never the place the composed payments scroll
+    // in; the focused ✕ pressed, the focus goes back to "Agregar pago".
+    void isWorkedFromTheKeyboardInReadingOrder()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        bed.reply("GET", "/api/ventas/9", 200, saleWithBalance());
+        auto service = std::make_shared<VentasService>(bed.client);
+        m_window->show();
+        auto *dialog = new AbonarVentaDialog(service, 9, bed.files, m_window.get(), bed.print);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_VERIFY(!dialog->isLoading());
+        auto *agregar = dialog->findChild<QPushButton *>(QStringLiteral("agregarPago"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(agregar));
+
+        dialog->addComposed(pago(4000));
+        dialog->addComposed(pago(2000));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(agregar));
+        const auto named = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
+        const QList<QWidget *> walk { dialog->registradosList(), named("quitar_0"), named("quitar_1"), agregar,
+            named("cerrar"), dialog->guardarButton(), dialog->registradosList() };
+        QVERIFY(!walk.contains(nullptr));
+        QTRY_VERIFY(named("quitar_1")->isVisible()); // a layout shows what it was given a moment later
+        dialog->registradosList()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> seen { QApplication::focusWidget() };
+        for (int i = 1; i < walk.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget();
+        }
+        QCOMPARE(seen, walk);
+
+        named("quitar_1")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("abono"))->text(), QStringLiteral("Abono: L. 40.00"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(agregar));
+        delete dialog;
     }
 
     // A recorded payment with a stored proof opens it in the viewer, fetched
