@@ -6,6 +6,7 @@
 #include "data/write_outcome.h"
 #include "screens/common/agregar_pago_dialog.h"
 #include "screens/common/comprobante_viewer.h"
+#include "screens/common/key_hooks.h"
 #include "services/ventas_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
@@ -17,7 +18,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -98,7 +98,7 @@ AbonarVentaDialog::AbonarVentaDialog(std::shared_ptr<VentasService> service, qin
     m_registrados->setObjectName(QStringLiteral("registrados"));
     registradosStack->addWidget(m_registrados);
     // Enter on a recorded payment opens its proof and goes no further.
-    m_registrados->installEventFilter(this);
+    key_hooks::onEnter(m_registrados, [this] { verComprobante(); });
     layout->addWidget(registradosPlace);
     m_verComprobante = new QPushButton(QStringLiteral("Ver comprobante"), body);
     m_verComprobante->setObjectName(QStringLiteral("verComprobante"));
@@ -315,18 +315,6 @@ void AbonarVentaDialog::reject()
     if (m_saving)
         return;
     QDialog::reject();
-}
-
-bool AbonarVentaDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_registrados && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
-            verComprobante();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void AbonarVentaDialog::verComprobante()

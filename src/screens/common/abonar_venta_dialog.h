@@ -50,9 +50,6 @@ public:
     void guardar();
     void reject() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load();
     QFrame *nuevoCard(const abono::NuevoPago &pago, int index);

@@ -1,12 +1,11 @@
 #include "screens/devoluciones/cliente_devolucion_dialog.h"
 
 #include "data/json_cast.h"
+#include "screens/common/key_hooks.h"
 #include "screens/devoluciones/devoluciones_state.h"
 #include "ui/key_rules.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,7 +29,7 @@ ClienteDevolucionDialog::ClienteDevolucionDialog(const Json &clientes, QWidget *
     m_list->setMaximumHeight(300);
     layout->addWidget(m_list);
     // From the search, Up and Down move the marked customer and Enter takes it.
-    m_search->installEventFilter(this);
+    key_hooks::steerList(m_search, m_list, [this](int row) { choose(row); });
     auto *buttons = new QHBoxLayout;
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("cerrar"));
@@ -44,28 +43,6 @@ ClienteDevolucionDialog::ClienteDevolucionDialog(const Json &clientes, QWidget *
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     refilter();
-}
-
-bool ClienteDevolucionDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QCoreApplication::sendEvent(m_list, key);
-            return true;
-        case Qt::Key_Enter:
-        case Qt::Key_Return:
-            choose(m_list->currentRow());
-            return true;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void ClienteDevolucionDialog::refilter()

@@ -25,9 +25,6 @@ public:
 signals:
     void chosen(const Json &cliente);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void refilter();
 

@@ -1,6 +1,7 @@
 #include "screens/transferencias/transfer_detalle_dialog.h"
 
 #include "data/json_cast.h"
+#include "screens/common/key_hooks.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
@@ -14,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,7 +75,7 @@ TransferDetalleDialog::TransferDetalleDialog(
     searchRow->addWidget(m_busy);
     layout->addLayout(searchRow);
     // Enter in the search field searches; it does not confirm the line.
-    m_search->installEventFilter(this);
+    key_hooks::onEnter(m_search, [this] { buscar(); });
     connect(m_searchButton, &QToolButton::clicked, this, &TransferDetalleDialog::buscar);
     connect(m_loader, &LatestLoader::busyChanged, this, [this](bool busy) {
         m_searchButton->setVisible(!busy);
@@ -167,18 +167,6 @@ QCoro::Task<std::optional<DetalleRow>> TransferDetalleDialog::choose(
     const auto answer = dialog->m_answer;
     co_await openAndWait(dialog);
     co_return *answer;
-}
-
-bool TransferDetalleDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            buscar();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TransferDetalleDialog::isSearching() const

@@ -56,9 +56,6 @@ public:
     void elegir(int index);
     void confirmar();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setTipo(const QString &tipo);
     void showSelected();

@@ -1,6 +1,7 @@
 #include "screens/ventas/pos/buscar_cliente_dialog.h"
 
 #include "core/guarded_launch.h"
+#include "screens/common/key_hooks.h"
 #include "screens/ventas/pos/buscar_cliente_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "ui/dialog_wait.h"
@@ -9,7 +10,6 @@
 #include "ui/style_roles.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,31 +121,9 @@ BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *paren
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { pickRow(m_list->row(item)); });
     // From the search, Up and Down move the marked match and Enter takes it.
-    m_search->installEventFilter(this);
+    key_hooks::steerList(m_search, m_list, [this](int row) { pickRow(row); });
     fill(QString());
     m_search->setFocus();
-}
-
-bool BuscarClienteDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QCoreApplication::sendEvent(m_list, key);
-            return true;
-        case Qt::Key_Enter:
-        case Qt::Key_Return:
-            pickRow(m_list->currentRow());
-            return true;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void BuscarClienteDialog::fill(const QString &text)

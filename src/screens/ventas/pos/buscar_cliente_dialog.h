@@ -38,9 +38,6 @@ public:
     // Takes the listed customer at this row, as a tap does.
     void pickRow(int row);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void fill(const QString &text);
 

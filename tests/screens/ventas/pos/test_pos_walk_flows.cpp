@@ -142,6 +142,17 @@ struct TillProgram {
         router->view()->resize(size);
         router->view()->show();
     }
+
+    // The quick sale opened in the program's window, made active; null when
+    // it did not open or the window was not activated.
+    VentaRapidaScreen *quickSale()
+    {
+        runTask(router->go(QStringLiteral("/ventas/rapida")));
+        router->view()->activateWindow();
+        if (!QTest::qWaitForWindowActive(router->view()))
+            return nullptr;
+        return qobject_cast<VentaRapidaScreen *>(router->currentPage());
+    }
 };
 
 } // namespace
@@ -259,10 +270,7 @@ private slots:
         QFETCH(QSize, size);
         pos_replies::scriptSaleWrites(bed, 63);
         TillProgram program(bed, size);
-        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
-        program.router->view()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
-        QPointer<VentaRapidaScreen> screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        QPointer<VentaRapidaScreen> screen = program.quickSale();
         QVERIFY(screen);
         QStringList told;
         connect(screen->saver(), &SaleSaver::message, this,
@@ -343,10 +351,7 @@ private slots:
     {
         QFETCH(bool, parametros);
         TillProgram program(bed, { 1366, 768 });
-        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
-        program.router->view()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
-        auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        auto *screen = program.quickSale();
         QVERIFY(screen);
         CatalogoPane *catalogo = screen->catalogo();
         CartPanel *cart = screen->cartPanel();
@@ -390,10 +395,7 @@ private slots:
     void tabWalksTheCartsWindowInOrder()
     {
         TillProgram program(bed, { 800, 600 });
-        runTask(program.router->go(QStringLiteral("/ventas/rapida")));
-        program.router->view()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
-        auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
+        auto *screen = program.quickSale();
         QVERIFY(screen);
         CatalogoPane *catalogo = screen->catalogo();
         CartPanel *cart = screen->cartPanel();
