@@ -1,6 +1,8 @@
 #include "ui/confirm_dialog.h"
 
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
@@ -55,12 +57,10 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
         m_password->setEchoMode(QLineEdit::Password);
         layout->addWidget(m_password);
         // Shown in the dialog itself: a message of the window would sit behind it.
-        m_passwordError = new QLabel(this);
+        m_passwordError = new FieldErrorLine(this);
         m_passwordError->setObjectName(QStringLiteral("passwordError"));
-        style_roles::apply(m_passwordError, StyleRole::Danger);
-        m_passwordError->hide();
         layout->addWidget(m_passwordError);
-        connect(m_password, &QLineEdit::textEdited, m_passwordError, &QWidget::hide);
+        connect(m_password, &QLineEdit::textEdited, m_passwordError, &FieldErrorLine::clearMessage);
     }
 
     auto *buttons = new QHBoxLayout;
@@ -73,14 +73,10 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
 
     // Enter answers yes unless that would destroy something; the typed
     // password is the one exception, as the user asked for that action.
-    m_cancel->setAutoDefault(false);
-    m_confirm->setAutoDefault(false);
-    if (destructive && !asksPassword) {
-        m_cancel->setDefault(true);
+    const bool enterCancels = destructive && !asksPassword;
+    key_rules::bindDialog(this, enterCancels ? m_cancel : m_confirm, m_cancel);
+    if (enterCancels)
         m_cancel->setFocus();
-    } else {
-        m_confirm->setDefault(true);
-    }
     if (m_password)
         m_password->setFocus();
 }
@@ -88,8 +84,7 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
 void ConfirmDialog::tryAccept()
 {
     if (m_password && m_password->text().trimmed().isEmpty()) {
-        m_passwordError->setText(m_emptyError);
-        m_passwordError->show();
+        m_passwordError->setMessage(m_emptyError);
         m_password->setFocus();
         return;
     }

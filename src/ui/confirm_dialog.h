@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class FieldErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,7 +63,7 @@ private:
     QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
     QLineEdit *m_password = nullptr;
-    QLabel *m_passwordError = nullptr;
+    FieldErrorLine *m_passwordError = nullptr;
     QString m_emptyError;
     bool m_trim = false;
     // Written once, when the dialog closes.

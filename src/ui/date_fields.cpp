@@ -2,6 +2,7 @@
 
 #include "core/guarded_launch.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 
 #include <QCalendarWidget>
@@ -43,9 +44,9 @@ QHBoxLayout *dialogButtons(
     cancel->setObjectName(QStringLiteral("cancelButton"));
     confirm = new QPushButton(confirmLabel, dialog);
     confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setDefault(true);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    key_rules::bindDialog(dialog, confirm, cancel);
     row->addStretch();
     row->addWidget(cancel);
     row->addWidget(confirm);

@@ -6,6 +6,7 @@
 #include "ui/app_shared.h"
 #include "ui/busy_indicator.h"
 #include "ui/frames/flow_layout.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -269,6 +270,8 @@ NtfyNotificationsDialog::NtfyNotificationsDialog(
     close->setObjectName(QStringLiteral("ntfyClose"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Its one answer: Enter and Escape both close it.
+    key_rules::bindDialog(this, close, close);
 
     if (m_inbox)
         connect(m_inbox, &NtfyNotificationService::changed, this, &NtfyNotificationsDialog::redraw);

@@ -2,6 +2,8 @@
 
 #include "data/app_error.h"
 #include "ui/frames/app_bar.h"
+#include "ui/frames/form_view.h"
+#include "ui/key_rules.h"
 #include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 
@@ -50,6 +52,12 @@ private:
 QCoro::Task<void> awaitEnd(QFuture<void> end)
 {
     co_await end;
+}
+
+bool isEnterKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
 bool isBackKey(const QKeyEvent *key)
@@ -368,7 +376,18 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         // Only what rose to the stack unhandled: a field or a list that
         // used the key keeps it.
-        if (watched != m_stack || !isBackKey(static_cast<QKeyEvent *>(event)))
+        if (watched != m_stack)
+            break;
+        if (isEnterKey(static_cast<QKeyEvent *>(event))) {
+            QAction *main = key_rules::keepsEnter(QApplication::focusWidget()) ? nullptr : ownMain();
+            if (!main)
+                break;
+            if (main->isEnabled())
+                main->trigger();
+            event->accept();
+            return true;
+        }
+        if (!isBackKey(static_cast<QKeyEvent *>(event)))
             break;
         if (canPop()) {
             requestBack();
@@ -406,6 +425,22 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QAction *Router::ownMain() const
+{
+    QWidget *page = currentPage();
+    if (!page)
+        return nullptr;
+    QAction *main = nullptr;
+    for (FormView *form : page->findChildren<FormView *>()) {
+        if (!form->isVisible() || !form->saveAction()->isVisible())
+            continue;
+        if (main)
+            return nullptr; // two forms: which one Enter means is not known
+        main = form->saveAction();
+    }
+    return main;
 }
 
 QAction *Router::ownBack() const

@@ -103,6 +103,10 @@ private:
     // The way back a page with nothing below set on its own bar (a module
     // whose rules replace the location), when its arrow shows; else null.
     QAction *ownBack() const;
+    // The page's main action for an Enter no control used: the save of the
+    // one form it shows (a field outside the form's rows, such as a line
+    // editor or a choice beside it); null without exactly one.
+    QAction *ownMain() const;
     // The pages above the one at `index`, or every page for index -1.
     QList<QWidget *> pagesAbove(qsizetype index) const;
     // Runs `proceed` at once when none of `leaving` holds unsaved input, else

@@ -1,6 +1,7 @@
 #include "ui/searchable_select_field.h"
 
 #include "core/guarded_launch.h"
+#include "ui/field_error_line.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -46,11 +47,8 @@ SearchableSelectFieldBase::SearchableSelectFieldBase(QWidget *parent)
     row->addWidget(icon);
     outer->addWidget(m_box);
 
-    m_errorLine = new QLabel(this);
+    m_errorLine = new FieldErrorLine(this);
     m_errorLine->setObjectName(QStringLiteral("selectError"));
-    style_roles::apply(m_errorLine, StyleRole::Danger);
-    m_errorLine->setWordWrap(true);
-    m_errorLine->hide();
     outer->addWidget(m_errorLine);
 }
 
@@ -82,8 +80,7 @@ void SearchableSelectFieldBase::setDisplayText(const QString &text)
 void SearchableSelectFieldBase::setErrorText(const QString &text)
 {
     m_error = text;
-    m_errorLine->setText(text);
-    m_errorLine->setVisible(!text.isEmpty());
+    m_errorLine->setMessage(text);
     style_roles::apply(m_box, text.isEmpty() ? StyleRole::Outline : StyleRole::DangerOutline);
 }
 

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <utility>
 
+class FieldErrorLine;
 class QLabel;
 class QFrame;
 
@@ -82,7 +83,7 @@ private:
     QFrame *m_box = nullptr;
     QLabel *m_floatingLabel = nullptr;
     QLabel *m_text = nullptr;
-    QLabel *m_errorLine = nullptr;
+    FieldErrorLine *m_errorLine = nullptr;
     bool m_pickerOpen = false;
 };
 

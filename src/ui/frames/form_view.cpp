@@ -1,6 +1,8 @@
 #include "ui/frames/form_view.h"
 
+#include "ui/field_error_line.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/key_rules.h"
 #include "ui/leave_guard.h"
 #include "ui/material_icons.h"
 #include "ui/searchable_select_field.h"
@@ -42,6 +44,7 @@ FormView::FormView(QWidget *parent, const QString &saveText)
     m_buttonRow = new QWidget(this);
     m_buttonRow->setObjectName(QStringLiteral("formButtons"));
     auto *button = new QPushButton(saveText, m_buttonRow);
+    m_saveButton = button;
     button->setObjectName(QStringLiteral("saveButton"));
     button->setDefault(true);
     connect(button, &QPushButton::clicked, m_save, &QAction::trigger);
@@ -57,11 +60,16 @@ FormView::FormView(QWidget *parent, const QString &saveText)
     layout->addWidget(m_buttonRow);
     layout->addStretch();
     leave_guard::watch(this, [this] { return hasChanges(); });
+    // Enter in any of the form's one-line fields saves, as the button does.
+    key_rules::setMain(this, m_save);
 }
 
 void FormView::addButton(QWidget *button)
 {
     button->setParent(m_buttonRow);
+    // Enter is the save's, whichever button has the focus.
+    if (auto *push = qobject_cast<QPushButton *>(button))
+        push->setAutoDefault(false);
     // Before the closing stretch of a centred row.
     const int last = m_buttons->count() - 1;
     if (last >= 1 && m_buttons->itemAt(last)->spacerItem())
@@ -180,25 +188,21 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
     field->installEventFilter(this);
     for (QWidget *inner : field->findChildren<QWidget *>())
         inner->installEventFilter(this);
-    auto *error = new QLabel(this);
-    error->setObjectName(QStringLiteral("error:") + key);
-    error->setWordWrap(true);
-    style_roles::apply(error, StyleRole::Danger);
-    // No taller than its lines: a form filling a page would otherwise give
-    // the room left over to the message, far from its field.
-    QSizePolicy policy = error->sizePolicy();
-    policy.setVerticalPolicy(QSizePolicy::Maximum);
-    error->setSizePolicy(policy);
-    error->hide();
-    m_grid->addWidget(error, row + 1, 1);
     auto *select = qobject_cast<SearchableSelectFieldBase *>(field);
+    // Every field's line has its room from the start; a select field keeps
+    // its messages in its own line, reserved in the same way.
+    auto *error = new FieldErrorLine(this);
+    error->setObjectName(QStringLiteral("error:") + key);
+    if (select) {
+        QSizePolicy policy = error->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        error->setSizePolicy(policy);
+    }
+    m_grid->addWidget(error, row + 1, 1);
     m_rows.append({ key, name, field, error, select, std::move(hooks) });
 
     // Typing into a field takes its message away: it may no longer hold.
-    const auto clear = [error] {
-        error->clear();
-        error->hide();
-    };
+    const auto clear = [error] { error->clearMessage(); };
     if (select)
         connect(select, &SearchableSelectFieldBase::changed, select, [select] { select->setErrorText(QString()); });
     else if (auto *edit = qobject_cast<QLineEdit *>(field))
@@ -225,6 +229,31 @@ void FormView::addSection(const QString &title)
     font.setBold(true);
     heading->setFont(font);
     m_grid->addWidget(heading, m_grid->rowCount(), 0, 1, 2);
+}
+
+void FormView::setRowShown(const QString &key, bool shown, RowRoom room)
+{
+    const Row *row = rowOf(key);
+    if (!row)
+        return;
+    const bool keep = room == RowRoom::Kept;
+    for (QWidget *part : { static_cast<QWidget *>(row->name), row->field, static_cast<QWidget *>(row->error) }) {
+        // A select field's own line stands for the form's, which takes no room.
+        if (part == row->error && row->select)
+            continue;
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(keep);
+        part->setSizePolicy(policy);
+    }
+    row->name->setVisible(shown);
+    row->field->setVisible(shown);
+    row->error->setVisible(shown && row->error->hasMessage());
+}
+
+bool FormView::isRowShown(const QString &key) const
+{
+    const Row *row = rowOf(key);
+    return row && !row->field->isHidden();
 }
 
 void FormView::setTwoColumnsAbove(int width)
@@ -274,7 +303,7 @@ QWidget *FormView::field(const QString &key) const
     return row ? row->field : nullptr;
 }
 
-QLabel *FormView::errorLabel(const QString &key) const
+FieldErrorLine *FormView::errorLabel(const QString &key) const
 {
     const Row *row = rowOf(key);
     return row ? row->error : nullptr;
@@ -285,7 +314,7 @@ QString FormView::errorOf(const QString &key) const
     const Row *row = rowOf(key);
     if (row && row->select)
         return row->select->errorText();
-    return row && !row->error->isHidden() ? row->error->text() : QString();
+    return row ? row->error->message() : QString();
 }
 
 QStringList FormView::keys() const
@@ -321,8 +350,9 @@ void FormView::setMessage(const Row &row, const QString &message)
         row.select->setErrorText(message);
         return;
     }
-    row.error->setText(message);
-    row.error->setVisible(!message.isEmpty());
+    row.error->setMessage(message);
+    if (row.field->isHidden())
+        row.error->hide();
 }
 
 FieldErrors FormView::validate(const FieldErrors &errors)

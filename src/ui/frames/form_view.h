@@ -34,7 +34,9 @@ class QAction;
 class QBoxLayout;
 class QGridLayout;
 class QHBoxLayout;
+class FieldErrorLine;
 class QLabel;
+class QPushButton;
 class SearchableSelectFieldBase;
 template<typename T> class SearchableSelectField;
 
@@ -60,10 +62,17 @@ public:
     }
     // A heading between rows.
     void addSection(const QString &title);
+    // Shows or hides a field's row: its label, its field and its error line.
+    // A hidden row keeps its room (Kept), so that a row coming with a load or
+    // a choice moves nothing below it; a row of a section the user opens and
+    // closes at will gives its room up (Folded).
+    enum class RowRoom { Kept, Folded };
+    void setRowShown(const QString &key, bool shown, RowRoom room = RowRoom::Kept);
+    bool isRowShown(const QString &key) const;
     QWidget *field(const QString &key) const;
     // The form's error line of a field (a select field never shows it: its
     // messages go to its own line); errorOf reads either.
-    QLabel *errorLabel(const QString &key) const;
+    FieldErrorLine *errorLabel(const QString &key) const;
     QString errorOf(const QString &key) const;
     QStringList keys() const;
 
@@ -89,6 +98,8 @@ public:
     // Triggering it emits saveRequested with the action already disabled;
     // it comes back enabled at once unless submit() started a request.
     QAction *saveAction() const { return m_save; }
+    // The save button under the form (the row's own, wherever it stands).
+    QPushButton *saveButton() const { return m_saveButton; }
     // Another button beside the save button ("Cancelar"); the form takes it over.
     void addButton(QWidget *button);
     // The row of the form's buttons: a screen may put it in a layout of its
@@ -157,7 +168,7 @@ private:
         QString key;
         QLabel *name;
         QWidget *field;
-        QLabel *error;
+        FieldErrorLine *error;
         SearchableSelectFieldBase *select; // shows its messages in its own line
         Hooks hooks;
     };
@@ -180,6 +191,7 @@ private:
     int m_twoColumnsAbove = 0;
     bool m_twoColumns = false;
     QAction *m_save;
+    QPushButton *m_saveButton;
     bool m_pressing = false;
     bool m_submitting = false;
     bool m_touched = false;

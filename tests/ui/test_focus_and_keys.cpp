@@ -1,0 +1,499 @@
+// The frames' keyboard rules: the focused control is framed plainly in both
+// themes, whatever its kind; Enter runs a dialog's or form's main action and
+// Escape its way back; and a field's error line has its room from the start,
+// so that nothing moves when a message comes or goes.
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "data/json_cast.h"
+#include "support/testbed.h"
+#include "ui/confirm_dialog.h"
+#include "ui/field_error_line.h"
+#include "ui/focus_frame.h"
+#include "ui/frames/app_bar.h"
+#include "ui/frames/card_delegate.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/json_table_model.h"
+#include "ui/key_rules.h"
+#include "ui/style_roles.h"
+#include "ui/theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// How many pixels of `after` differ from `before`, and how many of those
+// are the ring's colour (within a step, for the rounded corners' blend).
+struct Change {
+    int changed = 0;
+    int inRing = 0;
+};
+
+Change compare(const QImage &before, const QImage &after, const QColor &ring)
+{
+    Change change;
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb was = a.pixel(x, y);
+            const QRgb now = b.pixel(x, y);
+            if (was == now)
+                continue;
+            ++change.changed;
+            if (std::abs(qRed(now) - ring.red()) <= 8 && std::abs(qGreen(now) - ring.green()) <= 8
+                && std::abs(qBlue(now) - ring.blue()) <= 8)
+                ++change.inRing;
+        }
+    }
+    return change;
+}
+
+using Make = std::function<QWidget *(QWidget *window)>;
+
+QStandardItemModel *rowsModel(QObject *parent)
+{
+    auto *model = new QStandardItemModel(3, 3, parent);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            model->setItem(row, column, new QStandardItem(QStringLiteral("Fila %1 · %2").arg(row).arg(column)));
+    }
+    return model;
+}
+
+} // namespace
+
+class TestFocusFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        m_theme = std::make_unique<ThemeNotifier>(std::make_shared<MemoryPreferences>());
+        m_controller = std::make_unique<ThemeController>(m_theme.get(), m_app);
+    }
+    void cleanupTestCase()
+    {
+        if (m_theme->isDark())
+            m_theme->toggleTheme();
+        m_controller.reset();
+    }
+
+    void everyKindOfControlShowsItPlainlyInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<Make>("make");
+        const QList<std::pair<const char *, Make>> kinds = {
+            { "button", [](QWidget *) { return new QPushButton(QStringLiteral("Guardar")); } },
+            { "filled button",
+                [](QWidget *) {
+                    auto *button = new QPushButton(QStringLiteral("Cobrar"));
+                    style_roles::apply(button, StyleRole::PrimaryButton);
+                    return button;
+                } },
+            { "outline button",
+                [](QWidget *) {
+                    auto *button = new QPushButton(QStringLiteral("Parámetros de venta"));
+                    style_roles::apply(button, StyleRole::OutlineButton);
+                    return button;
+                } },
+            { "line edit", [](QWidget *) { return new QLineEdit(QStringLiteral("Café")); } },
+            { "combo box",
+                [](QWidget *) {
+                    auto *combo = new QComboBox;
+                    combo->addItems({ QStringLiteral("Efectivo"), QStringLiteral("Tarjeta") });
+                    return combo;
+                } },
+            { "editable combo box",
+                [](QWidget *) {
+                    auto *combo = new QComboBox;
+                    combo->setEditable(true);
+                    combo->addItems({ QStringLiteral("Efectivo"), QStringLiteral("Tarjeta") });
+                    return combo;
+                } },
+            { "spin box", [](QWidget *) { return new QSpinBox; } },
+            { "check box", [](QWidget *) { return new QCheckBox(QStringLiteral("Activo")); } },
+            { "chip",
+                [](QWidget *) {
+                    auto *chip = new QToolButton;
+                    chip->setText(QStringLiteral("Bebidas"));
+                    chip->setCheckable(true);
+                    style_roles::apply(chip, StyleRole::Chip);
+                    return chip;
+                } },
+            { "card",
+                [](QWidget *) {
+                    // A clickable card the keyboard can reach.
+                    auto *card = new QPushButton(QStringLiteral("Mesa 4"));
+                    style_roles::apply(card, StyleRole::Card);
+                    return card;
+                } },
+            { "tool button on the app bar",
+                [](QWidget *window) {
+                    auto *bar = new AppBar(QStringLiteral("Clientes"), window);
+                    bar->setBackAction([] {});
+                    window->layout()->addWidget(bar);
+                    return bar->findChild<QToolButton *>(QStringLiteral("backButton"));
+                } },
+            { "table",
+                [](QWidget *window) {
+                    auto *table = new QTableView;
+                    table->setModel(rowsModel(window));
+                    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+                    return table;
+                } },
+            { "list of cards",
+                [](QWidget *window) {
+                    auto *model = new JsonTableModel(
+                        { { QStringLiteral("Nombre"), [](const Json &r) { return readString(valueAt(r, "n")); } } },
+                        window);
+                    model->setRows(j(R"([{"n": "Ana"}, {"n": "Luis"}])"));
+                    auto *cards = new QListView;
+                    cards->setItemDelegate(new CardDelegate(cards));
+                    cards->setModel(model);
+                    cards->setCurrentIndex(model->index(0, 0));
+                    return cards;
+                } },
+            { "scroll area",
+                [](QWidget *) {
+                    auto *area = new QScrollArea;
+                    area->setFrameShape(QFrame::NoFrame);
+                    area->setFocusPolicy(Qt::StrongFocus);
+                    auto *content = new QLabel(QStringLiteral("Carrito vacío"));
+                    content->setMinimumSize(300, 400);
+                    area->setWidget(content);
+                    return area;
+                } },
+            { "multi-line field", [](QWidget *) { return new QPlainTextEdit(QStringLiteral("Notas")); } },
+        };
+        for (const bool dark : { false, true }) {
+            for (const auto &[name, make] : kinds)
+                QTest::addRow("%s, %s", name, dark ? "dark" : "light") << dark << make;
+        }
+    }
+    void everyKindOfControlShowsItPlainlyInBothThemes()
+    {
+        QFETCH(bool, dark);
+        QFETCH(Make, make);
+        if (m_theme->isDark() != dark)
+            m_theme->toggleTheme();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *elsewhere = new QLineEdit(&window);
+        elsewhere->setObjectName(QStringLiteral("elsewhere"));
+        layout->addWidget(elsewhere);
+        QWidget *control = make(&window);
+        QVERIFY(control);
+        if (!control->parentWidget())
+            layout->addWidget(control);
+        if (qobject_cast<QAbstractScrollArea *>(control))
+            control->setFixedSize(220, 120);
+        else if (!qobject_cast<QToolButton *>(control) && !qobject_cast<QCheckBox *>(control))
+            control->setFixedSize(160, 32);
+        window.resize(320, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(elsewhere->hasFocus());
+        QTRY_VERIFY(!focus_frame::ringOver(control));
+        const QImage without = control->grab().toImage();
+
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        QTRY_VERIFY(focus_frame::ringOver(control));
+        const QImage with = control->grab().toImage();
+
+        const QColor ring = style_roles::focusColorOn(style_roles::surfaceOf(control), QApplication::palette());
+        // The ring stands out from what it is drawn on, in either theme.
+        QVERIFY2(theme::contrast(ring, style_roles::surfaceOf(control)) >= 3.0, qPrintable(ring.name()));
+        const Change change = compare(without, with, ring);
+        // A frame all round, two pixels wide (several hundred pixels for a
+        // field or a button): a band of changed pixels about twice the
+        // control's perimeter, at least a whole line of it in the ring's own
+        // colour (its rounded corners blend).
+        const QRect frame = focus_frame::ringRect(control);
+        const int perimeter = 2 * (frame.width() + frame.height());
+        QVERIFY2(change.changed >= perimeter * 3 / 2 && change.inRing >= perimeter,
+            qPrintable(QStringLiteral("%1 of %2 changed pixels in the ring's colour %3, perimeter %4")
+                           .arg(change.inRing)
+                           .arg(change.changed)
+                           .arg(ring.name())
+                           .arg(perimeter)));
+
+        // The frame goes with the focus, and takes no click and no room.
+        QWidget *over = focus_frame::ringOver(control);
+        QVERIFY(over->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(over->focusPolicy(), Qt::NoFocus);
+        const QRect placed = control->geometry();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!focus_frame::ringOver(control));
+        QCOMPARE(control->geometry(), placed);
+    }
+
+    void theCurrentRowOfAFocusedListIsFramedAndFollowsIt()
+    {
+        if (m_theme->isDark())
+            m_theme->toggleTheme();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *table = new QTableView;
+        table->setModel(rowsModel(&window));
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        layout->addWidget(table);
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTRY_VERIFY(focus_frame::ringOver(table));
+        const auto rowBand = [table](int row) {
+            const QRect cell = table->visualRect(table->model()->index(row, 1));
+            return table->grab(QRect(table->viewport()->geometry().topLeft() + cell.topLeft(), cell.size())).toImage();
+        };
+        const QImage first = rowBand(0);
+        const QImage second = rowBand(1);
+        // Down one row: the frame leaves the first row for the second.
+        QTest::keyClick(table, Qt::Key_Down);
+        QTRY_COMPARE(table->currentIndex().row(), 1);
+        QTRY_VERIFY(rowBand(0) != first);
+        QTRY_VERIFY(rowBand(1) != second);
+    }
+
+private:
+    QApplication *m_app = nullptr;
+    std::unique_ptr<ThemeNotifier> m_theme;
+    std::unique_ptr<ThemeController> m_controller;
+};
+
+class TestFieldErrorLine : public QObject {
+    Q_OBJECT
+private slots:
+    void holdsItsRoomWithOrWithoutAMessage()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        auto *line = new FieldErrorLine;
+        auto *below = new QPushButton(QStringLiteral("Guardar"));
+        layout->addWidget(field);
+        layout->addWidget(line);
+        layout->addWidget(below);
+        layout->addStretch();
+        window.resize(240, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect before = below->geometry();
+
+        const QString longMessage = QStringLiteral(
+            "El correo ya está registrado por otro usuario de la empresa y no puede repetirse en esta cuenta");
+        for (const QString &message : { QStringLiteral("Requerido"), longMessage, QString() }) {
+            line->setMessage(message);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCOMPARE(below->geometry(), before);
+            QCOMPARE(line->message(), message);
+            QCOMPARE(line->isVisible(), !message.isEmpty());
+        }
+        // A message longer than the line is cut, and whole in its tooltip.
+        line->setMessage(longMessage);
+        QTRY_VERIFY(line->text().endsWith(QChar(0x2026)));
+        QCOMPARE(line->toolTip(), longMessage);
+        line->setMessage(QStringLiteral("Requerido"));
+        QCOMPARE(line->text(), QStringLiteral("Requerido"));
+        QCOMPARE(line->toolTip(), QString());
+    }
+};
+
+namespace {
+
+// A page with a form, its way back and a field outside the form.
+struct FormPage {
+    QWidget page;
+    FormView *form = new FormView;
+    QLineEdit *nombre = new QLineEdit;
+    QPlainTextEdit *notas = new QPlainTextEdit;
+    QCheckBox *activo = new QCheckBox(QStringLiteral("Activo"));
+    QPushButton *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+    int saves = 0;
+
+    FormPage()
+    {
+        auto *layout = new QVBoxLayout(&page);
+        form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), nombre);
+        form->addField(QStringLiteral("notas"), QStringLiteral("Notas"), notas);
+        form->addField(QStringLiteral("activo"), QString(), activo);
+        form->addButton(cancelar);
+        layout->addWidget(form);
+        QObject::connect(form, &FormView::saveRequested, form, [this] { ++saves; });
+    }
+};
+
+} // namespace
+
+class TestFrameKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void enterSavesAFormFromAnyOneLineControl_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("a line field") << "nombre" << true;
+        QTest::newRow("a check box") << "activo" << true;
+        QTest::newRow("another button") << "cancelar" << true;
+        QTest::newRow("the save button") << "save" << true;
+        QTest::newRow("a multi-line field") << "notas" << false;
+    }
+    void enterSavesAFormFromAnyOneLineControl()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, saves);
+        FormPage f;
+        QSignalSpy cancelled(f.cancelar, &QPushButton::clicked);
+        f.page.show();
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        QWidget *target = focus == "nombre" ? static_cast<QWidget *>(f.nombre)
+            : focus == "activo"             ? static_cast<QWidget *>(f.activo)
+            : focus == "cancelar"           ? static_cast<QWidget *>(f.cancelar)
+            : focus == "save"               ? static_cast<QWidget *>(f.form->saveButton())
+                                            : static_cast<QWidget *>(f.notas);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f.saves, saves ? 2 : 0);
+        QCOMPARE(cancelled.count(), 0);
+        if (!saves)
+            QCOMPARE(f.notas->toPlainText().count(QLatin1Char('\n')), 2);
+        // Held back while a save runs: Enter does nothing then.
+        f.form->saveAction()->setEnabled(false);
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(f.saves, saves ? 2 : 0);
+    }
+
+    void aDialogsKeysFollowItsButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("cancelEnabled");
+        QTest::addColumn<QString>("pressed"); // "main", "cancel" or nothing
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true << "main";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true << "main";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << true << "cancel";
+        QTest::newRow("Escape while Cancelar is held back") << int(Qt::Key_Escape) << false << "";
+    }
+    void aDialogsKeysFollowItsButtons()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, cancelEnabled);
+        QFETCH(QString, pressed);
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *field = new QLineEdit;
+        auto *other = new QPushButton(QStringLiteral("Agregar línea"));
+        auto *cancel = new QPushButton(QStringLiteral("Cancelar"));
+        auto *main = new QPushButton(QStringLiteral("Guardar"));
+        for (QWidget *w : std::initializer_list<QWidget *> { field, other, cancel, main })
+            layout->addWidget(w);
+        key_rules::bindDialog(&dialog, main, cancel);
+        cancel->setEnabled(cancelEnabled);
+        QSignalSpy mains(main, &QPushButton::clicked);
+        QSignalSpy cancels(cancel, &QPushButton::clicked);
+        QSignalSpy others(other, &QPushButton::clicked);
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(main->isDefault());
+        for (QWidget *focus : { static_cast<QWidget *>(field), static_cast<QWidget *>(other) }) {
+            focus->setFocus();
+            QTRY_VERIFY(focus->hasFocus());
+            QTest::keyClick(focus, Qt::Key(key));
+        }
+        QCOMPARE(mains.count(), pressed == "main" ? 2 : 0);
+        QCOMPARE(cancels.count(), pressed == "cancel" ? 2 : 0);
+        QCOMPARE(others.count(), 0);
+        // Escape only does what "Cancelar" does: the dialog stays while it is held back.
+        QCOMPARE(rejected.count(), 0);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void theSharedDialogsAnswerEnterAndEscape_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("question, Enter") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("question, Escape") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("destructive question, Enter keeps") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("destructive question, Escape") << true << int(Qt::Key_Escape) << false;
+    }
+    void theSharedDialogsAnswerEnterAndEscape()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QWidget parent;
+        parent.show();
+        auto task = confirm(&parent,
+            { .title = QStringLiteral("Eliminar"),
+                .text = QStringLiteral("¿Eliminar la línea?"),
+                .destructive = destructive });
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = parent.findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // From whichever of its buttons has the focus.
+        dialog->confirmButton()->setFocus();
+        QTRY_VERIFY(dialog->confirmButton()->hasFocus());
+        QTest::keyClick(dialog->confirmButton(), Qt::Key(key));
+        QCOMPARE(runTask(std::move(task)), answer);
+    }
+
+    void thePasswordQuestionTakesEnterFromItsField()
+    {
+        QWidget parent;
+        parent.show();
+        auto task = askPassword(&parent, { .title = QStringLiteral("Anular"), .text = QString() });
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = parent.findChild<ConfirmDialog *>()) && dialog->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QLineEdit *field = dialog->passwordField();
+        auto *error = dialog->findChild<FieldErrorLine *>(QStringLiteral("passwordError"));
+        const QRect buttons = dialog->confirmButton()->geometry();
+        // Blank: the message shows in its reserved line, nothing moves.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(error->message(), QStringLiteral("Ingrese su contraseña"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(dialog->confirmButton()->geometry(), buttons);
+        QTest::keyClicks(field, QStringLiteral("clave"));
+        QCOMPARE(error->message(), QString());
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(runTask(std::move(task)), std::optional<QString>(QStringLiteral("clave")));
+    }
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestFocusFrame)
+MARVA_TEST_MAIN(TestFieldErrorLine)
+MARVA_TEST_MAIN(TestFrameKeys)
+#include "test_focus_and_keys.moc"
