@@ -1,6 +1,7 @@
 #include "screens/atributos/atributo_dialog.h"
 
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@ AtributoDialog::AtributoDialog(bool rename, const QString &nombre, QWidget *pare
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, buttons);
     QTimer::singleShot(0, m_name, [field = m_name] { field->setFocus(Qt::OtherFocusReason); });
 }
 

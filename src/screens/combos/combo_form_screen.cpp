@@ -7,6 +7,7 @@
 #include "services/combos_service.h"
 #include "services/productos_service.h"
 #include "ui/date_fields.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/failure_report.h"
 #include "ui/frames/form_view.h"
@@ -69,8 +70,7 @@ QCoro::Task<Json> guardarCombo(std::shared_ptr<CombosService> service, std::opti
 
 void showError(QLabel *label, const QString &text)
 {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
+    static_cast<FieldErrorLine *>(label)->setMessage(text);
 }
 
 } // namespace
@@ -346,8 +346,8 @@ void ComboFormScreen::rebuildLines()
         w.price = new QLineEdit(item.comboUnitPrice);
         w.price->setObjectName(QStringLiteral("price"));
         w.price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        w.quantityError = new QLabel;
-        w.priceError = new QLabel;
+        w.quantityError = new FieldErrorLine;
+        w.priceError = new FieldErrorLine;
         w.remove = new QToolButton;
         w.remove->setObjectName(QStringLiteral("removeItem"));
         w.remove->setIcon(

@@ -1,6 +1,7 @@
 #include "screens/combos/time_picker_dialog.h"
 
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -24,6 +25,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, buttons);
 }
 
 void TimePickerDialog::done(int result)

@@ -5,11 +5,13 @@
 #include "screens/common/cliente_picker_state.h"
 #include "services/clientes_service.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ClientePickerDialog::ClientePickerDialog(std::shared_ptr<ClientesService> service, QWidget *parent)
@@ -30,17 +32,23 @@ ClientePickerDialog::ClientePickerDialog(std::shared_ptr<ClientesService> servic
     m_empty->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_empty);
     auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
+    QPushButton *cerrar = buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
+    // Enter in the search takes nobody: the customer is picked from the list
+    // (a click, or Enter on the row).
+    cerrar->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::setCancel(this, cerrar);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refilter(); });
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    const auto pick = [this](QListWidgetItem *item) {
         const qsizetype index = item->data(Qt::UserRole).toLongLong();
         if (index < 0 || size_t(index) >= m_clientes.size())
             return;
         m_chosen = m_clientes[size_t(index)];
         accept();
-    });
+    };
+    connect(m_list, &QListWidget::itemClicked, this, pick);
+    connect(m_list, &QListWidget::itemActivated, this, pick);
     m_search->setFocus();
     refilter();
     launchGuarded(this, service->obtenerClientesPOS(), [this](Outcome<Json> outcome) {

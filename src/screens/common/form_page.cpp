@@ -1,5 +1,6 @@
 #include "screens/common/form_page.h"
 
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/style_roles.h"
@@ -62,9 +63,12 @@ QWidget *captioned(const Caption &caption, QWidget *field)
     }
     column->addWidget(field);
     if (QLabel *error = caption.error) {
-        style_roles::apply(error, StyleRole::Danger);
-        error->setWordWrap(true);
-        error->hide();
+        // A field's line (FieldErrorLine) keeps its room itself.
+        if (!qobject_cast<FieldErrorLine *>(error)) {
+            style_roles::apply(error, StyleRole::Danger);
+            error->setWordWrap(true);
+            error->hide();
+        }
         column->addWidget(error);
     }
     return cell;

@@ -61,12 +61,7 @@ QWidget *withNote(QWidget *field, const QString &note, QLabel **noteLabel)
 
 void setRowShown(FormView *form, const QString &key, bool shown)
 {
-    if (QWidget *field = form->field(key))
-        field->setVisible(shown);
-    if (auto *label = form->findChild<QLabel *>(QStringLiteral("label:") + key))
-        label->setVisible(shown);
-    if (QLabel *error = form->errorLabel(key); error && !shown)
-        error->hide();
+    form->setRowShown(key, shown);
 }
 
 QLineEdit *campoLinea(const QString &name, bool number)

@@ -33,7 +33,8 @@ QComboBox *combo(const QString &name, const QString &tip);
 
 // A field with a small note under it.
 QWidget *withNote(QWidget *field, const QString &note, QLabel **noteLabel = nullptr);
-// Shows or hides a row of the form (its label, its field and its message).
+// Shows or hides a row of the form (its label, its field and its message),
+// keeping its room while hidden (FormView::setRowShown).
 void setRowShown(FormView *form, const QString &key, bool shown);
 
 // A line named `name` (a number's when `number`), a text box of `lines`

@@ -5,6 +5,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/failure_report.h"
+#include "ui/key_rules.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +56,7 @@ HistoryDialog::HistoryDialog(QCoro::Task<QList<HistoryEntry>> entries, const QSt
     auto *close = new QPushButton(QStringLiteral("Cerrar"), this);
     close->setObjectName(QStringLiteral("cerrar"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    key_rules::bindDialog(this, close, close);
     buttons->addStretch();
     buttons->addWidget(close);
     outer->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "core/url_opener.h"
 #include "data/api_error.h"
 #include "ui/export_path_notice.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -69,6 +70,8 @@ ListExportDialog::ListExportDialog(list_export::Spec spec, QWidget *context)
     style_roles::apply(m_csv, StyleRole::PrimaryButton);
     layout->addWidget(buttons);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // Two answers of equal rank: Enter presses the focused one, Escape cancels.
+    key_rules::setCancel(this, cancelar);
     const auto run = [this, spec, context](bool excel) {
         close();
         list_export::exportar(context, spec, excel);

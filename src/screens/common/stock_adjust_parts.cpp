@@ -1,5 +1,6 @@
 #include "screens/common/stock_adjust_parts.h"
 
+#include "ui/field_error_line.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -44,16 +45,15 @@ Segmentos segmentos(QWidget *content, QVBoxLayout *column, std::function<void(co
 
 QLabel *lineaError(QWidget *parent, const QString &name)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    style_roles::apply(label, StyleRole::Danger);
-    label->hide();
-    return label;
+    auto *line = new FieldErrorLine(parent);
+    line->setObjectName(name);
+    return line;
 }
 
 void mostrarError(QLabel *label, const QString &text)
 {
+    if (auto *line = qobject_cast<FieldErrorLine *>(label))
+        return line->setMessage(text);
     label->setText(text);
     label->setVisible(!text.isEmpty());
 }

@@ -22,7 +22,8 @@ struct Segmentos {
 // `onTipo` hears "entrada" or "salida" when the choice changes.
 Segmentos segmentos(QWidget *content, QVBoxLayout *column, std::function<void(const QString &tipo)> onTipo);
 
-// A red, wrapped message line named `name`, hidden while it says nothing.
+// A red message line named `name` (a FieldErrorLine): it says nothing
+// until told, and has its room from the start.
 QLabel *lineaError(QWidget *parent, const QString &name);
 void mostrarError(QLabel *label, const QString &text);
 

@@ -1,6 +1,7 @@
 #include "screens/common/stock_write_dialog.h"
 
 #include "core/guarded_launch.h"
+#include "ui/key_rules.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ void StockWriteDialog::addButtons(const QString &text, const QString &name, QDia
     m_send->setObjectName(name);
     m_layout->addWidget(buttons);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, m_send, cancelar);
     // The press sends; the dialog closes only once the backend booked it.
     disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
 }

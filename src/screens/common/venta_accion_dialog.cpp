@@ -1,4 +1,6 @@
 #include "screens/common/venta_accion_dialog.h"
+
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
@@ -41,6 +43,9 @@ VentaAccionDialog::VentaAccionDialog(const Texts &texts, QWidget *parent)
     buttons->addWidget(m_confirm);
     outer->addLayout(buttons);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter never runs a destructive action; Escape is the close button (held
+    // back while the action runs).
+    key_rules::bindDialog(this, texts.destructive ? m_close : m_confirm, m_close);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (!m_busy)
             emit confirmed(text());

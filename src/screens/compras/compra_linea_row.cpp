@@ -1,5 +1,6 @@
 #include "screens/compras/compra_linea_row.h"
 
+#include "ui/field_error_line.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -14,11 +15,9 @@ namespace {
 
 QLabel *makeError(const QString &name)
 {
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    style_roles::apply(label, StyleRole::Danger);
-    label->setVisible(false);
-    return label;
+    auto *line = new FieldErrorLine;
+    line->setObjectName(name);
+    return line;
 }
 
 QLineEdit *decimalField(const QString &text, const QString &name)
@@ -112,14 +111,12 @@ QLabel *CompraLineaRow::errorLabel(const QString &part) const
 
 void CompraLineaRow::setError(const QString &part, const QString &message)
 {
-    if (QLabel *label = errorLabel(part)) {
-        label->setText(message);
-        label->setVisible(!message.isEmpty());
-    }
+    if (QLabel *label = errorLabel(part))
+        static_cast<FieldErrorLine *>(label)->setMessage(message);
 }
 
 QString CompraLineaRow::errorOf(const QString &part) const
 {
     const QLabel *label = errorLabel(part);
-    return label && !label->isHidden() ? label->text() : QString();
+    return label ? static_cast<const FieldErrorLine *>(label)->message() : QString();
 }

@@ -9,6 +9,7 @@
 #include "services/compras_service.h"
 #include "services/empresa_service.h"
 #include "ui/date_fields.h"
+#include "ui/field_error_line.h"
 #include "ui/file_dialog_picker.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/form_view.h"
@@ -133,10 +134,8 @@ CrearCompraScreen::CrearCompraScreen(std::shared_ptr<ComprasService> service, st
     linesHead->addWidget(detalles, 1);
     linesHead->addWidget(m_agregar);
     linesBox->addLayout(linesHead);
-    m_detallesError = new QLabel;
+    m_detallesError = new FieldErrorLine;
     m_detallesError->setObjectName(QStringLiteral("detallesError"));
-    style_roles::apply(m_detallesError, StyleRole::Danger);
-    m_detallesError->setVisible(false);
     linesBox->addWidget(m_detallesError);
     m_linesLayout = new QVBoxLayout;
     linesBox->addLayout(m_linesLayout);
@@ -328,7 +327,7 @@ void CrearCompraScreen::guardar()
         for (const char *part : { "item", "cantidad", "precio" })
             row->setError(QString::fromLatin1(part), QString());
     }
-    m_detallesError->setVisible(false);
+    m_detallesError->clearMessage();
 
     const FieldErrors header = m_state.validateHeader();
     if (!header.isEmpty()) {
@@ -362,8 +361,7 @@ void CrearCompraScreen::guardar()
         m_stack->showContent();
         if (!outcome.ok()) {
             const QString detalles = fieldErrorOf(fieldErrors(outcome.error()), QStringLiteral("detalles"));
-            m_detallesError->setText(detalles);
-            m_detallesError->setVisible(!detalles.isEmpty());
+            m_detallesError->setMessage(detalles);
             return ToastService::show(
                 this, compras::friendlyError(outcome.error(), QStringLiteral("Error al guardar")), { .error = true });
         }

@@ -25,6 +25,7 @@ class FormView;
 class ItemSearchDialog;
 class LoadStateStack;
 class QComboBox;
+class FieldErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,7 +80,7 @@ private:
     QLineEdit *m_total = nullptr;
     QPushButton *m_comprobante = nullptr;
     QPushButton *m_agregar = nullptr;
-    QLabel *m_detallesError = nullptr;
+    FieldErrorLine *m_detallesError = nullptr;
     QVBoxLayout *m_linesLayout = nullptr;
     QList<CompraLineaRow *> m_rows;
 };

@@ -1,6 +1,7 @@
 #include "screens/compras/item_search_dialog.h"
 
 #include "screens/compras/compras_state.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 
 #include <QAction>
@@ -44,6 +45,10 @@ ItemSearchDialog::ItemSearchDialog(
     cerrar->setObjectName(QStringLiteral("cerrar"));
     layout->addWidget(cerrar, 0, Qt::AlignRight);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in the search picks nothing (the row is picked from the list);
+    // Escape closes.
+    cerrar->setAutoDefault(false);
+    key_rules::setCancel(this, cerrar);
     connect(m_search, &QLineEdit::textChanged, this, &ItemSearchDialog::search);
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);

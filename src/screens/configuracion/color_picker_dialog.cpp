@@ -2,6 +2,7 @@
 
 #include "screens/configuracion/tema_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -139,12 +140,12 @@ ColorPickerDialog::ColorPickerDialog(const QString &title, Argb initial, QWidget
     buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancelar"));
     m_use = new QPushButton(QStringLiteral("Usar color"));
-    m_use->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_use);
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_use, &QPushButton::clicked, this, &QDialog::accept);
+    key_rules::bindDialog(this, m_use, m_cancel);
 
     connect(m_area, &SaturationValueArea::picked, this, [this](double s, double v) { setHsv(m_hueValue, s, v); });
     connect(m_hue, &QSlider::valueChanged, this, [this](int hue) { setHsv(hue, m_saturation, m_value); });

@@ -2,6 +2,7 @@
 
 #include "services/update_service.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
@@ -69,10 +70,8 @@ ConfirmarActualizacionDialog::ConfirmarActualizacionDialog(const VersionInfo &ma
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_update = new QPushButton(QStringLiteral("Actualizar"), this);
     m_update->setObjectName(QStringLiteral("updateButton"));
-    m_cancel->setAutoDefault(false);
-    m_update->setAutoDefault(false);
     // Installing as the administrator is not something Enter should start.
-    m_cancel->setDefault(true);
+    key_rules::bindDialog(this, m_cancel, m_cancel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cancel);

@@ -359,32 +359,13 @@ ModuleDescription caiModulo(std::shared_ptr<CaiServicios> services)
     return m;
 }
 
-namespace {
-
-void keepMessageRoom(FormView *form)
-{
-    for (const QString &key : form->keys()) {
-        QLabel *line = form->errorLabel(key);
-        if (!line)
-            continue;
-        line->setMinimumHeight(line->fontMetrics().height());
-        QSizePolicy policy = line->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        line->setSizePolicy(policy);
-    }
-}
-
-} // namespace
-
 CrearCaiScreen::CrearCaiScreen(std::shared_ptr<CaiServicios> services, Navigator navigator, QWidget *parent)
     : ModuleCreate(std::move(services), std::move(navigator), parent)
 {
-    keepMessageRoom(form());
 }
 
 EditarCaiScreen::EditarCaiScreen(
     std::shared_ptr<CaiServicios> services, qint64 id, Navigator navigator, QWidget *parent)
     : ModuleEdit(std::move(services), id, std::move(navigator), parent)
 {
-    keepMessageRoom(form());
 }

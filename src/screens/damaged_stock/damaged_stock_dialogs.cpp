@@ -5,6 +5,7 @@
 #include "data/write_outcome.h"
 #include "screens/damaged_stock/damaged_stock_state.h"
 #include "services/damaged_stock_service.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QComboBox>
@@ -78,10 +79,11 @@ DamagedStockDetailDialog::DamagedStockDetailDialog(const DamagedStock &r, QWidge
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("closeButton"));
+    QPushButton *cerrar = buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
+    cerrar->setObjectName(QStringLiteral("closeButton"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, cerrar, cerrar);
 }
 
 DamagedStockEditDialog::DamagedStockEditDialog(const DamagedStock &r, std::shared_ptr<DamagedStockService> service,
@@ -128,6 +130,7 @@ DamagedStockEditDialog::DamagedStockEditDialog(const DamagedStock &r, std::share
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &DamagedStockEditDialog::guardar);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, buttons);
 }
 
 Json DamagedStockEditDialog::cambios() const

@@ -2,6 +2,7 @@
 
 #include "screens/flujo_caja/contar_dinero_rows.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QFrame>
@@ -42,7 +43,6 @@ ContarDineroDialog::ContarDineroDialog(const std::optional<ContarDineroResult> &
     m_cancelar->setAutoDefault(false);
     m_usar = new QPushButton(QStringLiteral("Usar total"));
     m_usar->setObjectName(QStringLiteral("usarTotal"));
-    m_usar->setDefault(true);
     style_roles::apply(m_usar, StyleRole::PrimaryButton);
     buttons->addStretch(1);
     buttons->addWidget(m_limpiar);
@@ -57,6 +57,7 @@ ContarDineroDialog::ContarDineroDialog(const std::optional<ContarDineroResult> &
         m_rows->refill();
     });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, m_usar, m_cancelar);
     connect(m_usar, &QPushButton::clicked, this, [this] {
         const ContarDineroState &state = m_rows->state();
         *m_answer = state.result(state.total());

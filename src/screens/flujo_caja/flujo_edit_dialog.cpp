@@ -4,6 +4,8 @@
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
 #include "screens/flujo_caja/flujo_caja_state.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -17,19 +19,9 @@
 
 namespace {
 
-QLabel *errorLine()
+void setError(FieldErrorLine *line, const std::optional<QString> &error)
 {
-    auto *label = new QLabel;
-    label->setWordWrap(true);
-    style_roles::apply(label, StyleRole::Danger);
-    label->hide();
-    return label;
-}
-
-void setError(QLabel *label, const std::optional<QString> &error)
-{
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
+    line->setMessage(error.value_or(QString()));
 }
 
 } // namespace
@@ -55,11 +47,11 @@ FlujoEditDialog::FlujoEditDialog(qint64 id, const Json &flujo, Send send, QWidge
     m_inicial = new QLineEdit(textOf("saldo_inicial"));
     m_inicial->setObjectName(QStringLiteral("saldoInicial"));
     m_inicial->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_inicialError = errorLine();
+    m_inicialError = new FieldErrorLine;
     m_final = new QLineEdit(textOf("saldo_final"));
     m_final->setObjectName(QStringLiteral("saldoFinal"));
     m_final->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_finalError = errorLine();
+    m_finalError = new FieldErrorLine;
     m_estado = new QComboBox;
     m_estado->setObjectName(QStringLiteral("estado"));
     m_estado->addItems({ QStringLiteral("Abierta"), QStringLiteral("Cerrada") });
@@ -83,13 +75,13 @@ FlujoEditDialog::FlujoEditDialog(qint64 id, const Json &flujo, Send send, QWidge
     cancelar->setAutoDefault(false);
     m_guardar = new QPushButton(QStringLiteral("Guardar"));
     m_guardar->setObjectName(QStringLiteral("guardar"));
-    m_guardar->setDefault(true);
     style_roles::apply(m_guardar, StyleRole::PrimaryButton);
     buttons->addStretch(1);
     buttons->addWidget(cancelar);
     buttons->addWidget(m_guardar);
     layout->addLayout(buttons);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    key_rules::bindDialog(this, m_guardar, cancelar);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
 }
 

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+class FieldErrorLine;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -29,8 +29,8 @@ public:
     QLineEdit *inicialField() const { return m_inicial; }
     QLineEdit *finalField() const { return m_final; }
     QComboBox *estadoField() const { return m_estado; }
-    QLabel *inicialError() const { return m_inicialError; }
-    QLabel *finalError() const { return m_finalError; }
+    FieldErrorLine *inicialError() const { return m_inicialError; }
+    FieldErrorLine *finalError() const { return m_finalError; }
     QPushButton *guardarButton() const { return m_guardar; }
 
     void guardar();
@@ -40,8 +40,8 @@ private:
     QLineEdit *m_inicial;
     QLineEdit *m_final;
     QComboBox *m_estado;
-    QLabel *m_inicialError;
-    QLabel *m_finalError;
+    FieldErrorLine *m_inicialError;
+    FieldErrorLine *m_finalError;
     QPushButton *m_guardar;
     ResendGuard m_resend;
     bool m_sending = false;

@@ -7,6 +7,7 @@
 #include "services/ingredientes_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -107,6 +108,7 @@ IngredientStockAdjustDialog::IngredientStockAdjustDialog(qint64 id, const QStrin
 
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
+    key_rules::bindDialog(this, m_guardar, m_cancelar);
     connect(m_sucursal, &QComboBox::activated, this, [this] {
         m_branch = m_sucursal->currentIndex() >= 0 ? std::optional(m_sucursal->currentData().toString()) : std::nullopt;
         showStock();

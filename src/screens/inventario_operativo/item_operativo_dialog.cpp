@@ -5,6 +5,7 @@
 #include "services/inventario_operativo_service.h"
 #include "ui/dialog_wait.h"
 #include "ui/frames/form_view.h"
+#include "ui/key_rules.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
@@ -94,6 +95,7 @@ ItemOperativoDialog::ItemOperativoDialog(
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     m_form->addButton(m_cancelar);
     connect(m_form, &FormView::saveRequested, this, [this] { guardar(); });
+    key_rules::bindDialog(this, m_form->saveButton(), m_cancelar);
 
     // A short window scrolls the form; its buttons stay in sight.
     auto *layout = new QVBoxLayout(this);

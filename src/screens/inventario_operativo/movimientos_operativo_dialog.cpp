@@ -1,6 +1,7 @@
 #include "screens/inventario_operativo/movimientos_operativo_dialog.h"
 
 #include "screens/inventario_operativo/inventario_operativo_state.h"
+#include "ui/key_rules.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -46,6 +47,7 @@ MovimientosOperativoDialog::MovimientosOperativoDialog(const QString &nombre, co
     cerrar->setObjectName(QStringLiteral("cerrarButton"));
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, cerrar, cerrar);
     // As wide as the table asks, within a small window.
     resize(760, 420);
 }

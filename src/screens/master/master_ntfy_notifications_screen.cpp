@@ -5,6 +5,7 @@
 #include "screens/master/master_ntfy_state.h"
 #include "services/master_tenants_service.h"
 #include "ui/busy_indicator.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/flow_layout.h"
 #include "ui/frames/standard_actions.h"
@@ -70,17 +71,14 @@ QLabel *mnsNote(const QString &text, QWidget *parent)
 
 QLabel *mnsFieldError(const QString &name, QWidget *parent)
 {
-    auto *error = new QLabel(parent);
+    auto *error = new FieldErrorLine(parent);
     error->setObjectName(name);
-    style_roles::apply(error, StyleRole::Danger);
-    error->hide();
     return error;
 }
 
 void mnsShowError(QLabel *label, const std::optional<QString> &error)
 {
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
+    static_cast<FieldErrorLine *>(label)->setMessage(error.value_or(QString()));
 }
 
 QFrame *mnsCard(QWidget *parent)

@@ -7,6 +7,7 @@
 #include "services/master_tenants_service.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -348,6 +349,7 @@ void MasterTenantsScreen::openCreateDialog()
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    key_rules::bindDialog(dialog, buttons);
     connect(dialog, &QDialog::accepted, this, [this, name, email, phone, domain, plan] {
         const qint64 planId = plan->currentIndex() >= 0 ? plan->currentData().toLongLong() : 0;
         create(name->text(), email->text(), phone->text(), domain->text(), planId);

@@ -8,6 +8,8 @@
 #include "services/empleados_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/date_fields.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -66,20 +68,16 @@ using namespace negocio;
 
 namespace {
 
-QLabel *metaErrorLine(const QString &name)
+FieldErrorLine *metaErrorLine(const QString &name)
 {
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    style_roles::apply(label, StyleRole::Danger);
-    label->hide();
-    return label;
+    auto *line = new FieldErrorLine;
+    line->setObjectName(name);
+    return line;
 }
 
 void metaShowError(QLabel *label, const std::optional<QString> &error)
 {
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
+    static_cast<FieldErrorLine *>(label)->setMessage(error.value_or(QString()));
 }
 
 // A field with its error line under it.
@@ -205,6 +203,10 @@ MetaFormDialog::MetaFormDialog(negocio::MetaForm form, const negocio::MetaPrepar
     style_roles::apply(m_empleadoHelp, StyleRole::Caption);
     m_empleadosBusy = new BusyIndicator(QStringLiteral("empleadosBusy"), 540);
     m_empleadosBusy->setMaximumHeight(4);
+    // The note, the bar and the dates' reminder come and go with the
+    // choices: their room stays, so nothing under them moves.
+    reserved_room::keep(m_empleadoHelp);
+    reserved_room::keep(m_empleadosBusy);
     auto *empleadoBox = new QWidget;
     auto *empleadoLayout = new QVBoxLayout(empleadoBox);
     empleadoLayout->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +236,7 @@ MetaFormDialog::MetaFormDialog(negocio::MetaForm form, const negocio::MetaPrepar
     m_fechasNote = new QLabel(fechasFaltanText);
     m_fechasNote->setObjectName(QStringLiteral("fechasNote"));
     style_roles::apply(m_fechasNote, StyleRole::Danger);
+    reserved_room::keep(m_fechasNote);
     formLayout->addRow(m_fechasNote);
 
     m_estado = new QComboBox;
@@ -247,13 +250,13 @@ MetaFormDialog::MetaFormDialog(negocio::MetaForm form, const negocio::MetaPrepar
     m_cancelar->setAutoDefault(false);
     m_guardar = new QPushButton(m_form.editing ? QStringLiteral("Guardar cambios") : QStringLiteral("Crear meta"));
     m_guardar->setObjectName(QStringLiteral("guardar"));
-    m_guardar->setDefault(true);
     style_roles::apply(m_guardar, StyleRole::PrimaryButton);
     buttons->addStretch(1);
     buttons->addWidget(m_cancelar);
     buttons->addWidget(m_guardar);
     outer->addLayout(buttons);
     connect(m_cancelar, &QPushButton::clicked, this, &MetaFormDialog::reject);
+    key_rules::bindDialog(this, m_guardar, m_cancelar);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
     connect(&m_empleadosLoader, &LatestLoader::busyChanged, this, [this] { refresh(); });
 

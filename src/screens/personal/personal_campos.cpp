@@ -3,6 +3,7 @@
 #include "core/guarded_launch.h"
 #include "ui/date_fields.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 
 #include <QDialogButtonBox>
@@ -160,6 +161,7 @@ HoraDialog::HoraDialog(QTime inicial, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, buttons);
 }
 
 QCoro::Task<std::optional<QTime>> HoraDialog::elegir(QWidget *parent, QTime inicial)

@@ -172,7 +172,8 @@ void CrearProductoScreen::setCatalogoOpen(bool open)
         m_catalogoToggle->setChecked(open); // comes back here through toggled
     for (const char *key : { "publicado_catalogo", "catalogo_slug", "descripcion_catalogo", "precio_catalogo",
              "mostrar_precio_catalogo", "mostrar_stock_catalogo", "catalogo_destacado" })
-        setRowShown(m_form, QString::fromLatin1(key), open);
+        // A section the user opens and closes: closed, it gives its room up.
+        m_form->setRowShown(QString::fromLatin1(key), open, FormView::RowRoom::Folded);
 }
 
 void CrearProductoScreen::setTipo(const QString &tipo)

@@ -10,7 +10,9 @@
 #include "services/productos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/failure_report.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -142,6 +144,9 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
     priceRows->addLayout(pair);
     priceRows->addWidget(
         priceBox(QStringLiteral("Precio mayorista"), QStringLiteral("precio_mayorista"), m_precioMayorista));
+    // An exit hides them: their room stays, so that "Motivo" and the
+    // buttons stand still whichever of the two is chosen.
+    reserved_room::keep(m_precios);
     column->addWidget(m_precios);
 
     column->addWidget(new QLabel(QStringLiteral("Motivo"), content));
@@ -157,7 +162,7 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
     m_detalle->setMinimumHeight(line * 2 + 14);
     m_detalle->setMaximumHeight(line * 4 + 14);
     column->addWidget(m_detalle);
-    column->addStretch(1); // the hidden prices leave their room at the foot
+    column->addStretch(1);
     m_pages->addWidget(content);
     layout->addWidget(m_pages);
 
@@ -173,6 +178,7 @@ ProductStockAdjustDialog::ProductStockAdjustDialog(std::shared_ptr<ProductosServ
 
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_guardar, &QPushButton::clicked, this, [this] { guardar(); });
+    key_rules::bindDialog(this, m_guardar, m_cancelar);
     connect(m_sucursal, &QComboBox::activated, this, [this](int index) { chooseBranch(index); });
     loadSucursales();
 }
@@ -181,7 +187,7 @@ QString ProductStockAdjustDialog::errorOf(const QString &field) const
 {
     for (const auto &[key, label] : m_errors) {
         if (key == field)
-            return label->text();
+            return static_cast<FieldErrorLine *>(label)->message();
     }
     return QString();
 }

@@ -5,6 +5,7 @@
 #include "screens/productos/producto_form_parts.h"
 #include "services/image_loader.h"
 #include "ui/frames/flow_layout.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/network_image.h"
 #include "ui/style_roles.h"
@@ -111,6 +112,7 @@ ProductoCatalogoDialog::ProductoCatalogoDialog(
     m_cerrar->setObjectName(QStringLiteral("cerrar"));
     outer->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    key_rules::bindDialog(this, m_cerrar, m_cerrar);
 
     for (QCheckBox *box : { m_publicar, m_mostrarPrecio, m_mostrarStock, m_destacado })
         connect(box, &QCheckBox::toggled, this, [this] { changed(); });

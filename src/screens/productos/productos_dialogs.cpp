@@ -8,6 +8,7 @@
 #include "services/productos_service.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -107,6 +108,7 @@ GananciaProyeccionDialog::GananciaProyeccionDialog(
     QPushButton *cerrar = buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
+    key_rules::bindDialog(this, cerrar, cerrar);
     fetch(1);
 }
 

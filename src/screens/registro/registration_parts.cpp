@@ -1,6 +1,7 @@
 #include "screens/registro/registration_parts.h"
 
 #include "ui/busy_indicator.h"
+#include "ui/field_error_line.h"
 #include "ui/material_icons.h"
 #include "ui/theme.h"
 
@@ -91,16 +92,14 @@ QLineEdit *lineField(const QString &name, QWidget *parent)
 
 QLabel *fieldError(const QString &name, QWidget *parent)
 {
-    QLabel *label = line(QString(), parent, StyleRole::Danger);
-    label->setObjectName(name);
-    label->hide();
-    return label;
+    auto *line = new FieldErrorLine(parent);
+    line->setObjectName(name);
+    return line;
 }
 
 void setFieldError(QLabel *label, const QString &text)
 {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
+    static_cast<FieldErrorLine *>(label)->setMessage(text);
 }
 
 } // namespace registration_parts

@@ -1,6 +1,7 @@
 #include "screens/sucursales/cai_detalle_dialog.h"
 
 #include "screens/sucursales/sucursales_state.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QGridLayout>
@@ -51,8 +52,8 @@ CaiDetalleDialog::CaiDetalleDialog(const Json &autorizacion, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     auto *close = new QPushButton(QStringLiteral("Cerrar"), this);
     close->setObjectName(QStringLiteral("cerrar"));
-    close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    key_rules::bindDialog(this, close, close);
     buttons->addStretch();
     buttons->addWidget(close);
     outer->addLayout(buttons);

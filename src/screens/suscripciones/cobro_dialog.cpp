@@ -4,6 +4,8 @@
 #include "screens/suscripciones/dialog_parts.h"
 #include "ui/date_fields.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
@@ -142,6 +144,19 @@ CobroDialog::CobroDialog(Cobro cobro, QDate today, QWidget *parent)
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     outer->addLayout(buttons);
+    key_rules::bindDialog(this, m_confirm, m_cancel);
+    // The rows of a method and the button's two wordings have their room
+    // from the start: choosing a document type moves no field or button.
+    for (QWidget *optional : { m_metodoBox, m_montoBox, m_referencia->parentWidget() })
+        reserved_room::keep(optional);
+    int widest = 0;
+    for (const QString &tipo : { sinComprobante, QStringLiteral("Factura") }) {
+        Cobro probe = m_cobro;
+        probe.tipoDocumento = tipo;
+        m_confirm->setText(probe.confirmText());
+        widest = std::max(widest, m_confirm->sizeHint().width());
+    }
+    m_confirm->setMinimumWidth(widest);
     refresh();
     // As tall as its fields need, within the window; the fields scroll in a shorter one.
     if (QWidget *window = parent ? parent->window() : nullptr)

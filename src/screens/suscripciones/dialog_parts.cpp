@@ -2,6 +2,7 @@
 
 #include "ui/dialog_wait.h"
 #include "ui/frames/form_view.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -84,6 +85,9 @@ void SaveDialog::finishForm()
     m_view->addButton(m_cancel);
     m_view->placeButtons(m_outer);
     connect(m_view, &FormView::saveRequested, this, [this] { guardar(); });
+    // Enter saves from any field or button, Escape is "Cancelar" (nothing
+    // while a save runs and "Cancelar" is held back).
+    key_rules::bindDialog(this, m_view->saveButton(), m_cancel);
     m_view->markClean();
 }
 

@@ -4,6 +4,7 @@
 #include "screens/suscripciones/dialog_parts.h"
 #include "screens/suscripciones/suscripciones_state.h"
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ RenovacionesDialog::RenovacionesDialog(const Json &renovaciones, QWidget *parent
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"));
     cerrar->setObjectName(QStringLiteral("cerrarButton"));
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+    key_rules::bindDialog(this, cerrar, cerrar);
     buttons->addWidget(cerrar);
     layout->addLayout(buttons);
 }

@@ -5,6 +5,7 @@
 #include "data/write_outcome.h"
 #include "services/users_service.h"
 #include "ui/busy_indicator.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/app_bar.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/failure_report.h"
@@ -367,6 +368,9 @@ void UsuarioFormScreen::build()
     message->setWordWrap(true);
     style_roles::apply(message, StyleRole::Warning);
     notice->addWidget(message, 1);
+    // It comes once the lookup answered with nobody: its room is there from
+    // the start, so that the buttons under it stay where they were.
+    reserved_room::keep(m_sinEmpleados);
     m_sinEmpleados->hide();
     column->addWidget(m_sinEmpleados);
 

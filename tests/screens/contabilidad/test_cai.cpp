@@ -8,6 +8,7 @@
 #include "screens/contabilidad/fecha_texto.h"
 #include "support/table_checks.h"
 #include "support/testbed.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"

@@ -10,6 +10,7 @@
 #include "services/cajas_service.h"
 #include "services/flujo_caja_service.h"
 #include "support/testbed.h"
+#include "ui/field_error_line.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/toast_service.h"

@@ -624,6 +624,60 @@ private slots:
         dialog->reject();
     }
 
+    void thePlanFormTakesEnterAndEscapeAndKeepsItsPlaces()
+    {
+        m_bed.reply("POST", "/api/suscripciones-clientes/planes/store", 201, j(R"({"data": {"id": 11}})"));
+        auto screen = openScreen(0);
+        QTRY_VERIFY(!screen->lookupsLoading());
+        screen->nuevoPlanAction()->trigger();
+        auto *dialog = waitDialog<PlanDialog>(screen.get());
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const auto places = [dialog] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> out;
+            for (QWidget *w : std::initializer_list<QWidget *> { dialog->nombreField(), dialog->descripcionField(),
+                     dialog->precioField(), dialog->intervaloField(), dialog->moraField(), dialog->impuestoField(),
+                     dialog->activoSwitch(), dialog->formView()->saveButton(), dialog->cancelButton() })
+                out << QRect(w->mapTo(dialog, QPoint(0, 0)), w->size());
+            return out;
+        };
+        const QList<QRect> before = places();
+
+        // Enter with the checks failing: their messages, in their room.
+        dialog->precioField()->setText(QStringLiteral("abc"));
+        dialog->intervaloField()->setText(QStringLiteral("0"));
+        QTest::keyClick(dialog->moraField(), Qt::Key_Return);
+        QCOMPARE(dialog->formView()->errorOf(QStringLiteral("nombre")), QStringLiteral("Requerido"));
+        QCOMPARE(dialog->formView()->errorOf(QStringLiteral("intervalo_meses")), QStringLiteral("1-60"));
+        QCOMPARE(places(), before);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/suscripciones-clientes/planes/store"), 0);
+
+        // Mended, Enter saves (from a field, or from the switch); Escape
+        // while the save runs leaves the dialog open, as "Cancelar" is held back.
+        dialog->nombreField()->setText(QStringLiteral("Premium"));
+        dialog->precioField()->setText(QStringLiteral("10"));
+        dialog->intervaloField()->setText(QStringLiteral("1"));
+        dialog->activoSwitch()->setFocus();
+        QTest::keyClick(dialog->activoSwitch(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!dialog->cancelButton()->isEnabled());
+        QTest::keyClick(dialog->nombreField(), Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(places(), before);
+        QVERIFY(m_bed.waitForSettled("POST", "/api/suscripciones-clientes/planes/store"));
+        QTRY_COMPARE(ToastService::current()->text, QStringLiteral("Plan creado correctamente."));
+        QCOMPARE(m_bed.requestsTo("POST", "/api/suscripciones-clientes/planes/store"), 1);
+
+        // Escape at rest is "Cancelar": nothing is sent.
+        QVERIFY(m_bed.waitForSettled("GET", planesPath, 2));
+        screen->nuevoPlanAction()->trigger();
+        QTRY_VERIFY((dialog = waitDialog<PlanDialog>(screen.get())));
+        QSignalSpy rejected(dialog, &QDialog::rejected);
+        QTest::keyClick(dialog->nombreField(), Qt::Key_Escape);
+        QCOMPARE(rejected.count(), 1);
+        QCOMPARE(m_bed.requestsTo("POST", "/api/suscripciones-clientes/planes/store"), 1);
+    }
+
     void deletesAfterConfirming()
     {
         m_bed.reply("DELETE", "/api/suscripciones-clientes/7", 200, j(R"({"message": "ok"})"));

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -390,6 +391,47 @@ private slots:
         screen->stack()->retryButton()->click();
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(screen->stack()->state(), LoadStateStack::State::Content);
+    }
+
+    void noFieldOrButtonMovesForTheMessagesOrTheEmployeeNotice()
+    {
+        QVERIFY(bed.signInHolding(kAll));
+        bed.reset();
+        // Where each field and button of a create form stands, its lookup answered.
+        const auto placesOf = [](UsuarioFormScreen *screen) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QHash<QString, QRect> places;
+            for (const char *name :
+                { "name", "username", "email", "password", "empleado_id", "saveButton", "volver" }) {
+                auto *w = screen->findChild<QWidget *>(QString::fromLatin1(name));
+                places.insert(QString::fromLatin1(name), QRect(w->mapTo(screen, QPoint(0, 0)), w->size()));
+            }
+            return places;
+        };
+        bed.reply("GET", "/api/users/empleados", 200,
+            j(R"([{"id": 12, "nombre": "Luis", "apellido": "Ortega", "identidad": "0801", "usuario_id": null}])"));
+        Host host;
+        auto *screen = new CrearUsuarioScreen(service(), host.nav(), &host.window);
+        host.window.show();
+        QTRY_VERIFY(!screen->empleadosLoading());
+        QVERIFY(!screen->sinEmpleadosNotice()->isVisible());
+        const QHash<QString, QRect> before = placesOf(screen);
+
+        // The checks' messages under three fields, then one taken away by typing.
+        screen->form()->saveAction()->trigger();
+        QCOMPARE(screen->form()->errorOf(QStringLiteral("password")), QStringLiteral("Requerido"));
+        QCOMPARE(placesOf(screen), before);
+        QTest::keyClicks(screen->line("name"), QStringLiteral("Luis"));
+        QCOMPARE(screen->form()->errorOf(QStringLiteral("name")), QString());
+        QCOMPARE(placesOf(screen), before);
+
+        // With nobody to link the notice shows in the room it had all along.
+        bed.reply("GET", "/api/users/empleados", 200, j(R"([])"));
+        Host other;
+        auto *alone = new CrearUsuarioScreen(service(), other.nav(), &other.window);
+        other.window.show();
+        QTRY_VERIFY(alone->sinEmpleadosNotice()->isVisible());
+        QCOMPARE(placesOf(alone), before);
     }
 };
 
