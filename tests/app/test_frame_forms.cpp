@@ -1,0 +1,398 @@
+// Every create and edit form the route table builds, opened as a user opens
+// it over the demo company's data: Enter runs its save, Escape goes back
+// (asking first when something was typed), and no button or field moves
+// when the form's messages show and clear or its optional rows come and go.
+#include "app/routes/program_routes.h"
+#include "core/api_client.h"
+#include "core/auth_service.h"
+#include "core/client_settings.h"
+#include "core/run_task.h"
+#include "core/theme_notifier.h"
+#include "services/ventas_service.h"
+#include "support/fake_backend.h"
+#include "support/recording_print_platform.h"
+#include "support/testbed.h"
+#include "ui/confirm_dialog.h"
+#include "ui/field_error_line.h"
+#include "ui/frames/form_view.h"
+#include "ui/frames/load_state_stack.h"
+#include "ui/leave_guard.h"
+#include "ui/route_pages.h"
+#include "ui/router.h"
+#include "ui/searchable_select_field.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The program's routes over a fake backend with the demo company, for an
+// administrator holding every permission the table names.
+struct FormProgram {
+    FakeBackend backend;
+    Testbed bed;
+    ThemeNotifier theme { bed.prefs };
+    std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
+    std::shared_ptr<VentasService> ventas;
+    std::unique_ptr<Router> router;
+    QList<Route> routes;
+
+    FormProgram()
+    {
+        backend.start();
+        backend.seedDemo();
+        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
+        bed.prefs->setBool(route_locations::tourViewedKey, true);
+        ventas = std::make_shared<VentasService>(ApiClient::create(bed.session.get()));
+        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
+        routes = programRouteTable({ ventas, platform, &theme }).routes();
+        router->setRoutes(routes);
+        router->setShellFactory([](QWidget *screen, const RouteState &) { return screen; });
+        QStringList names;
+        for (const Route &route : routes)
+            names << route.guard.permissions;
+        names.removeDuplicates();
+        bed.restoreAs(QStringLiteral("Admin"), names);
+        runTask(bed.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
+        runTask(bed.session->init());
+        QWidget *view = router->view();
+        view->resize(1024, 720);
+        view->show();
+        view->activateWindow();
+    }
+
+    // The create and edit forms of the modules outside the point of sale's
+    // own folders, at a location of a demo record.
+    QStringList formLocations() const
+    {
+        QStringList out;
+        for (const Route &route : routes) {
+            const QString &p = route.pattern;
+            const bool form = p.endsWith(QLatin1String("/nuevo")) || p.endsWith(QLatin1String("/nueva"))
+                || p.contains(QLatin1String("/editar/:"));
+            const bool pos = p.startsWith(QLatin1String("/ventas")) || p.startsWith(QLatin1String("/apartados"))
+                || p.startsWith(QLatin1String("/devoluciones")) || p.startsWith(QLatin1String("/transferencias"));
+            if (!form || pos)
+                continue;
+            QStringList segments = p.split(QLatin1Char('/'));
+            for (QString &segment : segments) {
+                if (segment.startsWith(QLatin1Char(':')))
+                    segment = segment == QLatin1String(":loteId") ? QStringLiteral("LT-0001") : QStringLiteral("1");
+            }
+            out << segments.join(QLatin1Char('/'));
+        }
+        return out;
+    }
+
+    // Opens `location` (over the current page when `onTop`, as the program
+    // opens a form from its list) and waits for its form to be ready to save
+    // (an edit form once its record was read); null when the page is not a
+    // form or the record could not be read.
+    FormView *open(const QString &location, bool onTop = false)
+    {
+        runTask(onTop && router->currentPage() ? router->push(location) : router->go(location));
+        if (router->currentLocation() != location)
+            return nullptr;
+        // A question or toast of the form before may have taken the
+        // activation with it when it closed.
+        router->view()->activateWindow();
+        if (!QTest::qWaitForWindowActive(router->view()))
+            return nullptr;
+        QPointer<QWidget> page = router->currentPage();
+        FormView *form = nullptr;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                if (!page)
+                    return true;
+                // A record the demo company lacks: the page says it failed.
+                for (const LoadStateStack *stack : page->findChildren<LoadStateStack *>()) {
+                    if (stack->state() == LoadStateStack::State::Failed)
+                        return true;
+                }
+                for (FormView *candidate : page->findChildren<FormView *>()) {
+                    if (candidate->isVisible() && candidate->saveAction()->isEnabled()) {
+                        form = candidate;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        if (ready && form)
+            settle();
+        return form;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+bool isControl(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w)) {
+        // A drop-down's or spin box's own line is part of it.
+        const QWidget *parent = w->parentWidget();
+        return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
+    }
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QTextEdit *>(w) || qobject_cast<const SearchableSelectFieldBase *>(w);
+}
+
+// Where every shown button and field of the page stands.
+struct Places {
+    QList<QPointer<QWidget>> widgets;
+    QHash<QWidget *, QRect> rects;
+
+    // Whether one of them was destroyed since: the page rebuilt a part of
+    // itself (a late reply), which says nothing about the messages.
+    bool rebuilt() const
+    {
+        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QPointer<QWidget> &w) { return w.isNull(); });
+    }
+};
+
+Places placesIn(QWidget *page)
+{
+    Places places;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (w->isVisible() && isControl(w)) {
+            places.widgets << w;
+            places.rects.insert(w, QRect(w->mapTo(page, QPoint(0, 0)), w->size()));
+        }
+    }
+    return places;
+}
+
+// What moved, grew or went of `before`, named for the failure message.
+QStringList movedSince(const Places &before, QWidget *page)
+{
+    const Places now = placesIn(page);
+    QStringList moved;
+    for (const QPointer<QWidget> &w : before.widgets) {
+        if (!w)
+            continue;
+        const QRect was = before.rects.value(w);
+        const QRect place = now.rects.value(w);
+        if (place != was) {
+            const QString name
+                = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+            moved << QStringLiteral("%1 %2,%3 %4x%5 -> %6,%7 %8x%9")
+                         .arg(name)
+                         .arg(was.x())
+                         .arg(was.y())
+                         .arg(was.width())
+                         .arg(was.height())
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height());
+        }
+    }
+    return moved;
+}
+
+// A field of the form that takes Enter as a one-line control does.
+QWidget *oneLineField(FormView *form)
+{
+    for (const QString &key : form->keys()) {
+        QWidget *field = form->field(key);
+        if (!field || !field->isVisible() || !field->isEnabled())
+            continue;
+        QWidget *focus = field->focusProxy() ? field->focusProxy() : field;
+        if (qobject_cast<QLineEdit *>(focus) && !static_cast<QLineEdit *>(focus)->isReadOnly())
+            return focus;
+    }
+    return nullptr;
+}
+
+ConfirmDialog *openQuestion()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<ConfirmDialog *>(top); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestFrameForms : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_program = std::make_unique<FormProgram>();
+        QVERIFY(QTest::qWaitForWindowActive(m_program->router->view()));
+    }
+    void cleanupTestCase() { m_program.reset(); }
+
+    void nothingMovesWhenMessagesOrOptionalRowsComeAndGo()
+    {
+        QStringList failures;
+        QStringList notReached;
+        int forms = 0;
+        for (const QString &location : m_program->formLocations()) {
+            FormView *form = m_program->open(location);
+            if (!form) {
+                notReached << location;
+                continue;
+            }
+            ++forms;
+            QWidget *page = m_program->router->currentPage();
+            // A part rebuilt by a late reply is measured again.
+            QStringList moved;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                moved.clear();
+                const Places before = placesIn(page);
+                // A message under every field at once, longer than a line.
+                FieldErrors errors;
+                for (const QString &key : form->keys())
+                    errors.append({ key,
+                        QStringLiteral("Este campo tiene un mensaje largo que no cabe en una sola "
+                                       "línea del formulario y se corta donde termina el campo") });
+                form->showErrors(errors);
+                FormProgram::settle();
+                for (const QString &m : movedSince(before, page))
+                    moved << QStringLiteral(" with messages: ") + m;
+                form->clearErrors();
+                FormProgram::settle();
+                for (const QString &m : movedSince(before, page))
+                    moved << QStringLiteral(" after the messages: ") + m;
+
+                // Each row the form keeps room for while hidden, shown and hidden again.
+                for (const QString &key : form->keys()) {
+                    QWidget *field = form->field(key);
+                    if (form->isRowShown(key) || !reserved_room::kept(field))
+                        continue;
+                    form->setRowShown(key, true);
+                    FormProgram::settle();
+                    for (const QString &m : movedSince(before, page))
+                        moved << QStringLiteral(" with row ") + key + QStringLiteral(": ") + m;
+                    form->setRowShown(key, false);
+                    FormProgram::settle();
+                }
+                if (!before.rebuilt())
+                    break;
+            }
+            for (const QString &m : std::as_const(moved))
+                failures << location + m;
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        // The walk reached the forms (a broken walk would prove nothing).
+        QVERIFY2(
+            forms >= 40, qPrintable(QStringLiteral("%1 forms; not reached: %2").arg(forms).arg(notReached.join(' '))));
+    }
+
+private:
+    std::unique_ptr<FormProgram> m_program;
+};
+
+class TestFrameFormKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_program = std::make_unique<FormProgram>();
+        QVERIFY(QTest::qWaitForWindowActive(m_program->router->view()));
+    }
+    void cleanupTestCase() { m_program.reset(); }
+
+    void enterSavesAndEscapeGoesBackAskingWhenSomethingWasTyped()
+    {
+        QStringList failures;
+        int forms = 0;
+        for (const QString &location : m_program->formLocations()) {
+            // Escape with nothing typed leaves the form.
+            FormView *form = m_program->open(location, true);
+            if (!form)
+                continue;
+            QWidget *field = oneLineField(form);
+            if (!field)
+                continue;
+            ++forms;
+            field->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 5000)) {
+                failures << location + QStringLiteral(": the field takes no focus");
+                continue;
+            }
+            QTest::keyClick(field, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return m_program->router->currentLocation() != location; }, 5000))
+                failures << location + QStringLiteral(": Escape did not go back");
+
+            // Escape with something typed asks, and staying keeps the input.
+            form = m_program->open(location, true);
+            if (!form)
+                continue;
+            field = oneLineField(form);
+            field->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 5000))
+                failures << location + QStringLiteral(": the field takes no focus");
+            // A digit, which the number and date fields take too.
+            QTest::keyClicks(field, QStringLiteral("1"));
+            QTest::keyClick(field, Qt::Key_Escape);
+            ConfirmDialog *question = nullptr;
+            if (!QTest::qWaitFor([&] { return (question = openQuestion()) != nullptr; }, 5000)) {
+                failures << location + QStringLiteral(": Escape with input did not ask");
+                continue;
+            }
+            QTest::keyClick(question, Qt::Key_Escape);
+            const Router *router = m_program->router.get();
+            if (!QTest::qWaitFor([router] { return openQuestion() == nullptr && !router->isAskingToLeave(); }, 5000))
+                failures << location + QStringLiteral(": Escape did not close the question");
+            if (m_program->router->currentLocation() != location
+                || !static_cast<QLineEdit *>(field)->text().endsWith(QLatin1Char('1'))) {
+                failures << location + QStringLiteral(": staying lost the form or its input");
+                continue;
+            }
+
+            // Enter in the one-line field asks for the save. The page's own
+            // save is not run: its replies would land on the forms after.
+            QObject::disconnect(form, &FormView::saveRequested, nullptr, nullptr);
+            QSignalSpy saves(form, &FormView::saveRequested);
+            QTest::keyClick(field, Qt::Key_Return);
+            if (saves.count() != 1)
+                failures << location + QStringLiteral(": Enter did not save");
+
+            // Back to the page below, leaving the input (a page watching
+            // more than its form may still ask).
+            form->markClean();
+            QTest::keyClick(field, Qt::Key_Escape);
+            const auto left = [&] {
+                if (ConfirmDialog *asked = openQuestion())
+                    asked->accept();
+                return m_program->router->currentLocation() != location;
+            };
+            if (!QTest::qWaitFor(left, 5000))
+                failures << location + QStringLiteral(": Escape after the save did not go back");
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY2(forms >= 30, qPrintable(QStringLiteral("%1 forms with a one-line field").arg(forms)));
+    }
+
+private:
+    std::unique_ptr<FormProgram> m_program;
+};
+
+#include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestFrameForms)
+MARVA_TEST_MAIN(TestFrameFormKeys)
+#include "test_frame_forms.moc"
