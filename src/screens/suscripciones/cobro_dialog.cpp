@@ -150,13 +150,14 @@ CobroDialog::CobroDialog(Cobro cobro, QDate today, QWidget *parent)
     for (QWidget *optional : { m_metodoBox, m_montoBox, m_referencia->parentWidget() })
         reserved_room::keep(optional);
     int widest = 0;
+    const Cobro chosen = m_cobro;
     for (const QString &tipo : { sinComprobante, QStringLiteral("Factura") }) {
-        Cobro probe = m_cobro;
-        probe.tipoDocumento = tipo;
-        m_confirm->setText(probe.confirmText());
+        m_cobro.tipoDocumento = tipo;
+        refresh();
         widest = std::max(widest, m_confirm->sizeHint().width());
     }
     m_confirm->setMinimumWidth(widest);
+    m_cobro = chosen;
     refresh();
     // As tall as its fields need, within the window; the fields scroll in a shorter one.
     if (QWidget *window = parent ? parent->window() : nullptr)

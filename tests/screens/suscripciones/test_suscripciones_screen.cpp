@@ -408,6 +408,33 @@ private slots:
         QVERIFY(m_bed.waitForSettled("GET", listPath, 2));
     }
 
+    // Each document type shows its own rows and wording: the dialog had room
+    // for the largest from the start, so no field or button moves.
+    void theChargeDialogKeepsItsPlacesForEveryDocumentType()
+    {
+        auto screen = openScreen();
+        CobroDialog *dialog = startCharge(*screen);
+        QVERIFY(dialog);
+        const auto places = [dialog] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> out;
+            for (QWidget *w : std::initializer_list<QWidget *> { dialog->fechaButton(), dialog->moraSwitch(),
+                     dialog->tipoField(), dialog->observacionField(), dialog->confirmButton(), dialog->cancelButton() })
+                out << QRect(w->mapTo(dialog, QPoint(0, 0)), w->size());
+            return out;
+        };
+        const QList<QRect> before = places();
+        const QString first = dialog->tipoField()->currentData().toString();
+        QVERIFY(dialog->tipoField()->count() > 1);
+        for (int i = 0; i < dialog->tipoField()->count(); ++i) {
+            choose(dialog->tipoField(), dialog->tipoField()->itemData(i).toString());
+            QCOMPARE(places(), before);
+        }
+        choose(dialog->tipoField(), first);
+        QCOMPARE(places(), before);
+        dialog->cancelButton()->click();
+    }
+
     void pickedPaymentDateIsSent()
     {
         m_bed.reply("POST", "/api/suscripciones-clientes/7/renovar", 200, Json::object());
