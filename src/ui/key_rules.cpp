@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -89,8 +90,14 @@ private:
         key->accept();
         // A list or table used it already (it opened the row): the main
         // action is not run on top of that.
-        if (key_rules::keepsEnter(QApplication::focusWidget()))
+        QWidget *focus = QApplication::focusWidget();
+        if (key_rules::keepsEnter(focus))
             return true;
+        if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_scope->isAncestorOf(own)) {
+            if (own->isEnabled())
+                own->click();
+            return true;
+        }
         if (action) {
             if (action->isEnabled() && action->isVisible())
                 action->trigger();
@@ -194,6 +201,14 @@ bool keepsEnter(const QWidget *focus)
     if (const auto *rich = qobject_cast<const QTextEdit *>(focus))
         return !rich->isReadOnly();
     return qobject_cast<const QAbstractItemView *>(focus) != nullptr;
+}
+
+QAbstractButton *pressedByEnter(QWidget *focus)
+{
+    auto *button = qobject_cast<QAbstractButton *>(focus);
+    if (!button || button->isCheckable())
+        return nullptr;
+    return qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button) ? button : nullptr;
 }
 
 QAbstractButton *mainButton(const QWidget *scope)

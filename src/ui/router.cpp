@@ -7,6 +7,7 @@
 #include "ui/leave_guard.h"
 #include "ui/route_pages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFuture>
 #include <QKeyEvent>
@@ -379,7 +380,14 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
         if (watched != m_stack)
             break;
         if (isEnterKey(static_cast<QKeyEvent *>(event))) {
-            QAction *main = key_rules::keepsEnter(QApplication::focusWidget()) ? nullptr : ownMain();
+            QWidget *focus = QApplication::focusWidget();
+            if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_stack->isAncestorOf(own)) {
+                if (own->isEnabled())
+                    own->click();
+                event->accept();
+                return true;
+            }
+            QAction *main = key_rules::keepsEnter(focus) ? nullptr : ownMain();
             if (!main)
                 break;
             if (main->isEnabled())

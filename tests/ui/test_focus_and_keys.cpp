@@ -359,16 +359,18 @@ private slots:
     {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("saves");
-        QTest::newRow("a line field") << "nombre" << true;
-        QTest::newRow("a check box") << "activo" << true;
-        QTest::newRow("another button") << "cancelar" << true;
-        QTest::newRow("the save button") << "save" << true;
-        QTest::newRow("a multi-line field") << "notas" << false;
+        QTest::addColumn<bool>("cancels");
+        QTest::newRow("a line field") << "nombre" << true << false;
+        QTest::newRow("a check box") << "activo" << true << false;
+        QTest::newRow("the save button") << "save" << true << false;
+        QTest::newRow("another button presses itself") << "cancelar" << false << true;
+        QTest::newRow("a multi-line field") << "notas" << false << false;
     }
     void enterSavesAFormFromAnyOneLineControl()
     {
         QFETCH(QString, focus);
         QFETCH(bool, saves);
+        QFETCH(bool, cancels);
         FormPage f;
         QSignalSpy cancelled(f.cancelar, &QPushButton::clicked);
         f.page.show();
@@ -384,8 +386,8 @@ private slots:
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(f.saves, saves ? 2 : 0);
-        QCOMPARE(cancelled.count(), 0);
-        if (!saves)
+        QCOMPARE(cancelled.count(), cancels ? 2 : 0);
+        if (focus == "notas")
             QCOMPARE(f.notas->toPlainText().count(QLatin1Char('\n')), 2);
         // Held back while a save runs: Enter does nothing then.
         f.form->saveAction()->setEnabled(false);
@@ -393,18 +395,66 @@ private slots:
         QCOMPARE(f.saves, saves ? 2 : 0);
     }
 
+    // The form and its buttons made and placed before its rows, as a screen
+    // does: Tab still goes row by row, then to the buttons.
+    void tabGoesThroughTheRowsThenTheButtons()
+    {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *buscar = new QLineEdit;
+        buscar->setObjectName(QStringLiteral("buscar"));
+        layout->addWidget(buscar);
+        auto *form = new FormView;
+        auto *volver = new QPushButton(QStringLiteral("Volver"));
+        volver->setObjectName(QStringLiteral("volver"));
+        form->addButton(volver);
+        layout->addWidget(form);
+        form->placeButtons(layout);
+        auto *nombre = new QLineEdit;
+        nombre->setObjectName(QStringLiteral("nombre"));
+        form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre"), nombre);
+        // A row of two chips in a box that takes no focus itself.
+        auto *chips = new QWidget;
+        auto *chipRow = new QHBoxLayout(chips);
+        for (const char *name : { "chipA", "chipB" }) {
+            auto *chip = new QPushButton(QString::fromLatin1(name));
+            chip->setObjectName(QString::fromLatin1(name));
+            chip->setCheckable(true);
+            chipRow->addWidget(chip);
+        }
+        form->addField(QStringLiteral("tipo"), QStringLiteral("Tipo"), chips);
+        auto *email = new QLineEdit;
+        email->setObjectName(QStringLiteral("email"));
+        form->addField(QStringLiteral("email"), QStringLiteral("Email"), email);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        buscar->setFocus();
+        QTRY_VERIFY(buscar->hasFocus());
+        QStringList order { QStringLiteral("buscar") };
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(
+            order, QStringList({ "buscar", "nombre", "chipA", "chipB", "email", "saveButton", "volver", "buscar" }));
+    }
+
     void aDialogsKeysFollowItsButtons_data()
     {
+        QTest::addColumn<QString>("focus"); // "field" or "other", a button
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("cancelEnabled");
-        QTest::addColumn<QString>("pressed"); // "main", "cancel" or nothing
-        QTest::newRow("Enter") << int(Qt::Key_Return) << true << "main";
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true << "main";
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << true << "cancel";
-        QTest::newRow("Escape while Cancelar is held back") << int(Qt::Key_Escape) << false << "";
+        QTest::addColumn<QString>("pressed"); // "main", "cancel", "other" or nothing
+        QTest::newRow("Enter in a field") << "field" << int(Qt::Key_Return) << true << "main";
+        QTest::newRow("keypad Enter in a field") << "field" << int(Qt::Key_Enter) << true << "main";
+        QTest::newRow("Enter on another button") << "other" << int(Qt::Key_Return) << true << "other";
+        QTest::newRow("Escape in a field") << "field" << int(Qt::Key_Escape) << true << "cancel";
+        QTest::newRow("Escape on another button") << "other" << int(Qt::Key_Escape) << true << "cancel";
+        QTest::newRow("Escape while Cancelar is held back") << "field" << int(Qt::Key_Escape) << false << "";
     }
     void aDialogsKeysFollowItsButtons()
     {
+        QFETCH(QString, focus);
         QFETCH(int, key);
         QFETCH(bool, cancelEnabled);
         QFETCH(QString, pressed);
@@ -425,14 +475,13 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QVERIFY(main->isDefault());
-        for (QWidget *focus : { static_cast<QWidget *>(field), static_cast<QWidget *>(other) }) {
-            focus->setFocus();
-            QTRY_VERIFY(focus->hasFocus());
-            QTest::keyClick(focus, Qt::Key(key));
-        }
-        QCOMPARE(mains.count(), pressed == "main" ? 2 : 0);
-        QCOMPARE(cancels.count(), pressed == "cancel" ? 2 : 0);
-        QCOMPARE(others.count(), 0);
+        QWidget *target = focus == "field" ? static_cast<QWidget *>(field) : static_cast<QWidget *>(other);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(mains.count(), pressed == "main" ? 1 : 0);
+        QCOMPARE(cancels.count(), pressed == "cancel" ? 1 : 0);
+        QCOMPARE(others.count(), pressed == "other" ? 1 : 0);
         // Escape only does what "Cancelar" does: the dialog stays while it is held back.
         QCOMPARE(rejected.count(), 0);
         QVERIFY(dialog.isVisible());
@@ -441,16 +490,20 @@ private slots:
     void theSharedDialogsAnswerEnterAndEscape_data()
     {
         QTest::addColumn<bool>("destructive");
+        QTest::addColumn<QString>("focus"); // "opening", "confirm" or "cancel"
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("answer");
-        QTest::newRow("question, Enter") << false << int(Qt::Key_Return) << true;
-        QTest::newRow("question, Escape") << false << int(Qt::Key_Escape) << false;
-        QTest::newRow("destructive question, Enter keeps") << true << int(Qt::Key_Return) << false;
-        QTest::newRow("destructive question, Escape") << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("question, Enter") << false << "opening" << int(Qt::Key_Return) << true;
+        QTest::newRow("question, Enter on Cancelar") << false << "cancel" << int(Qt::Key_Return) << false;
+        QTest::newRow("question, Escape") << false << "confirm" << int(Qt::Key_Escape) << false;
+        QTest::newRow("destructive question, Enter keeps") << true << "opening" << int(Qt::Key_Return) << false;
+        QTest::newRow("destructive question, Enter on its button") << true << "confirm" << int(Qt::Key_Return) << true;
+        QTest::newRow("destructive question, Escape") << true << "confirm" << int(Qt::Key_Escape) << false;
     }
     void theSharedDialogsAnswerEnterAndEscape()
     {
         QFETCH(bool, destructive);
+        QFETCH(QString, focus);
         QFETCH(int, key);
         QFETCH(bool, answer);
         QWidget parent;
@@ -462,10 +515,13 @@ private slots:
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = parent.findChild<ConfirmDialog *>()) && dialog->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        // From whichever of its buttons has the focus.
-        dialog->confirmButton()->setFocus();
-        QTRY_VERIFY(dialog->confirmButton()->hasFocus());
-        QTest::keyClick(dialog->confirmButton(), Qt::Key(key));
+        QWidget *target = focus == "confirm" ? static_cast<QWidget *>(dialog->confirmButton())
+            : focus == "cancel"              ? static_cast<QWidget *>(dialog->cancelButton())
+                                             : QApplication::focusWidget();
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(runTask(std::move(task)), answer);
     }
 

@@ -25,6 +25,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 FormView::FormView(QWidget *parent, const QString &saveText)
     : QWidget(parent)
 {
@@ -76,11 +78,40 @@ void FormView::addButton(QWidget *button)
         m_buttons->insertWidget(last, button);
     else
         m_buttons->addWidget(button);
+    orderTabs();
 }
 
 void FormView::placeButtons(QBoxLayout *layout)
 {
     layout->addWidget(m_buttonRow);
+    orderTabs();
+}
+
+void FormView::orderTabs()
+{
+    // A row of several controls (chips, a field with its buttons) goes
+    // control by control: Qt orders only widgets that take the focus.
+    QList<QWidget *> chain;
+    std::function<void(QWidget *)> take = [&chain, &take](QWidget *w) {
+        if (w->isWindow())
+            return;
+        if (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)) {
+            chain << w;
+            return;
+        }
+        for (QWidget *inner : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            take(inner);
+    };
+    for (const Row &row : std::as_const(m_rows))
+        take(row.field);
+    for (int i = 0; i < m_buttons->count(); ++i) {
+        if (QWidget *w = m_buttons->itemAt(i)->widget())
+            take(w);
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (chain.at(i - 1)->window() == chain.at(i)->window())
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    }
 }
 
 void FormView::setButtonsCentred(bool centred)
@@ -215,6 +246,7 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
         connect(text, &QPlainTextEdit::textChanged, error, clear);
     else if (auto *rich = qobject_cast<QTextEdit *>(field))
         connect(rich, &QTextEdit::textChanged, error, clear);
+    orderTabs();
 }
 
 void FormView::addSection(const QString &title)

@@ -175,6 +175,9 @@ private:
     void addRow(const QString &key, const QString &label, QWidget *field, Hooks hooks);
     // Places the rows in one column or two, by the form's width.
     void arrangeColumns();
+    // Tab goes through the rows in their order, then the save button and
+    // the other buttons, wherever a screen made or placed them.
+    void orderTabs();
     void setMessage(const Row &row, const QString &message);
     void beginSubmit();
     void endSubmit(const std::exception_ptr &error);
