@@ -163,7 +163,7 @@ void Router::show(const Resolution &resolution, bool onTop)
         offerBack(page);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
-    focusPage(page);
+    focusPage(page, true);
     emit locationChanged(resolution.state.location);
 }
 
@@ -358,12 +358,23 @@ void Router::offerBack(QWidget *page)
     });
 }
 
-void Router::focusPage(QWidget *page)
+void Router::focusPage(QWidget *page, bool fresh)
 {
+    if (!page)
+        return;
+    // A form opens on its first field, not on the first button of the
+    // page's bar, where the stack would put a focus that was on the page
+    // before; one still loading takes it once shown (LoadStateStack).
+    if (fresh && !page->findChildren<FormView *>().isEmpty()) {
+        FormView *form = FormView::soleIn(page);
+        if (!form || !form->focusFirstField())
+            page->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // Keys reach the stack only from a widget inside it: a page whose
     // earlier focus went with a closed page takes the focus itself.
     QWidget *focus = QApplication::focusWidget();
-    if (!page || (focus && (focus == page || page->isAncestorOf(focus))))
+    if (focus && (focus == page || page->isAncestorOf(focus)))
         return;
     if (QWidget *remembered = page->focusWidget())
         remembered->setFocus(Qt::OtherFocusReason);
@@ -437,18 +448,8 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
 
 QAction *Router::ownMain() const
 {
-    QWidget *page = currentPage();
-    if (!page)
-        return nullptr;
-    QAction *main = nullptr;
-    for (FormView *form : page->findChildren<FormView *>()) {
-        if (!form->isVisible() || !form->saveAction()->isVisible())
-            continue;
-        if (main)
-            return nullptr; // two forms: which one Enter means is not known
-        main = form->saveAction();
-    }
-    return main;
+    FormView *form = FormView::soleIn(currentPage());
+    return form ? form->saveAction() : nullptr;
 }
 
 QAction *Router::ownBack() const

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class FormView;
 class QAction;
 class QStackedWidget;
 
@@ -97,7 +98,9 @@ private:
     void prune();
     // Closes every page above the one at `index`, which is shown again.
     void popTo(qsizetype index);
-    void focusPage(QWidget *page);
+    // Gives the shown page the focus; a `fresh` one (just built) with a form
+    // takes it on the form's first field.
+    void focusPage(QWidget *page, bool fresh = false);
     // A page pushed over another: its app bar's arrow goes back.
     void offerBack(QWidget *page);
     // The way back a page with nothing below set on its own bar (a module

@@ -224,6 +224,23 @@ QWidget *oneLineField(FormView *form)
     return nullptr;
 }
 
+// Whether the focus is on a field of one of the page's forms (not on a
+// button or the page itself).
+bool onAField(const QWidget *page)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!page || !focus)
+        return false;
+    for (const FormView *form : page->findChildren<FormView *>()) {
+        for (const QString &key : form->keys()) {
+            const QWidget *field = form->field(key);
+            if (field && (field == focus || field->isAncestorOf(focus)))
+                return true;
+        }
+    }
+    return false;
+}
+
 ConfirmDialog *openQuestion()
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -325,6 +342,9 @@ private slots:
             FormView *form = m_program->open(location, true);
             if (!form)
                 continue;
+            // A create form opens on its first field, ready to type into.
+            if (!location.contains(QLatin1String("/editar/")) && !onAField(m_program->router->currentPage()))
+                failures << location + QStringLiteral(": the form did not open on its first field");
             QWidget *field = oneLineField(form);
             if (!field)
                 continue;

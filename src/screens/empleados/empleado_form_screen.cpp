@@ -168,6 +168,16 @@ FormView *EmpleadoFormScreen::cell(const QString &key, const QString &label, QWi
     return view;
 }
 
+void EmpleadoFormScreen::focusFirstCell()
+{
+    // The fields stand in forms of their own: the first that takes the
+    // focus has it, as a form opens on its first field.
+    for (FormView *view : std::as_const(m_cells)) {
+        if (view->focusFirstField())
+            return;
+    }
+}
+
 QBoxLayout *EmpleadoFormScreen::row(QWidget *left, QWidget *right, bool switchAt600)
 {
     auto *holder = new QWidget;
@@ -365,6 +375,7 @@ void EmpleadoFormScreen::cargar()
             // The form either way: after a failure its choices are empty.
             m_loaded = true;
             m_stack->showContent();
+            focusFirstCell();
             markClean();
         });
         return;
@@ -382,6 +393,7 @@ void EmpleadoFormScreen::cargar()
         applyRecord(guardado);
         m_loaded = true;
         m_stack->showContent();
+        focusFirstCell();
         markClean();
     });
 }

@@ -70,6 +70,7 @@ private:
     void build();
     // One field in a form of its own, so that two can share a row.
     FormView *cell(const QString &key, const QString &label, QWidget *field);
+    void focusFirstCell();
     QBoxLayout *row(QWidget *left, QWidget *right = nullptr, bool switchAt600 = false);
     void cargar();
     void applyForaneas(const empleados::Foraneas &foraneas);

@@ -87,6 +87,33 @@ void FormView::placeButtons(QBoxLayout *layout)
     orderTabs();
 }
 
+bool FormView::focusFirstField()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        QWidget *field = row.field;
+        if (field->isEnabled() && !field->isHidden() && field->focusPolicy() != Qt::NoFocus) {
+            field->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+FormView *FormView::soleIn(const QWidget *scope)
+{
+    if (!scope)
+        return nullptr;
+    FormView *sole = nullptr;
+    for (FormView *form : scope->findChildren<FormView *>()) {
+        if (!form->isVisible() || !form->saveAction()->isVisible())
+            continue;
+        if (sole)
+            return nullptr; // two forms: which one is meant is not known
+        sole = form;
+    }
+    return sole;
+}
+
 void FormView::orderTabs()
 {
     // A row of several controls (chips, a field with its buttons) goes

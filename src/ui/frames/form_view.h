@@ -119,6 +119,12 @@ public:
     // The values shown now are the stored ones (after a load, a fill or a
     // confirmed save): hasChanges() is false until the user changes a field.
     void markClean();
+    // The first field the user can type into takes the focus; false when
+    // none can (all disabled while a record loads).
+    bool focusFirstField();
+    // The one form shown inside `scope` (the form Enter saves); null without
+    // exactly one.
+    static FormView *soleIn(const QWidget *scope);
     // Whether a field the user touched holds another value than when the
     // form was last marked clean (or first shown). Typing a value back to
     // what it was is no change.

@@ -1,7 +1,9 @@
 #include "ui/frames/load_state_stack.h"
 
 #include "ui/busy_indicator.h"
+#include "ui/frames/form_view.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,6 +79,13 @@ void LoadStateStack::showContent()
     if (m_content)
         setCurrentWidget(m_content);
     setState(State::Content);
+    // A form shown once its record or choices are read opens on its first
+    // field, unless the focus was put on a control meanwhile.
+    QWidget *focus = QApplication::focusWidget();
+    if (m_content && (!focus || focus->isAncestorOf(this))) {
+        if (FormView *form = FormView::soleIn(m_content))
+            form->focusFirstField();
+    }
 }
 
 QString LoadStateStack::failureMessage() const

@@ -53,18 +53,6 @@ QCoro::Task<Json> updateHeld(
     co_return co_await call(id, std::move(values));
 }
 
-// The first field the user can type into takes the focus.
-void focusFirstField(FormView *form)
-{
-    for (const QString &key : form->keys()) {
-        QWidget *field = form->field(key);
-        if (field && field->isEnabled() && field->focusPolicy() != Qt::NoFocus) {
-            field->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-}
-
 QWidget *makeField(const ModuleField &field, bool edit)
 {
     switch (field.kind) {
@@ -183,7 +171,7 @@ void ModuleFormScreen::showEvent(QShowEvent *event)
     // before it has a window to take the focus in).
     if (!m_focused && m_stack->state() == LoadStateStack::State::Content) {
         m_focused = true;
-        QTimer::singleShot(0, m_form, [form = m_form] { focusFirstField(form); });
+        QTimer::singleShot(0, m_form, [form = m_form] { form->focusFirstField(); });
     }
 }
 
@@ -269,7 +257,7 @@ QCoro::Task<void> ModuleFormScreen::cargar()
         m_stack->showContent();
         if (isVisible()) {
             m_focused = true;
-            focusFirstField(m_form);
+            m_form->focusFirstField();
         }
     });
 }
