@@ -2,23 +2,11 @@
 // it over the demo company's data: Enter runs its save, Escape goes back
 // (asking first when something was typed), and no button or field moves
 // when the form's messages show and clear or its optional rows come and go.
-#include "app/routes/program_routes.h"
-#include "core/api_client.h"
-#include "core/auth_service.h"
-#include "core/client_settings.h"
-#include "core/run_task.h"
-#include "core/theme_notifier.h"
-#include "services/ventas_service.h"
-#include "support/fake_backend.h"
-#include "support/recording_print_platform.h"
-#include "support/testbed.h"
+#include "route_program.h"
 #include "ui/confirm_dialog.h"
 #include "ui/field_error_line.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
-#include "ui/leave_guard.h"
-#include "ui/route_pages.h"
-#include "ui/router.h"
 #include "ui/searchable_select_field.h"
 
 #include <QAbstractButton>
@@ -38,35 +26,16 @@
 
 namespace {
 
-// The program's routes over a fake backend with the demo company, for an
-// administrator holding every permission the table names.
-struct FormProgram {
-    FakeBackend backend;
-    Testbed bed;
-    ThemeNotifier theme { bed.prefs };
-    std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
-    std::shared_ptr<VentasService> ventas;
-    std::unique_ptr<Router> router;
-    QList<Route> routes;
-
+// The program's routes over the demo company, for an administrator holding
+// every permission the table names, in a window of a desktop's size.
+struct FormProgram : RouteProgram {
     FormProgram()
     {
-        backend.start();
-        backend.seedDemo();
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        bed.prefs->setBool(route_locations::tourViewedKey, true);
-        ventas = std::make_shared<VentasService>(ApiClient::create(bed.session.get()));
-        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
-        routes = programRouteTable({ ventas, platform, &theme }).routes();
-        router->setRoutes(routes);
-        router->setShellFactory([](QWidget *screen, const RouteState &) { return screen; });
         QStringList names;
         for (const Route &route : routes)
             names << route.guard.permissions;
         names.removeDuplicates();
-        bed.restoreAs(QStringLiteral("Admin"), names);
-        runTask(bed.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
-        runTask(bed.session->init());
+        signIn(names, QStringLiteral("Admin"));
         QWidget *view = router->view();
         view->resize(1024, 720);
         view->show();
@@ -224,6 +193,13 @@ QWidget *oneLineField(FormView *form)
     return nullptr;
 }
 
+// Gives `field` the focus, as Tab does; false when it takes none.
+bool focusOn(QWidget *field)
+{
+    field->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([field] { return field->hasFocus(); }, 5000);
+}
+
 // Whether the focus is on a field of one of the page's forms (not on a
 // button or the page itself).
 bool onAField(const QWidget *page)
@@ -252,7 +228,8 @@ ConfirmDialog *openQuestion()
 
 } // namespace
 
-class TestFrameForms : public QObject {
+// The program, made once for the functions of a class that walks it.
+class FormWalk : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -261,6 +238,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_program->router->view()));
     }
     void cleanupTestCase() { m_program.reset(); }
+
+protected:
+    std::unique_ptr<FormProgram> m_program;
+};
+
+class TestFrameForms : public FormWalk {
+    Q_OBJECT
+private slots:
 
     void nothingMovesWhenMessagesOrOptionalRowsComeAndGo()
     {
@@ -318,20 +303,11 @@ private slots:
         QVERIFY2(
             forms >= 40, qPrintable(QStringLiteral("%1 forms; not reached: %2").arg(forms).arg(notReached.join(' '))));
     }
-
-private:
-    std::unique_ptr<FormProgram> m_program;
 };
 
-class TestFrameFormKeys : public QObject {
+class TestFrameFormKeys : public FormWalk {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_program = std::make_unique<FormProgram>();
-        QVERIFY(QTest::qWaitForWindowActive(m_program->router->view()));
-    }
-    void cleanupTestCase() { m_program.reset(); }
 
     void enterSavesAndEscapeGoesBackAskingWhenSomethingWasTyped()
     {
@@ -349,8 +325,7 @@ private slots:
             if (!field)
                 continue;
             ++forms;
-            field->setFocus(Qt::TabFocusReason);
-            if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 5000)) {
+            if (!focusOn(field)) {
                 failures << location + QStringLiteral(": the field takes no focus");
                 continue;
             }
@@ -363,8 +338,7 @@ private slots:
             if (!form)
                 continue;
             field = oneLineField(form);
-            field->setFocus(Qt::TabFocusReason);
-            if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 5000))
+            if (!focusOn(field))
                 failures << location + QStringLiteral(": the field takes no focus");
             // A digit, which the number and date fields take too.
             QTest::keyClicks(field, QStringLiteral("1"));
@@ -407,9 +381,6 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY2(forms >= 30, qPrintable(QStringLiteral("%1 forms with a one-line field").arg(forms)));
     }
-
-private:
-    std::unique_ptr<FormProgram> m_program;
 };
 
 #include "runner/test_registry.h"

@@ -11,6 +11,7 @@
 #include "core/client_settings.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "route_program.h"
 #include "screens/login/login_screen.h"
 #include "screens/registro/self_registration_screen.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
@@ -676,41 +677,6 @@ void RouteTableTest::readsThePointOfSaleExtraValue()
 }
 
 namespace {
-
-// The program's table on a router the way the launch sets it up: the
-// run-wide objects the builders take, a fake backend behind the pages'
-// clients, and a shell that records what it frames.
-struct RouteProgram {
-    FakeBackend backend;
-    Testbed bed;
-    ThemeNotifier theme { bed.prefs };
-    std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
-    std::shared_ptr<VentasService> ventas;
-    std::unique_ptr<Router> router;
-    QStringList framed; // the patterns of the pages put inside the shell
-
-    RouteProgram()
-    {
-        backend.start();
-        backend.seedDemo();
-        ClientSettings::configured().baseUrl = QString::fromStdString(backend.baseUrl());
-        bed.prefs->setBool(route_locations::tourViewedKey, true);
-        ventas = std::make_shared<VentasService>(ApiClient::create(bed.session.get()));
-        router = std::make_unique<Router>(bed.session.get(), bed.prefs);
-        router->setRoutes(programRouteTable({ ventas, platform, &theme }).routes());
-        router->setShellFactory([this](QWidget *screen, const RouteState &state) {
-            framed << state.pattern;
-            return screen;
-        });
-    }
-
-    void signIn(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"))
-    {
-        bed.restoreAs(role, permissions);
-        runTask(bed.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
-        runTask(bed.session->init());
-    }
-};
 
 using PageCheck = std::function<bool(QWidget *)>;
 

@@ -69,6 +69,17 @@ class TestUsuariosScreens : public QObject {
 
     std::shared_ptr<UsersService> service() { return std::make_shared<UsersService>(bed.client); }
 
+    // A create form in `host`, shown once its lookup offers one employee
+    // free to link; null when the lookup never ends.
+    CrearUsuarioScreen *createWithOneEmployee(Host &host)
+    {
+        bed.reply("GET", "/api/users/empleados", 200,
+            j(R"([{"id": 12, "nombre": "Luis", "apellido": "Ortega", "identidad": "0801", "usuario_id": null}])"));
+        auto *screen = new CrearUsuarioScreen(service(), host.nav(), &host.window);
+        host.window.show();
+        return QTest::qWaitFor([screen] { return !screen->empleadosLoading(); }, 5000) ? screen : nullptr;
+    }
+
     QString body(const std::string &method, const std::string &path) const
     {
         for (const auto &r : bed.backend.requests()) {
@@ -250,12 +261,9 @@ private slots:
     {
         QVERIFY(bed.signInHolding(kAll));
         bed.reset();
-        bed.reply("GET", "/api/users/empleados", 200,
-            j(R"([{"id": 12, "nombre": "Luis", "apellido": "Ortega", "identidad": "0801", "usuario_id": null}])"));
         Host host;
-        auto *screen = new CrearUsuarioScreen(service(), host.nav(), &host.window);
-        host.window.show();
-        QTRY_VERIFY(!screen->empleadosLoading());
+        CrearUsuarioScreen *screen = createWithOneEmployee(host);
+        QVERIFY(screen);
         QCOMPARE(bed.last().rawQuery, std::string());
         QCOMPARE(screen->empleadoBox()->count(), 2);
         QCOMPARE(screen->empleadoBox()->itemText(1), QStringLiteral("Luis Ortega - 0801"));
@@ -408,12 +416,9 @@ private slots:
             }
             return places;
         };
-        bed.reply("GET", "/api/users/empleados", 200,
-            j(R"([{"id": 12, "nombre": "Luis", "apellido": "Ortega", "identidad": "0801", "usuario_id": null}])"));
         Host host;
-        auto *screen = new CrearUsuarioScreen(service(), host.nav(), &host.window);
-        host.window.show();
-        QTRY_VERIFY(!screen->empleadosLoading());
+        CrearUsuarioScreen *screen = createWithOneEmployee(host);
+        QVERIFY(screen);
         QVERIFY(!screen->sinEmpleadosNotice()->isVisible());
         const QHash<QString, QRect> before = placesOf(screen);
 
