@@ -93,11 +93,6 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (key_rules::keepsEnter(focus))
             return true;
-        if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_scope->isAncestorOf(own)) {
-            if (own->isEnabled())
-                own->click();
-            return true;
-        }
         if (action) {
             if (action->isEnabled() && action->isVisible())
                 action->trigger();

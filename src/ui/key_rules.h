@@ -1,14 +1,14 @@
 // What Enter and Escape do in a dialog, a page and a form, kept in one
-// place. Enter runs the main action when it is enabled: from any field,
-// check box or switch of the dialog or form, except a multi-line field
-// (where it starts a new line), a list or table (where it opens the row) and
-// a control that uses it itself (a picker field opens its list). A focused
-// button presses itself, as Space does: Enter on "Cancelar" cancels. Escape does what
-// "Cancelar" does, and nothing while "Cancelar" is disabled (a save under
-// way must not be left behind by a closed dialog). In a page the router
-// does the same for what no control used: Enter runs the save of the page's
-// one form (from a field beside the form's rows), Escape goes back, asking
-// first when the page holds unsaved input.
+// place. Enter runs the main action when it is enabled: from any field or
+// button of the dialog or form, except a multi-line field (where it starts a
+// new line), a list or table (where it opens the row) and a control that
+// uses it itself (a picker field opens its list); Space presses the focused
+// button. Escape does what "Cancelar" does, and nothing while "Cancelar" is
+// disabled (a save under way must not be left behind by a closed dialog).
+// In a page the router does the same for what no control used: Enter runs
+// the save of the page's one form (from a field beside the form's rows), or
+// on a page without one presses the focused button; Escape goes back,
+// asking first when the page holds unsaved input.
 #pragma once
 
 class QAbstractButton;
@@ -40,9 +40,8 @@ void bindDialog(QDialog *dialog, QDialogButtonBox *buttons);
 // Whether Enter belongs to the focused control itself: a multi-line field
 // that can be typed into, a list or a table.
 bool keepsEnter(const QWidget *focus);
-// The focused button Enter presses instead of the main action: a push or
-// tool button that is not a toggle (a chip or a switch leaves Enter to the
-// main action); null for any other control.
+// The focused button Enter presses on a page without a main action: a push
+// or tool button that is not a toggle; null for any other control.
 QAbstractButton *pressedByEnter(QWidget *focus);
 
 // The main action of `scope`: its button or action, for tests and for a

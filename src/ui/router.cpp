@@ -392,13 +392,16 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
             break;
         if (isEnterKey(static_cast<QKeyEvent *>(event))) {
             QWidget *focus = QApplication::focusWidget();
-            if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_stack->isAncestorOf(own)) {
-                if (own->isEnabled())
-                    own->click();
-                event->accept();
-                return true;
-            }
             QAction *main = key_rules::keepsEnter(focus) ? nullptr : ownMain();
+            if (!main && !key_rules::keepsEnter(focus)) {
+                // No form on the page: the focused button takes it.
+                if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_stack->isAncestorOf(own)) {
+                    if (own->isEnabled())
+                        own->click();
+                    event->accept();
+                    return true;
+                }
+            }
             if (!main)
                 break;
             if (main->isEnabled())

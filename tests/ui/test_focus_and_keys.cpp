@@ -359,18 +359,16 @@ private slots:
     {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("saves");
-        QTest::addColumn<bool>("cancels");
-        QTest::newRow("a line field") << "nombre" << true << false;
-        QTest::newRow("a check box") << "activo" << true << false;
-        QTest::newRow("the save button") << "save" << true << false;
-        QTest::newRow("another button presses itself") << "cancelar" << false << true;
-        QTest::newRow("a multi-line field") << "notas" << false << false;
+        QTest::newRow("a line field") << "nombre" << true;
+        QTest::newRow("a check box") << "activo" << true;
+        QTest::newRow("the save button") << "save" << true;
+        QTest::newRow("another button") << "cancelar" << true;
+        QTest::newRow("a multi-line field") << "notas" << false;
     }
     void enterSavesAFormFromAnyOneLineControl()
     {
         QFETCH(QString, focus);
         QFETCH(bool, saves);
-        QFETCH(bool, cancels);
         FormPage f;
         QSignalSpy cancelled(f.cancelar, &QPushButton::clicked);
         f.page.show();
@@ -386,7 +384,7 @@ private slots:
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(f.saves, saves ? 2 : 0);
-        QCOMPARE(cancelled.count(), cancels ? 2 : 0);
+        QCOMPARE(cancelled.count(), 0);
         if (focus == "notas")
             QCOMPARE(f.notas->toPlainText().count(QLatin1Char('\n')), 2);
         // Held back while a save runs: Enter does nothing then.
@@ -444,10 +442,10 @@ private slots:
         QTest::addColumn<QString>("focus"); // "field" or "other", a button
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("cancelEnabled");
-        QTest::addColumn<QString>("pressed"); // "main", "cancel", "other" or nothing
+        QTest::addColumn<QString>("pressed"); // "main", "cancel" or nothing, never the other button
         QTest::newRow("Enter in a field") << "field" << int(Qt::Key_Return) << true << "main";
         QTest::newRow("keypad Enter in a field") << "field" << int(Qt::Key_Enter) << true << "main";
-        QTest::newRow("Enter on another button") << "other" << int(Qt::Key_Return) << true << "other";
+        QTest::newRow("Enter on another button") << "other" << int(Qt::Key_Return) << true << "main";
         QTest::newRow("Escape in a field") << "field" << int(Qt::Key_Escape) << true << "cancel";
         QTest::newRow("Escape on another button") << "other" << int(Qt::Key_Escape) << true << "cancel";
         QTest::newRow("Escape while Cancelar is held back") << "field" << int(Qt::Key_Escape) << false << "";
@@ -481,7 +479,7 @@ private slots:
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(mains.count(), pressed == "main" ? 1 : 0);
         QCOMPARE(cancels.count(), pressed == "cancel" ? 1 : 0);
-        QCOMPARE(others.count(), pressed == "other" ? 1 : 0);
+        QCOMPARE(others.count(), 0);
         // Escape only does what "Cancelar" does: the dialog stays while it is held back.
         QCOMPARE(rejected.count(), 0);
         QVERIFY(dialog.isVisible());
@@ -494,10 +492,11 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("answer");
         QTest::newRow("question, Enter") << false << "opening" << int(Qt::Key_Return) << true;
-        QTest::newRow("question, Enter on Cancelar") << false << "cancel" << int(Qt::Key_Return) << false;
+        QTest::newRow("question, Enter with Cancelar focused") << false << "cancel" << int(Qt::Key_Return) << true;
         QTest::newRow("question, Escape") << false << "confirm" << int(Qt::Key_Escape) << false;
         QTest::newRow("destructive question, Enter keeps") << true << "opening" << int(Qt::Key_Return) << false;
-        QTest::newRow("destructive question, Enter on its button") << true << "confirm" << int(Qt::Key_Return) << true;
+        QTest::newRow("destructive question, Enter with it focused keeps")
+            << true << "confirm" << int(Qt::Key_Return) << false;
         QTest::newRow("destructive question, Escape") << true << "confirm" << int(Qt::Key_Escape) << false;
     }
     void theSharedDialogsAnswerEnterAndEscape()

@@ -184,6 +184,7 @@ private slots:
     void backGesturesReturnToTheKeptPage_data();
     void backGesturesReturnToTheKeptPage();
     void backKeysAPageUsesStayWithIt();
+    void enterPressesTheFocusedButtonOfAPageWithoutAForm();
     void backWithoutAPageBelowTakesTheFallback();
     void openingAPlaceInTheStackShowsItAsItWas();
     void aPushedPagesAppBarGoesBack();
@@ -1021,6 +1022,33 @@ void RouterTest::backKeysAPageUsesStayWithIt()
     QTest::keyClick(outside, Qt::Key_Escape);
     QTest::mouseClick(outside, Qt::BackButton);
     QCOMPARE(r.router->depth(), 2);
+}
+
+void RouterTest::enterPressesTheFocusedButtonOfAPageWithoutAForm()
+{
+    EditorRouter r;
+    runTask(r.router->go("/items"));
+    auto *nuevo = new QPushButton(QStringLiteral("Nuevo"), r.router->currentPage());
+    auto *chip = new QPushButton(QStringLiteral("Activos"), r.router->currentPage());
+    chip->setCheckable(true);
+    for (QPushButton *button : { nuevo, chip })
+        r.router->currentPage()->layout()->addWidget(button);
+    QSignalSpy pressed(nuevo, &QPushButton::clicked);
+    QVERIFY(QTest::qWaitForWindowActive(r.router->view()));
+    nuevo->setFocus();
+    QTRY_VERIFY(nuevo->hasFocus());
+    QTest::keyClick(nuevo, Qt::Key_Return);
+    QTest::keyClick(nuevo, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(pressed.count(), 2);
+    // Held back, it takes no press; a toggle and a field are left alone.
+    nuevo->setEnabled(false);
+    QTest::keyClick(nuevo, Qt::Key_Return);
+    chip->setFocus();
+    QTRY_VERIFY(chip->hasFocus());
+    QTest::keyClick(chip, Qt::Key_Return);
+    QVERIFY(!chip->isChecked());
+    QTest::keyClick(r.editor(), Qt::Key_Return);
+    QCOMPARE(pressed.count(), 2);
 }
 
 void RouterTest::backWithoutAPageBelowTakesTheFallback()
