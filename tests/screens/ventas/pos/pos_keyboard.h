@@ -37,6 +37,20 @@ inline bool type(const QString &text)
     return true;
 }
 
+// Makes `window` the active window, asking again while waiting: a window of
+// the test before, going away after this one was shown, can take the
+// activation with it.
+inline bool activate(QWidget *window)
+{
+    return QTest::qWaitFor(
+        [window] {
+            if (QApplication::activeWindow() != window)
+                window->activateWindow();
+            return QApplication::activeWindow() == window;
+        },
+        5000);
+}
+
 // Once no dialog is left over it, the window of `inside` gets the activation
 // back (the offscreen platform leaves no window active when a dialog
 // closes); the focus is then where that window last had it.
@@ -50,10 +64,7 @@ inline bool windowBack(QWidget *inside)
             },
             5000))
         return false;
-    if (QApplication::activeWindow() == top)
-        return true;
-    top->activateWindow();
-    return QTest::qWaitForWindowActive(top);
+    return activate(top);
 }
 
 } // namespace pos_keyboard

@@ -209,7 +209,7 @@ const QList<DialogCase> &cases()
                     j(R"({"data": [{"id_insumo": 4, "nombre": "Hielo", "unidad_medida": "kg", "stock_actual": 12.5}]})"));
                 auto task = SeleccionarInsumosDialog::ask(&t.host, std::make_shared<InsumosService>(t.bed.client));
                 QPointer<QDialog> dialog = t.shown<SeleccionarInsumosDialog>();
-                QTest::qWaitFor(
+                (void)QTest::qWaitFor(
                     [dialog] {
                         return !dialog || static_cast<SeleccionarInsumosDialog *>(dialog.data())->cardCount() == 1;
                     },
@@ -258,7 +258,7 @@ const QList<DialogCase> &cases()
                 t.bed.reply("POST", "/api/ventas/9/abonar", 200, Json { { "message", "ok" } });
                 auto task = AbonarVentaDialog::ask(&t.host, std::make_shared<VentasService>(t.bed.client), 9, t.files);
                 QPointer<QDialog> dialog = t.shown<AbonarVentaDialog>();
-                QTest::qWaitFor(
+                (void)QTest::qWaitFor(
                     [dialog] { return !dialog || !static_cast<AbonarVentaDialog *>(dialog.data())->isLoading(); },
                     5000);
                 return Opened { dialog, answerOf(std::move(task), [](std::optional<bool> saved) {

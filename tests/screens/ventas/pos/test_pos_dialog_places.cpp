@@ -251,7 +251,7 @@ const QList<PlacesCase> &placesCases()
                 static std::shared_ptr<FilePicker> files = std::make_shared<RecordingFilePicker>();
                 auto task = AbonarVentaDialog::ask(&host, std::make_shared<VentasService>(bed.client), 9, files);
                 QPointer<AbonarVentaDialog> dialog = openDialog<AbonarVentaDialog>(host);
-                QTest::qWaitFor([&dialog] { return !dialog || !dialog->isLoading(); }, 5000);
+                (void)QTest::qWaitFor([&dialog] { return !dialog || !dialog->isLoading(); }, 5000);
                 return shownWith(dialog.data(), std::move(task));
             },
             {

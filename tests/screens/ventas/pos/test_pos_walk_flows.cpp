@@ -79,7 +79,8 @@ bool tabTo(QWidget *target, QWidget *opener = nullptr)
             return true;
         if (opener && focused() == opener && opener->isVisible()) {
             press(Qt::Key_Return);
-            QTest::qWaitFor([&] { return focused() != opener; }, 5000);
+            if (!QTest::qWaitFor([&] { return focused() != opener; }, 5000))
+                return false;
             continue;
         }
         if (!press(Qt::Key_Tab))
@@ -113,7 +114,7 @@ QList<QWidget *> backwards(const QList<QWidget *> &stops)
 template<typename T> T *dialogWithFocus()
 {
     T *found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 for (T *dialog : top->findChildren<T *>()) {
@@ -148,8 +149,7 @@ struct TillProgram {
     VentaRapidaScreen *quickSale()
     {
         runTask(router->go(QStringLiteral("/ventas/rapida")));
-        router->view()->activateWindow();
-        if (!QTest::qWaitForWindowActive(router->view()))
+        if (!activate(router->view()))
             return nullptr;
         return qobject_cast<VentaRapidaScreen *>(router->currentPage());
     }
@@ -238,8 +238,7 @@ private slots:
     {
         pos_replies::scriptSaleWrites(bed, 62);
         TillProgram program(bed, { 1100, 560 });
-        program.router->view()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(program.router->view()));
+        QVERIFY(activate(program.router->view()));
         runTask(program.router->go(QStringLiteral("/ventas/rapida")));
         auto *screen = qobject_cast<VentaRapidaScreen *>(program.router->currentPage());
         QVERIFY(screen);
