@@ -1,6 +1,7 @@
 #include "screens/ventas/ajuste_pagos_dialog.h"
 
 #include "ui/dialog_wait.h"
+#include "ui/key_rules.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -86,6 +87,7 @@ AjustePagosDialog::AjustePagosDialog(QList<factura_corrections::AjusteRow> rows,
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     outer->addLayout(buttons);
+    key_rules::bindDialog(this, save, cancel);
 }
 
 void AjustePagosDialog::done(int result)

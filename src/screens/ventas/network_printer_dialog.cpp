@@ -1,7 +1,8 @@
 #include "screens/ventas/network_printer_dialog.h"
 
 #include "ui/dialog_wait.h"
-#include "ui/style_roles.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -31,27 +32,26 @@ NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
     m_ip = new QLineEdit(this);
     m_ip->setObjectName(QStringLiteral("ipField"));
     layout->addWidget(m_ip);
+    // Said in the dialog itself, under the field: closing it without a word
+    // would look like a print that went nowhere.
+    auto *error = new FieldErrorLine(this);
+    error->setObjectName(QStringLiteral("ipError"));
+    layout->addWidget(error);
+    connect(m_ip, &QLineEdit::textEdited, error, &FieldErrorLine::clearMessage);
     layout->addWidget(new QLabel(QStringLiteral("Puerto"), this));
     m_port = new QLineEdit(QString::number(port), this);
     m_port->setObjectName(QStringLiteral("portField"));
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addWidget(m_port);
-    // Said in the dialog itself: closing it without a word would look like a
-    // print that went nowhere.
-    auto *error = new QLabel(this);
-    error->setObjectName(QStringLiteral("ipError"));
-    style_roles::apply(error, StyleRole::Danger);
-    error->hide();
-    layout->addWidget(error);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("cancelar"));
     auto *print = new QPushButton(QStringLiteral("Imprimir"), this);
-    print->setDefault(true);
+    print->setObjectName(QStringLiteral("imprimir"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(print, &QPushButton::clicked, this, [this, error] {
         if (m_ip->text().trimmed().isEmpty()) {
-            error->setText(QStringLiteral("Ingrese la IP de la impresora."));
-            error->show();
+            error->setMessage(QStringLiteral("Ingrese la IP de la impresora."));
             m_ip->setFocus();
             return;
         }
@@ -61,6 +61,7 @@ NetworkPrinterDialog::NetworkPrinterDialog(int port, QWidget *parent)
     buttons->addWidget(cancel);
     buttons->addWidget(print);
     layout->addLayout(buttons);
+    key_rules::bindDialog(this, print, cancel);
 }
 
 void NetworkPrinterDialog::done(int result)

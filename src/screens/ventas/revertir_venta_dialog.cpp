@@ -2,6 +2,8 @@
 
 #include "core/guarded_launch.h"
 #include "ui/dialog_wait.h"
+#include "ui/field_error_line.h"
+#include "ui/key_rules.h"
 #include "ui/frames/failure_report.h"
 #include "ui/style_roles.h"
 
@@ -31,6 +33,7 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
     layout->addWidget(new QLabel(QStringLiteral("Motivo de anulación"), this));
     m_motivo = new QPlainTextEdit(this);
     m_motivo->setObjectName(QStringLiteral("motivoField"));
+    m_motivo->setTabChangesFocus(true);
     m_motivo->setFixedHeight(m_motivo->fontMetrics().lineSpacing() * 2 + 14);
     layout->addWidget(m_motivo);
     layout->addWidget(new QLabel(QStringLiteral("Contraseña de administrador"), this));
@@ -39,25 +42,25 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     layout->addWidget(m_password);
-    // Shown in the dialog itself: a message of the window would sit behind it.
-    m_passwordError = new QLabel(this);
+    // Shown in the dialog itself (a message of the window would sit behind
+    // it), on a line that has its room from the start.
+    m_passwordError = new FieldErrorLine(this);
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
-    style_roles::apply(m_passwordError, StyleRole::Danger);
-    m_passwordError->setWordWrap(true);
-    m_passwordError->hide();
     layout->addWidget(m_passwordError);
+    connect(m_password, &QLineEdit::textEdited, m_passwordError, &FieldErrorLine::clearMessage);
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("cancelar"));
     auto *revert = new QPushButton(QStringLiteral("Revertir"), this);
+    revert->setObjectName(QStringLiteral("revertir"));
     style_roles::apply(revert, StyleRole::DangerButton);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_inputs = { m_motivo, m_password, cancel, revert };
     connect(revert, &QPushButton::clicked, this, [this] {
         const QString password = m_password->text().trimmed();
         if (password.isEmpty()) {
-            m_passwordError->setText(QStringLiteral("Ingrese su contraseña"));
-            m_passwordError->show();
-            adjustSize();
+            m_passwordError->setMessage(QStringLiteral("Ingrese su contraseña"));
+            m_password->setFocus();
             return;
         }
         if (!m_verify) {
@@ -67,7 +70,7 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
         // One check per press: the dialog waits for its answer.
         for (QWidget *input : m_inputs)
             input->setEnabled(false);
-        m_passwordError->hide();
+        m_passwordError->clearMessage();
         launchGuarded(this, m_verify(password), [this](Outcome<void> checked) {
             for (QWidget *input : m_inputs)
                 input->setEnabled(true);
@@ -75,11 +78,8 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
                 accept();
                 return;
             }
-            m_passwordError->setText(
+            m_passwordError->setMessage(
                 failure_report::sentence(checked.error(), QStringLiteral("No se pudo verificar la contraseña.")));
-            m_passwordError->show();
-            // Grown to the wrapped lines: the explanation above keeps its room.
-            adjustSize();
             m_password->selectAll();
             m_password->setFocus();
         });
@@ -88,6 +88,9 @@ RevertirVentaDialog::RevertirVentaDialog(QWidget *parent, Verify verify)
     buttons->addWidget(cancel);
     buttons->addWidget(revert);
     layout->addLayout(buttons);
+    // The password is itself the deliberate step: Enter after it reverts,
+    // while Enter in the reason starts a new line.
+    key_rules::bindDialog(this, revert, cancel);
 }
 
 void RevertirVentaDialog::done(int result)

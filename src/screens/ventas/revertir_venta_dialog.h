@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
+class FieldErrorLine;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -44,7 +44,7 @@ public:
 private:
     QPlainTextEdit *m_motivo = nullptr;
     QLineEdit *m_password = nullptr;
-    QLabel *m_passwordError = nullptr;
+    FieldErrorLine *m_passwordError = nullptr;
     QList<QWidget *> m_inputs;
     Verify m_verify;
     std::shared_ptr<std::optional<Answer>> m_answer = std::make_shared<std::optional<Answer>>();

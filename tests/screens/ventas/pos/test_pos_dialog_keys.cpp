@@ -7,6 +7,8 @@
 #include "pos_keyboard.h"
 #include "screens/common/abonar_venta_dialog.h"
 #include "screens/common/agregar_pago_dialog.h"
+#include "screens/ventas/ajuste_pagos_dialog.h"
+#include "screens/ventas/network_printer_dialog.h"
 #include "screens/ventas/pos/buscar_cliente_dialog.h"
 #include "screens/ventas/pos/cart_lines_cantidad_dialog.h"
 #include "screens/ventas/pos/cart_lines_precio_dialog.h"
@@ -20,6 +22,7 @@
 #include "screens/ventas/pos/propina_venta_dialog.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "screens/ventas/pos/seleccionar_insumos_dialog.h"
+#include "screens/ventas/revertir_venta_dialog.h"
 #include "services/clientes_service.h"
 #include "services/insumos_service.h"
 #include "services/ventas_service.h"
@@ -287,6 +290,46 @@ const QList<DialogCase> &cases()
                 typeKeys(QStringLiteral("40"));
             },
             true, QStringLiteral("4000"), QStringLiteral("none") },
+        // The invoice's own dialogs, opened from the sale once it is made.
+        { "Revertir venta",
+            [](Till &t) {
+                auto task = RevertirVentaDialog::ask(&t.host, {});
+                return Opened { t.shown<RevertirVentaDialog>(),
+                    answerOf(std::move(task), [](std::optional<RevertirVentaDialog::Answer> answer) {
+                        return answer ? answer->motivo + QStringLiteral("/") + answer->password
+                                      : QStringLiteral("none");
+                    }) };
+            },
+            // It opens on the reason, where Enter starts a new line; Tab
+            // leaves it for the password.
+            [](QDialog *) {
+                typeKeys(QStringLiteral("Doble"));
+                pressKey(Qt::Key_Tab);
+                typeKeys(QStringLiteral("clave"));
+            },
+            false, QStringLiteral("Doble/clave"), QStringLiteral("none") },
+        { "Impresora térmica (IP:Puerto)",
+            [](Till &t) {
+                auto task = NetworkPrinterDialog::ask(&t.host, 9100);
+                return Opened { t.shown<NetworkPrinterDialog>(),
+                    answerOf(std::move(task), [](std::optional<print_dispatch::NetworkTarget> target) {
+                        return target ? target->host + QStringLiteral(":") + QString::number(target->port)
+                                      : QStringLiteral("none");
+                    }) };
+            },
+            typing(QStringLiteral("10.0.0.7")), true, QStringLiteral("10.0.0.7:9100"), QStringLiteral("none") },
+        { "Ajustar pagos de la factura",
+            [](Till &t) {
+                factura_corrections::AjusteRow row;
+                row.metodo = QStringLiteral("Efectivo");
+                row.monto = QStringLiteral("100.00");
+                auto task = AjustePagosDialog::ask(&t.host, { row });
+                return Opened { t.shown<AjustePagosDialog>(),
+                    answerOf(std::move(task), [](std::optional<QList<factura_corrections::AjusteRow>> rows) {
+                        return rows ? rows->value(0).monto : QStringLiteral("none");
+                    }) };
+            },
+            {}, false, QStringLiteral("100.00"), QStringLiteral("none") },
     };
     return all;
 }

@@ -6,12 +6,14 @@
 #include "pos_dialog_probe.h"
 #include "screens/common/abonar_venta_dialog.h"
 #include "screens/common/agregar_pago_dialog.h"
+#include "screens/ventas/network_printer_dialog.h"
 #include "screens/ventas/pos/cart_lines_cantidad_dialog.h"
 #include "screens/ventas/pos/cart_lines_precio_dialog.h"
 #include "screens/ventas/pos/crear_cliente_rapido_dialog.h"
 #include "screens/ventas/pos/pago_dialog.h"
 #include "screens/ventas/pos/propina_dialog.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "screens/ventas/revertir_venta_dialog.h"
 #include "services/clientes_service.h"
 #include "services/ventas_service.h"
 
@@ -271,6 +273,24 @@ const QList<PlacesCase> &placesCases()
                     } },
                 { "the first one removed", [](QDialog *d) { static_cast<AbonarVentaDialog *>(d)->removeComposed(0); } },
                 { "the last one removed", [](QDialog *d) { static_cast<AbonarVentaDialog *>(d)->removeComposed(0); } },
+            } },
+        { "Revertir venta",
+            [](QWidget &host, Testbed &) {
+                auto task = RevertirVentaDialog::ask(&host, {});
+                return shownWith(openDialog<RevertirVentaDialog>(host), std::move(task));
+            },
+            {
+                { "a blank password", [](QDialog *d) { pressIn(d, "revertir"); } },
+                { "the password typed", [](QDialog *d) { typeIn(d, "passwordField", QStringLiteral("c")); } },
+            } },
+        { "Impresora térmica (IP:Puerto)",
+            [](QWidget &host, Testbed &) {
+                auto task = NetworkPrinterDialog::ask(&host, 9100);
+                return shownWith(openDialog<NetworkPrinterDialog>(host), std::move(task));
+            },
+            {
+                { "no address", [](QDialog *d) { pressIn(d, "imprimir"); } },
+                { "the address typed", [](QDialog *d) { typeIn(d, "ipField", QStringLiteral("10.0.0.7")); } },
             } },
         { "Agregar pago (abono)",
             [](QWidget &host, Testbed &) {
