@@ -3,8 +3,8 @@
 #include "core/guarded_launch.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
-#include "ui/key_rules.h"
 #include "ui/frames/failure_report.h"
+#include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
 #include <QHBoxLayout>
