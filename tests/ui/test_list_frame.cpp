@@ -333,17 +333,15 @@ private slots:
         QCOMPARE(state.totalText(QStringLiteral("cotizaciones")), QStringLiteral("Total: 12 cotizaciones"));
     }
 
-    void namesOneRecordInTheSingular()
+    // The lists write their plural at every count, one record included
+    // ("Total: 1 mesas"); a list without a word writes the count alone.
+    void namesTheTotalInTheListsOwnWordAtEveryCount()
     {
         const QList<std::tuple<qint64, QString, QString>> cases = {
-            { 1, QStringLiteral("ventas"), QStringLiteral("Total: 1 venta") },
-            { 1, QStringLiteral("devoluciones"), QStringLiteral("Total: 1 devolución") },
-            { 1, QStringLiteral("unidades"), QStringLiteral("Total: 1 unidad") },
-            { 1, QStringLiteral("categorías"), QStringLiteral("Total: 1 categoría") },
-            { 1, QStringLiteral("clientes"), QStringLiteral("Total: 1 cliente") },
-            { 1, QStringLiteral("proveedores"), QStringLiteral("Total: 1 proveedor") },
-            { 1, QStringLiteral("balances"), QStringLiteral("Total: 1 balance") },
-            { 1, QStringLiteral("matrices"), QStringLiteral("Total: 1 matriz") },
+            { 1, QStringLiteral("mesas"), QStringLiteral("Total: 1 mesas") },
+            { 1, QStringLiteral("categorías"), QStringLiteral("Total: 1 categorías") },
+            { 1, QStringLiteral("CAI"), QStringLiteral("Total: 1 CAI") },
+            { 1, QString(), QStringLiteral("Total: 1") },
             { 0, QStringLiteral("ventas"), QStringLiteral("Total: 0 ventas") },
             { 2, QStringLiteral("devoluciones"), QStringLiteral("Total: 2 devoluciones") },
         };

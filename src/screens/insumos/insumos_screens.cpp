@@ -152,9 +152,10 @@ ModuleDescription insumosModulo(std::shared_ptr<InsumosServicios> services)
     m.list.cardHidden = { 4 }; // the date goes under the name
     m.list.widths = { 180, 120, 90, 165, 95 };
     // A card per supply at every width; the pagination bar, its pager in the
-    // middle, only while the page has rows.
+    // middle (under the total below 640 pixels), only while the page has rows.
     m.list.body = ModuleListLook::Body::Cards;
     m.list.pagerInMiddle = true;
+    m.list.stackFooterBelow = 640;
     m.list.footerWithoutRows = false;
     m.list.cardActionsMenu = true;
 

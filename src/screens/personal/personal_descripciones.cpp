@@ -133,6 +133,8 @@ ModuleDescription registroDePersonal(
     ModuleDescription m;
     rutas(m, r, c);
     m.list.body = ModuleListLook::Body::Table;
+    // A record without an id shows an empty "Acciones" cell.
+    m.list.idlessCommandsGreyed = false;
     m.list.localMatch
         = busqueda(std::move(buscados), r.alcance == Alcance::PorEmpleado ? c.empleadoId : std::nullopt, false);
     ModuleTexts &t = m.texts;
@@ -192,7 +194,9 @@ ModuleDescription catalogoDePersonal(const Registro &r, std::function<QStringLis
     m.list.localMatch = busqueda(std::move(buscados), std::nullopt, true);
     m.list.cardHidden = { 0 };
     m.list.cardActionsMenu = true;
+    // "Editar" greyed in the table for who may not edit, left out of the card's menu.
     m.list.editLocked = QStringLiteral("Sin permiso para editar");
+    m.list.editLockedOnCards = false;
     ModuleTexts &t = m.texts;
     textosComunes(t, r, QStringLiteral("Sin ") + r.plural);
     t.confirmFor = [](const Json &record) { return preguntaEliminar(texto(valueAt(record, "nombre"))); };

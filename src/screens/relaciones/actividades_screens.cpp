@@ -37,8 +37,9 @@ ModuleDescription actividadesModulo(std::shared_ptr<ActividadesService> service)
 
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.rowActions = false;
-    // A table at every width, scrolling both ways.
+    // A table at every width, scrolling both ways, its headings in bold.
     m.list.body = ModuleListLook::Body::Table;
+    m.list.boldHeadings = true;
     m.list.alwaysShowScrollBars = true;
     m.list.tableWhenEmpty = true;
     m.list.cardTitle = 5;

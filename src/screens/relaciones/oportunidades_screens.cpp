@@ -68,8 +68,9 @@ ModuleDescription oportunidadesModulo(std::shared_ptr<OportunidadesService> serv
     t.detailFailure = QStringLiteral("Error al cargar: ");
 
     m.list.rowActions = false;
-    // A table at every width, scrolling both ways.
+    // A table at every width, scrolling both ways, its headings in bold.
     m.list.body = ModuleListLook::Body::Table;
+    m.list.boldHeadings = true;
     m.list.alwaysShowScrollBars = true;
     m.list.tableWhenEmpty = true;
     m.list.cardTitle = 1;

@@ -103,8 +103,10 @@ ModuleDescription pedidosModulo(std::shared_ptr<PedidosService> service)
 
     m.list.search = PagedListView::SearchTrigger::EachChange;
     m.list.rowActions = false;
-    // A table at every width, scrolling both ways; the pager in the footer's middle.
+    // A table at every width, scrolling both ways, its headings in bold; the
+    // pager in the footer's middle.
     m.list.body = ModuleListLook::Body::Table;
+    m.list.boldHeadings = true;
     m.list.alwaysShowScrollBars = true;
     m.list.tableWhenEmpty = true;
     m.list.pagerInMiddle = true;

@@ -144,7 +144,8 @@ UsuariosScreen::UsuariosScreen(std::shared_ptr<UsersService> service, const Auth
         view->filtersPanel()->addOption(add);
     }
 
-    // "Editar" stays in sight for everybody, greyed for a user who may not edit.
+    // "Editar" stays in the table for everybody, greyed for a user who may
+    // not edit, whose card menus leave it out.
     const bool mayEdit = standard_actions::Gate { session, QStringLiteral("usuarios.editar") }.allows();
     const auto go = [navigator](const QString &prefix) {
         return [navigator, prefix](const Json &u) {
@@ -161,7 +162,8 @@ UsuariosScreen::UsuariosScreen(std::shared_ptr<UsersService> service, const Auth
             .text = QStringLiteral("Editar"),
             .run = go(QStringLiteral("/usuarios/editar/")),
             .offered = [mayEdit](const Json &) { return mayEdit; },
-            .notOffered = [](const Json &) { return QStringLiteral("Sin permiso para editar usuarios"); } },
+            .notOffered = [](const Json &) { return QStringLiteral("Sin permiso para editar usuarios"); },
+            .greyedOnCards = false },
     });
 }
 

@@ -59,20 +59,20 @@ const Json *recordOf(const QModelIndex &index)
 
 // The pixmap of action `i` on the row, or none when it is not drawn there.
 const QPixmap *pixmapOn(const QList<RowAction> &actions, const QList<QPixmap> &normal, const QList<QPixmap> &grey,
-    int i, const QModelIndex &index)
+    int i, const QModelIndex &index, bool onCard)
 {
     const Json *record = recordOf(index);
     if (!record || row_actions::offeredOn(actions[i], *record))
         return &normal[i];
-    return actions[i].notOffered ? &grey[i] : nullptr;
+    return row_actions::greyedWhereNotOffered(actions[i], onCard) ? &grey[i] : nullptr;
 }
 
 bool showTip(QHelpEvent *event, QAbstractItemView *view, const QModelIndex &index, const QList<RowAction> &actions,
-    const std::function<QRect(int)> &rectOf)
+    const std::function<QRect(int)> &rectOf, bool onCard)
 {
     const int hit = hitAction(event->pos(), int(actions.size()), rectOf);
     const Json *record = recordOf(index);
-    const QString tip = hit >= 0 && record ? row_actions::tooltipOn(actions[hit], *record) : QString();
+    const QString tip = hit >= 0 && record ? row_actions::tooltipOn(actions[hit], *record, onCard) : QString();
     if (tip.isEmpty())
         return false;
     QToolTip::showText(event->globalPos(), tip, view);
@@ -92,11 +92,16 @@ bool offeredOn(const RowAction &action, const Json &record)
     return !action.offered || action.offered(record);
 }
 
-QString tooltipOn(const RowAction &action, const Json &record)
+bool greyedWhereNotOffered(const RowAction &action, bool onCard)
+{
+    return action.notOffered && (!onCard || action.greyedOnCards);
+}
+
+QString tooltipOn(const RowAction &action, const Json &record, bool onCard)
 {
     if (offeredOn(action, record))
         return action.tooltip ? action.tooltip(record) : action.text;
-    return action.notOffered ? action.notOffered(record) : QString();
+    return greyedWhereNotOffered(action, onCard) ? action.notOffered(record) : QString();
 }
 }
 
@@ -451,7 +456,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         const Json *record = recordOf(index);
         for (int i = 0; i < m_actions.size(); ++i) {
             const bool offered = !record || row_actions::offeredOn(m_actions[i], *record);
-            if (offered || m_actions[i].notOffered)
+            if (offered || row_actions::greyedWhereNotOffered(m_actions[i], true))
                 paintButton(painter, actionRect(option.rect, i), i, offered, pal);
         }
         painter->restore();
@@ -461,7 +466,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index))
+        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index, true))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
     painter->restore();
@@ -517,7 +522,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index))
+        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index, false))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
 }
@@ -553,7 +558,8 @@ bool CardDelegate::helpEvent(
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     if (event->type() == QEvent::ToolTip
-        && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
+        && showTip(
+            event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }, true))
         return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
@@ -562,7 +568,8 @@ bool RowActionsDelegate::helpEvent(
     QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() == QEvent::ToolTip
-        && showTip(event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }))
+        && showTip(
+            event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }, false))
         return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -122,8 +122,22 @@ QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, in
             return m_columns[section].header;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(m_columns[section].alignment);
+        if (role == Qt::FontRole && m_boldHeadings) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
     }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void JsonTableModel::setBoldHeadings(bool bold)
+{
+    if (bold == m_boldHeadings)
+        return;
+    m_boldHeadings = bold;
+    if (!m_columns.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
 }
 
 void JsonTableModel::setRowTint(std::function<QColor(const Json &record)> tint)

@@ -53,6 +53,9 @@ public:
     // next setRows.
     void setRowTint(std::function<QColor(const Json &record)> tint);
     const std::function<QColor(const Json &record)> &rowTint() const { return m_tint; }
+    // The column headings in bold (the header view's font, made bold).
+    void setBoldHeadings(bool bold);
+    bool boldHeadings() const { return m_boldHeadings; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -72,6 +75,7 @@ private:
     QVector<CellLook> m_looks; // the same, empty when no column has a look
     QVector<QColor> m_tints; // one per row, empty without a tint
     std::function<QColor(const Json &record)> m_tint;
+    bool m_boldHeadings = false;
 };
 
 // The usual display functions: the text form of a key's value (of a nested

@@ -188,11 +188,14 @@ struct ModuleListLook {
     // with its commands at its end (Rows).
     enum class Body { Auto, Table, Cards, Rows };
     Body body = Body::Auto;
-    // The colours of the table's heading row and of the footer, the pager's
-    // place and which views show the footer (PagedListView::Options).
+    // The colours of the table's heading row and of the footer, headings in
+    // bold on a plain row, the pager's place and which views show the footer
+    // (PagedListView::Options).
     PagedListView::Options::Tint headerTint = PagedListView::Options::Tint::Plain;
     PagedListView::Options::Tint footerTint = PagedListView::Options::Tint::Plain;
+    bool boldHeadings = false;
     bool pagerInMiddle = false;
+    int stackFooterBelow = 0;
     bool footer = true;
     bool footerOnCards = true;
     bool footerWithoutRows = true;
@@ -231,8 +234,13 @@ struct ModuleListLook {
     // it loads (rather than the same, now empty, page).
     bool stepBackWhenEmptied = false;
     // When set, a user without the edit permission still sees "Editar",
-    // greyed, with this text as its tooltip (else it is not offered).
+    // greyed, with this text as its tooltip (else it is not offered); with
+    // `editLockedOnCards` off, the cards leave it out all the same.
     QString editLocked = {};
+    bool editLockedOnCards = true;
+    // A row whose "id" does not read as a whole number shows its commands
+    // greyed (true) or none at all (false); either way none runs.
+    bool idlessCommandsGreyed = true;
     // When set, the search field narrows the rows loaded (the whole list, in
     // one reply) with no request: a record stays when this accepts it for
     // the text as typed.

@@ -49,7 +49,9 @@ ModuleListScreen::ModuleListScreen(
     options.narrowOptions = m.list.narrowOptions;
     options.headerTint = m.list.headerTint;
     options.footerTint = m.list.footerTint;
+    options.boldHeadings = m.list.boldHeadings;
     options.pagerInMiddle = m.list.pagerInMiddle;
+    options.stackFooterBelow = m.list.stackFooterBelow;
     options.footer = m.list.footer;
     options.footerOnCards = m.list.footerOnCards;
     options.footerWithoutRows = m.list.footerWithoutRows;
@@ -125,10 +127,12 @@ ModuleListScreen::ModuleListScreen(
             m_nav.open(location);
     };
     // A row whose id does not read as a whole number can be neither opened,
-    // edited nor deleted: its commands stand greyed rather than doing nothing.
-    const auto onlyWithId = [](RowAction action) {
+    // edited nor deleted: its commands stand greyed rather than doing
+    // nothing, or are left out where the list says so.
+    const auto onlyWithId = [greyed = m.list.idlessCommandsGreyed](RowAction action) {
         action.offered = [](const Json &record) { return module_frame::idOf(record).has_value(); };
-        action.notOffered = [text = action.text](const Json &) { return text; };
+        if (greyed)
+            action.notOffered = [text = action.text](const Json &) { return text; };
         return action;
     };
     // The look a command of the rows takes: its tone and its card button.
@@ -156,6 +160,7 @@ ModuleListScreen::ModuleListScreen(
         if (!mayEdit) {
             edit.offered = [](const Json &) { return false; };
             edit.notOffered = [locked = m.list.editLocked](const Json &) { return locked; };
+            edit.greyedOnCards = m.list.editLockedOnCards;
         }
         actions.append(dressed(std::move(edit), style_roles::Tone::Success, RowAction::CardButton::Filled));
     }

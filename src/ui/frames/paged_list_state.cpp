@@ -136,35 +136,12 @@ void PagedListState::apply(const Json &body, int askedPage)
     m_total = std::max<qint64>(0, total.value_or(qint64(m_rows.size())));
 }
 
-namespace {
-
-// The singular of a Spanish plural noun ("ventas", "devoluciones",
-// "unidades", "categorías", "matrices", "balances"), for a count of one.
-QString singularOf(const QString &plural)
-{
-    if (plural.endsWith(QStringLiteral("iones")))
-        return plural.chopped(5) + QStringLiteral("ión");
-    // "-nces" comes from "-nce" (balance, avance); other "-ces" from "-z".
-    if (plural.endsWith(QStringLiteral("nces")))
-        return plural.chopped(1);
-    if (plural.endsWith(QStringLiteral("ces")))
-        return plural.chopped(3) + QLatin1Char('z');
-    static const QString consonantes = QStringLiteral("rldnj");
-    if (plural.size() > 3 && plural.endsWith(QStringLiteral("es"))
-        && consonantes.contains(plural.at(plural.size() - 3)))
-        return plural.chopped(2);
-    if (plural.endsWith(QLatin1Char('s')))
-        return plural.chopped(1);
-    return plural;
-}
-
-} // namespace
-
 QString PagedListState::totalText(const QString &noun) const
 {
     QString text = QStringLiteral("Total: ") + QString::number(m_total);
+    // The list's own word at every count ("Total: 1 mesas"), as each list writes it.
     if (!noun.isEmpty())
-        text += QLatin1Char(' ') + (m_total == 1 ? singularOf(noun) : noun);
+        text += QLatin1Char(' ') + noun;
     return text;
 }
 

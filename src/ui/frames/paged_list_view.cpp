@@ -174,6 +174,7 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
 {
     setObjectName(QStringLiteral("pagedList"));
     m_model = new JsonTableModel(std::move(columns), this);
+    m_model->setBoldHeadings(m_options.boldHeadings);
     m_loader = new LatestLoader(this);
 
     auto *layout = new QVBoxLayout(this);
@@ -349,7 +350,13 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     footerLayout->addWidget(m_totalLabel, centred ? 1 : 0);
     if (!centred)
         footerLayout->addStretch();
-    const auto pagerButton = [this, footerLayout, barTint](
+    // The pager in a row of its own, which a narrow footer puts under the total.
+    m_pager = new QWidget(m_footer);
+    m_pager->setObjectName(QStringLiteral("listPager"));
+    auto *pagerLayout = new QHBoxLayout(m_pager);
+    pagerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->addWidget(m_pager);
+    const auto pagerButton = [this, pagerLayout, barTint](
                                  const char *name, const QString &tip, const char *icon, std::function<int()> page) {
         auto *button = new QToolButton(m_footer);
         button->setObjectName(QLatin1String(name));
@@ -365,16 +372,16 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
             button->setIcon(material_icons::themedIcon(QLatin1String(icon), QPalette::ButtonText));
         }
         connect(button, &QToolButton::clicked, this, [this, page = std::move(page)] { load(page()); });
-        footerLayout->addWidget(button);
+        pagerLayout->addWidget(button);
         return button;
     };
     if (firstToLast)
         m_first = pagerButton("firstPage", QStringLiteral("Primera página"), "first_page", [] { return 1; });
     m_previous
         = pagerButton("previousPage", m_options.previousTip, "chevron_left", [this] { return m_state.page() - 1; });
-    m_pageLabel = new QLabel(m_footer);
+    m_pageLabel = new QLabel(m_pager);
     m_pageLabel->setObjectName(QStringLiteral("pagingPage"));
-    footerLayout->addWidget(m_pageLabel);
+    pagerLayout->addWidget(m_pageLabel);
     m_next = pagerButton("nextPage", m_options.nextTip, "chevron_right", [this] { return m_state.page() + 1; });
     if (firstToLast)
         m_last = pagerButton(
@@ -388,6 +395,11 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         tintBar(m_footer, { m_totalLabel, m_pageLabel }, barTint);
     }
     layout->addWidget(m_footer);
+    if (m_options.stackFooterBelow > 0) {
+        m_footerWidths = new WidthSwitch(this, { m_options.stackFooterBelow });
+        connect(m_footerWidths, &WidthSwitch::wideChanged, this, [this] { stackFooter(); });
+        stackFooter();
+    }
 
     // The veil shows once a load has taken a moment: one that answers
     // sooner would only flash it, and showing and hiding it over the table
@@ -638,8 +650,27 @@ QCoro::Task<void> PagedListView::load(int page)
 
 void PagedListView::addFooterWidget(QWidget *widget)
 {
-    auto *footer = qobject_cast<QHBoxLayout *>(m_footer->layout());
+    auto *footer = qobject_cast<QBoxLayout *>(m_footer->layout());
     footer->insertWidget(1 + m_footerExtras++, widget);
+}
+
+bool PagedListView::footerStacked() const
+{
+    return m_footerWidths && !m_footerWidths->isWide();
+}
+
+void PagedListView::stackFooter()
+{
+    auto *footer = qobject_cast<QBoxLayout *>(m_footer->layout());
+    const bool stacked = footerStacked();
+    footer->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // Stacked: the total in bold, and under it the arrows, both centred.
+    const Qt::Alignment centre = stacked ? Qt::AlignHCenter : Qt::Alignment();
+    footer->setAlignment(m_totalLabel, centre);
+    footer->setAlignment(m_pager, centre);
+    QFont font = m_totalLabel->font();
+    font.setBold(stacked);
+    m_totalLabel->setFont(font);
 }
 
 void PagedListView::addAboveRows(QWidget *widget)
@@ -804,6 +835,13 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos)
     selectRow(index.row());
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addActions(m_rowQActions);
+    const Json &record = m_model->record(index.row());
+    for (int i = 0; i < m_rowQActions.size(); ++i) {
+        // A card leaves out a command its list greys only in the table.
+        const RowAction &spec = m_rowActions[i];
+        if (view == m_cards && !row_actions::offeredOn(spec, record) && spec.notOffered && !spec.greyedOnCards)
+            continue;
+        menu->addAction(m_rowQActions[i]);
+    }
     menu->popup(itemView->viewport()->mapToGlobal(pos));
 }

@@ -107,8 +107,14 @@ public:
         enum class Tint { Plain, Primary, Secondary, Brand };
         Tint headerTint = Tint::Plain;
         Tint footerTint = Tint::Plain;
+        // The column headings in bold on a plain heading row (a tinted one
+        // is bold already).
+        bool boldHeadings = false;
         // The pager in the middle of the footer rather than at its end.
         bool pagerInMiddle = false;
+        // Narrower than this (none when 0), the footer stands in two rows:
+        // the total in bold, and under it the pager, both centred.
+        int stackFooterBelow = 0;
         // Which views show the footer (the total and the pager): none
         // (false), or the table and, with `footerOnCards`, the cards; with
         // `footerWithoutRows` off, a page without rows shows none.
@@ -150,6 +156,10 @@ public:
     QToolButton *firstButton() const { return m_first; }
     QToolButton *lastButton() const { return m_last; }
     QWidget *footer() const { return m_footer; }
+    // The pager's row of the footer (its arrows and page).
+    QWidget *pager() const { return m_pager; }
+    // Whether the footer stands in two rows now (Options::stackFooterBelow).
+    bool footerStacked() const;
     QLabel *totalLabel() const { return m_totalLabel; }
     QLabel *pageLabel() const { return m_pageLabel; }
     QLabel *emptyLabel() const { return m_empty; }
@@ -214,6 +224,7 @@ private:
     void syncPager();
     void applyWidth();
     void syncFooter();
+    void stackFooter();
     // The card of rows as tall as its rows.
     void fitRowsCard();
     // The columns in the table's width: the row commands whole, the name
@@ -258,6 +269,8 @@ private:
     QLabel *m_totalLabel;
     int m_footerExtras = 0;
     QWidget *m_footer;
+    QWidget *m_pager;
+    WidthSwitch *m_footerWidths = nullptr;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous;
     QLabel *m_pageLabel;

@@ -29,6 +29,9 @@ struct RowAction {
     // When set, a record the action is not offered on still shows it, greyed
     // and not clickable, with this text as its tooltip.
     std::function<QString(const Json &record)> notOffered = {};
+    // With `notOffered`: whether a card too shows it greyed (in its icons,
+    // buttons and menu), or leaves it out where the table greys it.
+    bool greyedOnCards = true;
     // When set, the tooltip a record's icon shows in the table (else `text`).
     std::function<QString(const Json &record)> tooltip = {};
     RowRole role = RowRole::Other;
@@ -48,7 +51,10 @@ constexpr int iconSize = 20;
 constexpr int cellSize = 28; // the square each icon is clicked in
 QIcon iconOf(const RowAction &action, const QColor &color);
 bool offeredOn(const RowAction &action, const Json &record);
+// Whether a record the action is not offered on still shows it greyed, in a
+// table row or on a card.
+bool greyedWhereNotOffered(const RowAction &action, bool onCard);
 // The tooltip of the action on a record: its text, the not-offered text, or
 // empty when it is not drawn there.
-QString tooltipOn(const RowAction &action, const Json &record);
+QString tooltipOn(const RowAction &action, const Json &record, bool onCard = false);
 }

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(queryOf(m_bed.last()), QStringLiteral("page=1&per_page=20"));
         QTRY_COMPARE(list->model()->rowCount(), 1);
         QCOMPARE(list->model()->text(0, 3), QStringLiteral("Stock bajo: 12.50 kg"));
-        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 1 insumo"));
+        QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 1 insumos"));
         // The text goes as typed, blanks and all.
         list->searchField()->setText(QStringLiteral(" hi"));
         QVERIFY(m_bed.waitForSettled("GET", "/api/insumos", 2));
@@ -99,6 +100,39 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 0);
         QCOMPARE(list->emptyLabel()->text(), QStringLiteral("No hay insumos disponibles"));
         QVERIFY(!list->footer()->isVisible());
+    }
+
+    // Narrower than 640 pixels the bar stands in two rows, the total in bold
+    // above the centred arrows; wider, one row with the arrows in its middle.
+    void theBarStacksInANarrowWindow()
+    {
+        QVERIFY(m_bed.signInHolding(everything));
+        m_bed.reply("GET", "/api/insumos", 200, listReply(j(R"([{"id_insumo": 7, "nombre": "Hielo"}])"), 1, 3, 41));
+        auto *screen = showList();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QTRY_VERIFY(list->footer()->isVisible());
+        QLabel *total = list->totalLabel();
+        QWidget *pager = list->pager();
+        const auto centreOf = [](QWidget *widget) { return widget->geometry().center().x(); };
+        const auto oneRow = [&] {
+            return !list->footerStacked() && total->geometry().center().y() == pager->geometry().center().y()
+                && total->geometry().right() < pager->x();
+        };
+        QTRY_VERIFY(oneRow());
+        QVERIFY(std::abs(centreOf(pager) - list->footer()->width() / 2) <= 8); // the arrows in the middle
+        QVERIFY(!total->font().bold());
+
+        screen->resize(600, 600);
+        QTRY_VERIFY(list->footerStacked() && pager->y() > total->geometry().bottom());
+        QCOMPARE(total->text(), QStringLiteral("Total: 41 insumos"));
+        QVERIFY(total->font().bold());
+        QVERIFY(std::abs(centreOf(total) - list->footer()->width() / 2) <= 2);
+        QVERIFY(std::abs(centreOf(pager) - list->footer()->width() / 2) <= 2);
+        QVERIFY(list->nextButton()->isEnabled() && !list->previousButton()->isEnabled());
+
+        screen->resize(1000, 600);
+        QTRY_VERIFY(oneRow());
     }
 
     void whatAUserMayDo_data()

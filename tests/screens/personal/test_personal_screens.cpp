@@ -7,6 +7,7 @@
 #include "core/auth_service.h"
 #include "screens/personal/personal_campos.h"
 #include "screens/personal/personal_screens.h"
+#include "support/card_menu.h"
 #include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
@@ -21,11 +22,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -132,6 +135,95 @@ private slots:
         contratos.resize(600, 600);
         QTRY_VERIFY(!contratos.list()->filtersPanel()->isWide());
         QVERIFY(contratos.list()->table()->isVisible() && !contratos.list()->cards()->isVisible());
+    }
+
+    // "Editar" stays in the department and position tables, greyed for a
+    // user who may not edit, and is left out of their card menus; a record
+    // without an id has every command greyed, in the table and the menu.
+    void theCardMenusLeaveOutWhatTheUserMayNotDo_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("departments, may edit") << "departamentos" << true;
+        QTest::newRow("departments, may not edit") << "departamentos" << false;
+        QTest::newRow("positions, may edit") << "puestos" << true;
+        QTest::newRow("positions, may not edit") << "puestos" << false;
+    }
+    void theCardMenusLeaveOutWhatTheUserMayNotDo()
+    {
+        QFETCH(QString, module);
+        QFETCH(bool, edit);
+        Testbed bed;
+        QStringList permissions { module + QStringLiteral(".ver"), module + QStringLiteral(".eliminar") };
+        if (edit)
+            permissions << module + QStringLiteral(".editar");
+        QVERIFY(bed.signInHolding(permissions));
+        bed.reply("GET", "/api/" + module.toStdString(), 200,
+            j(R"([{"id": 4, "nombre": "Ventas"}, {"id": "x", "nombre": "Caja"}])"));
+        const PersonalServicios s = PersonalServicios::sobre(bed.client);
+        std::unique_ptr<ModuleListScreen> screen;
+        if (module == QLatin1String("departamentos"))
+            screen = std::make_unique<DepartamentosScreen>(s, bed.session.get(), nav());
+        else
+            screen = std::make_unique<PuestosScreen>(s, bed.session.get(), nav());
+        screen->resize(1000, 600);
+        screen->show();
+        PagedListView *list = screen->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        const QStringList commands { QStringLiteral("Ver"), QStringLiteral("Editar"), QStringLiteral("Eliminar") };
+        for (int row = 0; row < 2; ++row) {
+            list->selectRow(row);
+            for (const QString &command : commands) {
+                QAction *action = list->rowAction(command);
+                QVERIFY2(action, qPrintable(command));
+                QCOMPARE(action->isEnabled(), row == 0 && (edit || command != QLatin1String("Editar")));
+            }
+        }
+
+        screen->resize(600, 600);
+        QTRY_VERIFY(list->cards()->isVisible());
+        using Entries = QList<std::pair<QString, bool>>;
+        const Entries withId = edit ? Entries { { "Ver", true }, { "Editar", true }, { "Eliminar", true } }
+                                    : Entries { { "Ver", true }, { "Eliminar", true } };
+        const Entries withoutId = edit ? Entries { { "Ver", false }, { "Editar", false }, { "Eliminar", false } }
+                                       : Entries { { "Ver", false }, { "Eliminar", false } };
+        QCOMPARE(testsupport::cardMenuEntries(list, 0), withId);
+        QCOMPARE(testsupport::cardMenuEntries(list, 1), withoutId);
+        QVERIFY(m_moves->moves.isEmpty());
+    }
+
+    // A record list's row without an id has an empty "Acciones" cell: its
+    // commands are neither drawn nor run.
+    void aRecordWithoutAnIdHasAnEmptyActionsCell()
+    {
+        m_bed.reply("GET", "/api/beneficios", 200,
+            j(R"([{"id": 1, "nombre": "Bono", "monto": "100"}, {"id": "uno", "nombre": "Prima", "monto": "50"}])"));
+        BeneficiosScreen screen(servicios(), m_bed.session.get(), nav());
+        screen.resize(1000, 600);
+        screen.show();
+        PagedListView *list = screen.list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTableView *table = list->table();
+        QTRY_VERIFY(table->isVisible());
+        const int actions = list->model()->columnCount() - 1;
+        // The colours drawn inside a row's "Acciones" cell.
+        const auto inks = [table, list, actions](int row) {
+            const QRect cell = table->visualRect(list->model()->index(row, actions)).adjusted(2, 2, -2, -2);
+            const QImage image = table->viewport()->grab(cell).toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y));
+            return colours.size();
+        };
+        QVERIFY(inks(0) > 1); // "Ver", "Editar" and "Eliminar" are drawn there
+        QCOMPARE(inks(1), 1);
+        list->selectRow(1);
+        for (QAction *action : list->rowActionList())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QTest::keyClick(table, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(m_moves->moves.isEmpty());
     }
 
     void narrowsAListToOneEmployee()

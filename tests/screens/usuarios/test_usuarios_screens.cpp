@@ -5,6 +5,7 @@
 
 #include "runner/test_registry.h"
 #include "services/users_service.h"
+#include "support/card_menu.h"
 #include "support/table_checks.h"
 #include "support/testbed.h"
 #include "ui/frames/card_delegate.h"
@@ -234,6 +235,12 @@ private slots:
         const QStringList moves = edit ? QStringList { "replace /usuarios/editar/4", "replace /usuarios/ver/4" }
                                        : QStringList { "replace /usuarios/ver/4" };
         QTRY_COMPARE(host.moves->moves, moves);
+        // A card's menu lists "Editar" only for a user who may edit.
+        screen->resize(600, 700);
+        QTRY_VERIFY(screen->list()->cards()->isVisible());
+        using Entries = QList<std::pair<QString, bool>>;
+        QCOMPARE(testsupport::cardMenuEntries(screen->list(), 0),
+            edit ? (Entries { { "Ver", true }, { "Editar", true } }) : (Entries { { "Ver", true } }));
     }
 
     void theDetailShowsDashesAndTheEmployee()
