@@ -63,6 +63,14 @@ QString activoTexto(const Json &impuesto)
     return contabilidad::activo(valueAt(impuesto, "activo")) ? QStringLiteral("Activo") : QStringLiteral("Inactivo");
 }
 
+// A green check for an active tax, a red cancel mark for any other.
+std::optional<CellIcon> activoIcono(const Json &impuesto)
+{
+    if (contabilidad::activo(valueAt(impuesto, "activo")))
+        return CellIcon { QStringLiteral("check_circle"), style_roles::Tone::Success };
+    return CellIcon { QStringLiteral("cancel"), style_roles::Tone::Danger };
+}
+
 // The tax of a show reply: the record itself, or the one wrapped in "data".
 QCoro::Task<Json> impuestosRegistroDe(QCoro::Task<Json> reply)
 {
@@ -81,7 +89,9 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
     m.replaces = true;
     m.list.form = impuestos::pagina;
     m.list.cardTitle = 1;
-    m.list.cardHidden = { 0 };
+    // The state is the icon at the end of the name's line.
+    m.list.cardHidden = { 0, 3 };
+    m.list.cardTitleIcon = 3;
     m.list.cardLines = { { .column = 2, .label = QStringLiteral("Porcentaje: "), .value = porcentajeColumna } };
     m.list.widths = { 60, 260, 90, 90 };
     // The heading row in the brand's indigo; the cards with the buttons
@@ -95,6 +105,7 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
     t.totalNoun = QStringLiteral("impuestos");
     t.listFailure = QStringLiteral("Error al obtener impuestos: ");
     t.addText = QStringLiteral("Nuevo Impuesto");
+    t.addTextNarrow = QStringLiteral("Nuevo");
     t.confirmText = QStringLiteral("¿Seguro que deseas eliminar este impuesto? Puede estar relacionado a productos.");
     t.deleted = QStringLiteral("Impuesto eliminado");
     t.createTitle = QStringLiteral("Nuevo Impuesto");
@@ -110,7 +121,7 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
         { QStringLiteral("#"), [](const Json &i) { return readString(valueAt(i, "id")); } },
         { QStringLiteral("Nombre"), [](const Json &i) { return readString(valueAt(i, "nombre")); } },
         { QStringLiteral("%"), porcentajeColumna, Qt::AlignRight | Qt::AlignVCenter },
-        { QStringLiteral("Activo"), activoTexto },
+        { .header = QStringLiteral("Activo"), .display = activoTexto, .icon = activoIcono, .iconAlone = true },
     };
     m.fields = {
         { .key = QStringLiteral("nombre"),

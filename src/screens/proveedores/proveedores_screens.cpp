@@ -55,6 +55,29 @@ std::function<QString(const Json &)> trimmedOrDash(const char *key)
     };
 }
 
+QString categoriaDe(const Json &r)
+{
+    return readString(valueAt(r, "categoria")).trimmed();
+}
+
+// A card's chips: each of the e-mail, the phone and the RTN the supplier
+// has (empty ones too), and the category when it is not blank.
+QList<CardDelegate::Chip> chipsDe(const Json &r)
+{
+    QList<CardDelegate::Chip> chips;
+    const auto tiene = [&r, &chips](const char *key, const char *icon, const char *label) {
+        const Json &value = valueAt(r, key);
+        if (!value.is_null())
+            chips.append({ QLatin1String(icon), QString::fromUtf8(label), readString(value) });
+    };
+    tiene("email", "email", "Email");
+    tiene("telefono", "phone", "Teléfono");
+    tiene("rtn", "badge", "RTN");
+    if (const QString categoria = categoriaDe(r); !categoria.isEmpty())
+        chips.append({ QStringLiteral("category"), QStringLiteral("Categoría"), categoria });
+    return chips;
+}
+
 QCoro::Task<Json> leer(std::shared_ptr<ProveedoresService> service, qint64 id)
 {
     const Json body = co_await service->obtenerProveedor(id);
@@ -129,17 +152,37 @@ ModuleDescription proveedoresModulo(std::shared_ptr<ProveedoresService> service)
     t.detailFailure = QStringLiteral("Error cargando proveedor: ");
 
     m.columns = {
-        { QStringLiteral("Nombre"), [](const Json &r) { return readString(valueAt(r, "nombre")); } },
-        { QStringLiteral("Categoría"), trimmedOrDash("categoria") },
+        // A round avatar of a building, then the name in bold.
+        { .header = QStringLiteral("Nombre"),
+            .display = [](const Json &r) { return readString(valueAt(r, "nombre")); },
+            .look =
+                [](const Json &) {
+                    return CellLook { QColor(), true };
+                },
+            .icon = [](const Json &) -> std::optional<CellIcon> {
+                return CellIcon { QStringLiteral("business"), style_roles::Tone::Info, true };
+            } },
+        // The category on a pill; a muted dash when it is blank.
+        { .header = QStringLiteral("Categoría"),
+            .display = trimmedOrDash("categoria"),
+            .look =
+                [](const Json &r) {
+                    return categoriaDe(r).isEmpty() ? CellLook { style_roles::color(style_roles::Tone::Muted) }
+                                                    : CellLook { QColor(), false, true };
+                } },
         { QStringLiteral("Email"), trimmedOrDash("email") },
         { QStringLiteral("Teléfono"), trimmedOrDash("telefono") },
         { QStringLiteral("RTN"), trimmedOrDash("rtn") },
     };
-    // A card names only what the supplier has: no category line when it is blank.
+    // A card names only what the supplier has, under a divider: the category
+    // as a tag and a chip when it is not blank, and a chip of each contact.
     m.list.cardTitle = 0;
-    m.list.cardLines = { { .column = 1, .label = QStringLiteral("Categoría: "), .value = [](const Json &r) {
-                              return readString(valueAt(r, "categoria")).trimmed();
-                          } } };
+    m.list.cardHidden = { 1, 2, 3, 4 };
+    m.list.cardTag = [](const Json &r) {
+        const QString categoria = categoriaDe(r);
+        return categoria.isEmpty() ? QString() : QStringLiteral("Categoría: ") + categoria;
+    };
+    m.list.cardChips = chipsDe;
 
     m.fields = {
         { .key = QStringLiteral("nombre"),

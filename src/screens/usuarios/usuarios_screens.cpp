@@ -67,6 +67,7 @@ ModuleDescription usuariosModulo(std::shared_ptr<UsersService> service)
     t.emptyText = QStringLiteral("Sin usuarios");
     t.listFailure = QStringLiteral("Error al obtener usuarios: ");
     t.addText = QStringLiteral("Agregar Usuario");
+    t.addTextNarrow = QStringLiteral("Nuevo");
     t.detailTitle = QStringLiteral("Detalle Usuario");
     t.notFound = QStringLiteral("Usuario no encontrado");
     t.detailFailure = QStringLiteral("Error al cargar usuario: ");

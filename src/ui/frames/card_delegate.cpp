@@ -22,6 +22,17 @@ constexpr int cardPadding = 10;
 constexpr int lineGap = 2;
 constexpr int buttonGap = 8; // between two labelled buttons, and above a card's row of them
 constexpr int buttonIcon = 18;
+constexpr int titleIcon = 20; // an icon at the end of the title's line
+constexpr int chipGap = 6; // between two chips, and around the divider above them
+constexpr int chipIcon = 14;
+constexpr int chipPadding = 8;
+
+QFont smallFontOf(const QFont &font)
+{
+    QFont small = font;
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    return small;
+}
 
 QFont titleFontOf(const QFont &font)
 {
@@ -285,6 +296,140 @@ const QPixmap &CardDelegate::glyphPixmap(const QString &icon, const QColor &colo
     return *it;
 }
 
+QString CardDelegate::tagOf(const QModelIndex &index) const
+{
+    const Json *record = m_tag ? recordOf(index) : nullptr;
+    return record ? m_tag(*record).simplified() : QString();
+}
+
+QList<CardDelegate::Chip> CardDelegate::chipsOf(const QModelIndex &index) const
+{
+    const Json *record = m_chips ? recordOf(index) : nullptr;
+    return record ? m_chips(*record) : QList<Chip>();
+}
+
+QRect CardDelegate::cardOf(const QRect &rowRect) const
+{
+    return m_rows ? rowRect : rowRect.adjusted(cardMarginX, cardMarginY, -cardMarginX, -cardMarginY);
+}
+
+int CardDelegate::textLeft(const QRect &card) const
+{
+    return card.left() + cardPadding + (m_tile ? tileSize + cardPadding : 0);
+}
+
+int CardDelegate::textWidth(const QRect &card) const
+{
+    // A row's commands stand at its end: its texts take what they leave.
+    return card.right() - cardPadding - textLeft(card) + 1 - (m_rows ? actionsWidth() : 0);
+}
+
+QList<QRect> CardDelegate::layChips(const QList<Chip> &chips, int width, const QFont &font) const
+{
+    const QFontMetrics small(smallFontOf(font));
+    const QFontMetrics label(titleFontOf(smallFontOf(font)));
+    const int height = small.height() + 8;
+    QList<QRect> rects;
+    int x = 0;
+    int y = 0;
+    for (const Chip &chip : chips) {
+        const int wanted = chipPadding + chipIcon + 4 + label.horizontalAdvance(chip.label + QStringLiteral(": "))
+            + small.horizontalAdvance(chip.value) + chipPadding;
+        const int w = std::max(1, std::min(wanted, width));
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += height + chipGap;
+        }
+        rects.append(QRect(x, y, w, height));
+        x += w + chipGap;
+    }
+    return rects;
+}
+
+int CardDelegate::chipsPartHeight(const QModelIndex &index, int width, const QFont &font) const
+{
+    if (!hasChipsPart())
+        return 0;
+    const QFontMetrics small(smallFontOf(font));
+    int height = chipGap + 1 + chipGap; // the divider
+    if (!tagOf(index).isEmpty())
+        height += small.height() + 6 + chipGap;
+    const QList<QRect> chips = layChips(chipsOf(index), width, font);
+    if (!chips.isEmpty())
+        height += chips.last().bottom() + 1 + chipGap;
+    return height - chipGap;
+}
+
+QList<QRect> CardDelegate::chipRects(const QRect &rowRect, const QModelIndex &index) const
+{
+    const QRect card = cardOf(rowRect);
+    const QFontMetrics plain(m_font);
+    const QFontMetrics bold(titleFontOf(m_font));
+    const bool iconsBesideTitle = !m_actions.isEmpty() && !labelled() && !m_rows;
+    const int title = std::max(
+        { bold.height(), iconsBesideTitle ? row_actions::cellSize : 0, m_titleIconColumn >= 0 ? titleIcon : 0 });
+    const int lines = int(linesOf(index).size()) + (subtitleOf(index).isEmpty() ? 0 : 1);
+    int top = card.top() + cardPadding + title + lines * (plain.height() + lineGap) + chipGap + 1 + chipGap;
+    if (!tagOf(index).isEmpty())
+        top += QFontMetrics(smallFontOf(m_font)).height() + 6 + chipGap;
+    QList<QRect> rects = layChips(chipsOf(index), textWidth(card), m_font);
+    for (QRect &rect : rects)
+        rect.translate(textLeft(card), top);
+    return rects;
+}
+
+void CardDelegate::paintChipsPart(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, int top, int left, int width) const
+{
+    const QPalette &pal = option.palette;
+    int y = top + chipGap;
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(left, y, left + width - 1, y);
+    y += 1 + chipGap;
+    const QFont small = smallFontOf(option.font);
+    const QFont smallBold = titleFontOf(small);
+    const QFontMetrics smallMetrics(small);
+    const QFontMetrics boldMetrics(smallBold);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (const QString tag = tagOf(index); !tag.isEmpty()) {
+        const int height = smallMetrics.height() + 6;
+        const int w = std::min(width, smallMetrics.horizontalAdvance(tag) + 2 * chipPadding);
+        const QRect pill(left, y, w, height);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(style_roles::color(style_roles::Tone::PillBackground, pal));
+        painter->drawRoundedRect(QRectF(pill), height / 2.0, height / 2.0);
+        painter->setFont(small);
+        painter->setPen(pal.color(QPalette::Text));
+        painter->drawText(pill.adjusted(chipPadding, 0, -chipPadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            smallMetrics.elidedText(tag, Qt::ElideRight, w - 2 * chipPadding));
+        y += height + chipGap;
+    }
+    const QList<Chip> chips = chipsOf(index);
+    const QList<QRect> rects = layChips(chips, width, option.font);
+    for (int i = 0; i < chips.size(); ++i) {
+        const QRect chip = rects[i].translated(left, y);
+        painter->setPen(QPen(pal.color(QPalette::Mid), 1));
+        painter->setBrush(pal.color(QPalette::Window));
+        painter->drawRoundedRect(QRectF(chip).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        const QPixmap &icon = glyphPixmap(chips[i].icon, pal.color(QPalette::PlaceholderText), chipIcon);
+        painter->drawPixmap(chip.left() + chipPadding, chip.top() + (chip.height() - chipIcon) / 2, icon);
+        int x = chip.left() + chipPadding + chipIcon + 4;
+        const QString label = chips[i].label + QStringLiteral(": ");
+        painter->setPen(pal.color(QPalette::Text));
+        painter->setFont(smallBold);
+        const int labelRoom = std::max(0, chip.right() - chipPadding - x + 1);
+        painter->drawText(QRect(x, chip.top(), labelRoom, chip.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            boldMetrics.elidedText(label, Qt::ElideRight, labelRoom));
+        x += std::min(labelRoom, boldMetrics.horizontalAdvance(label));
+        painter->setFont(small);
+        const int valueRoom = std::max(0, chip.right() - chipPadding - x + 1);
+        painter->drawText(QRect(x, chip.top(), valueRoom, chip.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            smallMetrics.elidedText(chips[i].value, Qt::ElideRight, valueRoom));
+    }
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setFont(option.font);
+}
+
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     m_font = option.font;
@@ -293,8 +438,15 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     const int lines = int(linesOf(index).size()) + (subtitleOf(index).isEmpty() ? 0 : 1);
     // Icons at a card's top right share the title's line.
     const bool iconsBesideTitle = !m_actions.isEmpty() && !labelled() && !m_rows;
-    const int title = std::max(bold.height(), iconsBesideTitle ? row_actions::cellSize : 0);
+    const int title = std::max(
+        { bold.height(), iconsBesideTitle ? row_actions::cellSize : 0, m_titleIconColumn >= 0 ? titleIcon : 0 });
     int text = title + lines * (plain.height() + lineGap);
+    if (hasChipsPart()) {
+        // The chips wrap in the card's width, which is the view's.
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int rowWidth = option.rect.width() > 0 ? option.rect.width() : (view ? view->viewport()->width() : 300);
+        text += chipsPartHeight(index, textWidth(cardOf(QRect(0, 0, rowWidth, 1))), option.font);
+    }
     const int buttons = labelled() ? buttonSize(plain, 0).height() : 0;
     if (m_rows) {
         const int actions = labelled() ? buttons : (m_actions.isEmpty() ? 0 : row_actions::cellSize);
@@ -377,7 +529,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QFont boldFont = titleFontOf(option.font);
     const QFontMetrics bold(boldFont);
     const bool iconsBesideTitle = !m_actions.isEmpty() && !labelled() && !m_rows;
-    const int titleHeight = std::max(bold.height(), iconsBesideTitle ? row_actions::cellSize : 0);
+    const int titleHeight = std::max(
+        { bold.height(), iconsBesideTitle ? row_actions::cellSize : 0, m_titleIconColumn >= 0 ? titleIcon : 0 });
     const QString subtitle = subtitleOf(index);
     const QList<std::pair<QString, QString>> lines = linesOf(index);
     int left = card.left() + cardPadding;
@@ -402,10 +555,20 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const int lineWidth = card.right() - cardPadding - left + 1 - (m_rows ? actionsWidth() : 0);
     int top = card.top() + cardPadding;
     if (m_rows) {
-        const int text = titleHeight + int(lines.size() + (subtitle.isEmpty() ? 0 : 1)) * (plain.height() + lineGap);
+        const int text = titleHeight + int(lines.size() + (subtitle.isEmpty() ? 0 : 1)) * (plain.height() + lineGap)
+            + chipsPartHeight(index, lineWidth, option.font);
         top = card.top() + std::max(cardPadding, (card.height() - text) / 2);
     }
     QRect titleRect(left, top, lineWidth - (iconsBesideTitle ? actionsWidth() : 0), titleHeight);
+    if (m_titleIconColumn >= 0) {
+        // The record's state at the end of the title's line.
+        const QIcon icon = model->index(index.row(), m_titleIconColumn).data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull())
+            icon.paint(painter,
+                QRect(titleRect.right() - titleIcon + 1, titleRect.top() + (titleHeight - titleIcon) / 2, titleIcon,
+                    titleIcon));
+        titleRect.setRight(titleRect.right() - titleIcon - 6);
+    }
     painter->setPen(textColor);
     painter->setFont(boldFont);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -443,6 +606,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->setFont(option.font);
         y += plain.height() + lineGap;
     }
+    if (hasChipsPart())
+        paintChipsPart(painter, option, index, y, left, lineWidth);
 
     if (m_menu && !m_actions.isEmpty()) {
         const QRect cell = actionRect(option.rect, 0);
@@ -572,6 +737,52 @@ bool RowActionsDelegate::helpEvent(
             event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }, false))
         return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+namespace {
+constexpr int pillPadding = 8; // on each side of a pill's text
+}
+
+QRect PillCellDelegate::pillRect(const QRect &text, const QFontMetrics &metrics, const QString &value)
+{
+    const int height = std::min(text.height(), metrics.height() + 6);
+    const int width = std::min(text.width(), metrics.horizontalAdvance(value) + 2 * pillPadding);
+    return QRect(text.left(), text.top() + (text.height() - height) / 2, width, height);
+}
+
+void PillCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!index.data(JsonTableModel::PillRole).toBool())
+        return QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString value = item.text;
+    item.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    const QFontMetrics metrics(item.font);
+    const QRect pill = pillRect(text, metrics, value);
+    const QVariant color = index.data(Qt::ForegroundRole);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(style_roles::color(style_roles::Tone::PillBackground, option.palette));
+    painter->drawRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+    painter->setFont(item.font);
+    painter->setPen(color.canConvert<QColor>() ? color.value<QColor>() : option.palette.color(QPalette::WindowText));
+    painter->drawText(pill.adjusted(pillPadding, 0, -pillPadding, 0), Qt::AlignCenter,
+        metrics.elidedText(value, Qt::ElideRight, std::max(0, pill.width() - 2 * pillPadding)));
+    painter->restore();
+}
+
+QSize PillCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.data(JsonTableModel::PillRole).toBool())
+        size.rwidth() += 2 * pillPadding;
+    return size;
 }
 
 SubtitleDelegate::SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent)

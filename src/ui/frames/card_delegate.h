@@ -57,6 +57,25 @@ public:
     void setTitle(std::function<QString(const Json &record)> title) { m_title = std::move(title); }
     // A line of small muted text under the title, left out when empty.
     void setSubtitle(std::function<QString(const Json &record)> subtitle) { m_subtitle = std::move(subtitle); }
+    // The column whose cell icon (JsonColumn::icon) stands at the end of the
+    // card's title line; none when negative.
+    void setTitleIconColumn(int column) { m_titleIconColumn = column; }
+    // A small labelled chip: an icon, the label in bold followed by ": ", and
+    // the value, cut with an ellipsis when the card is too narrow for it.
+    struct Chip {
+        QString icon;
+        QString label;
+        QString value;
+    };
+    // Under a divider after the card's lines: a pill-shaped tag on a line of
+    // its own (left out when empty), then the chips side by side, wrapping
+    // onto further lines. Either one draws the divider.
+    void setTag(std::function<QString(const Json &record)> tag) { m_tag = std::move(tag); }
+    void setChips(std::function<QList<Chip>(const Json &record)> chips) { m_chips = std::move(chips); }
+    QString tagOf(const QModelIndex &index) const;
+    QList<Chip> chipsOf(const QModelIndex &index) const;
+    // Where the chips of a row's card stand, in order, for a card of `rowRect`.
+    QList<QRect> chipRects(const QRect &rowRect, const QModelIndex &index) const;
     // A square tile at the card's start: the icon in the tone's colour on the
     // tone's tint, telling the record's state at a glance.
     struct Tile {
@@ -121,6 +140,19 @@ private:
     const QPixmap &glyphPixmap(const QString &icon, const QColor &color, int size) const;
     // The label and the one-line value of `column` on the card of `index`'s row.
     std::pair<QString, QString> lineOf(const QModelIndex &index, int column) const;
+    // Whether the cards draw the divider, tag and chips under their lines.
+    bool hasChipsPart() const { return bool(m_tag) || bool(m_chips); }
+    // Where a card's text starts and how wide its lines are, for a card of `rowRect`.
+    int textLeft(const QRect &card) const;
+    int textWidth(const QRect &card) const;
+    // The height of the divider, tag and chips of a card whose lines are `width` wide.
+    int chipsPartHeight(const QModelIndex &index, int width, const QFont &font) const;
+    // The chips laid out from (0, 0) in rows `width` wide, and the tag's size.
+    QList<QRect> layChips(const QList<Chip> &chips, int width, const QFont &font) const;
+    // The card of a row's rectangle (rows of one card: the row itself).
+    QRect cardOf(const QRect &rowRect) const;
+    void paintChipsPart(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, int top,
+        int left, int width) const;
 
     QList<int> m_hidden;
     int m_titleColumn = 0;
@@ -129,6 +161,9 @@ private:
     std::function<QString(const Json &)> m_title;
     std::function<QString(const Json &)> m_subtitle;
     std::function<Tile(const Json &)> m_tile;
+    int m_titleIconColumn = -1;
+    std::function<QString(const Json &)> m_tag;
+    std::function<QList<Chip>(const Json &)> m_chips;
     mutable QHash<QString, QPixmap> m_glyphPixmaps;
     bool m_menu = false;
     bool m_rows = false;
@@ -162,6 +197,20 @@ protected:
 private:
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
+};
+
+// The cells of a list's table: a cell whose look puts its text on a pill
+// (CellLook::pill) draws a rounded tint of the theme behind it; any other
+// cell is drawn as the style draws it.
+class PillCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Where the pill of a cell's text is drawn inside the cell.
+    static QRect pillRect(const QRect &text, const QFontMetrics &metrics, const QString &value);
 };
 
 // A table cell of two lines: the cell's text, and under it a line of small

@@ -1,9 +1,15 @@
 #include "ui/frames/json_table_model.h"
 
 #include "data/json_cast.h"
+#include "ui/material_icons.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -18,11 +24,13 @@ JsonTableModel::JsonTableModel(QList<JsonColumn> columns, QObject *parent)
 bool JsonTableModel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent()
-        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        && !m_rows.empty() && (!m_looks.isEmpty() || !m_tints.isEmpty())) {
-        fillLooks();
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-            { Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole });
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)) {
+        m_iconCache.clear();
+        if (!m_rows.empty() && (!m_looks.isEmpty() || !m_tints.isEmpty() || !m_icons.isEmpty())) {
+            fillLooks();
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                { Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole, Qt::DecorationRole });
+        }
     }
     return QAbstractTableModel::eventFilter(watched, event);
 }
@@ -81,10 +89,20 @@ QVariant JsonTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return QVariant();
+    const qsizetype cell = index.row() * m_columns.size() + index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (m_columns[index.column()].iconAlone)
+            return QString();
+        return m_texts[cell];
     case Qt::ToolTipRole:
-        return m_texts[index.row() * m_columns.size() + index.column()];
+        return m_texts[cell];
+    case Qt::DecorationRole:
+        if (!m_icons.isEmpty() && m_icons[cell])
+            return iconOf(*m_icons[cell]);
+        return QVariant();
+    case PillRole:
+        return !m_looks.isEmpty() && m_looks[cell].pill;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[index.column()].alignment);
     case Qt::ForegroundRole: {
@@ -156,11 +174,53 @@ void JsonTableModel::fillTexts()
     }
 }
 
+QIcon JsonTableModel::iconOf(const CellIcon &icon) const
+{
+    const auto *owner = qobject_cast<const QWidget *>(parent());
+    const QPalette palette = owner ? owner->palette() : QGuiApplication::palette();
+    const QString key = icon.glyph + QLatin1Char('#') + QString::number(int(icon.tone))
+        + (icon.avatar ? QStringLiteral("@avatar") : QString());
+    if (const auto found = m_iconCache.constFind(key); found != m_iconCache.constEnd())
+        return *found;
+    const QColor ink = style_roles::color(icon.tone, palette);
+    QIcon made;
+    if (!icon.avatar) {
+        made = material_icons::icon(icon.glyph, ink, 20);
+    } else {
+        // A round tint of the tone with the glyph in the tone: a notice's own
+        // tint would read as grey on so small a disc.
+        const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+        constexpr int size = 24;
+        QPixmap disc(QSize(size, size) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::mix(palette.color(QPalette::Base), ink, style_roles::isDark(palette) ? 0.28 : 0.16));
+        painter.drawEllipse(QRectF(0, 0, size, size));
+        const QPixmap glyph = material_icons::icon(icon.glyph, ink, 16).pixmap(16, 16);
+        painter.drawPixmap((size - 16) / 2, (size - 16) / 2, glyph);
+        painter.end();
+        made = QIcon(disc);
+    }
+    m_iconCache.insert(key, made);
+    return made;
+}
+
 void JsonTableModel::fillLooks()
 {
-    // The looks and tints are worked out with the texts, so painting never reads JSON.
+    // The looks, tints and icons are worked out with the texts, so painting never reads JSON.
     m_looks.clear();
     m_tints.clear();
+    m_icons.clear();
+    if (std::any_of(m_columns.begin(), m_columns.end(), [](const JsonColumn &column) { return bool(column.icon); })) {
+        m_icons.reserve(qsizetype(m_rows.size()) * m_columns.size());
+        for (const Json &row : m_rows) {
+            for (const JsonColumn &column : m_columns)
+                m_icons.append(column.icon ? column.icon(row) : std::nullopt);
+        }
+    }
     const bool looks
         = std::any_of(m_columns.begin(), m_columns.end(), [](const JsonColumn &column) { return bool(column.look); });
     if (!looks && !m_tint)

@@ -7,21 +7,35 @@
 #pragma once
 
 #include "data/json.h"
+#include "ui/style_roles.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // How a cell is drawn beyond its text: its colour (an invalid one leaves
-// the view's) and weight.
+// the view's) and weight, and whether its text stands on a pill (a rounded
+// tint of the theme's, drawn by the list's table).
 struct CellLook {
     QColor color;
     bool bold = false;
+    bool pill = false;
+};
+
+// An icon of a cell: its glyph in its tone's colour, or, as an avatar, on a
+// round tint of that tone.
+struct CellIcon {
+    QString glyph;
+    style_roles::Tone tone = style_roles::Tone::Muted;
+    bool avatar = false;
 };
 
 struct JsonColumn {
@@ -30,6 +44,10 @@ struct JsonColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // When set, the cell's look for a record (in the table and on the card).
     std::function<CellLook(const Json &record)> look = {};
+    // When set, the cell's icon for a record, before its text (none: no icon).
+    std::function<std::optional<CellIcon>(const Json &record)> icon = {};
+    // The icon stands for the text, which the cell then shows only as its tooltip.
+    bool iconAlone = false;
 };
 
 class JsonTableModel : public QAbstractTableModel {
@@ -37,6 +55,8 @@ class JsonTableModel : public QAbstractTableModel {
 public:
     // The record of a row, as the view's own role (a const Json *).
     static constexpr int RecordRole = Qt::UserRole + 1;
+    // Whether a cell's text stands on a pill (CellLook::pill), as a bool.
+    static constexpr int PillRole = Qt::UserRole + 2;
 
     explicit JsonTableModel(QList<JsonColumn> columns = {}, QObject *parent = nullptr);
 
@@ -68,12 +88,17 @@ protected:
 private:
     void fillTexts();
     void fillLooks();
+    // The icon of a cell drawn in the owner's palette, made once per glyph,
+    // tone and kind until the palette changes.
+    QIcon iconOf(const CellIcon &icon) const;
 
     QList<JsonColumn> m_columns;
     std::vector<Json> m_rows;
     QVector<QString> m_texts; // row-major, rows x columns
     QVector<CellLook> m_looks; // the same, empty when no column has a look
     QVector<QColor> m_tints; // one per row, empty without a tint
+    QVector<std::optional<CellIcon>> m_icons; // row-major, empty when no column has an icon
+    mutable QHash<QString, QIcon> m_iconCache;
     std::function<QColor(const Json &record)> m_tint;
     bool m_boldHeadings = false;
 };

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "data/json.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/paged_list_state.h"
 #include "ui/frames/paged_list_view.h"
@@ -146,6 +147,9 @@ struct ModuleTexts {
     QString nextTip = QStringLiteral("Página siguiente");
     QString listFailure; // the prefix of a failed load's toast
     QString addText; // the "Nuevo" command's text ("Agregar Categoría")
+    // When set, that command's text where the list shows its narrow layout
+    // (below 800 pixels): "Nuevo" for "Nuevo Impuesto".
+    QString addTextNarrow;
     QString viewText = QStringLiteral("Ver");
     QString editText = QStringLiteral("Editar");
     QString deleteText = QStringLiteral("Eliminar");
@@ -212,6 +216,12 @@ struct ModuleListLook {
     bool actionTones = false;
     // A muted line under a card's title, left out when empty.
     std::function<QString(const Json &record)> cardSubtitle = {};
+    // The column whose cell icon stands at the end of a card's title line
+    // (none when negative), and, under a divider after a card's lines, a
+    // pill-shaped tag and small labelled chips (CardDelegate::setTag, setChips).
+    int cardTitleIcon = -1;
+    std::function<QString(const Json &record)> cardTag = {};
+    std::function<QList<CardDelegate::Chip>(const Json &record)> cardChips = {};
     PagedListView::SearchTrigger search = PagedListView::SearchTrigger::Debounced;
     // How a reply becomes a page (PagedListState::Options::form and paging).
     std::function<Json(const Json &)> form = {};

@@ -8,6 +8,7 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/module_screen_parts.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/frames/width_switch.h"
 
 #include <QAction>
 #include <QTableView>
@@ -81,6 +82,11 @@ ModuleListScreen::ModuleListScreen(
         m_list->cardDelegate()->setCardLine(line.column, { line.label, line.value });
     if (m.list.cardSubtitle)
         m_list->cardDelegate()->setSubtitle(m.list.cardSubtitle);
+    m_list->cardDelegate()->setTitleIconColumn(m.list.cardTitleIcon);
+    if (m.list.cardTag)
+        m_list->cardDelegate()->setTag(m.list.cardTag);
+    if (m.list.cardChips)
+        m_list->cardDelegate()->setChips(m.list.cardChips);
     switch (m.list.body) {
     case ModuleListLook::Body::Auto:
         break;
@@ -94,6 +100,17 @@ ModuleListScreen::ModuleListScreen(
     }
 
     m_add = standard_actions::make(StandardCommand::Nuevo, this, { session, m.permissions.crear }, m.texts.addText);
+    if (!m.texts.addTextNarrow.isEmpty()) {
+        // The command's shorter name where the list is narrow, its tooltip (with the key) alike.
+        auto *widths = new WidthSwitch(m_list, { options.wideWidth });
+        const auto name = [this, widths] {
+            const QString text = widths->isWide() ? m_module->texts.addText : m_module->texts.addTextNarrow;
+            m_add->setToolTip(m_add->toolTip().replace(0, m_add->text().size(), text));
+            m_add->setText(text);
+        };
+        connect(widths, &WidthSwitch::wideChanged, this, name);
+        name();
+    }
     connect(m_add, &QAction::triggered, this, [this] {
         if (m_module->replaces)
             m_nav.replace(m_module->paths.create);

@@ -247,6 +247,11 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
+    m_table->setItemDelegate(new PillCellDelegate(m_table));
+    // Room for a cell's avatar; a plain icon keeps its own size.
+    if (std::any_of(m_model->columns().begin(), m_model->columns().end(),
+            [](const JsonColumn &column) { return bool(column.icon); }))
+        m_table->setIconSize(QSize(24, 24));
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
     connect(m_table, &QWidget::customContextMenuRequested, this,
@@ -281,6 +286,8 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     // Cards differ in height: a record without an optional line has a
     // shorter card, and one size for all would cut the others' last lines.
     m_cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A card's chips wrap in the view's width: a new width lays the cards out again.
+    m_cards->setResizeMode(QListView::Adjust);
     m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_cards->setFrameShape(QFrame::NoFrame);
     m_cards->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -9,17 +9,24 @@
 #include "services/impuestos_service.h"
 #include "services/monedas_service.h"
 #include "support/screen_host.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 class TestMonedasImpuestos : public QObject {
     Q_OBJECT
@@ -200,6 +207,63 @@ private slots:
         QTRY_VERIFY(ToastService::current());
         QVERIFY(ToastService::current()->text.startsWith(QStringLiteral("Error al obtener impuestos: ")));
         QCOMPARE(screen.list()->model()->rowCount(), 2);
+    }
+
+    // Wide, "Nuevo Impuesto" over a table whose "Activo" is a green check or
+    // a red cancel mark; narrow, "Nuevo" over cards that end their name's
+    // line with the same mark and show no total.
+    void theTaxListFollowsItsWidth()
+    {
+        m_bed.reply(
+            "GET", "/api/impuestos", 200, j(R"({"data": [{"id": 1, "nombre": "ISV", "porcentaje": 15, "activo": true},
+                {"id": 2, "nombre": "Exento", "porcentaje": 0, "activo": false}],
+                "current_page": 1, "last_page": 1, "total": 2})"));
+        ImpuestosScreen screen(impuestosService(), m_bed.session.get(), m_host.nav());
+        screen.resize(1000, 600);
+        screen.show();
+        PagedListView *list = screen.list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTRY_VERIFY(list->table()->isVisible());
+        auto *agregar = screen.findChild<QToolButton *>(QStringLiteral("agregarButton"));
+        QVERIFY(agregar);
+        QCOMPARE(agregar->text(), QStringLiteral("Nuevo Impuesto"));
+        QVERIFY(screen.addAction()->toolTip().startsWith(QStringLiteral("Nuevo Impuesto (")));
+
+        const JsonTableModel *model = list->model();
+        const QColor green = style_roles::color(style_roles::Tone::Success, list->table()->palette());
+        const QColor red = style_roles::color(style_roles::Tone::Danger, list->table()->palette());
+        // Whether `image` holds a pixel of `color`, as a glyph's solid part is drawn.
+        const auto holds = [](const QImage &image, const QColor &color) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (QColor(image.pixel(x, y)).rgb() == color.rgb() && qAlpha(image.pixel(x, y)) == 255)
+                        return true;
+            return false;
+        };
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex activo = model->index(row, 3);
+            QCOMPARE(activo.data(Qt::DisplayRole).toString(), QString()); // the mark alone
+            QCOMPARE(activo.data(Qt::ToolTipRole).toString(), row == 0 ? "Activo" : "Inactivo");
+            const QImage mark = activo.data(Qt::DecorationRole).value<QIcon>().pixmap(20, 20).toImage();
+            QVERIFY(holds(mark, row == 0 ? green : red));
+            QVERIFY(!holds(mark, row == 0 ? red : green));
+        }
+
+        screen.resize(600, 600);
+        QTRY_VERIFY(list->cards()->isVisible());
+        QCOMPARE(agregar->text(), QStringLiteral("Nuevo"));
+        QVERIFY(screen.addAction()->toolTip().startsWith(QStringLiteral("Nuevo (")));
+        QVERIFY(!list->footer()->isVisible());
+        QCOMPARE(list->cardDelegate()->lines(model->index(0, 0)), QStringList { "Porcentaje: 15%" });
+        const QImage cards = list->cards()->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            // The title's line, at the card's right end.
+            const QRect card = list->cards()->visualRect(model->index(row, 0));
+            const QImage end = cards.copy(QRect(card.right() - 48, card.top(), 48, 40));
+            QVERIFY2(holds(end, row == 0 ? green : red), qPrintable(QString::number(row)));
+        }
+        screen.resize(1000, 600);
+        QTRY_COMPARE(agregar->text(), QStringLiteral("Nuevo Impuesto"));
     }
 
     void editsATaxWrappedInData()

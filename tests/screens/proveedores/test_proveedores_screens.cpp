@@ -4,19 +4,26 @@
 #include "screens/proveedores/proveedores_screens.h"
 #include "services/proveedores_service.h"
 #include "support/testbed.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/detail_card.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/paged_list_view.h"
+#include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -130,6 +137,79 @@ private slots:
         screen.list()->refreshAction()->trigger();
         QTRY_COMPARE(screen.list()->model()->rowCount(), 0);
         QVERIFY(!screen.heading()->isVisible());
+    }
+
+    // The table's name stands after a round avatar, in bold, and its
+    // category on a pill (a blank one a muted dash); a card shows, under a
+    // divider, the category as a tag and a chip of each contact the supplier
+    // has, an empty e-mail too, wrapping inside the card however narrow.
+    void drawsAvatarsPillsAndChips()
+    {
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("proveedores.ver") }));
+        bed.reply("GET", "/api/proveedores", 200,
+            j(R"([{"id": 1, "nombre": "Acme", "categoria": " Servicios ", "email": "ventas@acme.hn",
+                   "telefono": "2238-4400", "rtn": "08011999123456"},
+                  {"id": 2, "nombre": "Beta", "categoria": " ", "email": "", "telefono": null}])"));
+        ProveedoresScreen screen(std::make_shared<ProveedoresService>(bed.client), bed.session.get(), Navigator());
+        screen.resize(1100, 600);
+        screen.show();
+        PagedListView *list = screen.list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        const JsonTableModel *model = list->model();
+        QVERIFY(!model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(model->index(0, 1).data(JsonTableModel::PillRole).toBool());
+        QCOMPARE(model->text(0, 1), QStringLiteral("Servicios"));
+        QVERIFY(!model->index(1, 1).data(JsonTableModel::PillRole).toBool());
+        QCOMPARE(model->text(1, 1), QStringLiteral("-"));
+        QCOMPARE(
+            model->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), style_roles::color(style_roles::Tone::Muted));
+        // The pill's tint is drawn behind the category, and not behind the dash.
+        QTableView *table = list->table();
+        QTRY_VERIFY(table->isVisible());
+        const QColor tint = style_roles::color(style_roles::Tone::PillBackground, table->palette());
+        const auto tinted = [table, model, &tint](int row) {
+            const QImage cell = table->viewport()->grab(table->visualRect(model->index(row, 1))).toImage();
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x)
+                    if (QColor(cell.pixel(x, y)) == tint)
+                        return true;
+            return false;
+        };
+        QVERIFY(tinted(0));
+        QVERIFY(!tinted(1));
+
+        screen.resize(600, 600);
+        QTRY_VERIFY(list->cards()->isVisible());
+        const CardDelegate *cards = list->cardDelegate();
+        QVERIFY(cards->lines(model->index(0, 0)).isEmpty());
+        QCOMPARE(cards->tagOf(model->index(0, 0)), QStringLiteral("Categoría: Servicios"));
+        QCOMPARE(cards->tagOf(model->index(1, 0)), QString());
+        const auto chips = [cards, model](int row) {
+            QStringList out;
+            for (const CardDelegate::Chip &chip : cards->chipsOf(model->index(row, 0)))
+                out << chip.label + QStringLiteral(": ") + chip.value;
+            return out;
+        };
+        QCOMPARE(chips(0),
+            (QStringList {
+                "Email: ventas@acme.hn", "Teléfono: 2238-4400", "RTN: 08011999123456", "Categoría: Servicios" }));
+        QCOMPARE(chips(1), QStringList { "Email: " });
+        // However narrow, the chips wrap inside their card, which grows to hold them.
+        for (const int width : { 600, 340 }) {
+            screen.resize(width, 600);
+            QTRY_VERIFY(list->cards()->viewport()->width() < width);
+            QTRY_VERIFY([&] {
+                const QRect card = list->cards()->visualRect(model->index(0, 0));
+                const QList<QRect> placed = cards->chipRects(card, model->index(0, 0));
+                return placed.size() == 4 && std::all_of(placed.begin(), placed.end(), [&card](const QRect &chip) {
+                    return card.contains(chip);
+                });
+            }());
+        }
+        const QList<QRect> narrow = cards->chipRects(list->cards()->visualRect(model->index(0, 0)), model->index(0, 0));
+        QVERIFY2(narrow.last().top() > narrow.first().top(), "the chips wrap onto a second line");
     }
 
     void keepsTheRowsWhenARecordCannotBeRead()
