@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -97,8 +98,8 @@ style_roles::Tone toneOf(StockState state)
 }
 
 // A product's card: the stock tile, the name cut at 60 and the description,
-// then the chips; the ones without a name to show are left out.
-void describeCards(CardDelegate *cards, bool global, const std::function<bool()> &totals)
+// then the chips, wrapping; the ones without a name to show are left out.
+void describeCards(CardDelegate *cards, int columns, bool global, const std::function<bool()> &totals)
 {
     cards->setTile([](const Json &r) {
         const StockState state = stockStateOf(r);
@@ -111,28 +112,32 @@ void describeCards(CardDelegate *cards, bool global, const std::function<bool()>
     });
     cards->setTitle([](const Json &r) { return limitChars(readString(valueAt(r, "nombre")), 60); });
     cards->setSubtitle([](const Json &r) { return readString(valueAt(r, "descripcion")).trimmed(); });
-    const auto named = [](QString (*name)(const Json &)) {
-        return [name](const Json &r) {
-            const QString text = name(r);
-            return text == QLatin1String("-") ? QString() : text;
+    // No line per column: the chips follow the title, without a divider.
+    QList<int> hidden;
+    for (int column = 0; column < columns; ++column)
+        hidden << column;
+    cards->setHiddenColumns(hidden);
+    cards->setChipsDivider(false);
+    cards->setChips([global, totals](const Json &r) {
+        QList<CardDelegate::Chip> chips = {
+            { QStringLiteral("sell"), QStringLiteral("Precio"),
+                QStringLiteral("L. ") + Formatters::formatMoney(valueAt(r, "precio")) },
+            { QStringLiteral("shopping_cart"), QStringLiteral("Costo"),
+                QStringLiteral("L. ") + Formatters::formatMoney(valueAt(r, "precio_compra")) },
+            { QStringLiteral("inventory"), totals() ? QStringLiteral("Stock total") : QStringLiteral("Stock"),
+                stockChip(r, totals()) },
         };
-    };
-    QList<CardDelegate::CardLine> lines = {
-        { QStringLiteral("Precio: "),
-            [](const Json &r) { return QStringLiteral("L. ") + Formatters::formatMoney(valueAt(r, "precio")); } },
-        { QStringLiteral("Costo: "),
-            [](const Json &r) {
-                return QStringLiteral("L. ") + Formatters::formatMoney(valueAt(r, "precio_compra"));
-            } },
-        { QString(), [totals](const Json &r) { return stockChip(r, totals()); },
-            [totals](const Json &) { return totals() ? QStringLiteral("Stock total: ") : QStringLiteral("Stock: "); } },
-    };
-    if (global)
-        lines.append({ QStringLiteral("Sucursales: "), [](const Json &r) { return branchSummary(r); } });
-    lines.append({ QStringLiteral("Categoría: "), named(&categoryName) });
-    lines.append({ QStringLiteral("Marca: "), named(&brandName) });
-    lines.append({ QStringLiteral("Impuesto: "), named(&taxName) });
-    cards->setOwnLines(std::move(lines));
+        if (global)
+            chips.append({ QStringLiteral("store"), QStringLiteral("Sucursales"), branchSummary(r) });
+        const auto named = [&chips, &r](const char *icon, const char *label, QString (*name)(const Json &)) {
+            if (const QString text = name(r); text != QLatin1String("-"))
+                chips.append({ QLatin1String(icon), QString::fromUtf8(label), text });
+        };
+        named("category", "Categoría", &categoryName);
+        named("label", "Marca", &brandName);
+        named("percent", "Impuesto", &taxName);
+        return chips;
+    });
 }
 
 } // namespace
@@ -173,6 +178,12 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
     options.searchWidth = 250;
     options.alwaysShowScrollBars = true;
     options.cardActionsMenu = true;
+    // The table's heading row on the secondary colour, its footer's pager in
+    // the middle; under the cards the total, its buttons and the pager stand
+    // one under the other.
+    options.headerTint = PagedListView::Options::Tint::Secondary;
+    options.pagerInMiddle = true;
+    options.stackFooterOnCards = true;
 
     const auto totals = [this] { return m_global || m_filtros.sucursal == QLatin1String(todas); };
     QList<JsonColumn> columns = {
@@ -190,7 +201,8 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
             .look =
                 [](const Json &r) {
                     return CellLook { style_roles::color(toneOf(stockStateOf(r))), true };
-                } },
+                },
+            .whole = true },
     };
     if (global)
         columns.append({ QStringLiteral("Sucursal"), [](const Json &r) { return branchSummary(r); } });
@@ -204,7 +216,7 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
     const std::shared_ptr<ProductosService> service = m_deps.productos;
     m_list = new PagedListView(
         columns, options, [service](ListRequest r) { return fetchProductos(service, std::move(r)); }, this);
-    describeCards(m_list->cardDelegate(), global, totals);
+    describeCards(m_list->cardDelegate(), int(columns.size()), global, totals);
     // A card has as many lines as its record has names to show.
     m_list->cards()->setUniformItemSizes(false);
     // The name's cell keeps the description under it, and the rows room for both.
@@ -290,14 +302,20 @@ ProductosScreen::ProductosScreen(Deps deps, bool global, const QUrlQuery &link, 
         = new QPushButton(material_icons::themedIcon(QStringLiteral("calculate")), QStringLiteral("Ganancia"), this);
     m_ganancia->setObjectName(QStringLiteral("ganancia"));
     style_roles::apply(m_ganancia, StyleRole::LinkButton);
-    m_list->addFooterWidget(m_ganancia);
+    // "Ganancia" and "Exportar" share a row of the footer, beside the total or under it.
+    auto *botones = new QWidget(this);
+    botones->setObjectName(QStringLiteral("footerButtons"));
+    auto *fila = new QHBoxLayout(botones);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->addWidget(m_ganancia);
+    m_list->addFooterWidget(botones);
     connect(m_ganancia, &QPushButton::clicked, this,
         [this] { GananciaProyeccionDialog::show(this, m_deps.productos, m_filtros); });
     m_exportar
         = new QPushButton(material_icons::themedIcon(QStringLiteral("download")), QStringLiteral("Exportar"), this);
     m_exportar->setObjectName(QStringLiteral("exportar"));
     style_roles::apply(m_exportar, StyleRole::LinkButton);
-    m_list->addFooterWidget(m_exportar);
+    fila->addWidget(m_exportar);
     connect(m_exportar, &QPushButton::clicked, this, [this] {
         ExportDeps deps;
         deps.service = m_deps.productos;

@@ -351,7 +351,7 @@ int CardDelegate::chipsPartHeight(const QModelIndex &index, int width, const QFo
     if (!hasChipsPart())
         return 0;
     const QFontMetrics small(smallFontOf(font));
-    int height = chipGap + 1 + chipGap; // the divider
+    int height = m_chipsDivider ? chipGap + 1 + chipGap : chipGap;
     if (!tagOf(index).isEmpty())
         height += small.height() + 6 + chipGap;
     const QList<QRect> chips = layChips(chipsOf(index), width, font);
@@ -369,7 +369,8 @@ QList<QRect> CardDelegate::chipRects(const QRect &rowRect, const QModelIndex &in
     const int title = std::max(
         { bold.height(), iconsBesideTitle ? row_actions::cellSize : 0, m_titleIconColumn >= 0 ? titleIcon : 0 });
     const int lines = int(linesOf(index).size()) + (subtitleOf(index).isEmpty() ? 0 : 1);
-    int top = card.top() + cardPadding + title + lines * (plain.height() + lineGap) + chipGap + 1 + chipGap;
+    int top = card.top() + cardPadding + title + lines * (plain.height() + lineGap)
+        + (m_chipsDivider ? chipGap + 1 + chipGap : chipGap);
     if (!tagOf(index).isEmpty())
         top += QFontMetrics(smallFontOf(m_font)).height() + 6 + chipGap;
     QList<QRect> rects = layChips(chipsOf(index), textWidth(card), m_font);
@@ -383,9 +384,11 @@ void CardDelegate::paintChipsPart(
 {
     const QPalette &pal = option.palette;
     int y = top + chipGap;
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(left, y, left + width - 1, y);
-    y += 1 + chipGap;
+    if (m_chipsDivider) {
+        painter->setPen(pal.color(QPalette::Mid));
+        painter->drawLine(left, y, left + width - 1, y);
+        y += 1 + chipGap;
+    }
     const QFont small = smallFontOf(option.font);
     const QFont smallBold = titleFontOf(small);
     const QFontMetrics smallMetrics(small);

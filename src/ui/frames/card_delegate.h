@@ -69,9 +69,10 @@ public:
     };
     // Under a divider after the card's lines: a pill-shaped tag on a line of
     // its own (left out when empty), then the chips side by side, wrapping
-    // onto further lines. Either one draws the divider.
+    // onto further lines. Either one draws the divider, unless it is off.
     void setTag(std::function<QString(const Json &record)> tag) { m_tag = std::move(tag); }
     void setChips(std::function<QList<Chip>(const Json &record)> chips) { m_chips = std::move(chips); }
+    void setChipsDivider(bool divider) { m_chipsDivider = divider; }
     QString tagOf(const QModelIndex &index) const;
     QList<Chip> chipsOf(const QModelIndex &index) const;
     // Where the chips of a row's card stand, in order, for a card of `rowRect`.
@@ -164,6 +165,7 @@ private:
     int m_titleIconColumn = -1;
     std::function<QString(const Json &)> m_tag;
     std::function<QList<Chip>(const Json &)> m_chips;
+    bool m_chipsDivider = true;
     mutable QHash<QString, QPixmap> m_glyphPixmaps;
     bool m_menu = false;
     bool m_rows = false;

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A card with a header that opens and closes its body: the button
@@ -117,7 +119,7 @@ void FiltersPanel::setExpanded(bool expanded)
 
 bool FiltersPanel::filtersShown() const
 {
-    return isWide() ? !m_row->isHidden() : !m_card->isHidden() && !m_cardBody->isHidden();
+    return !m_row->isHidden() || (!m_card->isHidden() && !m_cardBody->isHidden());
 }
 
 void FiltersPanel::changeEvent(QEvent *event)
@@ -228,7 +230,12 @@ void FiltersPanel::arrangeOptions()
 
 void FiltersPanel::arrange()
 {
-    const bool wide = isWide();
+    // A panel of commands alone (a list without a search or a filter) keeps
+    // them in its row at any width: a closed "Filtros" card would hide them
+    // behind a name that is not theirs.
+    const bool onlyCommands = !m_lead && !m_filters.isEmpty()
+        && std::all_of(m_filters.begin(), m_filters.end(), [this](QWidget *f) { return m_options.contains(f); });
+    const bool wide = isWide() || onlyCommands;
     const bool aroundLead = m_lead && !wide;
     int stacked = 0;
     int options = 0;

@@ -136,7 +136,8 @@ QVariant JsonTableModel::data(const QModelIndex &index, int role) const
 QVariant JsonTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
-        if (role == Qt::DisplayRole)
+        // The tooltip tells a heading that a narrow table cut.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return m_columns[section].header;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(m_columns[section].alignment);

@@ -48,6 +48,9 @@ struct JsonColumn {
     std::function<std::optional<CellIcon>(const Json &record)> icon = {};
     // The icon stands for the text, which the cell then shows only as its tooltip.
     bool iconAlone = false;
+    // A narrow table gives way in its other columns before it cuts this
+    // one's texts (a figure; a right-aligned column is one already).
+    bool whole = false;
 };
 
 class JsonTableModel : public QAbstractTableModel {

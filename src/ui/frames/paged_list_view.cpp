@@ -405,7 +405,6 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     if (m_options.stackFooterBelow > 0) {
         m_footerWidths = new WidthSwitch(this, { m_options.stackFooterBelow });
         connect(m_footerWidths, &WidthSwitch::wideChanged, this, [this] { stackFooter(); });
-        stackFooter();
     }
 
     // The veil shows once a load has taken a moment: one that answers
@@ -475,17 +474,27 @@ void PagedListView::fitColumns(int keep)
             room -= actions;
     }
     // Each column's own width, and the least it gives way to: its heading
-    // whole (a name a little more), never more than its own width.
+    // whole (a name a little more), or for a figure its widest text, never
+    // more than its own width; below that, a column of texts may still give
+    // way down to its last floor, its heading cut (the heading's tooltip has it).
     QList<int> sections;
     QHash<int, int> floors;
+    QHash<int, int> lastFloors;
     int wanted = 0;
     for (int section = 0; section < header->count(); ++section) {
         if (section == actionsColumn || header->isSectionHidden(section))
             continue;
         const int base = m_bases.value(section, -1) >= 0 ? m_bases.value(section) : header->sectionSize(section);
         m_bases.insert(section, base);
-        const int least = std::max(header->sectionSizeHint(section), section == m_stretch ? 100 : 40);
+        const JsonColumn &column = m_model->columns()[section];
+        const bool whole = column.whole || (column.alignment & Qt::AlignRight);
+        const int heading = header->sectionSizeHint(section);
+        const int least = whole
+            ? std::max(heading, static_cast<QAbstractItemView *>(m_table)->sizeHintForColumn(section))
+            : std::max(heading, section == m_stretch ? 100 : 40);
         floors.insert(section, section == keep ? base : std::min(base, least));
+        lastFloors.insert(
+            section, section == keep || whole ? floors.value(section) : std::min(base, section == m_stretch ? 60 : 40));
         sections.append(section);
         wanted += base;
     }
@@ -497,8 +506,9 @@ void PagedListView::fitColumns(int keep)
         widths[m_stretch] += room - wanted;
     } else {
         // Too narrow for the row commands to stay in sight: the name column
-        // gives way first, then the others alike, each down to its floor;
-        // only below all floors does the table scroll sideways.
+        // gives way first, then the others alike, each down to its floor,
+        // then the columns of texts down to their last floors; only below
+        // all of those does the table scroll sideways.
         int short_ = wanted - room;
         const int byName = std::min(short_, widths[m_stretch] - floors.value(m_stretch));
         widths[m_stretch] -= byName;
@@ -513,6 +523,20 @@ void PagedListView::fitColumns(int keep)
                     continue;
                 const int give = int(std::ceil((widths[section] - floors.value(section)) * share));
                 const int taken = std::min({ give, short_, widths[section] - floors.value(section) });
+                widths[section] -= taken;
+                short_ -= taken;
+            }
+        }
+        // Still too narrow: the columns of texts alike down to their last
+        // floors, so that the commands and the figures stay whole.
+        int rest = 0;
+        for (int section : std::as_const(sections))
+            rest += widths[section] - lastFloors.value(section);
+        if (short_ > 0 && rest > 0) {
+            const double share = std::min(1.0, double(short_) / rest);
+            for (int section : std::as_const(sections)) {
+                const int spare = widths[section] - lastFloors.value(section);
+                const int taken = std::min({ int(std::ceil(spare * share)), short_, spare });
                 widths[section] -= taken;
                 short_ -= taken;
             }
@@ -663,18 +687,25 @@ void PagedListView::addFooterWidget(QWidget *widget)
 
 bool PagedListView::footerStacked() const
 {
-    return m_footerWidths && !m_footerWidths->isWide();
+    return (m_footerWidths && !m_footerWidths->isWide()) || (m_options.stackFooterOnCards && showsCards());
 }
 
 void PagedListView::stackFooter()
 {
+    if (!m_footerWidths && !m_options.stackFooterOnCards)
+        return;
     auto *footer = qobject_cast<QBoxLayout *>(m_footer->layout());
     const bool stacked = footerStacked();
+    if (stacked == (footer->direction() == QBoxLayout::TopToBottom))
+        return;
     footer->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    // Stacked: the total in bold, and under it the arrows, both centred.
+    // Stacked: the total in bold, and under it the screen's own controls and
+    // the arrows, all centred.
     const Qt::Alignment centre = stacked ? Qt::AlignHCenter : Qt::Alignment();
-    footer->setAlignment(m_totalLabel, centre);
-    footer->setAlignment(m_pager, centre);
+    for (int i = 0; i < footer->count(); ++i) {
+        if (QWidget *widget = footer->itemAt(i)->widget())
+            footer->setAlignment(widget, centre);
+    }
     QFont font = m_totalLabel->font();
     font.setBold(stacked);
     m_totalLabel->setFont(font);
@@ -794,6 +825,7 @@ void PagedListView::syncFooter()
 void PagedListView::applyWidth()
 {
     syncFooter();
+    stackFooter();
     if (m_model->rowCount() == 0 && (!m_options.tableWhenEmpty || showsCards())) {
         m_pages->setCurrentWidget(m_empty);
         return;

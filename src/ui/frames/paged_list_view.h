@@ -112,9 +112,11 @@ public:
         bool boldHeadings = false;
         // The pager in the middle of the footer rather than at its end.
         bool pagerInMiddle = false;
-        // Narrower than this (none when 0), the footer stands in two rows:
-        // the total in bold, and under it the pager, both centred.
+        // Narrower than this (none when 0), or under the cards with
+        // `stackFooterOnCards`, the footer stands in rows: the total in bold,
+        // and under it what the screen put beside it and the pager, centred.
         int stackFooterBelow = 0;
+        bool stackFooterOnCards = false;
         // Which views show the footer (the total and the pager): none
         // (false), or the table and, with `footerOnCards`, the cards; with
         // `footerWithoutRows` off, a page without rows shows none.

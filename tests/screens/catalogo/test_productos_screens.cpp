@@ -4,6 +4,7 @@
 // with their bodies, toasts and one request per press; the export files
 // read back; and the profit projection over several pages, which stops when
 // its dialog closes.
+#include "core/theme_notifier.h"
 #include "screens/productos/productos_dialogs.h"
 #include "screens/productos/productos_screen.h"
 #include "screens/productos/stock_dialogs.h"
@@ -11,6 +12,7 @@
 #include "services/productos_service.h"
 #include "support/table_checks.h"
 #include "support/testbed.h"
+#include "ui/app_shared.h"
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/row_actions.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -33,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
 #include <future>
 
 using namespace std::chrono_literals;
@@ -51,6 +55,15 @@ void choose(QComboBox *box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// A card's chips, each its label, ": " and its value.
+QStringList chipTexts(const CardDelegate *cards, const QModelIndex &index)
+{
+    QStringList texts;
+    for (const CardDelegate::Chip &chip : cards->chipsOf(index))
+        texts << chip.label + QStringLiteral(": ") + chip.value;
+    return texts;
 }
 
 Json pageOf(const Json &data, int page, int last, int total)
@@ -253,7 +266,7 @@ private slots:
             QCOMPARE(int(tile->iconTone.value_or(tile->tone)), int(listed[row].iconTone));
             QCOMPARE(cards->titleOf(index), listed[row].title);
             QCOMPARE(cards->subtitleOf(index), listed[row].subtitle);
-            QCOMPARE(cards->lines(index), listed[row].lines);
+            QCOMPARE(chipTexts(cards, index), listed[row].lines);
         }
 
         // A card's actions are behind its three-dot button: a press opens them
@@ -284,10 +297,11 @@ private slots:
         auto *global = open(true);
         QVERIFY(bed().waitForSettled("GET", "/api/productos", 2));
         QTRY_COMPARE(global->list()->model()->rowCount(), 5);
-        QCOMPARE(global->list()->cardDelegate()->lines(global->list()->model()->index(4, 0)),
+        QCOMPARE(chipTexts(global->list()->cardDelegate(), global->list()->model()->index(4, 0)),
             QStringList({ "Precio: L. 0.00", "Costo: L. 0.00", "Stock total: 5", "Sucursales: 3 sucursales" }));
-        QCOMPARE(global->list()->cardDelegate()->lines(global->list()->model()->index(3, 0)).last(),
+        QCOMPARE(chipTexts(global->list()->cardDelegate(), global->list()->model()->index(3, 0)).last(),
             QStringLiteral("Categoría: Lácteos"));
+        QVERIFY(global->list()->cardDelegate()->lines(global->list()->model()->index(3, 0)).isEmpty());
     }
 
     // In the smallest window the table's row commands are in sight without scrolling sideways.
@@ -300,6 +314,46 @@ private slots:
         QTRY_VERIFY(screen->list()->model()->rowCount() > 0);
         QTRY_VERIFY(table->isVisible());
         QTRY_VERIFY2(testsupport::sidewaysOverflow(table).isEmpty(), qPrintable(testsupport::sidewaysOverflow(table)));
+        // The figures stay whole: the columns of texts gave way first.
+        for (const int column : { 3, 4, 5 }) {
+            const QString heading = screen->list()->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(table->columnWidth(column) >= static_cast<QAbstractItemView *>(table)->sizeHintForColumn(column),
+                qPrintable(heading));
+        }
+    }
+
+    // The table's heading row on the secondary colour over a footer with the
+    // pager in its middle; under the cards, the total, then "Ganancia" and
+    // "Exportar" side by side, then the pager, one under the other.
+    void theFooterFollowsTheTableOrTheCards()
+    {
+        signIn(QStringLiteral("Admin"), everything);
+        auto *screen = open(false);
+        screen->resize(1200, 700);
+        PagedListView *list = screen->list();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        QTRY_VERIFY(list->table()->isVisible());
+        const ThemeNotifier *theme = AppShared::current().theme;
+        const QString secondary = QColor::fromRgba(theme ? theme->secondaryColor() : theme_defaults::secondary).name();
+        QVERIFY(list->table()->horizontalHeader()->styleSheet().contains(secondary));
+        auto *ganancia = screen->findChild<QPushButton *>(QStringLiteral("ganancia"));
+        auto *exportar = screen->findChild<QPushButton *>(QStringLiteral("exportar"));
+        QVERIFY(ganancia && exportar);
+        const auto inFooter = [list](QWidget *w) { return w->mapTo(list->footer(), QPoint(0, 0)); };
+        QTRY_VERIFY(!list->footerStacked());
+        QVERIFY(inFooter(ganancia).y() < list->totalLabel()->geometry().bottom());
+        QVERIFY(std::abs(list->pager()->geometry().center().x() - list->footer()->width() / 2)
+            < list->footer()->width() / 6);
+
+        list->setViewMode(PagedListView::ViewMode::Cards);
+        QTRY_VERIFY(list->footerStacked());
+        QTRY_VERIFY(inFooter(ganancia).y() > list->totalLabel()->geometry().bottom());
+        QCOMPARE(inFooter(exportar).y(), inFooter(ganancia).y());
+        QVERIFY(inFooter(exportar).x() > inFooter(ganancia).x());
+        QVERIFY(list->pager()->y() > inFooter(ganancia).y() + ganancia->height() - 1);
+        QVERIFY(list->totalLabel()->font().bold());
+        list->setViewMode(PagedListView::ViewMode::Table);
+        QTRY_VERIFY(!list->footerStacked());
     }
 
     void rowActionsFollowRightsAndRecords()

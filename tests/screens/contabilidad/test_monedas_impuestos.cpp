@@ -10,6 +10,7 @@
 #include "services/monedas_service.h"
 #include "support/screen_host.h"
 #include "ui/frames/card_delegate.h"
+#include "ui/frames/filters_panel.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/frames/load_state_stack.h"
@@ -210,8 +211,8 @@ private slots:
     }
 
     // Wide, "Nuevo Impuesto" over a table whose "Activo" is a green check or
-    // a red cancel mark; narrow, "Nuevo" over cards that end their name's
-    // line with the same mark and show no total.
+    // a red cancel mark; narrow, "Nuevo" in sight over cards that end their
+    // name's line with the same mark and show no total.
     void theTaxListFollowsItsWidth()
     {
         m_bed.reply(
@@ -253,6 +254,9 @@ private slots:
         QTRY_VERIFY(list->cards()->isVisible());
         QCOMPARE(agregar->text(), QStringLiteral("Nuevo"));
         QVERIFY(screen.addAction()->toolTip().startsWith(QStringLiteral("Nuevo (")));
+        // With nothing to filter, the command stands in sight rather than in a closed "Filtros" card.
+        QVERIFY(agregar->isVisible());
+        QVERIFY(!list->filtersPanel()->toggleButton()->isVisible());
         QVERIFY(!list->footer()->isVisible());
         QCOMPARE(list->cardDelegate()->lines(model->index(0, 0)), QStringList { "Porcentaje: 15%" });
         const QImage cards = list->cards()->viewport()->grab().toImage();
