@@ -245,7 +245,8 @@ ProveedoresScreen::ProveedoresScreen(std::shared_ptr<ProveedoresService> service
     m_categoria->addItem(QStringLiteral("Todas"), QStringLiteral("all"));
     for (const QString &categoria : proveedores::categorias())
         m_categoria->addItem(categoria, categoria);
-    list()->filtersPanel()->addFilter(m_categoria, 220);
+    // Beside the search, ahead of the list's commands.
+    list()->filtersPanel()->addFilter(m_categoria, 220, true);
     list()->table()->setAlternatingRowColors(true);
 
     // Over the table: how many suppliers were found, and the category shown.
@@ -274,6 +275,9 @@ ProveedoresScreen::ProveedoresScreen(std::shared_ptr<ProveedoresService> service
                 ? QStringLiteral("Todas las categorías")
                 : categoria);
         m_heading->setVisible(m_width->isWide() && found > 0);
+        // Under the search field of the narrow layout the first entry says what it is.
+        m_categoria->setItemText(
+            0, m_width->isWide() ? QStringLiteral("Todas") : QStringLiteral("Todas las categorías"));
     };
     heading();
     connect(list(), &PagedListView::pageShown, this, heading);

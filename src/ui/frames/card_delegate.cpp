@@ -333,8 +333,10 @@ QList<QRect> CardDelegate::layChips(const QList<Chip> &chips, int width, const Q
     int x = 0;
     int y = 0;
     for (const Chip &chip : chips) {
-        const int wanted = chipPadding + chipIcon + 4 + label.horizontalAdvance(chip.label + QStringLiteral(": "))
-            + small.horizontalAdvance(chip.value) + chipPadding;
+        // A pixel more per text: the advances are rounded, and eliding
+        // measures the unrounded width.
+        const int wanted = chipPadding + chipIcon + 4 + label.horizontalAdvance(chip.label + QStringLiteral(": ")) + 1
+            + small.horizontalAdvance(chip.value) + 1 + chipPadding;
         const int w = std::max(1, std::min(wanted, width));
         if (x > 0 && x + w > width) {
             x = 0;
@@ -396,7 +398,7 @@ void CardDelegate::paintChipsPart(
     painter->setRenderHint(QPainter::Antialiasing, true);
     if (const QString tag = tagOf(index); !tag.isEmpty()) {
         const int height = smallMetrics.height() + 6;
-        const int w = std::min(width, smallMetrics.horizontalAdvance(tag) + 2 * chipPadding);
+        const int w = std::min(width, smallMetrics.horizontalAdvance(tag) + 1 + 2 * chipPadding);
         const QRect pill(left, y, w, height);
         painter->setPen(Qt::NoPen);
         painter->setBrush(style_roles::color(style_roles::Tone::PillBackground, pal));
@@ -423,7 +425,7 @@ void CardDelegate::paintChipsPart(
         const int labelRoom = std::max(0, chip.right() - chipPadding - x + 1);
         painter->drawText(QRect(x, chip.top(), labelRoom, chip.height()), Qt::AlignLeft | Qt::AlignVCenter,
             boldMetrics.elidedText(label, Qt::ElideRight, labelRoom));
-        x += std::min(labelRoom, boldMetrics.horizontalAdvance(label));
+        x += std::min(labelRoom, boldMetrics.horizontalAdvance(label) + 1);
         painter->setFont(small);
         const int valueRoom = std::max(0, chip.right() - chipPadding - x + 1);
         painter->drawText(QRect(x, chip.top(), valueRoom, chip.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -78,10 +78,13 @@ FiltersPanel::FiltersPanel(QWidget *parent, int wideWidth)
     arrange();
 }
 
-void FiltersPanel::addFilter(QWidget *filter, int rowWidth)
+void FiltersPanel::addFilter(QWidget *filter, int rowWidth, bool beforeOptions)
 {
-    m_filters.append(filter);
-    m_rowWidths.append(rowWidth);
+    const auto firstOption
+        = std::find_if(m_filters.begin(), m_filters.end(), [this](QWidget *f) { return m_options.contains(f); });
+    const qsizetype at = beforeOptions ? firstOption - m_filters.begin() : m_filters.size();
+    m_filters.insert(at, filter);
+    m_rowWidths.insert(at, rowWidth);
     arrange();
 }
 

@@ -30,9 +30,10 @@ public:
     // From `wideWidth` on (the panel's own width) the filters form a row.
     explicit FiltersPanel(QWidget *parent = nullptr, int wideWidth = 800);
 
-    // Adds a filter at the end; `rowWidth` > 0 fixes its width in the row
-    // (in the card every filter takes the whole width).
-    void addFilter(QWidget *filter, int rowWidth = 0);
+    // Adds a filter at the end, or with `beforeOptions` ahead of the list's
+    // commands; `rowWidth` > 0 fixes its width in the row (in the card every
+    // filter takes the whole width).
+    void addFilter(QWidget *filter, int rowWidth = 0, bool beforeOptions = false);
     // A filter shown only in the narrow card, never in the wide row.
     void addNarrowFilter(QWidget *filter);
     // A widget shown only in the wide row, never in the narrow card (a

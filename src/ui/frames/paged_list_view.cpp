@@ -347,22 +347,33 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_footer->setObjectName(QStringLiteral("listFooter"));
     auto *footerLayout = new QHBoxLayout(m_footer);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    m_totalLabel = new QLabel(m_footer);
+    // The total and what the screen puts beside it, together on the left.
+    m_footerLead = new QWidget(m_footer);
+    m_footerLead->setObjectName(QStringLiteral("listFooterLead"));
+    auto *leadLayout = new QHBoxLayout(m_footerLead);
+    leadLayout->setContentsMargins(0, 0, 0, 0);
+    m_totalLabel = new QLabel(m_footerLead);
     m_totalLabel->setObjectName(QStringLiteral("pagingTotal"));
+    leadLayout->addWidget(m_totalLabel);
     const bool firstToLast = m_options.pager == Options::Pager::FirstToLast;
     const Options::Tint barTint
         = m_options.footerTint == Options::Tint::Brand ? Options::Tint::Plain : m_options.footerTint;
     const bool centred = firstToLast || m_options.pagerInMiddle;
-    // Centred, the bar has as much room on its right as the total has on its left.
-    footerLayout->addWidget(m_totalLabel, centred ? 1 : 0);
-    if (!centred)
+    // Centred, the bar stands in three equal thirds: the total on the left,
+    // the pager in the middle of the middle one, the last one empty.
+    footerLayout->addWidget(m_footerLead, centred ? 1 : 0);
+    if (centred)
+        leadLayout->addStretch();
+    else
         footerLayout->addStretch();
     // The pager in a row of its own, which a narrow footer puts under the total.
     m_pager = new QWidget(m_footer);
     m_pager->setObjectName(QStringLiteral("listPager"));
     auto *pagerLayout = new QHBoxLayout(m_pager);
     pagerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->addWidget(m_pager);
+    footerLayout->addWidget(m_pager, centred ? 1 : 0);
+    if (centred)
+        pagerLayout->addStretch();
     const auto pagerButton = [this, pagerLayout, barTint](
                                  const char *name, const QString &tip, const char *icon, std::function<int()> page) {
         auto *button = new QToolButton(m_footer);
@@ -393,8 +404,10 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     if (firstToLast)
         m_last = pagerButton(
             "lastPage", QStringLiteral("Última página"), "last_page", [this] { return m_state.lastPage(); });
-    if (centred)
+    if (centred) {
+        pagerLayout->addStretch();
         footerLayout->addStretch(1);
+    }
     tintHeader(m_table->horizontalHeader(), m_options.headerTint);
     if (barTint != Options::Tint::Plain) {
         m_footer->setAttribute(Qt::WA_StyledBackground);
@@ -681,8 +694,8 @@ QCoro::Task<void> PagedListView::load(int page)
 
 void PagedListView::addFooterWidget(QWidget *widget)
 {
-    auto *footer = qobject_cast<QBoxLayout *>(m_footer->layout());
-    footer->insertWidget(1 + m_footerExtras++, widget);
+    auto *lead = qobject_cast<QBoxLayout *>(m_footerLead->layout());
+    lead->insertWidget(1 + m_footerExtras++, widget);
 }
 
 bool PagedListView::footerStacked() const
@@ -698,13 +711,16 @@ void PagedListView::stackFooter()
     const bool stacked = footerStacked();
     if (stacked == (footer->direction() == QBoxLayout::TopToBottom))
         return;
-    footer->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    auto *lead = qobject_cast<QBoxLayout *>(m_footerLead->layout());
     // Stacked: the total in bold, and under it the screen's own controls and
     // the arrows, all centred.
     const Qt::Alignment centre = stacked ? Qt::AlignHCenter : Qt::Alignment();
-    for (int i = 0; i < footer->count(); ++i) {
-        if (QWidget *widget = footer->itemAt(i)->widget())
-            footer->setAlignment(widget, centre);
+    for (QBoxLayout *row : { footer, lead }) {
+        row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        for (int i = 0; i < row->count(); ++i) {
+            if (QWidget *widget = row->itemAt(i)->widget())
+                row->setAlignment(widget, centre);
+        }
     }
     QFont font = m_totalLabel->font();
     font.setBold(stacked);

@@ -271,6 +271,7 @@ private:
     QLabel *m_totalLabel;
     int m_footerExtras = 0;
     QWidget *m_footer;
+    QWidget *m_footerLead;
     QWidget *m_pager;
     WidthSwitch *m_footerWidths = nullptr;
     QToolButton *m_first = nullptr;

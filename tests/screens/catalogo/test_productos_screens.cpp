@@ -341,13 +341,18 @@ private slots:
         QVERIFY(ganancia && exportar);
         const auto inFooter = [list](QWidget *w) { return w->mapTo(list->footer(), QPoint(0, 0)); };
         QTRY_VERIFY(!list->footerStacked());
-        QVERIFY(inFooter(ganancia).y() < list->totalLabel()->geometry().bottom());
-        QVERIFY(std::abs(list->pager()->geometry().center().x() - list->footer()->width() / 2)
-            < list->footer()->width() / 6);
+        QVERIFY(inFooter(ganancia).y() < inFooter(list->totalLabel()).y() + list->totalLabel()->height());
+        QVERIFY(inFooter(ganancia).x() > inFooter(list->totalLabel()).x());
+        // Three thirds: the total and its buttons on the left, the pager in the middle.
+        const int arrowsCentre
+            = (inFooter(list->previousButton()).x() + inFooter(list->nextButton()).x() + list->nextButton()->width())
+            / 2;
+        QVERIFY(inFooter(exportar).x() + exportar->width() < inFooter(list->previousButton()).x());
+        QVERIFY(std::abs(arrowsCentre - list->footer()->width() / 2) <= 8);
 
         list->setViewMode(PagedListView::ViewMode::Cards);
         QTRY_VERIFY(list->footerStacked());
-        QTRY_VERIFY(inFooter(ganancia).y() > list->totalLabel()->geometry().bottom());
+        QTRY_VERIFY(inFooter(ganancia).y() > inFooter(list->totalLabel()).y() + list->totalLabel()->height() - 1);
         QCOMPARE(inFooter(exportar).y(), inFooter(ganancia).y());
         QVERIFY(inFooter(exportar).x() > inFooter(ganancia).x());
         QVERIFY(list->pager()->y() > inFooter(ganancia).y() + ganancia->height() - 1);

@@ -190,8 +190,9 @@ private slots:
             QCOMPARE(QColor(text.pixel(0, 0)), main);
         }
         QCOMPARE(list->totalLabel()->text(), QStringLiteral("Total: 45 empleados"));
-        const int pagerMiddle
-            = (list->previousButton()->geometry().left() + list->nextButton()->geometry().right()) / 2;
+        const int pagerMiddle = (list->previousButton()->mapTo(footer, QPoint(0, 0)).x()
+                                    + list->nextButton()->mapTo(footer, QPoint(list->nextButton()->width(), 0)).x())
+            / 2;
         QVERIFY2(std::abs(pagerMiddle - footer->width() / 2) < footer->width() / 10,
             qPrintable(QStringLiteral("pager at %1 of %2").arg(pagerMiddle).arg(footer->width())));
     }

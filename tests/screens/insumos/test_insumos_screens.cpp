@@ -114,21 +114,26 @@ private slots:
         QTRY_VERIFY(list->footer()->isVisible());
         QLabel *total = list->totalLabel();
         QWidget *pager = list->pager();
-        const auto centreOf = [](QWidget *widget) { return widget->geometry().center().x(); };
+        // Where a widget stands in the footer, whichever row of it holds it.
+        const auto inFooter
+            = [list](QWidget *widget) { return QRect(widget->mapTo(list->footer(), QPoint(0, 0)), widget->size()); };
+        const auto centreOf = [&](QWidget *widget) { return inFooter(widget).center().x(); };
+        const auto arrowsCentre
+            = [&] { return (inFooter(list->previousButton()).left() + inFooter(list->nextButton()).right()) / 2; };
         const auto oneRow = [&] {
-            return !list->footerStacked() && total->geometry().center().y() == pager->geometry().center().y()
-                && total->geometry().right() < pager->x();
+            return !list->footerStacked() && inFooter(total).center().y() == inFooter(pager).center().y()
+                && inFooter(total).right() < pager->x();
         };
         QTRY_VERIFY(oneRow());
-        QVERIFY(std::abs(centreOf(pager) - list->footer()->width() / 2) <= 8); // the arrows in the middle
+        QVERIFY(std::abs(arrowsCentre() - list->footer()->width() / 2) <= 8); // the arrows in the middle
         QVERIFY(!total->font().bold());
 
         screen->resize(600, 600);
-        QTRY_VERIFY(list->footerStacked() && pager->y() > total->geometry().bottom());
+        QTRY_VERIFY(list->footerStacked() && pager->y() > inFooter(total).bottom());
         QCOMPARE(total->text(), QStringLiteral("Total: 41 insumos"));
         QVERIFY(total->font().bold());
         QVERIFY(std::abs(centreOf(total) - list->footer()->width() / 2) <= 2);
-        QVERIFY(std::abs(centreOf(pager) - list->footer()->width() / 2) <= 2);
+        QVERIFY(std::abs(arrowsCentre() - list->footer()->width() / 2) <= 2);
         QVERIFY(list->nextButton()->isEnabled() && !list->previousButton()->isEnabled());
 
         screen->resize(1000, 600);

@@ -124,6 +124,13 @@ private slots:
         QCOMPARE(screen.foundLabel()->text(), QStringLiteral("2 proveedores encontrados"));
         QCOMPARE(screen.categoryShown()->text(), QStringLiteral("Todas las categorías"));
         QVERIFY(!screen.list()->footer()->isVisible());
+        // The category's drop-down stands beside the search, ahead of the
+        // commands; narrow, its first entry names what it is.
+        auto *actualizar = screen.findChild<QWidget *>(QStringLiteral("actualizarButton"));
+        QVERIFY(actualizar);
+        const auto xOf = [&screen](QWidget *w) { return w->mapTo(&screen, QPoint(0, 0)).x(); };
+        QVERIFY(xOf(screen.categoriaFilter()) < xOf(actualizar));
+        QCOMPARE(screen.categoriaFilter()->itemText(0), QStringLiteral("Todas"));
 
         const int servicios = screen.categoriaFilter()->findText(QStringLiteral("Servicios"));
         screen.categoriaFilter()->setCurrentIndex(servicios);
@@ -132,8 +139,11 @@ private slots:
         QCOMPARE(screen.categoryShown()->text(), QStringLiteral("Servicios"));
         screen.resize(600, 600);
         QTRY_VERIFY(!screen.heading()->isVisible());
+        QCOMPARE(screen.categoriaFilter()->itemText(0), QStringLiteral("Todas las categorías"));
+        QCOMPARE(screen.categoriaFilter()->itemData(0).toString(), QStringLiteral("all"));
         screen.resize(1000, 600);
         QTRY_VERIFY(screen.heading()->isVisible());
+        QCOMPARE(screen.categoriaFilter()->itemText(0), QStringLiteral("Todas"));
         screen.list()->refreshAction()->trigger();
         QTRY_COMPARE(screen.list()->model()->rowCount(), 0);
         QVERIFY(!screen.heading()->isVisible());
