@@ -23,10 +23,12 @@ namespace {
 
 // The current row of a list or table (its card in a list of cards), in the
 // view's own coordinates and inside its viewport; empty without one.
+constexpr const char *ownCardProperty = "focusFrameOwnCard";
+
 QRect currentRowRect(const QAbstractItemView *view)
 {
     const QModelIndex current = view->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid() || view->property(ownCardProperty).toBool())
         return {};
     QRect row = view->visualRect(current);
     if (const auto *table = qobject_cast<const QTableView *>(view)) {
@@ -265,6 +267,11 @@ QWidget *ringOver(const QWidget *target)
     FocusFollower *follower = FocusFollower::instance();
     FocusRing *ring = follower ? follower->ring() : nullptr;
     return ring && target && ring->target() == target && ring->isVisible() ? ring : nullptr;
+}
+
+void ringsItsOwnCard(QWidget *view)
+{
+    view->setProperty(ownCardProperty, true);
 }
 
 } // namespace focus_frame

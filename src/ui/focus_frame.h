@@ -25,6 +25,10 @@ QWidget *targetOf(QWidget *focus);
 QRect ringRect(const QWidget *target);
 // The frame's widget over `target` while it has the focus; null otherwise.
 QWidget *ringOver(const QWidget *target);
+// A view of cards in cells that rings its current card itself (in the
+// card's own shape): the frame then rings the view's edge only, not the
+// row of cards the current one stands in.
+void ringsItsOwnCard(QWidget *view);
 // The ring's width in pixels.
 constexpr int ringWidth = 2;
 

@@ -282,6 +282,38 @@ private slots:
         QTRY_VERIFY(rowBand(1) != second);
     }
 
+    // A grid of cards rings its own current card: the frame keeps off the
+    // cards beside it, which look the same with and without the focus.
+    void aGridOfCardsIsNotRingedRowWide()
+    {
+        if (m_theme->isDark())
+            m_theme->toggleTheme();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView;
+        grid->setModel(rowsModel(&window));
+        grid->setSelectionMode(QAbstractItemView::NoSelection);
+        focus_frame::ringsItsOwnCard(grid);
+        auto *other = new QLineEdit;
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        const auto beside = [grid] {
+            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+            return grid->grab(QRect(grid->viewport()->geometry().topLeft() + cell.topLeft(), cell.size())).toImage();
+        };
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focus_frame::ringOver(other));
+        const QImage unfocused = beside();
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focus_frame::ringOver(grid));
+        QCOMPARE(beside(), unfocused);
+    }
+
 private:
     QApplication *m_app = nullptr;
     std::unique_ptr<ThemeNotifier> m_theme;

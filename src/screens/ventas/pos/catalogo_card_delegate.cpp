@@ -258,7 +258,7 @@ void CatalogoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         f.smallMetrics.elidedText(categoria, Qt::ElideRight, catWidth));
 
     // The card with the keyboard's focus: the focus frame's ring in its
-    // colour, round this card (the frame itself rings the grid and the row).
+    // colour, round this card (the frame itself rings only the grid).
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         const qreal half = focus_frame::ringWidth / 2.0;
         painter->setBrush(Qt::NoBrush);

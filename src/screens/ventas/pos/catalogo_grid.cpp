@@ -8,6 +8,7 @@
 #include "screens/ventas/pos/catalogo_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/image_loader.h"
+#include "ui/focus_frame.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
 
@@ -43,6 +44,8 @@ CatalogoGrid::CatalogoGrid(SaleModel *model, std::shared_ptr<ImageLoader> images
     // Reached by Tab and the search's Down; a click leaves the focus where it
     // was, so a scanner's next code still goes to the search.
     setFocusPolicy(Qt::TabFocus);
+    // Its cards draw the focused one's ring, in their own shape.
+    focus_frame::ringsItsOwnCard(this);
     setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
