@@ -279,28 +279,45 @@ QColor focusColorOn(const QColor &background, const QPalette &palette)
     return theme::contrast(focus, background) >= 3.0 ? focus : onColor(background);
 }
 
+namespace {
+
+    QColor ownSurfaceOf(const QWidget *widget)
+    {
+        const QPalette palette = widget->palette();
+        const QString role = widget->property(roleProperty).toString();
+        for (const StyleRole filled :
+            { StyleRole::DangerButton, StyleRole::PrimaryButton, StyleRole::SuccessButton, StyleRole::WarningButton }) {
+            if (role == nameOf(filled))
+                return fillOf(filled, QApplication::palette())->first;
+        }
+        if (role == nameOf(StyleRole::Card) || role == nameOf(StyleRole::Chip))
+            return color(Tone::CardBackground, QApplication::palette());
+        if (role == nameOf(StyleRole::Band) || role == nameOf(StyleRole::PrimaryBar))
+            return color(Tone::Accent, QApplication::palette());
+        switch (widget->backgroundRole()) {
+        case QPalette::Base:
+        case QPalette::AlternateBase:
+            return palette.color(QPalette::Base);
+        case QPalette::Button:
+            return palette.color(QPalette::Button);
+        default:
+            return palette.color(QPalette::Window);
+        }
+    }
+
+} // namespace
+
 QColor surfaceOf(const QWidget *widget)
 {
-    const QPalette palette = widget->palette();
-    const QString role = widget->property(roleProperty).toString();
-    for (const StyleRole filled :
-        { StyleRole::DangerButton, StyleRole::PrimaryButton, StyleRole::SuccessButton, StyleRole::WarningButton }) {
-        if (role == nameOf(filled))
-            return fillOf(filled, QApplication::palette())->first;
-    }
-    if (role == nameOf(StyleRole::Card) || role == nameOf(StyleRole::Chip))
-        return color(Tone::CardBackground, QApplication::palette());
-    if (role == nameOf(StyleRole::Band) || role == nameOf(StyleRole::PrimaryBar))
-        return color(Tone::Accent, QApplication::palette());
-    switch (widget->backgroundRole()) {
-    case QPalette::Base:
-    case QPalette::AlternateBase:
-        return palette.color(QPalette::Base);
-    case QPalette::Button:
-        return palette.color(QPalette::Button);
-    default:
-        return palette.color(QPalette::Window);
-    }
+    // A control drawn see-through (a title button with a transparent
+    // background) stands on what is under it.
+    const QColor own = ownSurfaceOf(widget);
+    if (own.alpha() == 255 || !widget->parentWidget())
+        return QColor(own.red(), own.green(), own.blue());
+    const QColor under = surfaceOf(widget->parentWidget());
+    const qreal a = own.alphaF();
+    return QColor::fromRgbF(own.redF() * a + under.redF() * (1 - a), own.greenF() * a + under.greenF() * (1 - a),
+        own.blueF() * a + under.blueF() * (1 - a));
 }
 
 QColor color(Tone tone)

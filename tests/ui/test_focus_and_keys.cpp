@@ -148,6 +148,23 @@ private slots:
                     style_roles::apply(card, StyleRole::Card);
                     return card;
                 } },
+            { "title of a folding card",
+                [](QWidget *window) {
+                    // A title that opens its card, drawn as text without a frame.
+                    auto *card = new QFrame;
+                    style_roles::apply(card, StyleRole::Card, QStringLiteral("border-radius: 10px;"));
+                    auto *inside = new QVBoxLayout(card);
+                    auto *title = new QToolButton;
+                    title->setText(QStringLiteral("Parámetros de venta"));
+                    title->setCheckable(true);
+                    title->setAutoRaise(true);
+                    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                    title->setStyleSheet(QStringLiteral("QToolButton, QToolButton:checked { font-weight: bold; "
+                                                        "padding: 8px 0; background: transparent; border: none; }"));
+                    inside->addWidget(title);
+                    window->layout()->addWidget(card);
+                    return title;
+                } },
             { "tool button on the app bar",
                 [](QWidget *window) {
                     auto *bar = new AppBar(QStringLiteral("Clientes"), window);
@@ -218,12 +235,17 @@ private slots:
         elsewhere->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(elsewhere->hasFocus());
         QTRY_VERIFY(!focus_frame::ringOver(control));
-        const QImage without = control->grab().toImage();
+        // Read off the window, as the screen shows it: a see-through control
+        // shows what is under it.
+        const auto shown = [&window, control] {
+            return window.grab(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())).toImage();
+        };
+        const QImage without = shown();
 
         control->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(control->hasFocus());
         QTRY_VERIFY(focus_frame::ringOver(control));
-        const QImage with = control->grab().toImage();
+        const QImage with = shown();
 
         const QColor ring = style_roles::focusColorOn(style_roles::surfaceOf(control), QApplication::palette());
         // The ring stands out from what it is drawn on, in either theme.

@@ -534,6 +534,31 @@ private slots:
         QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("inactivo"));
     }
 
+    // Filters a screen adds once the list is made come next after the search
+    // for Tab, in the order they are shown, before the rows.
+    void tabGoesFromTheSearchThroughTheFilters()
+    {
+        PagedListView *list = open();
+        runTask(list->load(1));
+        auto *tipo = new QComboBox;
+        tipo->setObjectName(QStringLiteral("tipo"));
+        tipo->addItem(QStringLiteral("Todos"));
+        auto *orden = new QComboBox;
+        orden->setObjectName(QStringLiteral("orden"));
+        orden->addItem(QStringLiteral("Nombre"));
+        list->filtersPanel()->addFilter(tipo, 220);
+        list->filtersPanel()->addFilter(orden, 220);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        list->searchField()->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QCOMPARE(walked, (QStringList { QStringLiteral("tipo"), QStringLiteral("orden") }));
+    }
+
     void aSlowEarlierSearchNeverOverwritesALaterOne()
     {
         PagedListView *list = open();

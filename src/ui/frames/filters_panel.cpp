@@ -282,4 +282,25 @@ void FiltersPanel::arrange()
         m_narrow->setVisible(aroundLead);
         arrangeOptions();
     }
+    chainTabOrder();
+}
+
+void FiltersPanel::chainTabOrder()
+{
+    // Tab goes from the search through the filters in the order they are
+    // shown, whenever the screen made them (often after the list itself).
+    QList<QWidget *> chain;
+    if (m_lead && m_optionsButton) {
+        chain << m_lead << m_optionsButton;
+        for (QWidget *filter : std::as_const(m_filters)) {
+            if (filter != m_lead)
+                chain << filter;
+        }
+    } else {
+        chain = m_filters;
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (chain.at(i - 1)->window() == chain.at(i)->window())
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    }
 }

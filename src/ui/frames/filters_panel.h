@@ -69,6 +69,7 @@ protected:
 
 private:
     void arrange();
+    void chainTabOrder();
     void arrangeOptions();
     void updateToggle();
     void buildOptionsLayout();
