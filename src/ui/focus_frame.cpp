@@ -138,8 +138,14 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(ring).adjusted(half, half, -half, -half), 4, 4);
         if (m_view && !m_row.isEmpty()) {
-            const bool selected
-                = m_view->selectionModel() && m_view->selectionModel()->isSelected(m_view->currentIndex());
+            // Drawn on the highlight only when the whole row is selected: a
+            // table of cells shows the rest of the row on its base colour.
+            const QItemSelectionModel *selection = m_view->selectionModel();
+            const QModelIndex current = m_view->currentIndex();
+            const bool selected = selection
+                && (qobject_cast<const QTableView *>(m_view.data())
+                        ? selection->isRowSelected(current.row(), current.parent())
+                        : selection->isSelected(current));
             const QColor under = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
             painter.setPen(QPen(style_roles::focusColorOn(under, palette), focus_frame::ringWidth));
             painter.drawRoundedRect(QRectF(m_row).adjusted(half, half, -half, -half), 3, 3);

@@ -304,6 +304,37 @@ private slots:
         QTRY_VERIFY(rowBand(1) != second);
     }
 
+    // A table that selects single cells: its current row is ringed in a
+    // colour that shows on the row's cells, not on the one highlighted cell.
+    void theRowRingOfATableOfCellsShowsBesideTheCurrentCell()
+    {
+        if (m_theme->isDark())
+            m_theme->toggleTheme();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *table = new QTableView;
+        table->setModel(rowsModel(&window));
+        auto *other = new QLineEdit;
+        layout->addWidget(table);
+        layout->addWidget(other);
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+        const auto beside = [table] {
+            const QRect cell = table->visualRect(table->model()->index(0, 1));
+            return table->grab(QRect(table->viewport()->geometry().topLeft() + cell.topLeft(), cell.size())).toImage();
+        };
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focus_frame::ringOver(other));
+        const QImage unfocused = beside();
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focus_frame::ringOver(table));
+        QTRY_VERIFY(beside() != unfocused);
+    }
+
     // A grid of cards rings its own current card: the frame keeps off the
     // cards beside it, which look the same with and without the focus.
     void aGridOfCardsIsNotRingedRowWide()
