@@ -75,7 +75,14 @@ void StockProduceDialog::produce()
     const double quantity = m_spec.parse(m_field->text());
     if (const auto problem = m_spec.problem(quantity))
         return ToastService::show(toastPlace(), *problem, ToastKind::Error);
-    write([send = m_spec.send, quantity] { return send(quantity); }, m_spec.failure,
+    // Without a failure text of its own: the unknown outcome in the dialog's
+    // words, or the backend's refusal.
+    auto failure = m_spec.failure ? m_spec.failure : [words = m_spec.words](const std::exception_ptr &error) {
+        if (write_outcome::isUnknown(error))
+            return write_outcome::unknownText(words);
+        return write_outcome::refusedText(error, QStringLiteral("Error al producir"));
+    };
+    write([send = m_spec.send, quantity] { return send(quantity); }, std::move(failure),
         [done = m_spec.done, quantity] {
             return Toasts { { done(quantity), ToastKind::Success } };
         });

@@ -55,6 +55,8 @@ struct StockProduceSpec {
     // The refusal before sending, none when it may be sent.
     std::function<std::optional<QString>(double quantity)> problem;
     std::function<QCoro::Task<void>(double quantity)> send;
+    // What a failed send says; empty: the unknown outcome in `words`, or the
+    // backend's refusal ("Error al producir" when it gives no words).
     std::function<QString(const std::exception_ptr &failure)> failure;
     // The toast after a booked production.
     std::function<QString(double quantity)> done;

@@ -71,9 +71,6 @@ StockProduceSpec ingredientProduction(const Json &row, std::shared_ptr<Ingredien
     spec.parse = [](const QString &typed) { return parseNum(typed); };
     spec.problem = [p](double lotes) { return produccionProblem(p, lotes); };
     spec.send = [service, p](double lotes) { return sendProduce(service, p.ingredienteId, p.sucursalId, lotes); };
-    spec.failure = [](const std::exception_ptr &failure) {
-        return stockWriteFailure(failure, QStringLiteral("Error al producir"), produceWords);
-    };
     spec.done = [p](double lotes) { return produccionDone(p, lotes); };
     return spec;
 }

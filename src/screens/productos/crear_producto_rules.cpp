@@ -6,8 +6,6 @@
 #include "services/ingredientes_service.h"
 #include "ui/frames/validators.h"
 
-#include <QSet>
-
 using namespace producto_form;
 
 namespace crear_producto {
@@ -99,19 +97,7 @@ std::optional<QString> saveProblem(const ProductoCampos &campos, const ProductoF
         return QStringLiteral("Seleccione la categoría");
     if (!campos.compuesto())
         return std::nullopt;
-    QSet<qint64> seen;
-    for (int i = 0; i < state.receta.size(); ++i) {
-        const RecetaRow &row = state.receta[i];
-        const QString n = QString::number(i + 1);
-        if (!row.ingredienteId)
-            return QStringLiteral("Seleccione el ingrediente en la fila ") + n;
-        if (row.cantidad < 0.01)
-            return QStringLiteral("La cantidad debe ser mayor a 0 en la fila ") + n;
-        if (seen.contains(*row.ingredienteId))
-            return QStringLiteral("Hay ingredientes duplicados. Verifique la selección.");
-        seen.insert(*row.ingredienteId);
-    }
-    return std::nullopt;
+    return recetaProblem(state.receta);
 }
 
 MultipartForm formulario(const ProductoCampos &campos, const ProductoFormState &state)
@@ -135,17 +121,9 @@ MultipartForm formulario(const ProductoCampos &campos, const ProductoFormState &
     form.addField(QStringLiteral("sucursal_id"), sucursal);
     form.addField(QStringLiteral("tipo"), campos.tipo);
     form.addField(QStringLiteral("categoria_id"), state.categoriaId.value_or(QString()));
-    if (!blank(state.marcaId))
-        form.addField(QStringLiteral("marca_id"), *state.marcaId);
-    if (state.impuestoId)
-        form.addField(QStringLiteral("impuesto_id"), *state.impuestoId);
-    if (state.proveedorId && !state.proveedorId->isEmpty())
-        form.addField(QStringLiteral("proveedor_id"), *state.proveedorId);
+    addRelaciones(form, state);
     form.addBool(QStringLiteral("acumula_puntos"), campos.acumulaPuntos);
-    form.addBool(QStringLiteral("publicado_catalogo"), campos.publicadoCatalogo);
-    form.addBool(QStringLiteral("mostrar_precio_catalogo"), campos.mostrarPrecioCatalogo);
-    form.addBool(QStringLiteral("mostrar_stock_catalogo"), campos.mostrarStockCatalogo);
-    form.addBool(QStringLiteral("catalogo_destacado"), campos.catalogoDestacado);
+    addCatalogoFlags(form, campos);
     addIfSet("catalogo_slug", campos.catalogoSlug);
     addIfSet("descripcion_catalogo", campos.descripcionCatalogo);
     addIfSet("precio_catalogo", campos.precioCatalogo);

@@ -196,19 +196,7 @@ std::optional<QString> saveProblem(const ProductoCampos &campos, ProductoFormSta
                 + QStringLiteral(" no está disponible para esta sucursal. Reemplácelo.");
         row.ingredienteId = mapped;
     }
-    QSet<qint64> seen;
-    for (int i = 0; i < state.receta.size(); ++i) {
-        const RecetaRow &row = state.receta[i];
-        const QString n = QString::number(i + 1);
-        if (!row.ingredienteId)
-            return QStringLiteral("Seleccione el ingrediente en la fila ") + n;
-        if (row.cantidad < 0.01)
-            return QStringLiteral("La cantidad debe ser mayor a 0 en la fila ") + n;
-        if (seen.contains(*row.ingredienteId))
-            return QStringLiteral("Hay ingredientes duplicados. Verifique la selección.");
-        seen.insert(*row.ingredienteId);
-    }
-    return std::nullopt;
+    return recetaProblem(state.receta);
 }
 
 Formulario formulario(const ProductoCampos &campos, const ProductoFormState &state)
@@ -227,18 +215,10 @@ Formulario formulario(const ProductoCampos &campos, const ProductoFormState &sta
     form.addField(QStringLiteral("tipo"), campos.tipo);
     if (!blank(state.categoriaId))
         form.addField(QStringLiteral("categoria_id"), *state.categoriaId);
-    if (!blank(state.marcaId))
-        form.addField(QStringLiteral("marca_id"), *state.marcaId);
-    if (state.impuestoId)
-        form.addField(QStringLiteral("impuesto_id"), *state.impuestoId);
-    if (state.proveedorId && !state.proveedorId->isEmpty())
-        form.addField(QStringLiteral("proveedor_id"), *state.proveedorId);
+    addRelaciones(form, state);
     form.addBool(QStringLiteral("acumula_puntos"), campos.acumulaPuntos);
     form.addBool(QStringLiteral("producible"), campos.producible);
-    form.addBool(QStringLiteral("publicado_catalogo"), campos.publicadoCatalogo);
-    form.addBool(QStringLiteral("mostrar_precio_catalogo"), campos.mostrarPrecioCatalogo);
-    form.addBool(QStringLiteral("mostrar_stock_catalogo"), campos.mostrarStockCatalogo);
-    form.addBool(QStringLiteral("catalogo_destacado"), campos.catalogoDestacado);
+    addCatalogoFlags(form, campos);
     // A cleared slug, catalogue price or commission is sent empty, which the
     // backend stores as no value: left out, the old value would stay.
     form.addField(QStringLiteral("catalogo_slug"), campos.catalogoSlug.trimmed());

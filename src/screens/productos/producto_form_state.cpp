@@ -1,8 +1,10 @@
 #include "screens/productos/producto_form_state.h"
 
+#include "core/api_request.h"
 #include "data/app_error.h"
 #include "data/json_cast.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace producto_form {
@@ -506,6 +508,41 @@ std::optional<QString> fotoProblem(const QByteArray &bytes)
     if (bytes.size() > maxBytes)
         return QStringLiteral("La imagen es demasiado grande (máximo 5 MB).");
     return std::nullopt;
+}
+
+std::optional<QString> recetaProblem(const QList<RecetaRow> &receta)
+{
+    QSet<qint64> seen;
+    for (int i = 0; i < receta.size(); ++i) {
+        const RecetaRow &row = receta[i];
+        const QString n = QString::number(i + 1);
+        if (!row.ingredienteId)
+            return QStringLiteral("Seleccione el ingrediente en la fila ") + n;
+        if (row.cantidad < 0.01)
+            return QStringLiteral("La cantidad debe ser mayor a 0 en la fila ") + n;
+        if (seen.contains(*row.ingredienteId))
+            return QStringLiteral("Hay ingredientes duplicados. Verifique la selección.");
+        seen.insert(*row.ingredienteId);
+    }
+    return std::nullopt;
+}
+
+void addRelaciones(MultipartForm &form, const ProductoFormState &state)
+{
+    if (state.marcaId && !state.marcaId->trimmed().isEmpty())
+        form.addField(QStringLiteral("marca_id"), *state.marcaId);
+    if (state.impuestoId)
+        form.addField(QStringLiteral("impuesto_id"), *state.impuestoId);
+    if (state.proveedorId && !state.proveedorId->isEmpty())
+        form.addField(QStringLiteral("proveedor_id"), *state.proveedorId);
+}
+
+void addCatalogoFlags(MultipartForm &form, const ProductoCampos &campos)
+{
+    form.addBool(QStringLiteral("publicado_catalogo"), campos.publicadoCatalogo);
+    form.addBool(QStringLiteral("mostrar_precio_catalogo"), campos.mostrarPrecioCatalogo);
+    form.addBool(QStringLiteral("mostrar_stock_catalogo"), campos.mostrarStockCatalogo);
+    form.addBool(QStringLiteral("catalogo_destacado"), campos.catalogoDestacado);
 }
 
 } // namespace producto_form

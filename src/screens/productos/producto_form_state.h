@@ -14,6 +14,8 @@
 
 #include "data/json.h"
 
+class MultipartForm;
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -208,5 +210,16 @@ QString imagenCargadaText(qsizetype bytes);
 // Why picked bytes cannot be a product's photo (not a JPEG, PNG, GIF or
 // WebP picture, or larger than the upload allows); none when they can.
 std::optional<QString> fotoProblem(const QByteArray &bytes);
+
+// What is wrong with a recipe's rows, the first problem found: a row without
+// its ingredient, a quantity below 0.01, an ingredient twice; none when the
+// rows can be sent.
+std::optional<QString> recetaProblem(const QList<RecetaRow> &receta);
+
+// The fields a product's create and edit requests send alike, in their
+// order: the brand, tax and supplier chosen (each left out when none), and
+// the four catalogue switches.
+void addRelaciones(MultipartForm &form, const ProductoFormState &state);
+void addCatalogoFlags(MultipartForm &form, const ProductoCampos &campos);
 
 } // namespace producto_form

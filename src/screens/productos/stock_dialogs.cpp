@@ -126,9 +126,6 @@ StockProduceSpec productProduction(const Json &product, std::shared_ptr<Producto
         return qty > 0 ? std::optional<QString>() : std::optional(QStringLiteral("Cantidad inválida (>0)."));
     };
     spec.send = [service, p](double qty) { return sendProduce(service, p.id, p.sucursal, qty); };
-    spec.failure = [](const std::exception_ptr &failure) {
-        return productos::stockWriteFailure(failure, QStringLiteral("Error al producir"), productos::produceWords);
-    };
     spec.done = [](double qty) {
         return QStringLiteral("Producción registrada (+") + Formatters::formatQty(qty) + QLatin1Char(')');
     };
