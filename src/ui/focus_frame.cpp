@@ -21,10 +21,12 @@
 
 namespace {
 
-// The current row of a list or table (its card in a list of cards), in the
-// view's own coordinates and inside its viewport; empty without one.
+// Set on a view whose cards ring themselves.
 constexpr const char *ownCardProperty = "focusFrameOwnCard";
 
+// The current row of a list or table (its card in a list of cards), in the
+// view's own coordinates and inside its viewport; empty without one (or for
+// a view that rings its own cards).
 QRect currentRowRect(const QAbstractItemView *view)
 {
     const QModelIndex current = view->currentIndex();

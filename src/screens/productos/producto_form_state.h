@@ -14,8 +14,6 @@
 
 #include "data/json.h"
 
-class MultipartForm;
-
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -24,6 +22,8 @@ class MultipartForm;
 #include <QStringList>
 
 #include <optional>
+
+class MultipartForm;
 
 namespace producto_form {
 
