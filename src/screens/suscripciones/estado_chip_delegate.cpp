@@ -2,9 +2,9 @@
 
 #include "data/json_cast.h"
 #include "screens/suscripciones/suscripciones_state.h"
+#include "ui/frames/card_delegate.h"
 #include "ui/frames/json_table_model.h"
 
-#include <QApplication>
 #include <QPainter>
 
 namespace {
@@ -26,11 +26,7 @@ void EstadoChipDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
-    const QString text = item.text;
-    // The cell's own background (selection, hover) without its text.
-    item.text.clear();
-    QStyle *style = item.widget ? item.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    const QString text = drawCellWithoutText(painter, item);
 
     const auto *record = static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
     const QColor background = suscripciones::estadoColor(record ? valueAt(*record, "estado") : Json());

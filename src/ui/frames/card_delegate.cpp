@@ -748,6 +748,15 @@ namespace {
 constexpr int pillPadding = 8; // on each side of a pill's text
 }
 
+QString drawCellWithoutText(QPainter *painter, QStyleOptionViewItem &item)
+{
+    const QString text = item.text;
+    item.text.clear();
+    QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    return text;
+}
+
 QRect PillCellDelegate::pillRect(const QRect &text, const QFontMetrics &metrics, const QString &value)
 {
     const int height = std::min(text.height(), metrics.height() + 6);
@@ -761,11 +770,9 @@ void PillCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return QStyledItemDelegate::paint(painter, option, index);
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const QString value = item.text;
-    item.text.clear();
+    const QString value = drawCellWithoutText(painter, item);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     const QFontMetrics metrics(item.font);
     const QRect pill = pillRect(text, metrics, value);
@@ -809,11 +816,9 @@ void SubtitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return QStyledItemDelegate::paint(painter, option, index);
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const QString title = item.text;
-    item.text.clear();
+    const QString title = drawCellWithoutText(painter, item);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
     const bool selected = option.state & QStyle::State_Selected;
     const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);

@@ -201,6 +201,12 @@ private:
     RowActionPixmaps m_pixmaps;
 };
 
+// Draws a table cell's own background (its tint, the selection, the hover)
+// as its view's style does, without its text, for a delegate that draws the
+// text itself; answers that text, which `item` (filled by initStyleOption)
+// no longer holds.
+QString drawCellWithoutText(QPainter *painter, QStyleOptionViewItem &item);
+
 // The cells of a list's table: a cell whose look puts its text on a pill
 // (CellLook::pill) draws a rounded tint of the theme behind it; any other
 // cell is drawn as the style draws it.
