@@ -185,24 +185,14 @@ struct ModuleCardLine {
     std::function<QString(const Json &record)> value = {};
 };
 
-struct ModuleListLook {
+struct ModuleListLook : ListBars {
     // What the rows are drawn as: a table from 800 pixels on and cards
     // below (Auto); a table at every width (Table); cards at every width
     // (Cards); or, at every width, one card holding a row per record, each
     // with its commands at its end (Rows).
     enum class Body { Auto, Table, Cards, Rows };
     Body body = Body::Auto;
-    // The colours of the table's heading row and of the footer, headings in
-    // bold on a plain row, the pager's place and which views show the footer
-    // (PagedListView::Options).
-    PagedListView::Options::Tint headerTint = PagedListView::Options::Tint::Plain;
-    PagedListView::Options::Tint footerTint = PagedListView::Options::Tint::Plain;
-    bool boldHeadings = false;
-    bool pagerInMiddle = false;
-    int stackFooterBelow = 0;
-    bool footer = true;
-    bool footerOnCards = true;
-    bool footerWithoutRows = true;
+    // The heading row's and the footer's look come from ListBars.
     bool alwaysShowScrollBars = false;
     // Wide, a page without rows shows the table's heading alone rather than
     // the empty text.

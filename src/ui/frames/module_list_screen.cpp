@@ -48,14 +48,7 @@ ModuleListScreen::ModuleListScreen(
     options.texts.emptyText = m.texts.emptyText;
     options.search = m.list.localMatch ? PagedListView::SearchTrigger::Local : m.list.search;
     options.narrowOptions = m.list.narrowOptions;
-    options.headerTint = m.list.headerTint;
-    options.footerTint = m.list.footerTint;
-    options.boldHeadings = m.list.boldHeadings;
-    options.pagerInMiddle = m.list.pagerInMiddle;
-    options.stackFooterBelow = m.list.stackFooterBelow;
-    options.footer = m.list.footer;
-    options.footerOnCards = m.list.footerOnCards;
-    options.footerWithoutRows = m.list.footerWithoutRows;
+    static_cast<ListBars &>(options) = m.list;
     options.alwaysShowScrollBars = m.list.alwaysShowScrollBars;
     options.tableWhenEmpty = m.list.tableWhenEmpty;
     options.cardActionsMenu = m.list.cardActionsMenu;

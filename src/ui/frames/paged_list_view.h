@@ -40,6 +40,35 @@ class QToolButton;
 class RowActionsDelegate;
 class WidthSwitch;
 
+// The look of a list's heading row and footer, which a view's options and a
+// module's list description both carry.
+struct ListBars {
+    // The colour of the table's heading row and of the footer: the
+    // style's own (Plain), the theme's main colour (Primary) or its
+    // secondary colour (Secondary), each with the text colour on it, or,
+    // for the heading row only, the brand's indigo with white text in
+    // either theme (Brand). A tinted footer is a bar across the list's
+    // width, its texts and arrows in the colour on it.
+    enum class Tint { Plain, Primary, Secondary, Brand };
+    Tint headerTint = Tint::Plain;
+    Tint footerTint = Tint::Plain;
+    // The column headings in bold on a plain heading row (a tinted one
+    // is bold already).
+    bool boldHeadings = false;
+    // The pager in the middle of the footer rather than at its end.
+    bool pagerInMiddle = false;
+    // Narrower than this (none when 0), or under the cards with
+    // `stackFooterOnCards`, the footer stands in rows: the total in bold,
+    // and under it what the screen put beside it and the pager, centred.
+    int stackFooterBelow = 0;
+    // Which views show the footer (the total and the pager): none
+    // (false), or the table and, with `footerOnCards`, the cards; with
+    // `footerWithoutRows` off, a page without rows shows none.
+    bool footer = true;
+    bool footerOnCards = true;
+    bool footerWithoutRows = true;
+};
+
 class PagedListView : public QWidget {
     Q_OBJECT
 public:
@@ -62,7 +91,7 @@ public:
         QString totalNoun;
     };
 
-    struct Options {
+    struct Options : ListBars {
         PagedListState::Options state;
         Texts texts;
         SearchTrigger search = SearchTrigger::EachChange;
@@ -98,31 +127,9 @@ public:
         // shows neither.
         enum class Pager { Arrows, FirstToLast };
         Pager pager = Pager::Arrows;
-        // The colour of the table's heading row and of the footer: the
-        // style's own (Plain), the theme's main colour (Primary) or its
-        // secondary colour (Secondary), each with the text colour on it, or,
-        // for the heading row only, the brand's indigo with white text in
-        // either theme (Brand). A tinted footer is a bar across the list's
-        // width, its texts and arrows in the colour on it.
-        enum class Tint { Plain, Primary, Secondary, Brand };
-        Tint headerTint = Tint::Plain;
-        Tint footerTint = Tint::Plain;
-        // The column headings in bold on a plain heading row (a tinted one
-        // is bold already).
-        bool boldHeadings = false;
-        // The pager in the middle of the footer rather than at its end.
-        bool pagerInMiddle = false;
-        // Narrower than this (none when 0), or under the cards with
-        // `stackFooterOnCards`, the footer stands in rows: the total in bold,
-        // and under it what the screen put beside it and the pager, centred.
-        int stackFooterBelow = 0;
+        // The heading row's and the footer's look (ListBars), and the
+        // footer in rows under the cards as well as below `stackFooterBelow`.
         bool stackFooterOnCards = false;
-        // Which views show the footer (the total and the pager): none
-        // (false), or the table and, with `footerOnCards`, the cards; with
-        // `footerWithoutRows` off, a page without rows shows none.
-        bool footer = true;
-        bool footerOnCards = true;
-        bool footerWithoutRows = true;
         // The cards drawn as the rows of one card, divided by thin lines,
         // each with its commands at its end (CardDelegate::setRowsLook).
         bool cardsAsRows = false;
