@@ -304,67 +304,52 @@ private slots:
         QTRY_VERIFY(rowBand(1) != second);
     }
 
-    // A table that selects single cells: its current row is ringed in a
-    // colour that shows on the row's cells, not on the one highlighted cell.
-    void theRowRingOfATableOfCellsShowsBesideTheCurrentCell()
+    // Beside the current cell of a table of cells, the row's ring shows in a
+    // colour that stands out on the row's own cells (not on the one
+    // highlighted cell); a grid of cards rings its own current card, and the
+    // frame keeps off the cards beside it.
+    void theRingBesideTheCurrentCell_data()
     {
-        if (m_theme->isDark())
-            m_theme->toggleTheme();
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *table = new QTableView;
-        table->setModel(rowsModel(&window));
-        auto *other = new QLineEdit;
-        layout->addWidget(table);
-        layout->addWidget(other);
-        window.resize(400, 300);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        table->setCurrentIndex(table->model()->index(0, 0));
-        QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
-        const auto beside = [table] {
-            const QRect cell = table->visualRect(table->model()->index(0, 1));
-            return table->grab(QRect(table->viewport()->geometry().topLeft() + cell.topLeft(), cell.size())).toImage();
-        };
-        other->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(focus_frame::ringOver(other));
-        const QImage unfocused = beside();
-        table->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(focus_frame::ringOver(table));
-        QTRY_VERIFY(beside() != unfocused);
+        QTest::addColumn<bool>("ownCards");
+        QTest::newRow("a table that selects single cells") << false;
+        QTest::newRow("a grid of cards") << true;
     }
-
-    // A grid of cards rings its own current card: the frame keeps off the
-    // cards beside it, which look the same with and without the focus.
-    void aGridOfCardsIsNotRingedRowWide()
+    void theRingBesideTheCurrentCell()
     {
+        QFETCH(bool, ownCards);
         if (m_theme->isDark())
             m_theme->toggleTheme();
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView;
-        grid->setModel(rowsModel(&window));
-        grid->setSelectionMode(QAbstractItemView::NoSelection);
-        focus_frame::ringsItsOwnCard(grid);
+        auto *view = new QTableView;
+        view->setModel(rowsModel(&window));
+        if (ownCards) {
+            view->setSelectionMode(QAbstractItemView::NoSelection);
+            focus_frame::ringsItsOwnCard(view);
+        }
         auto *other = new QLineEdit;
-        layout->addWidget(grid);
+        layout->addWidget(view);
         layout->addWidget(other);
         window.resize(400, 300);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        grid->setCurrentIndex(grid->model()->index(0, 0));
-        const auto beside = [grid] {
-            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
-            return grid->grab(QRect(grid->viewport()->geometry().topLeft() + cell.topLeft(), cell.size())).toImage();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        if (!ownCards)
+            QVERIFY(view->selectionModel()->isSelected(view->currentIndex()));
+        const auto beside = [view] {
+            const QRect cell = view->visualRect(view->model()->index(0, 1));
+            return view->grab(QRect(view->viewport()->geometry().topLeft() + cell.topLeft(), cell.size())).toImage();
         };
         other->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(focus_frame::ringOver(other));
         const QImage unfocused = beside();
-        grid->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(focus_frame::ringOver(grid));
-        QCOMPARE(beside(), unfocused);
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focus_frame::ringOver(view));
+        if (ownCards)
+            QCOMPARE(beside(), unfocused);
+        else
+            QTRY_VERIFY(beside() != unfocused);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "support/toast_text.h"
 #include "ui/toast_service.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -68,6 +69,19 @@ inline void type(QLineEdit *edit, const QString &text)
     // One key event per character: QTest's own key clicks take ASCII only.
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Picks a method from a payment dialog's "metodo" list with the keyboard.
+inline void pickMethod(QWidget *dialog, const QString &label)
+{
+    QComboBox *combo = child<QComboBox>(dialog, "metodo");
+    QVERIFY(combo);
+    const int target = combo->findText(label);
+    QVERIFY2(target >= 0, qPrintable(label));
+    while (combo->currentIndex() < target)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > target)
+        QTest::keyClick(combo, Qt::Key_Up);
 }
 
 // Closes every dialog left over the host and waits until they are gone.

@@ -71,19 +71,6 @@ void typeInto(QWidget *parent, const char *name, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-// Picks a method from the list with the keyboard.
-void choose(QWidget *dialog, const QString &label)
-{
-    QComboBox *combo = child<QComboBox>(dialog, "metodo");
-    QVERIFY(combo);
-    const int target = combo->findText(label);
-    QVERIFY2(target >= 0, qPrintable(label));
-    while (combo->currentIndex() < target)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > target)
-        QTest::keyClick(combo, Qt::Key_Up);
-}
-
 void pressButton(QWidget *parent, const char *name)
 {
     QPushButton *button = child<QPushButton>(parent, name);
@@ -194,7 +181,7 @@ private slots:
         } fields[] = { { "Efectivo", "entregado" }, { "Tarjeta", "entregado" }, { "Saldo del cliente", "monto" },
             { "Puntos del cliente", "puntos" } };
         for (const auto &f : fields) {
-            choose(dialog, QString::fromUtf8(f.label));
+            pickMethod(dialog, QString::fromUtf8(f.label));
             typeInto(dialog, f.field, text);
             QCOMPARE(textOf(dialog, "errorCampo"), message);
             QVERIFY(shown(dialog, "errorCampo"));
@@ -292,7 +279,7 @@ private slots:
             auto task = PagoDialog::ask(&host, &sale.model, files);
             auto *dialog = openDialog<PagoDialog>(host);
             QVERIFY(dialog);
-            choose(dialog, QStringLiteral("Saldo del cliente"));
+            pickMethod(dialog, QStringLiteral("Saldo del cliente"));
             QVERIFY(shown(dialog, "monto") && !shown(dialog, "entregado") && !shown(dialog, "sinCliente"));
             if (round == 1) {
                 // The first payment used all of it.
@@ -350,7 +337,7 @@ private slots:
         auto task = PagoDialog::ask(&host, &sale.model, files);
         auto *dialog = openDialog<PagoDialog>(host);
         QVERIFY(dialog);
-        choose(dialog, QStringLiteral("Puntos del cliente"));
+        pickMethod(dialog, QStringLiteral("Puntos del cliente"));
         QCOMPARE(child<QLineEdit>(dialog, "puntos")->text(), proposed);
         QCOMPARE(child<QLineEdit>(dialog, "puntos")->placeholderText(),
             QStringLiteral("Máximo: %1 pts").arg(disponibles, 0, 'f', 2));
@@ -382,14 +369,14 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(!shown(dialog, "sinCliente"));
         for (const QString &metodo : { QStringLiteral("Saldo del cliente"), QStringLiteral("Puntos del cliente") }) {
-            choose(dialog, metodo);
+            pickMethod(dialog, metodo);
             QVERIFY(shown(dialog, "sinCliente"));
             QCOMPARE(
                 textOf(dialog, "sinCliente"), QStringLiteral("Debe seleccionar un cliente para usar Saldo/Puntos."));
             typeInto(dialog, metodo.startsWith(u'S') ? "monto" : "puntos", QStringLiteral("5"));
             QVERIFY(!enabled(dialog, "agregar"));
         }
-        choose(dialog, QStringLiteral("Efectivo"));
+        pickMethod(dialog, QStringLiteral("Efectivo"));
         QVERIFY(!shown(dialog, "sinCliente"));
         pressButton(dialog, "cancelar");
         QVERIFY(!runTask(std::move(task)));
@@ -402,7 +389,7 @@ private slots:
         auto task = PagoDialog::ask(&host, &sale.model, files);
         auto *dialog = openDialog<PagoDialog>(host);
         QVERIFY(dialog);
-        choose(dialog, QStringLiteral("Tarjeta"));
+        pickMethod(dialog, QStringLiteral("Tarjeta"));
         QCOMPARE(child<QLineEdit>(dialog, "entregado")->placeholderText(), QStringLiteral("Máximo: L. 300.00"));
         QVERIFY(shown(dialog, "referencia") && shown(dialog, "adjuntar"));
         QCOMPARE(textOf(dialog, "archivo"), QStringLiteral("Ningún archivo seleccionado"));
@@ -417,12 +404,12 @@ private slots:
 
         // Another method forgets the receipt and the reference.
         typeInto(dialog, "referencia", QStringLiteral("VOID"));
-        choose(dialog, QStringLiteral("Transferencia"));
+        pickMethod(dialog, QStringLiteral("Transferencia"));
         QCOMPARE(textOf(dialog, "archivo"), QStringLiteral("Ningún archivo seleccionado"));
         QVERIFY(child<QLineEdit>(dialog, "referencia")->text().isEmpty());
         QVERIFY(!dialog->entry().comprobante);
 
-        choose(dialog, QStringLiteral("Tarjeta"));
+        pickMethod(dialog, QStringLiteral("Tarjeta"));
         files->queue(receipt);
         pressButton(dialog, "adjuntar");
         QTRY_COMPARE(textOf(dialog, "archivo"), QStringLiteral("comp.....pdf"));

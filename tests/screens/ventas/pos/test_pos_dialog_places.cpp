@@ -97,19 +97,6 @@ void pressIn(QDialog *dialog, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Picks a method from the payment dialog's list with the keyboard.
-void pickMethod(QDialog *dialog, const QString &label)
-{
-    QComboBox *combo = child<QComboBox>(dialog, "metodo");
-    QVERIFY(combo);
-    const int target = combo->findText(label);
-    QVERIFY2(target >= 0, qPrintable(label));
-    while (combo->currentIndex() < target)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > target)
-        QTest::keyClick(combo, Qt::Key_Up);
-}
-
 struct Step {
     const char *name;
     std::function<void(QDialog *)> run;
