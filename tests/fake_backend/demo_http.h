@@ -3,6 +3,9 @@
 // for the tests of the demo's own rules. A test class takes it as a base;
 // each test function starts a fresh demo with the seeds it names.
 
+#include "support/demo_data_purchases.h"
+#include "support/demo_data_sales.h"
+#include "support/demo_data_stock.h"
 #include "support/fake_backend.h"
 #include "support/json_text.h"
 
@@ -33,6 +36,16 @@ inline bool twoPlaces(const Json &value)
 inline httplib::Headers bearer(const std::string &token)
 {
     return { { "Authorization", "Bearer " + token } };
+}
+
+// The demo executable's catalogue and what moves its stock: products over
+// both branches, the sales, the purchases and the stock reports.
+inline void seedCatalogue(FakeBackend &demo)
+{
+    addDemoProducts(demo);
+    addDemoSales(demo);
+    addDemoPurchases(demo);
+    addDemoStockReports(demo);
 }
 
 struct Demo {

@@ -86,14 +86,14 @@ private slots:
                                                  << "/data" << 70.0;
         QTest::newRow("list at the north branch") << "admin" << list + "2"
                                                   << "/data" << 10.0;
-        QTest::newRow("list of every branch") << "admin" << list + "all"
-                                              << "/data" << 80.0;
+        QTest::newRow("list of every branch, at the row's own branch") << "admin" << list + "all"
+                                                                       << "/data" << 70.0;
         QTest::newRow("export at the north branch") << "admin"
                                                     << "/api/productos/export?sucursal=2"
                                                     << "/productos" << 10.0;
-        QTest::newRow("export of every branch") << "admin"
-                                                << "/api/productos/export"
-                                                << "/productos" << 80.0;
+        QTest::newRow("export of every branch, at the row's own branch") << "admin"
+                                                                         << "/api/productos/export"
+                                                                         << "/productos" << 70.0;
         QTest::newRow("point of sale of a main branch user") << "admin"
                                                              << "/api/productos/productosPOS"
                                                              << "/productos" << 70.0;
@@ -165,6 +165,109 @@ private slots:
         QCOMPARE(rowAt(1).at(3).at("existencias").get<double>(), 80.0);
     }
 
+    // Without a branch asked for, each row stands for its own branch: its
+    // stock is what that branch's ledger holds, and its stock per branch adds
+    // up to the ledger's whole, which the list's "Stock total" sums.
+    void anUnfilteredRowCarriesItsOwnBranchsStock_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("pointer");
+        QTest::newRow("the list of every branch")
+            << "/api/productos?page=1&per_page=500&categoria=all&orden=Precio%20Asc&sucursal=all"
+            << "/data";
+        QTest::newRow("the list without a branch") << "/api/productos?page=1&per_page=500"
+                                                   << "/data";
+        QTest::newRow("the export of every branch") << "/api/productos/export?sucursal=all"
+                                                    << "/productos";
+        QTest::newRow("the export without a branch") << "/api/productos/export"
+                                                     << "/productos";
+    }
+    void anUnfilteredRowCarriesItsOwnBranchsStock()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, pointer);
+        stopDemo();
+        QVERIFY(startDemo(demohttp::seedCatalogue));
+        QVERIFY(splitJuice());
+        const Json reply = get(path.toStdString(), token);
+        const Json::json_pointer at(pointer.toStdString());
+        QVERIFY(reply.contains(at));
+        const Json &rows = reply.at(at);
+        QVERIFY(rows.is_array() && rows.size() > 40);
+        QStringList wrong;
+        int elsewhereToo = 0;
+        for (const Json &row : rows) {
+            if (row.value("sin_limite", false) || row.value("tipo", "") == "Servicio")
+                continue; // keeps no stock
+            const long long id = row.value("id", 0LL);
+            const Json ledger = get("/api/productos/" + std::to_string(id) + "/movimientos", token);
+            std::map<long long, double> held;
+            double whole = 0;
+            for (const Json &move : ledger.value("data", Json::array())) {
+                const double moved = move.value("entrada", 0.0) - move.value("salida", 0.0);
+                held[move.value("sucursal_id", 0LL)] += moved;
+                whole += moved;
+            }
+            double perBranch = 0;
+            for (const Json &branch : row.value("stocks_por_sucursal", Json::array()))
+                perBranch += branch.value("existencias", 0.0);
+            const double own = std::round(held[row.value("sucursal_id", 0LL)] * 100) / 100;
+            if (row.value("existencias", std::nan("")) != own || std::round(perBranch * 100) != std::round(whole * 100))
+                wrong << QStringLiteral("%1: %2 of %3 at its branch, %4 of %5 in all")
+                             .arg(QString::fromStdString(row.value("nombre", "")))
+                             .arg(row.value("existencias", std::nan("")))
+                             .arg(own)
+                             .arg(perBranch)
+                             .arg(whole);
+            if (own != std::round(whole * 100) / 100)
+                ++elsewhereToo;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        // Some rows hold stock beyond their own branch, so the two figures differ there.
+        QVERIFY(elsewhereToo > 0);
+    }
+
+    // "Todas las Sucursales", Atún en lata: its row is the north branch's,
+    // and a transfer from it can give what the north branch holds, not the
+    // total of both branches.
+    void aTransferFromAnUnfilteredRowOffersWhatItsBranchHolds()
+    {
+        stopDemo();
+        QVERIFY(startDemo(demohttp::seedCatalogue));
+        const auto atun = [this] {
+            const Json page = get("/api/productos?page=1&categoria=all&orden=Precio%20Asc&sucursal=all"
+                                  "&busqueda=At%C3%BAn%20en%20lata",
+                token);
+            const Json data = page.is_object() ? page.value("data", Json::array()) : Json::array();
+            return data.empty() ? Json::object() : data.at(0);
+        };
+        const Json row = atun();
+        QCOMPARE(row.value("nombre", ""), std::string("Atún en lata"));
+        QCOMPARE(row.value("sucursal_id", 0LL), 2LL);
+        const double disponible = row.value("existencias", 0.0);
+        double total = 0;
+        for (const Json &branch : row.value("stocks_por_sucursal", Json::array()))
+            total += branch.value("existencias", 0.0);
+        QVERIFY(disponible > 0 && total > disponible);
+        const auto transfer = [&](double cantidad) {
+            return post("/api/productos/transferir",
+                Json { { "producto_id", row.at("id") }, { "sucursal_origen_id", row.at("sucursal_id") },
+                    { "sucursal_destino_id", 1 }, { "cantidad", cantidad } });
+        };
+        const auto refused = transfer(disponible + 0.01);
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 422);
+        const auto accepted = transfer(disponible);
+        QVERIFY(accepted);
+        QCOMPARE(accepted->status, 200);
+        const Json after = atun();
+        QCOMPARE(after.value("existencias", -1.0), 0.0);
+        double totalAfter = 0;
+        for (const Json &branch : after.value("stocks_por_sucursal", Json::array()))
+            totalAfter += branch.value("existencias", 0.0);
+        QCOMPARE(totalAfter, total);
+    }
+
     void everyMovementCarriesItsOriginAndDestination_data()
     {
         QTest::addColumn<bool>("ingredients");
@@ -195,11 +298,7 @@ private slots:
     void theCatalogueNamesEachProductOnce()
     {
         stopDemo();
-        QVERIFY(startDemo([](FakeBackend &demo) {
-            addDemoProducts(demo);
-            addDemoSales(demo);
-            addDemoStockReports(demo);
-        }));
+        QVERIFY(startDemo(demohttp::seedCatalogue));
         const Json productos = get("/api/productos/export", token).value("productos", Json::array());
         QVERIFY(productos.size() > 40);
         std::map<long long, std::string> names;

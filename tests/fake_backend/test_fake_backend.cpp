@@ -1065,7 +1065,13 @@ private slots:
         backend->seedResource("productos", productos);
         const auto listed = client->Get("/api/productos?busqueda=Jugo%20de%20naranja", demohttp::bearer(token));
         QVERIFY(listed && listed->status == 200);
-        QCOMPARE(bodyOf(listed).at("data").at(0).at("existencias").get<double>(), 25.0);
+        // The row stands for its own branch; its branches add up to the rest.
+        const Json row = bodyOf(listed).at("data").at(0);
+        QCOMPARE(row.at("existencias").get<double>(), 14.0);
+        double branches = 0;
+        for (const Json &branch : row.at("stocks_por_sucursal"))
+            branches += branch.at("existencias").get<double>();
+        QCOMPARE(branches, 25.0);
 
         const auto refused
             = client->Post(path.toStdString(), demohttp::bearer(token), J(body).dump(), "application/json");

@@ -3,6 +3,7 @@
 #include "support/fake_kit.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace fakekit;
 
@@ -99,16 +100,16 @@ namespace {
             for (Json &row : rows) {
                 const auto branch = idOf(field(row, "sucursal_id"));
                 const auto found = branch ? sums.find(*branch) : sums.end();
-                row["existencias"] = found == sums.end() ? 0.0 : found->second;
+                row["existencias"] = quantity(found == sums.end() ? 0.0 : found->second);
             }
-            for (const auto &[branch, quantity] : sums) {
+            for (const auto &[branch, held] : sums) {
                 const bool listed = std::any_of(rows.begin(), rows.end(),
                     [branch = branch](const Json &row) { return idOf(field(row, "sucursal_id")) == branch; });
                 if (!listed)
-                    rows.push_back(Json { { "sucursal_id", branch }, { "existencias", quantity },
+                    rows.push_back(Json { { "sucursal_id", branch }, { "existencias", quantity(held) },
                         { "sucursal", { { "id", branch }, { "nombre", branchName(store, branch) } } } });
             }
-            (*record)["existencias"] = round2(total);
+            (*record)["existencias"] = quantity(total);
             return;
         }
         Json &rows = store.list("ingredientes-stock");
@@ -252,7 +253,15 @@ void showOwnBranchStock(Store &store, Json &product)
     const auto id = idOf(field(product, "id"));
     const auto branch = idOf(field(product, "sucursal_id"));
     if (id && branch && tracksStock(store, Kind::Producto, *id))
-        product["existencias"] = stockAt(store, Kind::Producto, *id, *branch);
+        product["existencias"] = quantity(stockAt(store, Kind::Producto, *id, *branch));
+}
+
+Json quantity(double stock)
+{
+    const double rounded = round2(stock);
+    if (std::trunc(rounded) == rounded && std::fabs(rounded) < 9e15)
+        return Json(static_cast<long long>(rounded));
+    return Json(rounded);
 }
 
 Json movements(Store &store, Kind kind, long long item)

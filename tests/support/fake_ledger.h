@@ -47,6 +47,11 @@ std::map<long long, double> stockByBranch(Store &store, Kind kind, long long ite
 double stockAt(Store &store, Kind kind, long long item, long long branch);
 double totalOf(Store &store, Kind kind, long long item);
 
+// A product's stock as the backend answers it: a whole quantity without
+// decimals (12, -1, as the product form reads the unlimited mark), any other
+// to its two places (2.5, 0.75).
+Json quantity(double stock);
+
 // A product record as it is read alone (its detail, its ledger's header):
 // its "existencias" is what its own branch ("sucursal_id") holds, beside
 // its stock per branch. A product that keeps no stock keeps its figure.

@@ -89,7 +89,8 @@ void countAt(Store &store, Json &product, long long branch)
 {
     const long long id = idOf(field(product, "id")).value_or(0);
     if (fakeledger::tracksStock(store, fakeledger::Kind::Producto, id))
-        product["existencias"] = fakeledger::stockAt(store, fakeledger::Kind::Producto, id, branch);
+        product["existencias"]
+            = fakeledger::quantity(fakeledger::stockAt(store, fakeledger::Kind::Producto, id, branch));
 }
 
 // A product as a list given one branch shows it: that branch's stock, and
@@ -103,8 +104,11 @@ void atBranch(Store &store, Json &product, long long branch)
         product["sucursales"] = Json { { "id", branch }, { "nombre", field(*record, "nombre") } };
 }
 
-// The products that pass the list's and the export's filters; with one
-// branch asked for, each as that branch holds it.
+// The products that pass the list's and the export's filters. Each row
+// stands for one branch and carries that branch's stock, so that a transfer
+// or a production from it starts from what is there: the branch asked for,
+// or without one the product's own ("sucursal_id"); its stock per branch
+// keeps every branch, which a total over branches sums.
 std::vector<Json> filteredProducts(Store &store, const Request &request)
 {
     openLedgers(store);
@@ -124,6 +128,8 @@ std::vector<Json> filteredProducts(Store &store, const Request &request)
         out.push_back(product);
         if (branch)
             atBranch(store, out.back(), *branch);
+        else
+            fakeledger::showOwnBranchStock(store, out.back());
     }
     return out;
 }
@@ -144,6 +150,18 @@ void sortProducts(std::vector<Json> &products, const std::string &orden)
     else
         std::stable_sort(
             products.begin(), products.end(), [&](const Json &a, const Json &b) { return created(a) > created(b); });
+}
+
+// The list's records in its order, with the relations it loads: the list
+// pages them and the export answers them whole, so that both give the same
+// records for the same filters.
+std::vector<Json> listedProducts(Store &store, const Request &request)
+{
+    std::vector<Json> products = filteredProducts(store, request);
+    sortProducts(products, query(request, "orden").value_or(std::string()));
+    for (Json &product : products)
+        productWithRelations(store, product);
+    return products;
 }
 
 // The master lists' search, blind to case.
@@ -234,11 +252,7 @@ void installProductRoutes(FakeRouteTable &routes)
     }
 
     routes.add("GET", R"(api/productos)", [](const Request &request, const std::smatch &, Store &store) {
-        std::vector<Json> products = filteredProducts(store, request);
-        sortProducts(products, query(request, "orden").value_or(std::string()));
-        for (Json &product : products)
-            productWithRelations(store, product);
-        return std::optional(ok(page(products, request)));
+        return std::optional(ok(page(listedProducts(store, request), request)));
     });
 
     routes.add("GET", R"(api/productos/foraneas)", [](const Request &, const std::smatch &, Store &store) {
@@ -273,7 +287,7 @@ void installProductRoutes(FakeRouteTable &routes)
 
     routes.add("GET", R"(api/productos/export)", [](const Request &request, const std::smatch &, Store &store) {
         Json list = Json::array();
-        for (Json &product : filteredProducts(store, request))
+        for (Json &product : listedProducts(store, request))
             list.push_back(std::move(product));
         return std::optional(ok(Json { { "productos", list } }));
     });
@@ -351,7 +365,7 @@ void installProductRoutes(FakeRouteTable &routes)
             if (tipo == "entrada") {
                 for (const char *key : { "precio_compra", "precio", "precio_mayorista" }) {
                     if (!field(fields, key).is_null())
-                        (*product)[key] = num(fields[key]);
+                        (*product)[key] = money(num(fields[key]));
                 }
             }
             (*product)["updated_at"] = Store::now();
