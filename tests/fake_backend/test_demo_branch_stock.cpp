@@ -38,6 +38,15 @@ double stockOf(const Json &reply, const std::string &pointer, long long id)
     return std::nan("");
 }
 
+// A row's stock summed over its branches, as the list's "Stock total" sums it.
+double overBranches(const Json &row)
+{
+    double sum = 0;
+    for (const Json &branch : row.value("stocks_por_sucursal", Json::array()))
+        sum += branch.value("existencias", 0.0);
+    return sum;
+}
+
 QString shown(const demostock::Moved &row)
 {
     return QString::fromStdString(row.tipo + " at " + row.sucursal + ": " + row.origen + " -> " + row.destino);
@@ -208,9 +217,7 @@ private slots:
                 held[move.value("sucursal_id", 0LL)] += moved;
                 whole += moved;
             }
-            double perBranch = 0;
-            for (const Json &branch : row.value("stocks_por_sucursal", Json::array()))
-                perBranch += branch.value("existencias", 0.0);
+            const double perBranch = overBranches(row);
             const double own = std::round(held[row.value("sucursal_id", 0LL)] * 100) / 100;
             if (row.value("existencias", std::nan("")) != own || std::round(perBranch * 100) != std::round(whole * 100))
                 wrong << QStringLiteral("%1: %2 of %3 at its branch, %4 of %5 in all")
@@ -245,9 +252,7 @@ private slots:
         QCOMPARE(row.value("nombre", ""), std::string("Atún en lata"));
         QCOMPARE(row.value("sucursal_id", 0LL), 2LL);
         const double disponible = row.value("existencias", 0.0);
-        double total = 0;
-        for (const Json &branch : row.value("stocks_por_sucursal", Json::array()))
-            total += branch.value("existencias", 0.0);
+        const double total = overBranches(row);
         QVERIFY(disponible > 0 && total > disponible);
         const auto transfer = [&](double cantidad) {
             return post("/api/productos/transferir",
@@ -262,10 +267,7 @@ private slots:
         QCOMPARE(accepted->status, 200);
         const Json after = atun();
         QCOMPARE(after.value("existencias", -1.0), 0.0);
-        double totalAfter = 0;
-        for (const Json &branch : after.value("stocks_por_sucursal", Json::array()))
-            totalAfter += branch.value("existencias", 0.0);
-        QCOMPARE(totalAfter, total);
+        QCOMPARE(overBranches(after), total);
     }
 
     void everyMovementCarriesItsOriginAndDestination_data()
