@@ -5,11 +5,8 @@
 // branch; every damaged-stock record took its quantity out of the stock
 // when it came in.
 #include "demo_http.h"
-#include "support/demo_data_purchases.h"
-#include "support/demo_data_sales.h"
-#include "support/demo_data_stock.h"
+#include "support/demo_data_all.h"
 #include "support/fake_backend.h"
-#include "support/fake_demo.h"
 #include "support/fake_kit.h"
 
 #include <httplib.h>
@@ -86,16 +83,10 @@ private:
     Json movements(const Ledger &ledger) { return backend->records(ledger.movements); }
 
 private slots:
-    // The seeds that make or move stock, in the order the demo backend adds them.
+    // The data the demo backend serves.
     void init()
     {
-        QVERIFY(startDemo([](FakeBackend &demo) {
-            addDemoProducts(demo);
-            addDemoSales(demo);
-            addDemoPurchases(demo);
-            addDemoMonth(demo);
-            addDemoStockReports(demo);
-        }));
+        QVERIFY(startDemo(addDemoData));
         firstSale.clear();
         for (const Json &venta : backend->records("ventas")) {
             const std::string fecha = text(field(venta, "fecha"));
