@@ -957,9 +957,10 @@ private slots:
             const auto result = client->Get("/api/productos/3/movimientos", demohttp::bearer(token));
             return result && result->status == 200 ? bodyOf(result) : Json();
         };
+        // It opened with 82, 2 of which went into quarantine.
         const Json opening = ledger().at("data").back();
         QCOMPARE(opening.at("tipo"), Json("Stock inicial"));
-        QCOMPARE(opening.at("entrada").get<double>(), 80.0);
+        QCOMPARE(opening.at("entrada").get<double>(), 82.0);
 
         QVERIFY(!post("/api/productos/3/ajustar-stock",
             Json { { "sucursal_id", 1 }, { "tipo", "salida" }, { "cantidad", 5 }, { "motivo", "Merma" } })
@@ -998,10 +999,10 @@ private slots:
             long long branch;
             double quantity;
         };
-        const Row expected[] = { { "Stock inicial", 1, 80 }, { "Ajuste salida", 1, -5 },
-            { "Transferencia salida", 1, -10 }, { "Transferencia entrada", 2, 10 }, { "Transferencia salida", 2, -4 },
-            { "Transferencia entrada", 1, 4 }, { "Ingreso a cuarentena", 1, -3 }, { "Recuperado de cuarentena", 1, 3 },
-            { "Producción", 2, 6 }, { "Venta", 1, -2 }, { "Devolución", 1, 1 } };
+        const Row expected[] = { { "Stock inicial", 1, 82 }, { "Ingreso a cuarentena", 1, -2 },
+            { "Ajuste salida", 1, -5 }, { "Transferencia salida", 1, -10 }, { "Transferencia entrada", 2, 10 },
+            { "Transferencia salida", 2, -4 }, { "Transferencia entrada", 1, 4 }, { "Ingreso a cuarentena", 1, -3 },
+            { "Recuperado de cuarentena", 1, 3 }, { "Producción", 2, 6 }, { "Venta", 1, -2 }, { "Devolución", 1, 1 } };
         const Json after = ledger();
         const Json &rows = after.at("data");
         QCOMPARE(rows.size(), std::size(expected));
@@ -1072,17 +1073,20 @@ private slots:
         for (const Json &branch : row.at("stocks_por_sucursal"))
             branches += branch.at("existencias").get<double>();
         QCOMPARE(branches, 25.0);
+        const auto ledger = [this] {
+            const auto read = client->Get("/api/productos/3/movimientos", demohttp::bearer(token));
+            return read && read->status == 200 ? bodyOf(read) : Json();
+        };
+        const Json before = ledger().value("data", Json());
+        QVERIFY(!before.empty());
 
         const auto refused
             = client->Post(path.toStdString(), demohttp::bearer(token), J(body).dump(), "application/json");
         QVERIFY(refused);
         QCOMPARE(refused->status, 422);
-        const auto ledger = client->Get("/api/productos/3/movimientos", demohttp::bearer(token));
-        QVERIFY(ledger && ledger->status == 200);
-        const Json after = bodyOf(ledger);
+        const Json after = ledger();
         QCOMPARE(after.at("producto").at("existencias_total").get<double>(), 25.0);
-        for (const Json &row : after.at("data"))
-            QCOMPARE(row.at("tipo"), Json("Stock inicial"));
+        QCOMPARE(after.at("data"), before);
     }
 
     // The cash a register must hold is its opening balance, every cash

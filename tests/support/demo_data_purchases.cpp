@@ -2,6 +2,7 @@
 
 #include "fake_backend.h"
 #include "fake_kit.h"
+#include "fake_ledger.h"
 
 namespace {
 
@@ -41,5 +42,16 @@ void addDemoPurchases(FakeBackend &backend)
     compras.push_back(purchase(
         2, 3, "2024-03-05", "Completada", { { "ingrediente_id", 1, 25, 21 }, { "ingrediente_id", 2, 10, 32.5 } }));
     compras.push_back(purchase(3, 2, "2024-03-06", "Anulada", { { "ingrediente_id", 4, 5, 120 } }));
+    compras.back()["updated_at"] = "2024-03-07T14:30:00.000000Z";
     backend.seedResource("compras", compras);
+    // Each entered its branch's stock, and the voided one left it again, as
+    // registering and voiding a purchase write them.
+    backend.changeStore([](FakeBackend::Store &store) {
+        for (const Json &compra : store.list("compras")) {
+            fakeledger::movePurchase(store, nullptr, compra, +1, fakekit::text(fakekit::field(compra, "created_at")));
+            if (fakekit::text(fakekit::field(compra, "estado")) == "Anulada")
+                fakeledger::movePurchase(
+                    store, nullptr, compra, -1, fakekit::text(fakekit::field(compra, "updated_at")));
+        }
+    });
 }

@@ -1,6 +1,8 @@
 #include "support/demo_data_stock.h"
 
 #include "support/fake_backend.h"
+#include "support/fake_kit.h"
+#include "support/fake_ledger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +58,7 @@ void addDemoProducts(FakeBackend &backend)
     long long id = 0;
     for (const Json &p : productos)
         id = std::max(id, p.value("id", 0LL));
+    const long long firstNew = id + 1;
     const auto branchName = [&](long long sid) {
         for (const Json &s : sucursales) {
             if (s.value("id", 0LL) == sid)
@@ -105,6 +108,12 @@ void addDemoProducts(FakeBackend &backend)
             { "sucursal", { { "id", sid }, { "nombre", branchName(sid) } } } } });
     }
     backend.seedResource("productos", productos);
+    // Each new product's ledger opens with the stock it was created with, as
+    // the backend writes a created product's first rows.
+    backend.changeStore([firstNew, last = id](FakeBackend::Store &store) {
+        for (long long product = firstNew; product <= last; ++product)
+            fakeledger::open(store, fakeledger::Kind::Producto, product);
+    });
 }
 
 void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_point nowUtc)
@@ -158,15 +167,15 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
     }
     backend.seedResource("productos", productos);
 
-    // The main branch's sour cream runs low: the kitchen's cakes use it up.
-    Json stockRecords = stock;
+    // The main branch's sour cream runs low: the kitchen's cakes used it up,
+    // and the count found it out.
     if (const Json *crema = dsByName(ingredientes, "Crema ácida")) {
-        for (Json &s : stockRecords) {
-            if (s.value("ingrediente_id", 0LL) == crema->value("id", 0LL) && s.value("sucursal_id", 0LL) == 1)
-                s["existencias"] = 2.4;
-        }
+        const std::string at = dsStamp(nowUtc, 3, 18, 10);
+        backend.changeStore([id = crema->value("id", 0LL), at](FakeBackend::Store &store) {
+            fakeledger::move(store, nullptr, fakeledger::Kind::Ingrediente, id, 1, -3.6,
+                { "Ajuste de salida", "Ajuste manual", "Usada en los pasteles", "", "Ajuste manual", nullptr }, at);
+        });
     }
-    backend.seedResource("ingredientes-stock", stockRecords);
 
     // Damaged stock of the last weeks.
     struct Damaged {
@@ -184,7 +193,7 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
         { "Leche entera 1 l", false, 6, 1, 2, "FINALIZADO", "DESECHADO", 27, "Cadena de frío rota en la entrega" },
         { "Jugo de naranja", false, 4, 1, 2, "EN_RECLAMO", "PENDIENTE", 21, "Envases inflados" },
         { "Harina de trigo", true, 5.5, 1, 3, "FINALIZADO", "RECUPERADO", 18, "Sacos mojados por fuera" },
-        { "Agua purificada 600 ml", false, 12, 2, 3, "FINALIZADO", "RECUPERADO", 14, "Fardo golpeado" },
+        { "Agua purificada 600 ml", false, 12, 1, 3, "FINALIZADO", "RECUPERADO", 14, "Fardo golpeado" },
         { "Frijoles rojos 1 lb", false, 3, 1, 3, "RECIBIDO", "PENDIENTE", 9, "Bolsas rotas" },
         { "Queso seco", true, 1.25, 2, nullptr, "FINALIZADO", "DESECHADO", 6, "Moho" },
         { "Café americano", false, 2, 1, 1, "EN_RECLAMO", "PENDIENTE", 4, "Lote con sabor rancio" },
@@ -194,6 +203,7 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
     long long id = 0;
     for (const Json &r : records)
         id = std::max(id, r.value("id", 0LL));
+    const long long firstNew = id + 1;
     const Json stored = productos;
     for (const Damaged &d : damaged) {
         const Json *item = dsByName(d.ingrediente ? ingredientes : stored, d.item);
@@ -205,12 +215,29 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
         if (!item || !sucursal)
             continue;
         const std::string at = dsStamp(nowUtc, d.daysAgo, 9 + d.daysAgo % 8, (d.daysAgo * 7) % 60);
+        // A finished one was settled the day after its intake.
+        const bool finished = std::string(d.etapa) == "FINALIZADO";
+        const std::string settled = finished ? dsStamp(nowUtc, d.daysAgo - 1, 11, 0) : at;
         records.push_back(Json { { "id", ++id }, { "item_id", item->value("id", 0LL) },
             { "item_type", d.ingrediente ? "INGREDIENTE" : "PRODUCTO" }, { "item_nombre", d.item },
             { "cantidad", d.cantidad }, { "sucursal_id", d.sucursal },
             { "sucursal", { { "id", d.sucursal }, { "nombre", sucursal->value("nombre", std::string()) } } },
             { "proveedor_id", d.proveedor }, { "etapa", d.etapa }, { "resultado", d.resultado }, { "notas", d.notas },
-            { "created_at", at }, { "updated_at", at } });
+            { "created_at", at }, { "updated_at", settled } });
     }
     backend.seedResource("damaged-stock", records);
+    // Each left its branch's stock at its intake, and a recovered one came
+    // back when it was settled, as the quarantine's intake and resolution
+    // write them.
+    backend.changeStore([firstNew](FakeBackend::Store &store) {
+        for (const Json &record : store.list("damaged-stock")) {
+            if (fakekit::idOf(fakekit::field(record, "id")).value_or(0) < firstNew)
+                continue;
+            fakeledger::moveDamaged(store, nullptr, record, -1, "Ingreso a cuarentena",
+                fakekit::text(fakekit::field(record, "created_at")));
+            if (fakekit::text(fakekit::field(record, "resultado")) == "RECUPERADO")
+                fakeledger::moveDamaged(store, nullptr, record, +1, "Recuperado de cuarentena",
+                    fakekit::text(fakekit::field(record, "updated_at")));
+        }
+    });
 }

@@ -112,6 +112,7 @@ Outcome moveAProductThroughEveryKind(httplib::Client &client, const std::string 
     return outcomeOf(run,
         {
             { ledger, "Stock inicial", matriz, "Creación", matriz },
+            { ledger, "Ingreso a cuarentena", matriz, matriz, "Inventario dañado" },
             { ledger, "Ajuste entrada", matriz, "Ajuste manual", matriz },
             { ledger, "Ajuste salida", matriz, matriz, "Ajuste manual" },
             { ledger, "Transferencia salida", matriz, matriz, norte },

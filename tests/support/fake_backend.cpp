@@ -1259,6 +1259,13 @@ Json FakeBackend::records(const std::string &resource) const
     return found == d->resources.end() ? Json::array() : found->second;
 }
 
+void FakeBackend::changeStore(const std::function<void(Store &)> &change)
+{
+    std::lock_guard lock(d->mutex);
+    Store store(d.get());
+    change(store);
+}
+
 void FakeBackend::addUser(const std::string &login, const std::string &password, const Json &userRecord,
     const std::string &tenant, bool superTenant)
 {

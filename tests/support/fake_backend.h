@@ -103,6 +103,10 @@ public:
     // Replaces the records of one resource ("clientes") with the given list.
     void seedResource(const std::string &resource, const Json &records);
     Json records(const std::string &resource) const;
+    // Runs `change` on the stored data as a route runs (the store locked), so
+    // that a seed writes what the backend's own rules write, e.g. a stock
+    // movement through the ledger.
+    void changeStore(const std::function<void(Store &)> &change);
     // Adds a user that can sign in: login, password, the "user" record to return
     // and the tenant id it belongs to; superTenant marks the platform's own tenant.
     void addUser(const std::string &login, const std::string &password, const Json &userRecord,

@@ -214,17 +214,58 @@ void open(Store &store, Kind kind, long long item)
 }
 
 bool move(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
-    const Entry &entry)
+    const Entry &entry, const std::string &at)
 {
     if (!tracksStock(store, kind, item) || quantity == 0)
         return false;
     open(store, kind, item);
     Json &stored = store.insert(movementList(kind), rowOf(store, request, kind, item, branch, quantity, entry, ""));
+    if (!at.empty()) {
+        stored["created_at"] = at;
+        stored["updated_at"] = at;
+    }
     stored["fecha_hora"] = stored["created_at"];
     if (stored["referencia_id"].is_null())
         stored["referencia_id"] = stored["id"];
     writeStock(store, kind, item);
     return true;
+}
+
+void movePurchase(Store &store, const Request *request, const Json &purchase, int sign, const std::string &at)
+{
+    const auto branch = idOf(field(purchase, "sucursal_id"));
+    if (!branch || !field(purchase, "detalle").is_array())
+        return;
+    const std::string documento = "Compra #" + text(field(purchase, "id"));
+    const auto supplierId = idOf(field(purchase, "proveedor_id"));
+    const Json *supplier = supplierId ? store.find("proveedores", *supplierId) : nullptr;
+    const std::string proveedor = supplier ? text(field(*supplier, "nombre")) : std::string();
+    for (const Json &line : field(purchase, "detalle")) {
+        const auto producto = idOf(field(line, "producto_id"));
+        const auto ingrediente = idOf(field(line, "ingrediente_id"));
+        if (!producto && !ingrediente)
+            continue;
+        const Entry entry { sign > 0 ? "Compra" : "Compra anulada", documento,
+            sign > 0 ? std::string() : text(field(purchase, "notas")), proveedor,
+            proveedor.empty() ? "Proveedor" : proveedor, field(purchase, "id") };
+        move(store, request, producto ? Kind::Producto : Kind::Ingrediente, producto ? *producto : *ingrediente,
+            *branch, sign * num(field(line, "cantidad")), entry, at);
+    }
+}
+
+void moveDamaged(
+    Store &store, const Request *request, const Json &record, int sign, const std::string &tipo, const std::string &at)
+{
+    const bool ingrediente = text(field(record, "item_type")) == "INGREDIENTE";
+    const auto id = idOf(field(record, "item_id"));
+    const auto branch = idOf(field(record, "sucursal_id"));
+    if (!id || !branch)
+        return;
+    move(store, request, ingrediente ? Kind::Ingrediente : Kind::Producto, *id, *branch,
+        sign * num(field(record, "cantidad")),
+        { tipo, "Inventario dañado #" + text(field(record, "id")), text(field(record, "notas")), "",
+            "Inventario dañado", field(record, "id") },
+        at);
 }
 
 std::map<long long, double> stockByBranch(Store &store, Kind kind, long long item)

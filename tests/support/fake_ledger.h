@@ -38,9 +38,20 @@ bool tracksStock(Store &store, Kind kind, long long item);
 // Appends the movement of `quantity` (positive enters the branch, negative
 // leaves it) and writes the item's stock from the ledger. The user is the one
 // whose token the request carries. Nothing is recorded for an item that
-// keeps no stock (false then).
+// keeps no stock (false then). It happens now, or at `at` for a seeded one
+// ("2024-03-05T15:00:00.000000Z").
 bool move(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
-    const Entry &entry);
+    const Entry &entry, const std::string &at = {});
+
+// A purchase's lines entering the stock of its branch (sign +1), or leaving
+// it again when the purchase is voided (-1), each as a movement citing it.
+void movePurchase(Store &store, const Request *request, const Json &purchase, int sign, const std::string &at = {});
+
+// A damaged-stock record's quantity leaving its branch's stock for the
+// quarantine (sign -1) or coming back from it (+1), as `tipo` ("Ingreso a
+// cuarentena", "Recuperado de cuarentena", "Cuarentena anulada").
+void moveDamaged(Store &store, const Request *request, const Json &record, int sign, const std::string &tipo,
+    const std::string &at = {});
 
 // The stock per branch and in total, as the sum of the movements.
 std::map<long long, double> stockByBranch(Store &store, Kind kind, long long item);

@@ -182,29 +182,6 @@ std::optional<Reply> saveExpense(const Request &request, Store &store, std::opti
         Json { { "message", id ? "Gasto actualizado." : "Gasto registrado." }, { "data", shown } }, id ? 200 : 201);
 }
 
-// A purchase's lines enter the stock of its branch (sign +1); voiding it
-// takes them back out (-1).
-void movePurchasedStock(Store &store, const Request &request, const Json &purchase, int sign)
-{
-    const auto branch = idOf(field(purchase, "sucursal_id"));
-    if (!branch || !field(purchase, "detalle").is_array())
-        return;
-    const std::string documento = "Compra #" + text(field(purchase, "id"));
-    const std::string proveedor
-        = text(field(reference(store, "proveedores", field(purchase, "proveedor_id")), "nombre"));
-    for (const Json &line : purchase["detalle"]) {
-        const auto producto = idOf(field(line, "producto_id"));
-        const auto ingrediente = idOf(field(line, "ingrediente_id"));
-        if (!producto && !ingrediente)
-            continue;
-        const fakeledger::Entry entry { sign > 0 ? "Compra" : "Compra anulada", documento,
-            sign > 0 ? std::string() : text(field(purchase, "notas")), proveedor,
-            proveedor.empty() ? "Proveedor" : proveedor, field(purchase, "id") };
-        fakeledger::move(store, &request, producto ? fakeledger::Kind::Producto : fakeledger::Kind::Ingrediente,
-            producto ? *producto : *ingrediente, *branch, sign * num(field(line, "cantidad")), entry);
-    }
-}
-
 std::optional<Reply> storePurchase(const Request &request, Store &store)
 {
     const Json fields = store.fields(request).value_or(Json::object());
@@ -246,7 +223,7 @@ std::optional<Reply> storePurchase(const Request &request, Store &store)
     for (Json &line : lines)
         line["compra_id"] = stored["id"];
     stored["detalle"] = std::move(lines);
-    movePurchasedStock(store, request, stored, +1);
+    fakeledger::movePurchase(store, &request, stored, +1);
     return ok(Json { { "message", "Compra registrada correctamente." }, { "data", stored } }, 201);
 }
 
@@ -276,7 +253,7 @@ void installPurchaseRoutes(FakeRouteTable &routes)
             (*purchase)["estado"] = "Anulada";
             (*purchase)["notas"] = field(store.fields(request).value_or(Json::object()), "notas");
             (*purchase)["updated_at"] = Store::now();
-            movePurchasedStock(store, request, *purchase, -1);
+            fakeledger::movePurchase(store, &request, *purchase, -1);
             return ok(Json { { "message", "Compra anulada." }, { "data", *purchase } });
         });
     routes.add("GET", R"(api/gastos)", [](const Request &request, const std::smatch &, Store &store) {

@@ -163,19 +163,6 @@ Reply alreadyFinished()
     return failure(422, "El registro ya fue finalizado y no puede modificarse.");
 }
 
-// Moves a quarantined quantity out of (-1) or back into (+1) its branch's stock.
-void moveDamaged(Store &store, const Request &request, const Json &record, int sign, const std::string &tipo)
-{
-    const bool ingrediente = text(field(record, "item_type")) == "INGREDIENTE";
-    const auto id = idOf(field(record, "item_id"));
-    const auto branch = idOf(field(record, "sucursal_id"));
-    if (!id || !branch)
-        return;
-    fakeledger::move(store, &request, kindOf(ingrediente), *id, *branch, sign * num(field(record, "cantidad")),
-        { tipo, "Inventario dañado #" + text(field(record, "id")), text(field(record, "notas")), "",
-            "Inventario dañado", field(record, "id") });
-}
-
 void installDamagedStockRoutes(FakeRouteTable &routes)
 {
     routes.add("GET", R"(api/damaged-stock)", [](const Request &request, const std::smatch &, Store &store) {
@@ -232,7 +219,7 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
                     < num(field(body, "cantidad")))
                 return invalid("cantidad", "La cantidad supera las existencias de la sucursal.");
             const Json &stored = store.insert("damaged-stock", std::move(body));
-            moveDamaged(store, request, stored, -1, "Ingreso a cuarentena");
+            fakeledger::moveDamaged(store, &request, stored, -1, "Ingreso a cuarentena");
             return ok(Json { { "message", "Item ingresado a cuarentena." }, { "data", stored } }, 201);
         });
     routes.add("POST", R"(api/damaged-stock/update/(\d+))",
@@ -264,7 +251,7 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
             (*record)["resultado"] = resultado;
             (*record)["etapa"] = "FINALIZADO";
             if (resultado == "RECUPERADO")
-                moveDamaged(store, request, *record, +1, "Recuperado de cuarentena");
+                fakeledger::moveDamaged(store, &request, *record, +1, "Recuperado de cuarentena");
             (*record)["notas"] = field(body, "notas");
             (*record)["updated_at"] = Store::now();
             return ok(Json { { "message", "Registro resuelto." }, { "data", *record } });
@@ -277,7 +264,7 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
                     continue;
                 if (finished(*it))
                     return alreadyFinished();
-                moveDamaged(store, request, *it, +1, "Cuarentena anulada");
+                fakeledger::moveDamaged(store, &request, *it, +1, "Cuarentena anulada");
                 list.erase(it);
                 return ok(Json { { "message", "Registro eliminado, inventario restaurado." } });
             }
