@@ -38,7 +38,8 @@ FacturaTotals calculateFacturaTotals(
     const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo = false);
 
 // The active tax percentage of one line (0 when untaxed); ignores the
-// document type and shipping.
+// document type and shipping. A document's rows take their prices from
+// precioFilaDetalle, which does look at the type.
 double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPredicate &isActivo);
 
 // Whether the sale is a fiscal invoice, the one document that carries ISV:
