@@ -68,7 +68,7 @@ EscPosLines buildEscPosPreviewLines(const Json &venta, const Json &empresa, cons
     const EscPosLineStyle leftBoldCompact { .bold = true, .compact = true };
 
     EscPosLines lines;
-    const bool factura = textAt(venta, "tipo_documento") == QLatin1String("Factura");
+    const bool factura = ventaLlevaIsv(venta);
     const Json detalleList = detalles(venta);
     const Json pagosList = pagosDisplay(venta);
     const FacturaTotals totals = calculateFacturaTotals(venta, isImpuestoActivo, isvInclusivo(empresa));
@@ -149,7 +149,7 @@ EscPosLines buildEscPosPreviewLines(const Json &venta, const Json &empresa, cons
 
         writeEscPosLine(lines, getNombreDetalle(d).trimmed(), leftBold);
 
-        const double unitario = precioFilaDetalle(d, isvInclusivo(empresa), options.mostrarPreciosConIsv);
+        const double unitario = precioFilaDetalle(venta, empresa, d, options.mostrarPreciosConIsv);
         QString left;
         const QString codigo = getCodigoDetalle(d).trimmed();
         if (options.showCodigoBarra && !codigo.isEmpty())

@@ -42,7 +42,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     const double factor = c.moneda ? carta::factorTasa(moneda.tasa, c.tasaBase) : 1.0;
     const auto money = [&](double amount) { return moneda.simbolo + u' ' + venta_doc::moneyFmt(amount); };
 
-    const bool esFactura = textAt(venta, "tipo_documento") == QStringLiteral("Factura");
+    const bool esFactura = ventaLlevaIsv(venta);
     const bool inclusivo = venta_doc::isvInclusivo(empresa);
     const auto activo = [](const Json &a) { return venta_doc::isImpuestoActivo(a); };
 
@@ -79,7 +79,7 @@ RenderedPdf renderFacturaCarta(const FacturaCartaContent &c)
     for (const Json &d : lineas) {
         const double q = venta_doc::toDouble(valueAt(d, "cantidad"));
         const double p = venta_doc::toDouble(valueAt(d, "precio"));
-        const double u = precioFilaDetalle(d, inclusivo, c.preciosConIsv) * factor;
+        const double u = precioFilaDetalle(venta, empresa, d, c.preciosConIsv) * factor;
 
         std::optional<QString> descripcion;
         if (c.showDescripcion) {

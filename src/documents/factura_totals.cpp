@@ -23,11 +23,6 @@ struct Grupo {
     double total = 0;
 };
 
-bool esFactura(const Json &venta)
-{
-    return readString(valueAt(venta, "tipo_documento")) == u"Factura";
-}
-
 // The percentage a line is taxed at, with its record, or none when untaxed.
 std::optional<std::pair<Json, double>> tasaActiva(const Json &detalle, const ImpuestoActivoPredicate &isActivo)
 {
@@ -84,12 +79,20 @@ double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPred
     return tasa ? tasa->second : 0.0;
 }
 
-double precioFilaDetalle(const Json &detalle, bool isvInclusivo, bool conIsv)
+bool ventaLlevaIsv(const Json &venta)
+{
+    return readString(valueAt(venta, "tipo_documento")) == u"Factura";
+}
+
+double precioFilaDetalle(const Json &venta, const Json &empresa, const Json &detalle, bool conIsv)
 {
     const double precio = venta_doc::toDouble(valueAt(detalle, "precio"));
+    if (!ventaLlevaIsv(venta))
+        return precio;
     const double tasa = porcentajeImpuestoDeDetalle(detalle, venta_doc::isImpuestoActivo);
     if (tasa <= 0)
         return precio;
+    const bool isvInclusivo = venta_doc::isvInclusivo(empresa);
     if (isvInclusivo && !conIsv)
         return precio * 100.0 / (tasa + 100.0);
     if (!isvInclusivo && conIsv)
@@ -99,7 +102,7 @@ double precioFilaDetalle(const Json &detalle, bool isvInclusivo, bool conIsv)
 
 FacturaTotals calculateFacturaTotals(const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo)
 {
-    const bool factura = esFactura(venta);
+    const bool factura = ventaLlevaIsv(venta);
     const Json &lineas = valueAt(venta, "detalles");
 
     double neto = 0;

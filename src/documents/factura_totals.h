@@ -38,16 +38,23 @@ FacturaTotals calculateFacturaTotals(
     const Json &venta, const ImpuestoActivoPredicate &isActivo, bool isvInclusivo = false);
 
 // The active tax percentage of one line (0 when untaxed); ignores the
-// document type and shipping.
+// document type and shipping. A document's rows take their prices from
+// precioFilaDetalle, which does look at the type.
 double porcentajeImpuestoDeDetalle(const Json &detalle, const ImpuestoActivoPredicate &isActivo);
 
-// The unit price a document's rows show for a line charged at its "precio",
-// by the company's pricing and the print option alone: the line's active tax
-// is taken out of a price that holds it (`isvInclusivo`) unless `conIsv`, and
-// added to one that does not when `conIsv`. The document type plays no part:
-// a receipt follows the company's own option like an invoice, and a company
-// that wants its receipts' rows to add up to their total turns the option on.
-double precioFilaDetalle(const Json &detalle, bool isvInclusivo, bool conIsv);
+// Whether the sale is a fiscal invoice, the one document that carries ISV:
+// its "tipo_documento" is exactly "Factura". A receipt ("Recibo", any other
+// value or none) carries none.
+bool ventaLlevaIsv(const Json &venta);
+
+// The unit price every document's rows show for a line of `venta` charged
+// at its "precio", so that all of them show the same rows. A document that
+// carries no ISV shows the price charged, whatever the company's pricing
+// and the print option: its rows then add up to its subtotal and total,
+// which hold no ISV either. On an invoice the line's active tax is taken
+// out of a price that holds it ("modo_isv" inclusive) unless `conIsv`, and
+// added to one that does not when `conIsv`.
+double precioFilaDetalle(const Json &venta, const Json &empresa, const Json &detalle, bool conIsv);
 
 // The line's tax record: the first map among its "impuesto", "impuestos",
 // the product's "impuestos", "impuesto", the billable item's "impuesto",

@@ -55,11 +55,6 @@ namespace {
         return envio;
     }
 
-    bool esFactura(const Json &venta)
-    {
-        return textOf(venta, "tipo_documento") == QLatin1String("Factura");
-    }
-
     FacturaTotals totalsOf(const Json &venta, const Json &empresa)
     {
         return calculateFacturaTotals(venta, isImpuestoActivo, isvInclusivo(empresa));
@@ -125,13 +120,13 @@ namespace {
         return normal > 0 && normal - toDouble(valueAt(detalle, "precio")) > 0.001;
     }
 
-    Block lineBlock(const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
+    Block lineBlock(const Json &venta, const Json &detalle, const Json &empresa, const DocumentPrintOptions &options)
     {
         QList<Block> parts;
         parts << padded(
             text(getNombreDetalle(detalle), TextStyle::helvetica(9), Align::Left, 2), QMarginsF(0, 1, 0, 1));
         const double cantidad = toDouble(valueAt(detalle, "cantidad"));
-        const double precio = precioFilaDetalle(detalle, isvInclusivo(empresa), options.mostrarPreciosConIsv);
+        const double precio = precioFilaDetalle(venta, empresa, detalle, options.mostrarPreciosConIsv);
         parts << detailColumnsRow(options.showCodigoBarra, getCodigoDetalle(detalle), fmtCantidad(cantidad),
             moneyFmt(precio), moneyFmt(cantidad * precio));
         if (options.showDescripcion) {
@@ -192,7 +187,7 @@ int estimateWrappedLines(const QString &text, int charsPerLine, int maxLines)
 
 bool ticketPrintsCai(const Json &venta)
 {
-    return esFactura(venta) && valueAt(venta, "cai").is_object();
+    return ventaLlevaIsv(venta) && valueAt(venta, "cai").is_object();
 }
 
 QStringList buildPdfCaiTexts(const Json &cai)
@@ -245,7 +240,7 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
             height += 56;
     }
     height += 30.0 * double(pagosDisplay(venta).size());
-    if (esFactura(venta)) {
+    if (ventaLlevaIsv(venta)) {
         height += 16.0 * double(totalsOf(venta, empresa).impuestos.size());
         if (isPresent(venta, "cai"))
             height += 110;
@@ -258,7 +253,7 @@ double estimatePosPdfHeightPoints(const Json &venta, const Json &empresa, const 
 QByteArray buildPdf(
     const Json &venta, const Json &empresa, const DocumentPrintOptions &options, const std::optional<QImage> &logo)
 {
-    const bool factura = esFactura(venta);
+    const bool factura = ventaLlevaIsv(venta);
     const Json &sucursal = valueAt(venta, "sucursal");
     const Json &cliente = valueAt(venta, "cliente");
     const Json pagosList = pagosDisplay(venta);
@@ -329,7 +324,7 @@ QByteArray buildPdf(
     for (const Json &detalle : lines) {
         if (!detalle.is_object() || isEnvioLocal(detalle))
             continue;
-        flow << lineBlock(detalle, empresa, options);
+        flow << lineBlock(venta, detalle, empresa, options);
     }
     flow << spacer(6);
 

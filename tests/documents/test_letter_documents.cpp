@@ -439,14 +439,19 @@ void TestLetterDocuments::invoiceRowPricesFollowTheTaxMode_data()
     QTest::addColumn<double>("precio");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("tipo");
-    // The company's pricing and the row-price option decide the row, whatever
-    // the document: a receipt follows the option as an invoice does.
-    for (const char *tipo : { "Factura", "Recibo" }) {
-        QTest::addRow("%s, exclusive, option on", tipo) << "exclusivo" << true << 100.0 << "L. 115.00" << tipo;
-        QTest::addRow("%s, exclusive, option off", tipo) << "exclusivo" << false << 100.0 << "L. 100.00" << tipo;
-        QTest::addRow("%s, inclusive, option off", tipo) << " Inclusivo " << false << 115.0 << "L. 100.00" << tipo;
-        QTest::addRow("%s, inclusive, option on", tipo) << "inclusivo" << true << 115.0 << "L. 115.00" << tipo;
-    }
+    QTest::newRow("exclusive, option on") << "exclusivo" << true << 100.0 << "L. 115.00"
+                                          << "Factura";
+    QTest::newRow("exclusive, option off") << "exclusivo" << false << 100.0 << "L. 100.00"
+                                           << "Factura";
+    QTest::newRow("inclusive, option off") << " Inclusivo " << false << 115.0 << "L. 100.00"
+                                           << "Factura";
+    QTest::newRow("inclusive, option on") << "inclusivo" << true << 115.0 << "L. 115.00"
+                                          << "Factura";
+    // A receipt carries no tax: its rows show the price charged.
+    QTest::newRow("receipt, inclusive, option off") << "inclusivo" << false << 115.0 << "L. 115.00"
+                                                    << "Recibo";
+    QTest::newRow("receipt, exclusive, option on") << "exclusivo" << true << 100.0 << "L. 100.00"
+                                                   << "Recibo";
 }
 
 void TestLetterDocuments::invoiceRowPricesFollowTheTaxMode()

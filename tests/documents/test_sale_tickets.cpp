@@ -206,9 +206,10 @@ void TestSaleTickets::laysOutTheProductLines_data()
                row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"),
                ln("Taza grande", "LS"), ln("Sin azucar", "LS"), pastel,
                row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"), normal };
-    // The company's pricing and the row-price option decide the rows, whatever
-    // the document: a receipt follows the option as an invoice does. The
-    // normal-price line compares with the stored price, not the shown one.
+    // On an invoice the company's pricing and the row-price option decide the
+    // rows; a document that carries no ISV shows the prices charged, so its
+    // rows add up to its total. The normal-price line compares with the
+    // stored price, not the shown one.
     const EscPosLines tal = { cafe,
         row("Cod: 7501  2 x 50.00                              100.00", "Cod: 7501  2 x 50.00", "100.00", "S"), pastel,
         row("1.5 x 80.00                                       120.00", "1.5 x 80.00", "120.00", "S"), normal };
@@ -225,11 +226,13 @@ void TestSaleTickets::laysOutTheProductLines_data()
         else
             venta.erase("tipo_documento");
         const char *doc = *tipo ? tipo : "no type";
+        const bool factura = std::string_view(tipo) == "Factura";
         QTest::addRow("%s, exclusive prices, option off", doc) << venta << "exclusivo" << opts() << tal;
-        QTest::addRow("%s, exclusive prices with tax added", doc)
-            << venta << "exclusivo" << opts(true, false, 2, true) << conIsv;
-        QTest::addRow("%s, inclusive prices with tax taken out", doc) << venta << " Inclusivo " << opts() << sinIsv;
-        QTest::addRow("%s, inclusive prices shown with tax", doc)
+        QTest::addRow("%s, exclusive prices, option on", doc)
+            << venta << "exclusivo" << opts(true, false, 2, true) << (factura ? conIsv : tal);
+        QTest::addRow("%s, inclusive prices, option off", doc)
+            << venta << " Inclusivo " << opts() << (factura ? sinIsv : tal);
+        QTest::addRow("%s, inclusive prices, option on", doc)
             << venta << "inclusivo" << opts(true, false, 2, true) << tal;
     }
 

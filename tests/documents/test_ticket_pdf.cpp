@@ -373,16 +373,19 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("lineTotal");
         QTest::addColumn<QString>("tipo");
-        // The company's pricing and the row-price option decide the row,
-        // whatever the document: a receipt follows the option as an invoice does.
+        // On an invoice the company's pricing and the row-price option decide
+        // the row; a document that carries no ISV shows the price charged.
         for (const char *tipo : { "Factura", "Recibo", "" }) {
             const char *doc = *tipo ? tipo : "no type";
-            QTest::addRow("%s, inclusive, option off", doc) << "  Inclusivo " << false << 115.0 << "100.00"
-                                                            << "200.00" << tipo;
+            const bool factura = std::string_view(tipo) == "Factura";
+            QTest::addRow("%s, inclusive, option off", doc)
+                << "  Inclusivo " << false << 115.0 << (factura ? "100.00" : "115.00")
+                << (factura ? "200.00" : "230.00") << tipo;
             QTest::addRow("%s, inclusive, option on", doc) << "inclusivo" << true << 115.0 << "115.00"
                                                            << "230.00" << tipo;
-            QTest::addRow("%s, exclusive, option on", doc) << "exclusivo" << true << 100.0 << "115.00"
-                                                           << "230.00" << tipo;
+            QTest::addRow("%s, exclusive, option on", doc)
+                << "exclusivo" << true << 100.0 << (factura ? "115.00" : "100.00") << (factura ? "230.00" : "200.00")
+                << tipo;
             QTest::addRow("%s, exclusive, option off", doc) << "exclusivo" << false << 100.0 << "100.00"
                                                             << "200.00" << tipo;
         }

@@ -1,9 +1,11 @@
-// Ticket lines written the way the layout tables read: the attribute codes
-// C centred, L left, B bold, H double height, S compact.
+// Ticket lines written the way the layout tables read (the attribute codes
+// C centred, L left, B bold, H double height, S compact), and read back from
+// the bytes a printer receives.
 #pragma once
 
 #include "documents/escpos_line.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 inline EscPosPreviewLine ln(const QString &text, const QString &attrs)
@@ -56,4 +58,31 @@ inline QStringList describe(const EscPosLines &lines)
         out.append(d);
     }
     return out;
+}
+
+// The text lines of an ESC/POS stream as the printer prints them: the
+// command sequences the ticket stream sends left out, each line's bytes read
+// in code table 16 (Latin-1).
+inline QStringList printedTexts(const QByteArray &bytes)
+{
+    QStringList lines;
+    QByteArray current;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1B' || c == '\x1D') {
+            const char command = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+            int arguments = 1;
+            if (c == '\x1B' && (command == '@' || command == '2'))
+                arguments = 0;
+            else if (c == '\x1B' && command == 'p')
+                arguments = 3;
+            i += 1 + arguments;
+        } else if (c == '\n') {
+            lines << QString::fromLatin1(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    return lines;
 }
