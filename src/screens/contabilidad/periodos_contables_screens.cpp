@@ -39,7 +39,11 @@ QCoro::Task<Json> periodosRegistroDe(QCoro::Task<Json> reply)
 std::function<QWidget *(bool)> fecha(bool inicio)
 {
     return [inicio](bool edit) -> QWidget * {
-        auto *field = new FechaConBoton(inicio ? QStringLiteral("Inicio") : QStringLiteral("Fin"));
+        // Both buttons as wide as the wider one, so that the two fields line up.
+        auto *field = new FechaConBoton(QStringLiteral("Inicio"));
+        field->button()->setMinimumWidth(field->button()->sizeHint().width());
+        field->button()->setText(inicio ? QStringLiteral("Inicio") : QStringLiteral("Fin"));
+        field->button()->setToolTip(field->button()->text());
         if (!edit) {
             const auto [first, last] = periodos_contables::anioDe(Clock::system()->localToday());
             field->setText(inicio ? first : last);
