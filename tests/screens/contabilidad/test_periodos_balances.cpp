@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -319,9 +319,8 @@ private slots:
 
     void refusesStoredLinesItCannotRead()
     {
-        for (const char *record :
-            { R"({"detalles": [1]})", R"({"detalles": [{"cantidad": "dos"}]})", R"({"detalles": [{"precio": true}]})",
-                R"({"detalles": {"cantidad": 2}})" }) {
+        for (const char *record : { R"({"detalles": [1]})", R"({"detalles": [{"cantidad": "dos"}]})",
+                 R"({"detalles": [{"precio": true}]})", R"({"detalles": {"cantidad": 2}})" }) {
             CotizacionFormState state = withLookups(Mode::Editar);
             QVERIFY_THROWS_EXCEPTION(std::exception, state.applyStored(j(record)));
         }
