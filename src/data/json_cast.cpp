@@ -218,6 +218,20 @@ std::optional<double> readDouble(const Json &value)
     return std::nullopt;
 }
 
+std::optional<double> parseDecimalText(QStringView text)
+{
+    QString normal = text.toString();
+    normal.replace(QLatin1Char(','), QLatin1Char('.'));
+    return parseDoubleText(normal);
+}
+
+std::optional<double> readDecimal(const Json &value)
+{
+    if (value.is_string())
+        return parseDecimalText(toQString(value.get_ref<const std::string &>()));
+    return readDouble(value);
+}
+
 std::optional<bool> readBool(const Json &value, Blanks blanks)
 {
     if (value.is_null())

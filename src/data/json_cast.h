@@ -67,6 +67,16 @@ std::optional<double> readDouble(const Json &value);
 std::optional<qint64> parseIntText(QStringView text);
 std::optional<double> parseDoubleText(QStringView text);
 
+// A price or a quantity as the backend and the sale documents write one: a
+// finite number as it is; a text with every "," taken as "." and then read
+// as readDouble reads text ("25.00", "25,50" and " 7 " are 25, 25.5 and 7).
+// None when absent or null, for any other type, and for a text that does not
+// read ("", "abc", and "1,234.50", whose comma becomes a second point).
+// Callers decide what a missing or unreadable value means.
+std::optional<double> readDecimal(const Json &value);
+// The same rule over a typed text.
+std::optional<double> parseDecimalText(QStringView text);
+
 enum class Blanks { Trim, Keep };
 
 // A flag: a boolean stays; otherwise the lower-cased text form (trimmed

@@ -184,6 +184,37 @@ private slots:
         QCOMPARE(::readDouble(value), expected);
     }
 
+    // The backend writes prices and quantities as decimal texts; every
+    // lookup that fills one reads it by this rule.
+    void readDecimal_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<std::optional<double>>("expected");
+        const std::optional<double> none;
+        QTest::newRow("whole number") << Json(25) << std::optional<double>(25);
+        QTest::newRow("real") << Json(25.5) << std::optional<double>(25.5);
+        QTest::newRow("decimal text") << Json("25.00") << std::optional<double>(25);
+        QTest::newRow("decimal comma") << Json("25,50") << std::optional<double>(25.5);
+        QTest::newRow("blanks around") << Json(" 25.00 ") << std::optional<double>(25);
+        QTest::newRow("negative text") << Json("-3.5") << std::optional<double>(-3.5);
+        QTest::newRow("grouped thousands") << Json("1,234.50") << none;
+        QTest::newRow("empty text") << Json("") << none;
+        QTest::newRow("blank text") << Json("  ") << none;
+        QTest::newRow("words") << Json("abc") << none;
+        QTest::newRow("null") << Json() << none;
+        QTest::newRow("absent") << valueAt(j(R"({"id":1})"), "precio") << none;
+        QTest::newRow("boolean") << Json(true) << none;
+        QTest::newRow("list") << j(R"([25])") << none;
+    }
+    void readDecimal()
+    {
+        QFETCH(Json, value);
+        QFETCH(std::optional<double>, expected);
+        QCOMPARE(::readDecimal(value), expected);
+        if (value.is_string())
+            QCOMPARE(parseDecimalText(toQString(value.get<std::string>())), expected);
+    }
+
     void readBool_data()
     {
         QTest::addColumn<Json>("value");

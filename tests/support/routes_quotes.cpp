@@ -83,8 +83,10 @@ std::optional<Reply> written(const Json &fields, Json &cotizacion, Store &store)
         const double precio = num(field(detalle, "precio"));
         const double subtotal = round2(cantidad * precio);
         total += subtotal;
+        // Decimal columns: the backend answers them as texts with two places.
         detalles.push_back(Json { { "id", next++ }, { "producto_id", field(detalle, "producto_id") },
-            { "cantidad", static_cast<long long>(cantidad) }, { "precio", precio }, { "subtotal", subtotal } });
+            { "cantidad", static_cast<long long>(cantidad) }, { "precio", money(precio) },
+            { "subtotal", money(subtotal) } });
     }
     cotizacion["cliente_id"] = *cliente;
     cotizacion["usuario_id"] = idOf(field(fields, "usuario_id")) ? Json(*idOf(field(fields, "usuario_id"))) : Json();
@@ -93,7 +95,7 @@ std::optional<Reply> written(const Json &fields, Json &cotizacion, Store &store)
     cotizacion["notas"] = field(fields, "notas").is_string() ? fields["notas"] : Json("");
     cotizacion["moneda_id"] = idOf(field(fields, "moneda_id")) ? Json(*idOf(field(fields, "moneda_id"))) : Json();
     cotizacion["tasa_cambio"] = field(fields, "tasa_cambio").is_null() ? Json(1.0) : Json(num(fields["tasa_cambio"]));
-    cotizacion["total"] = round2(total);
+    cotizacion["total"] = money(total);
     cotizacion["detalles"] = std::move(detalles);
     cotizacion["updated_at"] = isoFromEpoch(std::time(nullptr));
     return std::nullopt;

@@ -111,7 +111,7 @@ void ComboFormState::applyStored(const Json &combo)
     const Json &type = valueAt(combo, "discount_type");
     m_inputs.discountType = type.is_null() ? percentage : readString(type);
     const Json &value = valueAt(combo, "discount_value");
-    const double discount = value.is_number() ? value.get<double>() : toDouble(readString(value)).value_or(0.0);
+    const double discount = readDecimal(value).value_or(0.0);
     m_inputs.discountText = discount == 0 ? QStringLiteral("0") : QString::number(roundMoney(discount), 'f', 2);
     active = toBool(valueAt(combo, "is_active"), true);
     m_limited = toBool(valueAt(combo, "is_limited_time"), false);

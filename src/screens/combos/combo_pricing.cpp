@@ -34,11 +34,7 @@ double roundMoney(double amount)
 
 std::optional<double> toDouble(const QString &text)
 {
-    QString cleaned = text.trimmed();
-    cleaned.replace(u',', u'.');
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    return parseDoubleText(cleaned);
+    return parseDecimalText(text);
 }
 
 std::optional<qint64> toInt(const Json &value)
@@ -94,12 +90,7 @@ double productPrice(const Json &products, std::optional<qint64> id)
     const Json *product = findProduct(products, id);
     if (!product)
         return 0;
-    const Json &precio = valueAt(*product, "precio");
-    if (precio.is_number())
-        return precio.get<double>();
-    if (precio.is_null())
-        return 0;
-    return toDouble(readString(precio)).value_or(0.0);
+    return readDecimal(valueAt(*product, "precio")).value_or(0.0);
 }
 
 double autoComboFactor(const Inputs &inputs)

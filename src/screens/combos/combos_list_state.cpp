@@ -10,11 +10,7 @@ namespace combos {
 
 double listNumber(const Json &value)
 {
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_null())
-        return 0;
-    return combo_pricing::toDouble(readString(value)).value_or(0.0);
+    return readDecimal(value).value_or(0.0);
 }
 
 qint64 listItemQuantity(const Json &item)

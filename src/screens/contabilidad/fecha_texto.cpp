@@ -6,7 +6,9 @@
 #include "ui/material_icons.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QToolButton>
 
 FechaTexto::FechaTexto(std::shared_ptr<Clock> clock, QWidget *parent)
     : QLineEdit(parent)
@@ -52,4 +54,27 @@ void FechaTexto::openPicker()
             return;
         setText(outcome.get()->toString(QStringLiteral("yyyy-MM-dd")));
     });
+}
+
+FechaConBoton::FechaConBoton(const QString &buttonText, QWidget *parent)
+    : QWidget(parent)
+    , m_fecha(new FechaTexto(nullptr, this))
+    , m_button(new QToolButton(this))
+{
+    m_fecha->pickAction()->setVisible(false);
+    m_button->setObjectName(QStringLiteral("fechaBoton"));
+    m_button->setText(buttonText);
+    m_button->setToolTip(buttonText);
+    m_button->setIcon(material_icons::themedIcon(QStringLiteral("calendar_today"), QPalette::ButtonText, 18));
+    m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_button, &QToolButton::clicked, m_fecha, &FechaTexto::openPicker);
+    connect(m_fecha, &QLineEdit::textChanged, this, &FechaConBoton::textChanged);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_fecha, 1);
+    row->addWidget(m_button);
+    // The form focuses and rings the typed field, not the row around it.
+    setFocusPolicy(m_fecha->focusPolicy());
+    setFocusProxy(m_fecha);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Clock;
+class QToolButton;
 
 class FechaTexto : public QLineEdit {
     Q_OBJECT
@@ -33,4 +34,25 @@ private:
     QDate m_last { 2100, 1, 1 };
     bool m_opensOnToday = false;
     bool m_open = false;
+};
+
+// The same field with its calendar as a labelled button beside it ("Inicio",
+// "Fin") rather than an icon inside it. Its text is the field's value.
+class FechaConBoton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
+public:
+    explicit FechaConBoton(const QString &buttonText, QWidget *parent = nullptr);
+
+    QString text() const { return m_fecha->text(); }
+    void setText(const QString &text) { m_fecha->setText(text); }
+    FechaTexto *fecha() const { return m_fecha; }
+    QToolButton *button() const { return m_button; }
+
+signals:
+    void textChanged(const QString &text);
+
+private:
+    FechaTexto *m_fecha;
+    QToolButton *m_button;
 };

@@ -34,13 +34,16 @@ QCoro::Task<Json> periodosRegistroDe(QCoro::Task<Json> reply)
     co_return contabilidad::registro(co_await std::move(reply));
 }
 
-// A date field; the create form proposes the current year's first or last day.
+// A date field with its "Inicio" or "Fin" calendar button; the create form
+// proposes the current year's first or last day.
 std::function<QWidget *(bool)> fecha(bool inicio)
 {
     return [inicio](bool edit) -> QWidget * {
-        auto *field = new FechaTexto;
-        field->pickAction()->setText(inicio ? QStringLiteral("Inicio") : QStringLiteral("Fin"));
-        field->pickAction()->setToolTip(field->pickAction()->text());
+        // Both buttons as wide as the wider one, so that the two fields line up.
+        auto *field = new FechaConBoton(QStringLiteral("Inicio"));
+        field->button()->setMinimumWidth(field->button()->sizeHint().width());
+        field->button()->setText(inicio ? QStringLiteral("Inicio") : QStringLiteral("Fin"));
+        field->button()->setToolTip(field->button()->text());
         if (!edit) {
             const auto [first, last] = periodos_contables::anioDe(Clock::system()->localToday());
             field->setText(inicio ? first : last);
@@ -62,6 +65,7 @@ ModuleDescription periodosContablesModulo(std::shared_ptr<PeriodosContablesServi
     m.list.form = contabilidad::pagina;
     contabilidad::tablaPaginada(m.list);
     m.list.actionTones = true;
+    m.list.commandsAtRight = true;
     m.list.cardTitle = 1;
     m.list.widths = { 60, 180, 180, 140 };
 

@@ -35,13 +35,15 @@ namespace {
         return readText(valueAt(valueAt(record, key), "id"));
     }
 
-    // A stored line's quantity or price: a number, or 0 for null; anything else fails the read.
+    // A stored line's quantity or price: a number or a text that reads as one
+    // (the backend writes decimals as "25.00"), 0 for null; anything else
+    // fails the read.
     double numeroGuardado(const Json &value, const char *key)
     {
         if (value.is_null())
             return 0;
-        if (value.is_number())
-            return value.get<double>();
+        if (const std::optional<double> number = readDecimal(value))
+            return *number;
         throw DataError(QStringLiteral("\"%1\" de una línea no es un número").arg(QString::fromLatin1(key)));
     }
 
@@ -186,11 +188,13 @@ void CotizacionFormState::elegirProducto(int index, const std::optional<qint64> 
         if (!producto.is_object() || readString(valueAt(producto, "id")) != QString::number(*productoId))
             continue;
         const Json &precio = valueAt(producto, "precio");
-        // The catalog price as it is, in whatever currency the quote is in.
+        // The catalog price as it is, in whatever currency the quote is in;
+        // the lookup writes it as a decimal text ("25.00"). One that does
+        // not read as a number leaves the line's own price.
         if (precio.is_null())
             linea.precio = 0;
-        else if (precio.is_number())
-            linea.precio = precio.get<double>();
+        else if (const std::optional<double> number = readDecimal(precio))
+            linea.precio = *number;
         return;
     }
 }

@@ -55,8 +55,8 @@ public:
     // The edit form's start: the stored record's customer, user, texts,
     // currency (its own when listed, else the default rule; the stored rate
     // plays no part) and lines. Raises DataError for a line that is not an
-    // object or whose quantity or price is neither a number nor null; the
-    // state is left as it was then.
+    // object or whose quantity or price is neither a number, a text that
+    // reads as one (readDecimal) nor null; the state is left as it was then.
     void applyStored(const Json &cotizacion);
 
     const Json &clientes() const { return m_clientes; }
@@ -84,7 +84,8 @@ public:
     void agregarLinea();
     void quitarLinea(int index);
     // A product picked on a line (none: "Seleccione producto", which keeps
-    // the price): its catalog price, unconverted, when it has a numeric one.
+    // the price): its catalog price, unconverted, when it reads as a number
+    // (the lookup writes "25.00"); 0 without one.
     void elegirProducto(int index, const std::optional<qint64> &productoId);
     void setCantidad(int index, const QString &text);
     void setPrecio(int index, const QString &text);

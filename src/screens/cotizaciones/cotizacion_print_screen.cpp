@@ -30,11 +30,18 @@ QCoro::Task<Json> leerParaImprimir(std::shared_ptr<CotizacionesService> service,
     co_return cotizaciones::cotizacionDe(reply);
 }
 
-// The document is built when the dialog is asked for, from the quote as held then.
+// "Cotización #12": the page's title once the quote is read, and its print dialog's.
+QString tituloDe(const Json &cotizacion)
+{
+    return QStringLiteral("Cotización #") + readString(valueAt(cotizacion, "id"));
+}
+
+// The document is built when the dialog is asked for, from the quote as held
+// then; the job keeps the document's default name.
 QCoro::Task<bool> imprimirPdf(std::shared_ptr<PrintPlatform> platform, Json cotizacion)
 {
     const QByteArray pdf = cotizacion_doc::renderCotizacion(cotizacion).bytes;
-    co_return co_await platform->showPrintDialog(pdf, QStringLiteral("Document"));
+    co_return co_await platform->showPrintDialog(pdf, QStringLiteral("Document"), tituloDe(cotizacion));
 }
 
 QCoro::Task<void> nada()
@@ -99,7 +106,7 @@ QCoro::Task<void> CotizacionPrintScreen::cargar()
         }
         m_cotizacion = outcome.get();
         mostrar(*m_cotizacion);
-        m_bar->setTitle(QStringLiteral("Cotización #") + readString(valueAt(*m_cotizacion, "id")));
+        m_bar->setTitle(tituloDe(*m_cotizacion));
         m_print->setVisible(true);
         m_stack->showContent();
     });

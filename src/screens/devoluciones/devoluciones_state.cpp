@@ -130,24 +130,6 @@ AnularOutcome anularFailed(const std::exception_ptr &error)
 
 // ---------------------------------------------------------------- form --
 
-std::optional<double> parseDecimal(const QString &text)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return std::nullopt;
-    return parseDoubleText(t);
-}
-
-std::optional<double> numberOf(const Json &value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_null())
-        return std::nullopt;
-    return parseDecimal(jsonToText(value));
-}
-
 QString twoDecimals(double value)
 {
     return QString::number(value, 'f', 2);
@@ -296,8 +278,8 @@ DevolucionForm DevolucionForm::fromStored(qint64 id, const Json &stored)
         throw DataError(QStringLiteral("\"detalle\" no es una lista"));
     if (detalle.is_array()) {
         for (const Json &line : detalle) {
-            const double cantidad = numberOf(valueAt(line, "cantidad")).value_or(1);
-            const double monto = numberOf(valueAt(line, "monto_saldo")).value_or(0);
+            const double cantidad = readDecimal(valueAt(line, "cantidad")).value_or(1);
+            const double monto = readDecimal(valueAt(line, "monto_saldo")).value_or(0);
             const Json &producto = valueAt(line, "producto");
             form.lineas.push_back(DetalleRow::stored(readText(valueAt(line, "producto_id")),
                 producto.is_object() ? std::optional(readString(valueAt(producto, "nombre"))) : std::nullopt, cantidad,
@@ -346,13 +328,13 @@ void DevolucionForm::setVentas(const Json &ventas)
         for (const Json &linea : lineasVendidas) {
             const auto producto = readText(valueAt(linea, "producto_id"));
             if (producto)
-                vendido[*producto] += numberOf(valueAt(linea, "cantidad")).value_or(0);
+                vendido[*producto] += readDecimal(valueAt(linea, "cantidad")).value_or(0);
         }
     }
     std::map<QString, double> acreditado;
     for (const DetalleRow &row : lineas) {
         if (row.productoId && !row.origen)
-            acreditado[*row.productoId] += parseDecimal(row.cantidad).value_or(0);
+            acreditado[*row.productoId] += parseDecimalText(row.cantidad).value_or(0);
     }
     for (auto &[producto, cantidad] : vendido) {
         const auto it = acreditado.find(producto);
@@ -383,8 +365,8 @@ void DevolucionForm::elegirLineaVendida(int line, const Json &venta, int index)
     DetalleRow &row = lineas[size_t(line)];
     row.productoId = readString(valueAt(vendida, "producto_id"));
     row.productoNombre = lineaVendidaNombre(vendida);
-    row.precioUnitario = numberOf(valueAt(vendida, "precio")).value_or(0);
-    row.cantidadMaxima = numberOf(valueAt(vendida, "cantidad")).value_or(0);
+    row.precioUnitario = readDecimal(valueAt(vendida, "precio")).value_or(0);
+    row.cantidadMaxima = readDecimal(valueAt(vendida, "cantidad")).value_or(0);
     row.origen = readString(valueAt(venta, "id")) + QLatin1Char('/') + QString::number(index);
     row.cantidad = QStringLiteral("1");
     row.monto = twoDecimals(*row.precioUnitario);
@@ -398,7 +380,7 @@ Rewrite DevolucionForm::cambiarCantidad(int line, const QString &text)
     row.cantidad = text;
     if (!row.precioUnitario)
         return {};
-    const double v = parseDecimal(text).value_or(0);
+    const double v = parseDecimalText(text).value_or(0);
     double q = v < 1 ? 1 : v;
     Rewrite rewrite;
     if (row.cantidadMaxima && *row.cantidadMaxima > 0 && *row.cantidadMaxima < q) {
@@ -418,7 +400,7 @@ double DevolucionForm::total() const
 {
     double sum = 0;
     for (const DetalleRow &row : lineas)
-        sum += parseDecimal(row.monto).value_or(0);
+        sum += parseDecimalText(row.monto).value_or(0);
     return sum;
 }
 
@@ -433,7 +415,7 @@ FieldErrors DevolucionForm::validate() const
     for (int i = 0; i < int(lineas.size()); ++i) {
         const DetalleRow &row = lineas[size_t(i)];
         const QString cantidadKey = QStringLiteral("cantidad_%1").arg(i);
-        const auto q = parseDecimal(row.cantidad);
+        const auto q = parseDecimalText(row.cantidad);
         if (row.cantidad.trimmed().isEmpty())
             errors.append({ cantidadKey, requerido });
         else if (!q || (edit ? *q <= 0 : *q < 1))
@@ -441,7 +423,7 @@ FieldErrors DevolucionForm::validate() const
         else if (row.cantidadMaxima && *row.cantidadMaxima > 0 && *q > *row.cantidadMaxima)
             errors.append({ cantidadKey, QStringLiteral("Máximo: ") + shortDecimal(*row.cantidadMaxima) });
         if (!row.monto.trimmed().isEmpty()) {
-            const auto m = parseDecimal(row.monto);
+            const auto m = parseDecimalText(row.monto);
             if (!m || *m < 0)
                 errors.append({ QStringLiteral("monto_%1").arg(i), QStringLiteral("Monto inválido") });
         }
@@ -454,13 +436,13 @@ Json DevolucionForm::detalles() const
     Json list = Json::array();
     for (const DetalleRow &row : lineas) {
         const auto producto = row.productoId ? parseIntText(*row.productoId) : std::nullopt;
-        const auto cantidad = parseDecimal(row.cantidad);
+        const auto cantidad = parseDecimalText(row.cantidad);
         if (!producto || !cantidad || *cantidad <= 0)
             continue;
         Json line = Json::object();
         line["producto_id"] = *producto;
         line["cantidad"] = *cantidad;
-        line["monto_saldo"] = parseDecimal(row.monto).value_or(0);
+        line["monto_saldo"] = parseDecimalText(row.monto).value_or(0);
         const QString observacion = row.observacion.trimmed();
         if (!observacion.isEmpty())
             line["observacion"] = toStd(observacion);
@@ -480,7 +462,7 @@ std::optional<QString> DevolucionForm::excesoVendido() const
     std::map<QString, Suma> porProducto;
     for (const DetalleRow &row : lineas) {
         const auto producto = row.productoId ? parseIntText(*row.productoId) : std::nullopt;
-        const auto cantidad = parseDecimal(row.cantidad);
+        const auto cantidad = parseDecimalText(row.cantidad);
         if (!producto || !cantidad || *cantidad <= 0)
             continue; // not sent
         const QString nombre = row.productoNombre.value_or(QStringLiteral("el producto ") + *row.productoId);

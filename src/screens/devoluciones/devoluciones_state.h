@@ -65,12 +65,8 @@ AnularOutcome anularFailed(const std::exception_ptr &error);
 
 // ---------------------------------------------------------------- form --
 
-// A typed or stored decimal: trimmed, every "," read as "."; none when it
-// does not parse.
-std::optional<double> parseDecimal(const QString &text);
-// A JSON number as it is, else its text parsed as parseDecimal does; none
-// when missing or not a number.
-std::optional<double> numberOf(const Json &value);
+// Typed and stored decimals are read by data/json_cast.h's parseDecimalText
+// and readDecimal: "," as ".", none when they do not read.
 // "1.0", "2.5", "3.0" (screens/common/record_texts.h).
 using record_texts::shortDecimal;
 // Two decimals, the double's exact value rounded to the nearest hundredth.

@@ -140,6 +140,8 @@ ModuleDescription proveedoresModulo(std::shared_ptr<ProveedoresService> service)
     t.editText = QStringLiteral("Editar proveedor");
     t.createTitle = QStringLiteral("Nuevo Proveedor");
     t.editTitle = QStringLiteral("Editar Proveedor");
+    // The edit form's button reads as the create form's.
+    t.updateText = QStringLiteral("Guardar");
     t.leaveText = QStringLiteral("Volver");
     t.created = QStringLiteral("Proveedor creado");
     t.updated = QStringLiteral("Proveedor actualizado");

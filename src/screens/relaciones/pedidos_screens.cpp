@@ -18,15 +18,14 @@ using relaciones::texto;
 
 namespace {
 
-// A line's number in a stored order: itself, 0 when missing; none when it is no number.
+// A line's number in a stored order: the backend writes its decimals as
+// texts ("25.00"); 0 when missing; none when it does not read as a number.
 std::optional<double> numeroDe(const Json &linea, std::string_view key)
 {
     const Json &value = valueAt(linea, key);
     if (value.is_null())
         return 0.0;
-    if (value.is_number())
-        return value.get<double>();
-    return std::nullopt;
+    return readDecimal(value);
 }
 
 // The "Detalles" card of the detail: the product taking three parts of the
@@ -49,8 +48,8 @@ QWidget *detallesCard(const Json &pedido)
     const QString money = QStringLiteral("#,##0.00");
     int row = 1;
     for (const Json &linea : detalles) {
-        const double cantidad = readDouble(valueAt(linea, "cantidad")).value_or(0);
-        const double precio = readDouble(valueAt(linea, "precio")).value_or(0);
+        const double cantidad = readDecimal(valueAt(linea, "cantidad")).value_or(0);
+        const double precio = readDecimal(valueAt(linea, "precio")).value_or(0);
         const QStringList cells
             = { texto({ "producto", "nombre" })(linea), QStringLiteral("x") + Formatters::formatQty(cantidad),
                   QStringLiteral("L. ") + Formatters::formatNumber(precio, money),

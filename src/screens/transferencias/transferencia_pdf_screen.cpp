@@ -46,9 +46,10 @@ QCoro::Task<Leido> leer(std::shared_ptr<TransferenciaInventarioService> service,
     co_return out;
 }
 
-QCoro::Task<bool> imprimir(std::shared_ptr<PrintPlatform> platform, QByteArray pdf)
+// The job keeps the document's default name; the dialog is titled with the batch's own.
+QCoro::Task<bool> imprimir(std::shared_ptr<PrintPlatform> platform, QByteArray pdf, QString title)
 {
-    co_return co_await platform->showPrintDialog(std::move(pdf), QStringLiteral("Document"));
+    co_return co_await platform->showPrintDialog(std::move(pdf), QStringLiteral("Document"), std::move(title));
 }
 
 QCoro::Task<ShareOutcome> compartir(std::shared_ptr<PrintPlatform> platform, QByteArray pdf)
@@ -157,7 +158,7 @@ void TransferenciaInventarioPdfScreen::print()
     if (!pdf)
         return;
     m_busy = true;
-    launchGuarded(this, imprimir(m_platform, *pdf), [this](Outcome<bool> outcome) {
+    launchGuarded(this, imprimir(m_platform, *pdf, m_bar->title()), [this](Outcome<bool> outcome) {
         m_busy = false;
         if (!outcome.ok())
             ToastService::show(

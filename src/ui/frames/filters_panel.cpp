@@ -151,6 +151,11 @@ void FiltersPanel::addOption(QWidget *option)
     addFilter(option);
 }
 
+void FiltersPanel::setRowAtRight(bool right)
+{
+    m_rowLayout->setRightAligned(right);
+}
+
 void FiltersPanel::useOptionsLayout(QWidget *lead)
 {
     if (!m_filters.contains(lead) || m_lead)

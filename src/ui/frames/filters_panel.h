@@ -44,6 +44,8 @@ public:
     // below the lead's row when narrow (see above); else like a filter.
     void addOption(QWidget *option);
     const QList<QWidget *> &filters() const { return m_filters; }
+    // The wide row's widgets stand at its right end (a row of commands alone).
+    void setRowAtRight(bool right);
 
     // The narrow layout with `lead` (already added) on top; see above.
     void useOptionsLayout(QWidget *lead);

@@ -76,27 +76,46 @@ void FlowLayout::setGeometry(const QRect &rect)
     arrange(rect, true);
 }
 
+void FlowLayout::setRightAligned(bool right)
+{
+    if (m_right == right)
+        return;
+    m_right = right;
+    invalidate();
+}
+
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    // A row is placed once it is complete: right-aligned, it moves by the room left at its end.
+    QList<std::pair<QLayoutItem *, QRect>> row;
+    const auto place = [&] {
+        const int shift = m_right && !row.isEmpty() ? std::max(0, area.right() - row.constLast().second.right()) : 0;
+        if (apply) {
+            for (const auto &[item, geometry] : std::as_const(row))
+                item->setGeometry(geometry.translated(shift, 0));
+        }
+        row.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
         QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
         size.setWidth(std::min(size.width(), std::max(item->minimumSize().width(), area.width())));
         if (x > area.x() && x + size.width() > area.right() + 1) {
+            place();
             x = area.x();
             y += rowHeight + m_gap / 2;
             rowHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
+        row.append({ item, QRect(QPoint(x, y), size) });
         x += size.width() + m_gap;
         rowHeight = std::max(rowHeight, size.height());
     }
+    place();
     const QMargins margins = contentsMargins();
     return y + rowHeight - rect.y() + margins.bottom();
 }

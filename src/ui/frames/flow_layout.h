@@ -13,6 +13,8 @@ public:
     ~FlowLayout() override;
 
     void insertWidget(int index, QWidget *widget);
+    // Each row's items stand at its right end rather than its left.
+    void setRightAligned(bool right);
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
@@ -32,4 +34,5 @@ private:
 
     QList<QLayoutItem *> m_items;
     int m_gap;
+    bool m_right = false;
 };

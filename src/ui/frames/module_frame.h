@@ -223,6 +223,7 @@ struct ModuleListLook : ListBars {
     // The table's column widths in order (0 leaves one as it is).
     QList<int> widths = {};
     bool refreshCommand = false; // "Actualizar" beside the search field
+    bool commandsAtRight = false; // the commands' row ("Nuevo") at its right end
     // Whether the rows offer "Ver", "Editar" and "Eliminar"; without them the
     // detail and the edit form open only at their own paths.
     bool rowActions = true;

@@ -122,6 +122,7 @@ ModuleListScreen::ModuleListScreen(
         addButton(m_list->refreshAction(), QStringLiteral("actualizarButton"));
     if (m_add->isVisible() && m.calls.create)
         addButton(m_add, QStringLiteral("agregarButton"));
+    m_list->filtersPanel()->setRowAtRight(m.list.commandsAtRight);
 
     QList<RowAction> actions;
     const auto withId = [](std::function<void(qint64)> run) {

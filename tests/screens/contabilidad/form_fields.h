@@ -1,5 +1,5 @@
-// The line edit a module form shows for a field's key (null when the field
-// is another kind of widget or missing).
+// The line edit a module form shows for a field's key, or the one inside it
+// (null when the field holds none or is missing).
 #pragma once
 
 #include "ui/frames/module_screens.h"
@@ -8,5 +8,9 @@
 
 inline QLineEdit *lineOf(ModuleFormScreen &screen, const char *key)
 {
-    return qobject_cast<QLineEdit *>(screen.field(QString::fromLatin1(key)));
+    QWidget *field = screen.field(QString::fromLatin1(key));
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line;
+    // A line edit with a button of its own beside it (a date and its calendar).
+    return field ? field->findChild<QLineEdit *>() : nullptr;
 }

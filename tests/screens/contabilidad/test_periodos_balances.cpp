@@ -13,11 +13,14 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 class TestPeriodosBalances : public QObject {
     Q_OBJECT
@@ -39,6 +42,47 @@ private slots:
         const auto [first, last] = periodos_contables::anioDe(today);
         QCOMPARE(first, QStringLiteral("2026-01-01"));
         QCOMPARE(last, QStringLiteral("2026-12-31"));
+    }
+
+    // The list's "Nuevo" at the right of its row; each date beside its
+    // labelled calendar button, which writes the picked day.
+    void placesTheCommandsAsTheyAreNamed()
+    {
+        m_bed.reply("GET", "/api/periodos-contables", 200, j(R"({"data": [], "meta": {"total": 0}})"));
+        PeriodosContablesScreen list(periodos(), m_bed.session.get(), m_host.nav());
+        list.resize(1000, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *nuevo = list.findChild<QToolButton *>(QStringLiteral("agregarButton"));
+        QVERIFY(nuevo);
+        QCOMPARE(nuevo->text(), QStringLiteral("Nuevo"));
+        QWidget *row = nuevo->parentWidget();
+        QTRY_COMPARE(nuevo->geometry().right(), row->contentsRect().right());
+
+        CrearPeriodoContableScreen form(periodos(), m_host.nav());
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (const auto &[key, text] : { std::pair { "fecha_inicio", "Inicio" }, std::pair { "fecha_fin", "Fin" } }) {
+            auto *button = form.field(QString::fromLatin1(key))->findChild<QToolButton *>(QStringLiteral("fechaBoton"));
+            QVERIFY(button);
+            QCOMPARE(button->text(), QString::fromLatin1(text));
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(button->isVisible());
+        }
+        auto *inicio = form.field(QStringLiteral("fecha_inicio"))->findChild<QToolButton *>();
+        auto *fin = form.field(QStringLiteral("fecha_fin"))->findChild<QToolButton *>();
+        QCOMPARE(inicio->width(), fin->width()); // the two fields line up
+        QCOMPARE(lineOf(form, "fecha_inicio")->width(), lineOf(form, "fecha_fin")->width());
+
+        inicio->click();
+        QDialog *picker = nullptr;
+        QTRY_VERIFY((picker = form.findChild<QDialog *>()) != nullptr && picker->isVisible());
+        auto *calendar = picker->findChild<QCalendarWidget *>();
+        QVERIFY(calendar);
+        calendar->setSelectedDate(QDate(2026, 3, 15));
+        picker->accept();
+        QTRY_COMPARE(lineOf(form, "fecha_inicio")->text(), QStringLiteral("2026-03-15"));
     }
 
     void savesAPeriodAsTyped_data()

@@ -152,6 +152,31 @@ private slots:
         QCOMPARE(state.productoIndex(0), -1);
     }
 
+    // The lookup sends each price as the backend's decimal text.
+    void picksAProductPricedAsADecimalText()
+    {
+        m_bed.reply("GET", "/api/cotizaciones/foraneas", 200, j(R"({"clientes": [{"id": 5, "nombre": "Hotel"}],
+            "productos": [{"id": 3, "nombre": "Café", "precio": "25.00"}, {"id": 4, "nombre": "Té", "precio": "12,50"},
+                          {"id": 6, "nombre": "Raro", "precio": "1,234.50"}]})"));
+        CrearCotizacionesScreen screen(service(), m_host.nav());
+        screen.resize(800, 600);
+        QTRY_COMPARE(screen.clienteField()->count(), 1);
+        screen.addLineButton()->click();
+        QTRY_COMPARE(screen.lineCount(), 1);
+        const auto pick = [&](int index) {
+            screen.line(0).producto->setCurrentIndex(index);
+            emit screen.line(0).producto->activated(index);
+        };
+        pick(1); // "Café"
+        QCOMPARE(screen.line(0).precio->text(), QStringLiteral("25.0"));
+        QCOMPARE(screen.line(0).subtotal->text(), QStringLiteral("L. 25.00"));
+        pick(2); // "Té", a decimal comma
+        QCOMPARE(screen.line(0).precio->text(), QStringLiteral("12.5"));
+        pick(3); // a text that reads as no number keeps the line's price
+        QCOMPARE(screen.line(0).precio->text(), QStringLiteral("12.5"));
+        QCOMPARE(screen.totalLabel()->text(), QStringLiteral("Total estimado: L. 12.50"));
+    }
+
     void readsTypedNumbers_data()
     {
         QTest::addColumn<QString>("typed");
@@ -268,6 +293,11 @@ private slots:
                   {"id": 11, "producto_id": 3, "cantidad": 2, "precio": 35.5}, {"id": 12}]})"
             << "5"
             << "1" << 1.0;
+        QTest::addRow("decimals as the backend writes them")
+            << R"({"id": 4, "cliente_id": 5, "fecha": "2026-12-01", "validez": "30", "detalles": [
+                  {"id": 11, "producto_id": 3, "cantidad": "2.00", "precio": "35.50"}, {"id": 12}]})"
+            << "5"
+            << "1" << 1.0;
     }
     void readsAStoredQuote()
     {
@@ -289,8 +319,8 @@ private slots:
 
     void refusesStoredLinesItCannotRead()
     {
-        for (const char *record :
-            { R"({"detalles": [1]})", R"({"detalles": [{"cantidad": "2"}]})", R"({"detalles": {"cantidad": 2}})" }) {
+        for (const char *record : { R"({"detalles": [1]})", R"({"detalles": [{"cantidad": "dos"}]})",
+                 R"({"detalles": [{"precio": true}]})", R"({"detalles": {"cantidad": 2}})" }) {
             CotizacionFormState state = withLookups(Mode::Editar);
             QVERIFY_THROWS_EXCEPTION(std::exception, state.applyStored(j(record)));
         }

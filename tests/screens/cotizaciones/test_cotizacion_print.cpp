@@ -176,6 +176,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QCOMPARE(m_bed.print->dialogs().size(), 1);
         QCOMPARE(m_bed.print->dialogs().first().jobName, QStringLiteral("Document"));
+        QCOMPARE(m_bed.print->dialogs().first().title, QStringLiteral("Cotización #2")); // the dialog names the quote
         QCOMPARE(pdftest::pdfPageCount(m_bed.print->dialogs().first().pdf), 1);
         QVERIFY(plain(m_bed.print->dialogs().first().pdf).contains(QStringLiteral("Total: $ 136.08")));
     }

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -265,6 +266,9 @@ private slots:
             screen = std::make_unique<CrearProveedorScreen>(
                 std::make_shared<ProveedoresService>(bed.client), Navigator(nav));
         QTRY_COMPARE(screen->stack()->state(), LoadStateStack::State::Content);
+        // Both forms' buttons read the same.
+        QCOMPARE(screen->form()->saveButton()->text(), QStringLiteral("Guardar"));
+        QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("leaveButton"))->text(), QStringLiteral("Volver"));
         // A supplier stored without a category opens as "Productos".
         QCOMPARE(qobject_cast<QComboBox *>(screen->field(QStringLiteral("categoria")))->currentText(),
             QStringLiteral("Productos"));

@@ -39,8 +39,9 @@ void type(QLineEdit *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
+// The backend writes a line's decimals as texts; the second line comes as numbers.
 const char *const pedidoGuardado = R"({"pedido": {"id": 7, "fecha": "2024-03-07 10:15:00", "estado": "pendiente",
-    "detalles": [{"id": 3, "producto_id": 9, "cantidad": 2, "precio": 25},
+    "detalles": [{"id": 3, "producto_id": 9, "cantidad": "2.00", "precio": "25.00"},
                  {"id": 4, "producto_id": 5, "cantidad": 1.5, "precio": 10}]}})";
 
 } // namespace
@@ -336,6 +337,8 @@ private slots:
             "detalles": [{"producto": {"nombre": "Café molido"}, "cantidad": 2, "precio": 1500}]}})";
         QTest::addRow("plain") << R"({"id": 7, "total": 3000, "estado": "pendiente",
             "detalles": [{"producto": {"nombre": "Café molido"}, "cantidad": 2, "precio": 1500}]})";
+        QTest::addRow("decimals as texts") << R"({"id": 7, "total": "3000.00", "estado": "pendiente",
+            "detalles": [{"producto": {"nombre": "Café molido"}, "cantidad": "2.00", "precio": "1500.00"}]})";
     }
     void showsTheOrderWithItsLines()
     {

@@ -332,6 +332,7 @@ private slots:
         QTRY_COMPARE(printed.count(), 1);
         QCOMPARE(m_bed->print->dialogs().size(), 1);
         QCOMPARE(m_bed->print->dialogs()[0].jobName, QStringLiteral("Document"));
+        QCOMPARE(m_bed->print->dialogs()[0].title, QStringLiteral("Transferencia TRF-9")); // the dialog names the batch
         QSignalSpy shared(&screen, &TransferenciaInventarioPdfScreen::shareFinished);
         screen.shareButton()->click();
         QTRY_COMPARE(shared.count(), 1);

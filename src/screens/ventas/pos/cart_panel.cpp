@@ -206,8 +206,9 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     insumosColumn->addLayout(m_insumos);
     m_insumosBox->setVisible(false);
     pagosColumn->addWidget(m_insumosBox);
-    pagosBox->setVisible(model && model->policy().hasPayments);
+    // In its place before it is shown, never as a window of its own.
     column->addWidget(pagosBox);
+    pagosBox->setVisible(model && model->policy().hasPayments);
 
     // "Resumen rápido": three dark boxes of equal width.
     auto *resumen = new QFrame;
@@ -358,7 +359,9 @@ void CartPanel::placeActions()
 CartPanel::RowWidgets CartPanel::makeRow(cart_panel::TotalRow::Kind kind, bool reserved, QVBoxLayout *into)
 {
     RowWidgets w;
-    w.row = new QWidget;
+    // Made inside the panel: a row without a parent would come up as a
+    // window of its own while it is first drawn below.
+    w.row = new QWidget(this);
     auto *h = new QHBoxLayout(w.row);
     h->setContentsMargins(0, 2, 0, 2);
     // A kept row is measured by its texts while hidden: they are never empty.

@@ -33,6 +33,7 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -108,6 +109,34 @@ Json firstBodyTo(const Testbed &bed, const std::string &path)
     }
     return nullptr;
 }
+
+// Every window other than `main` that is shown while it lives, by its class
+// and object name.
+class WindowsShown : public QObject {
+public:
+    explicit WindowsShown(QWidget *main)
+        : m_main(main)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WindowsShown() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget != m_main)
+                names << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(':')
+                        + widget->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_main;
+};
 
 // True once the stored sale behind the editor has been read.
 bool waitForLoaded(PosEditarScreen &screen)
@@ -454,6 +483,35 @@ private slots:
         QVERIFY(fresh->cartPanel()->saveButton()->isEnabled());
         QVERIFY(fresh->cartPanel()->invoiceButton()->isEnabled());
         QCOMPARE(bed.requestsTo("POST", "/api/ventas/facturar/41"), 1);
+    }
+
+    // Opening a sale page shows the page alone: no widget of it comes up
+    // as a window of its own, not even for a moment.
+    void opensTheSalePagesWithoutAnyOtherWindow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("point of sale") << QStringLiteral("/ventas/pos");
+        QTest::addRow("quick sale") << QStringLiteral("/ventas/rapida");
+    }
+    void opensTheSalePagesWithoutAnyOtherWindow()
+    {
+        QFETCH(QString, path);
+        Program program(bed);
+        QTRY_VERIFY(program.router->view()->isVisible());
+        WindowsShown shown(program.router->view()->window());
+        runTask(program.router->go(path));
+        QWidget *page = program.router->currentPage();
+        const auto loaded = [page](auto *screen) {
+            return screen && !screen->model()->clientes().isEmpty() && !screen->catalogo()->shownProducts().isEmpty();
+        };
+        QTRY_VERIFY(loaded(qobject_cast<PosScreen *>(page)) || loaded(qobject_cast<PosEditarScreen *>(page)));
+        QCOMPARE(shown.names.join(QStringLiteral(", ")), QString());
+        QStringList visible;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top != program.router->view()->window())
+                visible << QString::fromLatin1(top->metaObject()->className());
+        }
+        QCOMPARE(visible.join(QStringLiteral(", ")), QString());
     }
 
     void leavingTheNewSaleAsksWhileItsCartIsNotStored()
