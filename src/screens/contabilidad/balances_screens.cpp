@@ -65,6 +65,7 @@ ModuleDescription balancesModulo(std::shared_ptr<BalancesService> service)
     contabilidad::tablaPaginada(m.list);
     m.list.cardTitle = 1;
     m.list.widths = { 60, 260, 200 };
+    m.list.commandsAtRight = true;
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("Balances");

@@ -99,6 +99,7 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
     m.list.headerTint = PagedListView::Options::Tint::Brand;
     m.list.cardButtons = true;
     m.list.footerOnCards = false;
+    m.list.commandsAtRight = true;
 
     ModuleTexts &t = m.texts;
     t.listTitle = QStringLiteral("Impuestos");

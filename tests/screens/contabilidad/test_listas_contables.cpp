@@ -7,9 +7,11 @@
 #include "screens/contabilidad/asientos_screens.h"
 #include "screens/contabilidad/balances_screens.h"
 #include "screens/contabilidad/cuentas_contables_screens.h"
+#include "screens/contabilidad/impuestos_screens.h"
 #include "screens/contabilidad/monedas_screens.h"
 #include "screens/contabilidad/periodos_contables_screens.h"
 #include "services/balances_service.h"
+#include "services/impuestos_service.h"
 #include "services/monedas_service.h"
 #include "services/periodos_contables_service.h"
 #include "support/screen_host.h"
@@ -121,6 +123,45 @@ private slots:
         screen->resize(800, 600);
         QTRY_VERIFY2(testsupport::sidewaysOverflow(list->table()).isEmpty(),
             qPrintable(testsupport::sidewaysOverflow(list->table())));
+    }
+
+    // The lists whose "Nuevo" stands at the right end of its row, in the
+    // wide layout and the narrow one.
+    void placesNuevoAtTheRightEndOfItsRow_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("api");
+        QTest::addColumn<int>("width");
+        for (const char *module : { "periodos_contables", "balances", "impuestos" }) {
+            const QString api = QStringLiteral("/api/") + QString::fromLatin1(module).replace(u'_', u'-');
+            QTest::addRow("%s wide", module) << QString::fromLatin1(module) << api << 1100;
+            QTest::addRow("%s narrow", module) << QString::fromLatin1(module) << api << 600;
+        }
+    }
+    void placesNuevoAtTheRightEndOfItsRow()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, api);
+        QFETCH(int, width);
+        ScreenHost host;
+        QVERIFY(host.signInAs("admin"));
+        host.bed.reply("GET", api.toStdString(), 200, j(R"({"data": [], "meta": {"total": 0}})"));
+        std::unique_ptr<ModuleListScreen> screen;
+        if (module == QLatin1String("impuestos"))
+            screen = std::make_unique<ImpuestosScreen>(
+                std::make_shared<ImpuestosService>(host.bed.client), host.bed.session.get(), host.nav());
+        else
+            for (const Lista &lista : listas())
+                if (module == QLatin1String(lista.module))
+                    screen.reset(lista.make(host.bed, host.nav()));
+        QVERIFY(screen);
+        screen->resize(width, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        auto *nuevo = screen->findChild<QToolButton *>(QStringLiteral("agregarButton"));
+        QVERIFY(nuevo);
+        QTRY_VERIFY(nuevo->isVisible());
+        QTRY_COMPARE(nuevo->geometry().right(), nuevo->parentWidget()->contentsRect().right());
     }
 
     void theCurrenciesFooterCountsWithoutANoun()
