@@ -290,7 +290,7 @@ std::optional<std::string> produce(Store &store, const Request *request, Kind ki
         if (!ingredient)
             return std::string("Un ingrediente de la receta no existe.");
         const double held = stockAt(store, Kind::Ingrediente, use.ingrediente, branch);
-        // The stock is kept to two places: anything closer is enough.
+        // Stocks are kept to two places: a difference below that is no shortage.
         if (use.cantidad > held + 0.001) {
             ingredient = store.find("ingredientes", use.ingrediente);
             return "Stock insuficiente de " + text(field(*ingredient, "nombre")) + " para producir: se necesitan "
