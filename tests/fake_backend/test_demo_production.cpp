@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <QStringList>
 #include <QTest>
 
 #include <cmath>
@@ -87,6 +88,28 @@ private slots:
     }
 
     void cleanup() { stopDemo(); }
+
+    // The list offers to produce a product that is producible: every dish
+    // with a recipe is, the cake's recipe the one the kitchen uses.
+    void theDishesWithARecipeCanBeProduced()
+    {
+        const auto listed = client->Get("/api/productos?page=1&per_page=100", demohttp::bearer(token));
+        QVERIFY(listed && listed->status == 200);
+        const Json page = demohttp::body(listed);
+        QStringList notProducible;
+        Json cake;
+        for (const Json &p : page.at("data")) {
+            if (!p.value("ingredientes", Json::array()).empty() && p.value("producible", Json()) != Json(true))
+                notProducible << QString::fromStdString(p.value("nombre", ""));
+            if (p.value("nombre", "") == "Tres leches")
+                cake = p;
+        }
+        QVERIFY2(notProducible.isEmpty(), qPrintable(notProducible.join(", ")));
+        Json recipe = Json::object();
+        for (const Json &row : cake.at("ingredientes"))
+            recipe[row.at("nombre").get<std::string>()] = row.at("cantidad");
+        QCOMPARE(compact(recipe), compact(J("{'Harina de trigo': 0.15, 'Crema ácida': 0.05}")));
+    }
 
     // Three cakes at the main branch: 0.15 lb of flour and 0.05 l of cream
     // each. Five pans of fried beans: 1.2 lb of red beans and 0.1 l of
