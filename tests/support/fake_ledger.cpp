@@ -3,7 +3,6 @@
 #include "support/fake_kit.h"
 
 #include <algorithm>
-#include <vector>
 
 using namespace fakekit;
 
