@@ -275,37 +275,6 @@ bool move(Store &store, const Request *request, Kind kind, long long item, long 
     return true;
 }
 
-std::optional<std::string> produce(Store &store, const Request *request, Kind kind, long long item, long long branch,
-    double quantity, const Entry &entry)
-{
-    const Json *record = store.find(itemList(kind), item);
-    if (!record)
-        return std::string("El registro a producir no existe.");
-    const std::string name = text(field(*record, "nombre"));
-    std::vector<Use> uses = recipeOf(store, kind, *record);
-    for (Use &use : uses) {
-        use.cantidad = round2(use.cantidad * quantity);
-        const Json *ingredient = store.find("ingredientes", use.ingrediente);
-        if (!ingredient)
-            return std::string("Un ingrediente de la receta no existe.");
-        const double held = stockAt(store, Kind::Ingrediente, use.ingrediente, branch);
-        // Stocks are kept to two places: a difference below that is no shortage.
-        if (use.cantidad > held + 0.001) {
-            ingredient = store.find("ingredientes", use.ingrediente);
-            return "Stock insuficiente de " + text(field(*ingredient, "nombre")) + " para producir: se necesitan "
-                + quantityOf(store, *ingredient, use.cantidad) + " y hay " + quantityOf(store, *ingredient, held) + ".";
-        }
-    }
-    // The ingredients' rows cite the production's own row.
-    Json referencia = entry.referencia;
-    if (move(store, request, kind, item, branch, quantity, entry) && referencia.is_null())
-        referencia = store.list(movementList(kind)).back()["id"];
-    const Entry used { "Producción", "Producción de " + name, "", "", "Producción", referencia };
-    for (const Use &use : uses)
-        move(store, request, Kind::Ingrediente, use.ingrediente, branch, -use.cantidad, used);
-    return std::nullopt;
-}
-
 std::map<long long, double> stockByBranch(Store &store, Kind kind, long long item)
 {
     open(store, kind, item);
@@ -350,6 +319,37 @@ Json movements(Store &store, Kind kind, long long item)
         out.push_back(std::move(shown));
     }
     return out;
+}
+
+std::optional<std::string> produce(Store &store, const Request *request, Kind kind, long long item, long long branch,
+    double quantity, const Entry &entry)
+{
+    const Json *record = store.find(itemList(kind), item);
+    if (!record)
+        return std::string("El registro a producir no existe.");
+    const std::string name = text(field(*record, "nombre"));
+    std::vector<Use> uses = recipeOf(store, kind, *record);
+    for (Use &use : uses) {
+        use.cantidad = round2(use.cantidad * quantity);
+        const Json *ingredient = store.find("ingredientes", use.ingrediente);
+        if (!ingredient)
+            return std::string("Un ingrediente de la receta no existe.");
+        const double held = stockAt(store, Kind::Ingrediente, use.ingrediente, branch);
+        // Stocks are kept to two places: a difference below that is no shortage.
+        if (use.cantidad > held + 0.001) {
+            ingredient = store.find("ingredientes", use.ingrediente);
+            return "Stock insuficiente de " + text(field(*ingredient, "nombre")) + " para producir: se necesitan "
+                + quantityOf(store, *ingredient, use.cantidad) + " y hay " + quantityOf(store, *ingredient, held) + ".";
+        }
+    }
+    // The ingredients' rows cite the production's own row.
+    Json referencia = entry.referencia;
+    if (move(store, request, kind, item, branch, quantity, entry) && referencia.is_null())
+        referencia = store.list(movementList(kind)).back()["id"];
+    const Entry used { "Producción", "Producción de " + name, "", "", "Producción", referencia };
+    for (const Use &use : uses)
+        move(store, request, Kind::Ingrediente, use.ingrediente, branch, -use.cantidad, used);
+    return std::nullopt;
 }
 
 } // namespace fakeledger
