@@ -163,6 +163,8 @@ void addDemoStockReports(FakeBackend &backend, std::chrono::system_clock::time_p
             }
             p["tipo"] = "Compuesto";
             p["ingredientes"] = parts;
+            // Made in the kitchen from its recipe, so the list offers to produce it.
+            p["producible"] = true;
         }
     }
     backend.seedResource("productos", productos);

@@ -171,7 +171,7 @@ Outcome moveIngredientsThroughEveryKind(httplib::Client &client, const std::stri
             { harina, "Ajuste de salida", matriz, matriz, "Ajuste manual" },
             { harina, "Transferencia (salida)", matriz, matriz, norte },
             { harina, "Transferencia (entrada)", norte, matriz, norte },
-            { harina, "Consumo por producción", matriz, matriz, "Producción" },
+            { harina, "Producción", matriz, matriz, "Producción" },
             { harina, "Ingreso a cuarentena", matriz, matriz, "Inventario dañado" },
             { harina, "Recuperado de cuarentena", matriz, "Inventario dañado", matriz },
             { harina, "Transferencia (salida)", norte, norte, matriz },

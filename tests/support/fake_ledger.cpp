@@ -152,6 +152,55 @@ namespace {
             { "fecha_hora", at } };
     }
 
+    // What one unit of the item uses of each ingredient, in the recipe's
+    // order; an ingredient the recipe names twice is used once, summed.
+    struct Use {
+        long long ingrediente;
+        double cantidad;
+    };
+
+    std::vector<Use> recipeOf(Store &store, Kind kind, const Json &record)
+    {
+        std::vector<Use> uses;
+        const Json &rows = field(record, kind == Kind::Producto ? "ingredientes" : "componentes");
+        if (!rows.is_array())
+            return uses;
+        for (const Json &row : rows) {
+            auto id = idOf(field(row, "ingrediente_id"));
+            // A product's recipe row may name its ingredient only by the
+            // ingredient's stock record in a branch.
+            if (!id) {
+                const auto stockRecord = idOf(field(row, "ingrediente_sucursal_id"));
+                if (const Json *stock = stockRecord ? store.find("ingredientes-stock", *stockRecord) : nullptr)
+                    id = idOf(field(*stock, "ingrediente_id"));
+            }
+            const double cantidad = num(field(row, "cantidad"));
+            if (!id || cantidad <= 0)
+                continue;
+            const auto same
+                = std::find_if(uses.begin(), uses.end(), [&](const Use &use) { return use.ingrediente == *id; });
+            if (same == uses.end())
+                uses.push_back({ *id, cantidad });
+            else
+                same->cantidad += cantidad;
+        }
+        return uses;
+    }
+
+    // A quantity of the ingredient as its decimal column writes it, with its unit.
+    std::string quantityOf(Store &store, const Json &ingredient, double quantity)
+    {
+        std::string out = text(money(quantity));
+        const auto unit = idOf(field(ingredient, "unidad_id"));
+        if (const Json *record = unit ? store.find("unidades", *unit) : nullptr) {
+            const Json &simbolo = field(*record, "simbolo");
+            const std::string symbol = text(simbolo.is_null() ? field(*record, "abreviatura") : simbolo);
+            if (!symbol.empty())
+                out += " " + symbol;
+        }
+        return out;
+    }
+
 } // namespace
 
 bool tracksStock(Store &store, Kind kind, long long item)
@@ -320,6 +369,37 @@ Json movements(Store &store, Kind kind, long long item)
         out.push_back(std::move(shown));
     }
     return out;
+}
+
+std::optional<std::string> produce(Store &store, const Request *request, Kind kind, long long item, long long branch,
+    double quantity, const Entry &entry)
+{
+    const Json *record = store.find(itemList(kind), item);
+    if (!record)
+        return std::string("El registro a producir no existe.");
+    const std::string name = text(field(*record, "nombre"));
+    std::vector<Use> uses = recipeOf(store, kind, *record);
+    for (Use &use : uses) {
+        use.cantidad = round2(use.cantidad * quantity);
+        const Json *ingredient = store.find("ingredientes", use.ingrediente);
+        if (!ingredient)
+            return std::string("Un ingrediente de la receta no existe.");
+        const double held = stockAt(store, Kind::Ingrediente, use.ingrediente, branch);
+        // Stocks are kept to two places: a difference below that is no shortage.
+        if (use.cantidad > held + 0.001) {
+            ingredient = store.find("ingredientes", use.ingrediente);
+            return "Stock insuficiente de " + text(field(*ingredient, "nombre")) + " para producir: se necesitan "
+                + quantityOf(store, *ingredient, use.cantidad) + " y hay " + quantityOf(store, *ingredient, held) + ".";
+        }
+    }
+    // The ingredients' rows cite the production's own row.
+    Json referencia = entry.referencia;
+    if (move(store, request, kind, item, branch, quantity, entry) && referencia.is_null())
+        referencia = store.list(movementList(kind)).back()["id"];
+    const Entry used { "Producción", "Producción de " + name, "", "", "Producción", referencia };
+    for (const Use &use : uses)
+        move(store, request, Kind::Ingrediente, use.ingrediente, branch, -use.cantidad, used);
+    return std::nullopt;
 }
 
 } // namespace fakeledger

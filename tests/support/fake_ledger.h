@@ -8,6 +8,7 @@
 #include "support/fake_backend.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace fakeledger {
@@ -52,6 +53,16 @@ void movePurchase(Store &store, const Request *request, const Json &purchase, in
 // cuarentena", "Recuperado de cuarentena", "Cuarentena anulada").
 void moveDamaged(Store &store, const Request *request, const Json &record, int sign, const std::string &tipo,
     const std::string &at = {});
+
+// A production of `quantity` of the item at `branch`: it enters the branch,
+// and what its recipe uses per unit made (a product's "ingredientes", a
+// composed ingredient's "componentes"), times the quantity, leaves the same
+// branch, one "Producción" row in each ingredient's ledger, all in one write.
+// Every ingredient is checked before anything is written: when the branch
+// holds too little of one, nothing changes and the refusal, in the backend's
+// words, names it.
+std::optional<std::string> produce(Store &store, const Request *request, Kind kind, long long item, long long branch,
+    double quantity, const Entry &entry);
 
 // The stock per branch and in total, as the sum of the movements.
 std::map<long long, double> stockByBranch(Store &store, Kind kind, long long item);

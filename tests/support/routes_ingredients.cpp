@@ -413,6 +413,7 @@ void install(FakeRouteTable &routes)
                 return invalid("sucursal_id", "La sucursal no es válida.");
             if (text(field(*ingredient, "tipo")) != "Compuesto")
                 return invalid("tipo", "Solo se producen ingredientes compuestos.");
+            const std::string documento = "Producción de " + text(field(*ingredient, "nombre"));
             const double lotes = num(field(body, "lotes"));
             if (lotes <= 0)
                 return invalid("lotes", "Los lotes deben ser mayores que cero.");
@@ -420,27 +421,9 @@ void install(FakeRouteTable &routes)
             if (lote <= 0)
                 return invalid("lotes", "Este ingrediente no tiene cantidad por lote configurada para esta sucursal.");
             const double producido = round2(lotes * lote);
-            // Each component is used up per unit produced, in the same branch.
-            const Json components = componentsFrom(*ingredient);
-            for (const Json &component : components) {
-                const long long simple = *idOf(component["ingrediente_id"]);
-                const double needed = round2(num(component["cantidad"]) * producido);
-                if (fakeledger::stockAt(store, fakeledger::Kind::Ingrediente, simple, *branch) < needed) {
-                    const Json *named = store.find("ingredientes", simple);
-                    return invalid("lotes",
-                        "Stock insuficiente de " + (named ? text(field(*named, "nombre")) : std::string("componente"))
-                            + " para producir.");
-                }
-            }
-            const std::string documento = "Producción de " + text(field(*ingredient, "nombre"));
-            for (const Json &component : components) {
-                const long long simple = *idOf(component["ingrediente_id"]);
-                const double needed = round2(num(component["cantidad"]) * producido);
-                fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, simple, *branch, -needed,
-                    { "Consumo por producción", documento, "", "", "Producción", nullptr });
-            }
-            fakeledger::move(store, &request, fakeledger::Kind::Ingrediente, id, *branch, producido,
-                { "Producción", documento, "Lotes: " + text(Json(lotes)), "", "Producción", nullptr });
+            if (const auto refused = fakeledger::produce(store, &request, fakeledger::Kind::Ingrediente, id, *branch,
+                    producido, { "Producción", documento, "Lotes: " + text(Json(lotes)), "", "Producción", nullptr }))
+                return invalid("lotes", *refused);
             return ok(Json { { "message", "Producción registrada." }, { "cantidad_producida", producido } });
         });
 }

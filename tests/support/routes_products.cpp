@@ -387,8 +387,11 @@ void installProductRoutes(FakeRouteTable &routes)
             const auto branch = idOf(field(fields, "sucursal_id"));
             if (!branch || !store.find("sucursales", *branch))
                 return std::optional(invalid("sucursal_id", "La sucursal no es válida."));
-            fakeledger::move(store, &request, fakeledger::Kind::Producto, id, *branch, cantidad,
-                { "Producción", "Producción", "Producción", "", "Producción", nullptr });
+            if (unlimited(*product))
+                return std::optional(failure(422, "El producto no maneja existencias."));
+            if (const auto refused = fakeledger::produce(store, &request, fakeledger::Kind::Producto, id, *branch,
+                    cantidad, { "Producción", "Producción", "Producción", "", "Producción", nullptr }))
+                return std::optional(invalid("cantidad", *refused));
             product = store.find("productos", id);
             return std::optional(ok(Json { { "message", "Producción registrada" }, { "data", *product } }));
         });
