@@ -211,7 +211,7 @@ void installCashRoutes(FakeRouteTable &routes)
     });
     routes.add("POST", R"(api/cajas/store)", [](const Request &request, const std::smatch &, Store &store) {
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields("cajas", fields))
+        if (auto refused = fakecolumns::typeFields("cajas", fields, store, std::nullopt))
             return refused;
         Json caja = Json::object();
         if (auto refused = saveCaja(store, fields, caja))
@@ -224,7 +224,7 @@ void installCashRoutes(FakeRouteTable &routes)
         if (!caja)
             return std::optional(failure(404, "Caja no encontrada."));
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields("cajas", fields))
+        if (auto refused = fakecolumns::typeFields("cajas", fields, store, matchId(m)))
             return refused;
         Json edited = *caja;
         if (auto refused = saveCaja(store, fields, edited))

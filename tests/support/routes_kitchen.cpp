@@ -87,7 +87,7 @@ void installKitchenRoutes(FakeRouteTable &routes)
             auto fields = store.fields(request);
             if (!fields)
                 return failure(422, "Datos inválidos.");
-            if (auto refused = fakecolumns::typeFields("mesas", *fields))
+            if (auto refused = fakecolumns::typeFields("mesas", *fields, store, std::nullopt))
                 return refused;
             const std::string nombre = text(field(*fields, "nombre"));
             if (nombre.find_first_not_of(" \t\r\n") == std::string::npos)

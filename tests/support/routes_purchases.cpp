@@ -155,7 +155,7 @@ std::optional<Reply> expenseRefusal(const Json &fields)
 std::optional<Reply> saveExpense(const Request &request, Store &store, std::optional<long long> id)
 {
     Json fields = store.fields(request).value_or(Json::object());
-    if (auto refused = fakecolumns::typeFields("gastos", fields))
+    if (auto refused = fakecolumns::typeFields("gastos", fields, store, id))
         return refused;
     if (auto refused = expenseRefusal(fields))
         return refused;
