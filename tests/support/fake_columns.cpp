@@ -125,7 +125,7 @@ namespace {
                     Column { "detalles.*.precio", T::Decimal }.atLeast(0) } },
             { "damaged-stock",
                 { { "item_id", T::Integer }, { "sucursal_id", T::Integer }, { "proveedor_id", T::Integer },
-                    Column { "cantidad", T::Decimal }.above(0) } },
+                    { "cantidad", T::Decimal } } },
             // Its subtotals and total are worked out from its lines, whose
             // quantities the quote route keeps whole.
             { "cotizaciones",
