@@ -477,6 +477,17 @@ private slots:
                 "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [{'producto_id': 1, 'cantidad': 0, "
                 "'precio': 25}]}",
                 "pedidos", "detalles.0.cantidad", QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a purchase line of a negative quantity", "/api/compras/store", false,
+                "{'proveedor_id': 1, 'sucursal_id': 1, 'fecha': '2026-02-10', 'total': '10', "
+                "'detalles': [{'producto_id': 1, 'cantidad': -2, 'precio': 5}]}",
+                "compras", "detalles.0.cantidad", QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a combo item of no quantity", "/api/combos/store", false,
+                "{'name': 'Desayuno', 'discount_type': 'percentage', 'discount_value': 10, "
+                "'items': [{'product_id': 1, 'quantity': 0}, {'product_id': 2, 'quantity': 1}]}",
+                "combos", "items.0.quantity", QStringLiteral("El campo items.0.quantity debe ser al menos 1.") },
+            { "a register opened with more than its column holds", "/api/flujo-caja/abrir", false,
+                "{'caja_id': 1, 'saldo_inicial': '1e20'}", "flujo-caja", "saldo_inicial",
+                QStringLiteral("El campo saldo inicial no debe ser mayor que 9999999999.99.") },
         };
         for (const auto &rule : rules)
             QTest::newRow(rule.row) << rule.path << rule.multipart << rule.form << rule.resource

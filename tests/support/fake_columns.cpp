@@ -47,12 +47,6 @@ namespace {
             c.unique = true;
             return c;
         }
-        Column holding(int digitCount) const
-        {
-            Column c = *this;
-            c.digits = digitCount;
-            return c;
-        }
         Column bounded(std::optional<double> from, std::optional<double> to, bool exclusive) const
         {
             Column c = *this;
@@ -77,9 +71,12 @@ namespace {
         static const std::map<std::string, std::vector<Column>> described {
             { "mesas", { Column { "capacidad", T::Integer }.atLeast(1), { "sucursal_id", T::Integer } } },
             { "cajas", { { "sucursal_id", T::Integer }, { "responsable_id", T::Integer } } },
+            // A register's session checks its balances' signs with its own words first.
+            { "flujo-caja", { { "saldo_inicial", T::Decimal }, { "saldo_final", T::Decimal } } },
             { "combos",
                 { Column { "discount_value", T::Decimal }.atLeast(0), { "is_active", T::Boolean },
                     { "is_limited_time", T::Boolean }, { "items.*.product_id", T::Integer },
+                    Column { "items.*.quantity", T::Integer }.atLeast(1),
                     Column { "items.*.combo_unit_price", T::Decimal }.atLeast(0) } },
             { "clientes",
                 { { "puntos", T::Integer }, Column { "credito", T::Decimal }.atLeast(0), { "saldo", T::Decimal },
@@ -118,6 +115,12 @@ namespace {
             { "gastos",
                 { Column { "monto", T::Decimal }.atLeast(0), { "sucursal_id", T::Integer },
                     { "proveedor_id", T::Integer }, { "cliente_id", T::Integer }, { "usuario_id", T::Integer } } },
+            // A purchase's lines come as a JSON text, validated once read.
+            { "compras",
+                { { "proveedor_id", T::Integer }, { "sucursal_id", T::Integer }, { "fecha", T::Date },
+                    Column { "total", T::Decimal }.atLeast(0), { "detalles.*.producto_id", T::Integer },
+                    { "detalles.*.ingrediente_id", T::Integer }, Column { "detalles.*.cantidad", T::Decimal }.above(0),
+                    Column { "detalles.*.precio", T::Decimal }.atLeast(0) } },
             // An order's total is worked out from its lines.
             { "pedidos",
                 { { "cliente_id", T::Integer }, { "sucursal_id", T::Integer }, { "total", T::Decimal },

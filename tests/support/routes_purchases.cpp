@@ -217,6 +217,11 @@ std::optional<Reply> storePurchase(const Request &request, Store &store)
     const std::optional<Json> detalles = parsed(field(fields, "detalles"));
     if (!detalles || !detalles->is_array() || detalles->empty())
         return invalid("detalles", "Agregue al menos un detalle a la compra.");
+    // The lines as the backend validates them once their JSON text is read.
+    Json typed = fields;
+    typed["detalles"] = *detalles;
+    if (auto refused = fakecolumns::typeFields("compras", typed, store, std::nullopt))
+        return refused;
     Json lines = Json::array();
     for (const Json &line : *detalles) {
         const auto producto = idOf(field(line, "producto_id"));
