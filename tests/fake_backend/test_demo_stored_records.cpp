@@ -473,6 +473,9 @@ private slots:
                 QStringLiteral("El campo salario no debe ser mayor que 9999999999.99.") },
             { "a table without seats", "/api/mesas/store", true, "{'nombre': 'Barra', 'capacidad': '0'}", "mesas",
                 "capacidad", QStringLiteral("El campo capacidad debe ser al menos 1.") },
+            { "an expense dated a day no month has", "/api/gastos/store", true,
+                "{'descripcion': 'Hielo', 'monto': '150', 'sucursal_id': '1', 'fecha': '2026-02-30'}", "gastos",
+                "fecha", QStringLiteral("El campo fecha debe ser una fecha válida.") },
             { "an order line of no quantity", "/api/pedidos/store", false,
                 "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [{'producto_id': 1, 'cantidad': 0, "
                 "'precio': 25}]}",
