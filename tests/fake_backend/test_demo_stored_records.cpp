@@ -204,7 +204,8 @@ private slots:
         QTest::newRow("a table's name of 255 accented characters")
             << "/api/mesas/store" << true << "{'nombre': '" + longest + "', 'capacidad': '2'}"
             << "/api/mesas/%1"
-            << "/nombre" << "'" + longest + "'";
+            << "/nombre"
+            << "'" + longest + "'";
         QTest::newRow("an opportunity's probability at the top of its range")
             << "/api/oportunidades/store" << false << "{'cliente_id': 5, 'etapa': 'Propuesta', 'probabilidad': '100'}"
             << "/api/oportunidades/%1"
@@ -420,8 +421,8 @@ private slots:
                 "{'nombre': 'Admin', 'descripcion': 'Otro'}", "roles", "nombre", taken },
             { "a role named as another in another case", "/api/rol-permisos/roles/store", false,
                 "{'nombre': ' cajero '}", "roles", "nombre", taken },
-            { "a role renamed as another", "/api/rol-permisos/roles/update/2", false, "{'nombre': 'Admin'}",
-                "roles", "nombre", taken },
+            { "a role renamed as another", "/api/rol-permisos/roles/update/2", false, "{'nombre': 'Admin'}", "roles",
+                "nombre", taken },
             { "a supplier's name of 256 characters", "/api/proveedores/store", true,
                 "{'nombre': '" + tooLong + "', 'telefono': '2238-0000'}", "proveedores", "nombre", longName },
             { "a supplier's telephone of 256 characters", "/api/proveedores/update/1", true,
@@ -431,10 +432,10 @@ private slots:
                 "{'name': '" + tooLong + "', 'email': 'nuevo@demo.hn', 'password': 'secreto1'}", "users", "name",
                 longName },
             { "a branch's name of 256 characters", "/api/sucursales/store", true,
-                "{'nombre': '" + tooLong + "', 'direccion': 'Centro', 'telefono': '2222-0000'}", "sucursales",
-                "nombre", longName },
-            { "a category's name of 256 characters", "/api/categorias/store", true,
-                "{'nombre': '" + tooLong + "'}", "categorias", "nombre", longName },
+                "{'nombre': '" + tooLong + "', 'direccion': 'Centro', 'telefono': '2222-0000'}", "sucursales", "nombre",
+                longName },
+            { "a category's name of 256 characters", "/api/categorias/store", true, "{'nombre': '" + tooLong + "'}",
+                "categorias", "nombre", longName },
             { "a currency's code another has", "/api/monedas/store", false,
                 "{'nombre': 'Dólar', 'codigo': 'usd', 'tasa_cambio': '24.5'}", "monedas", "codigo",
                 QStringLiteral("El campo codigo ya ha sido tomado.") },
@@ -450,24 +451,23 @@ private slots:
                 "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [" + quoteLine.arg(0) + "]}", "cotizaciones",
                 "detalles.0.cantidad", QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
             { "a quote's update with a negative quantity", "/api/cotizaciones/update/1", false,
-                "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [" + quoteLine.arg(1) + ", "
-                    + quoteLine.arg(-3) + "]}",
+                "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [" + quoteLine.arg(1) + ", " + quoteLine.arg(-3)
+                    + "]}",
                 "cotizaciones", "detalles.1.cantidad",
                 QStringLiteral("El campo detalles.1.cantidad debe ser mayor que 0.") },
             { "an opportunity's probability over 100", "/api/oportunidades/store", false,
                 "{'cliente_id': 5, 'etapa': 'Propuesta', 'probabilidad': '101'}", "oportunidades", "probabilidad",
                 QStringLiteral("El campo probabilidad debe estar entre 0 y 100.") },
-            { "an opportunity's probability under 0", "/api/oportunidades/update/1", false,
-                "{'probabilidad': -1}", "oportunidades", "probabilidad",
-                QStringLiteral("El campo probabilidad debe estar entre 0 y 100.") },
+            { "an opportunity's probability under 0", "/api/oportunidades/update/1", false, "{'probabilidad': -1}",
+                "oportunidades", "probabilidad", QStringLiteral("El campo probabilidad debe estar entre 0 y 100.") },
             { "a tax over a hundred percent", "/api/impuestos/store", false,
                 "{'nombre': 'ISV', 'porcentaje': '150', 'activo': true}", "impuestos", "porcentaje",
                 QStringLiteral("El campo porcentaje debe estar entre 0 y 100.") },
             { "a salary beyond its column", "/api/empleados/store", true, employee.arg("99999999999999999999.99"),
                 "empleados", "salario_base",
                 QStringLiteral("El campo salario base no debe ser mayor que 9999999999.99.") },
-            { "a negative salary", "/api/empleados/update/1", true, employee.arg("-1"), "empleados",
-                "salario_base", QStringLiteral("El campo salario base debe ser al menos 0.") },
+            { "a negative salary", "/api/empleados/update/1", true, employee.arg("-1"), "empleados", "salario_base",
+                QStringLiteral("El campo salario base debe ser al menos 0.") },
             { "a contract's salary beyond its column", "/api/contratos/store", false,
                 "{'empleado_id': 1, 'salario': 1e20, 'fecha_inicio': '2026-01-01'}", "contratos", "salario",
                 QStringLiteral("El campo salario no debe ser mayor que 9999999999.99.") },
@@ -479,11 +479,13 @@ private slots:
             { "an order line of no quantity", "/api/pedidos/store", false,
                 "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [{'producto_id': 1, 'cantidad': 0, "
                 "'precio': 25}]}",
-                "pedidos", "detalles.0.cantidad", QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+                "pedidos", "detalles.0.cantidad",
+                QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
             { "a purchase line of a negative quantity", "/api/compras/store", false,
                 "{'proveedor_id': 1, 'sucursal_id': 1, 'fecha': '2026-02-10', 'total': '10', "
                 "'detalles': [{'producto_id': 1, 'cantidad': -2, 'precio': 5}]}",
-                "compras", "detalles.0.cantidad", QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+                "compras", "detalles.0.cantidad",
+                QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
             { "a combo item of no quantity", "/api/combos/store", false,
                 "{'name': 'Desayuno', 'discount_type': 'percentage', 'discount_value': 10, "
                 "'items': [{'product_id': 1, 'quantity': 0}, {'product_id': 2, 'quantity': 1}]}",
