@@ -206,6 +206,13 @@ private slots:
             << "/api/mesas/%1"
             << "/nombre"
             << "'" + longest + "'";
+        const QString longestUser = QString(100, QChar(u'é'));
+        QTest::newRow("a user name of 100 accented characters")
+            << "/api/users/store" << false
+            << "{'name': 'Nuevo', 'email': 'nuevo@demo.hn', 'password': 'secreto1', 'username': '" + longestUser + "'}"
+            << "/api/users/%1"
+            << "/username"
+            << "'" + longestUser + "'";
         QTest::newRow("an opportunity's probability at the top of its range")
             << "/api/oportunidades/store" << false << "{'cliente_id': 5, 'etapa': 'Propuesta', 'probabilidad': '100'}"
             << "/api/oportunidades/%1"
@@ -431,6 +438,9 @@ private slots:
             { "a user's name of 256 characters", "/api/users/store", false,
                 "{'name': '" + tooLong + "', 'email': 'nuevo@demo.hn', 'password': 'secreto1'}", "users", "name",
                 longName },
+            { "a user name of 101 characters", "/api/users/update/2", false,
+                "{'name': 'Cajero', 'email': 'cajero@demo.hn', 'username': '" + QString(101, QChar(u'é')) + "'}",
+                "users", "username", QStringLiteral("El campo usuario no debe ser mayor que 100 caracteres.") },
             { "a branch's name of 256 characters", "/api/sucursales/store", true,
                 "{'nombre': '" + tooLong + "', 'direccion': 'Centro', 'telefono': '2222-0000'}", "sucursales", "nombre",
                 longName },

@@ -41,6 +41,12 @@ namespace {
         Column atLeast(double v) const { return bounded(v, std::nullopt, false); }
         Column above(double v) const { return bounded(v, std::nullopt, true); }
         Column between(double from, double to) const { return bounded(from, to, false); }
+        Column ofLength(int characters) const
+        {
+            Column c = *this;
+            c.size = characters;
+            return c;
+        }
         Column distinct() const
         {
             Column c = *this;
@@ -140,6 +146,7 @@ namespace {
                     { "detalles.*.producto_id", T::Integer }, Column { "detalles.*.cantidad", T::Decimal }.above(0),
                     Column { "detalles.*.precio", T::Decimal }.atLeast(0) } },
             { "roles", { Column { "nombre", T::Text }.distinct() } },
+            { "users", { Column { "username", T::Text }.ofLength(100) } },
             { "categorias", { { "publicado_catalogo", T::Boolean } } },
             { "monedas",
                 { Column { "codigo", T::Text }.distinct(), Column { "tasa_cambio", T::Decimal, 4 }.above(0),
@@ -365,6 +372,8 @@ namespace {
     {
         if (key == "name")
             return "nombre";
+        if (key == "username")
+            return "usuario";
         std::string name = key;
         std::replace(name.begin(), name.end(), '_', ' ');
         return name;

@@ -82,8 +82,6 @@ std::optional<Reply> userCheck(const Json &fields, Store &store, std::optional<l
     if (email.empty() || email.find('@') == std::string::npos)
         return invalid("email", "El correo no es válido.");
     const std::string username = trimmedText(field(fields, "username"));
-    if (username.size() > 100)
-        return invalid("username", "El usuario no debe pasar de 100 caracteres.");
     const Json &password = field(fields, "password");
     if ((!editing || !password.is_null()) && text(password).size() < 6)
         return invalid("password", "La contraseña debe tener al menos 6 caracteres.");
