@@ -441,6 +441,12 @@ private slots:
             { "a user name of 101 characters", "/api/users/update/2", false,
                 "{'name': 'Cajero', 'email': 'cajero@demo.hn', 'username': '" + QString(101, QChar(u'é')) + "'}",
                 "users", "username", QStringLiteral("El campo usuario no debe ser mayor que 100 caracteres.") },
+            { "a self-registered company's name of 256 characters", "/api/public/self-register", false,
+                "{'company_name': '" + tooLong
+                    + "', 'admin_name': 'Ana Paz', 'admin_password': 'Secreta#2026', "
+                      "'terms_accepted': true}",
+                "onboarding_companies", "company_name",
+                QStringLiteral("El campo company name no debe ser mayor que 255 caracteres.") },
             { "a branch's name of 256 characters", "/api/sucursales/store", true,
                 "{'nombre': '" + tooLong + "', 'direccion': 'Centro', 'telefono': '2222-0000'}", "sucursales", "nombre",
                 longName },
@@ -495,6 +501,11 @@ private slots:
                 "{'proveedor_id': 1, 'sucursal_id': 1, 'fecha': '2026-02-10', 'total': '10', "
                 "'detalles': [{'producto_id': 1, 'cantidad': -2, 'precio': 5}]}",
                 "compras", "detalles.0.cantidad",
+                QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a returned line of a negative quantity", "/api/devoluciones/store", false,
+                "{'cliente_id': 1, 'sucursal_id': 1, 'fecha': '2026-02-10', 'motivo': 'Dañado', "
+                "'detalles': [{'producto_id': 1, 'cantidad': -5, 'monto_saldo': 0}]}",
+                "devoluciones", "detalles.0.cantidad",
                 QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
             { "a combo item of no quantity", "/api/combos/store", false,
                 "{'name': 'Desayuno', 'discount_type': 'percentage', 'discount_value': 10, "
