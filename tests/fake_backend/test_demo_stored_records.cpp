@@ -191,6 +191,33 @@ private slots:
             << "/api/empleados/%1"
             << "/salario_base"
             << "'12000.00'";
+        QTest::newRow("the largest salary its column holds")
+            << "/api/empleados/store" << true
+            << "{'nombre': 'Luis', 'apellido': 'Mejía', 'identidad': '0801199900111', 'telefono': '9999-0000', "
+               "'fecha_ingreso': '2026-01-05', 'fecha_nacimiento': '1999-03-02', 'direccion': 'Centro', "
+               "'salario_base': '9999999999.99', 'sucursal_id': '1'}"
+            << "/api/empleados/%1"
+            << "/salario_base"
+            << "'9999999999.99'";
+        // The backend counts characters, not the bytes of an accented letter.
+        const QString longest = QString(255, QChar(u'ñ'));
+        QTest::newRow("a table's name of 255 accented characters")
+            << "/api/mesas/store" << true << "{'nombre': '" + longest + "', 'capacidad': '2'}"
+            << "/api/mesas/%1"
+            << "/nombre"
+            << "'" + longest + "'";
+        const QString longestUser = QString(100, QChar(u'é'));
+        QTest::newRow("a user name of 100 accented characters")
+            << "/api/users/store" << false
+            << "{'name': 'Nuevo', 'email': 'nuevo@demo.hn', 'password': 'secreto1', 'username': '" + longestUser + "'}"
+            << "/api/users/%1"
+            << "/username"
+            << "'" + longestUser + "'";
+        QTest::newRow("an opportunity's probability at the top of its range")
+            << "/api/oportunidades/store" << false << "{'cliente_id': 5, 'etapa': 'Propuesta', 'probabilidad': '100'}"
+            << "/api/oportunidades/%1"
+            << "/probabilidad"
+            << "100";
         QTest::newRow("an expense's amount")
             << "/api/gastos/store" << true
             << "{'descripcion': 'Hielo', 'monto': '150', 'sucursal_id': '1', 'metodo_pago': 'Efectivo'}"
@@ -244,7 +271,7 @@ private slots:
         QCOMPARE(compact(record.at(at)), compact(J(stored)));
     }
 
-    void refusesWhatAColumnCannotHold_data()
+    void refusesWhatAColumnOrItsRulesRefuse_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("multipart");
@@ -270,10 +297,6 @@ private slots:
                                                     << "mesas"
                                                     << "{'capacidad': ['El campo capacidad es obligatorio.']}"
                                                     << "El campo capacidad es obligatorio.";
-        QTest::newRow("a table without seats") << "/api/mesas/store" << true << "{'nombre': 'Barra', 'capacidad': '0'}"
-                                               << "mesas"
-                                               << "{'capacidad': ['El campo capacidad debe ser al menos 1.']}"
-                                               << "El campo capacidad debe ser al menos 1.";
         QTest::newRow("a period's first day written day first")
             << "/api/periodos-contables/store" << false
             << "{'fecha_inicio': '17/12/2026', 'fecha_fin': '2026-12-31', 'estado': 'Abierto'}"
@@ -376,9 +399,136 @@ private slots:
             << "negocio-inteligente/metas"
             << "{'fecha_fin': ['El campo fecha fin debe ser una fecha válida.']}"
             << "El campo fecha fin debe ser una fecha válida.";
+
+        // What the backend's rules refuse beyond the column's type: a text
+        // longer than its VARCHAR, a name another record has, a figure out
+        // of its range or beyond the digits its column holds.
+        const QString tooLong = QString(256, QLatin1Char('M'));
+        const QString longName = QStringLiteral("El campo nombre no debe ser mayor que 255 caracteres.");
+        const QString taken = QStringLiteral("El campo nombre ya ha sido tomado.");
+        const QString quoteLine = QStringLiteral("{'producto_id': 1, 'cantidad': %1, 'precio': 25}");
+        const QString employee = QStringLiteral(
+            "{'nombre': 'Luis', 'apellido': 'Mejía', 'identidad': '0801199900112', 'telefono': '9999-0000', "
+            "'fecha_ingreso': '2026-01-05', 'fecha_nacimiento': '1999-03-02', 'direccion': 'Centro', "
+            "'salario_base': '%1', 'sucursal_id': '1'}");
+        const struct {
+            const char *row, *path;
+            bool multipart;
+            QString form;
+            const char *resource, *key;
+            QString message;
+        } rules[] = {
+            { "a table's name of 256 characters", "/api/mesas/store", true,
+                "{'nombre': '" + tooLong + "', 'capacidad': '4'}", "mesas", "nombre", longName },
+            { "a table's name of 256 characters in an update", "/api/mesas/update/1", true,
+                "{'nombre': '" + QString(256, QChar(u'ñ')) + "'}", "mesas", "nombre", longName },
+            { "a role's name of 256 characters", "/api/rol-permisos/roles/store", false,
+                "{'nombre': '" + tooLong + "', 'descripcion': ''}", "roles", "nombre", longName },
+            { "a second Admin role", "/api/rol-permisos/roles/store", false,
+                "{'nombre': 'Admin', 'descripcion': 'Otro'}", "roles", "nombre", taken },
+            { "a role named as another in another case", "/api/rol-permisos/roles/store", false,
+                "{'nombre': ' cajero '}", "roles", "nombre", taken },
+            { "a role renamed as another", "/api/rol-permisos/roles/update/2", false, "{'nombre': 'Admin'}", "roles",
+                "nombre", taken },
+            { "a supplier's name of 256 characters", "/api/proveedores/store", true,
+                "{'nombre': '" + tooLong + "', 'telefono': '2238-0000'}", "proveedores", "nombre", longName },
+            { "a supplier's telephone of 256 characters", "/api/proveedores/update/1", true,
+                "{'nombre': 'Café Montaña S.A.', 'telefono': '" + tooLong + "'}", "proveedores", "telefono",
+                QStringLiteral("El campo telefono no debe ser mayor que 255 caracteres.") },
+            { "a user's name of 256 characters", "/api/users/store", false,
+                "{'name': '" + tooLong + "', 'email': 'nuevo@demo.hn', 'password': 'secreto1'}", "users", "name",
+                longName },
+            { "a user name of 101 characters", "/api/users/update/2", false,
+                "{'name': 'Cajero', 'email': 'cajero@demo.hn', 'username': '" + QString(101, QChar(u'é')) + "'}",
+                "users", "username", QStringLiteral("El campo usuario no debe ser mayor que 100 caracteres.") },
+            { "a self-registered company's name of 256 characters", "/api/public/self-register", false,
+                "{'company_name': '" + tooLong
+                    + "', 'admin_name': 'Ana Paz', 'admin_password': 'Secreta#2026', "
+                      "'terms_accepted': true}",
+                "onboarding_companies", "company_name",
+                QStringLiteral("El campo company name no debe ser mayor que 255 caracteres.") },
+            { "a branch's name of 256 characters", "/api/sucursales/store", true,
+                "{'nombre': '" + tooLong + "', 'direccion': 'Centro', 'telefono': '2222-0000'}", "sucursales", "nombre",
+                longName },
+            { "a category's name of 256 characters", "/api/categorias/store", true, "{'nombre': '" + tooLong + "'}",
+                "categorias", "nombre", longName },
+            { "a currency's code another has", "/api/monedas/store", false,
+                "{'nombre': 'Dólar', 'codigo': 'usd', 'tasa_cambio': '24.5'}", "monedas", "codigo",
+                QStringLiteral("El campo codigo ya ha sido tomado.") },
+            { "a currency's rate of zero", "/api/monedas/update/2", false, "{'tasa_cambio': '0'}", "monedas",
+                "tasa_cambio", QStringLiteral("El campo tasa cambio debe ser mayor que 0.") },
+            { "an account's code another has", "/api/cuentas-contables/store", false,
+                "{'codigo': '1.1', 'nombre': 'Caja', 'nivel': 2}", "cuentas-contables", "codigo",
+                QStringLiteral("El campo codigo ya ha sido tomado.") },
+            { "a quote dated a day no month has", "/api/cotizaciones/store", false,
+                "{'cliente_id': 1, 'fecha': '2026-02-31', 'detalles': [" + quoteLine.arg(2) + "]}", "cotizaciones",
+                "fecha", QStringLiteral("El campo fecha debe ser una fecha válida.") },
+            { "a quote line of no quantity", "/api/cotizaciones/store", false,
+                "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [" + quoteLine.arg(0) + "]}", "cotizaciones",
+                "detalles.0.cantidad", QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a quote's update with a negative quantity", "/api/cotizaciones/update/1", false,
+                "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [" + quoteLine.arg(1) + ", " + quoteLine.arg(-3)
+                    + "]}",
+                "cotizaciones", "detalles.1.cantidad",
+                QStringLiteral("El campo detalles.1.cantidad debe ser mayor que 0.") },
+            { "an opportunity's probability over 100", "/api/oportunidades/store", false,
+                "{'cliente_id': 5, 'etapa': 'Propuesta', 'probabilidad': '101'}", "oportunidades", "probabilidad",
+                QStringLiteral("El campo probabilidad debe estar entre 0 y 100.") },
+            { "an opportunity's probability under 0", "/api/oportunidades/update/1", false, "{'probabilidad': -1}",
+                "oportunidades", "probabilidad", QStringLiteral("El campo probabilidad debe estar entre 0 y 100.") },
+            { "a tax over a hundred percent", "/api/impuestos/store", false,
+                "{'nombre': 'ISV', 'porcentaje': '150', 'activo': true}", "impuestos", "porcentaje",
+                QStringLiteral("El campo porcentaje debe estar entre 0 y 100.") },
+            { "a salary beyond its column", "/api/empleados/store", true, employee.arg("99999999999999999999.99"),
+                "empleados", "salario_base",
+                QStringLiteral("El campo salario base no debe ser mayor que 9999999999.99.") },
+            { "a negative salary", "/api/empleados/update/1", true, employee.arg("-1"), "empleados", "salario_base",
+                QStringLiteral("El campo salario base debe ser al menos 0.") },
+            { "a contract's salary beyond its column", "/api/contratos/store", false,
+                "{'empleado_id': 1, 'salario': 1e20, 'fecha_inicio': '2026-01-01'}", "contratos", "salario",
+                QStringLiteral("El campo salario no debe ser mayor que 9999999999.99.") },
+            { "a table without seats", "/api/mesas/store", true, "{'nombre': 'Barra', 'capacidad': '0'}", "mesas",
+                "capacidad", QStringLiteral("El campo capacidad debe ser al menos 1.") },
+            { "an expense dated a day no month has", "/api/gastos/store", true,
+                "{'descripcion': 'Hielo', 'monto': '150', 'sucursal_id': '1', 'fecha': '2026-02-30'}", "gastos",
+                "fecha", QStringLiteral("El campo fecha debe ser una fecha válida.") },
+            { "an order line of no quantity", "/api/pedidos/store", false,
+                "{'cliente_id': 1, 'fecha': '2026-02-10', 'detalles': [{'producto_id': 1, 'cantidad': 0, "
+                "'precio': 25}]}",
+                "pedidos", "detalles.0.cantidad",
+                QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a purchase line of a negative quantity", "/api/compras/store", false,
+                "{'proveedor_id': 1, 'sucursal_id': 1, 'fecha': '2026-02-10', 'total': '10', "
+                "'detalles': [{'producto_id': 1, 'cantidad': -2, 'precio': 5}]}",
+                "compras", "detalles.0.cantidad",
+                QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a returned line of a negative quantity", "/api/devoluciones/store", false,
+                "{'cliente_id': 1, 'sucursal_id': 1, 'fecha': '2026-02-10', 'motivo': 'Dañado', "
+                "'detalles': [{'producto_id': 1, 'cantidad': -5, 'monto_saldo': 0}]}",
+                "devoluciones", "detalles.0.cantidad",
+                QStringLiteral("El campo detalles.0.cantidad debe ser mayor que 0.") },
+            { "a combo item of no quantity", "/api/combos/store", false,
+                "{'name': 'Desayuno', 'discount_type': 'percentage', 'discount_value': 10, "
+                "'items': [{'product_id': 1, 'quantity': 0}, {'product_id': 2, 'quantity': 1}]}",
+                "combos", "items.0.quantity", QStringLiteral("El campo items.0.quantity debe ser al menos 1.") },
+            { "a register opened with more than its column holds", "/api/flujo-caja/abrir", false,
+                "{'caja_id': 1, 'saldo_inicial': '1e20'}", "flujo-caja", "saldo_inicial",
+                QStringLiteral("El campo saldo inicial no debe ser mayor que 9999999999.99.") },
+        };
+        for (const auto &rule : rules)
+            QTest::newRow(rule.row) << rule.path << rule.multipart << rule.form << rule.resource
+                                    << "{'" + QString::fromUtf8(rule.key) + "': ['" + rule.message + "']}"
+                                    << rule.message;
+        QTest::newRow("a quote's day and line both wrong: the message counts the other")
+            << "/api/cotizaciones/store" << false
+            << "{'cliente_id': 1, 'fecha': '2026-02-31', 'detalles': [" + quoteLine.arg(0) + "]}"
+            << "cotizaciones"
+            << "{'fecha': ['El campo fecha debe ser una fecha válida.'], "
+               "'detalles.0.cantidad': ['El campo detalles.0.cantidad debe ser mayor que 0.']}"
+            << "El campo fecha debe ser una fecha válida. (y 1 error más)";
     }
 
-    void refusesWhatAColumnCannotHold()
+    void refusesWhatAColumnOrItsRulesRefuse()
     {
         QFETCH(QString, path);
         QFETCH(bool, multipart);
@@ -395,6 +545,46 @@ private slots:
         QCOMPARE(QString::fromStdString(answer.at("message").get<std::string>()), message);
         // Nothing stored, nothing changed.
         QCOMPARE(compact(backend->records(resource.toStdString())), compact(before));
+    }
+
+    // A unique value is another record's only when another record holds it:
+    // an update may keep its own, in any case.
+    void anUpdateKeepsItsOwnUniqueValue_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("a role") << "/api/rol-permisos/roles/update/1"
+                                << "{'nombre': 'ADMIN', 'descripcion': 'Todo'}"
+                                << "roles"
+                                << "nombre";
+        QTest::newRow("a currency") << "/api/monedas/update/2"
+                                    << "{'nombre': 'Dólar estadounidense', 'codigo': 'USD'}"
+                                    << "monedas"
+                                    << "codigo";
+        QTest::newRow("an account") << "/api/cuentas-contables/update/2"
+                                    << "{'codigo': '1.1', 'nombre': 'Activo corriente'}"
+                                    << "cuentas-contables"
+                                    << "codigo";
+    }
+
+    void anUpdateKeepsItsOwnUniqueValue()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, form);
+        QFETCH(QString, resource);
+        QFETCH(QString, key);
+        const Json fields = J(form);
+        const auto updated = send(*client, token, path.toStdString(), fields, false);
+        QVERIFY(updated);
+        QVERIFY2(updated->status == 200, updated->body.c_str());
+        const long long id = std::stoll(path.section(QLatin1Char('/'), -1).toStdString());
+        const Json records = backend->records(resource.toStdString());
+        const auto stored = std::find_if(
+            records.begin(), records.end(), [&](const Json &r) { return r.value("id", Json()) == Json(id); });
+        QVERIFY(stored != records.end());
+        QCOMPARE(compact(stored->at(key.toStdString())), compact(fields.at(key.toStdString())));
     }
 
     // The demo's seeds are written loosely; the backend's tables hold them typed.

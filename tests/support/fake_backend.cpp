@@ -929,7 +929,8 @@ void FakeBackend::Impl::builtInApi(
             answer(res, 422, message("Datos inválidos."));
             return;
         }
-        if (const auto refusal = fakecolumns::typeFields(resource, *fields)) {
+        Store store(this);
+        if (const auto refusal = fakecolumns::typeFields(resource, *fields, store, parseId(idText(record)))) {
             refuse(*refusal);
             return;
         }
@@ -951,7 +952,8 @@ void FakeBackend::Impl::builtInApi(
             answer(res, 422, message("Datos inválidos."));
             return;
         }
-        if (const auto refusal = fakecolumns::typeFields(resource, *fields)) {
+        Store store(this);
+        if (const auto refusal = fakecolumns::typeFields(resource, *fields, store, std::nullopt)) {
             refuse(*refusal);
             return;
         }

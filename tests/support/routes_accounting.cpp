@@ -79,7 +79,7 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
     }
     if (request.method == "POST" && rest == "/store") {
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields(resource, fields))
+        if (auto refused = fakecolumns::typeFields(resource, fields, store, std::nullopt))
             return refused;
         if (auto refused = refusalOf(fields))
             return refused;
@@ -94,7 +94,7 @@ std::optional<Reply> crud(const Request &request, Store &store, const std::strin
         if (!index)
             return failure(404, "No encontrado.");
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields(resource, fields))
+        if (auto refused = fakecolumns::typeFields(resource, fields, store, std::stoll(m[1])))
             return refused;
         Json merged = list[*index];
         applyFields(merged, fields);
@@ -202,7 +202,7 @@ void installCaiRoutes(FakeRouteTable &routes)
     routes.add("POST", R"(api/cai/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json fields = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("cai", fields))
+            if (auto refused = fakecolumns::typeFields("cai", fields, store, std::nullopt))
                 return refused;
             if (auto refused = invalidCai(fields))
                 return refused;
@@ -215,7 +215,7 @@ void installCaiRoutes(FakeRouteTable &routes)
             if (!record)
                 return failure(404, "CAI no encontrado.");
             Json fields = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("cai", fields))
+            if (auto refused = fakecolumns::typeFields("cai", fields, store, matchId(m)))
                 return refused;
             Json merged = *record;
             applyFields(merged, fields);
@@ -242,7 +242,7 @@ void installAccountingRoutes(FakeRouteTable &routes)
     routes.add("POST", R"(api/asientos/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json fields = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("asientos", fields))
+            if (auto refused = fakecolumns::typeFields("asientos", fields, store, std::nullopt))
                 return refused;
             if (auto refused = unbalanced(fields))
                 return refused;
@@ -253,12 +253,12 @@ void installAccountingRoutes(FakeRouteTable &routes)
             const Json &record = store.insert("asientos", std::move(fields));
             return ok(Json { { "message", "Registro creado" }, { "data", record } }, 201);
         });
-    routes.add("POST", R"(api/asientos/update/\d+)",
-        [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
+    routes.add("POST", R"(api/asientos/update/(\d+))",
+        [](const Request &request, const std::smatch &m, Store &store) -> std::optional<Reply> {
             // A balanced entry whose values fit their columns falls through to
             // the generic update, which stores them typed.
             Json fields = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("asientos", fields))
+            if (auto refused = fakecolumns::typeFields("asientos", fields, store, matchId(m)))
                 return refused;
             return unbalanced(fields);
         });

@@ -2,6 +2,7 @@
 // company update's validation, the roles and employees a user can be given,
 // the roles with their permissions, and the online catalogue's settings.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -81,8 +82,6 @@ std::optional<Reply> userCheck(const Json &fields, Store &store, std::optional<l
     if (email.empty() || email.find('@') == std::string::npos)
         return invalid("email", "El correo no es válido.");
     const std::string username = trimmedText(field(fields, "username"));
-    if (username.size() > 100)
-        return invalid("username", "El usuario no debe pasar de 100 caracteres.");
     const Json &password = field(fields, "password");
     if ((!editing || !password.is_null()) && text(password).size() < 6)
         return invalid("password", "La contraseña debe tener al menos 6 caracteres.");
@@ -171,7 +170,9 @@ void installAdminRoutes(FakeRouteTable &routes)
     // A new user signs in with its user name, or its e-mail without one.
     routes.add("POST", R"(api/users/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("users", fields, store, std::nullopt))
+                return refused;
             if (auto refused = userCheck(fields, store, std::nullopt))
                 return refused;
             Json user = Json { { "roles", Json::array() }, { "sucursal_id", 1 } };
@@ -190,7 +191,9 @@ void installAdminRoutes(FakeRouteTable &routes)
             Json *user = store.find("users", matchId(match));
             if (!user)
                 return notFound();
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields("users", fields, store, matchId(match)))
+                return refused;
             if (auto refused = userCheck(fields, store, matchId(match)))
                 return refused;
             userApply(*user, fields);
@@ -258,9 +261,11 @@ void installAdminRoutes(FakeRouteTable &routes)
         });
     routes.add("POST", R"(api/rol-permisos/roles/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
             if (blank(field(fields, "nombre")))
                 return invalid("nombre", "El nombre del rol es obligatorio.");
+            if (auto refused = fakecolumns::typeFields("roles", fields, store, std::nullopt))
+                return refused;
             Json role = store.insert("roles",
                 Json { { "nombre", field(fields, "nombre") }, { "descripcion", field(fields, "descripcion") },
                     { "permisos", Json::array() } });
@@ -271,7 +276,11 @@ void installAdminRoutes(FakeRouteTable &routes)
             Json *role = store.find("roles", matchId(match));
             if (!role)
                 return notFound();
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
+            if (fields.contains("nombre") && blank(field(fields, "nombre")))
+                return invalid("nombre", "El nombre del rol es obligatorio.");
+            if (auto refused = fakecolumns::typeFields("roles", fields, store, matchId(match)))
+                return refused;
             for (const char *key : { "nombre", "descripcion" }) {
                 if (fields.contains(key))
                     (*role)[key] = fields[key];

@@ -128,7 +128,7 @@ Json biGoalsShown(Store &store)
 // the refusal.
 std::optional<Reply> biReadGoal(Json body, Store &store, Json &into)
 {
-    if (auto refused = fakecolumns::typeFields(biGoals, body))
+    if (auto refused = fakecolumns::typeFields(biGoals, body, store, idOf(field(into, "id"))))
         return refused;
     const std::string nombre = biTrim(text(field(body, "nombre")));
     if (nombre.empty())

@@ -211,7 +211,7 @@ void installCashRoutes(FakeRouteTable &routes)
     });
     routes.add("POST", R"(api/cajas/store)", [](const Request &request, const std::smatch &, Store &store) {
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields("cajas", fields))
+        if (auto refused = fakecolumns::typeFields("cajas", fields, store, std::nullopt))
             return refused;
         Json caja = Json::object();
         if (auto refused = saveCaja(store, fields, caja))
@@ -224,7 +224,7 @@ void installCashRoutes(FakeRouteTable &routes)
         if (!caja)
             return std::optional(failure(404, "Caja no encontrada."));
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields("cajas", fields))
+        if (auto refused = fakecolumns::typeFields("cajas", fields, store, matchId(m)))
             return refused;
         Json edited = *caja;
         if (auto refused = saveCaja(store, fields, edited))
@@ -290,6 +290,8 @@ void installCashRoutes(FakeRouteTable &routes)
             const std::optional<double> saldo = amountOf(field(body, "saldo_inicial"));
             if (!saldo || *saldo < 0)
                 return invalid("saldo_inicial", "El saldo inicial debe ser un número mayor o igual a 0.");
+            if (Json typed = body; auto refused = fakecolumns::typeFields("flujo-caja", typed, store, std::nullopt))
+                return refused;
             if (openFlowOf(store, cajaId))
                 return failure(422, "La caja ya está abierta.");
             const Json user = store.userOf(request).value_or(Json::object());
@@ -308,10 +310,12 @@ void installCashRoutes(FakeRouteTable &routes)
                 return failure(404, "Flujo no encontrado.");
             if (text(field(*flow, "estado")) != "Abierta")
                 return failure(422, "La caja ya está cerrada.");
-            const std::optional<double> saldo
-                = amountOf(field(store.fields(request).value_or(Json::object()), "saldo_final"));
+            Json body = store.fields(request).value_or(Json::object());
+            const std::optional<double> saldo = amountOf(field(body, "saldo_final"));
             if (!saldo || *saldo < 0)
                 return invalid("saldo_final", "El saldo final debe ser un número mayor o igual a 0.");
+            if (auto refused = fakecolumns::typeFields("flujo-caja", body, store, matchId(m)))
+                return refused;
             (*flow)["saldo_final"] = money(*saldo);
             (*flow)["estado"] = "Cerrada";
             (*flow)["hora_cierre"] = hondurasNow().second;
@@ -326,12 +330,14 @@ void installCashRoutes(FakeRouteTable &routes)
                 return failure(404, "Flujo no encontrado.");
             const Json body = store.fields(request).value_or(Json::object());
             for (const char *key : { "saldo_inicial", "saldo_final" }) {
-                if (!body.contains(key))
-                    continue;
-                const std::optional<double> amount = amountOf(body[key]);
-                if (!amount)
+                if (body.contains(key) && !amountOf(body[key]))
                     return invalid(key, "El saldo debe ser un número.");
-                (*flow)[key] = money(*amount);
+            }
+            if (Json typed = body; auto refused = fakecolumns::typeFields("flujo-caja", typed, store, matchId(m)))
+                return refused;
+            for (const char *key : { "saldo_inicial", "saldo_final" }) {
+                if (body.contains(key))
+                    (*flow)[key] = money(*amountOf(body[key]));
             }
             if (body.contains("estado"))
                 (*flow)["estado"] = body["estado"];

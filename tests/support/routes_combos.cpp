@@ -137,6 +137,9 @@ std::optional<Reply> attributeRefusal(Store &store, const Json &fields, std::opt
     const std::string nombre = folded(text(field(fields, "nombre")));
     if (nombre.empty())
         return invalid("nombre", "El nombre es obligatorio.");
+    Json typed = fields;
+    if (auto refused = fakecolumns::typeFields("atributos", typed, store, self))
+        return refused;
     for (const Json &known : store.list("atributos")) {
         if (folded(text(field(known, "nombre"))) == nombre && idOf(field(known, "id")) != self)
             return invalid("nombre", "Ya existe un atributo con ese nombre.");
@@ -160,7 +163,7 @@ void installComboRoutes(FakeRouteTable &routes)
     });
     routes.add("POST", R"(api/combos/store)", [](const Request &request, const std::smatch &, Store &store) {
         Json combo = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields("combos", combo))
+        if (auto refused = fakecolumns::typeFields("combos", combo, store, std::nullopt))
             return refused;
         if (auto refused = comboRefusal(combo))
             return refused;
@@ -173,7 +176,7 @@ void installComboRoutes(FakeRouteTable &routes)
             if (!stored)
                 return std::optional(notFound());
             Json combo = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("combos", combo))
+            if (auto refused = fakecolumns::typeFields("combos", combo, store, matchId(match)))
                 return refused;
             if (auto refused = comboRefusal(combo))
                 return refused;

@@ -111,9 +111,9 @@ bool containsFolded(const Json &value, const QString &needle)
 // texts, 0.00 when left empty, the wholesale flag a boolean), the address
 // text as the default address; the backend's refusal of what a column
 // cannot hold.
-std::optional<Reply> applyCustomerFields(Json &record, Json fields)
+std::optional<Reply> applyCustomerFields(Json &record, Json fields, Store &store)
 {
-    if (auto refused = fakecolumns::typeFields("clientes", fields))
+    if (auto refused = fakecolumns::typeFields("clientes", fields, store, idOf(field(record, "id"))))
         return refused;
     for (const auto &entry : fields.items()) {
         const std::string &key = entry.key();
@@ -192,7 +192,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
             { "telefono", nullptr }, { "rtn", nullptr }, { "puntos", 0 }, { "credito", "0.00" }, { "saldo", "0.00" },
             { "foto", nullptr }, { "tipo_cliente", "Persona" }, { "mayorista", false },
             { "direccion_predeterminada", nullptr } };
-        if (auto refused = applyCustomerFields(record, *fields))
+        if (auto refused = applyCustomerFields(record, *fields, store))
             return refused;
         const Json stored = store.insert("clientes", std::move(record));
         return std::optional(ok(Json { { "message", "Cliente creado" }, { "data", stored } }, 201));
@@ -210,7 +210,7 @@ void installCustomerRoutes(FakeRouteTable &routes)
         if (fields->contains("nombre") && customerTrimmedText(field(*fields, "nombre")).empty())
             return std::optional(invalid("nombre", "El campo nombre es obligatorio."));
         Json updated = *record;
-        if (auto refused = applyCustomerFields(updated, *fields))
+        if (auto refused = applyCustomerFields(updated, *fields, store))
             return refused;
         Json cambios = Json::object();
         for (const char *key : { "saldo", "credito" }) {

@@ -208,7 +208,7 @@ void installEmployeeRoutes(FakeRouteTable &routes)
             auto fields = store.fields(request);
             if (!fields)
                 return failure(422, "Datos inválidos.");
-            if (auto refused = fakecolumns::typeFields("empleados", *fields))
+            if (auto refused = fakecolumns::typeFields("empleados", *fields, store, std::nullopt))
                 return refused;
             if (auto refused = check(*fields, store, std::nullopt))
                 return refused;
@@ -229,7 +229,7 @@ void installEmployeeRoutes(FakeRouteTable &routes)
             auto fields = store.fields(request);
             if (!fields)
                 return failure(422, "Datos inválidos.");
-            if (auto refused = fakecolumns::typeFields("empleados", *fields))
+            if (auto refused = fakecolumns::typeFields("empleados", *fields, store, id))
                 return refused;
             if (auto refused = check(*fields, store, id))
                 return refused;

@@ -252,7 +252,7 @@ void install(FakeRouteTable &routes)
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             migrate(store);
             Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("ingredientes", body))
+            if (auto refused = fakecolumns::typeFields("ingredientes", body, store, std::nullopt))
                 return refused;
             if (auto problem = nameProblem(body))
                 return invalid("nombre", *problem);
@@ -292,7 +292,7 @@ void install(FakeRouteTable &routes)
             if (!ingredient)
                 return failure(404, "Ingrediente no encontrado.");
             Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("ingredientes", body))
+            if (auto refused = fakecolumns::typeFields("ingredientes", body, store, matchId(m)))
                 return refused;
             // A branch's minimum or batch size comes alone, with its branch.
             if (!field(body, "nombre").is_null()) {

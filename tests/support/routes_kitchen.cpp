@@ -87,17 +87,16 @@ void installKitchenRoutes(FakeRouteTable &routes)
             auto fields = store.fields(request);
             if (!fields)
                 return failure(422, "Datos inválidos.");
-            if (auto refused = fakecolumns::typeFields("mesas", *fields))
+            if (auto refused = fakecolumns::typeFields("mesas", *fields, store, std::nullopt))
                 return refused;
             const std::string nombre = text(field(*fields, "nombre"));
             if (nombre.find_first_not_of(" \t\r\n") == std::string::npos)
                 return invalid("nombre", "El campo nombre es obligatorio.");
-            // Every table has its seats: the point of sale cannot offer one without.
+            // Every table has its seats (at least one, as its column says):
+            // the point of sale cannot offer one without.
             const Json &capacidad = field(*fields, "capacidad");
             if (capacidad.is_null())
                 return invalid("capacidad", "El campo capacidad es obligatorio.");
-            if (capacidad.get<long long>() < 1)
-                return invalid("capacidad", "El campo capacidad debe ser al menos 1.");
             Json estado = field(*fields, "estado");
             if (estado.is_null())
                 estado = "Libre";

@@ -6,6 +6,7 @@
 // of the notification server's polling endpoint on the public API, so that
 // the demo's inbox receives what the operator sends.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -152,6 +153,9 @@ void installMasterRoutes(FakeRouteTable &routes)
         const auto planId = idOf(field(*body, "plan_id"));
         if (name.empty())
             return std::optional<Reply>(invalid("name", "El campo name es obligatorio."));
+        Json typed = *body;
+        if (auto refused = fakecolumns::typeFields("master/tenants", typed, store, std::nullopt))
+            return refused;
         if (domain.empty() || domain.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos)
             return std::optional<Reply>(invalid("domain", "El dominio solo admite minúsculas, números y guiones."));
         if (!planId || *planId < 1 || *planId > 3)

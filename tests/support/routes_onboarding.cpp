@@ -4,6 +4,7 @@
 // token, and the registration itself, which makes a company whose
 // administrator can sign in at once with the verified e-mail and the password.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -217,6 +218,8 @@ void installOnboardingRoutes(FakeRouteTable &routes)
         if (!strongPassword(password))
             return invalid(
                 "admin_password", "La contraseña debe tener al menos 10 caracteres, mayúsculas, números y símbolos.");
+        if (Json typed = body; auto refused = fakecolumns::typeFields("self-register", typed, store, std::nullopt))
+            return *refused;
         const Json *emailToken = entryOf(store, "onboarding_email_tokens", "email", email);
         const Json *phoneToken = entryOf(store, "onboarding_phone_tokens", "phone", phone);
         if (!emailToken || text(field(*emailToken, "token")) != text(field(body, "email_verified_token")) || !phoneToken

@@ -251,7 +251,7 @@ void installProductFormRoutes(FakeRouteTable &routes)
         auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
-        if (auto refused = fakecolumns::typeFields("productos", *fields))
+        if (auto refused = fakecolumns::typeFields("productos", *fields, store, std::nullopt))
             return refused;
         const Json &f = *fields;
         if (auto refused = refusal(store, f, std::nullopt))
@@ -299,7 +299,7 @@ void installProductFormRoutes(FakeRouteTable &routes)
         auto fields = store.fields(request);
         if (!fields)
             return std::optional(failure(422, "Datos inválidos."));
-        if (auto refused = fakecolumns::typeFields("productos", *fields))
+        if (auto refused = fakecolumns::typeFields("productos", *fields, store, matchId(m)))
             return refused;
         const Json &f = *fields;
         if (auto refused = refusal(store, f, matchId(m)))

@@ -155,7 +155,7 @@ std::optional<Reply> expenseRefusal(const Json &fields)
 std::optional<Reply> saveExpense(const Request &request, Store &store, std::optional<long long> id)
 {
     Json fields = store.fields(request).value_or(Json::object());
-    if (auto refused = fakecolumns::typeFields("gastos", fields))
+    if (auto refused = fakecolumns::typeFields("gastos", fields, store, id))
         return refused;
     if (auto refused = expenseRefusal(fields))
         return refused;
@@ -194,6 +194,11 @@ std::optional<Reply> storePurchase(const Request &request, Store &store)
     const std::optional<Json> detalles = parsed(field(fields, "detalles"));
     if (!detalles || !detalles->is_array() || detalles->empty())
         return invalid("detalles", "Agregue al menos un detalle a la compra.");
+    // The lines as the backend validates them once their JSON text is read.
+    Json typed = fields;
+    typed["detalles"] = *detalles;
+    if (auto refused = fakecolumns::typeFields("compras", typed, store, std::nullopt))
+        return refused;
     Json lines = Json::array();
     for (const Json &line : *detalles) {
         const auto producto = idOf(field(line, "producto_id"));

@@ -4,6 +4,7 @@
 // and creation and update, which keep the quantities whole and work the
 // lines' subtotals and the total out again from the lines.
 #include "support/fake_backend.h"
+#include "support/fake_columns.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
 
@@ -148,7 +149,9 @@ void installQuoteRoutes(FakeRouteTable &routes)
 
     routes.add("POST", R"(api/cotizaciones/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields(quotes, fields, store, std::nullopt))
+                return refused;
             Json cotizacion = Json::object();
             if (std::optional<Reply> refused = written(fields, cotizacion, store))
                 return refused;
@@ -163,7 +166,9 @@ void installQuoteRoutes(FakeRouteTable &routes)
             Json *cotizacion = store.find(quotes, matchId(match));
             if (!cotizacion)
                 return notFound();
-            const Json fields = store.fields(request).value_or(Json::object());
+            Json fields = store.fields(request).value_or(Json::object());
+            if (auto refused = fakecolumns::typeFields(quotes, fields, store, matchId(match)))
+                return refused;
             Json changed = *cotizacion;
             if (std::optional<Reply> refused = written(fields, changed, store))
                 return refused;

@@ -242,7 +242,7 @@ void installRelationsRoutes(FakeRouteTable &routes)
 
     routes.add("POST", R"(api/pedidos/store)", [](const Request &request, const std::smatch &, Store &store) {
         Json fields = store.fields(request).value_or(Json::object());
-        if (auto refused = fakecolumns::typeFields("pedidos", fields))
+        if (auto refused = fakecolumns::typeFields("pedidos", fields, store, std::nullopt))
             return refused;
         if (text(field(fields, "fecha")).empty())
             return std::optional(invalid("fecha", "El campo fecha es obligatorio."));
@@ -258,7 +258,7 @@ void installRelationsRoutes(FakeRouteTable &routes)
             if (!pedido)
                 return notFound();
             Json fields = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("pedidos", fields))
+            if (auto refused = fakecolumns::typeFields("pedidos", fields, store, matchId(match)))
                 return refused;
             if (text(field(fields, "fecha")).empty())
                 return invalid("fecha", "El campo fecha es obligatorio.");

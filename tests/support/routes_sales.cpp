@@ -1085,7 +1085,7 @@ Json shownReturn(Store &store, const Json &record)
 // customer's invoiced sales at the branch sold of it.
 std::optional<Reply> returnFields(Store &store, Json fields, Json &record)
 {
-    if (auto refused = fakecolumns::typeFields("devoluciones", fields))
+    if (auto refused = fakecolumns::typeFields("devoluciones", fields, store, idOf(field(record, "id"))))
         return refused;
     const auto clienteId = idOf(field(fields, "cliente_id"));
     if (!clienteId || !store.find("clientes", *clienteId))

@@ -197,7 +197,7 @@ void installDamagedStockRoutes(FakeRouteTable &routes)
     routes.add("POST", R"(api/damaged-stock/ingresar)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("damaged-stock", body))
+            if (auto refused = fakecolumns::typeFields("damaged-stock", body, store, std::nullopt))
                 return refused;
             if (!idOf(field(body, "item_id")))
                 return invalid("item_id", "Seleccione el item dañado.");

@@ -84,7 +84,7 @@ void installSupplies(FakeRouteTable &routes)
     routes.add("POST", R"(api/insumos/store)",
         [](const Request &request, const std::smatch &, Store &store) -> std::optional<Reply> {
             Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("insumos", body))
+            if (auto refused = fakecolumns::typeFields("insumos", body, store, std::nullopt))
                 return refused;
             if (auto refused = supplyRefused(store, body))
                 return refused;
@@ -99,7 +99,7 @@ void installSupplies(FakeRouteTable &routes)
             if (!supply)
                 return notFound();
             Json body = store.fields(request).value_or(Json::object());
-            if (auto refused = fakecolumns::typeFields("insumos", body))
+            if (auto refused = fakecolumns::typeFields("insumos", body, store, matchId(m)))
                 return refused;
             if (auto refused = supplyRefused(store, body))
                 return refused;
@@ -157,6 +157,9 @@ std::optional<Reply> copyOperative(Store &store, Json &record, const Json &body)
 {
     if (text(field(body, "nombre")).find_first_not_of(" \t") == std::string::npos)
         return invalid("nombre", "El nombre es obligatorio.");
+    Json typed = body;
+    if (auto refused = fakecolumns::typeFields("inventario-operativo", typed, store, idOf(field(record, "id"))))
+        return refused;
     for (const char *key : { "cantidad_actual", "consumo_diario_promedio", "stock_minimo" }) {
         if (!field(body, key).is_number() || num(field(body, key)) < 0)
             return invalid(key, "Debe ser un número mayor o igual a cero.");

@@ -12,6 +12,7 @@
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -42,6 +43,32 @@ QIcon icon(const QString &name)
 QIcon icon(const QString &name, const QColor &color, int size = 18)
 {
     return material_icons::icon(name, color, size);
+}
+
+// A drop-down of records' names whose list opens no wider than the field:
+// a long name (a table's may have 255 characters) is shortened there and
+// shown whole in its tooltip, instead of stretching the list across the
+// window.
+class NamesCombo : public QComboBox {
+public:
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget *popup = view()->window();
+        if (popup == window() || popup->width() <= width())
+            return;
+        QRect bounds = popup->geometry();
+        bounds.setLeft(mapToGlobal(QPoint(0, 0)).x());
+        bounds.setWidth(width());
+        popup->setGeometry(bounds);
+    }
+};
+
+// An entry of a NamesCombo, its whole name in its tooltip.
+void addName(QComboBox *combo, const QString &name, const QVariant &value)
+{
+    combo->addItem(name, value);
+    combo->setItemData(combo->count() - 1, name, Qt::ToolTipRole);
 }
 
 // A field with its icon and label above the drop-down.
@@ -283,7 +310,7 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
     style_roles::apply(m_seleccionado, StyleRole::Caption);
     m_seleccionado->setWordWrap(true);
 
-    m_vendedor = new QComboBox;
+    m_vendedor = new NamesCombo;
     m_vendedor->setObjectName(QStringLiteral("vendedorField"));
     QWidget *vendedorBox = labelledField(QStringLiteral("badge"), QStringLiteral("Vendedor"), m_vendedor);
     connect(m_vendedor, &QComboBox::activated, this, [this](int index) {
@@ -323,7 +350,7 @@ void CatalogoPane::buildParametros(QVBoxLayout *content)
         m_model->setTipoDocumento(value.isEmpty() ? QStringLiteral("Recibo") : value);
     });
 
-    m_mesa = new QComboBox;
+    m_mesa = new NamesCombo;
     m_mesa->setObjectName(QStringLiteral("mesaField"));
     m_mesaBox = labelledField(QStringLiteral("table_restaurant"), QStringLiteral("Mesa (opcional)"), m_mesa);
     connect(m_mesa, &QComboBox::activated, this, [this](int index) {
@@ -607,7 +634,7 @@ void CatalogoPane::refreshVendedores()
         QVariant value;
         if (id != v.end() && id->is_number_integer())
             value = QVariant::fromValue<qint64>(id->get<qint64>());
-        m_vendedor->addItem(text, value);
+        addName(m_vendedor, text, value);
     }
 }
 
@@ -617,7 +644,7 @@ void CatalogoPane::refreshMesas()
     m_mesa->clear();
     m_mesa->addItem(QStringLiteral("Sin mesa"));
     for (const mesa_pos::Mesa &mesa : std::as_const(m_mesas))
-        m_mesa->addItem(mesa.nombre, QVariant::fromValue<qint64>(mesa.id));
+        addName(m_mesa, mesa.nombre, QVariant::fromValue<qint64>(mesa.id));
 }
 
 void CatalogoPane::refreshSelection()

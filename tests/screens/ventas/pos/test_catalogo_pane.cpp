@@ -13,6 +13,7 @@
 #include "ui/style_roles.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -226,6 +227,46 @@ private slots:
         QCOMPARE(f.model.mesaId(), std::optional<qint64>(4));
         emit mesa->activated(0);
         QCOMPARE(f.model.mesaId(), std::nullopt);
+    }
+
+    // A table's name may have 255 characters, a seller's as many: the
+    // fields keep their width, their lists open no wider than the field and
+    // each entry holds the whole name in its tooltip.
+    void longNamesStretchNeitherTheFieldsNorTheirLists()
+    {
+        Fixture f(SalePolicy::Screen::NewSale, true, 1000);
+        f.pane->setParametrosAbiertos(true);
+        f.model.applyCompanySettings(QStringLiteral("restaurante"), false, QStringLiteral("exclusivo"));
+        QTRY_VERIFY(f.pane->mesaField()->isVisible());
+        QComboBox *fields[] = { f.pane->mesaField(), f.pane->vendedorField() };
+        int widths[2] = {};
+        for (int i = 0; i < 2; ++i)
+            widths[i] = fields[i]->width();
+        const int paneWidth = f.pane->width();
+
+        const QString longName = QString(255, QLatin1Char('M'));
+        mesa_pos::Mesa mesa;
+        mesa.id = 9;
+        mesa.nombre = longName;
+        f.pane->setMesas({ mesa });
+        Json vendedor = Json::array({ Json { { "usuario_id", 3 }, { "nombre", longName.toStdString() } } });
+        f.pane->setVendedores(vendedor);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.pane->width(), paneWidth);
+        for (int i = 0; i < 2; ++i) {
+            QComboBox *field = fields[i];
+            QCOMPARE(field->width(), widths[i]);
+            const int entry = field->findText(longName);
+            QVERIFY(entry >= 0);
+            QCOMPARE(field->itemData(entry, Qt::ToolTipRole).toString(), longName);
+            field->showPopup();
+            QWidget *list = field->view()->window();
+            QTRY_VERIFY(list->isVisible());
+            QVERIFY2(list->width() <= field->width(), qPrintable(QString::number(list->width())));
+            QCOMPARE(list->x(), field->mapToGlobal(QPoint(0, 0)).x());
+            field->hidePopup();
+            QTRY_VERIFY(!list->isVisible());
+        }
     }
 
     void anOpenCardOnALowWindowLeavesTheProductsInSight()
