@@ -154,6 +154,36 @@ namespace {
             { "fecha_hora", at } };
     }
 
+} // namespace
+
+bool tracksStock(Store &store, Kind kind, long long item)
+{
+    const Json *record = store.find(itemList(kind), item);
+    if (!record)
+        return false;
+    if (kind == Kind::Ingrediente)
+        return true;
+    if (truthy(field(*record, "sin_limite")) || text(field(*record, "tipo")) == "Servicio")
+        return false;
+    // Once its ledger is open a product's stock is whatever the sum gives, -1 included.
+    const Json &opened = store.list("ledger_abiertos");
+    return std::find(opened.begin(), opened.end(), Json(ledgerKey(kind, item))) != opened.end()
+        || num(field(*record, "existencias")) != -1;
+}
+
+namespace {
+
+    // The row that opens the item's ledger at the branch with `quantity`
+    // (a negative one takes out what its moves brought beyond the stock).
+    Json openingRow(Store &store, Kind kind, long long item, long long branch, double quantity, const std::string &at)
+    {
+        const Entry entry { quantity > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "Creación", item };
+        Json row = rowOf(store, nullptr, kind, item, branch, quantity, entry, at);
+        row["created_at"] = at;
+        row["updated_at"] = at;
+        return row;
+    }
+
     // The item's opening rows, one a branch, put first in its ledger and
     // dated with its creation, before anything the ledger already holds.
     void insertOpenings(
@@ -174,32 +204,13 @@ namespace {
         for (const Json &row : list)
             next = std::max(next, idOf(field(row, "id")).value_or(0));
         for (auto it = openings.rbegin(); it != openings.rend(); ++it) {
-            const auto &[branch, initial] = *it;
-            Entry entry { initial > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "Creación", item };
-            Json row = rowOf(store, nullptr, kind, item, branch, initial, entry, at);
+            Json row = openingRow(store, kind, item, it->first, it->second, at);
             row["id"] = ++next;
-            row["created_at"] = at;
-            row["updated_at"] = at;
             list.insert(list.begin(), std::move(row));
         }
     }
 
 } // namespace
-
-bool tracksStock(Store &store, Kind kind, long long item)
-{
-    const Json *record = store.find(itemList(kind), item);
-    if (!record)
-        return false;
-    if (kind == Kind::Ingrediente)
-        return true;
-    if (truthy(field(*record, "sin_limite")) || text(field(*record, "tipo")) == "Servicio")
-        return false;
-    // Once its ledger is open a product's stock is whatever the sum gives, -1 included.
-    const Json &opened = store.list("ledger_abiertos");
-    return std::find(opened.begin(), opened.end(), Json(ledgerKey(kind, item))) != opened.end()
-        || num(field(*record, "existencias")) != -1;
-}
 
 void open(Store &store, Kind kind, long long item)
 {
@@ -230,12 +241,16 @@ void raiseOpening(Store &store, Kind kind, long long item, long long branch, dou
         return;
     open(store, kind, item);
     for (Json &row : store.list(movementList(kind))) {
-        if (idOf(field(row, itemKey(kind))) == item && idOf(field(row, "sucursal_id")) == branch
-            && text(field(row, "tipo")) == "Stock inicial") {
-            row["entrada"] = round2(num(field(row, "entrada")) + quantity);
-            writeStock(store, kind, item);
-            return;
-        }
+        if (idOf(field(row, itemKey(kind))) != item || idOf(field(row, "sucursal_id")) != branch
+            || text(field(row, "documento")) != "Creación")
+            continue;
+        const double opening = round2(num(field(row, "entrada")) - num(field(row, "salida")) + quantity);
+        Json raised = openingRow(store, kind, item, branch, opening, text(field(row, "fecha_hora")));
+        for (const char *kept : { "id", "referencia_id", "usuario", "created_at", "updated_at" })
+            raised[kept] = row[kept];
+        row = std::move(raised);
+        writeStock(store, kind, item);
+        return;
     }
     insertOpenings(store, kind, item, { { branch, quantity } });
     writeStock(store, kind, item);
