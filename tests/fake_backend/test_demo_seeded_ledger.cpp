@@ -3,7 +3,8 @@
 // opens with the stock it was created with before any sale; every purchase
 // a ledger row cites is that supplier's purchase of that item to that
 // branch; every damaged-stock record took its quantity out of the stock
-// when it came in.
+// when it came in; every invoiced sale took its lines out of its branch's
+// stock (a voided one gave them back) and every return brought its own in.
 #include "demo_http.h"
 #include "support/demo_data_all.h"
 #include "support/fake_backend.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 using fakekit::field;
@@ -297,6 +299,136 @@ private slots:
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
         QCOMPARE(pending, 5);
+    }
+
+    // Each invoice took its lines out of its branch's stock at its own time,
+    // as invoicing it does, and a voided invoice gave them back; a sale never
+    // invoiced (pending, a layaway, annulled before its invoice) moved
+    // nothing. Each return brought its lines back, an annulled one with its
+    // void. No other row cites a sale or a return.
+    void everySeededSaleAndReturnWroteItsRows()
+    {
+        // (tipo, document id, product) -> what the row must read.
+        struct Expected {
+            long long branch = 0;
+            double quantity = 0; // entering the branch when above 0
+            std::string at, documento, destino, usuario;
+        };
+        std::map<std::tuple<std::string, long long, long long>, Expected> expected;
+        std::map<long long, bool> tracked;
+        for (const Json &p : backend->records("productos"))
+            tracked[idOf(field(p, "id")).value_or(0)]
+                = !fakekit::truthy(field(p, "sin_limite")) && text(field(p, "tipo")) != "Servicio";
+        const auto expect = [&](const char *tipo, long long document, const Json &line, int sign, long long branch,
+                                const std::string &at, const std::string &documento, const std::string &other,
+                                const std::string &usuario) {
+            const long long product = idOf(field(line, "producto_id")).value_or(0);
+            if (!tracked[product] || fakekit::truthy(field(line, "es_envio")))
+                return;
+            Expected &row = expected[{ tipo, document, product }];
+            row.branch = branch;
+            row.quantity += sign * num(field(line, "cantidad"));
+            row.at = at;
+            row.documento = documento;
+            row.destino = other;
+            row.usuario = usuario;
+        };
+        int invoiced = 0, voided = 0, untouched = 0;
+        for (const Json &sale : backend->records("ventas")) {
+            const std::string estado = text(field(sale, "estado"));
+            const std::string numero = text(field(sale, "numero_factura"));
+            const bool wasInvoiced = estado == "Facturada" || (estado == "Anulada" && !numero.empty());
+            if (!wasInvoiced) {
+                ++untouched;
+                continue;
+            }
+            estado == "Facturada" ? ++invoiced : ++voided;
+            const long long id = idOf(field(sale, "id")).value_or(0);
+            const long long branch = idOf(field(sale, "sucursal_id")).value_or(0);
+            const std::string documento
+                = text(field(sale, "tipo_documento")) + " " + (numero.empty() ? "#" + std::to_string(id) : numero);
+            const std::string cliente = text(field(field(sale, "cliente"), "nombre"));
+            const std::string usuario = text(field(field(sale, "usuario"), "name"));
+            for (const Json &line : field(sale, "detalles")) {
+                expect("Venta", id, line, -1, branch, text(field(sale, "fecha")), documento,
+                    cliente.empty() ? "Consumidor final" : cliente, usuario);
+                if (estado == "Anulada")
+                    expect("Venta anulada", id, line, +1, branch, text(field(sale, "updated_at")), documento,
+                        cliente.empty() ? "Consumidor final" : cliente, usuario);
+            }
+        }
+        // Over both branches, with and without a customer, and voided ones.
+        QVERIFY(invoiced > 60);
+        QVERIFY(voided >= 4);
+        QVERIFY(untouched >= 10);
+        std::map<long long, std::string> clientes;
+        for (const Json &c : backend->records("clientes"))
+            clientes[idOf(field(c, "id")).value_or(0)] = text(field(c, "nombre"));
+        int returns = 0;
+        for (const Json &record : backend->records("devoluciones")) {
+            ++returns;
+            const long long id = idOf(field(record, "id")).value_or(0);
+            const long long branch = idOf(field(record, "sucursal_id")).value_or(0);
+            const std::string cliente = clientes[idOf(field(record, "cliente_id")).value_or(0)];
+            const std::string documento = "Devolución #" + std::to_string(id);
+            for (const Json &line : field(record, "detalle")) {
+                expect("Devolución", id, line, +1, branch, text(field(record, "created_at")), documento, cliente,
+                    "Ana Martínez");
+                if (text(field(record, "estado")) == "Anulada")
+                    expect("Devolución anulada", id, line, -1, branch, text(field(record, "updated_at")), documento,
+                        cliente, "Ana Martínez");
+            }
+        }
+        QCOMPARE(returns, 2);
+
+        QStringList wrong;
+        std::map<std::tuple<std::string, long long, long long>, int> seen;
+        for (const Json &row : movements(products)) {
+            const std::string tipo = text(field(row, "tipo"));
+            if (tipo.rfind("Venta", 0) != 0 && tipo.rfind("Devolución", 0) != 0)
+                continue;
+            const long long document = idOf(field(row, "referencia_id")).value_or(0);
+            const long long product = idOf(field(row, "producto_id")).value_or(0);
+            const auto key = std::make_tuple(tipo, document, product);
+            const QString shown = QStringLiteral("producto_id %1: ").arg(product) + rowText(row);
+            const auto found = expected.find(key);
+            if (found == expected.end()) {
+                wrong << shown + " cites no sale or return that moved it";
+                continue;
+            }
+            if (++seen[key] > 1)
+                wrong << shown + " again";
+            const Expected &want = found->second;
+            const bool enters = want.quantity > 0;
+            const std::string branchName = text(field(row, "sucursal"));
+            if (idOf(field(row, "sucursal_id")) != want.branch)
+                wrong << shown
+                        + QStringLiteral(" is at branch %1, not %2")
+                              .arg(idOf(field(row, "sucursal_id")).value_or(0))
+                              .arg(want.branch);
+            if (num(field(row, "entrada")) - num(field(row, "salida")) != want.quantity)
+                wrong << shown
+                        + QStringLiteral(" moves %1 of %2")
+                              .arg(num(field(row, "entrada")) - num(field(row, "salida")))
+                              .arg(want.quantity);
+            if (text(field(row, "fecha_hora")) != want.at)
+                wrong << shown + " is not at " + QString::fromStdString(want.at);
+            if (text(field(row, "documento")) != want.documento)
+                wrong << shown + " does not cite " + QString::fromStdString(want.documento);
+            if (text(field(row, enters ? "destino" : "origen")) != branchName
+                || text(field(row, enters ? "origen" : "destino")) != want.destino)
+                wrong << shown + " does not move between its branch and " + QString::fromStdString(want.destino);
+            if (text(field(row, "usuario")) != want.usuario)
+                wrong << shown + " is not by " + QString::fromStdString(want.usuario);
+        }
+        for (const auto &[key, want] : expected) {
+            if (!seen.count(key))
+                wrong << QStringLiteral("%1 #%2's producto_id %3 is in no ledger")
+                             .arg(QString::fromStdString(std::get<0>(key)))
+                             .arg(std::get<1>(key))
+                             .arg(std::get<2>(key));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
     }
 
     // The main branch's sour cream: 2.4 counted, 0.75 of it in quarantine.

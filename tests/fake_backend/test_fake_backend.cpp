@@ -957,10 +957,10 @@ private slots:
             const auto result = client->Get("/api/productos/3/movimientos", demohttp::bearer(token));
             return result && result->status == 200 ? bodyOf(result) : Json();
         };
-        // It opened with 82, 2 of which went into quarantine.
+        // It opened with 85: 2 went into quarantine, 3 were sold with invoice 2.
         const Json opening = ledger().at("data").back();
         QCOMPARE(opening.at("tipo"), Json("Stock inicial"));
-        QCOMPARE(opening.at("entrada").get<double>(), 82.0);
+        QCOMPARE(opening.at("entrada").get<double>(), 85.0);
 
         QVERIFY(!post("/api/productos/3/ajustar-stock",
             Json { { "sucursal_id", 1 }, { "tipo", "salida" }, { "cantidad", 5 }, { "motivo", "Merma" } })
@@ -999,7 +999,7 @@ private slots:
             long long branch;
             double quantity;
         };
-        const Row expected[] = { { "Stock inicial", 1, 82 }, { "Ingreso a cuarentena", 1, -2 },
+        const Row expected[] = { { "Stock inicial", 1, 85 }, { "Ingreso a cuarentena", 1, -2 }, { "Venta", 1, -3 },
             { "Ajuste salida", 1, -5 }, { "Transferencia salida", 1, -10 }, { "Transferencia entrada", 2, 10 },
             { "Transferencia salida", 2, -4 }, { "Transferencia entrada", 1, 4 }, { "Ingreso a cuarentena", 1, -3 },
             { "Recuperado de cuarentena", 1, 3 }, { "Producción", 2, 6 }, { "Venta", 1, -2 }, { "Devolución", 1, 1 } };

@@ -82,6 +82,7 @@ void addDemoReturns(FakeBackend &backend)
             c["saldo"] = fakekit::num(fakekit::field(c, "saldo")) + 35.0;
     }
     backend.seedResource("clientes", clientes);
+    addReturnedStock(backend, 1);
 }
 
 // Customers with a balance in favour, its log and sales of every kind (a
@@ -158,6 +159,7 @@ void addDemoCustomers(FakeBackend &backend)
     long long ventaId = 0;
     for (const Json &v : ventas)
         ventaId = std::max(ventaId, v.value("id", 0LL));
+    const long long firstNew = ventaId + 1;
     const Json sucursal = Json::parse(R"({"id": 1, "nombre": "Casa Matriz",
         "direccion": "Barrio El Centro, Avenida Cervantes, Tegucigalpa", "telefono": "2237-1000"})");
     const Json vendedor = Json::parse(R"({"id": 2, "name": "Carlos Reyes"})");
@@ -214,6 +216,7 @@ void addDemoCustomers(FakeBackend &backend)
     sale(2, "000-001-01-00000104", "Contado", 10, 3, 66, "Saldo", "2024-03-09T13:30:00.000000Z");
     sale(2, "000-001-01-00000105", "Credito", 10, 20, 0, "Efectivo", "2024-03-10T09:45:00.000000Z");
     backend.seedResource("ventas", ventas);
+    addSoldStock(backend, firstNew);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "demo_data_sales.h"
 
 #include "fake_kit.h"
+#include "fake_ledger.h"
 #include "routes_sales.h"
 
 #include <algorithm>
@@ -153,6 +154,7 @@ void addDemoSales(FakeBackend &backend)
         if (!s.value("numero_factura", std::string()).empty())
             ++invoices;
     }
+    const long long firstNew = id + 1;
     long long lineId = 1000, paymentId = 1000;
     const auto customerAt = [&](size_t i) {
         const Json &c = customers[i % customers.size()];
@@ -252,6 +254,72 @@ void addDemoSales(FakeBackend &backend)
         sales.push_back(std::move(sale));
     }
     backend.seedResource("ventas", sales);
+    addSoldStock(backend, firstNew);
     backend.addFile("comprobantes/transferencia-demo.png", std::string(transferenciaPng, sizeof transferenciaPng - 1));
     backend.addFile("comprobantes/voucher-demo.pdf", std::string(voucherPdf, sizeof voucherPdf - 1));
+}
+
+namespace {
+
+// What the seeded records of one kind wrote in their products' ledgers, by
+// the route's own writer: `sign` at the record's time, and back again at
+// its void's when it was voided. A standing one's quantities go into the
+// opening the other way, so that the stock stays the one it was seeded with.
+struct SeededMoves {
+    const char *resource; // "ventas"
+    const char *lines; // "detalles"
+    const char *at; // the key of the record's time: "fecha"
+    int sign; // -1: its lines leave the branch
+    void (*write)(FakeBackend::Store &, const FakeBackend::RecordedRequest *, const Json &, int, const std::string &);
+    bool (*moved)(const Json &record); // whether it moved stock at all
+};
+
+void addSeededMoves(FakeBackend &backend, const SeededMoves &kind, long long first)
+{
+    using fakekit::field;
+    using fakekit::text;
+    backend.changeStore([kind, first](FakeBackend::Store &store) {
+        const Json records = store.list(kind.resource);
+        for (const Json &record : records) {
+            const auto branch = fakekit::idOf(field(record, "sucursal_id"));
+            if (fakekit::idOf(field(record, "id")).value_or(0) < first || !branch || !kind.moved(record))
+                continue;
+            const bool voided = text(field(record, "estado")) == "Anulada";
+            if (!voided) {
+                for (const Json &line : field(record, kind.lines)) {
+                    if (const auto product = fakekit::idOf(field(line, "producto_id"));
+                        product && !fakekit::truthy(field(line, "es_envio")))
+                        fakeledger::raiseOpening(store, fakeledger::Kind::Producto, *product, *branch,
+                            -kind.sign * fakekit::num(field(line, "cantidad")));
+                }
+            }
+            kind.write(store, nullptr, record, kind.sign, text(field(record, kind.at)));
+            if (voided)
+                kind.write(store, nullptr, record, -kind.sign, text(field(record, "updated_at")));
+        }
+    });
+}
+
+} // namespace
+
+void addSoldStock(FakeBackend &backend, long long firstSale)
+{
+    // Only an invoice takes the stock: an annulled sale without a number was
+    // never invoiced.
+    addSeededMoves(backend,
+        { "ventas", "detalles", "fecha", -1, fakesales::moveSoldStock,
+            [](const Json &sale) {
+                const std::string estado = fakekit::text(fakekit::field(sale, "estado"));
+                return estado == "Facturada"
+                    || (estado == "Anulada" && !fakekit::text(fakekit::field(sale, "numero_factura")).empty());
+            } },
+        firstSale);
+}
+
+void addReturnedStock(FakeBackend &backend, long long firstReturn)
+{
+    addSeededMoves(backend,
+        { "devoluciones", "detalle", "created_at", +1, fakesales::moveReturnedStock,
+            [](const Json &) { return true; } },
+        firstReturn);
 }

@@ -113,6 +113,7 @@ Outcome moveAProductThroughEveryKind(httplib::Client &client, const std::string 
         {
             { ledger, "Stock inicial", matriz, "Creación", matriz },
             { ledger, "Ingreso a cuarentena", matriz, matriz, "Inventario dañado" },
+            { ledger, "Venta", matriz, matriz, "Hotel Plaza Morazán" },
             { ledger, "Ajuste entrada", matriz, "Ajuste manual", matriz },
             { ledger, "Ajuste salida", matriz, matriz, "Ajuste manual" },
             { ledger, "Transferencia salida", matriz, matriz, norte },

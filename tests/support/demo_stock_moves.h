@@ -25,7 +25,8 @@ struct Outcome {
 };
 
 // Product 3 ("Jugo de naranja", 80 at the main branch once 2 went into
-// quarantine) through its opening, that intake, both adjustments, a single and a bulk transfer, damaged stock recovered
+// quarantine and 3 were sold) through its opening, that intake, that sale,
+// both adjustments, a single and a bulk transfer, damaged stock recovered
 // and annulled, a production, sales with and without a customer (one
 // annulled), a return (annulled) and a purchase (voided).
 Outcome moveAProductThroughEveryKind(httplib::Client &client, const std::string &token);

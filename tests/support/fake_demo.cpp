@@ -1,5 +1,6 @@
 #include "support/fake_demo.h"
 
+#include "support/demo_data_sales.h"
 #include "support/fake_backend.h"
 #include "support/fake_kit.h"
 #include "support/fake_routes.h"
@@ -124,6 +125,7 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
             paid.push_back(venta);
     }
     long long ventaId = highestId(ventas);
+    const long long firstNew = ventaId + 1;
     const int todayIndex = int((clock.today - firstOfMonth).count());
     for (int d = 0; d <= todayIndex && !paid.empty(); ++d) {
         const local_days day = firstOfMonth + days(d);
@@ -147,6 +149,7 @@ void addDemoMonth(FakeBackend &backend, std::chrono::system_clock::time_point no
         }
     }
     backend.seedResource("ventas", ventas);
+    addSoldStock(backend, firstNew);
 
     // The branch's authorisation has issued every number up to the last one
     // seeded and is in force until the end of next year.

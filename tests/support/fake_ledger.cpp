@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace fakekit;
 
@@ -136,7 +138,7 @@ namespace {
     Json rowOf(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
         const Entry &entry, const std::string &at)
     {
-        std::string usuario = "Ana Martínez";
+        std::string usuario = entry.usuario.empty() ? "Ana Martínez" : entry.usuario;
         if (request) {
             if (const auto user = store.userOf(*request); user && !text(field(*user, "name")).empty())
                 usuario = text(field(*user, "name"));
@@ -218,6 +220,47 @@ bool tracksStock(Store &store, Kind kind, long long item)
         || num(field(*record, "existencias")) != -1;
 }
 
+namespace {
+
+    // The row that opens the item's ledger at the branch with `quantity`
+    // (a negative one takes out what its moves brought beyond the stock).
+    Json openingRow(Store &store, Kind kind, long long item, long long branch, double quantity, const std::string &at)
+    {
+        const Entry entry { quantity > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "Creación", item };
+        Json row = rowOf(store, nullptr, kind, item, branch, quantity, entry, at);
+        row["created_at"] = at;
+        row["updated_at"] = at;
+        return row;
+    }
+
+    // The item's opening rows, one a branch, put first in its ledger and
+    // dated with its creation, before anything the ledger already holds.
+    void insertOpenings(
+        Store &store, Kind kind, long long item, const std::vector<std::pair<long long, double>> &openings)
+    {
+        if (openings.empty())
+            return;
+        std::string at = text(field(*store.find(itemList(kind), item), "created_at"));
+        for (const Json &row : store.list(movementList(kind))) {
+            const std::string when = text(field(row, "fecha_hora"));
+            if (idOf(field(row, itemKey(kind))) == item && !when.empty() && (at.empty() || when < at))
+                at = when;
+        }
+        if (at.empty())
+            at = Store::now();
+        Json &list = store.list(movementList(kind));
+        long long next = 0;
+        for (const Json &row : list)
+            next = std::max(next, idOf(field(row, "id")).value_or(0));
+        for (auto it = openings.rbegin(); it != openings.rend(); ++it) {
+            Json row = openingRow(store, kind, item, it->first, it->second, at);
+            row["id"] = ++next;
+            list.insert(list.begin(), std::move(row));
+        }
+    }
+
+} // namespace
+
 void open(Store &store, Kind kind, long long item)
 {
     Json &opened = store.list("ledger_abiertos");
@@ -230,35 +273,35 @@ void open(Store &store, Kind kind, long long item)
     const Json record = *store.find(itemList(kind), item);
     const std::map<long long, double> seeded = seededStock(store, kind, record);
     const std::map<long long, double> moved = ledgerSums(store, kind, item);
-    // Dated with the item's creation, before anything its ledger already holds.
-    std::string at = text(field(record, "created_at"));
-    for (const Json &row : store.list(movementList(kind))) {
-        const std::string when = text(field(row, "fecha_hora"));
-        if (idOf(field(row, itemKey(kind))) == item && !when.empty() && (at.empty() || when < at))
-            at = when;
-    }
-    if (at.empty())
-        at = Store::now();
-    std::vector<Json> openings;
+    std::vector<std::pair<long long, double>> openings;
     for (const auto &[branch, quantity] : seeded) {
         const auto found = moved.find(branch);
         const double initial = round2(quantity - (found == moved.end() ? 0.0 : found->second));
-        if (initial == 0)
+        if (initial != 0)
+            openings.emplace_back(branch, initial);
+    }
+    insertOpenings(store, kind, item, openings);
+    writeStock(store, kind, item);
+}
+
+void raiseOpening(Store &store, Kind kind, long long item, long long branch, double quantity)
+{
+    if (!tracksStock(store, kind, item) || quantity == 0)
+        return;
+    open(store, kind, item);
+    for (Json &row : store.list(movementList(kind))) {
+        if (idOf(field(row, itemKey(kind))) != item || idOf(field(row, "sucursal_id")) != branch
+            || text(field(row, "documento")) != "Creación")
             continue;
-        Entry entry { initial > 0 ? "Stock inicial" : "Ajuste salida", "Creación", "", "", "Creación", item };
-        openings.push_back(rowOf(store, nullptr, kind, item, branch, initial, entry, at));
+        const double opening = round2(num(field(row, "entrada")) - num(field(row, "salida")) + quantity);
+        Json raised = openingRow(store, kind, item, branch, opening, text(field(row, "fecha_hora")));
+        for (const char *kept : { "id", "referencia_id", "usuario", "created_at", "updated_at" })
+            raised[kept] = row[kept];
+        row = std::move(raised);
+        writeStock(store, kind, item);
+        return;
     }
-    Json &list = store.list(movementList(kind));
-    long long next = 0;
-    for (const Json &row : list)
-        next = std::max(next, idOf(field(row, "id")).value_or(0));
-    for (auto it = openings.rbegin(); it != openings.rend(); ++it) {
-        Json row = *it;
-        row["id"] = ++next;
-        row["created_at"] = at;
-        row["updated_at"] = at;
-        list.insert(list.begin(), std::move(row));
-    }
+    insertOpenings(store, kind, item, { { branch, quantity } });
     writeStock(store, kind, item);
 }
 
@@ -276,6 +319,19 @@ bool move(Store &store, const Request *request, Kind kind, long long item, long 
     stored["fecha_hora"] = stored["created_at"];
     if (stored["referencia_id"].is_null())
         stored["referencia_id"] = stored["id"];
+    if (!at.empty()) {
+        // A seeded move takes its place among the moves by its time, after
+        // those of the same moment, so that the ledger reads oldest first.
+        Json &list = store.list(movementList(kind));
+        const auto later = std::find_if(
+            list.begin(), list.end() - 1, [&at](const Json &row) { return text(field(row, "fecha_hora")) > at; });
+        if (later != list.end() - 1) {
+            const auto place = later - list.begin();
+            Json row = std::move(list.back());
+            list.erase(list.end() - 1);
+            list.insert(list.begin() + place, std::move(row));
+        }
+    }
     writeStock(store, kind, item);
     return true;
 }

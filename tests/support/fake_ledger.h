@@ -2,7 +2,8 @@
 // stock is one movement with its branch, quantity, kind and moment, and the
 // stock that the lists, searches and forms read (a product's "existencias"
 // and "stocks_por_sucursal", an ingredient's stock rows) is only ever written
-// as the sum of those movements. The ledger is appended to, never rewritten.
+// as the sum of those movements. The ledger is appended to, never rewritten
+// (a seed puts its rows at their times and sizes the openings before them).
 #pragma once
 
 #include "support/fake_backend.h"
@@ -31,6 +32,9 @@ struct Entry {
     // direction of the move.
     std::string contraparte;
     Json referencia; // the id of the document that moved the stock
+    // Who moved it, for a seeded row that no request carries ("Carlos Reyes");
+    // a request's own user otherwise.
+    std::string usuario = {};
 };
 
 // Whether the item keeps a stock at all: services and unlimited products do not.
@@ -40,7 +44,8 @@ bool tracksStock(Store &store, Kind kind, long long item);
 // leaves it) and writes the item's stock from the ledger. The user is the one
 // whose token the request carries. Nothing is recorded for an item that
 // keeps no stock (false then). It happens now, or at `at` for a seeded one
-// ("2024-03-05T15:00:00.000000Z").
+// ("2024-03-05T15:00:00.000000Z"), which takes its place among the rows by
+// that time.
 bool move(Store &store, const Request *request, Kind kind, long long item, long long branch, double quantity,
     const Entry &entry, const std::string &at = {});
 
@@ -82,6 +87,12 @@ void showOwnBranchStock(Store &store, Json &product);
 // The movements of an item, oldest first, each with the stock it left in its
 // branch ("stock_resultante").
 Json movements(Store &store, Kind kind, long long item);
+
+// A seed's: the item's opening at `branch` ("Stock inicial") holds
+// `quantity` more (less when negative), a new opening when it has none
+// there, so that what the seed then moves leaves the stock it was seeded
+// with. Nothing for an item that keeps no stock.
+void raiseOpening(Store &store, Kind kind, long long item, long long branch, double quantity);
 
 // Opens the item's ledger if it is not open yet: what its seeded stock holds
 // beyond the movements stored so far becomes its "Stock inicial", the first

@@ -552,9 +552,11 @@ std::vector<Json> newestFirst(const Json &list)
     return out;
 }
 
-// An invoiced sale's products leave its branch's stock (sign -1); a sale
-// annulled or deleted after its invoice gives them back (+1).
-void moveSoldStock(Store &store, const Request &request, const Json &sale, int sign)
+} // namespace
+
+namespace fakesales {
+
+void moveSoldStock(Store &store, const Request *request, const Json &sale, int sign, const std::string &at)
 {
     const auto branch = idOf(field(sale, "sucursal_id"));
     if (!branch || !field(sale, "detalles").is_array())
@@ -567,12 +569,18 @@ void moveSoldStock(Store &store, const Request &request, const Json &sale, int s
         const auto producto = idOf(field(line, "producto_id"));
         if (!producto || truthy(field(line, "es_envio")))
             continue;
-        fakeledger::move(store, &request, fakeledger::Kind::Producto, *producto, *branch,
+        fakeledger::move(store, request, fakeledger::Kind::Producto, *producto, *branch,
             sign * num(field(line, "cantidad")),
             { sign < 0 ? "Venta" : "Venta anulada", documento, "", cliente,
-                cliente.empty() ? "Consumidor final" : cliente, field(sale, "id") });
+                cliente.empty() ? "Consumidor final" : cliente, field(sale, "id"),
+                text(field(field(sale, "usuario"), "name")) },
+            at);
     }
 }
+
+} // namespace fakesales
+
+namespace {
 
 void installSaleEndpoints(FakeRouteTable &routes)
 {
@@ -722,7 +730,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
         invoiced["flujo_caja_id"] = tillOf(store, request, invoiced);
         *sale = invoiced;
         fakepayments::recordSale(store, request, invoiced, fakepayments::Kind::Venta);
-        moveSoldStock(store, request, invoiced, -1);
+        fakesales::moveSoldStock(store, &request, invoiced, -1);
         sale = store.find("ventas", id);
         releaseLock(store, id);
         addHistory(store, "ventas_historial", "venta_id", id,
@@ -754,7 +762,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
                 uso = usos.erase(uso);
             }
             if (text(field(*it, "estado")) == "Facturada")
-                moveSoldStock(store, request, *it, +1);
+                fakesales::moveSoldStock(store, &request, *it, +1);
             fakepayments::open(store);
             fakepayments::refundSale(store, request, *it);
             list.erase(it);
@@ -803,7 +811,7 @@ void installSaleEndpoints(FakeRouteTable &routes)
         const auto fields = store.fields(request).value_or(Json::object());
         fakepayments::open(store);
         if (text(field(*sale, "estado")) == "Facturada")
-            moveSoldStock(store, request, *sale, +1);
+            fakesales::moveSoldStock(store, &request, *sale, +1);
         sale = store.find("ventas", id);
         (*sale)["estado"] = "Anulada";
         (*sale)["notas"] = field(fields, "notas");
@@ -1127,9 +1135,11 @@ std::optional<Reply> returnFields(Store &store, Json fields, Json &record)
     return std::nullopt;
 }
 
-// A standing return's products enter its branch's stock again (+1); an
-// annulled one's leave it (-1).
-void moveReturnedStock(Store &store, const Request &request, const Json &record, int sign)
+} // namespace
+
+namespace fakesales {
+
+void moveReturnedStock(Store &store, const Request *request, const Json &record, int sign, const std::string &at)
 {
     const auto branch = idOf(field(record, "sucursal_id"));
     if (!branch || !field(record, "detalle").is_array())
@@ -1139,12 +1149,17 @@ void moveReturnedStock(Store &store, const Request &request, const Json &record,
     const std::string nombre = cliente ? text(field(*cliente, "nombre")) : std::string();
     for (const Json &line : record["detalle"]) {
         if (const auto producto = idOf(field(line, "producto_id")))
-            fakeledger::move(store, &request, fakeledger::Kind::Producto, *producto, *branch,
+            fakeledger::move(store, request, fakeledger::Kind::Producto, *producto, *branch,
                 sign * num(field(line, "cantidad")),
                 { sign > 0 ? "Devolución" : "Devolución anulada", "Devolución #" + text(field(record, "id")),
-                    text(field(record, "motivo")), nombre, nombre.empty() ? "Cliente" : nombre, field(record, "id") });
+                    text(field(record, "motivo")), nombre, nombre.empty() ? "Cliente" : nombre, field(record, "id") },
+                at);
     }
 }
+
+} // namespace fakesales
+
+namespace {
 
 void installReturnEndpoints(FakeRouteTable &routes)
 {
@@ -1191,7 +1206,7 @@ void installReturnEndpoints(FakeRouteTable &routes)
         record["estado"] = "Registrada";
         const Json stored = store.insert("devoluciones", std::move(record));
         fakepayments::creditReturn(store, request, stored, num(stored["monto_total"]));
-        moveReturnedStock(store, request, stored, +1);
+        fakesales::moveReturnedStock(store, &request, stored, +1);
         return std::optional(
             ok(Json { { "message", "Devolución registrada" }, { "data", shownReturn(store, stored) } }, 201));
     });
@@ -1214,8 +1229,8 @@ void installReturnEndpoints(FakeRouteTable &routes)
             fakepayments::creditReturn(store, request, *record, -num(field(*record, "monto_total")));
             fakepayments::creditReturn(store, request, updated, num(updated["monto_total"]));
             updated["updated_at"] = Store::now();
-            moveReturnedStock(store, request, *record, -1);
-            moveReturnedStock(store, request, updated, +1);
+            fakesales::moveReturnedStock(store, &request, *record, -1);
+            fakesales::moveReturnedStock(store, &request, updated, +1);
             record = store.find("devoluciones", matchId(m));
             *record = updated;
             return std::optional(
@@ -1233,7 +1248,7 @@ void installReturnEndpoints(FakeRouteTable &routes)
             (*record)["estado"] = "Anulada";
             (*record)["updated_at"] = Store::now();
             fakepayments::creditReturn(store, request, *record, -num(field(*record, "monto_total")));
-            moveReturnedStock(store, request, *record, -1);
+            fakesales::moveReturnedStock(store, &request, *record, -1);
             return std::optional(
                 ok(Json { { "message", "Devolución anulada" }, { "data", shownReturn(store, *record) } }));
         });

@@ -6,6 +6,7 @@
 #include "support/fake_backend.h"
 
 #include <optional>
+#include <string>
 
 namespace fakesales {
 
@@ -24,6 +25,17 @@ Json lineProduct(const Json &product, const Json &taxes);
 // adds the tax; the tip is collected apart, so the balance is what the
 // payments leave of the total and the tip. An annulled sale owes nothing.
 void settle(Json &sale, bool isvInclusivo);
+// An invoiced sale's products leave its branch's stock (sign -1), or come
+// back (+1) when it is annulled or deleted after its invoice, each as a row
+// of the product's ledger citing the sale. `request` carries the user who
+// does it; a seed gives none and the moment `at` instead of now.
+void moveSoldStock(FakeBackend::Store &store, const FakeBackend::RecordedRequest *request, const Json &sale, int sign,
+    const std::string &at = {});
+// A standing return's products enter its branch's stock again (+1); an
+// annulled one's leave it (-1). As above for `request` and `at`.
+void moveReturnedStock(FakeBackend::Store &store, const FakeBackend::RecordedRequest *request, const Json &record,
+    int sign, const std::string &at = {});
+
 // The document number of a sale being issued: a "Factura" takes the next
 // fiscal number of its branch's active authorisation (and its "cai_id"),
 // anything else none. The refusal when the branch cannot invoice.
