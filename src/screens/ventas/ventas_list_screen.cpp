@@ -171,6 +171,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         m_list->ignoreNextCardClick();
         openCardMenu(index.row(), at);
     });
+    // A right click, the Menu key and Shift+F10 open the same menu on a card.
+    m_list->setCardsMenu([this](int row, const QPoint &at) { return openCardMenu(row, at); });
     // "#": the id, and under it the history button for administrators.
     auto *ids = new VentaIdDelegate(m_state->isAdmin(), m_list->table());
     m_list->table()->setItemDelegateForColumn(0, ids);
