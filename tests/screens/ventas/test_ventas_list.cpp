@@ -774,6 +774,7 @@ private slots:
         sales[0]["condicion_pago"] = "Credito";
         bed.backend.seedResource("ventas", sales);
         bed.reply("GET", "/api/ventas/100", 200, sales[0]);
+        bed.reply("POST", "/api/ventas/100/abonar", 200, Json { { "message", "Abono registrado" } });
         RoutedList routed(bed, std::make_shared<VentasService>(bed.client), QSize(width, 700));
         VentasScreen *screen = routed.screen;
         QVERIFY(screen);
@@ -804,10 +805,23 @@ private slots:
         QDialog *pago = nullptr;
         QTRY_VERIFY((pago = dialog->findChild<QDialog *>(QStringLiteral("agregarPagoDialog"))) && pago->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(pago));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // The amount, Enter adds the payment; the next Enter saves it.
+        auto *monto = pago->findChild<QLineEdit *>(QStringLiteral("monto"));
+        QVERIFY(monto);
+        monto->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(monto->hasFocus());
+        QTest::keyClicks(monto, QStringLiteral("4"));
+        QTest::keyClick(monto, Qt::Key_Return);
         QTRY_VERIFY(!dialog->findChild<QDialog *>(QStringLiteral("agregarPagoDialog")));
-        dialog->cerrarButton()->click();
-        QCOMPARE(bed.requestsTo("POST", "/api/ventas/100/abonar"), 0);
+        QTRY_COMPARE(dialog->state().nuevos().size(), qsizetype(1));
+        // As a window manager gives the activation back to the dialog below.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->guardarButton()));
+        QTest::keyClick(dialog->guardarButton(), Qt::Key_Return);
+        QVERIFY(bed.waitForSettled("POST", "/api/ventas/100/abonar"));
+        QCOMPARE(bed.lastTo("POST", "/api/ventas/100/abonar").json().value_or(Json())["pagos"][0]["monto"], Json(4.0));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/100/abonar"), 1);
     }
 
     // The table's edit and invoice buttons go on top of the list; the history
