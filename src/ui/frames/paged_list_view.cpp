@@ -12,6 +12,7 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/frames/table_cells.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
