@@ -415,7 +415,8 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY2(forms >= 30, qPrintable(QStringLiteral("%1 forms with a one-line field").arg(forms)));
         // The walk reached the forms' own buttons (a broken walk would prove nothing).
-        QVERIFY2(withButton >= 30, qPrintable(QStringLiteral("%1 forms with a button beside the save").arg(withButton)));
+        QVERIFY2(
+            withButton >= 30, qPrintable(QStringLiteral("%1 forms with a button beside the save").arg(withButton)));
     }
 };
 

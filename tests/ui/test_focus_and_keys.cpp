@@ -431,11 +431,11 @@ private slots:
     {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("pressed"); // "save", "cancel" or nothing (a new line)
-        QTest::newRow("a line field") << "nombre" << "save";
-        QTest::newRow("a check box") << "activo" << "save";
-        QTest::newRow("the save button") << "save" << "save";
-        QTest::newRow("Cancelar, focused") << "cancelar" << "cancel";
-        QTest::newRow("a multi-line field") << "notas" << "";
+        QTest::newRow("a line field") << "nombre" << QStringLiteral("save");
+        QTest::newRow("a check box") << "activo" << QStringLiteral("save");
+        QTest::newRow("the save button") << "save" << QStringLiteral("save");
+        QTest::newRow("Cancelar, focused") << "cancelar" << QStringLiteral("cancel");
+        QTest::newRow("a multi-line field") << "notas" << QString();
     }
     void enterSavesAFormFromAFieldAndPressesAFocusedButton()
     {
@@ -698,8 +698,8 @@ private slots:
         QTest::newRow("destructive question, Enter keeps") << true << "opening" << int(Qt::Key_Return) << false;
         QTest::newRow("destructive question, Tab to the red one and Enter")
             << true << "tabbed" << int(Qt::Key_Return) << true;
-        QTest::newRow("destructive question, Enter with it focused") << true << "confirm" << int(Qt::Key_Return)
-                                                                     << true;
+        QTest::newRow("destructive question, Enter with it focused")
+            << true << "confirm" << int(Qt::Key_Return) << true;
         QTest::newRow("destructive question, Enter with Cancelar focused")
             << true << "cancel" << int(Qt::Key_Return) << false;
         QTest::newRow("destructive question, Escape") << true << "confirm" << int(Qt::Key_Escape) << false;

@@ -801,7 +801,8 @@ private slots:
         const QRect band = view->visualRect(list->model()->index(row, 0));
         const QPoint corner = view->viewport()->mapFromGlobal(menu->geometry().topLeft());
         QVERIFY2(corner.y() >= band.top() && corner.y() <= band.bottom() + 1,
-            qPrintable(QStringLiteral("menu at %1, row from %2 to %3").arg(corner.y()).arg(band.top()).arg(band.bottom())));
+            qPrintable(
+                QStringLiteral("menu at %1, row from %2 to %3").arg(corner.y()).arg(band.top()).arg(band.bottom())));
         // Down to "Eliminar", Enter runs it on the row.
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
