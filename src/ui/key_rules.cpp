@@ -141,8 +141,7 @@ public:
     static void settle(QObject *object)
     {
         if (auto *view = qobject_cast<QAbstractItemView *>(object)) {
-            if (!view->property(key_rules::tabInsideProperty).toBool())
-                view->setTabKeyNavigation(false);
+            view->setTabKeyNavigation(false);
         } else if (auto *plain = qobject_cast<QPlainTextEdit *>(object)) {
             plain->setTabChangesFocus(true);
         } else if (auto *rich = qobject_cast<QTextEdit *>(object)) {

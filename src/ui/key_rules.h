@@ -27,9 +27,6 @@ namespace key_rules {
 // and a dialog that binds no keys has its focused button pressed by Enter.
 void install(QApplication *app);
 bool isInstalled();
-// A widget property: set to true on an item view made before it is shown
-// whose cells are filled in one after another by Tab, as in a spreadsheet.
-constexpr const char *tabInsideProperty = "tabMovesInside";
 
 // Enter inside `scope` that the focused control left unused presses the
 // focused button, else runs `main` when it is enabled (a button also when

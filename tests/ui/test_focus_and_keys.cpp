@@ -670,22 +670,6 @@ private slots:
             QVERIFY(!rich->toPlainText().contains(QLatin1Char('\t')));
     }
 
-    // A grid filled in cell after cell keeps Tab inside when it says so.
-    void aGridThatAsksKeepsTabInside()
-    {
-        key_rules::install(qApp);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView;
-        grid->setModel(rowsModel(grid));
-        grid->setProperty(key_rules::tabInsideProperty, true);
-        layout->addWidget(grid);
-        layout->addWidget(new QPushButton(QStringLiteral("Guardar")));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY(grid->tabKeyNavigation());
-    }
-
     void theSharedDialogsAnswerEnterAndEscape_data()
     {
         QTest::addColumn<bool>("destructive");
