@@ -322,8 +322,13 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         .run = run([this](const Venta &v) { verFactura(v); }),
         .offered = offered(Accion::Imprimir),
         .role = RowRole::Open });
-    // The history has its button under the id ("#"), not among these.
+    // The history has its button under the id ("#"), not among these; the
+    // table's row menu offers it too, for the keyboard.
     m_list->setRowActions(actions);
+    if (m_state->isAdmin())
+        m_list->setTableMenuActions({ RowAction { .icon = QStringLiteral("history"),
+            .text = QStringLiteral("Historial"),
+            .run = run([this](const Venta &v) { historial(v); }) } });
     // Room for the invoice number, the date and two lines (seller, branch).
     QTableView *table = m_list->table();
     table->verticalHeader()->setDefaultSectionSize(44);

@@ -617,6 +617,11 @@ void PagedListView::setRowActions(QList<RowAction> actions)
     m_cards->doItemsLayout();
 }
 
+void PagedListView::setTableMenuActions(QList<RowAction> actions)
+{
+    m_tableMenuActions = std::move(actions);
+}
+
 QAction *PagedListView::rowAction(const QString &text) const
 {
     for (QAction *action : m_rowQActions) {
@@ -957,7 +962,7 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos, bool byKey
             activateFirstCommand(menu);
         return;
     }
-    if (m_rowActions.isEmpty())
+    if (m_rowActions.isEmpty() && (view != m_table || m_tableMenuActions.isEmpty()))
         return;
     selectRow(index.row());
     auto *menu = new QMenu(this);
@@ -969,6 +974,26 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos, bool byKey
         if (view == m_cards && !row_actions::offeredOn(spec, record) && spec.notOffered && !spec.greyedOnCards)
             continue;
         menu->addAction(m_rowQActions[i]);
+    }
+    if (view == m_table && !m_tableMenuActions.isEmpty()) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        for (const RowAction &spec : std::as_const(m_tableMenuActions)) {
+            QAction *action = menu->addAction(
+                material_icons::themedIcon(spec.icon, QPalette::WindowText), spec.text, this, [this, spec, record] {
+                    // Once the menu has closed, as a row action runs.
+                    QTimer::singleShot(0, this, [run = spec.run, record] {
+                        if (run)
+                            run(record);
+                    });
+                });
+            action->setObjectName(QStringLiteral("row:") + spec.text);
+            action->setEnabled(row_actions::offeredOn(spec, record));
+        }
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
     }
     menu->popup(itemView->viewport()->mapToGlobal(pos));
     if (byKey)

@@ -196,6 +196,10 @@ public:
     // What an action's `offered` answers changed (it depends on the screen's
     // own state): the actions of the selected row and the drawn icons follow.
     void refreshRowActions();
+    // Commands that a screen draws on the row itself (a button in a cell)
+    // rather than among the row actions: offered in the row's menu of the
+    // table too, after the row actions, so that the keyboard reaches them.
+    void setTableMenuActions(QList<RowAction> actions);
     // The menu of a card's commands where the screen draws its own cards
     // with commands of their own: opened at `globalPos` for `row` by a right
     // click, the Menu key or Shift+F10 on the cards (else the row actions'),
@@ -267,6 +271,7 @@ private:
     CardsMenu m_cardsMenu;
     QList<RowAction> m_rowActions;
     QList<QAction *> m_rowQActions;
+    QList<RowAction> m_tableMenuActions;
     QAction *m_refresh;
     QAction *m_find = nullptr;
     std::optional<Json> m_shown;

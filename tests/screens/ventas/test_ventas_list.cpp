@@ -846,6 +846,22 @@ private slots:
         QTRY_VERIFY((history = screen->findChild<HistoryDialog *>()));
         QCOMPARE(history->windowTitle(), QStringLiteral("Historial de venta #100"));
         history->reject();
+        QTRY_VERIFY(!screen->findChild<HistoryDialog *>());
+
+        // The keyboard reaches it in the row's menu, after the row actions.
+        routed.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(routed.router->view()));
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(entriesOf(menu).last(), QStringLiteral("Historial"));
+        menu->actions().last()->trigger();
+        menu->close();
+        QTRY_VERIFY((history = screen->findChild<HistoryDialog *>()));
+        QCOMPARE(history->windowTitle(), QStringLiteral("Historial de venta #100"));
+        history->reject();
 
         // No row action is the history any more; the edit icon goes on top.
         const QRect actions = table->visualRect(screen->list()->model()->index(0, 7));
