@@ -14,6 +14,7 @@
 #include "services/ntfy_notification_service.h"
 #include "ui/app_shared.h"
 #include "ui/desktop_url_opener.h"
+#include "ui/key_rules.h"
 #include "ui/layout_screen.h"
 #include "ui/qt_print_platform.h"
 #include "ui/router.h"
@@ -153,6 +154,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
 
     launched->m_themeController = std::make_unique<ThemeController>(launched->m_theme.get(), &app);
     wheel_guard::install(&app);
+    key_rules::install(&app);
     launched->m_myApp = std::make_unique<MyApp>(session, prefs);
     MyApp *myApp = launched->m_myApp.get();
     Router *router = myApp->router();

@@ -71,14 +71,18 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &ConfirmDialog::tryAccept);
 
-    // Enter answers yes unless that would destroy something; the typed
-    // password is the one exception, as the user asked for that action.
+    // The question opens on the answer Enter gives: yes, unless that would
+    // destroy something. Enter presses whichever button has the focus, so a
+    // Tab to the red one and Enter deletes; the typed password is the one
+    // field, and Enter there confirms, as the user asked for that action.
     const bool enterCancels = destructive && !asksPassword;
     key_rules::bindDialog(this, enterCancels ? m_cancel : m_confirm, m_cancel);
-    if (enterCancels)
-        m_cancel->setFocus();
     if (m_password)
         m_password->setFocus();
+    else if (enterCancels)
+        m_cancel->setFocus();
+    else
+        m_confirm->setFocus();
 }
 
 void ConfirmDialog::tryAccept()

@@ -36,9 +36,9 @@ public:
     QPointer<QAbstractButton> cancel;
     bool dialog = false;
 
-    // The dialog's default button is its main one, and no other push
-    // button presses itself on Enter (Qt's "auto default" would make the
-    // focused one the default).
+    // The dialog's default button is its main one and stays drawn as such
+    // (Qt's "auto default" would move that mark to each focused button);
+    // Enter on another focused button is pressed in `enter`.
     void settleButtons()
     {
         if (!dialog)
@@ -85,12 +85,21 @@ protected:
 private:
     bool enter(QKeyEvent *key)
     {
+        // The focused button is what Enter presses, as Space does: on
+        // "Cancelar" it cancels, on a red "Eliminar" it deletes.
+        QWidget *focus = QApplication::focusWidget();
+        if (QAbstractButton *own = key_rules::pressedByEnter(focus);
+            own && own->window() == m_scope->window() && m_scope->isAncestorOf(own)) {
+            key->accept();
+            if (own->isEnabled())
+                own->click();
+            return true;
+        }
         if (!action && !button)
             return false;
         key->accept();
         // A list or table used it already (it opened the row): the main
         // action is not run on top of that.
-        QWidget *focus = QApplication::focusWidget();
         if (key_rules::keepsEnter(focus))
             return true;
         if (action) {
@@ -115,6 +124,62 @@ private:
     QWidget *m_scope;
 };
 
+KeyRule *ruleOf(const QWidget *scope);
+
+// The program-wide part: a list or table is one stop of Tab (the arrows
+// move inside it), a multi-line field is left by Tab, and a dialog that
+// binds no keys of its own still has its focused button pressed by Enter
+// (a tool button, or a push button that is not "auto default", ignores it).
+class TabAndEnterRule : public QObject {
+public:
+    explicit TabAndEnterRule(QObject *parent)
+        : QObject(parent)
+    {
+        setObjectName(QStringLiteral("tabAndEnterRule"));
+    }
+
+    static void settle(QObject *object)
+    {
+        if (auto *view = qobject_cast<QAbstractItemView *>(object)) {
+            view->setTabKeyNavigation(false);
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(object)) {
+            plain->setTabChangesFocus(true);
+        } else if (auto *rich = qobject_cast<QTextEdit *>(object)) {
+            rich->setTabChangesFocus(true);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            settle(watched);
+        } else if (event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(watched)
+            && !ruleOf(static_cast<QWidget *>(watched))) {
+            // Seen here as it rises to the dialog, after the focused
+            // control let it go.
+            auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+                QAbstractButton *own = key_rules::pressedByEnter(QApplication::focusWidget());
+                if (own && own->window() == watched) {
+                    key->accept();
+                    if (own->isEnabled())
+                        own->click();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<QObject> &installedRule()
+{
+    static QPointer<QObject> rule;
+    return rule;
+}
+
 KeyRule *ruleOf(const QWidget *scope)
 {
     return scope ? scope->findChild<KeyRule *>(QLatin1String(ruleName), Qt::FindDirectChildrenOnly) : nullptr;
@@ -129,6 +194,23 @@ KeyRule *ensureRule(QWidget *scope)
 } // namespace
 
 namespace key_rules {
+
+void install(QApplication *app)
+{
+    if (!app || installedRule())
+        return;
+    auto *rule = new TabAndEnterRule(app);
+    app->installEventFilter(rule);
+    installedRule() = rule;
+    // The lists and fields already polished.
+    for (QWidget *widget : QApplication::allWidgets())
+        TabAndEnterRule::settle(widget);
+}
+
+bool isInstalled()
+{
+    return bool(installedRule());
+}
 
 void setMain(QWidget *scope, QAction *main)
 {

@@ -392,16 +392,15 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
             break;
         if (isEnterKey(static_cast<QKeyEvent *>(event))) {
             QWidget *focus = QApplication::focusWidget();
-            QAction *main = key_rules::keepsEnter(focus) ? nullptr : ownMain();
-            if (!main && !key_rules::keepsEnter(focus)) {
-                // No form on the page: the focused button takes it.
-                if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_stack->isAncestorOf(own)) {
-                    if (own->isEnabled())
-                        own->click();
-                    event->accept();
-                    return true;
-                }
+            // The focused button first ("Volver" goes back, it does not
+            // save), then the save of the page's form from a field.
+            if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_stack->isAncestorOf(own)) {
+                if (own->isEnabled())
+                    own->click();
+                event->accept();
+                return true;
             }
+            QAction *main = key_rules::keepsEnter(focus) ? nullptr : ownMain();
             if (!main)
                 break;
             if (main->isEnabled())

@@ -17,6 +17,7 @@
 #include "support/json_text.h"
 #include "support/testbed.h"
 #include "support/tests_dir.h"
+#include "ui/key_rules.h"
 #include "ui/layout_screen.h"
 #include "ui/navigation_menu.h"
 #include "ui/pdf_preview_widget.h"
@@ -139,6 +140,8 @@ void TestAppLaunch::administratorSignsInToTheShell()
     QCOMPARE(window->centralWidget(), program.router()->view());
     QCOMPARE(ToastService::messengerHost(), window);
     QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    // The program's keys: Tab leaves every list and table, Enter presses a focused button in any dialog.
+    QVERIFY(key_rules::isInstalled());
     QVERIFY(program.console.isEmpty());
 
     // Signed out, the home location ends on the login page, outside the shell.

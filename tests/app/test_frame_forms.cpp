@@ -1,7 +1,8 @@
 // Every create and edit form the route table builds, opened as a user opens
-// it over the demo company's data: Enter runs its save, Escape goes back
-// (asking first when something was typed), and no button or field moves
-// when the form's messages show and clear or its optional rows come and go.
+// it over the demo company's data: Enter in a field runs its save and on a
+// focused button presses that button, Escape goes back (asking first when
+// something was typed), and no button or field moves when the form's
+// messages show and clear or its optional rows come and go.
 #include "route_program.h"
 #include "ui/confirm_dialog.h"
 #include "ui/field_error_line.h"
@@ -193,6 +194,21 @@ QWidget *oneLineField(FormView *form)
     return nullptr;
 }
 
+// A button of the form's own row beside its save ("Volver", "Cancelar"),
+// one that Enter presses; null without one.
+QAbstractButton *otherButton(FormView *form)
+{
+    const QWidget *row = form->findChild<QWidget *>(QStringLiteral("formButtons"));
+    if (!row)
+        return nullptr;
+    for (QAbstractButton *button : row->findChildren<QAbstractButton *>()) {
+        if (button != form->saveButton() && button->isVisible() && button->isEnabled() && !button->isCheckable()
+            && button->focusPolicy() != Qt::NoFocus)
+            return button;
+    }
+    return nullptr;
+}
+
 // Gives `field` the focus, as Tab does; false when it takes none.
 bool focusOn(QWidget *field)
 {
@@ -313,6 +329,7 @@ private slots:
     {
         QStringList failures;
         int forms = 0;
+        int withButton = 0;
         for (const QString &location : m_program->formLocations()) {
             // Escape with nothing typed leaves the form.
             FormView *form = m_program->open(location, true);
@@ -367,19 +384,39 @@ private slots:
                 failures << location + QStringLiteral(": Enter did not save");
 
             // Back to the page below, leaving the input (a page watching
-            // more than its form may still ask).
+            // more than its form may still ask): by Enter on the form's own
+            // other button where it has one ("Volver", "Cancelar"), which
+            // presses that button and never the save, else by Escape.
             form->markClean();
-            QTest::keyClick(field, Qt::Key_Escape);
             const auto left = [&] {
                 if (ConfirmDialog *asked = openQuestion())
                     asked->accept();
                 return m_program->router->currentLocation() != location;
             };
+            // The question closed above took the activation with it.
+            m_program->router->view()->activateWindow();
+            if (!QTest::qWaitForWindowActive(m_program->router->view()))
+                failures << location + QStringLiteral(": the window did not come back");
+            if (QAbstractButton *other = otherButton(form); other && focusOn(other)) {
+                const QString text = other->text();
+                QSignalSpy pressed(other, &QAbstractButton::clicked);
+                QTest::keyClick(other, Qt::Key_Return);
+                ++withButton;
+                if (pressed.count() != 1 || saves.count() != 1)
+                    failures << location + QStringLiteral(": Enter on \"%1\" did not press it").arg(text);
+                if (m_program->router->currentLocation() == location && !openQuestion())
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                QTest::keyClick(field, Qt::Key_Escape);
+            }
             if (!QTest::qWaitFor(left, 5000))
-                failures << location + QStringLiteral(": Escape after the save did not go back");
+                failures << location + QStringLiteral(": leaving after the save did not go back");
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY2(forms >= 30, qPrintable(QStringLiteral("%1 forms with a one-line field").arg(forms)));
+        // The walk reached the forms' own buttons (a broken walk would prove nothing).
+        QVERIFY2(
+            withButton >= 30, qPrintable(QStringLiteral("%1 forms with a button beside the save").arg(withButton)));
     }
 };
 

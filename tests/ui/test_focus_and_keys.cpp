@@ -1,7 +1,8 @@
 // The frames' keyboard rules: the focused control is framed plainly in both
-// themes, whatever its kind; Enter runs a dialog's or form's main action and
-// Escape its way back; and a field's error line has its room from the start,
-// so that nothing moves when a message comes or goes.
+// themes, whatever its kind; Enter presses the focused button and from a
+// field runs a dialog's or form's main action, Escape goes its way back and
+// Tab leaves a table or a multi-line field; and a field's error line has its
+// room from the start, so that nothing moves when a message comes or goes.
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
 #include "data/json_cast.h"
@@ -34,6 +35,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -425,20 +427,20 @@ struct FormPage {
 class TestFrameKeys : public QObject {
     Q_OBJECT
 private slots:
-    void enterSavesAFormFromAnyOneLineControl_data()
+    void enterSavesAFormFromAFieldAndPressesAFocusedButton_data()
     {
         QTest::addColumn<QString>("focus");
-        QTest::addColumn<bool>("saves");
-        QTest::newRow("a line field") << "nombre" << true;
-        QTest::newRow("a check box") << "activo" << true;
-        QTest::newRow("the save button") << "save" << true;
-        QTest::newRow("another button") << "cancelar" << true;
-        QTest::newRow("a multi-line field") << "notas" << false;
+        QTest::addColumn<QString>("pressed"); // "save", "cancel" or nothing (a new line)
+        QTest::newRow("a line field") << "nombre" << QStringLiteral("save");
+        QTest::newRow("a check box") << "activo" << QStringLiteral("save");
+        QTest::newRow("the save button") << "save" << QStringLiteral("save");
+        QTest::newRow("Cancelar, focused") << "cancelar" << QStringLiteral("cancel");
+        QTest::newRow("a multi-line field") << "notas" << QString();
     }
-    void enterSavesAFormFromAnyOneLineControl()
+    void enterSavesAFormFromAFieldAndPressesAFocusedButton()
     {
         QFETCH(QString, focus);
-        QFETCH(bool, saves);
+        QFETCH(QString, pressed);
         FormPage f;
         QSignalSpy cancelled(f.cancelar, &QPushButton::clicked);
         f.page.show();
@@ -453,14 +455,17 @@ private slots:
         QTRY_VERIFY(target->hasFocus());
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(f.saves, saves ? 2 : 0);
-        QCOMPARE(cancelled.count(), 0);
+        QCOMPARE(f.saves, pressed == "save" ? 2 : 0);
+        QCOMPARE(cancelled.count(), pressed == "cancel" ? 2 : 0);
         if (focus == "notas")
             QCOMPARE(f.notas->toPlainText().count(QLatin1Char('\n')), 2);
-        // Held back while a save runs: Enter does nothing then.
+        // The save held back while one runs: Enter saves nothing then (the
+        // save button itself is greyed and gives the focus away).
         f.form->saveAction()->setEnabled(false);
-        QTest::keyClick(target, Qt::Key_Return);
-        QCOMPARE(f.saves, saves ? 2 : 0);
+        if (target->isEnabled())
+            QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(f.saves, pressed == "save" ? 2 : 0);
+        QCOMPARE(cancelled.count(), pressed == "cancel" ? 3 : 0);
     }
 
     // The form and its buttons made and placed before its rows, as a screen
@@ -509,13 +514,16 @@ private slots:
 
     void aDialogsKeysFollowItsButtons_data()
     {
-        QTest::addColumn<QString>("focus"); // "field" or "other", a button
+        QTest::addColumn<QString>("focus"); // "field", "other" (a push button), "tool" or "cancel"
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("cancelEnabled");
-        QTest::addColumn<QString>("pressed"); // "main", "cancel" or nothing, never the other button
+        QTest::addColumn<QString>("pressed"); // "main", "cancel", "other", "tool" or nothing
         QTest::newRow("Enter in a field") << "field" << int(Qt::Key_Return) << true << "main";
         QTest::newRow("keypad Enter in a field") << "field" << int(Qt::Key_Enter) << true << "main";
-        QTest::newRow("Enter on another button") << "other" << int(Qt::Key_Return) << true << "main";
+        QTest::newRow("Enter on another button") << "other" << int(Qt::Key_Return) << true << "other";
+        QTest::newRow("keypad Enter on another button") << "other" << int(Qt::Key_Enter) << true << "other";
+        QTest::newRow("Enter on a tool button") << "tool" << int(Qt::Key_Return) << true << "tool";
+        QTest::newRow("Enter on Cancelar") << "cancel" << int(Qt::Key_Return) << true << "cancel";
         QTest::newRow("Escape in a field") << "field" << int(Qt::Key_Escape) << true << "cancel";
         QTest::newRow("Escape on another button") << "other" << int(Qt::Key_Escape) << true << "cancel";
         QTest::newRow("Escape while Cancelar is held back") << "field" << int(Qt::Key_Escape) << false << "";
@@ -529,44 +537,155 @@ private slots:
         QDialog dialog;
         auto *layout = new QVBoxLayout(&dialog);
         auto *field = new QLineEdit;
-        auto *other = new QPushButton(QStringLiteral("Agregar línea"));
+        auto *other = new QPushButton(QStringLiteral("Agregar pago"));
+        auto *tool = new QToolButton;
+        tool->setText(QStringLiteral("Calendario"));
+        tool->setFocusPolicy(Qt::StrongFocus);
         auto *cancel = new QPushButton(QStringLiteral("Cancelar"));
         auto *main = new QPushButton(QStringLiteral("Guardar"));
-        for (QWidget *w : std::initializer_list<QWidget *> { field, other, cancel, main })
+        for (QWidget *w : std::initializer_list<QWidget *> { field, other, tool, cancel, main })
             layout->addWidget(w);
         key_rules::bindDialog(&dialog, main, cancel);
-        cancel->setEnabled(cancelEnabled);
         QSignalSpy mains(main, &QPushButton::clicked);
         QSignalSpy cancels(cancel, &QPushButton::clicked);
         QSignalSpy others(other, &QPushButton::clicked);
+        QSignalSpy tools(tool, &QToolButton::clicked);
         QSignalSpy rejected(&dialog, &QDialog::rejected);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QVERIFY(main->isDefault());
-        QWidget *target = focus == "field" ? static_cast<QWidget *>(field) : static_cast<QWidget *>(other);
+        QWidget *target = focus == "field" ? static_cast<QWidget *>(field)
+            : focus == "tool"              ? static_cast<QWidget *>(tool)
+            : focus == "cancel"            ? static_cast<QWidget *>(cancel)
+                                           : static_cast<QWidget *>(other);
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
+        cancel->setEnabled(cancelEnabled);
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(mains.count(), pressed == "main" ? 1 : 0);
         QCOMPARE(cancels.count(), pressed == "cancel" ? 1 : 0);
-        QCOMPARE(others.count(), 0);
+        QCOMPARE(others.count(), pressed == "other" ? 1 : 0);
+        QCOMPARE(tools.count(), pressed == "tool" ? 1 : 0);
         // Escape only does what "Cancelar" does: the dialog stays while it is held back.
         QCOMPARE(rejected.count(), 0);
         QVERIFY(dialog.isVisible());
+        // The main one stays the marked default whichever button has the focus.
+        QVERIFY(main->isDefault());
+    }
+
+    // A dialog that binds no keys of its own, once the program's rule is in:
+    // Enter presses its focused button too, a tool button or one that is
+    // not "auto default".
+    void aDialogWithoutItsOwnKeysPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("a tool button") << "tool";
+        QTest::newRow("a push button that is not auto default") << "push";
+    }
+    void aDialogWithoutItsOwnKeysPressesTheFocusedButton()
+    {
+        QFETCH(QString, focus);
+        key_rules::install(qApp);
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *tool = new QToolButton;
+        tool->setText(QStringLiteral("Cerrar"));
+        tool->setFocusPolicy(Qt::StrongFocus);
+        auto *push = new QPushButton(QStringLiteral("Cancelar"));
+        push->setAutoDefault(false);
+        auto *main = new QPushButton(QStringLiteral("Aceptar"));
+        main->setDefault(true);
+        for (QWidget *w : std::initializer_list<QWidget *> { tool, push, main })
+            layout->addWidget(w);
+        QSignalSpy tools(tool, &QToolButton::clicked);
+        QSignalSpy pushes(push, &QPushButton::clicked);
+        QSignalSpy mains(main, &QPushButton::clicked);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget *target = focus == "tool" ? static_cast<QWidget *>(tool) : static_cast<QWidget *>(push);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(tools.count(), focus == "tool" ? 1 : 0);
+        QCOMPARE(pushes.count(), focus == "push" ? 1 : 0);
+        QCOMPARE(mains.count(), 0);
+    }
+
+    // A table, a list and a multi-line field are each one stop of Tab: the
+    // arrows move inside a table, Tab and Shift+Tab go on to the next control.
+    void tabLeavesTablesListsAndMultiLineFields_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a table") << "table";
+        QTest::newRow("a list") << "list";
+        QTest::newRow("a multi-line field") << "notes";
+        QTest::newRow("a rich text field") << "rich";
+    }
+    void tabLeavesTablesListsAndMultiLineFields()
+    {
+        QFETCH(QString, kind);
+        key_rules::install(qApp);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        before->setObjectName(QStringLiteral("before"));
+        QWidget *inside = nullptr;
+        if (kind == "table") {
+            auto *table = new QTableView;
+            table->setModel(rowsModel(table));
+            inside = table;
+        } else if (kind == "list") {
+            auto *list = new QListView;
+            list->setModel(rowsModel(list));
+            inside = list;
+        } else if (kind == "notes") {
+            inside = new QPlainTextEdit(QStringLiteral("Entregar por la tarde"));
+        } else {
+            inside = new QTextEdit(QStringLiteral("Entregar por la tarde"));
+        }
+        inside->setObjectName(QStringLiteral("inside"));
+        auto *after = new QPushButton(QStringLiteral("Guardar"));
+        after->setObjectName(QStringLiteral("after"));
+        for (QWidget *w : std::initializer_list<QWidget *> { before, inside, after })
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        inside->setFocus();
+        QTRY_VERIFY(inside->hasFocus());
+        if (auto *view = qobject_cast<QAbstractItemView *>(inside)) {
+            view->setCurrentIndex(view->model()->index(0, 0));
+            QTest::keyClick(view, Qt::Key_Down);
+            QCOMPARE(view->currentIndex().row(), 1);
+            QVERIFY(view->hasFocus());
+        }
+        QTest::keyClick(inside, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        inside->setFocus();
+        QTRY_VERIFY(inside->hasFocus());
+        QTest::keyClick(inside, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        if (auto *notes = qobject_cast<QPlainTextEdit *>(inside))
+            QVERIFY(!notes->toPlainText().contains(QLatin1Char('\t')));
+        if (auto *rich = qobject_cast<QTextEdit *>(inside))
+            QVERIFY(!rich->toPlainText().contains(QLatin1Char('\t')));
     }
 
     void theSharedDialogsAnswerEnterAndEscape_data()
     {
         QTest::addColumn<bool>("destructive");
-        QTest::addColumn<QString>("focus"); // "opening", "confirm" or "cancel"
+        QTest::addColumn<QString>("focus"); // "opening", "confirm", "cancel" or "tabbed" (one Tab from the opening)
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("answer");
         QTest::newRow("question, Enter") << false << "opening" << int(Qt::Key_Return) << true;
-        QTest::newRow("question, Enter with Cancelar focused") << false << "cancel" << int(Qt::Key_Return) << true;
+        QTest::newRow("question, Enter with Cancelar focused") << false << "cancel" << int(Qt::Key_Return) << false;
         QTest::newRow("question, Escape") << false << "confirm" << int(Qt::Key_Escape) << false;
         QTest::newRow("destructive question, Enter keeps") << true << "opening" << int(Qt::Key_Return) << false;
-        QTest::newRow("destructive question, Enter with it focused keeps")
-            << true << "confirm" << int(Qt::Key_Return) << false;
+        QTest::newRow("destructive question, Tab to the red one and Enter")
+            << true << "tabbed" << int(Qt::Key_Return) << true;
+        QTest::newRow("destructive question, Enter with it focused")
+            << true << "confirm" << int(Qt::Key_Return) << true;
+        QTest::newRow("destructive question, Enter with Cancelar focused")
+            << true << "cancel" << int(Qt::Key_Return) << false;
         QTest::newRow("destructive question, Escape") << true << "confirm" << int(Qt::Key_Escape) << false;
     }
     void theSharedDialogsAnswerEnterAndEscape()
@@ -584,10 +703,17 @@ private slots:
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = parent.findChild<ConfirmDialog *>()) && dialog->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // It opens on the answer Enter gives: yes, or "Cancelar" over a deletion.
+        QCOMPARE(QApplication::focusWidget(),
+            destructive ? static_cast<QWidget *>(dialog->cancelButton()) : dialog->confirmButton());
+        if (focus == "tabbed")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *target = focus == "confirm" ? static_cast<QWidget *>(dialog->confirmButton())
             : focus == "cancel"              ? static_cast<QWidget *>(dialog->cancelButton())
                                              : QApplication::focusWidget();
         QVERIFY(target);
+        if (focus == "tabbed")
+            QCOMPARE(target, dialog->confirmButton());
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         QTest::keyClick(target, Qt::Key(key));

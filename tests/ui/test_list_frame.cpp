@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -746,6 +747,90 @@ private slots:
         QVERIFY(m_bed.waitForSettled("GET", "/api/articulos", before + 1));
         QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(list->searchField()->hasFocus());
+    }
+
+    // The Menu key and Shift+F10 open the current row's commands at that
+    // row, in the table and on the cards, its first command ready for the
+    // arrows and Enter; a right click opens the same.
+    void theMenuKeyOpensTheCurrentRowsCommands_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("current"); // -1: no row chosen yet, the first is taken
+        QTest::newRow("table, Menu key") << false << int(Qt::Key_Menu) << int(Qt::NoModifier) << 2;
+        QTest::newRow("table, Shift+F10") << false << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 2;
+        QTest::newRow("table, no row chosen") << false << int(Qt::Key_Menu) << int(Qt::NoModifier) << -1;
+        QTest::newRow("cards, Menu key") << true << int(Qt::Key_Menu) << int(Qt::NoModifier) << 1;
+        QTest::newRow("cards, Shift+F10") << true << int(Qt::Key_F10) << int(Qt::ShiftModifier) << 1;
+    }
+    void theMenuKeyOpensTheCurrentRowsCommands()
+    {
+        QFETCH(bool, cards);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, current);
+        PagedListView *list = open();
+        QStringList ran;
+        list->setRowActions(openAndDelete(ran));
+        runTask(list->load(1));
+        if (cards) {
+            m_window->resize(500, 700);
+            QTRY_VERIFY(list->cards()->isVisible());
+        }
+        QAbstractItemView *view = cards ? static_cast<QAbstractItemView *>(list->cards()) : list->table();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        if (current >= 0)
+            list->selectRow(current);
+        else
+            view->selectionModel()->clearCurrentIndex();
+        const int row = std::max(current, 0);
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(list->selectedRow(), row);
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, QStringList({ "Ver", "Eliminar" }));
+        QCOMPARE(menu->activeAction() ? menu->activeAction()->text() : QString(), QStringLiteral("Ver"));
+        // At that row: the menu's corner inside the row's band.
+        const QRect band = view->visualRect(list->model()->index(row, 0));
+        const QPoint corner = view->viewport()->mapFromGlobal(menu->geometry().topLeft());
+        QVERIFY2(corner.y() >= band.top() && corner.y() <= band.bottom() + 1,
+            qPrintable(
+                QStringLiteral("menu at %1, row from %2 to %3").arg(corner.y()).arg(band.top()).arg(band.bottom())));
+        // Down to "Eliminar", Enter runs it on the row.
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(ran, QStringList({ QStringLiteral("eliminar %1").arg(row + 1) }));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // The table is one stop of Tab: the arrows move through its rows, Tab
+    // goes on to the pager and Shift+Tab back to the search.
+    void tabLeavesTheTableInOneStep()
+    {
+        PagedListView *list = open();
+        runTask(list->load(1));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTableView *table = list->table();
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        list->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(list->selectedRow(), 1);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QWidget *after = QApplication::focusWidget();
+        QVERIFY(after && after != table && !table->isAncestorOf(after));
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list->searchField()));
     }
 
     void aRecordJustCreatedShowsOnTheFirstPage()

@@ -337,6 +337,10 @@ void AbonarVentaDialog::addComposed(abono::NuevoPago pago)
     m_state.agregar(std::move(pago));
     m_showLast = true;
     refresh();
+    // Enter presses the focused button: with a payment composed, the next
+    // Enter saves it, as the next step of a cashier at the keyboard is.
+    if (m_guardar->isEnabled() && (!focusWidget() || focusWidget() == m_agregar))
+        m_guardar->setFocus(Qt::OtherFocusReason);
 }
 
 void AbonarVentaDialog::removeComposed(int index)

@@ -18,6 +18,7 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/frames/table_cells.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 

@@ -2,8 +2,8 @@
 
 #include "data/json_cast.h"
 #include "screens/suscripciones/suscripciones_state.h"
-#include "ui/frames/card_delegate.h"
 #include "ui/frames/json_table_model.h"
+#include "ui/frames/table_cells.h"
 
 #include <QPainter>
 

@@ -171,6 +171,8 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         m_list->ignoreNextCardClick();
         openCardMenu(index.row(), at);
     });
+    // A right click, the Menu key and Shift+F10 open the same menu on a card.
+    m_list->setCardsMenu([this](int row, const QPoint &at) { return openCardMenu(row, at); });
     // "#": the id, and under it the history button for administrators.
     auto *ids = new VentaIdDelegate(m_state->isAdmin(), m_list->table());
     m_list->table()->setItemDelegateForColumn(0, ids);
@@ -320,8 +322,13 @@ VentasScreen::VentasScreen(Config config, Deps deps, QWidget *parent)
         .run = run([this](const Venta &v) { verFactura(v); }),
         .offered = offered(Accion::Imprimir),
         .role = RowRole::Open });
-    // The history has its button under the id ("#"), not among these.
+    // The history has its button under the id ("#"), not among these; the
+    // table's row menu offers it too, for the keyboard.
     m_list->setRowActions(actions);
+    if (m_state->isAdmin())
+        m_list->setTableMenuActions({ RowAction { .icon = QStringLiteral("history"),
+            .text = QStringLiteral("Historial"),
+            .run = run([this](const Venta &v) { historial(v); }) } });
     // Room for the invoice number, the date and two lines (seller, branch).
     QTableView *table = m_list->table();
     table->verticalHeader()->setDefaultSectionSize(44);

@@ -1,3 +1,10 @@
+// The cards of a list on narrow windows, whole in one room: a card's
+// height (sizeHint), its painting and its hit tests (the action icons or
+// buttons, the menu button, the chips) all read the same places, worked
+// out here from the card's rectangle: its text's left and width, the
+// chips laid out in that width, the actions' slots. Split apart, each half
+// would carry a copy of those measures. The table's cells are in
+// table_cells.cpp, the row commands' icons and tooltips in row_actions.cpp.
 #include "ui/frames/card_delegate.h"
 
 #include "ui/frames/json_table_model.h"
@@ -41,108 +48,12 @@ QFont titleFontOf(const QFont &font)
     return bold;
 }
 
-// The colour of a row's icons: the selection's text colour on a table row
-// filled by the selection, black on a tinted row, the buttons' text colour
-// elsewhere.
-QColor iconColorOf(const QStyleOptionViewItem &option, const QModelIndex &index, bool selectionFills)
-{
-    if (selectionFills && (option.state & QStyle::State_Selected))
-        return option.palette.color(QPalette::HighlightedText);
-    const QVariant tint = index.model()->index(index.row(), 0).data(Qt::BackgroundRole);
-    if (tint.canConvert<QColor>() && tint.value<QColor>().isValid())
-        return QColor(Qt::black);
-    return option.palette.color(QPalette::Active, QPalette::ButtonText);
-}
-
-int hitAction(const QPoint &pos, int count, const std::function<QRect(int)> &rectOf)
-{
-    for (int i = 0; i < count; ++i) {
-        if (rectOf(i).contains(pos))
-            return i;
-    }
-    return -1;
-}
-
-const Json *recordOf(const QModelIndex &index)
-{
-    return static_cast<const Json *>(index.data(JsonTableModel::RecordRole).value<const void *>());
-}
-
-// The pixmap of action `i` on the row, or none when it is not drawn there.
-const QPixmap *pixmapOn(const QList<RowAction> &actions, const QList<QPixmap> &normal, const QList<QPixmap> &grey,
-    int i, const QModelIndex &index, bool onCard)
-{
-    const Json *record = recordOf(index);
-    if (!record || row_actions::offeredOn(actions[i], *record))
-        return &normal[i];
-    return row_actions::greyedWhereNotOffered(actions[i], onCard) ? &grey[i] : nullptr;
-}
-
-bool showTip(QHelpEvent *event, QAbstractItemView *view, const QModelIndex &index, const QList<RowAction> &actions,
-    const std::function<QRect(int)> &rectOf, bool onCard)
-{
-    const int hit = hitAction(event->pos(), int(actions.size()), rectOf);
-    const Json *record = recordOf(index);
-    const QString tip = hit >= 0 && record ? row_actions::tooltipOn(actions[hit], *record, onCard) : QString();
-    if (tip.isEmpty())
-        return false;
-    QToolTip::showText(event->globalPos(), tip, view);
-    return true;
-}
-
 } // namespace
-
-namespace row_actions {
-QIcon iconOf(const RowAction &action, const QColor &color)
-{
-    return material_icons::icon(action.icon, color, iconSize);
-}
-
-bool offeredOn(const RowAction &action, const Json &record)
-{
-    return !action.offered || action.offered(record);
-}
-
-bool greyedWhereNotOffered(const RowAction &action, bool onCard)
-{
-    return action.notOffered && (!onCard || action.greyedOnCards);
-}
-
-QString tooltipOn(const RowAction &action, const Json &record, bool onCard)
-{
-    if (offeredOn(action, record))
-        return action.tooltip ? action.tooltip(record) : action.text;
-    return greyedWhereNotOffered(action, onCard) ? action.notOffered(record) : QString();
-}
-}
 
 CardDelegate::CardDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     , m_font(QApplication::font())
 {
-}
-
-void RowActionPixmaps::setActions(const QList<RowAction> &actions)
-{
-    m_actions = actions;
-    m_byColor.clear();
-}
-
-const QList<QPixmap> &RowActionPixmaps::in(const QColor &color, const QPalette *tones) const
-{
-    // A theme's tones differ between light and dark palettes, whose button
-    // text differs too; the key still tells the two apart.
-    const quint64 key = (quint64(color.rgba()) << 2) | (tones ? (style_roles::isDark(*tones) ? 3 : 1) : 0);
-    auto it = m_byColor.find(key);
-    if (it == m_byColor.end()) {
-        QList<QPixmap> pixmaps;
-        for (const RowAction &action : m_actions) {
-            const QColor own = tones && action.tone ? style_roles::color(*action.tone, *tones) : color;
-            pixmaps.append(row_actions::iconOf(action, own).pixmap(row_actions::iconSize, row_actions::iconSize));
-        }
-        it = m_byColor.insert(key, pixmaps);
-    }
-    return *it;
 }
 
 void CardDelegate::setRowActions(QList<RowAction> actions)
@@ -231,7 +142,7 @@ std::pair<QString, QString> CardDelegate::lineOf(const QModelIndex &index, int c
     const QAbstractItemModel *model = index.model();
     const auto own = m_cardLines.constFind(column);
     const bool worded = own != m_cardLines.constEnd();
-    const Json *record = worded && own->value ? recordOf(index) : nullptr;
+    const Json *record = worded && own->value ? row_actions::recordOf(index) : nullptr;
     const QString label
         = worded ? own->label : model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ");
     // A card gives each field one line: a value of several lines is joined.
@@ -247,7 +158,7 @@ QList<std::pair<QString, QString>> CardDelegate::linesOf(const QModelIndex &inde
             out << lineOf(index, column);
         return out;
     }
-    const Json *record = recordOf(index);
+    const Json *record = row_actions::recordOf(index);
     if (!record)
         return out;
     for (const CardLine &line : m_ownLines) {
@@ -270,19 +181,19 @@ QStringList CardDelegate::lines(const QModelIndex &index) const
 
 QString CardDelegate::titleOf(const QModelIndex &index) const
 {
-    const Json *record = m_title ? recordOf(index) : nullptr;
+    const Json *record = m_title ? row_actions::recordOf(index) : nullptr;
     return record ? m_title(*record) : index.model()->index(index.row(), m_titleColumn).data().toString();
 }
 
 QString CardDelegate::subtitleOf(const QModelIndex &index) const
 {
-    const Json *record = m_subtitle ? recordOf(index) : nullptr;
+    const Json *record = m_subtitle ? row_actions::recordOf(index) : nullptr;
     return record ? m_subtitle(*record).simplified() : QString();
 }
 
 std::optional<CardDelegate::Tile> CardDelegate::tileOf(const QModelIndex &index) const
 {
-    const Json *record = m_tile ? recordOf(index) : nullptr;
+    const Json *record = m_tile ? row_actions::recordOf(index) : nullptr;
     return record ? std::optional(m_tile(*record)) : std::nullopt;
 }
 
@@ -298,13 +209,13 @@ const QPixmap &CardDelegate::glyphPixmap(const QString &icon, const QColor &colo
 
 QString CardDelegate::tagOf(const QModelIndex &index) const
 {
-    const Json *record = m_tag ? recordOf(index) : nullptr;
+    const Json *record = m_tag ? row_actions::recordOf(index) : nullptr;
     return record ? m_tag(*record).simplified() : QString();
 }
 
 QList<CardDelegate::Chip> CardDelegate::chipsOf(const QModelIndex &index) const
 {
-    const Json *record = m_chips ? recordOf(index) : nullptr;
+    const Json *record = m_chips ? row_actions::recordOf(index) : nullptr;
     return record ? m_chips(*record) : QList<Chip>();
 }
 
@@ -616,14 +527,14 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     if (m_menu && !m_actions.isEmpty()) {
         const QRect cell = actionRect(option.rect, 0);
-        const QPixmap &dots
-            = glyphPixmap(QStringLiteral("more_vert"), iconColorOf(option, index, false), row_actions::iconSize);
+        const QPixmap &dots = glyphPixmap(
+            QStringLiteral("more_vert"), row_actions::iconColorOf(option, index, false), row_actions::iconSize);
         painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), dots);
         painter->restore();
         return;
     }
     if (labelled()) {
-        const Json *record = recordOf(index);
+        const Json *record = row_actions::recordOf(index);
         for (int i = 0; i < m_actions.size(); ++i) {
             const bool offered = !record || row_actions::offeredOn(m_actions[i], *record);
             if (offered || row_actions::greyedWhereNotOffered(m_actions[i], true))
@@ -632,11 +543,11 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         painter->restore();
         return;
     }
-    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, false), &option.palette);
+    const QList<QPixmap> &normal = m_pixmaps.in(row_actions::iconColorOf(option, index, false), &option.palette);
     const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
     for (int i = 0; i < normal.size(); ++i) {
         const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index, true))
+        if (const QPixmap *pixmap = row_actions::pixmapOn(m_actions, normal, grey, i, index, true))
             painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
     }
     painter->restore();
@@ -654,61 +565,8 @@ bool CardDelegate::editorEvent(
             emit menuRequested(index, pos);
             return true;
         }
-        const int hit = hitAction(pos, int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
-        if (hit >= 0) {
-            emit actionClicked(hit, index);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
-}
-
-RowActionsDelegate::RowActionsDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{
-}
-
-void RowActionsDelegate::setRowActions(QList<RowAction> actions)
-{
-    m_actions = std::move(actions);
-    m_pixmaps.setActions(m_actions);
-}
-
-QRect RowActionsDelegate::actionRect(const QRect &cellRect, int i) const
-{
-    const int top = cellRect.top() + (cellRect.height() - row_actions::cellSize) / 2;
-    return QRect(cellRect.left() + 4 + i * row_actions::cellSize, top, row_actions::cellSize, row_actions::cellSize);
-}
-
-void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-    const QList<QPixmap> &normal = m_pixmaps.in(iconColorOf(option, index, true), &option.palette);
-    const QList<QPixmap> &grey = m_pixmaps.in(option.palette.color(QPalette::Disabled, QPalette::ButtonText));
-    for (int i = 0; i < normal.size(); ++i) {
-        const QRect cell = actionRect(option.rect, i);
-        if (const QPixmap *pixmap = pixmapOn(m_actions, normal, grey, i, index, false))
-            painter->drawPixmap(cell.center() - QPoint(row_actions::iconSize / 2, row_actions::iconSize / 2), *pixmap);
-    }
-}
-
-QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(8 + int(m_actions.size()) * row_actions::cellSize, row_actions::cellSize + 4);
-}
-
-bool RowActionsDelegate::editorEvent(
-    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int hit = hitAction(
-            mouse->position().toPoint(), int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
+        const int hit
+            = row_actions::hitAction(pos, int(m_actions.size()), [&](int i) { return actionRect(option.rect, i); });
         if (hit >= 0) {
             emit actionClicked(hit, index);
             return true;
@@ -728,112 +586,8 @@ bool CardDelegate::helpEvent(
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     if (event->type() == QEvent::ToolTip
-        && showTip(
+        && row_actions::showTip(
             event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }, true))
         return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
-bool RowActionsDelegate::helpEvent(
-    QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (event->type() == QEvent::ToolTip
-        && showTip(
-            event, view, index, m_actions, [&](int i) { return actionRect(option.rect, i); }, false))
-        return true;
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
-namespace {
-constexpr int pillPadding = 8; // on each side of a pill's text
-}
-
-QString drawCellWithoutText(QPainter *painter, QStyleOptionViewItem &item)
-{
-    const QString text = item.text;
-    item.text.clear();
-    QStyle *style = item.widget ? item.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
-    return text;
-}
-
-QRect PillCellDelegate::pillRect(const QRect &text, const QFontMetrics &metrics, const QString &value)
-{
-    const int height = std::min(text.height(), metrics.height() + 6);
-    const int width = std::min(text.width(), metrics.horizontalAdvance(value) + 2 * pillPadding);
-    return QRect(text.left(), text.top() + (text.height() - height) / 2, width, height);
-}
-
-void PillCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    if (!index.data(JsonTableModel::PillRole).toBool())
-        return QStyledItemDelegate::paint(painter, option, index);
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    const QString value = drawCellWithoutText(painter, item);
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
-    const QFontMetrics metrics(item.font);
-    const QRect pill = pillRect(text, metrics, value);
-    const QVariant color = index.data(Qt::ForegroundRole);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(style_roles::color(style_roles::Tone::PillBackground, option.palette));
-    painter->drawRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
-    painter->setFont(item.font);
-    painter->setPen(color.canConvert<QColor>() ? color.value<QColor>() : option.palette.color(QPalette::WindowText));
-    painter->drawText(pill.adjusted(pillPadding, 0, -pillPadding, 0), Qt::AlignCenter,
-        metrics.elidedText(value, Qt::ElideRight, std::max(0, pill.width() - 2 * pillPadding)));
-    painter->restore();
-}
-
-QSize PillCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (index.data(JsonTableModel::PillRole).toBool())
-        size.rwidth() += 2 * pillPadding;
-    return size;
-}
-
-SubtitleDelegate::SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_subtitle(std::move(subtitle))
-{
-}
-
-QString SubtitleDelegate::subtitleOf(const QModelIndex &index) const
-{
-    const Json *record = m_subtitle ? recordOf(index) : nullptr;
-    return record ? m_subtitle(*record).simplified() : QString();
-}
-
-void SubtitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const QString subtitle = subtitleOf(index);
-    if (subtitle.isEmpty())
-        return QStyledItemDelegate::paint(painter, option, index);
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    const QString title = drawCellWithoutText(painter, item);
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-
-    const bool selected = option.state & QStyle::State_Selected;
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
-    QFont small = item.font;
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    const QFontMetrics titleMetrics(item.font), smallMetrics(small);
-    const int top = text.top() + (text.height() - titleMetrics.height() - smallMetrics.height()) / 2;
-    painter->save();
-    painter->setFont(item.font);
-    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(QRect(text.left(), top, text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(title, Qt::ElideRight, text.width()));
-    painter->setFont(small);
-    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
-    painter->drawText(QRect(text.left(), top + titleMetrics.height(), text.width(), smallMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(subtitle, Qt::ElideRight, text.width()));
-    painter->restore();
 }

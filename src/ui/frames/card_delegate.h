@@ -1,10 +1,12 @@
 // Draws each row of a JsonTableModel as a card on narrow windows: the first
 // column's text as the card's title, then one "Header: text" line per other
 // column, and the row's action icons at the card's top right. One delegate
-// paints every card; no widget is made per row.
+// paints every card; no widget is made per row. The table's own cells
+// (pills, two lines) are in table_cells.h, the row commands' icons in
+// row_actions_delegate.h.
 #pragma once
 
-#include "ui/frames/row_actions.h"
+#include "ui/frames/row_actions_delegate.h"
 #include "ui/style_roles.h"
 
 #include <QFont>
@@ -14,21 +16,6 @@
 
 #include <functional>
 #include <optional>
-
-// The row actions' icons drawn once per colour: painting never renders a
-// glyph, and a change of theme, a selected row or a tinted one gets icons
-// in its own colour.
-class RowActionPixmaps {
-public:
-    void setActions(const QList<RowAction> &actions);
-    // The icons in `color`; with `tones`, an action with a tone of its own
-    // takes that tone's colour in those tones' palette instead.
-    const QList<QPixmap> &in(const QColor &color, const QPalette *tones = nullptr) const;
-
-private:
-    QList<RowAction> m_actions;
-    mutable QHash<quint64, QList<QPixmap>> m_byColor;
-};
 
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -173,64 +160,4 @@ private:
     mutable QFont m_font;
     QList<RowAction> m_actions;
     RowActionPixmaps m_pixmaps;
-};
-
-// Paints the action icons in a table's actions column and reports clicks.
-class RowActionsDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    explicit RowActionsDelegate(QObject *parent = nullptr);
-    void setRowActions(QList<RowAction> actions);
-    QRect actionRect(const QRect &cellRect, int i) const;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The tooltip of the action under the pointer.
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-        const QModelIndex &index) override;
-
-signals:
-    void actionClicked(int action, const QModelIndex &index);
-
-protected:
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-        const QModelIndex &index) override;
-
-private:
-    QList<RowAction> m_actions;
-    RowActionPixmaps m_pixmaps;
-};
-
-// Draws a table cell's own background (its tint, the selection, the hover)
-// as its view's style does, without its text, for a delegate that draws the
-// text itself; answers that text, which `item` (filled by initStyleOption)
-// no longer holds.
-QString drawCellWithoutText(QPainter *painter, QStyleOptionViewItem &item);
-
-// The cells of a list's table: a cell whose look puts its text on a pill
-// (CellLook::pill) draws a rounded tint of the theme behind it; any other
-// cell is drawn as the style draws it.
-class PillCellDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // Where the pill of a cell's text is drawn inside the cell.
-    static QRect pillRect(const QRect &text, const QFontMetrics &metrics, const QString &value);
-};
-
-// A table cell of two lines: the cell's text, and under it a line of small
-// muted text from the record (a description), when there is one.
-class SubtitleDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    SubtitleDelegate(std::function<QString(const Json &record)> subtitle, QObject *parent = nullptr);
-
-    QString subtitleOf(const QModelIndex &index) const;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    std::function<QString(const Json &)> m_subtitle;
 };

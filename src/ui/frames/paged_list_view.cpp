@@ -12,6 +12,7 @@
 #include "ui/frames/filters_panel.h"
 #include "ui/frames/latest_loader.h"
 #include "ui/frames/standard_actions.h"
+#include "ui/frames/table_cells.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
@@ -19,10 +20,12 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -252,6 +255,9 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     if (std::any_of(m_model->columns().begin(), m_model->columns().end(),
             [](const JsonColumn &column) { return bool(column.icon); }))
         m_table->setIconSize(QSize(24, 24));
+    // One stop of Tab: the arrows move through the rows, Tab leaves.
+    m_table->setTabKeyNavigation(false);
+    m_table->installEventFilter(this);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
     connect(m_table, &QWidget::customContextMenuRequested, this,
@@ -291,6 +297,7 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
     m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_cards->setFrameShape(QFrame::NoFrame);
     m_cards->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_cards->installEventFilter(this);
     m_cardDelegate = new CardDelegate(this);
     if (m_options.actionsColumn >= 0)
         m_cardDelegate->setHiddenColumns({ m_options.actionsColumn });
@@ -305,7 +312,6 @@ PagedListView::PagedListView(QList<JsonColumn> columns, Options options, Fetch f
         // change of theme or font measures the card again.
         m_cardDelegate->setRowsLook(true);
         style_roles::apply(m_cards, StyleRole::Card);
-        m_cards->installEventFilter(this);
     }
     // A card takes the view's width: nothing to scroll sideways.
     m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -456,9 +462,11 @@ PagedListView::~PagedListView() = default;
 
 bool PagedListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (opensRowMenu(watched, event))
+        return true;
     if (event->type() == QEvent::Resize && watched == m_table->viewport())
         fitColumns();
-    if (watched == m_cards
+    if (watched == m_cards && m_options.cardsAsRows
         && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange
             || event->type() == QEvent::PaletteChange))
         // Once the new look is in place: its frame and fonts are measured then.
@@ -607,6 +615,11 @@ void PagedListView::setRowActions(QList<RowAction> actions)
     }
     syncRowActions();
     m_cards->doItemsLayout();
+}
+
+void PagedListView::setTableMenuActions(QList<RowAction> actions)
+{
+    m_tableMenuActions = std::move(actions);
 }
 
 QAction *PagedListView::rowAction(const QString &text) const
@@ -881,11 +894,75 @@ void PagedListView::runAction(int action, int row)
     });
 }
 
-void PagedListView::openContextMenu(QWidget *view, const QPoint &pos)
+bool PagedListView::opensRowMenu(QObject *watched, QEvent *event)
+{
+    if (watched != m_table && watched != m_cards)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
+        const bool shiftF10 = key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+        if (!menuKey && !shiftF10)
+            return false;
+        openRowMenu();
+        return true;
+    }
+    // The platform's own keyboard request (the Menu key on some desktops)
+    // is the same: at the current row, whatever the pointer's place.
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        openRowMenu();
+        return true;
+    }
+    return false;
+}
+
+void PagedListView::openRowMenu()
+{
+    QAbstractItemView *view = showsCards() ? static_cast<QAbstractItemView *>(m_cards) : m_table;
+    if (m_model->rowCount() == 0)
+        return;
+    int row = selectedRow();
+    if (row < 0 || row >= m_model->rowCount())
+        row = 0;
+    selectRow(row);
+    // At the row's start, where the eye reads it: the leftmost column in sight.
+    const int column = view == m_table ? std::max(0, m_table->columnAt(0)) : 0;
+    const QRect cell = view->visualRect(m_model->index(row, column));
+    openContextMenu(view, QPoint(std::max(0, cell.left()) + 8, cell.center().y()), true);
+}
+
+namespace {
+
+void activateFirstCommand(QMenu *menu)
+{
+    if (!menu)
+        return;
+    for (QAction *action : menu->actions()) {
+        if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void PagedListView::openContextMenu(QWidget *view, const QPoint &pos, bool byKey)
 {
     auto *itemView = static_cast<QAbstractItemView *>(view);
     const QModelIndex index = itemView->indexAt(pos);
-    if (!index.isValid() || m_rowActions.isEmpty())
+    if (!index.isValid())
+        return;
+    if (view == m_cards && m_cardsMenu) {
+        selectRow(index.row());
+        QMenu *menu = m_cardsMenu(index.row(), itemView->viewport()->mapToGlobal(pos));
+        if (byKey)
+            activateFirstCommand(menu);
+        return;
+    }
+    if (m_rowActions.isEmpty() && (view != m_table || m_tableMenuActions.isEmpty()))
         return;
     selectRow(index.row());
     auto *menu = new QMenu(this);
@@ -898,5 +975,27 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos)
             continue;
         menu->addAction(m_rowQActions[i]);
     }
+    if (view == m_table && !m_tableMenuActions.isEmpty()) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        for (const RowAction &spec : std::as_const(m_tableMenuActions)) {
+            QAction *action = menu->addAction(
+                material_icons::themedIcon(spec.icon, QPalette::WindowText), spec.text, this, [this, spec, record] {
+                    // Once the menu has closed, as a row action runs.
+                    QTimer::singleShot(0, this, [run = spec.run, record] {
+                        if (run)
+                            run(record);
+                    });
+                });
+            action->setObjectName(QStringLiteral("row:") + spec.text);
+            action->setEnabled(row_actions::offeredOn(spec, record));
+        }
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
     menu->popup(itemView->viewport()->mapToGlobal(pos));
+    if (byKey)
+        activateFirstCommand(menu);
 }

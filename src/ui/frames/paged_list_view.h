@@ -33,6 +33,7 @@ class LatestLoader;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QTableView;
 class QTimer;
@@ -195,6 +196,20 @@ public:
     // What an action's `offered` answers changed (it depends on the screen's
     // own state): the actions of the selected row and the drawn icons follow.
     void refreshRowActions();
+    // Commands that a screen draws on the row itself (a button in a cell)
+    // rather than among the row actions: offered in the row's menu of the
+    // table too, after the row actions, so that the keyboard reaches them.
+    void setTableMenuActions(QList<RowAction> actions);
+    // The menu of a card's commands where the screen draws its own cards
+    // with commands of their own: opened at `globalPos` for `row` by a right
+    // click, the Menu key or Shift+F10 on the cards (else the row actions'),
+    // and given back (null when the card has none).
+    using CardsMenu = std::function<QMenu *(int row, const QPoint &globalPos)>;
+    void setCardsMenu(CardsMenu menu) { m_cardsMenu = std::move(menu); }
+    // Opens the current row's commands at that row, as the Menu key and
+    // Shift+F10 do in the table and the cards (the first row when none is
+    // current).
+    void openRowMenu();
     // Selects a row (for the keyboard and for tests).
     void selectRow(int row);
     int selectedRow() const;
@@ -243,7 +258,9 @@ private:
     void runAction(int action, int row);
     void activate(int row);
     void syncRowActions();
-    void openContextMenu(QWidget *view, const QPoint &pos);
+    // `byKey`: its first command is the active one, for the arrows and Enter.
+    void openContextMenu(QWidget *view, const QPoint &pos, bool byKey = false);
+    bool opensRowMenu(QObject *watched, QEvent *event);
     int firstVisibleRow() const;
 
     Options m_options;
@@ -251,8 +268,10 @@ private:
     PagedListState m_state;
     Fetch m_fetch;
     std::function<bool(const Json &)> m_localFilter;
+    CardsMenu m_cardsMenu;
     QList<RowAction> m_rowActions;
     QList<QAction *> m_rowQActions;
+    QList<RowAction> m_tableMenuActions;
     QAction *m_refresh;
     QAction *m_find = nullptr;
     std::optional<Json> m_shown;

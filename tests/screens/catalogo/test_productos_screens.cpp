@@ -16,6 +16,7 @@
 #include "ui/frames/card_delegate.h"
 #include "ui/frames/paged_list_view.h"
 #include "ui/frames/row_actions.h"
+#include "ui/frames/table_cells.h"
 #include "ui/toast_service.h"
 
 #include "../../services/xlsx_reader.h"

@@ -342,10 +342,11 @@ private slots:
         }
     }
 
-    // From the keyboard: the sale read, the focus is on "Agregar pago"; Tab
-    // walks the recorded payments, the composed ones' ✕ and the buttons in
-    // the order they stand, never the place the composed payments scroll
-    // in; the focused ✕ pressed, the focus goes back to "Agregar pago".
+    // From the keyboard: the sale read, the focus is on "Agregar pago", and on
+    // "Guardar abono" once a payment is composed; Tab walks the recorded
+    // payments, the composed ones' ✕ and the buttons in the order they
+    // stand, never the place the composed payments scroll in; the focused ✕
+    // pressed, the focus goes back to "Agregar pago".
     void isWorkedFromTheKeyboardInReadingOrder()
     {
         Testbed bed;
@@ -360,9 +361,12 @@ private slots:
         auto *agregar = dialog->findChild<QPushButton *>(QStringLiteral("agregarPago"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(agregar));
 
+        // A payment composed, the focus goes on to "Guardar abono": the next
+        // Enter saves it.
         dialog->addComposed(pago(4000));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->guardarButton()));
         dialog->addComposed(pago(2000));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(agregar));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->guardarButton()));
         const auto named = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
         const QList<QWidget *> walk { dialog->registradosList(), named("quitar_0"), named("quitar_1"), agregar,
             named("cerrar"), dialog->guardarButton(), dialog->registradosList() };

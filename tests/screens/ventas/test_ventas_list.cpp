@@ -17,6 +17,7 @@
 #include "ui/router.h"
 #include "ui/toast_service.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -749,6 +750,80 @@ private slots:
         QCOMPARE(routed.router->depth(), 1);
     }
 
+    // A payment on account by keys alone: the Menu key on the row opens its
+    // commands with the first one ready, Enter on "Abonar" opens the collect
+    // dialog on "Agregar pago", and Enter there opens the payment's dialog.
+    void aPaymentOnAccountIsReachedByKeysAlone_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("table, Menu key") << 1300 << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("table, Shift+F10") << 1300 << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("cards, Menu key") << 700 << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void aPaymentOnAccountIsReachedByKeysAlone()
+    {
+        QFETCH(int, width);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Testbed bed;
+        QVERIFY(bed.signInAs("admin"));
+        Json sales = salesAtBranch(1);
+        sales[0]["estado"] = "Facturada";
+        sales[0]["condicion_pago"] = "Credito";
+        bed.backend.seedResource("ventas", sales);
+        bed.reply("GET", "/api/ventas/100", 200, sales[0]);
+        bed.reply("POST", "/api/ventas/100/abonar", 200, Json { { "message", "Abono registrado" } });
+        RoutedList routed(bed, std::make_shared<VentasService>(bed.client), QSize(width, 700));
+        VentasScreen *screen = routed.screen;
+        QVERIFY(screen);
+        QVERIFY(bed.waitForSettled("GET", "/api/ventas"));
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        routed.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(routed.router->view()));
+        QAbstractItemView *view = screen->list()->showsCards()
+            ? static_cast<QAbstractItemView *>(screen->list()->cards())
+            : screen->list()->table();
+        QVERIFY(view->isVisible());
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("Abonar"));
+        QTest::keyClick(menu, Qt::Key_Return);
+
+        AbonarVentaDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<AbonarVentaDialog *>()) && dialog->isVisible());
+        QTRY_VERIFY(!dialog->isLoading());
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->agregarButton()));
+        QTest::keyClick(dialog->agregarButton(), Qt::Key_Return);
+        QDialog *pago = nullptr;
+        QTRY_VERIFY((pago = dialog->findChild<QDialog *>(QStringLiteral("agregarPagoDialog"))) && pago->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(pago));
+        // The amount, Enter adds the payment; the next Enter saves it.
+        auto *monto = pago->findChild<QLineEdit *>(QStringLiteral("monto"));
+        QVERIFY(monto);
+        monto->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(monto->hasFocus());
+        QTest::keyClicks(monto, QStringLiteral("4"));
+        QTest::keyClick(monto, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->findChild<QDialog *>(QStringLiteral("agregarPagoDialog")));
+        QTRY_COMPARE(dialog->state().nuevos().size(), qsizetype(1));
+        // As a window manager gives the activation back to the dialog below.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->guardarButton()));
+        QTest::keyClick(dialog->guardarButton(), Qt::Key_Return);
+        QVERIFY(bed.waitForSettled("POST", "/api/ventas/100/abonar"));
+        QCOMPARE(bed.lastTo("POST", "/api/ventas/100/abonar").json().value_or(Json())["pagos"][0]["monto"], Json(4.0));
+        QCOMPARE(bed.requestsTo("POST", "/api/ventas/100/abonar"), 1);
+    }
+
     // The table's edit and invoice buttons go on top of the list; the history
     // button sits under the id, for administrators only.
     void theTableGoesOnTopAndKeepsTheHistoryUnderTheId()
@@ -768,6 +843,22 @@ private slots:
         const QRect idCell = table->visualRect(screen->list()->model()->index(0, 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, ids->historyRect(idCell).center());
         HistoryDialog *history = nullptr;
+        QTRY_VERIFY((history = screen->findChild<HistoryDialog *>()));
+        QCOMPARE(history->windowTitle(), QStringLiteral("Historial de venta #100"));
+        history->reject();
+        QTRY_VERIFY(!screen->findChild<HistoryDialog *>());
+
+        // The keyboard reaches it in the row's menu, after the row actions.
+        routed.router->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(routed.router->view()));
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(entriesOf(menu).last(), QStringLiteral("Historial"));
+        menu->actions().last()->trigger();
+        menu->close();
         QTRY_VERIFY((history = screen->findChild<HistoryDialog *>()));
         QCOMPARE(history->windowTitle(), QStringLiteral("Historial de venta #100"));
         history->reject();

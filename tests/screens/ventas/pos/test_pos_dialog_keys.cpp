@@ -269,13 +269,15 @@ const QList<DialogCase> &cases()
                                                 : QStringLiteral("none");
                                }) };
             },
-            // A payment composed as its own dialog hands it back.
+            // A payment composed as its own dialog hands it back. Enter
+            // before that presses "Agregar pago", where the dialog opens, and
+            // opens the payment's own dialog (the sales list's test walks it).
             [](QDialog *dialog) {
                 abono::NuevoPago pago;
                 pago.montoCents = 4000;
                 static_cast<AbonarVentaDialog *>(dialog)->addComposed(pago);
             },
-            true, QStringLiteral("guardado"), QStringLiteral("none") },
+            false, QStringLiteral("guardado"), QStringLiteral("none") },
         { "Agregar pago (abono)",
             [](Till &t) {
                 auto task = AgregarPagoDialog::ask(&t.host, 100, t.files);
