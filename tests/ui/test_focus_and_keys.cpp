@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -42,18 +43,37 @@
 
 namespace {
 
-// How many pixels of `after` differ from `before`, and how many of those
-// are the ring's colour (within a step, for the rounded corners' blend).
+// How many pixels of `after` differ from `before`; how many of those are
+// the ring's colour (the commonest of them along the edge of `frame`, where
+// the ring goes round, within a step for the rounded corners' blend); and
+// how many of those stand out from what was drawn there before (the
+// control's own fill, border or page) by at least 3:1, as a focus indicator
+// must.
 struct Change {
     int changed = 0;
     int inRing = 0;
+    int standingOut = 0;
+    QColor ring;
 };
 
-Change compare(const QImage &before, const QImage &after, const QColor &ring)
+Change compare(const QImage &before, const QImage &after, const QRect &frame)
 {
     Change change;
     const QImage a = before.convertToFormat(QImage::Format_RGB32);
     const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    const QRect inner = frame.adjusted(4, 4, -4, -4);
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && frame.contains(x, y) && !inner.contains(x, y))
+                ++counts[b.pixel(x, y)];
+        }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (!change.ring.isValid() || it.value() > counts.value(change.ring.rgb()))
+            change.ring = QColor(it.key());
+    }
+    const QColor ring = change.ring;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
             const QRgb was = a.pixel(x, y);
@@ -61,9 +81,12 @@ Change compare(const QImage &before, const QImage &after, const QColor &ring)
             if (was == now)
                 continue;
             ++change.changed;
-            if (std::abs(qRed(now) - ring.red()) <= 8 && std::abs(qGreen(now) - ring.green()) <= 8
-                && std::abs(qBlue(now) - ring.blue()) <= 8)
-                ++change.inRing;
+            if (std::abs(qRed(now) - ring.red()) > 8 || std::abs(qGreen(now) - ring.green()) > 8
+                || std::abs(qBlue(now) - ring.blue()) > 8)
+                continue;
+            ++change.inRing;
+            if (theme::contrast(QColor(now), QColor(was)) >= 3.0)
+                ++change.standingOut;
         }
     }
     return change;
@@ -109,6 +132,32 @@ private slots:
                 [](QWidget *) {
                     auto *button = new QPushButton(QStringLiteral("Cobrar"));
                     style_roles::apply(button, StyleRole::PrimaryButton);
+                    return button;
+                } },
+            { "red button",
+                [](QWidget *) {
+                    auto *button = new QPushButton(QStringLiteral("Eliminar"));
+                    style_roles::apply(button, StyleRole::DangerButton);
+                    return button;
+                } },
+            { "green button",
+                [](QWidget *) {
+                    auto *button = new QPushButton(QStringLiteral("Recuperar"));
+                    style_roles::apply(button, StyleRole::SuccessButton);
+                    return button;
+                } },
+            { "orange button",
+                [](QWidget *) {
+                    auto *button = new QPushButton(QStringLiteral("Ajustar"));
+                    style_roles::apply(button, StyleRole::WarningButton);
+                    return button;
+                } },
+            { "button filled by a sheet of its own",
+                [](QWidget *) {
+                    // As the sign-in's "Ingresar": the brand's violet in either theme.
+                    auto *button = new QPushButton(QStringLiteral("Ingresar"));
+                    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white; "
+                                                         "border: none; border-radius: 8px; }"));
                     return button;
                 } },
             { "outline button",
@@ -247,21 +296,22 @@ private slots:
         QTRY_VERIFY(focus_frame::ringOver(control));
         const QImage with = shown();
 
-        const QColor ring = style_roles::focusColorOn(style_roles::surfaceOf(control), QApplication::palette());
-        // The ring stands out from what it is drawn on, in either theme.
-        QVERIFY2(theme::contrast(ring, style_roles::surfaceOf(control)) >= 3.0, qPrintable(ring.name()));
-        const Change change = compare(without, with, ring);
         // A frame all round, two pixels wide (several hundred pixels for a
         // field or a button): a band of changed pixels about twice the
         // control's perimeter, at least a whole line of it in the ring's own
-        // colour (its rounded corners blend).
+        // colour (its rounded corners blend), and that line standing out
+        // from what it covers, measured on the screen: a filled or red
+        // button's own fill, whatever gave it.
         const QRect frame = focus_frame::ringRect(control);
+        const Change change = compare(without, with, frame);
         const int perimeter = 2 * (frame.width() + frame.height());
-        QVERIFY2(change.changed >= perimeter * 3 / 2 && change.inRing >= perimeter,
-            qPrintable(QStringLiteral("%1 of %2 changed pixels in the ring's colour %3, perimeter %4")
+        QVERIFY2(change.changed >= perimeter * 3 / 2 && change.inRing >= perimeter && change.standingOut >= perimeter,
+            qPrintable(QStringLiteral("%1 of %2 changed pixels in the ring's colour %3, %4 of them at 3:1 or more "
+                                      "against what they cover, perimeter %5")
                            .arg(change.inRing)
                            .arg(change.changed)
-                           .arg(ring.name())
+                           .arg(change.ring.name())
+                           .arg(change.standingOut)
                            .arg(perimeter)));
 
         // The frame goes with the focus, and takes no click and no room.
