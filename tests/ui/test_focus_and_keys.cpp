@@ -4,6 +4,7 @@
 // so that nothing moves when a message comes or goes.
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "data/app_error.h"
 #include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/confirm_dialog.h"
@@ -16,6 +17,7 @@
 #include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +39,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
 
 #include <functional>
 #include <memory>
@@ -449,6 +453,22 @@ private slots:
 namespace {
 
 // A page with a form, its way back and a field outside the form.
+// A save the backend refuses with `status` and `body` after a moment (-1:
+// a time-out, whose outcome is unknown).
+QCoro::Task<void> refusedLater(int status, QByteArray body)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (status < 0)
+        throw HttpError(HttpErrorKind::ReceiveTimeout, QStringLiteral("POST"), QStringLiteral("/api/clientes/store"),
+            QStringLiteral("receive timeout"));
+    HttpResponseData response;
+    response.status = status;
+    response.raw = body;
+    response.body = parseJson(body).value_or(Json());
+    throw HttpError(HttpErrorKind::BadResponse, QStringLiteral("POST"), QStringLiteral("/api/clientes/store"),
+        QStringLiteral("refused"), response);
+}
+
 struct FormPage {
     QWidget page;
     FormView *form = new FormView;
@@ -511,6 +531,67 @@ private slots:
         f.form->saveAction()->setEnabled(false);
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(f.saves, saves ? 2 : 0);
+    }
+
+    // Space on the focused "Guardar" disables it while the save is judged or
+    // sent, which would hand the focus to "Cancelar": a refusal, the form's
+    // own or the backend's, puts it on the first field with a message, or
+    // the first field when none names one.
+    void aRefusedSaveFocusesTheFirstFieldWithAMessage_data()
+    {
+        QTest::addColumn<QString>("check"); // the screen's own message, on a field or as a toast
+        QTest::addColumn<int>("status"); // the backend's answer; 0: nothing sent; -1: a time-out
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("the screen's check on a field") << "email" << 0 << QByteArray() << "email";
+        QTest::newRow("the screen's check as a toast") << "toast" << 0 << QByteArray() << "nombre";
+        QTest::newRow("a 422 naming the second field")
+            << QString() << 422 << QByteArray(R"({"message": "No válido.", "errors": {"email": ["Ya existe."]}})")
+            << "email";
+        QTest::newRow("a 422 naming no field of the form")
+            << QString() << 422 << QByteArray(R"({"message": "No válido.", "errors": {"detalles.0": ["Falta."]}})")
+            << "nombre";
+        QTest::newRow("a 409 in the backend's words")
+            << QString() << 409 << QByteArray(R"({"message": "La caja ya está abierta."})") << "nombre";
+        // Not a refusal, but not a reason to leave the keyboard on "Cancelar" either.
+        QTest::newRow("an unknown outcome") << QString() << -1 << QByteArray() << "nombre";
+    }
+    void aRefusedSaveFocusesTheFirstFieldWithAMessage()
+    {
+        QFETCH(QString, check);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, focused);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *form = new FormView;
+        for (const char *key : { "nombre", "email" }) {
+            auto *edit = new QLineEdit;
+            edit->setObjectName(QString::fromLatin1(key));
+            form->addField(QString::fromLatin1(key), QString::fromLatin1(key), edit);
+        }
+        auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+        cancelar->setObjectName(QStringLiteral("cancelar"));
+        form->addButton(cancelar);
+        layout->addWidget(form);
+        QObject::connect(form, &FormView::saveRequested, form, [form, check, status, body] {
+            if (check == QLatin1String("toast"))
+                return ToastService::show(form, QStringLiteral("Complete los campos obligatorios"), ToastKind::Error);
+            if (!check.isEmpty()) {
+                form->validate({ { check, QStringLiteral("Correo inválido") } });
+                return;
+            }
+            form->submit(refusedLater(status, body), [](Outcome<void>) {});
+        });
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        form->saveButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->saveButton()->hasFocus());
+        QTest::keyClick(form->saveButton(), Qt::Key_Space);
+        QTRY_VERIFY(!form->isSubmitting());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
+        ToastService::dismiss();
     }
 
     // The form and its buttons made and placed before its rows, as a screen
