@@ -182,18 +182,23 @@ FormView *FormView::soleIn(const QWidget *scope)
 
 void FormView::orderTabs()
 {
-    // A row of several controls (chips, a field with its buttons) goes
-    // control by control: Qt orders only widgets that take the focus.
+    // A row of several controls (chips, a field with its buttons, a value
+    // that hands its focus to its line beside a button of its own) goes
+    // control by control: Qt orders only widgets that take the focus, and
+    // leaves one that only hands it on where it was made.
     QList<QWidget *> chain;
     std::function<void(QWidget *)> take = [&chain, &take](QWidget *w) {
         if (w->isWindow())
             return;
-        if (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)) {
+        if (w->focusPolicy() & Qt::TabFocus) {
             chain << w;
             return;
         }
+        const qsizetype before = chain.size();
         for (QWidget *inner : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             take(inner);
+        if (chain.size() == before && w->focusProxy())
+            chain << w->focusProxy();
     };
     for (const Row &row : std::as_const(m_rows))
         take(row.field);
