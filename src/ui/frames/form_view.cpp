@@ -533,14 +533,18 @@ void FormView::pressSave()
     m_pressing = true;
     m_save->setEnabled(false);
     QPointer<FormView> self(this);
+    const QPointer<QWidget> before = QApplication::focusWidget();
     emit saveRequested();
     if (!self)
         return;
     m_pressing = false;
     if (!m_submitting) {
-        // Refused before sending: the screen's checks told why.
+        // Refused before sending: the screen's checks told why, and put the
+        // keyboard on a control of theirs (a line of a list) or left it.
         m_save->setEnabled(true);
-        focusAfterRefusal();
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == before || m_buttonRow->isAncestorOf(now))
+            focusAfterRefusal();
     }
 }
 
