@@ -423,7 +423,9 @@ bool isTabStop(const QWidget *w, const QWidget *window)
 bool LayoutScreen::focusNextPrevChild(bool next)
 {
     QWidget *focus = QApplication::focusWidget();
-    const bool onPage = focus && m_screen && (focus == m_screen || m_screen->isAncestorOf(focus));
+    // The shell itself holds the focus of a page opened from the menu: Tab
+    // starts on the page's first control.
+    const bool onPage = focus && m_screen && (focus == this || focus == m_screen || m_screen->isAncestorOf(focus));
     const bool onBar = focus && m_titleBar->isAncestorOf(focus);
     // The drawer keeps Qt's own order.
     if ((!onPage && !onBar) || isDrawerOpen())

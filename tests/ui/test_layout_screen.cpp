@@ -552,9 +552,10 @@ void TestLayoutScreen::menuEntryGoesToItsRoute()
     QTRY_COMPARE(s.router->currentLocation(), QStringLiteral("/ventas"));
 }
 
-// As on "Abrir Caja": a field the page makes at once and its buttons made
-// once a load has answered, after the shell framed the page. Tab goes
-// through all of them before the bar's icons, and round again.
+// A field the page makes at once and controls made once a load has
+// answered, after the shell framed the page; Qt's own chain puts the bar's
+// icons first. Tab goes through all of the page's before the bar's icons,
+// and round again.
 void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
 {
     Shell s({ QStringLiteral("ventas.crear") });
@@ -602,6 +603,14 @@ void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
     for (const QString &icon : std::as_const(bar))
         QVERIFY2(forward.indexOf(icon) > 1 && forward.indexOf(icon) < back, qPrintable(forward.join(' ')));
     QCOMPARE(forward.mid(back, 3), QStringList({ "saldo", "notas", "abrir" }));
+    // A page opened from the menu, the shell itself holding the focus: Tab
+    // starts on the page's first control, Shift+Tab on the bar's last.
+    shell->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(shell->hasFocus());
+    QCOMPARE(walk(Qt::Key_Tab, 1), QStringList({ "saldo" }));
+    shell->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(shell->hasFocus());
+    QCOMPARE(walk(Qt::Key_Backtab, 1), QStringList({ forward.at(back - 1) }));
     // Shift+Tab from the page's first goes to the bar's last, and back.
     saldo->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(saldo->hasFocus());
