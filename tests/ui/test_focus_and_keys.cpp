@@ -108,6 +108,16 @@ QStandardItemModel *rowsModel(QObject *parent)
     return model;
 }
 
+// A button drawn in a style role's colours.
+Make buttonIn(const char *text, StyleRole role)
+{
+    return [text, role](QWidget *) {
+        auto *button = new QPushButton(QString::fromUtf8(text));
+        style_roles::apply(button, role);
+        return button;
+    };
+}
+
 } // namespace
 
 class TestFocusFrame : public QObject {
@@ -132,30 +142,10 @@ private slots:
         QTest::addColumn<Make>("make");
         const QList<std::pair<const char *, Make>> kinds = {
             { "button", [](QWidget *) { return new QPushButton(QStringLiteral("Guardar")); } },
-            { "filled button",
-                [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Cobrar"));
-                    style_roles::apply(button, StyleRole::PrimaryButton);
-                    return button;
-                } },
-            { "red button",
-                [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Eliminar"));
-                    style_roles::apply(button, StyleRole::DangerButton);
-                    return button;
-                } },
-            { "green button",
-                [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Recuperar"));
-                    style_roles::apply(button, StyleRole::SuccessButton);
-                    return button;
-                } },
-            { "orange button",
-                [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Ajustar"));
-                    style_roles::apply(button, StyleRole::WarningButton);
-                    return button;
-                } },
+            { "filled button", buttonIn("Cobrar", StyleRole::PrimaryButton) },
+            { "red button", buttonIn("Eliminar", StyleRole::DangerButton) },
+            { "green button", buttonIn("Recuperar", StyleRole::SuccessButton) },
+            { "orange button", buttonIn("Ajustar", StyleRole::WarningButton) },
             { "button filled by a sheet of its own",
                 [](QWidget *) {
                     // As the sign-in's "Ingresar": the brand's violet in either theme.
@@ -164,12 +154,7 @@ private slots:
                                                          "border: none; border-radius: 8px; }"));
                     return button;
                 } },
-            { "outline button",
-                [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Parámetros de venta"));
-                    style_roles::apply(button, StyleRole::OutlineButton);
-                    return button;
-                } },
+            { "outline button", buttonIn("Parámetros de venta", StyleRole::OutlineButton) },
             { "line edit", [](QWidget *) { return new QLineEdit(QStringLiteral("Café")); } },
             { "combo box",
                 [](QWidget *) {
