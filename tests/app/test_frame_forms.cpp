@@ -25,7 +25,10 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -438,14 +441,24 @@ private slots:
         QStringList failures;
         int refused = 0;
         int walked = 0;
-        QString refusedKey;
+        // Read by the backend's thread.
+        struct Refusal {
+            std::mutex lock;
+            std::string key;
+            std::atomic<int> answered { 0 };
+        };
+        auto refusal = std::make_shared<Refusal>();
         m_program->backend.setHandler(
-            [&refusedKey](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+            [refusal](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
                 if (request.method == "GET")
                     return std::nullopt;
                 Json body = j(R"({"message": "Los datos proporcionados no son válidos."})");
-                if (!refusedKey.isEmpty())
-                    body["errors"][refusedKey.toStdString()] = Json::array({ "Este valor no es válido." });
+                {
+                    const std::lock_guard<std::mutex> held(refusal->lock);
+                    if (!refusal->key.empty())
+                        body["errors"][refusal->key] = Json::array({ "Este valor no es válido." });
+                }
+                ++refusal->answered;
                 FakeBackend::ScriptedReply reply;
                 reply.status = 422;
                 reply.body = body.dump();
@@ -462,7 +475,11 @@ private slots:
                 failures << location + QStringLiteral(": the form did not open on a field");
             // Every other form is refused in the backend's words alone, with
             // no field named: the keyboard goes to the first field.
-            refusedKey = ++walked % 2 ? lastFieldKey(form) : QString();
+            {
+                const std::lock_guard<std::mutex> held(refusal->lock);
+                refusal->key = (++walked % 2 ? lastFieldKey(form) : QString()).toStdString();
+            }
+            const int sent = refusal->answered;
             QPushButton *save = form->saveButton();
             if (!save || !save->isVisible() || !save->isEnabled() || !focusOn(save))
                 continue;
@@ -472,7 +489,9 @@ private slots:
                 [&] {
                     if (openQuestion())
                         return true;
-                    return !form->isSubmitting() && (messagesOn(page).shown || ToastService::current());
+                    // Refused by the form's checks, or sent, refused and told.
+                    return !form->isSubmitting()
+                        && (messagesOn(page).shown || ToastService::current(page) || refusal->answered > sent);
                 },
                 10000);
             if (ConfirmDialog *question = openQuestion()) {
@@ -503,7 +522,6 @@ private slots:
         m_program->backend.setHandler({});
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY2(refused >= 30, qPrintable(QStringLiteral("%1 forms refused").arg(refused)));
-        qInfo("%d refused", refused);
     }
 };
 
