@@ -1,6 +1,7 @@
 #include "ui/focus_frame.h"
 
 #include "ui/style_roles.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPointer>
@@ -18,6 +20,8 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +47,52 @@ QRect currentRowRect(const QAbstractItemView *view)
     }
     const QRect viewport = view->viewport()->geometry();
     return row.translated(viewport.topLeft()).intersected(viewport);
+}
+
+// The colour the ring takes on `target`: the theme's focus colour where it
+// stands out from what the control itself draws under the ring (a filled or
+// red button's own fill, whichever sheet or role gave it), otherwise black
+// or white, whichever stands out more. Judged on the control's own drawing
+// rather than on its role, so that a button filled by a sheet of its own is
+// ringed as plainly as one filled by the style roles.
+QColor inkOn(QWidget *target, const QRect &ring, const QPalette &palette)
+{
+    const QColor surface = style_roles::surfaceOf(target);
+    if (ring.width() < 8 || ring.height() < 8)
+        return style_roles::focusColorOn(surface, palette);
+    // The control alone (the ring is its child), on what stands under it.
+    QImage drawn(target->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(surface);
+    target->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The pixels the ring covers: two in from the edge, all round, clear of
+    // the rounded corners.
+    QList<QColor> under;
+    const int inset = focus_frame::ringWidth;
+    const QRect band = ring.adjusted(inset, inset, -inset, -inset).intersected(drawn.rect());
+    for (int x = band.left() + 6; x <= band.right() - 6; x += 2) {
+        under << QColor(drawn.pixel(x, band.top())) << QColor(drawn.pixel(x, band.bottom()));
+    }
+    for (int y = band.top() + 6; y <= band.bottom() - 6; y += 2) {
+        under << QColor(drawn.pixel(band.left(), y)) << QColor(drawn.pixel(band.right(), y));
+    }
+    if (under.isEmpty())
+        return style_roles::focusColorOn(surface, palette);
+    // How well a colour stands out from nine in ten of those pixels (a
+    // letter or an icon may reach the edge).
+    const auto standing = [&under](const QColor &ink) {
+        QList<qreal> contrasts;
+        contrasts.reserve(under.size());
+        for (const QColor &pixel : under)
+            contrasts << theme::contrast(ink, pixel);
+        std::sort(contrasts.begin(), contrasts.end());
+        return contrasts.at(contrasts.size() / 10);
+    };
+    const QColor focus = style_roles::color(style_roles::Tone::Focus, palette);
+    if (standing(focus) >= 3.0)
+        return focus;
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    return standing(white) >= standing(black) ? white : black;
 }
 
 // The ring over the focused control. It is a child of that control, drawn
@@ -118,6 +168,17 @@ protected:
             // A part made later would lie above the ring.
             QTimer::singleShot(0, this, [this] { raise(); });
             break;
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::EnabledChange:
+        case QEvent::DynamicPropertyChange:
+            // Another fill (a theme, a role): judged again once the control
+            // has taken it.
+            QTimer::singleShot(0, this, [this] {
+                judgeInk();
+                update();
+            });
+            break;
         default:
             break;
         }
@@ -135,8 +196,7 @@ protected:
         // may already be drawn in the focus colour (an outline button).
         const qreal half = focus_frame::ringWidth / 2.0 + 1;
         const QRect ring = focus_frame::ringRect(m_target);
-        painter.setPen(QPen(style_roles::focusColorOn(style_roles::surfaceOf(m_target), palette),
-            focus_frame::ringWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setPen(QPen(ink(), focus_frame::ringWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(ring).adjusted(half, half, -half, -half), 4, 4);
         if (m_view && !m_row.isEmpty()) {
@@ -154,17 +214,33 @@ protected:
         }
     }
 
+    // The ring's colour on its control, as last judged (never while
+    // painting: judging draws the control).
+    QColor ink() const
+    {
+        return m_ink.isValid() || !m_target
+            ? m_ink
+            : style_roles::focusColorOn(style_roles::surfaceOf(m_target), QApplication::palette());
+    }
+
 private:
+    void judgeInk()
+    {
+        m_ink = m_target ? inkOn(m_target, focus_frame::ringRect(m_target), QApplication::palette()) : QColor();
+    }
+
     void place()
     {
         if (!m_target)
             return;
         setGeometry(m_target->rect());
+        judgeInk();
         raise();
         update();
     }
 
     QPointer<QWidget> m_target;
+    QColor m_ink;
     QPointer<QAbstractItemView> m_view;
     QRect m_row;
 };

@@ -1,7 +1,8 @@
 // The frame that shows which control has the keyboard's focus, in every
 // screen and both themes. One frame for the whole program follows the focus
 // wherever it goes: a ring in the theme's focus colour (style_roles'
-// Tone::Focus, or black or white where that would not stand out) drawn over
+// Tone::Focus, or black or white where that would not stand out from what
+// the control itself draws under it, a filled button's fill) drawn over
 // the focused control's edge, above a list's, table's or scroll area's
 // contents too, and in a list or table around its current row or card as
 // well. Buttons, fields, drop-downs, spin and check boxes, chips, cards,

@@ -409,6 +409,72 @@ void LayoutScreen::resizeEvent(QResizeEvent *event)
     layoutDrawer();
 }
 
+namespace {
+
+// A widget Tab stops at, as Qt's own chain judges it.
+bool isTabStop(const QWidget *w, const QWidget *window)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled()
+        && w->isVisibleTo(window);
+}
+
+} // namespace
+
+bool LayoutScreen::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    // The shell itself holds the focus of a page opened from the menu: Tab
+    // starts on the page's first control.
+    const bool onPage = focus && m_screen && (focus == this || focus == m_screen || m_screen->isAncestorOf(focus));
+    const bool onBar = focus && m_titleBar->isAncestorOf(focus);
+    // The drawer keeps Qt's own order.
+    if ((!onPage && !onBar) || isDrawerOpen())
+        return QWidget::focusNextPrevChild(next);
+
+    // The window's chain, each stop with its place in it: the page's stops,
+    // then the bar's.
+    QWidget *top = window();
+    QList<QWidget *> page;
+    QList<QWidget *> bar;
+    qsizetype focusPlace = -1;
+    qsizetype place = 0;
+    QList<qsizetype> pagePlaces;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain(), ++place) {
+        if (w == focus)
+            focusPlace = place;
+        if (!isTabStop(w, top))
+            continue;
+        if (m_screen && m_screen->isAncestorOf(w)) {
+            page << w;
+            pagePlaces << place;
+        } else if (m_titleBar->isAncestorOf(w)) {
+            bar << w;
+        }
+    }
+    const QList<QWidget *> chain = page + bar;
+    if (chain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    qsizetype at = chain.indexOf(focus);
+    QWidget *target = nullptr;
+    if (at >= 0) {
+        target = chain.at((at + (next ? 1 : chain.size() - 1)) % chain.size());
+    } else if (onPage) {
+        // The focus is on a part of the page Tab does not stop at (the page
+        // itself, a viewport): the page's stops around its place.
+        qsizetype after = 0;
+        while (after < pagePlaces.size() && pagePlaces.at(after) <= focusPlace)
+            ++after;
+        if (next)
+            target = after < page.size() ? page.at(after) : chain.first();
+        else
+            target = after > 0 ? page.at(after - 1) : chain.last();
+    } else {
+        return QWidget::focusNextPrevChild(next);
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool LayoutScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scrim && event->type() == QEvent::MouseButtonPress) {

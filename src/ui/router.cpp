@@ -358,10 +358,30 @@ void Router::offerBack(QWidget *page)
     });
 }
 
+namespace {
+
+constexpr const char *opensOnProperty = "routerOpensOn";
+
+} // namespace
+
+void Router::opensOn(QWidget *control)
+{
+    if (control)
+        control->setProperty(opensOnProperty, true);
+}
+
 void Router::focusPage(QWidget *page, bool fresh)
 {
     if (!page)
         return;
+    if (fresh) {
+        for (QWidget *control : page->findChildren<QWidget *>()) {
+            if (control->property(opensOnProperty).toBool() && control->isEnabled() && control->isVisibleTo(page)) {
+                control->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
     // A form opens on its first field, not on the first button of the
     // page's bar, where the stack would put a focus that was on the page
     // before; one still loading takes it once shown (LoadStateStack).

@@ -4,11 +4,13 @@
 // something was typed), and no button or field moves when the form's
 // messages show and clear or its optional rows come and go.
 #include "route_program.h"
+#include "support/json_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/field_error_line.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
 #include "ui/searchable_select_field.h"
+#include "ui/toast_service.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -18,12 +20,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -242,6 +248,43 @@ ConfirmDialog *openQuestion()
     return nullptr;
 }
 
+// Whether the focus stands in a field of the page's forms that shows a
+// message, and whether any field of them shows one.
+struct Messages {
+    bool shown = false;
+    bool focused = false;
+};
+
+Messages messagesOn(const QWidget *page)
+{
+    Messages out;
+    const QWidget *focus = QApplication::focusWidget();
+    for (const FormView *form : page->findChildren<FormView *>()) {
+        for (const QString &key : form->keys()) {
+            if (form->errorOf(key).isEmpty() || !form->isRowShown(key))
+                continue;
+            out.shown = true;
+            const QWidget *field = form->field(key);
+            if (focus && field && (field == focus || field->isAncestorOf(focus)))
+                out.focused = true;
+        }
+    }
+    return out;
+}
+
+// The last shown field of the form that takes the keyboard, for the
+// backend to refuse by name.
+QString lastFieldKey(FormView *form)
+{
+    const QStringList keys = form->keys();
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it) {
+        const QWidget *field = form->field(*it);
+        if (field && form->isRowShown(*it) && field->isEnabled() && field->focusPolicy() & Qt::TabFocus)
+            return *it;
+    }
+    return QString();
+}
+
 } // namespace
 
 // The program, made once for the functions of a class that walks it.
@@ -420,7 +463,107 @@ private slots:
     }
 };
 
+class TestFrameFormRefusals : public FormWalk {
+    Q_OBJECT
+private slots:
+
+    // Saving from the keyboard (Space on the save button, which is then
+    // disabled while the form is judged or sent) an empty create form, which
+    // the form's own checks refuse, and an edit form of a demo record, which
+    // the backend refuses with a 422 naming the form's last field or naming
+    // none: either way the keyboard ends on a field, the first one with a
+    // message, never on "Cancelar", "Volver" or the back arrow.
+    void aRefusedSaveFocusesTheFirstFieldWithAMessage()
+    {
+        QStringList failures;
+        int refused = 0;
+        int walked = 0;
+        // Read by the backend's thread.
+        struct Refusal {
+            std::mutex lock;
+            std::string key;
+            std::atomic<int> answered { 0 };
+        };
+        auto refusal = std::make_shared<Refusal>();
+        m_program->backend.setHandler(
+            [refusal](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (request.method == "GET")
+                    return std::nullopt;
+                Json body = j(R"({"message": "Los datos proporcionados no son válidos."})");
+                {
+                    const std::lock_guard<std::mutex> held(refusal->lock);
+                    if (!refusal->key.empty())
+                        body["errors"][refusal->key] = Json::array({ "Este valor no es válido." });
+                }
+                ++refusal->answered;
+                FakeBackend::ScriptedReply reply;
+                reply.status = 422;
+                reply.body = body.dump();
+                return reply;
+            });
+        for (const QString &location : m_program->formLocations()) {
+            ToastService::dismiss();
+            FormView *form = m_program->open(location);
+            if (!form)
+                continue;
+            QWidget *page = m_program->router->currentPage();
+            // A form, create or edit, opens on a field, ready to type into.
+            if (!onAField(page))
+                failures << location + QStringLiteral(": the form did not open on a field");
+            // Every other form is refused in the backend's words alone, with
+            // no field named: the keyboard goes to the first field.
+            {
+                const std::lock_guard<std::mutex> held(refusal->lock);
+                refusal->key = (++walked % 2 ? lastFieldKey(form) : QString()).toStdString();
+            }
+            const int sent = refusal->answered;
+            QPushButton *save = form->saveButton();
+            if (!save || !save->isVisible() || !save->isEnabled() || !focusOn(save))
+                continue;
+            QTest::keyClick(save, Qt::Key_Space);
+            // Judged at once, or sent and answered.
+            const bool answered = QTest::qWaitFor(
+                [&] {
+                    if (openQuestion())
+                        return true;
+                    // Refused by the form's checks, or sent, refused and told.
+                    return !form->isSubmitting()
+                        && (messagesOn(page).shown || ToastService::current(page) || refusal->answered > sent);
+                },
+                10000);
+            if (ConfirmDialog *question = openQuestion()) {
+                // A form that asks first (a closing, a deletion) is not refused here.
+                question->reject();
+                if (!QTest::qWaitFor([] { return openQuestion() == nullptr; }, 5000))
+                    failures << location + QStringLiteral(": the question before the save did not close");
+            } else if (!answered || m_program->router->currentLocation() != location) {
+                // Not refused (a save the checks let through and a page that went on).
+            } else {
+                ++refused;
+                FormProgram::settle();
+                const Messages messages = messagesOn(page);
+                const QWidget *focus = QApplication::focusWidget();
+                const QString on = focus
+                    ? (focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
+                                                     : focus->objectName())
+                    : QStringLiteral("nothing");
+                if (!onAField(page))
+                    failures << location + QStringLiteral(": the refused save left the focus on ") + on;
+                else if (messages.shown && !messages.focused)
+                    failures << location + QStringLiteral(": the focus is on a field without a message (") + on
+                            + QLatin1Char(')');
+            }
+            // The next form replaces this one without asking.
+            form->markClean();
+        }
+        m_program->backend.setHandler({});
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY2(refused >= 30, qPrintable(QStringLiteral("%1 forms refused").arg(refused)));
+    }
+};
+
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestFrameForms)
 MARVA_TEST_MAIN(TestFrameFormKeys)
+MARVA_TEST_MAIN(TestFrameFormRefusals)
 #include "test_frame_forms.moc"

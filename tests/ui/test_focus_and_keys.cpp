@@ -5,6 +5,7 @@
 // room from the start, so that nothing moves when a message comes or goes.
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "data/app_error.h"
 #include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/confirm_dialog.h"
@@ -17,6 +18,7 @@
 #include "ui/key_rules.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
+#include "ui/toast_service.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -39,23 +42,44 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroTimer>
+
 #include <functional>
 #include <memory>
 
 namespace {
 
-// How many pixels of `after` differ from `before`, and how many of those
-// are the ring's colour (within a step, for the rounded corners' blend).
+// How many pixels of `after` differ from `before`; how many of those are
+// the ring's colour (the commonest of them along the edge of `frame`, where
+// the ring goes round, within a step for the rounded corners' blend); and
+// how many of those stand out from what was drawn there before (the
+// control's own fill, border or page) by at least 3:1, as a focus indicator
+// must.
 struct Change {
     int changed = 0;
     int inRing = 0;
+    int standingOut = 0;
+    QColor ring;
 };
 
-Change compare(const QImage &before, const QImage &after, const QColor &ring)
+Change compare(const QImage &before, const QImage &after, const QRect &frame)
 {
     Change change;
     const QImage a = before.convertToFormat(QImage::Format_RGB32);
     const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    const QRect inner = frame.adjusted(4, 4, -4, -4);
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && frame.contains(x, y) && !inner.contains(x, y))
+                ++counts[b.pixel(x, y)];
+        }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (!change.ring.isValid() || it.value() > counts.value(change.ring.rgb()))
+            change.ring = QColor(it.key());
+    }
+    const QColor ring = change.ring;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
             const QRgb was = a.pixel(x, y);
@@ -63,9 +87,12 @@ Change compare(const QImage &before, const QImage &after, const QColor &ring)
             if (was == now)
                 continue;
             ++change.changed;
-            if (std::abs(qRed(now) - ring.red()) <= 8 && std::abs(qGreen(now) - ring.green()) <= 8
-                && std::abs(qBlue(now) - ring.blue()) <= 8)
-                ++change.inRing;
+            if (std::abs(qRed(now) - ring.red()) > 8 || std::abs(qGreen(now) - ring.green()) > 8
+                || std::abs(qBlue(now) - ring.blue()) > 8)
+                continue;
+            ++change.inRing;
+            if (theme::contrast(QColor(now), QColor(was)) >= 3.0)
+                ++change.standingOut;
         }
     }
     return change;
@@ -81,6 +108,16 @@ QStandardItemModel *rowsModel(QObject *parent)
             model->setItem(row, column, new QStandardItem(QStringLiteral("Fila %1 · %2").arg(row).arg(column)));
     }
     return model;
+}
+
+// A button drawn in a style role's colours.
+Make buttonIn(const char *text, StyleRole role)
+{
+    return [text, role](QWidget *) {
+        auto *button = new QPushButton(QString::fromUtf8(text));
+        style_roles::apply(button, role);
+        return button;
+    };
 }
 
 } // namespace
@@ -107,18 +144,19 @@ private slots:
         QTest::addColumn<Make>("make");
         const QList<std::pair<const char *, Make>> kinds = {
             { "button", [](QWidget *) { return new QPushButton(QStringLiteral("Guardar")); } },
-            { "filled button",
+            { "filled button", buttonIn("Cobrar", StyleRole::PrimaryButton) },
+            { "red button", buttonIn("Eliminar", StyleRole::DangerButton) },
+            { "green button", buttonIn("Recuperar", StyleRole::SuccessButton) },
+            { "orange button", buttonIn("Ajustar", StyleRole::WarningButton) },
+            { "button filled by a sheet of its own",
                 [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Cobrar"));
-                    style_roles::apply(button, StyleRole::PrimaryButton);
+                    // As the sign-in's "Ingresar": the brand's violet in either theme.
+                    auto *button = new QPushButton(QStringLiteral("Ingresar"));
+                    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #4B0082; color: white; "
+                                                         "border: none; border-radius: 8px; }"));
                     return button;
                 } },
-            { "outline button",
-                [](QWidget *) {
-                    auto *button = new QPushButton(QStringLiteral("Parámetros de venta"));
-                    style_roles::apply(button, StyleRole::OutlineButton);
-                    return button;
-                } },
+            { "outline button", buttonIn("Parámetros de venta", StyleRole::OutlineButton) },
             { "line edit", [](QWidget *) { return new QLineEdit(QStringLiteral("Café")); } },
             { "combo box",
                 [](QWidget *) {
@@ -249,21 +287,22 @@ private slots:
         QTRY_VERIFY(focus_frame::ringOver(control));
         const QImage with = shown();
 
-        const QColor ring = style_roles::focusColorOn(style_roles::surfaceOf(control), QApplication::palette());
-        // The ring stands out from what it is drawn on, in either theme.
-        QVERIFY2(theme::contrast(ring, style_roles::surfaceOf(control)) >= 3.0, qPrintable(ring.name()));
-        const Change change = compare(without, with, ring);
         // A frame all round, two pixels wide (several hundred pixels for a
         // field or a button): a band of changed pixels about twice the
         // control's perimeter, at least a whole line of it in the ring's own
-        // colour (its rounded corners blend).
+        // colour (its rounded corners blend), and that line standing out
+        // from what it covers, measured on the screen: a filled or red
+        // button's own fill, whatever gave it.
         const QRect frame = focus_frame::ringRect(control);
+        const Change change = compare(without, with, frame);
         const int perimeter = 2 * (frame.width() + frame.height());
-        QVERIFY2(change.changed >= perimeter * 3 / 2 && change.inRing >= perimeter,
-            qPrintable(QStringLiteral("%1 of %2 changed pixels in the ring's colour %3, perimeter %4")
+        QVERIFY2(change.changed >= perimeter * 3 / 2 && change.inRing >= perimeter && change.standingOut >= perimeter,
+            qPrintable(QStringLiteral("%1 of %2 changed pixels in the ring's colour %3, %4 of them at 3:1 or more "
+                                      "against what they cover, perimeter %5")
                            .arg(change.inRing)
                            .arg(change.changed)
-                           .arg(ring.name())
+                           .arg(change.ring.name())
+                           .arg(change.standingOut)
                            .arg(perimeter)));
 
         // The frame goes with the focus, and takes no click and no room.
@@ -401,6 +440,22 @@ private slots:
 namespace {
 
 // A page with a form, its way back and a field outside the form.
+// A save the backend refuses with `status` and `body` after a moment (-1:
+// a time-out, whose outcome is unknown).
+QCoro::Task<void> refusedLater(int status, QByteArray body)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (status < 0)
+        throw HttpError(HttpErrorKind::ReceiveTimeout, QStringLiteral("POST"), QStringLiteral("/api/clientes/store"),
+            QStringLiteral("receive timeout"));
+    HttpResponseData response;
+    response.status = status;
+    response.raw = body;
+    response.body = parseJson(body).value_or(Json());
+    throw HttpError(HttpErrorKind::BadResponse, QStringLiteral("POST"), QStringLiteral("/api/clientes/store"),
+        QStringLiteral("refused"), response);
+}
+
 struct FormPage {
     QWidget page;
     FormView *form = new FormView;
@@ -466,6 +521,67 @@ private slots:
             QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(f.saves, pressed == "save" ? 2 : 0);
         QCOMPARE(cancelled.count(), pressed == "cancel" ? 3 : 0);
+    }
+
+    // Space on the focused "Guardar" disables it while the save is judged or
+    // sent, which would hand the focus to "Cancelar": a refusal, the form's
+    // own or the backend's, puts it on the first field with a message, or
+    // the first field when none names one.
+    void aRefusedSaveFocusesTheFirstFieldWithAMessage_data()
+    {
+        QTest::addColumn<QString>("check"); // the screen's own message, on a field or as a toast
+        QTest::addColumn<int>("status"); // the backend's answer; 0: nothing sent; -1: a time-out
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("the screen's check on a field") << "email" << 0 << QByteArray() << "email";
+        QTest::newRow("the screen's check as a toast") << "toast" << 0 << QByteArray() << "nombre";
+        QTest::newRow("a 422 naming the second field")
+            << QString() << 422 << QByteArray(R"({"message": "No válido.", "errors": {"email": ["Ya existe."]}})")
+            << "email";
+        QTest::newRow("a 422 naming no field of the form")
+            << QString() << 422 << QByteArray(R"({"message": "No válido.", "errors": {"detalles.0": ["Falta."]}})")
+            << "nombre";
+        QTest::newRow("a 409 in the backend's words")
+            << QString() << 409 << QByteArray(R"({"message": "La caja ya está abierta."})") << "nombre";
+        // Not a refusal, but not a reason to leave the keyboard on "Cancelar" either.
+        QTest::newRow("an unknown outcome") << QString() << -1 << QByteArray() << "nombre";
+    }
+    void aRefusedSaveFocusesTheFirstFieldWithAMessage()
+    {
+        QFETCH(QString, check);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, focused);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *form = new FormView;
+        for (const char *key : { "nombre", "email" }) {
+            auto *edit = new QLineEdit;
+            edit->setObjectName(QString::fromLatin1(key));
+            form->addField(QString::fromLatin1(key), QString::fromLatin1(key), edit);
+        }
+        auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+        cancelar->setObjectName(QStringLiteral("cancelar"));
+        form->addButton(cancelar);
+        layout->addWidget(form);
+        QObject::connect(form, &FormView::saveRequested, form, [form, check, status, body] {
+            if (check == QLatin1String("toast"))
+                return ToastService::show(form, QStringLiteral("Complete los campos obligatorios"), ToastKind::Error);
+            if (!check.isEmpty()) {
+                form->validate({ { check, QStringLiteral("Correo inválido") } });
+                return;
+            }
+            form->submit(refusedLater(status, body), [](Outcome<void>) {});
+        });
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        form->saveButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->saveButton()->hasFocus());
+        QTest::keyClick(form->saveButton(), Qt::Key_Space);
+        QTRY_VERIFY(!form->isSubmitting());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
+        ToastService::dismiss();
     }
 
     // The form and its buttons made and placed before its rows, as a screen

@@ -21,13 +21,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -136,6 +139,7 @@ private slots:
     void drawerListsTheRestaurantEntriesOnceTheCompanyIsKnown();
     void menuEntryGoesToItsRoute();
     void escapeClosesTheDrawerBeforeGoingBack();
+    void tabGoesThroughThePageBeforeTheTitleBar();
     void signOutEndsOnTheLoginPage_data();
     void signOutEndsOnTheLoginPage();
     void themeSwitchTogglesTheTheme();
@@ -546,6 +550,73 @@ void TestLayoutScreen::menuEntryGoesToItsRoute()
     QTest::mouseClick(s.row(QStringLiteral("Ventas")), Qt::LeftButton);
     QVERIFY(!s.shell->isDrawerOpen());
     QTRY_COMPARE(s.router->currentLocation(), QStringLiteral("/ventas"));
+}
+
+// A field the page makes at once and controls made once a load has
+// answered, after the shell framed the page; Qt's own chain puts the bar's
+// icons first. Tab goes through all of the page's before the bar's icons,
+// and round again.
+void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
+{
+    Shell s({ QStringLiteral("ventas.crear") });
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *saldo = new QLineEdit;
+    saldo->setObjectName(QStringLiteral("saldo"));
+    column->addWidget(saldo);
+    auto *shell = new LayoutScreen(s.session.get(), s.company.get(), page, s.router.get(), s.shared());
+    std::unique_ptr<LayoutScreen> owned(shell);
+    shell->resize(1000, 700);
+    for (const char *name : { "notas", "abrir" }) {
+        QWidget *control = QByteArray(name) == "abrir"
+            ? static_cast<QWidget *>(new QPushButton(QStringLiteral("Abrir")))
+            : new QLineEdit;
+        control->setObjectName(QString::fromLatin1(name));
+        column->addWidget(control);
+    }
+    shell->show();
+    shell->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shell));
+    saldo->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(saldo->hasFocus());
+
+    const auto walk = [](Qt::Key key, int steps) {
+        QStringList order;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget *focus = QApplication::focusWidget();
+            order << (focus ? focus->objectName() : QStringLiteral("(nothing)"));
+        }
+        return order;
+    };
+    QStringList bar;
+    for (QWidget *icon : { static_cast<QWidget *>(shell->menuButton()), static_cast<QWidget *>(shell->posButton()),
+             static_cast<QWidget *>(shell->themeButton()) }) {
+        QVERIFY(icon->isVisible());
+        bar << icon->objectName();
+    }
+    const QStringList forward = walk(Qt::Key_Tab, 12);
+    // The page's own first, then the bar's (the bell among them), then the page again.
+    QCOMPARE(forward.mid(0, 2), QStringList({ "notas", "abrir" }));
+    const qsizetype back = forward.indexOf(QStringLiteral("saldo"));
+    QVERIFY2(back > 2, qPrintable(forward.join(' ')));
+    for (const QString &icon : std::as_const(bar))
+        QVERIFY2(forward.indexOf(icon) > 1 && forward.indexOf(icon) < back, qPrintable(forward.join(' ')));
+    QCOMPARE(forward.mid(back, 3), QStringList({ "saldo", "notas", "abrir" }));
+    // A page opened from the menu, the shell itself holding the focus: Tab
+    // starts on the page's first control, Shift+Tab on the bar's last.
+    shell->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(shell->hasFocus());
+    QCOMPARE(walk(Qt::Key_Tab, 1), QStringList({ "saldo" }));
+    shell->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(shell->hasFocus());
+    QCOMPARE(walk(Qt::Key_Backtab, 1), QStringList({ forward.at(back - 1) }));
+    // Shift+Tab from the page's first goes to the bar's last, and back.
+    saldo->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(saldo->hasFocus());
+    const QStringList backward = walk(Qt::Key_Backtab, 1);
+    QCOMPARE(backward.first(), forward.at(back - 1));
+    QCOMPARE(walk(Qt::Key_Tab, 1), QStringList({ "saldo" }));
 }
 
 void TestLayoutScreen::escapeClosesTheDrawerBeforeGoingBack()

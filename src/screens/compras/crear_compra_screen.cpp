@@ -338,18 +338,28 @@ void CrearCompraScreen::guardar()
     const FieldErrors errors = m_state.validate();
     FieldErrors own;
     bool lineErrors = false;
+    QWidget *firstLinePart = nullptr;
     for (const FieldError &error : errors) {
         const QStringList parts = error.field.split(QLatin1Char('.'));
         if (parts.size() == 3 && parts[0] == QLatin1String("detalle")) {
             const int index = parts[1].toInt();
-            if (index >= 0 && index < m_rows.size())
-                m_rows[index]->setError(parts[2], error.message);
+            if (index >= 0 && index < m_rows.size()) {
+                CompraLineaRow *row = m_rows[index];
+                row->setError(parts[2], error.message);
+                if (!firstLinePart)
+                    firstLinePart = parts[2] == QLatin1String("item") ? static_cast<QWidget *>(row->itemButton())
+                        : parts[2] == QLatin1String("cantidad")       ? row->cantidadField()
+                                                                      : row->precioField();
+            }
             lineErrors = true;
         } else {
             own.append(error);
         }
     }
     m_form->showErrors(own);
+    // The keyboard goes to the first message: the header's, else a line's.
+    if (own.isEmpty() && firstLinePart)
+        firstLinePart->setFocus(Qt::OtherFocusReason);
     if (!own.isEmpty() || lineErrors)
         return;
     if (!m_state.hasValidLines()) {

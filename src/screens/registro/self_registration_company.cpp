@@ -186,13 +186,24 @@ void SelfRegistrationScreen::submit()
                 toastSuccess(registrationSuccessText(outcome.get()));
                 return leaveToLogin(true);
             }
-            if (isUnknownOutcome(outcome.error()))
+            // The busy button handed its focus on ("Volver"): back to the form.
+            if (isUnknownOutcome(outcome.error())) {
+                m_company->setFocus(Qt::OtherFocusReason);
                 return toastError(unknown_text::registered);
-            // The backend's words on a field go under it as well.
+            }
+            // The backend's words on a field go under it as well, and the
+            // first of those fields takes the focus.
             const FieldErrors errors = fieldErrors(outcome.error());
-            setFieldError(m_companyError, fieldErrorOf(errors, QStringLiteral("company_name")));
-            setFieldError(m_adminError, fieldErrorOf(errors, QStringLiteral("admin_name")));
-            setFieldError(m_passwordError, fieldErrorOf(errors, QStringLiteral("admin_password")));
+            const QString company = fieldErrorOf(errors, QStringLiteral("company_name"));
+            const QString admin = fieldErrorOf(errors, QStringLiteral("admin_name"));
+            const QString password = fieldErrorOf(errors, QStringLiteral("admin_password"));
+            setFieldError(m_companyError, company);
+            setFieldError(m_adminError, admin);
+            setFieldError(m_passwordError, password);
+            (company.isEmpty() && !admin.isEmpty()             ? m_admin
+                    : company.isEmpty() && !password.isEmpty() ? m_password
+                                                               : m_company)
+                ->setFocus(Qt::OtherFocusReason);
             toastError(requestErrorText(outcome.error(), QStringLiteral("No se pudo registrar la empresa.")));
         });
 }

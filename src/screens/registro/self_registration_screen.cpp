@@ -65,6 +65,8 @@ SelfRegistrationScreen::SelfRegistrationScreen(SelfRegistrationDeps deps, QWidge
     refreshCaptcha();
     showSlide(0);
     refreshView();
+    // The introduction opens on its way forward, not on "Cancelar" or the slides.
+    Router::opensOn(m_next);
 }
 
 SelfRegistrationScreen::~SelfRegistrationScreen()
@@ -89,7 +91,7 @@ void SelfRegistrationScreen::setStep(WizardStep step)
     QWidget *focus = nullptr;
     switch (step) {
     case WizardStep::onboarding:
-        focus = m_pager;
+        focus = m_next;
         break;
     case WizardStep::emailInput:
         focus = m_email;

@@ -162,6 +162,8 @@ CobroDialog::CobroDialog(Cobro cobro, QDate today, QWidget *parent)
     // As tall as its fields need, within the window; the fields scroll in a shorter one.
     if (QWidget *window = parent ? parent->window() : nullptr)
         resize(width(), std::min(body->sizeHint().height() + 140, window->height() - 32));
+    // The dialog opens on its first field, not on the scrolled body.
+    m_fecha->setFocus(Qt::OtherFocusReason);
 }
 
 void CobroDialog::refresh()

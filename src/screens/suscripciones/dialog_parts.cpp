@@ -89,6 +89,8 @@ void SaveDialog::finishForm()
     // while a save runs and "Cancelar" is held back).
     key_rules::bindDialog(this, m_view->saveButton(), m_cancel);
     m_view->markClean();
+    // The dialog opens on its first field, not on the scrolled form.
+    m_view->focusFirstField();
 }
 
 void SaveDialog::submitSave(QCoro::Task<Json> save)

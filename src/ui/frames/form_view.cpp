@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -87,16 +88,81 @@ void FormView::placeButtons(QBoxLayout *layout)
     orderTabs();
 }
 
+namespace {
+
+bool takesTab(const QWidget *w)
+{
+    return w->isEnabled() && !w->isHidden() && (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus));
+}
+
+// The control of a field that takes the keyboard: the field itself, or for
+// a field made of several controls (lines of a list, a value with its
+// buttons) the first of them that Tab reaches; none when nothing in it can.
+QWidget *keyboardPartOf(QWidget *field)
+{
+    if (!field->isEnabled() || field->isHidden())
+        return nullptr;
+    if (takesTab(field))
+        return field;
+    for (QWidget *w = field->nextInFocusChain(); w && w != field; w = w->nextInFocusChain()) {
+        if (field->isAncestorOf(w) && takesTab(w) && w->isVisibleTo(field))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool FormView::focusFirstField()
 {
     for (const Row &row : std::as_const(m_rows)) {
-        QWidget *field = row.field;
-        if (field->isEnabled() && !field->isHidden() && field->focusPolicy() != Qt::NoFocus) {
-            field->setFocus(Qt::OtherFocusReason);
+        if (QWidget *part = keyboardPartOf(row.field)) {
+            part->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }
     return false;
+}
+
+bool FormView::focusFirstMessage()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (errorOf(row.key).isEmpty())
+            continue;
+        if (QWidget *part = keyboardPartOf(row.field)) {
+            part->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FormView::focusIsOnAMessage() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (const FormView *form : window()->findChildren<FormView *>()) {
+        for (const Row &row : form->m_rows) {
+            if ((row.field == focus || row.field->isAncestorOf(focus)) && !form->errorOf(row.key).isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void FormView::focusAfterRefusal()
+{
+    // A question the save opened keeps the keyboard; so does a field of
+    // this window that tells its own message (another form of the page).
+    if (!isVisible())
+        return;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window())
+        return;
+    if (focusIsOnAMessage())
+        return;
+    if (!focusFirstMessage())
+        focusFirstField();
 }
 
 FormView *FormView::soleIn(const QWidget *scope)
@@ -116,18 +182,23 @@ FormView *FormView::soleIn(const QWidget *scope)
 
 void FormView::orderTabs()
 {
-    // A row of several controls (chips, a field with its buttons) goes
-    // control by control: Qt orders only widgets that take the focus.
+    // A row of several controls (chips, a field with its buttons, a value
+    // that hands its focus to its line beside a button of its own) goes
+    // control by control: Qt orders only widgets that take the focus, and
+    // leaves one that only hands it on where it was made.
     QList<QWidget *> chain;
     std::function<void(QWidget *)> take = [&chain, &take](QWidget *w) {
         if (w->isWindow())
             return;
-        if (w->focusProxy() || (w->focusPolicy() & Qt::TabFocus)) {
+        if (w->focusPolicy() & Qt::TabFocus) {
             chain << w;
             return;
         }
+        const qsizetype before = chain.size();
         for (QWidget *inner : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             take(inner);
+        if (chain.size() == before && w->focusProxy())
+            chain << w->focusProxy();
     };
     for (const Row &row : std::as_const(m_rows))
         take(row.field);
@@ -391,15 +462,9 @@ FieldErrors FormView::showErrors(const FieldErrors &errors)
         if (!rowOf(error.field))
             unmatched.append(error);
     }
-    QWidget *first = nullptr;
-    for (const Row &row : m_rows) {
-        const QString message = fieldErrorOf(errors, row.key);
-        setMessage(row, message);
-        if (!message.isEmpty() && !first)
-            first = row.field;
-    }
-    if (first)
-        first->setFocus(Qt::OtherFocusReason);
+    for (const Row &row : m_rows)
+        setMessage(row, fieldErrorOf(errors, row.key));
+    focusFirstMessage();
     return unmatched;
 }
 
@@ -460,12 +525,27 @@ void FormView::pressSave()
         });
         return;
     }
+    // A disabled button hands its focus to the next in the chain ("Cancelar",
+    // "Volver"), where a second Enter would leave the form: the focus waits on
+    // the form's first field instead.
+    if (m_saveButton->hasFocus())
+        focusFirstField();
     m_pressing = true;
     m_save->setEnabled(false);
+    QPointer<FormView> self(this);
+    const QPointer<QWidget> before = QApplication::focusWidget();
     emit saveRequested();
+    if (!self)
+        return;
     m_pressing = false;
-    if (!m_submitting)
+    if (!m_submitting) {
+        // Refused before sending: the screen's checks told why, and put the
+        // keyboard on a control of theirs (a line of a list) or left it.
         m_save->setEnabled(true);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == before || m_buttonRow->isAncestorOf(now))
+            focusAfterRefusal();
+    }
 }
 
 void FormView::tellUnknown(const std::exception_ptr &error)
@@ -489,6 +569,8 @@ void FormView::endSubmit(const std::exception_ptr &error)
         const FieldErrors errors = fieldErrors(error);
         if (!errors.isEmpty())
             showErrors(errors);
+        if (!write_outcome::isUnknown(error))
+            focusAfterRefusal();
     } else {
         clearErrors();
     }

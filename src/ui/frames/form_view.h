@@ -122,6 +122,16 @@ public:
     // The first field the user can type into takes the focus; false when
     // none can (all disabled while a record loads).
     bool focusFirstField();
+    // The first field that shows a message takes the focus; false when none
+    // does (or none of those can take it).
+    bool focusFirstMessage();
+    // Where the keyboard goes after a refused save (the screen's own check or
+    // the backend's refusal): the first field with a message, or without one
+    // the first field; never a button, where Enter would leave the form. A
+    // question the save opened, or a field of another form of the page that
+    // shows its message, keeps the focus. The form does it itself after a
+    // press that sent nothing and after a refused submit().
+    void focusAfterRefusal();
     // The one form shown inside `scope` (the form Enter saves); null without
     // exactly one.
     static FormView *soleIn(const QWidget *scope);
@@ -190,6 +200,7 @@ private:
     void tellUnknown(const std::exception_ptr &error);
     void pressSave();
     const Row *rowOf(const QString &key) const;
+    bool focusIsOnAMessage() const;
     QStringList snapshot() const;
 
     QGridLayout *m_grid;

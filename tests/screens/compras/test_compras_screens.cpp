@@ -25,6 +25,7 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,6 +419,46 @@ private slots:
         QCOMPARE(screen.totalField()->text(), QStringLiteral("0.00"));
         screen.form()->saveAction()->trigger();
         QCOMPARE(toastText(), QStringLiteral("Agregue al menos un detalle válido"));
+        QCOMPARE(bed.requestsTo("POST", "/api/compras/store"), 0);
+    }
+
+    // Saved from the focused "Guardar" by the keyboard: the first message
+    // takes the focus, a line's when the header has none, never "Volver".
+    void aRefusedSaveFocusesItsFirstMessage_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("a header field") << "abc"
+                                        << "total";
+        QTest::newRow("a line's item") << "0"
+                                       << "item";
+    }
+    void aRefusedSaveFocusesItsFirstMessage()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, focused);
+        Testbed bed;
+        QVERIFY(bed.signInHolding({ QStringLiteral("compras.crear") }));
+        scriptLookups(bed);
+        CrearCompraScreen screen(std::make_shared<ComprasService>(bed.client), bed.client, Navigator(), bed.files);
+        screen.resize(1000, 700);
+        screen.show();
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QTRY_VERIFY(screen.lookupsLoaded());
+        for (QComboBox *box : { screen.proveedorBox(), screen.sucursalBox() }) {
+            box->setCurrentIndex(0);
+            emit box->activated(0);
+        }
+        screen.totalField()->setText(total);
+        QPushButton *save = screen.form()->saveButton();
+        save->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(save->hasFocus());
+        QTest::keyClick(save, Qt::Key_Space);
+        QWidget *expected = focused == QLatin1String("total")
+            ? static_cast<QWidget *>(screen.totalField())
+            : static_cast<QWidget *>(screen.lineRows().first()->itemButton());
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
         QCOMPARE(bed.requestsTo("POST", "/api/compras/store"), 0);
     }
 

@@ -16,11 +16,13 @@
 #include "support/testbed.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/layout_screen.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,6 +275,34 @@ private slots:
         QVERIFY(bed.waitForSettled("POST", "/api/flujo-caja/abrir"));
         QTRY_COMPARE(host.toast(), QStringLiteral("Error al abrir caja: La caja ya está abierta."));
         QVERIFY(host.moves->moves.isEmpty());
+    }
+
+    // In the shell, as the program shows it: Tab from "Saldo inicial" goes
+    // through the page's own buttons before the title bar's icons (the
+    // balance hands its focus to its line, beside a button of its own).
+    void tabFromTheBalanceReachesAbrirBeforeTheShellsIcons()
+    {
+        bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
+        CashScreenHost host(1000, 700);
+        auto *screen = new AbrirCajaScreen(std::make_shared<FlujoCajaService>(bed.client),
+            std::make_shared<CajasService>(bed.client), bed.session.get(), host.nav(), bed.prefs);
+        auto *shell = new LayoutScreen(bed.session.get(), nullptr, screen, nullptr, AppShared(), &host.window);
+        shell->resize(host.window.size());
+        host.window.show();
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        QVERIFY(bed.waitForSettled("GET", "/api/flujo-caja/actual"));
+        auto *saldo = screen->findChild<QWidget *>(QStringLiteral("saldoInicial"));
+        QVERIFY(saldo);
+        saldo->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(saldo->hasFocus() || saldo->isAncestorOf(QApplication::focusWidget()));
+        QStringList order;
+        for (int i = 0; i < 12 && !order.contains(QStringLiteral("drawerButton")); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        // The balance's own "contar" button, "Abrir" and "Volver", then the bar.
+        QCOMPARE(order, QStringList({ "contarDinero", "saveButton", "volver", "drawerButton" }));
     }
 };
 

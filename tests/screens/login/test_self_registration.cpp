@@ -475,6 +475,8 @@ void TestSelfRegistrationScreen::opensOnTheIntroduction()
     QVERIFY(screen->appBar()->isHidden());
     QCOMPARE(w.child<QLabel>("slideCounter")->text(), QStringLiteral("1 / 4"));
     QVERIFY(w.child<QPushButton>("skipButton")->isVisible());
+    // The keyboard starts on the way forward, not on "Cancelar" or the slides.
+    QTRY_COMPARE(QApplication::focusWidget(), w.child<QPushButton>("nextButton"));
     w.click("skipButton");
     QCOMPARE(screen->step(), WizardStep::emailInput);
     QVERIFY(screen->appBar()->isVisible());
@@ -874,6 +876,8 @@ void TestSelfRegistrationScreen::keepsTheFormWhenTheRegistrationIsRefused()
     w.click("submitButton");
     QTRY_COMPARE(w.toast(), QStringLiteral("La contraseña es débil."));
     QCOMPARE(w.child<QLabel>("passwordFieldError")->text(), QStringLiteral("Usa símbolos."));
+    // The keyboard is back on the field the backend named, not on the button after the busy one.
+    QTRY_COMPARE(QApplication::focusWidget(), w.child<QLineEdit>("passwordField"));
     QCOMPARE(w.child<QLineEdit>("companyField")->text(), QStringLiteral("  Acme Honduras "));
     QCOMPARE(w.child<QLineEdit>("passwordField")->text(), QStringLiteral("abcdefghij"));
     QCOMPARE(w.screen()->step(), WizardStep::form);

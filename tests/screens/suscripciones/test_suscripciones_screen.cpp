@@ -17,6 +17,7 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -433,6 +434,26 @@ private slots:
         choose(dialog->tipoField(), first);
         QCOMPARE(places(), before);
         dialog->cancelButton()->click();
+    }
+
+    // Each dialog opens on its first field, ready for the keyboard, not on
+    // its scrolled body or on "Cancelar".
+    void theDialogsOpenOnTheirFirstField()
+    {
+        auto screen = openScreen();
+        screen->show();
+        QTRY_VERIFY(!screen->lookupsLoading());
+        CobroDialog *charge = startCharge(*screen);
+        QVERIFY(charge);
+        QTRY_COMPARE(QApplication::focusWidget(), charge->fechaButton());
+        charge->cancelButton()->click();
+        QTRY_VERIFY(!waitDialogNow<CobroDialog>(screen.get()));
+
+        screen->nuevaSuscripcionAction()->trigger();
+        auto *created = waitDialog<SuscripcionDialog>(screen.get());
+        QVERIFY(created);
+        QTRY_COMPARE(QApplication::focusWidget(), created->clienteField());
+        created->reject();
     }
 
     void pickedPaymentDateIsSent()
