@@ -70,7 +70,8 @@ FormView::FormView(QWidget *parent, const QString &saveText)
 void FormView::addButton(QWidget *button)
 {
     button->setParent(m_buttonRow);
-    // Enter is the save's, whichever button has the focus.
+    // The key rules press a focused button on Enter and run the save from a
+    // field; Qt's own auto-default would press the save instead.
     if (auto *push = qobject_cast<QPushButton *>(button))
         push->setAutoDefault(false);
     // Before the closing stretch of a centred row.
