@@ -15,6 +15,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
@@ -303,6 +304,8 @@ LoginScreen::LoginScreen(
     form->addWidget(fieldLabel(QStringLiteral("Usuario, correo o nombre"), card));
     m_userField = new LoginField(card);
     m_userField->setObjectName(QStringLiteral("usuarioField"));
+    // The page opens ready for typing the user.
+    Router::opensOn(m_userField);
     form->addWidget(m_userField);
     m_userError = errorLabel(QStringLiteral("usuarioError"), card);
     form->addWidget(m_userError);

@@ -5,6 +5,7 @@
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
 #include "support/testbed.h"
+#include "ui/focus_frame.h"
 #include "ui/layout_screen.h"
 #include "ui/router.h"
 #include "ui/style_roles.h"
@@ -152,6 +153,7 @@ class TestLoginScreen : public QObject {
 
 private slots:
     void showsTheForm();
+    void opensOnTheFirstFieldWithItsRing();
     void withoutATenantAsksForOneBeforeSigningIn();
     void showsTheTenantAsStored();
     void checksTheFieldsOnlyForEmptiness_data();
@@ -198,6 +200,38 @@ void TestLoginScreen::showsTheForm()
     QVERIFY(app.child<QLabel>("usuarioError")->isHidden());
     QVERIFY(app.child<QLabel>("passwordError")->isHidden());
     QVERIFY(!screen->tenantDialog());
+}
+
+// The keyboard is on the first field as soon as the page shows, and its
+// ring is on the screen at once, over the field's own lighter border.
+void TestLoginScreen::opensOnTheFirstFieldWithItsRing()
+{
+    focus_frame::install();
+    App app;
+    app.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+    auto *first = app.child<QLineEdit>("usuarioField");
+    QVERIFY(first);
+    QTRY_VERIFY(first->hasFocus());
+    QTRY_VERIFY(focus_frame::ringOver(first));
+    QWidget *ring = focus_frame::ringOver(first);
+    QCOMPARE(ring->geometry(), first->rect());
+
+    // What the window shows with the ring and without it: a band of
+    // changed pixels all round the field.
+    QWidget *window = app.window.get();
+    const QRect place(first->mapTo(window, QPoint(0, 0)), first->size());
+    const QImage with = window->grab(place).toImage();
+    ring->hide();
+    const QImage without = window->grab(place).toImage();
+    ring->show();
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x)
+            changed += with.pixel(x, y) != without.pixel(x, y);
+    }
+    const int perimeter = 2 * (first->width() + first->height());
+    QVERIFY2(changed >= perimeter, qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(perimeter)));
 }
 
 void TestLoginScreen::withoutATenantAsksForOneBeforeSigningIn()
