@@ -436,10 +436,14 @@ void LayoutScreen::focusInEvent(QFocusEvent *event)
     // The shell itself takes the focus of a page that names no control of
     // its own to open on, as one chosen in the menu: its first control gets
     // the keyboard, so that the page's shortcuts and Escape answer at once.
-    if (!m_screen || isDrawerOpen() || QApplication::focusWidget() != this)
-        return;
-    if (QWidget *first = firstTabStopIn(m_screen, window()))
-        first->setFocus(Qt::OtherFocusReason);
+    // Once the page's own rules have run (the point of sale gives it to its
+    // cards as it shows), and only if none of them took it.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_screen || isDrawerOpen() || QApplication::focusWidget() != this)
+            return;
+        if (QWidget *first = firstTabStopIn(m_screen, window()))
+            first->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool LayoutScreen::focusNextPrevChild(bool next)

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -619,6 +620,7 @@ void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
         for (QWidget *control : controls)
             control->setEnabled(false);
         shell->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
         const bool kept = shell->hasFocus();
         for (QWidget *control : controls)
             control->setEnabled(true);
@@ -670,11 +672,25 @@ ModuleDescription plainModule(const QString &list, std::shared_ptr<ApiClient> cl
     return m;
 }
 
+// As the point of sale does: shown with the focus outside it, the screen
+// gives it to its search field itself.
+class FocusingScreen : public QWidget {
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !isAncestorOf(focus))
+                findChild<QLineEdit *>()->setFocus(Qt::OtherFocusReason);
+        });
+    }
+};
+
 // A screen of its own: a button before its search field, "Buscar" and
 // "Actualizar" as every page has them.
-QWidget *customScreen()
+QWidget *customScreen(QWidget *page = new QWidget)
 {
-    auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     auto *probar = new QPushButton(QStringLiteral("Probar impresora"), page);
     probar->setObjectName(QStringLiteral("probarButton"));
@@ -717,6 +733,8 @@ void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard_data()
                                         << "probarButton" << QKeySequence(Qt::CTRL | Qt::Key_F) << "buscarImpresora";
     QTest::newRow("own screen, Actualizar") << "Configuración" << "Impresoras" << "/configuracion/impresoras"
                                             << "probarButton" << QKeySequence(Qt::Key_F5) << "estadoImpresora";
+    QTest::newRow("own opening rule") << "Configuración" << "Colores del sistema" << "/configuracion/tema"
+                                      << "buscarImpresora" << QKeySequence(Qt::Key_F5) << "estadoImpresora";
 }
 
 void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard()
@@ -752,6 +770,7 @@ void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard()
             plainModule(QStringLiteral("/empresa"), client), std::nullopt, Navigator(context.router));
     });
     add(QStringLiteral("/configuracion/impresoras"), [](PageContext &) { return customScreen(); });
+    add(QStringLiteral("/configuracion/tema"), [](PageContext &) { return customScreen(new FocusingScreen); });
     s.router->setRoutes(routes);
     s.router->setShellFactory([&s](QWidget *screen, const RouteState &) {
         return new LayoutScreen(s.session.get(), s.company.get(), screen, s.router.get(), s.shared());
