@@ -126,6 +126,13 @@ struct App : Testbed {
 
     void clickEntrar() { QTest::mouseClick(child<QPushButton>("entrarButton"), Qt::LeftButton); }
 
+    // The window as the user has it, taking the keys.
+    bool activate() const
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
     size_t count(const std::string &method, const std::string &path) const
     {
         size_t n = 0;
@@ -208,8 +215,7 @@ void TestLoginScreen::opensOnTheFirstFieldWithItsRing()
 {
     focus_frame::install();
     App app;
-    app.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+    QVERIFY(app.activate());
     auto *first = app.child<QLineEdit>("usuarioField");
     QVERIFY(first);
     QTRY_VERIFY(first->hasFocus());
@@ -322,6 +328,7 @@ void TestLoginScreen::savesTheTenant()
     QFETCH(QString, stored);
     QFETCH(bool, byEnter);
     App app(std::nullopt);
+    QVERIFY(app.activate());
     app.child<QPushButton>("tenantButton")->click();
     QWidget *dialog = app.screen()->tenantDialog();
     QVERIFY(dialog);
@@ -346,6 +353,8 @@ void TestLoginScreen::savesTheTenant()
     QCOMPARE(app.prefs->getString(session_keys::tenantId), std::optional<QString>(stored));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: ") + stored);
     QVERIFY(!app.screen()->tenantDialog());
+    // The keyboard is back on the first field, ready for the user.
+    QTRY_VERIFY(app.child<QLineEdit>("usuarioField")->hasFocus());
     QCOMPARE(app.toastText(), QStringLiteral("Tenant configurado correctamente ✅"));
     QCOMPARE(app.toastKind(), std::optional<ToastKind>(ToastKind::Success));
     // Opened again, the dialog shows the saved value.
@@ -365,9 +374,11 @@ void TestLoginScreen::theDialogClosesWithoutSaving()
 {
     QFETCH(QString, how);
     App app(std::nullopt);
+    QVERIFY(app.activate());
     app.screen()->openTenantDialog();
     QWidget *dialog = app.screen()->tenantDialog();
     auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("tenantField"));
+    QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, QStringLiteral("acme"));
     if (how == QLatin1String("outside"))
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
@@ -376,6 +387,7 @@ void TestLoginScreen::theDialogClosesWithoutSaving()
     else
         QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!app.screen()->tenantDialog());
+    QTRY_VERIFY(app.child<QLineEdit>("usuarioField")->hasFocus());
     QVERIFY(!app.prefs->contains(session_keys::tenantId));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
     QVERIFY(!ToastService::current());
