@@ -640,7 +640,7 @@ void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
 
 namespace {
 
-QCoro::Task<Json> bodyOf(QCoro::Task<ApiResponse> request)
+QCoro::Task<Json> replyBody(QCoro::Task<ApiResponse> request)
 {
     const ApiResponse response = co_await std::move(request);
     co_return response.body;
@@ -664,10 +664,10 @@ ModuleDescription plainModule(const QString &list, std::shared_ptr<ApiClient> cl
                      .checks = { validators::required(QStringLiteral("Requerido")) } },
         { .key = QStringLiteral("notas"), .label = QStringLiteral("Notas") } };
     const QString api = list;
-    m.calls.list = [client, api](ListRequest r) { return bodyOf(client->get(api, r.query(QStringLiteral("q")))); };
-    m.calls.read = [client, api](qint64 id) { return bodyOf(client->get(api + '/' + QString::number(id))); };
+    m.calls.list = [client, api](ListRequest r) { return replyBody(client->get(api, r.query(QStringLiteral("q")))); };
+    m.calls.read = [client, api](qint64 id) { return replyBody(client->get(api + '/' + QString::number(id))); };
     m.calls.create = [client, api](ModuleValues v) {
-        return bodyOf(client->post(api + QStringLiteral("/store"), Json { { "nombre", toStd(v.text("nombre")) } }));
+        return replyBody(client->post(api + QStringLiteral("/store"), Json { { "nombre", toStd(v.text("nombre")) } }));
     };
     return m;
 }
@@ -723,18 +723,23 @@ void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard_data()
     QTest::addColumn<QKeySequence>("keys");
     // A location the keys lead to, or the control they focus.
     QTest::addColumn<QString>("then");
-    QTest::newRow("module list, Nuevo") << "Punto de Venta" << "Productos" << "/productos" << "searchField"
-                                        << QKeySequence(Qt::CTRL | Qt::Key_N) << "/productos/nuevo";
-    QTest::newRow("module list, Actualizar") << "Punto de Venta" << "Productos" << "/productos" << "searchField"
-                                             << QKeySequence(Qt::Key_F5) << "GET /api/productos";
-    QTest::newRow("form, Guardar") << "Configuración" << "Empresa" << "/empresa" << "field:nombre"
-                                   << QKeySequence(Qt::CTRL | Qt::Key_S) << "error:nombre";
-    QTest::newRow("own screen, Buscar") << "Configuración" << "Impresoras" << "/configuracion/impresoras"
-                                        << "probarButton" << QKeySequence(Qt::CTRL | Qt::Key_F) << "buscarImpresora";
-    QTest::newRow("own screen, Actualizar") << "Configuración" << "Impresoras" << "/configuracion/impresoras"
-                                            << "probarButton" << QKeySequence(Qt::Key_F5) << "estadoImpresora";
-    QTest::newRow("own opening rule") << "Configuración" << "Colores del sistema" << "/configuracion/tema"
-                                      << "buscarImpresora" << QKeySequence(Qt::Key_F5) << "estadoImpresora";
+    const auto row = [](const char *name, const char *section, const char *entry, const char *location,
+                         const char *opensOn, QKeySequence keys, const char *then) {
+        QTest::newRow(name) << QString::fromUtf8(section) << QString::fromUtf8(entry) << QString::fromUtf8(location)
+                            << QString::fromUtf8(opensOn) << keys << QString::fromUtf8(then);
+    };
+    row("module list, Nuevo", "Punto de Venta", "Productos", "/productos", "searchField",
+        QKeySequence(Qt::CTRL | Qt::Key_N), "/productos/nuevo");
+    row("module list, Actualizar", "Punto de Venta", "Productos", "/productos", "searchField", QKeySequence(Qt::Key_F5),
+        "GET /api/productos");
+    row("form, Guardar", "Configuración", "Empresa", "/empresa", "field:nombre", QKeySequence(Qt::CTRL | Qt::Key_S),
+        "error:nombre");
+    row("own screen, Buscar", "Configuración", "Impresoras", "/configuracion/impresoras", "probarButton",
+        QKeySequence(Qt::CTRL | Qt::Key_F), "buscarImpresora");
+    row("own screen, Actualizar", "Configuración", "Impresoras", "/configuracion/impresoras", "probarButton",
+        QKeySequence(Qt::Key_F5), "estadoImpresora");
+    row("own opening rule", "Configuración", "Colores del sistema", "/configuracion/tema", "buscarImpresora",
+        QKeySequence(Qt::Key_F5), "estadoImpresora");
 }
 
 void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard()
@@ -823,8 +828,8 @@ void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard()
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("field:nombre"));
     } else if (then.startsWith(QStringLiteral("GET "))) {
         QTRY_VERIFY(s.backend.requests().size() > asked);
-        QCOMPARE(QString::fromStdString(s.backend.requests().back().method + " " + s.backend.requests().back().path),
-            then);
+        QCOMPARE(
+            QString::fromStdString(s.backend.requests().back().method + " " + s.backend.requests().back().path), then);
     } else {
         // A control the keys focus, or a line they fill: the message under
         // the form's field, a screen's own note.
