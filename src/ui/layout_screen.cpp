@@ -418,13 +418,39 @@ bool isTabStop(const QWidget *w, const QWidget *window)
         && w->isVisibleTo(window);
 }
 
+// The first widget of `part` Tab stops at, in the window's chain.
+QWidget *firstTabStopIn(const QWidget *part, QWidget *window)
+{
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (part->isAncestorOf(w) && isTabStop(w, window))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void LayoutScreen::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The shell itself takes the focus of a page that names no control of
+    // its own to open on, as one chosen in the menu: its first control gets
+    // the keyboard, so that the page's shortcuts and Escape answer at once.
+    // Once the page's own rules have run (the point of sale gives it to its
+    // cards as it shows), and only if none of them took it.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_screen || isDrawerOpen() || QApplication::focusWidget() != this)
+            return;
+        if (QWidget *first = firstTabStopIn(m_screen, window()))
+            first->setFocus(Qt::OtherFocusReason);
+    });
+}
 
 bool LayoutScreen::focusNextPrevChild(bool next)
 {
     QWidget *focus = QApplication::focusWidget();
-    // The shell itself holds the focus of a page opened from the menu: Tab
-    // starts on the page's first control.
+    // The shell itself holds the focus of a page that had no control to
+    // take it (one still loading): Tab starts on the page's first control.
     const bool onPage = focus && m_screen && (focus == this || focus == m_screen || m_screen->isAncestorOf(focus));
     const bool onBar = focus && m_titleBar->isAncestorOf(focus);
     // The drawer keeps Qt's own order.

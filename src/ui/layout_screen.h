@@ -64,6 +64,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Handed the focus (a page chosen in the menu), the shell passes it on
+    // to the page's first control.
+    void focusInEvent(QFocusEvent *event) override;
     // Tab goes through the page's own fields and buttons before the title
     // bar's icons, in whatever order the page made them (a part built after
     // a load included), and comes round to the page's first again.

@@ -10,6 +10,9 @@
 #include "shell_fixture.h"
 #include "support/image_bytes.h"
 #include "support/json_text.h"
+#include "ui/frames/module_screens.h"
+#include "ui/frames/standard_actions.h"
+#include "ui/frames/validators.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
 #include "ui/navigation_menu.h"
@@ -29,6 +32,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -140,6 +144,8 @@ private slots:
     void menuEntryGoesToItsRoute();
     void escapeClosesTheDrawerBeforeGoingBack();
     void tabGoesThroughThePageBeforeTheTitleBar();
+    void aPageChosenInTheMenuTakesTheKeyboard_data();
+    void aPageChosenInTheMenuTakesTheKeyboard();
     void signOutEndsOnTheLoginPage_data();
     void signOutEndsOnTheLoginPage();
     void themeSwitchTogglesTheTheme();
@@ -603,13 +609,26 @@ void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
     for (const QString &icon : std::as_const(bar))
         QVERIFY2(forward.indexOf(icon) > 1 && forward.indexOf(icon) < back, qPrintable(forward.join(' ')));
     QCOMPARE(forward.mid(back, 3), QStringList({ "saldo", "notas", "abrir" }));
-    // A page opened from the menu, the shell itself holding the focus: Tab
+    // The shell handed the focus, as for a page opened from the menu,
+    // passes it on to the page's first control.
+    shell->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(saldo->hasFocus());
+    // Until the page has a control to take it, the shell keeps it: Tab then
     // starts on the page's first control, Shift+Tab on the bar's last.
-    shell->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(shell->hasFocus());
+    const QList<QWidget *> controls = page->findChildren<QWidget *>();
+    const auto shellAlone = [&controls, shell] {
+        for (QWidget *control : controls)
+            control->setEnabled(false);
+        shell->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        const bool kept = shell->hasFocus();
+        for (QWidget *control : controls)
+            control->setEnabled(true);
+        return kept;
+    };
+    QVERIFY(shellAlone());
     QCOMPARE(walk(Qt::Key_Tab, 1), QStringList({ "saldo" }));
-    shell->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(shell->hasFocus());
+    QVERIFY(shellAlone());
     QCOMPARE(walk(Qt::Key_Backtab, 1), QStringList({ forward.at(back - 1) }));
     // Shift+Tab from the page's first goes to the bar's last, and back.
     saldo->setFocus(Qt::TabFocusReason);
@@ -617,6 +636,210 @@ void TestLayoutScreen::tabGoesThroughThePageBeforeTheTitleBar()
     const QStringList backward = walk(Qt::Key_Backtab, 1);
     QCOMPARE(backward.first(), forward.at(back - 1));
     QCOMPARE(walk(Qt::Key_Tab, 1), QStringList({ "saldo" }));
+}
+
+namespace {
+
+QCoro::Task<Json> replyBody(QCoro::Task<ApiResponse> request)
+{
+    const ApiResponse response = co_await std::move(request);
+    co_return response.body;
+}
+
+// A plain module: its list at `list`, its create form at `list` + "/nuevo".
+ModuleDescription plainModule(const QString &list, std::shared_ptr<ApiClient> client)
+{
+    ModuleDescription m;
+    m.name = list.mid(1);
+    m.paths = { list, list + QStringLiteral("/nuevo"), list + QStringLiteral("/editar/"), QString() };
+    m.texts.listTitle = QStringLiteral("Registros");
+    m.texts.searchHint = QStringLiteral("Buscar...");
+    m.texts.addText = QStringLiteral("Nuevo registro");
+    m.texts.createTitle = QStringLiteral("Nuevo registro");
+    m.texts.created = QStringLiteral("Registro creado");
+    m.texts.createFailure = QStringLiteral("Error al crear registro: ");
+    m.columns = { { QStringLiteral("Nombre"), json_columns::text("nombre") } };
+    m.fields = { { .key = QStringLiteral("nombre"),
+                     .label = QStringLiteral("Nombre"),
+                     .checks = { validators::required(QStringLiteral("Requerido")) } },
+        { .key = QStringLiteral("notas"), .label = QStringLiteral("Notas") } };
+    const QString api = list;
+    m.calls.list = [client, api](ListRequest r) { return replyBody(client->get(api, r.query(QStringLiteral("q")))); };
+    m.calls.read = [client, api](qint64 id) { return replyBody(client->get(api + '/' + QString::number(id))); };
+    m.calls.create = [client, api](ModuleValues v) {
+        return replyBody(client->post(api + QStringLiteral("/store"), Json { { "nombre", toStd(v.text("nombre")) } }));
+    };
+    return m;
+}
+
+// As the point of sale does: shown with the focus outside it, the screen
+// gives it to its search field itself.
+class FocusingScreen : public QWidget {
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !isAncestorOf(focus))
+                findChild<QLineEdit *>()->setFocus(Qt::OtherFocusReason);
+        });
+    }
+};
+
+// A screen of its own: a button before its search field, "Buscar" and
+// "Actualizar" as every page has them.
+QWidget *customScreen(QWidget *page = new QWidget)
+{
+    auto *column = new QVBoxLayout(page);
+    auto *probar = new QPushButton(QStringLiteral("Probar impresora"), page);
+    probar->setObjectName(QStringLiteral("probarButton"));
+    auto *search = new QLineEdit(page);
+    search->setObjectName(QStringLiteral("buscarImpresora"));
+    auto *note = new QLabel(page);
+    note->setObjectName(QStringLiteral("estadoImpresora"));
+    column->addWidget(probar);
+    column->addWidget(search);
+    column->addWidget(note);
+    column->addStretch(1);
+    QAction *find = standard_actions::make(StandardCommand::Buscar, page);
+    QObject::connect(find, &QAction::triggered, search, [search] { search->setFocus(Qt::ShortcutFocusReason); });
+    QAction *refresh = standard_actions::make(StandardCommand::Actualizar, page);
+    QObject::connect(refresh, &QAction::triggered, note, [note] { note->setText(QStringLiteral("Impresora lista")); });
+    return page;
+}
+
+} // namespace
+
+// The program's way: each page framed by a shell of its own. Chosen by keys
+// in the drawer of the page shown, the new page has the keyboard at once:
+// its first control is focused and its own shortcuts answer.
+void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("opensOn");
+    QTest::addColumn<QKeySequence>("keys");
+    // A location the keys lead to, or the control they focus.
+    QTest::addColumn<QString>("then");
+    const auto row = [](const char *name, const char *section, const char *entry, const char *location,
+                         const char *opensOn, QKeySequence keys, const char *then) {
+        QTest::newRow(name) << QString::fromUtf8(section) << QString::fromUtf8(entry) << QString::fromUtf8(location)
+                            << QString::fromUtf8(opensOn) << keys << QString::fromUtf8(then);
+    };
+    row("module list, Nuevo", "Punto de Venta", "Productos", "/productos", "searchField",
+        QKeySequence(Qt::CTRL | Qt::Key_N), "/productos/nuevo");
+    row("module list, Actualizar", "Punto de Venta", "Productos", "/productos", "searchField", QKeySequence(Qt::Key_F5),
+        "GET /api/productos");
+    row("form, Guardar", "Configuración", "Empresa", "/empresa", "field:nombre", QKeySequence(Qt::CTRL | Qt::Key_S),
+        "error:nombre");
+    row("own screen, Buscar", "Configuración", "Impresoras", "/configuracion/impresoras", "probarButton",
+        QKeySequence(Qt::CTRL | Qt::Key_F), "buscarImpresora");
+    row("own screen, Actualizar", "Configuración", "Impresoras", "/configuracion/impresoras", "probarButton",
+        QKeySequence(Qt::Key_F5), "estadoImpresora");
+    row("own opening rule", "Configuración", "Colores del sistema", "/configuracion/tema", "buscarImpresora",
+        QKeySequence(Qt::Key_F5), "estadoImpresora");
+}
+
+void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, entry);
+    QFETCH(QString, location);
+    QFETCH(QString, opensOn);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, then);
+
+    Shell s({ "productos.ver", "productos.crear", "empresa.editar" });
+    s.backend.script("GET", "/api/productos", jsonReply(200, R"({"data": [{"id": 1, "nombre": "Café"}]})"));
+    const std::shared_ptr<ApiClient> client = ApiClient::create(s.session.get());
+    QList<Route> routes;
+    const auto add = [&routes](const QString &pattern, std::function<QWidget *(PageContext &)> build) {
+        Route r;
+        r.pattern = pattern;
+        r.builder = [build](const RouteState &, PageContext &context) { return build(context); };
+        routes.append(r);
+    };
+    add(QStringLiteral("/"), [](PageContext &) { return new QLabel(QStringLiteral("Inicio")); });
+    add(QStringLiteral("/productos"), [&s, client](PageContext &context) {
+        return new ModuleListScreen(
+            plainModule(QStringLiteral("/productos"), client), s.session.get(), Navigator(context.router));
+    });
+    add(QStringLiteral("/productos/nuevo"), [client](PageContext &context) {
+        return new ModuleFormScreen(
+            plainModule(QStringLiteral("/productos"), client), std::nullopt, Navigator(context.router));
+    });
+    add(QStringLiteral("/empresa"), [client](PageContext &context) {
+        return new ModuleFormScreen(
+            plainModule(QStringLiteral("/empresa"), client), std::nullopt, Navigator(context.router));
+    });
+    add(QStringLiteral("/configuracion/impresoras"), [](PageContext &) { return customScreen(); });
+    add(QStringLiteral("/configuracion/tema"), [](PageContext &) { return customScreen(new FocusingScreen); });
+    s.router->setRoutes(routes);
+    s.router->setShellFactory([&s](QWidget *screen, const RouteState &) {
+        return new LayoutScreen(s.session.get(), s.company.get(), screen, s.router.get(), s.shared());
+    });
+    QWidget *window = s.router->view();
+    window->resize(1000, 700);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    runTask(s.router->go(QStringLiteral("/")));
+
+    // The menu button, the section and the entry, each reached as Tab would.
+    auto *home = qobject_cast<LayoutScreen *>(s.router->currentPage());
+    QVERIFY(home);
+    home->menuButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(home->menuButton(), Qt::Key_Space);
+    QVERIFY(home->isDrawerOpen());
+    const auto choose = [home](const QString &label) {
+        for (MenuRow *r : home->drawer()->findChildren<MenuRow *>()) {
+            if (r->label() == label && r->isVisible()) {
+                r->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(r, Qt::Key_Return);
+                return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(choose(section));
+    QVERIFY(choose(entry));
+    QTRY_COMPARE(s.router->currentLocation(), location);
+    auto *page = qobject_cast<LayoutScreen *>(s.router->currentPage());
+    QVERIFY(page && page != home);
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), opensOn);
+    QVERIFY(page->screen()->isAncestorOf(QApplication::focusWidget()));
+
+    // The page's command for the keys, ready once what it loads has come.
+    QAction *command = nullptr;
+    for (QAction *action : page->findChildren<QAction *>()) {
+        if (action->shortcut() == keys)
+            command = action;
+    }
+    QVERIFY(command);
+    QTRY_VERIFY(command->isEnabled());
+    const size_t asked = s.backend.requests().size();
+    QTest::keySequence(QApplication::focusWidget(), keys);
+    if (then.startsWith('/')) {
+        QTRY_COMPARE(s.router->currentLocation(), then);
+        // The create form opens on its first field.
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("field:nombre"));
+    } else if (then.startsWith(QStringLiteral("GET "))) {
+        QTRY_VERIFY(s.backend.requests().size() > asked);
+        QCOMPARE(
+            QString::fromStdString(s.backend.requests().back().method + " " + s.backend.requests().back().path), then);
+    } else {
+        // A control the keys focus, or a line they fill: the message under
+        // the form's field, a screen's own note.
+        QWidget *target = page->findChild<QWidget *>(then);
+        QVERIFY(target);
+        if (auto *line = qobject_cast<QLabel *>(target))
+            QTRY_VERIFY(!line->text().isEmpty() && line->isVisible());
+        else
+            QTRY_VERIFY(target->hasFocus());
+    }
 }
 
 void TestLayoutScreen::escapeClosesTheDrawerBeforeGoingBack()

@@ -15,9 +15,11 @@
 #include "ui/busy_indicator.h"
 #include "ui/layout_screen.h"
 #include "ui/material_icons.h"
+#include "ui/router.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -303,6 +305,8 @@ LoginScreen::LoginScreen(
     form->addWidget(fieldLabel(QStringLiteral("Usuario, correo o nombre"), card));
     m_userField = new LoginField(card);
     m_userField->setObjectName(QStringLiteral("usuarioField"));
+    // The page opens ready for typing the user.
+    Router::opensOn(m_userField);
     form->addWidget(m_userField);
     m_userError = errorLabel(QStringLiteral("usuarioError"), card);
     form->addWidget(m_userError);
@@ -409,13 +413,7 @@ void LoginScreen::openTenantDialog()
     }
     auto *dialog = new TenantDialog(
         this, m_tenantText, [this](const QString &text) { m_tenantText = text; }, [this] { saveTenant(); },
-        [this] {
-            if (m_dialog) {
-                m_dialog->hide();
-                m_dialog->deleteLater();
-                m_dialog = nullptr;
-            }
-        });
+        [this] { closeTenantDialog(); });
     m_dialog = dialog;
     dialog->show();
     dialog->raise();
@@ -436,12 +434,23 @@ void LoginScreen::saveTenant()
     m_tenantLabel = value;
     m_tenantText = value;
     showTenantLine();
-    if (m_dialog) {
-        m_dialog->hide();
-        m_dialog->deleteLater();
-        m_dialog = nullptr;
-    }
+    closeTenantDialog();
     ToastService::show(this, msgTenantSaved, { .success = true });
+}
+
+void LoginScreen::closeTenantDialog()
+{
+    if (!m_dialog)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus && (focus == m_dialog || m_dialog->isAncestorOf(focus));
+    // Hidden with the focus inside, the dialog would hand it on to
+    // whatever follows it in the window, the page's scroll area.
+    if (hadKeyboard)
+        m_userField->setFocus(Qt::OtherFocusReason);
+    m_dialog->hide();
+    m_dialog->deleteLater();
+    m_dialog = nullptr;
 }
 
 bool LoginScreen::validateForm()

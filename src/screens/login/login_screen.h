@@ -75,6 +75,8 @@ private:
     void setLoading(bool loading);
     void showTenantLine();
     void placeFloatingButton();
+    // The keyboard goes back to the first field, not to the page around it.
+    void closeTenantDialog();
 
     AuthService *m_session;
     Navigator m_nav;

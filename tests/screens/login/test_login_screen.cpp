@@ -5,6 +5,7 @@
 #include "core/theme_notifier.h"
 #include "screens/login/login_screen.h"
 #include "support/testbed.h"
+#include "ui/focus_frame.h"
 #include "ui/layout_screen.h"
 #include "ui/router.h"
 #include "ui/style_roles.h"
@@ -125,6 +126,13 @@ struct App : Testbed {
 
     void clickEntrar() { QTest::mouseClick(child<QPushButton>("entrarButton"), Qt::LeftButton); }
 
+    // The window as the user has it, taking the keys.
+    bool activate() const
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
     size_t count(const std::string &method, const std::string &path) const
     {
         size_t n = 0;
@@ -152,6 +160,7 @@ class TestLoginScreen : public QObject {
 
 private slots:
     void showsTheForm();
+    void opensOnTheFirstFieldWithItsRing();
     void withoutATenantAsksForOneBeforeSigningIn();
     void showsTheTenantAsStored();
     void checksTheFieldsOnlyForEmptiness_data();
@@ -198,6 +207,37 @@ void TestLoginScreen::showsTheForm()
     QVERIFY(app.child<QLabel>("usuarioError")->isHidden());
     QVERIFY(app.child<QLabel>("passwordError")->isHidden());
     QVERIFY(!screen->tenantDialog());
+}
+
+// The keyboard is on the first field as soon as the page shows, and its
+// ring is on the screen at once, over the field's own lighter border.
+void TestLoginScreen::opensOnTheFirstFieldWithItsRing()
+{
+    focus_frame::install();
+    App app;
+    QVERIFY(app.activate());
+    auto *first = app.child<QLineEdit>("usuarioField");
+    QVERIFY(first);
+    QTRY_VERIFY(first->hasFocus());
+    QTRY_VERIFY(focus_frame::ringOver(first));
+    QWidget *ring = focus_frame::ringOver(first);
+    QCOMPARE(ring->geometry(), first->rect());
+
+    // What the window shows with the ring and without it: a band of
+    // changed pixels all round the field.
+    QWidget *window = app.window.get();
+    const QRect place(first->mapTo(window, QPoint(0, 0)), first->size());
+    const QImage with = window->grab(place).toImage();
+    ring->hide();
+    const QImage without = window->grab(place).toImage();
+    ring->show();
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x)
+            changed += with.pixel(x, y) != without.pixel(x, y);
+    }
+    const int perimeter = 2 * (first->width() + first->height());
+    QVERIFY2(changed >= perimeter, qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(perimeter)));
 }
 
 void TestLoginScreen::withoutATenantAsksForOneBeforeSigningIn()
@@ -288,6 +328,7 @@ void TestLoginScreen::savesTheTenant()
     QFETCH(QString, stored);
     QFETCH(bool, byEnter);
     App app(std::nullopt);
+    QVERIFY(app.activate());
     app.child<QPushButton>("tenantButton")->click();
     QWidget *dialog = app.screen()->tenantDialog();
     QVERIFY(dialog);
@@ -312,6 +353,8 @@ void TestLoginScreen::savesTheTenant()
     QCOMPARE(app.prefs->getString(session_keys::tenantId), std::optional<QString>(stored));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: ") + stored);
     QVERIFY(!app.screen()->tenantDialog());
+    // The keyboard is back on the first field, ready for the user.
+    QTRY_VERIFY(app.child<QLineEdit>("usuarioField")->hasFocus());
     QCOMPARE(app.toastText(), QStringLiteral("Tenant configurado correctamente ✅"));
     QCOMPARE(app.toastKind(), std::optional<ToastKind>(ToastKind::Success));
     // Opened again, the dialog shows the saved value.
@@ -331,9 +374,11 @@ void TestLoginScreen::theDialogClosesWithoutSaving()
 {
     QFETCH(QString, how);
     App app(std::nullopt);
+    QVERIFY(app.activate());
     app.screen()->openTenantDialog();
     QWidget *dialog = app.screen()->tenantDialog();
     auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("tenantField"));
+    QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, QStringLiteral("acme"));
     if (how == QLatin1String("outside"))
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
@@ -342,6 +387,7 @@ void TestLoginScreen::theDialogClosesWithoutSaving()
     else
         QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(!app.screen()->tenantDialog());
+    QTRY_VERIFY(app.child<QLineEdit>("usuarioField")->hasFocus());
     QVERIFY(!app.prefs->contains(session_keys::tenantId));
     QCOMPARE(app.child<QLabel>("tenantLine")->text(), QStringLiteral("Tenant: No configurado"));
     QVERIFY(!ToastService::current());
