@@ -40,6 +40,9 @@ PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QW
     m_cartScroll->setObjectName(QStringLiteral("cartScroll"));
     m_cartScroll->setWidgetResizable(true);
     m_cartScroll->setFrameShape(QFrame::NoFrame);
+    // The bar's room is kept from the start: a cart that grows past the pane
+    // does not narrow it, and "Vaciar" and "Guardar" stay where they were.
+    m_cartScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_cartScroll->setWidget(m_cart);
     // The pane's controls take the focus, not the pane around them.
     m_cartScroll->setFocusPolicy(Qt::NoFocus);
@@ -252,9 +255,11 @@ void PosFrame::openCartSheet()
     m_cartScroll->takeWidget();
     sheet->content()->addWidget(m_cart);
     // As beside the catalogue: the cart's controls take the focus, not the
-    // sheet's scrolling column around them.
-    for (QScrollArea *column : sheet->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly))
+    // sheet's scrolling column around them, and its bar's room is kept.
+    for (QScrollArea *column : sheet->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly)) {
         column->setFocusPolicy(Qt::NoFocus);
+        column->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     m_cart->show();
     chainTabOrder();
     connect(sheet, &QDialog::finished, this, &PosFrame::takeCartBack);

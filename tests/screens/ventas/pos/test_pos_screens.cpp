@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -289,6 +290,33 @@ private slots:
         QCOMPARE(frame->summaryUnits()->text(), units);
         QCOMPARE(frame->summaryTotal()->text(), total);
         QVERIFY(frame->summaryTotal()->font().bold());
+    }
+
+    // A cart that grows past the pane scrolls without narrowing it: the
+    // buttons beside and under its lines stay where a click finds them.
+    void theCartsButtonsStayPutWhenItsLinesScroll()
+    {
+        PosBed pos { bed };
+        PosScreen screen(pos.deps());
+        screen.resize(1366, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(bed.waitForSettled("GET", "/api/productos/productosPOS"));
+        auto *cartScroll = screen.frame()->findChild<QScrollArea *>(QStringLiteral("cartScroll"));
+        QVERIFY(cartScroll);
+        CartPanel *cart = screen.findChild<CartPanel *>();
+        QVERIFY(cart);
+        const auto placeOf
+            = [&](QWidget *widget) { return QRect(widget->mapTo(&screen, QPoint(0, 0)), widget->size()); };
+        screen.model()->setItems(cartLines({ { 9001, 1 } }));
+        QTRY_VERIFY(cart->saveButton()->isVisible());
+        const QRect vaciar = placeOf(cart->vaciarButton());
+        const QRect save = placeOf(cart->saveButton());
+        screen.model()->setItems(cartLines({ { 9001, 1 }, { 9002, 1 }, { 9003, 1 }, { 9004, 1 }, { 9005, 1 } }));
+        QTRY_VERIFY(cartScroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(placeOf(cart->vaciarButton()), vaciar);
+        QCOMPARE(placeOf(cart->saveButton()).x(), save.x());
+        QCOMPARE(placeOf(cart->saveButton()).width(), save.width());
     }
 
     void theTipTakenAwayLeavesTheSaleTotal()
