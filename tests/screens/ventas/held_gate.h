@@ -33,22 +33,26 @@ inline QCoro::Task<void> passGate(HeldGate *gate)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
-// The backend's reply to the first request to method+path, held until the
-// test lets it go: the server's worker waits for it (outside the backend's
-// lock), so the request stays in flight for as long as the test needs,
-// however slow the machine; a delay would only make that likely. Later
-// requests are answered as scripted. Let go when it goes, so that a failed
-// check never leaves the backend waiting.
+// The backend's reply to the first request to method+path (or to each),
+// held until the test lets it go: the server's worker waits for it (outside
+// the backend's lock), so the request stays in flight for as long as the
+// test needs, however slow the machine; a delay would only make that likely.
+// Other requests are answered as scripted. Let go when it goes, so that a
+// failed check never leaves the backend waiting.
 class HeldBackendReply {
 public:
-    HeldBackendReply(FakeBackend &backend, std::string method, std::string path, FakeBackend::ScriptedReply reply)
+    enum class Holds { First, Each };
+    HeldBackendReply(FakeBackend &backend, std::string method, std::string path, FakeBackend::ScriptedReply reply,
+        Holds holds = Holds::First)
         : m_backend(backend)
     {
         m_backend.setHandler(
             [released = m_released, taken = std::make_shared<std::atomic<bool>>(false), method = std::move(method),
-                path = std::move(path), reply = std::move(reply)](
-                const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
-                if (request.method != method || request.path != path || taken->exchange(true))
+                path = std::move(path), reply = std::move(reply),
+                holds](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (request.method != method || request.path != path)
+                    return std::nullopt;
+                if (holds == Holds::First && taken->exchange(true))
                     return std::nullopt;
                 while (!released->load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
