@@ -16,6 +16,7 @@
 #include "ui/searchable_select_field.h"
 #include "ui/toast_service.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -61,6 +62,21 @@ QByteArray png()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The question a press of `button` opens over `over`, or none. The screen
+// takes a question's answer from the event loop, a turn or two after the
+// dialog is gone; a press before that is still the old question's and asks
+// nothing, so the press is repeated until it asks.
+ConfirmDialog *questionOfPress(QWidget *over, QAbstractButton *button)
+{
+    ConfirmDialog *question = nullptr;
+    (void)QTest::qWaitFor([&] {
+        button->click();
+        question = over->findChild<ConfirmDialog *>();
+        return question != nullptr;
+    });
+    return question;
 }
 
 bool shown(FormView *form, const char *key)
@@ -289,10 +305,10 @@ private slots:
         QCOMPARE(m_bed->requestsTo("DELETE", "/api/catalogo/productos/9/imagenes/5"), 0);
         QTRY_VERIFY(!dialog->findChild<ConfirmDialog *>());
         m_bed->reply("DELETE", "/api/catalogo/productos/9/imagenes/5", 200, j(R"({"message": "ok"})"));
-        dialog->tileDelete(4)->click();
-        QTRY_VERIFY((question = dialog->findChild<ConfirmDialog *>()));
+        QVERIFY((question = questionOfPress(dialog, dialog->tileDelete(4))));
         question->confirmButton()->click();
         QVERIFY(m_bed->waitForSettled("DELETE", "/api/catalogo/productos/9/imagenes/5"));
+        QCOMPARE(m_bed->requestsTo("DELETE", "/api/catalogo/productos/9/imagenes/5"), 1);
         QTRY_COMPARE(dialog->tileCount(), 4);
         QCOMPARE(toastNow(screen), QStringLiteral("Imagen eliminada"));
         QCOMPARE(dialog->agregarButton()->text(), QStringLiteral("Agregar imagen"));

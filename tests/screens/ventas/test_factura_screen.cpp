@@ -1018,8 +1018,11 @@ private slots:
         QTRY_VERIFY(screen->isLoaded());
         if (request != QLatin1String("preview") && request != QLatin1String("share PDF"))
             held.logo.open();
-        FakeBackend::ScriptedReply slow = FakeBackend::json(200, Json::object());
-        slow.delay = 300ms;
+        // The backend's answer stays away until the view is gone.
+        std::optional<HeldBackendReply> slow;
+        const auto hold = [&slow, &h](const char *method, const char *path) {
+            slow.emplace(h.backend, method, path, FakeBackend::json(200, Json::object()));
+        };
         const auto answer = [screen](const QString &dialogName, const QString &button) {
             QDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = screen->findChild<QDialog *>(dialogName)) && dialog->isVisible());
@@ -1032,7 +1035,7 @@ private slots:
         std::optional<QCoro::Task<void>> pending;
         std::function<bool()> inFlight;
         if (request == QLatin1String("load")) {
-            h.backend.script("GET", "/api/ventas/factura/412", slow);
+            hold("GET", "/api/ventas/factura/412");
             const int before = h.requestsTo("GET", "/api/ventas/factura/412");
             pending = screen->loadFactura();
             inFlight = [&h, before] { return h.requestsTo("GET", "/api/ventas/factura/412") == before + 1; };
@@ -1055,17 +1058,17 @@ private slots:
             pending = screen->printRutaDelivery();
             inFlight = [&held] { return held.ruta.waiting == 1; };
         } else if (request == QLatin1String("reversal password check")) {
-            h.backend.script("POST", "/api/auth/verify-password", slow);
+            hold("POST", "/api/auth/verify-password");
             pending = screen->revertirVenta();
             answer(QStringLiteral("revertirDialog"), QStringLiteral("Revertir"));
             inFlight = [&h] { return h.requestsTo("POST", "/api/auth/verify-password") == 1; };
         } else if (request == QLatin1String("reversal cancellation")) {
-            h.backend.script("POST", "/api/ventas/412/anular", slow);
+            hold("POST", "/api/ventas/412/anular");
             pending = screen->revertirVenta();
             answer(QStringLiteral("revertirDialog"), QStringLiteral("Revertir"));
             inFlight = [&h] { return h.requestsTo("POST", "/api/ventas/412/anular") == 1; };
         } else if (request == QLatin1String("payment adjustment")) {
-            h.backend.script("POST", "/api/ventas/ajuste/412", slow);
+            hold("POST", "/api/ventas/ajuste/412");
             pending = screen->openAjustePagosDialog();
             QDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = screen->findChild<QDialog *>(QStringLiteral("ajustePagosDialog"))));
@@ -1080,6 +1083,8 @@ private slots:
 
         delete screen;
         held.openAll();
+        if (slow)
+            slow->release();
         runTask(std::move(*pending));
 
         QCOMPARE(toastText(), QString());
@@ -1104,15 +1109,13 @@ private slots:
         Harness h;
         FacturaScreen *screen = h.openLoaded(412);
         QVERIFY(screen);
-        const auto replyWith = [](const char *tipo, std::chrono::milliseconds delay) {
+        const auto replyWith = [](const char *tipo) {
             Json venta = j(salesFixture)[0];
             venta["tipo_documento"] = tipo;
-            FakeBackend::ScriptedReply reply = FakeBackend::json(200, Json { { "venta", venta } });
-            reply.delay = delay;
-            return reply;
+            return FakeBackend::json(200, Json { { "venta", venta } });
         };
-        h.backend.scriptOnce("GET", "/api/ventas/factura/412", replyWith("Recibo", 400ms));
-        h.backend.scriptOnce("GET", "/api/ventas/factura/412", replyWith("Factura", 0ms));
+        HeldBackendReply first(h.backend, "GET", "/api/ventas/factura/412", replyWith("Recibo"));
+        h.backend.scriptOnce("GET", "/api/ventas/factura/412", replyWith("Factura"));
         const int loads = h.requestsTo("GET", "/api/ventas/factura/412");
 
         auto earlier = screen->loadFactura();
@@ -1122,6 +1125,7 @@ private slots:
         QVERIFY(screen->isLoaded());
         QCOMPARE(screen->titleText(), QStringLiteral("Factura #412"));
 
+        first.release();
         runTask(std::move(earlier));
         QVERIFY(screen->isLoaded());
         QCOMPARE(screen->titleText(), QStringLiteral("Factura #412"));

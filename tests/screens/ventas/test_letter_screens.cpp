@@ -7,6 +7,7 @@
 #include "pdf_support/pdf_read.h"
 #include "screens/ventas/cotizacion_pdf_screen.h"
 #include "screens/ventas/factura_carta_screen.h"
+#include "screens/ventas/held_gate.h"
 #include "services/monedas_service.h"
 #include "services/ventas_service.h"
 #include "support/json_text.h"
@@ -399,10 +400,11 @@ void TestLetterScreens::quotationWithoutCurrencyServiceUsesTheSaleCurrency()
 
 void TestLetterScreens::closingWhileTheDocumentBuildsIsSafe()
 {
-    FakeBackend::ScriptedReply slow = FakeBackend::json(
-        200, Json { { "empresa", letter_fixture::empresa() }, { "venta", letter_fixture::factura() } });
-    slow.delay = std::chrono::milliseconds(300);
-    m_api.backend.script("GET", "/api/ventas/factura/8", slow);
+    // The sale each build asks for stays away until the screen is gone.
+    HeldBackendReply sale(m_api.backend, "GET", "/api/ventas/factura/8",
+        FakeBackend::json(
+            200, Json { { "empresa", letter_fixture::empresa() }, { "venta", letter_fixture::factura() } }),
+        HeldBackendReply::Holds::Each);
     auto *screen = new FacturaCartaScreen(8, deps());
     screen->show();
     QTRY_VERIFY(!screen->isLoading());
@@ -411,6 +413,7 @@ void TestLetterScreens::closingWhileTheDocumentBuildsIsSafe()
     auto sharing = screen->shareFromPreview();
     QTRY_COMPARE(requestsTo(m_api.backend, "/api/ventas/factura/8"), 3);
     delete screen;
+    sale.release();
     // The builds end after the screen is gone; nothing may touch it, and no
     // dialog opens for it.
     runTask(std::move(printing));

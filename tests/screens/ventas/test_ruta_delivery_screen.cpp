@@ -221,13 +221,12 @@ private slots:
 
     void closingBeforeTheSaleArrivesIsHarmless()
     {
-        FakeBackend::ScriptedReply slow = FakeBackend::json(200, invoiceReply());
-        slow.delay = std::chrono::milliseconds(300);
-        m_server.backend.script("GET", "/api/ventas/factura/5", slow);
+        HeldBackendReply sale(m_server.backend, "GET", "/api/ventas/factura/5", FakeBackend::json(200, invoiceReply()));
         QPointer<RutaDeliveryScreen> screen = new RutaDeliveryScreen(5, deps(true), m_window.get());
         QVERIFY(screen->isLoading());
         QTRY_VERIFY(!m_server.backend.requests().empty());
         delete screen;
+        sale.release();
         // The sale arrives for a screen that is gone: no logo is asked for.
         QVERIFY(m_server.waitForSettled("GET", "/api/ventas/factura/5"));
         QVERIFY(m_logoRequests.isEmpty());
@@ -256,11 +255,10 @@ private slots:
         QTRY_COMPARE(logo.waiting, 1);
 
         std::optional<QCoro::Task<void>> pending;
+        std::optional<HeldBackendReply> sale;
         if (request == QLatin1String("load")) {
             logo.open();
-            FakeBackend::ScriptedReply slow = FakeBackend::json(200, invoiceReply());
-            slow.delay = std::chrono::milliseconds(300);
-            m_server.backend.script("GET", "/api/ventas/factura/5", slow);
+            sale.emplace(m_server.backend, "GET", "/api/ventas/factura/5", FakeBackend::json(200, invoiceReply()));
             pending = screen->loadVenta();
             QTRY_COMPARE(int(m_server.backend.requests().size()), 2);
         } else if (request == QLatin1String("logo")) {
@@ -273,6 +271,8 @@ private slots:
         }
         delete screen;
         logo.open();
+        if (sale)
+            sale->release();
         runTask(std::move(*pending));
         QVERIFY(!ToastService::current());
         QVERIFY(m_platform->dialogs().isEmpty());
@@ -282,22 +282,22 @@ private slots:
     {
         m_server.reply("GET", "/api/ventas/factura/5", 200, invoiceReply());
         RutaDeliveryScreen *screen = open(5, false);
-        const auto replyFor = [](const char *nombre, int delayMs) {
+        const auto replyFor = [](const char *nombre) {
             Json reply = invoiceReply();
             reply["venta"]["cliente"]["nombre"] = nombre;
-            FakeBackend::ScriptedReply scripted = FakeBackend::json(200, reply);
-            scripted.delay = std::chrono::milliseconds(delayMs);
-            return scripted;
+            return FakeBackend::json(200, reply);
         };
-        m_server.backend.scriptOnce("GET", "/api/ventas/factura/5", replyFor("Primera", 400));
-        m_server.backend.scriptOnce("GET", "/api/ventas/factura/5", replyFor("Segunda", 0));
+        HeldBackendReply first(m_server.backend, "GET", "/api/ventas/factura/5", replyFor("Primera"));
+        m_server.backend.scriptOnce("GET", "/api/ventas/factura/5", replyFor("Segunda"));
         auto earlier = screen->loadVenta();
         QTRY_COMPARE(int(m_server.backend.requests().size()), 2);
         auto later = screen->loadVenta();
         const auto shownName = [screen] { return readString(valueAt(valueAt(screen->venta(), "cliente"), "nombre")); };
         runTask(std::move(later));
         QCOMPARE(shownName(), QStringLiteral("Segunda"));
+        first.release();
         runTask(std::move(earlier));
+        QCOMPARE(shownName(), QStringLiteral("Segunda"));
         QVERIFY(screen->isLoaded());
         QCOMPARE(shownName(), QStringLiteral("Segunda"));
     }

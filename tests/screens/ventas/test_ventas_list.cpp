@@ -327,7 +327,9 @@ private slots:
         QFETCH(QString, outcome);
         QFETCH(QString, toast);
         Testbed bed;
-        QVERIFY(bed.start(Testbed::Data::Demo, std::chrono::milliseconds(400)));
+        // Only the answer that never comes is timed; the others may be slow.
+        QVERIFY(outcome == QLatin1String("timeout") ? bed.start(Testbed::Data::Demo, std::chrono::milliseconds(400))
+                                                    : bed.start());
         QVERIFY(bed.signInAs("admin"));
         const std::string method = action == QLatin1String("eliminar") ? "DELETE" : "POST";
         const std::string path

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <atomic>
 #include <random>
 
@@ -150,6 +151,27 @@ FakeBackend::RouteHandler faulty(std::string method, std::shared_ptr<Fault> faul
         return std::nullopt;
     };
 }
+
+// Stamps each request with the run of the test that sent it: a request the
+// client gave up on may reach the backend during a later run, and its sale
+// belongs to its own run.
+class RunStamp : public RequestInterceptor {
+public:
+    explicit RunStamp(std::shared_ptr<std::atomic<int>> run)
+        : m_run(std::move(run))
+    {
+    }
+    QCoro::Task<void> onRequest(ApiRequest &request) override
+    {
+        request.setHeader(runHeader, QByteArray::number(m_run->load()));
+        co_return;
+    }
+
+    static constexpr const char *runHeader = "X-Test-Run";
+
+private:
+    std::shared_ptr<std::atomic<int>> m_run;
+};
 
 } // namespace
 
@@ -644,9 +666,12 @@ private slots:
         QFETCH(QString, told);
         QFETCH(bool, emptied);
         auto client = ApiClient::create(bed.session.get());
-        auto settings = client->settings();
-        settings.receiveTimeout = 300ms;
-        client->setSettings(settings);
+        // Only the answer that never comes is timed; the others may be slow.
+        if (!status) {
+            auto settings = client->settings();
+            settings.receiveTimeout = 300ms;
+            client->setSettings(settings);
+        }
         auto ventas = std::make_shared<VentasService>(client);
         SaleModel model(SalePolicy::newSale());
         demoCart(model);
@@ -673,19 +698,30 @@ private slots:
     // were stored, plus at most one for each run told as unknown.
     void faultsNeverLoseOrDoubleASale()
     {
+        constexpr int runs = 24;
         auto client = ApiClient::create(bed.session.get());
         auto settings = client->settings();
         settings.receiveTimeout = 250ms;
         client->setSettings(settings);
+        auto runNow = std::make_shared<std::atomic<int>>(0);
+        client->addInterceptor(std::make_unique<RunStamp>(runNow));
         auto storeFault = std::make_shared<Fault>(Fault::None);
         auto invoiceFault = std::make_shared<Fault>(Fault::None);
         // The store and invoice requests whose work the backend has done: a
         // late or lost answer comes after the work, which is what is counted.
+        // A request the client timed out on before the backend read it is
+        // worked on later, maybe during another run: the sales are counted
+        // by the run that sent them (handlers run under the backend's lock).
         auto worked = std::make_shared<std::atomic<int>>(0);
-        const auto counted = [worked](FakeBackend::RouteHandler handler) -> FakeBackend::RouteHandler {
-            return [worked, handler](const FakeBackend::RecordedRequest &request, const std::smatch &match,
+        auto addedBy = std::make_shared<std::array<std::atomic<int>, runs>>();
+        const auto counted = [worked, addedBy](FakeBackend::RouteHandler handler) -> FakeBackend::RouteHandler {
+            return [worked, addedBy, handler](const FakeBackend::RecordedRequest &request, const std::smatch &match,
                        FakeBackend::Store &store) {
+                const size_t before = store.list("ventas").size();
                 auto reply = handler(request, match, store);
+                const int run = std::stoi(request.header(RunStamp::runHeader).value_or("-1"));
+                if (run >= 0 && run < runs)
+                    (*addedBy)[size_t(run)] += int(store.list("ventas").size() - before);
                 ++*worked;
                 return reply;
             };
@@ -709,12 +745,27 @@ private slots:
             return all[std::uniform_int_distribution<int>(0, 6)(random)];
         };
         int toldStored = 0, toldUnknown = 0;
+        struct RunOutcome {
+            bool stored, unknown;
+            QByteArray where;
+        };
+        std::vector<RunOutcome> outcomes;
+        const auto check = [](const RunOutcome &o, int added) {
+            const QByteArray where = o.where + " added " + QByteArray::number(added);
+            QVERIFY2(added <= 1, where);
+            if (o.stored)
+                QVERIFY2(added == 1, where);
+            if (added == 1 && !o.stored)
+                QVERIFY2(o.unknown, where + " stored a sale without telling");
+            if (!o.stored && !o.unknown)
+                QVERIFY2(added == 0, where);
+        };
         const size_t start = bed.backend.records("ventas").size();
-        for (int run = 0; run < 24; ++run) {
+        for (int run = 0; run < runs; ++run) {
+            *runNow = run;
             *storeFault = pick();
             *invoiceFault = pick();
             const bool editor = run % 2 == 0;
-            const size_t before = bed.backend.records("ventas").size();
             Told told;
             std::unique_ptr<Editor> e;
             std::unique_ptr<SaleModel> newSale;
@@ -744,22 +795,25 @@ private slots:
             const bool stored = t.texts().contains(QStringLiteral("Venta creada"))
                 || t.texts().contains(QStringLiteral("Venta guardada"));
             const bool unknown = t.has(SaleSaver::Tone::Unknown);
-            const size_t added = bed.backend.records("ventas").size() - before;
-            const QByteArray where = QByteArray("run ") + QByteArray::number(run) + " faults "
-                + QByteArray::number(int(*storeFault)) + "/" + QByteArray::number(int(*invoiceFault)) + " added "
-                + QByteArray::number(qulonglong(added)) + " told " + t.texts().join(QStringLiteral(" | ")).toUtf8();
-            QVERIFY2(added <= 1, where);
-            if (stored)
-                QVERIFY2(added == 1, where);
-            if (added == 1 && !stored)
-                QVERIFY2(unknown, where + " stored a sale without telling");
-            if (!stored && !unknown)
-                QVERIFY2(added == 0, where);
+            outcomes.push_back({ stored, unknown,
+                QByteArray("run ") + QByteArray::number(run) + " faults " + QByteArray::number(int(*storeFault)) + "/"
+                    + QByteArray::number(int(*invoiceFault)) + " told "
+                    + t.texts().join(QStringLiteral(" | ")).toUtf8() });
+            check(outcomes.back(), (*addedBy)[size_t(run)]);
+            if (QTest::currentTestFailed())
+                return;
             // A failed store never empties the cart.
             if (!stored)
                 QCOMPARE(model->items().size(), 2);
             toldStored += stored;
             toldUnknown += unknown && !stored;
+        }
+        // The requests that reached the backend after their run was checked.
+        QTRY_COMPARE(worked->load(), received());
+        for (int run = 0; run < runs; ++run) {
+            check(outcomes[size_t(run)], (*addedBy)[size_t(run)]);
+            if (QTest::currentTestFailed())
+                return;
         }
         const size_t total = bed.backend.records("ventas").size() - start;
         QVERIFY(total >= size_t(toldStored));
