@@ -260,6 +260,9 @@ LoginScreen::LoginScreen(
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab goes round the card's fields and buttons, never onto the page
+    // around them; the focus inside scrolls it into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // Transparent through the palette's fill, not a style sheet: a sheet here
     // is set again on each change of theme, and every text of the card below
     // it then took the theme's ink instead of the card's white; it also sent

@@ -12,6 +12,8 @@
 #include "ui/theme.h"
 #include "ui/toast_service.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -161,6 +163,7 @@ class TestLoginScreen : public QObject {
 private slots:
     void showsTheForm();
     void opensOnTheFirstFieldWithItsRing();
+    void tabGoesRoundTheCardsControlsOnly();
     void withoutATenantAsksForOneBeforeSigningIn();
     void showsTheTenantAsStored();
     void checksTheFieldsOnlyForEmptiness_data();
@@ -238,6 +241,28 @@ void TestLoginScreen::opensOnTheFirstFieldWithItsRing()
     }
     const int perimeter = 2 * (first->width() + first->height());
     QVERIFY2(changed >= perimeter, qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(perimeter)));
+}
+
+// Tab and Shift+Tab go round the card's fields and buttons: the page
+// around them is no stop of its own.
+void TestLoginScreen::tabGoesRoundTheCardsControlsOnly()
+{
+    App app;
+    QVERIFY(app.activate());
+    auto *first = app.child<QLineEdit>("usuarioField");
+    QTRY_VERIFY(first->hasFocus());
+    for (const Qt::KeyboardModifiers modifiers :
+        { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {
+        first->setFocus();
+        for (int press = 0; press < 8; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(!qobject_cast<QAbstractScrollArea *>(focus), qPrintable(focus->metaObject()->className()));
+            QVERIFY2(focus->window() == app.window.get() && app.screen()->isAncestorOf(focus),
+                qPrintable(focus->objectName()));
+        }
+    }
 }
 
 void TestLoginScreen::withoutATenantAsksForOneBeforeSigningIn()
