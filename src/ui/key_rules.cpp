@@ -87,14 +87,9 @@ private:
     {
         // The focused button is what Enter presses, as Space does: on
         // "Cancelar" it cancels, on a red "Eliminar" it deletes.
-        QWidget *focus = QApplication::focusWidget();
-        if (QAbstractButton *own = key_rules::pressedByEnter(focus);
-            own && own->window() == m_scope->window() && m_scope->isAncestorOf(own)) {
-            key->accept();
-            if (own->isEnabled())
-                own->click();
+        if (key_rules::pressFocusedButton(m_scope, key))
             return true;
-        }
+        QWidget *focus = QApplication::focusWidget();
         if (!action && !button)
             return false;
         key->accept();
@@ -161,13 +156,8 @@ protected:
             auto *key = static_cast<QKeyEvent *>(event);
             const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-                QAbstractButton *own = key_rules::pressedByEnter(QApplication::focusWidget());
-                if (own && own->window() == watched) {
-                    key->accept();
-                    if (own->isEnabled())
-                        own->click();
+                if (key_rules::pressFocusedButton(static_cast<QWidget *>(watched), key))
                     return true;
-                }
             }
         }
         return QObject::eventFilter(watched, event);
@@ -286,6 +276,18 @@ QAbstractButton *pressedByEnter(QWidget *focus)
     if (!button || button->isCheckable())
         return nullptr;
     return qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button) ? button : nullptr;
+}
+
+bool pressFocusedButton(const QWidget *scope, QKeyEvent *key)
+{
+    QAbstractButton *own = pressedByEnter(QApplication::focusWidget());
+    // Inside the scope, and so in its window too.
+    if (!own || !scope || !scope->isAncestorOf(own))
+        return false;
+    key->accept();
+    if (own->isEnabled())
+        own->click();
+    return true;
 }
 
 QAbstractButton *mainButton(const QWidget *scope)

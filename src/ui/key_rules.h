@@ -18,6 +18,7 @@ class QApplication;
 class QAction;
 class QDialog;
 class QDialogButtonBox;
+class QKeyEvent;
 class QWidget;
 
 namespace key_rules {
@@ -53,6 +54,9 @@ bool keepsEnter(const QWidget *focus);
 // toggle; null for any other control (a check box, a chip, a switch: Enter
 // there runs the main action).
 QAbstractButton *pressedByEnter(QWidget *focus);
+// Enter on the focused button inside `scope` presses it (when enabled) and
+// is taken; false, the key left alone, when the focus is on anything else.
+bool pressFocusedButton(const QWidget *scope, QKeyEvent *key);
 
 // The main action of `scope`: its button or action, for tests and for a
 // scope that shows it elsewhere; null without one.

@@ -411,15 +411,11 @@ bool Router::eventFilter(QObject *watched, QEvent *event)
         if (watched != m_stack)
             break;
         if (isEnterKey(static_cast<QKeyEvent *>(event))) {
-            QWidget *focus = QApplication::focusWidget();
             // The focused button first ("Volver" goes back, it does not
             // save), then the save of the page's form from a field.
-            if (QAbstractButton *own = key_rules::pressedByEnter(focus); own && m_stack->isAncestorOf(own)) {
-                if (own->isEnabled())
-                    own->click();
-                event->accept();
+            if (key_rules::pressFocusedButton(m_stack, static_cast<QKeyEvent *>(event)))
                 return true;
-            }
+            QWidget *focus = QApplication::focusWidget();
             QAction *main = key_rules::keepsEnter(focus) ? nullptr : ownMain();
             if (!main)
                 break;
