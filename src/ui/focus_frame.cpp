@@ -60,15 +60,20 @@ QColor inkOn(QWidget *target, const QRect &ring, const QPalette &palette)
     const QColor surface = style_roles::surfaceOf(target);
     if (ring.width() < 8 || ring.height() < 8)
         return style_roles::focusColorOn(surface, palette);
-    // The control alone (the ring is its child), on what stands under it.
-    QImage drawn(target->size(), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(surface);
-    target->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
     // The pixels the ring covers: two in from the edge, all round, clear of
     // the rounded corners.
-    QList<QColor> under;
     const int inset = focus_frame::ringWidth;
-    const QRect band = ring.adjusted(inset, inset, -inset, -inset).intersected(drawn.rect());
+    const QRect band = ring.adjusted(inset, inset, -inset, -inset).intersected(target->rect());
+    if (band.isEmpty())
+        return style_roles::focusColorOn(surface, palette);
+    // The control alone (the ring is its child), on what stands under it;
+    // only the band is drawn, so that a long table is not painted whole at
+    // each move of the focus.
+    QImage drawn(target->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(surface);
+    const QRegion edge = QRegion(band) - QRegion(band.adjusted(1, 1, -1, -1));
+    target->render(&drawn, edge.boundingRect().topLeft(), edge, QWidget::RenderFlags());
+    QList<QColor> under;
     for (int x = band.left() + 6; x <= band.right() - 6; x += 2) {
         under << QColor(drawn.pixel(x, band.top())) << QColor(drawn.pixel(x, band.bottom()));
     }
