@@ -1,5 +1,6 @@
 #include "ui/confirm_dialog.h"
 
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
 #include "ui/key_rules.h"
@@ -55,6 +56,8 @@ void ConfirmDialog::build(const QString &title, const QString &text, const QStri
         m_password = new QLineEdit(this);
         m_password->setObjectName(QStringLiteral("passwordField"));
         m_password->setEchoMode(QLineEdit::Password);
+        // Asked for once: Escape answers no at once, typed or not.
+        dialog_rules::notInput(m_password);
         layout->addWidget(m_password);
         // Shown in the dialog itself: a message of the window would sit behind it.
         m_passwordError = new FieldErrorLine(this);

@@ -1,5 +1,7 @@
 #include "ui/key_rules.h"
 
+#include "ui/dialog_rules.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -189,6 +191,9 @@ void install(QApplication *app)
 {
     if (!app || installedRule())
         return;
+    // A dialog's first field, Escape over its input and the focus going
+    // back when it closes, beside the keys.
+    dialog_rules::install(app);
     auto *rule = new TabAndEnterRule(app);
     app->installEventFilter(rule);
     installedRule() = rule;

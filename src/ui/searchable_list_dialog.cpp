@@ -1,5 +1,6 @@
 #include "ui/searchable_list_dialog.h"
 
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/material_icons.h"
 
@@ -170,6 +171,7 @@ SearchableListDialog::SearchableListDialog(Spec spec, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchBox"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(spec.searchHint);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),

@@ -4,6 +4,7 @@
 #include "data/json_cast.h"
 #include "screens/common/cliente_picker_state.h"
 #include "services/clientes_service.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/key_rules.h"
 
@@ -22,6 +23,7 @@ ClientePickerDialog::ClientePickerDialog(std::shared_ptr<ClientesService> servic
     setMinimumWidth(500);
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit;
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Nombre / DNI / RTN / teléfono..."));
     m_search->setClearButtonEnabled(true);
     layout->addWidget(m_search);

@@ -1,6 +1,7 @@
 #include "screens/compras/item_search_dialog.h"
 
 #include "screens/compras/compras_state.h"
+#include "ui/dialog_rules.h"
 #include "ui/key_rules.h"
 #include "ui/material_icons.h"
 
@@ -34,6 +35,7 @@ ItemSearchDialog::ItemSearchDialog(
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("buscarItem"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Nombre..."));
     m_search->addAction(material_icons::themedIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     layout->addWidget(m_search);

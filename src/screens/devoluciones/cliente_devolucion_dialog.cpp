@@ -3,6 +3,7 @@
 #include "data/json_cast.h"
 #include "screens/common/key_hooks.h"
 #include "screens/devoluciones/devoluciones_state.h"
+#include "ui/dialog_rules.h"
 #include "ui/key_rules.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ ClienteDevolucionDialog::ClienteDevolucionDialog(const Json &clientes, QWidget *
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("buscarCliente"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Nombre / RTN / teléfono..."));
     layout->addWidget(m_search);
     m_list = new QListWidget(this);

@@ -3,6 +3,7 @@
 #include "data/json_cast.h"
 #include "screens/devoluciones/devoluciones_state.h"
 #include "services/devoluciones_service.h"
+#include "ui/dialog_rules.h"
 #include "ui/key_rules.h"
 #include "ui/toast_service.h"
 
@@ -42,6 +43,7 @@ VentaLineaDialog::VentaLineaDialog(
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("buscarVenta"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Buscar por factura, producto, código..."));
     layout->addWidget(m_search);
     // The sales and the loading or empty text share one box 300 high, so

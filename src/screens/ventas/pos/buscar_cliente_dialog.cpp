@@ -4,6 +4,7 @@
 #include "screens/common/key_hooks.h"
 #include "screens/ventas/pos/buscar_cliente_state.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/key_rules.h"
 #include "ui/material_icons.h"
@@ -87,6 +88,7 @@ BuscarClienteDialog::BuscarClienteDialog(QList<Cliente> clientes, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchBox"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Nombre / RTN / teléfono..."));
     m_search->addAction(material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
         QLineEdit::LeadingPosition);

@@ -1,6 +1,7 @@
 #include "screens/ventas/pos/combos_dialog.h"
 
 #include "screens/ventas/pos/combos_state.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/key_rules.h"
 #include "ui/material_icons.h"
@@ -96,6 +97,7 @@ CombosDialog::CombosDialog(Json combos, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchBox"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Buscar por nombre, descripción o producto..."));
     m_search->addAction(material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
         QLineEdit::LeadingPosition);

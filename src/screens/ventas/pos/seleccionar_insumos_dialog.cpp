@@ -4,6 +4,7 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "services/insumos_service.h"
 #include "ui/busy_indicator.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
 #include "ui/frames/failure_report.h"
@@ -54,6 +55,7 @@ SeleccionarInsumosDialog::SeleccionarInsumosDialog(std::shared_ptr<InsumosServic
     auto *layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchBox"));
+    dialog_rules::notInput(m_search);
     m_search->setPlaceholderText(QStringLiteral("Buscar insumo..."));
     m_search->addAction(material_icons::icon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
         QLineEdit::LeadingPosition);
