@@ -74,7 +74,7 @@ void StockProduceDialog::produce()
         return;
     const double quantity = m_spec.parse(m_field->text());
     if (const auto problem = m_spec.problem(quantity))
-        return ToastService::show(toastPlace(), *problem, ToastKind::Error);
+        return refuse(*problem);
     // Without a failure text of its own: the unknown outcome in the dialog's
     // words, or the backend's refusal.
     auto failure = m_spec.failure ? m_spec.failure : [words = m_spec.words](const std::exception_ptr &error) {

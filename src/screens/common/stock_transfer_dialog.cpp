@@ -92,7 +92,7 @@ void StockTransferDialog::transfer()
     const std::optional<qint64> destino
         = m_destino->currentIndex() >= 0 ? std::optional<qint64>(m_destino->currentData().toLongLong()) : std::nullopt;
     if (const auto problem = m_spec.problem(destino, cantidad))
-        return ToastService::show(toastPlace(), *problem, ToastKind::Error);
+        return refuse(*problem);
     const qint64 to = *destino;
     const double qty = *cantidad;
     const std::optional<QDate> fecha = m_fecha;

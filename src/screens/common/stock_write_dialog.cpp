@@ -1,6 +1,7 @@
 #include "screens/common/stock_write_dialog.h"
 
 #include "core/guarded_launch.h"
+#include "ui/dialog_rules.h"
 #include "ui/key_rules.h"
 
 #include <QLineEdit>
@@ -45,6 +46,12 @@ QWidget *StockWriteDialog::toastPlace()
     return m_toastsOnOpener ? parentWidget() : this;
 }
 
+void StockWriteDialog::refuse(const QString &problem)
+{
+    dialog_rules::focusRefused(this);
+    ToastService::show(toastPlace(), problem, ToastKind::Error);
+}
+
 void StockWriteDialog::digitsOnly(QLineEdit *field)
 {
     field->setValidator(
@@ -57,12 +64,17 @@ void StockWriteDialog::write(std::function<QCoro::Task<void>()> send,
     m_send->setEnabled(false);
     // After a write whose outcome is unknown the next press asks first.
     launchGuarded(this, m_resend.mayResend(this), [this, send, failure, done](Outcome<bool> again) {
-        if (!again.ok() || !again.get())
-            return m_send->setEnabled(true);
+        if (!again.ok() || !again.get()) {
+            m_send->setEnabled(true);
+            dialog_rules::focusRefused(this);
+            return;
+        }
         launchGuarded(this, send(), [this, failure, done](Outcome<void> outcome) {
             m_resend.note(outcome.error());
             if (!outcome.ok()) {
                 m_send->setEnabled(true);
+                // The keyboard left the button while it was off: back to the fields.
+                dialog_rules::focusRefused(this);
                 return ToastService::show(toastPlace(), failure(outcome.error()), ToastKind::Error);
             }
             QWidget *place = parentWidget();

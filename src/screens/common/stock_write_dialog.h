@@ -39,6 +39,9 @@ protected:
     // Under the column: "Cancelar" and the sending button, `name` its object name.
     void addButtons(const QString &text, const QString &name, QDialogButtonBox::ButtonRole role);
     QWidget *toastPlace();
+    // The dialog's own check refused the press: `problem` is told, and the
+    // keyboard goes to the first field.
+    void refuse(const QString &problem);
     // A quantity field that takes only digits and one decimal point or comma.
     static void digitsOnly(QLineEdit *field);
 

@@ -5,6 +5,7 @@
 #include "data/write_outcome.h"
 #include "screens/damaged_stock/damaged_stock_state.h"
 #include "services/damaged_stock_service.h"
+#include "ui/dialog_rules.h"
 #include "ui/key_rules.h"
 #include "ui/style_roles.h"
 
@@ -167,6 +168,8 @@ void DamagedStockEditDialog::guardar()
                 outcome.error(), m_resend.words(), QStringLiteral("Error al actualizar: "), QString());
             m_error->setText(told.text);
             m_error->show();
+            // "Guardar" was off while it was sent: the keyboard goes back to the fields.
+            dialog_rules::focusRefused(this);
             emit saveFinished();
         });
     });

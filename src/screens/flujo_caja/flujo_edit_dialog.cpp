@@ -4,6 +4,7 @@
 #include "data/json_cast.h"
 #include "data/write_outcome.h"
 #include "screens/flujo_caja/flujo_caja_state.h"
+#include "ui/dialog_rules.h"
 #include "ui/field_error_line.h"
 #include "ui/key_rules.h"
 #include "ui/style_roles.h"
@@ -92,12 +93,17 @@ void FlujoEditDialog::guardar()
     const flujo_caja::Edicion e = flujo_caja::editar(m_inicial->text(), m_final->text(), m_estado->currentText());
     setError(m_inicialError, e.errorInicial);
     setError(m_finalError, e.errorFinal);
+    // Refused by its checks: the keyboard goes to the first field with a
+    // message, not left on "Guardar".
     if (e.ningunSaldo) {
+        dialog_rules::focusRefused(this);
         ToastService::show(this, flujo_caja::ningunSaldoText, ToastKind::Error);
         return;
     }
-    if (!e.valid())
+    if (!e.valid()) {
+        dialog_rules::focusRefused(this);
         return;
+    }
     m_sending = true;
     m_guardar->setEnabled(false);
     const ResendGuard resend = m_resend;
@@ -123,6 +129,7 @@ void FlujoEditDialog::guardar()
         }
         const write_outcome::Told told = write_outcome::tell(outcome.error(), m_resend.words(),
             QStringLiteral("Error al actualizar flujo: "), QStringLiteral("el flujo no se actualizó"));
+        dialog_rules::focusRefused(this);
         ToastService::show(this, told.text, ToastKind::Error);
     });
 }

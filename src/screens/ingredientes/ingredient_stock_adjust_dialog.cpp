@@ -6,6 +6,7 @@
 #include "screens/ingredientes/ingredientes_state.h"
 #include "services/ingredientes_service.h"
 #include "ui/busy_indicator.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/key_rules.h"
 #include "ui/material_icons.h"
@@ -141,14 +142,22 @@ void IngredientStockAdjustDialog::guardar()
     stock_adjust::mostrarError(m_cantidadError, cantidad ? QString() : QStringLiteral("Ingrese una cantidad valida"));
     const bool motivo = !m_motivo->text().trimmed().isEmpty();
     stock_adjust::mostrarError(m_motivoError, motivo ? QString() : QStringLiteral("Ingrese el motivo"));
-    if (!cantidad || !motivo)
+    // Refused by its checks: the keyboard goes to the first field with a
+    // message (the branch, first, when none is chosen), not left on "Guardar".
+    if (!cantidad || !motivo) {
+        dialog_rules::focusRefused(this);
         return;
-    if (!m_branch || m_branch->isEmpty())
+    }
+    if (!m_branch || m_branch->isEmpty()) {
+        dialog_rules::focusRefused(this);
         return ToastService::show(parentWidget(), QStringLiteral("Seleccione una sucursal"), ToastKind::Error);
+    }
     const std::optional<qint64> sucursal = parseIntText(*m_branch);
-    if (!sucursal)
+    if (!sucursal) {
+        dialog_rules::focusRefused(this);
         return ToastService::show(parentWidget(),
             QStringLiteral("Error guardando ajuste: ") + QStringLiteral("la sucursal no es válida."), ToastKind::Error);
+    }
     setSaving(true);
     const double qty = *cantidad;
     const qint64 branch = *sucursal;
@@ -173,6 +182,7 @@ void IngredientStockAdjustDialog::send(qint64 sucursal, double cantidad)
                     ? write_outcome::unknownText(adjustWords)
                     : QStringLiteral("Error guardando ajuste: ")
                         + write_outcome::refusedText(outcome.error(), QString());
+                dialog_rules::focusRefused(this);
                 return ToastService::show(place, text, ToastKind::Error);
             }
             ToastService::show(place, QStringLiteral("Ajuste guardado"), ToastKind::Success);

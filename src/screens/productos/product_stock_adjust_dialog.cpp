@@ -9,6 +9,7 @@
 #include "screens/productos/producto_form_parts.h"
 #include "services/productos_service.h"
 #include "ui/busy_indicator.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
 #include "ui/frames/failure_report.h"
@@ -274,14 +275,22 @@ void ProductStockAdjustDialog::guardar()
     for (const auto &[key, label] : m_errors) {
         stock_adjust::mostrarError(label, fieldErrorOf(errors, key));
     }
-    if (!errors.isEmpty())
+    // Refused by its checks: the keyboard goes to the first field with a
+    // message (the branch, first, when none is chosen), not left on "Guardar".
+    if (!errors.isEmpty()) {
+        dialog_rules::focusRefused(this);
         return;
-    if (!m_branch || m_branch->isEmpty())
+    }
+    if (!m_branch || m_branch->isEmpty()) {
+        dialog_rules::focusRefused(this);
         return ToastService::show(parentWidget(), QStringLiteral("Seleccione una sucursal"), ToastKind::Error);
+    }
     const std::optional<Request> r = request(form, *m_branch);
-    if (!r)
+    if (!r) {
+        dialog_rules::focusRefused(this);
         return ToastService::show(parentWidget(),
             QStringLiteral("Error guardando ajuste: ") + QStringLiteral("la sucursal no es válida."), ToastKind::Error);
+    }
     setSaving(true);
     launchGuarded(this, m_resend.mayResend(this), [this, r](Outcome<bool> again) {
         if (!again.ok() || !again.get())
@@ -295,6 +304,7 @@ void ProductStockAdjustDialog::guardar()
                     ? write_outcome::unknownText(words)
                     : QStringLiteral("Error guardando ajuste: ")
                         + write_outcome::refusedText(outcome.error(), QStringLiteral("no se pudo guardar."));
+                dialog_rules::focusRefused(this);
                 return ToastService::show(place, text, ToastKind::Error);
             }
             ToastService::show(place, QStringLiteral("Ajuste guardado"), ToastKind::Success);

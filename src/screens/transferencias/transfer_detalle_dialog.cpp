@@ -3,6 +3,7 @@
 #include "data/json_cast.h"
 #include "screens/common/key_hooks.h"
 #include "ui/busy_indicator.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
 #include "ui/frames/latest_loader.h"
@@ -62,6 +63,7 @@ TransferDetalleDialog::TransferDetalleDialog(
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("itemSearch"));
+    dialog_rules::notInput(m_search);
     m_search->addAction(
         material_icons::themedIcon(QStringLiteral("search"), QPalette::Text), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
@@ -222,6 +224,11 @@ void TransferDetalleDialog::confirmar()
     if (const auto problem = transferencias::checkLinea(row)) {
         m_error->setText(*problem);
         m_error->show();
+        // The keyboard goes where the problem is: the search without an
+        // item, the quantity for the rest.
+        QLineEdit *field = !row.itemId || !row.itemNombre ? m_search : m_cantidad;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
         return;
     }
     *m_answer = row;

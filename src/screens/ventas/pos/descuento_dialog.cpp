@@ -2,6 +2,7 @@
 
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/cart_panel_state.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -48,6 +49,7 @@ void DescuentoDialog::guardar()
     const std::variant<double, QString> read = cart_panel::readDescuento(m_porcentaje->text());
     if (const QString *why = std::get_if<QString>(&read)) {
         ToastService::show(this, *why, { .error = true });
+        dialog_rules::focusRefused(this);
         return;
     }
     *m_answer = std::get<double>(read);

@@ -6,6 +6,7 @@
 #include "screens/ventas/pos/cart_lines_dialog_parts.h"
 #include "screens/ventas/pos/pago_excess_dialogs.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/field_error_line.h"
 #include "ui/key_rules.h"
@@ -302,6 +303,7 @@ void PagoDialog::agregar()
         return;
     if (const std::optional<QString> why = pos_pago::refusal(m_entry, ctx)) {
         ToastService::show(this, *why, { .error = true });
+        dialog_rules::focusRefused(this);
         return;
     }
     const Pago pago = pos_pago::toPago(m_entry, ctx);

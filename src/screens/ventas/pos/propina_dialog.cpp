@@ -2,6 +2,7 @@
 
 #include "screens/ventas/pos/pago_rules.h"
 #include "screens/ventas/pos/sale_model.h"
+#include "ui/dialog_rules.h"
 #include "ui/dialog_wait.h"
 #include "ui/key_rules.h"
 #include "ui/style_roles.h"
@@ -71,6 +72,7 @@ void PropinaDialog::guardar()
     // The refusal is told once, by the toast; the dialog keeps the text.
     if (std::holds_alternative<QString>(read)) {
         ToastService::show(this, pos_pago::propinaInvalida, { .error = true });
+        dialog_rules::focusRefused(this);
         return;
     }
     m_model->setPropina(std::get<double>(read));
