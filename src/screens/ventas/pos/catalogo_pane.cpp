@@ -462,13 +462,22 @@ void CatalogoPane::setCombosLoading(bool loading)
     if (loading) {
         m_combo->setText(QStringLiteral("Cargando combos..."));
         m_combo->setIcon(spinnerIcon(0, m_combo->palette().color(QPalette::ButtonText)));
+        const bool focused = m_combo->hasFocus();
         m_combo->setEnabled(false);
+        m_comboLostFocus = focused;
+        m_comboFocusMovedTo = focused ? QApplication::focusWidget() : nullptr;
         m_spinner->start();
     } else {
         m_spinner->stop();
         m_combo->setText(QStringLiteral("Agregar combo"));
         m_combo->setIcon(icon(QStringLiteral("fastfood"), m_combo->palette().color(QPalette::ButtonText)));
         m_combo->setEnabled(true);
+        // The press that started the load keeps its place in the focus, so
+        // that the picker it opens gives the focus back to the button.
+        if (m_comboLostFocus && m_combo->isVisible() && QApplication::focusWidget() == m_comboFocusMovedTo.data())
+            m_combo->setFocus(Qt::OtherFocusReason);
+        m_comboLostFocus = false;
+        m_comboFocusMovedTo = nullptr;
     }
 }
 

@@ -127,6 +127,11 @@ private:
     std::optional<qint64> m_categoria;
     int m_windowWidth = 0;
     bool m_combosLoading = false;
+    // Where Qt put the focus when "Agregar combo" lost it by being disabled
+    // for the load; the button takes it back when enabled again unless the
+    // focus has moved on since.
+    QPointer<QWidget> m_comboFocusMovedTo;
+    bool m_comboLostFocus = false;
     bool m_wide = false;
 
     QScrollArea *m_parametrosScroll = nullptr;
