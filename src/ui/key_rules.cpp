@@ -92,6 +92,11 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (!action && !button)
             return false;
+        // A form inside another's row, or a section beside it, whose save is
+        // the other's (its own hidden): Enter rises to the scope around it,
+        // as from any field of the page.
+        if (action && !action->isVisible())
+            return false;
         key->accept();
         // A list or table used it already (it opened the row): the main
         // action is not run on top of that.

@@ -31,7 +31,9 @@ bool isInstalled();
 
 // Enter inside `scope` that the focused control left unused presses the
 // focused button, else runs `main` when it is enabled (a button also when
-// it is shown). A second call replaces the first.
+// it is shown). An action that is hidden is no main action: Enter goes on
+// to the scope around (a form whose save is another form's). A second call
+// replaces the first.
 void setMain(QWidget *scope, QAction *main);
 void setMain(QWidget *scope, QAbstractButton *main);
 // Escape inside `scope` presses `cancel` when it is enabled and does nothing
