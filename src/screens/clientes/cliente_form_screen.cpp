@@ -140,6 +140,8 @@ void ClienteFormScreen::build()
     layout->addWidget(bar);
 
     m_stack = new LoadStateStack(this);
+    if (isEdit())
+        m_stack->setRetry([this] { cargarTodo(); });
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto *body = new QWidget;
@@ -351,10 +353,22 @@ void ClienteFormScreen::chooseDepartamento(const std::optional<QString> &id)
 void ClienteFormScreen::cargarTodo()
 {
     m_stack->showLoading();
+    // Until the customer is read the form cannot be saved: an empty form
+    // must never be sent over the stored customer.
+    m_form->saveAction()->setEnabled(false);
     launchGuarded(this, cargarCliente(m_service, *m_id), [this](Outcome<Carga> outcome) {
         Carga carga = outcome.ok() ? std::move(outcome.get()) : Carga {};
         if (!outcome.ok())
             carga.error = outcome.error();
+        if (!carga.values) {
+            // The customer itself was not read: the failure stays in place
+            // with "Reintentar" rather than a form that would save blanks.
+            const QString message = failure_report::prefixed(QStringLiteral("Error cargando cliente: "), carga.error);
+            ToastService::show(this, message, ToastKind::Error);
+            m_stack->showFailed(message);
+            return;
+        }
+        m_form->saveAction()->setEnabled(true);
         fillMenu(m_pais, carga.paises, QStringLiteral("País"), std::nullopt);
         if (carga.values) {
             applyRecord(*carga.values);
