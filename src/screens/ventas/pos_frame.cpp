@@ -9,6 +9,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/router.h"
 #include "ui/style_roles.h"
 
 #include <QApplication>
@@ -36,6 +37,9 @@ PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QW
     outer->addWidget(m_area);
 
     m_catalogo->setParent(m_area);
+    // The page opens on the cards: keys and a scanner reach the catalogue at
+    // once (typing searches), and Tab goes round the page from there.
+    Router::opensOn(m_catalogo->grid());
     m_cartScroll = new QScrollArea(m_area);
     m_cartScroll->setObjectName(QStringLiteral("cartScroll"));
     m_cartScroll->setWidgetResizable(true);
