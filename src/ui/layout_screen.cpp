@@ -565,7 +565,8 @@ bool LayoutScreen::focusNextPrevChild(bool next)
     // bar's icons. A focus on a part Tab does not stop at (a control just
     // hidden, a viewport) takes its place among them.
     const QList<QWidget *> chain
-        = (m_screen ? page_focus::tabCycle(m_screen, onPage ? focus : nullptr, m_openedAt) : QList<QWidget *>())
+        = (m_screen ? page_focus::tabCycle(m_screen, onPage && !onShell ? focus : nullptr, m_openedAt)
+                    : QList<QWidget *>())
         + barStops();
     QWidget *target = onShell ? (next ? chain.value(0) : chain.value(chain.size() - 1)) : step(chain, focus);
     if (!target)
@@ -582,9 +583,10 @@ bool LayoutScreen::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // The user has taken over: the focus stays where they put it.
-            if (widget->window() == window())
-                endOpening();
+            // The user has taken over, here or in a question the page
+            // asked: the focus stays where they put it, or where closing
+            // the question gives it back.
+            endOpening();
             break;
         case QEvent::Show:
         case QEvent::EnabledChange:

@@ -208,7 +208,7 @@ struct PageProgram : RouteProgram {
         if (!QTest::qWaitForWindowActive(router->view()))
             return nullptr;
         QPointer<QWidget> page = router->currentPage();
-        // Quiet twice in a row: a reply taken in may ask for the next.
+        // Quiet over several rounds: a reply taken in may ask for the next.
         int quiet = 0;
         const bool settled = QTest::qWaitFor(
             [&] {

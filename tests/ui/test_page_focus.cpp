@@ -233,7 +233,10 @@ private slots:
         const QString before = Framed::focused();
         search->show();
         if (touched) {
-            QTest::qWait(50);
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
             QCOMPARE(Framed::focused(), before);
         } else {
             QTRY_COMPARE(Framed::focused(), QStringLiteral("buscar"));
