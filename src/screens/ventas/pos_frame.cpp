@@ -9,6 +9,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/router.h"
 #include "ui/style_roles.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QW
     outer->addWidget(m_area);
 
     m_catalogo->setParent(m_area);
+    // The page opens on the cards: keys and a scanner reach the catalogue at
+    // once (typing searches), and Tab goes round the page from there.
+    Router::opensOn(m_catalogo->grid());
     // Beside the catalogue the cart scrolls over its buttons, which stand
     // under the scrolling view: in sight, and over none of the cart's rows.
     m_cartColumn = new QWidget(m_area);
