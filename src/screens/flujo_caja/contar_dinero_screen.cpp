@@ -5,7 +5,6 @@
 #include "ui/frames/app_bar.h"
 #include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
-#include "ui/router.h"
 #include "ui/style_roles.h"
 
 #include <QAction>
@@ -94,8 +93,6 @@ ContarDineroScreen::ContarDineroScreen(const AuthService *, Navigator navigator,
         if (m_rows->acceptCount())
             m_nav.back(QStringLiteral("/"));
     });
-    // The page opens ready to type the first quantity.
-    Router::opensOn(m_rows->quantityField(0));
     refresh();
 }
 
