@@ -14,6 +14,7 @@
 #include "ui/notification_bell.h"
 #include "ui/ntfy_notifications_dialog.h"
 #include "ui/page_focus.h"
+#include "ui/refusal_focus.h"
 #include "ui/router.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
@@ -513,6 +514,8 @@ void LayoutScreen::settleOpening()
         return;
     m_openedOn = opening;
     opening->setFocus(Qt::OtherFocusReason);
+    // In sight, ring and all, however far down the page it stands.
+    refusal_focus::reveal(opening);
 }
 
 QList<QWidget *> LayoutScreen::barStops() const

@@ -380,7 +380,8 @@ private slots:
     void anEditFormWhoseCustomerWasNotReadSavesNothing()
     {
         m_bed.reply("GET", "/api/clientes/2", 500, Json { { "message", "Error interno" } });
-        auto *form = static_cast<ClienteFormScreen *>(show(new EditarClienteScreen(service(), 2, m_bed.files, nullptr)));
+        auto *form
+            = static_cast<ClienteFormScreen *>(show(new EditarClienteScreen(service(), 2, m_bed.files, nullptr)));
         QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Failed);
         QVERIFY(form->stack()->failureMessage().startsWith(QStringLiteral("Error cargando cliente: ")));
         QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
