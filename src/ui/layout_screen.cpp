@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <QToolButton>
@@ -576,6 +577,35 @@ bool LayoutScreen::focusNextPrevChild(bool next)
         return QWidget::focusNextPrevChild(next);
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void LayoutScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Page Up and Page Down that no control used (the focus on a button
+    // beside the page's scrolling body, or on the app bar) scroll that body:
+    // a scroll area is no Tab stop, and its text must still be read by keys.
+    // A control inside the body has them scroll it already.
+    const bool up = event->matches(QKeySequence::MoveToPreviousPage);
+    const bool down = event->matches(QKeySequence::MoveToNextPage);
+    if (m_screen && (up || down) && !isDrawerOpen()) {
+        QScrollArea *body = nullptr;
+        int largest = 0;
+        for (QScrollArea *area : m_screen->findChildren<QScrollArea *>()) {
+            const QScrollBar *bar = area->verticalScrollBar();
+            const int size = area->width() * area->height();
+            if (area->isVisible() && bar->maximum() > bar->minimum() && size > largest) {
+                body = area;
+                largest = size;
+            }
+        }
+        if (body) {
+            body->verticalScrollBar()->triggerAction(
+                up ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool LayoutScreen::eventFilter(QObject *watched, QEvent *event)

@@ -71,6 +71,7 @@ protected:
     // bar's icons, in whatever order the page made them (a part built after
     // a load included), and comes round to the page's first again.
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

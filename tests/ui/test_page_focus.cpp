@@ -15,16 +15,19 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -261,6 +264,38 @@ private slots:
         (new QVBoxLayout(rebuilt))->addWidget(named(new QLineEdit(rebuilt), "despues"));
         column->addWidget(rebuilt);
         QTRY_COMPARE(Framed::focused(), QStringLiteral("despues"));
+    }
+
+    // A page whose body is text in a scrolling area with its one button
+    // under it: the area is no Tab stop, yet Page Down and Page Up from the
+    // button read the text through.
+    void pageKeysScrollABodyOfTextFromAButtonBesideIt()
+    {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *area = named(new QScrollArea(page), "cuerpo");
+        area->setWidgetResizable(true);
+        auto *text = new QWidget;
+        auto *lines = new QVBoxLayout(text);
+        for (int i = 0; i < 80; ++i)
+            lines->addWidget(new QLabel(QStringLiteral("Línea %1 del detalle").arg(i), text));
+        area->setWidget(text);
+        column->addWidget(area, 1);
+        column->addWidget(named(new QPushButton(QStringLiteral("Volver"), page), "volver"));
+        Framed framed(page);
+        QVERIFY(framed.open());
+        QTRY_COMPARE(Framed::focused(), QStringLiteral("volver"));
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(bar->value(), std::min(bar->maximum(), 2 * bar->pageStep()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+        QCOMPARE(bar->value(), bar->pageStep());
+        // The focus stays on the button.
+        QCOMPARE(Framed::focused(), QStringLiteral("volver"));
     }
 };
 
