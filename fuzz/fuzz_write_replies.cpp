@@ -3,7 +3,8 @@
 // grant, a return's refusal and annulment, a customer created from the point
 // of sale, a page of the sales list, and the judgement of the write itself.
 // Beyond "no crash": nothing but the readers' own data errors comes out, an
-// id read back is the one written, and a write is refused only by a 4xx.
+// id read back is the one written, a write is refused only by a 4xx, and a
+// refusal never shows the client's own technical words.
 #include "data/app_error.h"
 #include "data/write_outcome.h"
 #include "models/ventas_response.h"
@@ -12,6 +13,7 @@
 #include "screens/ventas/pos/sale_edit_lock.h"
 #include "screens/ventas/pos/sale_requests.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -84,7 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     if (told.kind == write_outcome::Kind::Success)
         __builtin_trap();
-    if (told.kind == write_outcome::Kind::Refused && told.text.contains(HttpError::typeName()))
-        __builtin_trap();
+    // A refusal is told in the backend's words: the client's own technical
+    // name may stand in it only as often as the backend wrote it itself.
+    if (told.kind == write_outcome::Kind::Refused) {
+        const QString name = HttpError::typeName();
+        const qsizetype written = std::max(QString::fromUtf8(bytes).count(name),
+            QString::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)).count(name));
+        if (told.text.count(name) > written)
+            __builtin_trap();
+    }
     return 0;
 }

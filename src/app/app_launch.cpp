@@ -15,7 +15,6 @@
 #include "ui/app_shared.h"
 #include "ui/desktop_url_opener.h"
 #include "ui/key_rules.h"
-#include "ui/layout_screen.h"
 #include "ui/qt_print_platform.h"
 #include "ui/router.h"
 #include "ui/theme.h"
@@ -161,9 +160,7 @@ std::unique_ptr<LaunchedApplication> buildApplication(
     ThemeNotifier *theme = launched->m_theme.get();
 
     EmpresaRecord *empresa = myApp->empresa();
-    router->setShellFactory([session, empresa, router](QWidget *screen, const RouteState &) -> QWidget * {
-        return new LayoutScreen(session, empresa, screen, router);
-    });
+    router->setShellFactory(programShell(session, empresa, router));
     // A mistake in the table throws here, before any window is shown.
     RouteServices routeServices;
     routeServices.ventas = myApp->ventasService();

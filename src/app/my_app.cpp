@@ -4,6 +4,7 @@
 #include "core/auth_service.h"
 #include "services/empresa_service.h"
 #include "services/ventas_service.h"
+#include "ui/layout_screen.h"
 #include "ui/router.h"
 
 MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *parent)
@@ -19,3 +20,10 @@ MyApp::MyApp(AuthService *session, std::shared_ptr<Preferences> prefs, QObject *
 }
 
 MyApp::~MyApp() = default;
+
+Router::ShellFactory programShell(AuthService *session, EmpresaRecord *empresa, Router *router)
+{
+    return [session, empresa, router](QWidget *screen, const RouteState &) -> QWidget * {
+        return new LayoutScreen(session, empresa, screen, router);
+    };
+}

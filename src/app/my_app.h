@@ -5,6 +5,8 @@
 // by the launch.
 #pragma once
 
+#include "ui/router.h"
+
 #include <QObject>
 
 #include <memory>
@@ -13,8 +15,11 @@ class ApiClient;
 class AuthService;
 class EmpresaRecord;
 class Preferences;
-class Router;
 class VentasService;
+
+// The window shell the program frames each signed-in page in: the title bar,
+// the drawer and the company record of the run around the page.
+Router::ShellFactory programShell(AuthService *session, EmpresaRecord *empresa, Router *router);
 
 class MyApp : public QObject {
     Q_OBJECT

@@ -90,14 +90,14 @@ QButtonGroup *BottomSheet::addChoices(
     return group;
 }
 
-void BottomSheet::rise()
+void BottomSheet::rise(double share)
 {
     if (!m_stretched) {
         m_layout->addStretch();
         m_stretched = true;
     }
     const QWidget *win = parentWidget() ? parentWidget()->window() : this;
-    setMaximumHeight(static_cast<int>(win->height() * 0.88));
+    setMaximumHeight(static_cast<int>(win->height() * std::clamp(share, 0.1, 1.0)));
     resize(std::min(win->width(), 560), std::min(sizeHint().height(), maximumHeight()));
     show();
     // Rises from the bottom of the window, as a sheet does.

@@ -49,8 +49,8 @@ public:
         const QList<Choice> &choices, int current, const QString &namePrefix, std::function<void(int)> chosen);
 
     // Shows the sheet at the bottom of its parent's window, at most 560 wide
-    // and 88 % of the window high (ends the content with a stretch).
-    void rise();
+    // and `share` of the window high (ends the content with a stretch).
+    void rise(double share = 0.88);
 
 private:
     QWidget *m_content = nullptr;

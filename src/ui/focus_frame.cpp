@@ -131,6 +131,8 @@ public:
         if (m_view)
             m_view->viewport()->installEventFilter(this);
         m_row = m_view ? currentRowRect(m_view) : QRect();
+        // The last control's colour says nothing of this one.
+        m_ink = QColor();
         place();
         show();
     }
@@ -166,8 +168,18 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::Resize:
-        case QEvent::LayoutDirectionChange:
+        case QEvent::LayoutDirectionChange: {
+            // Inside the delivery of the control's own event: drawing it
+            // now would deliver a move or resize still pending again, and
+            // again; judged once this delivery is over.
+            const bool was = m_inTargetEvent;
+            m_inTargetEvent = true;
             place();
+            m_inTargetEvent = was;
+            break;
+        }
+        case QEvent::Show:
+            judgeLater();
             break;
         case QEvent::ChildAdded:
             // A part made later would lie above the ring.
@@ -179,10 +191,7 @@ protected:
         case QEvent::DynamicPropertyChange:
             // Another fill (a theme, a role): judged again once the control
             // has taken it.
-            QTimer::singleShot(0, this, [this] {
-                judgeInk();
-                update();
-            });
+            judgeLater();
             break;
         default:
             break;
@@ -229,9 +238,43 @@ protected:
     }
 
 private:
+    // Whether the control can be drawn to judge its colour now: shown, with
+    // no move or resize of its own waiting (drawing delivers those first,
+    // and the ring, watching them, would judge again from inside that
+    // delivery), and not from inside the delivery of one of its events.
+    bool canJudge() const
+    {
+        return m_target && !m_inTargetEvent && !m_judging && m_target->isVisible()
+            && !m_target->testAttribute(Qt::WA_PendingMoveEvent) && !m_target->testAttribute(Qt::WA_PendingResizeEvent);
+    }
+
+    // Judges the colour now when the control can be drawn; otherwise the
+    // ring keeps the plain focus colour until it can.
     void judgeInk()
     {
-        m_ink = m_target ? inkOn(m_target, focus_frame::ringRect(m_target), QApplication::palette()) : QColor();
+        if (!canJudge()) {
+            judgeLater();
+            return;
+        }
+        m_judging = true;
+        m_ink = inkOn(m_target, focus_frame::ringRect(m_target), QApplication::palette());
+        m_judging = false;
+    }
+
+    // Once, after the events being delivered now; a control not shown yet
+    // is judged when it shows (or moves or resizes on showing).
+    void judgeLater()
+    {
+        if (m_judgeQueued)
+            return;
+        m_judgeQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_judgeQueued = false;
+            if (!canJudge())
+                return;
+            judgeInk();
+            update();
+        });
     }
 
     void place()
@@ -246,6 +289,9 @@ private:
 
     QPointer<QWidget> m_target;
     QColor m_ink;
+    bool m_inTargetEvent = false;
+    bool m_judging = false;
+    bool m_judgeQueued = false;
     QPointer<QAbstractItemView> m_view;
     QRect m_row;
 };

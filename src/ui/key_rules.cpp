@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -94,6 +95,11 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (!action && !button)
             return false;
+        // A form inside another's row, or a section beside it, whose save is
+        // the other's (its own hidden): Enter rises to the scope around it,
+        // as from any field of the page.
+        if (action && !action->isVisible())
+            return false;
         key->accept();
         // A list or table used it already (it opened the row): the main
         // action is not run on top of that.
@@ -124,7 +130,8 @@ private:
 KeyRule *ruleOf(const QWidget *scope);
 
 // The program-wide part: a list or table is one stop of Tab (the arrows
-// move inside it), a multi-line field is left by Tab, and a dialog that
+// move inside it), a multi-line field is left by Tab, a scroll area is no
+// stop, and a dialog that
 // binds no keys of its own still has its focused button pressed by Enter
 // (a tool button, or a push button that is not "auto default", ignores it).
 class TabAndEnterRule : public QObject {
@@ -143,6 +150,11 @@ public:
             plain->setTabChangesFocus(true);
         } else if (auto *rich = qobject_cast<QTextEdit *>(object)) {
             rich->setTabChangesFocus(true);
+        } else if (auto *area = qobject_cast<QScrollArea *>(object); area && area->focusPolicy() == Qt::StrongFocus) {
+            // A scrolling part of a page or dialog is no stop of Tab and
+            // never where one opens: the control focused inside it scrolls
+            // it into view.
+            area->setFocusPolicy(Qt::NoFocus);
         }
     }
 

@@ -10,7 +10,8 @@
 // used: the focused button, else the save of the page's one form (from a
 // field beside the form's rows); Escape goes back, asking first when the
 // page holds unsaved input. Program-wide (`install`), a list or table is
-// one stop of Tab and a multi-line field is left by Tab.
+// one stop of Tab, a multi-line field is left by Tab and a scroll area is
+// no stop at all.
 #pragma once
 
 class QAbstractButton;
@@ -25,13 +26,15 @@ namespace key_rules {
 
 // Once per application: every list, table and multi-line field, present and
 // future, lets Tab and Shift+Tab leave it (the arrows move inside a list),
-// and a dialog that binds no keys has its focused button pressed by Enter.
+// every scroll area lets Tab pass it by, and a dialog that binds no keys has its focused button pressed by Enter.
 void install(QApplication *app);
 bool isInstalled();
 
 // Enter inside `scope` that the focused control left unused presses the
 // focused button, else runs `main` when it is enabled (a button also when
-// it is shown). A second call replaces the first.
+// it is shown). An action that is hidden is no main action: Enter goes on
+// to the scope around (a form whose save is another form's). A second call
+// replaces the first.
 void setMain(QWidget *scope, QAction *main);
 void setMain(QWidget *scope, QAbstractButton *main);
 // Escape inside `scope` presses `cancel` when it is enabled and does nothing

@@ -13,6 +13,8 @@
 #include "ui/navigation_menu.h"
 #include "ui/notification_bell.h"
 #include "ui/ntfy_notifications_dialog.h"
+#include "ui/page_focus.h"
+#include "ui/refusal_focus.h"
 #include "ui/router.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <QToolButton>
@@ -362,6 +365,8 @@ void LayoutScreen::openDrawer()
         auto *layout = new QVBoxLayout(m_drawer);
         layout->setContentsMargins(0, 0, 0, 0);
         m_drawerScroll = new QScrollArea(m_drawer);
+        // Tab goes from entry to entry; the focus inside scrolls it into view.
+        m_drawerScroll->setFocusPolicy(Qt::NoFocus);
         m_drawerScroll->setFrameShape(QFrame::NoFrame);
         m_drawerScroll->setWidgetResizable(true);
         m_drawerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -375,19 +380,41 @@ void LayoutScreen::openDrawer()
     // permission tests see the session as it is now.
     m_drawerScroll->setWidget(buildDrawerContents());
     layoutDrawer();
+    // Where the keyboard was, to give it back when the drawer closes.
+    if (!isDrawerOpen()) {
+        QWidget *focus = QApplication::focusWidget();
+        m_focusBeforeDrawer = focus && isAncestorOf(focus) ? focus : nullptr;
+    }
     m_scrim->show();
     m_scrim->raise();
     m_drawer->show();
     m_drawer->raise();
-    m_drawer->setFocus();
+    // The first entry has the keyboard: the arrows, Tab and Enter choose at once.
+    const QList<QWidget *> entries = page_focus::stopsInLayoutOrder(m_drawer);
+    if (!entries.isEmpty())
+        entries.first()->setFocus(Qt::PopupFocusReason);
+    else
+        m_drawer->setFocus(Qt::PopupFocusReason);
 }
 
 void LayoutScreen::closeDrawer()
 {
-    if (!m_drawer)
+    if (!m_drawer || !isDrawerOpen())
         return;
+    const bool hadFocus = m_drawer->isAncestorOf(QApplication::focusWidget()) || m_drawer->hasFocus();
     m_drawer->hide();
     m_scrim->hide();
+    if (!hadFocus)
+        return;
+    // Back where the keyboard was before the drawer opened, or on the page.
+    QWidget *back = m_focusBeforeDrawer;
+    m_focusBeforeDrawer = nullptr;
+    if (back && back->isVisibleTo(window()) && back->isEnabled())
+        back->setFocus(Qt::PopupFocusReason);
+    else if (QWidget *first = m_screen ? page_focus::openingControl(m_screen) : nullptr)
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
 }
 
 bool LayoutScreen::isDrawerOpen() const
@@ -409,100 +436,201 @@ void LayoutScreen::resizeEvent(QResizeEvent *event)
     layoutDrawer();
 }
 
-namespace {
-
-// A widget Tab stops at, as Qt's own chain judges it.
-bool isTabStop(const QWidget *w, const QWidget *window)
-{
-    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled()
-        && w->isVisibleTo(window);
-}
-
-// The first widget of `part` Tab stops at, in the window's chain.
-QWidget *firstTabStopIn(const QWidget *part, QWidget *window)
-{
-    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (part->isAncestorOf(w) && isTabStop(w, window))
-            return w;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void LayoutScreen::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     // The shell itself takes the focus of a page that names no control of
-    // its own to open on, as one chosen in the menu: its first control gets
-    // the keyboard, so that the page's shortcuts and Escape answer at once.
-    // Once the page's own rules have run (the point of sale gives it to its
-    // cards as it shows), and only if none of them took it.
+    // its own to open on, as one chosen in the menu: the control the page
+    // opens on gets the keyboard, so that the page's shortcuts and Escape
+    // answer at once. Once the page's own rules have run (the point of
+    // sale gives it to its cards as it shows), and only if none of them
+    // took it.
+    settleOpeningSoon();
+}
+
+void LayoutScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Until the user first touches the window, the parts the page shows
+    // once its replies come (a form read, a list filled, a section rebuilt)
+    // may hold the control it opens on: each one shown is looked at.
+    m_opening = true;
+    qApp->installEventFilter(this);
+}
+
+void LayoutScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    endOpening();
+}
+
+void LayoutScreen::endOpening()
+{
+    if (!m_opening)
+        return;
+    m_opening = false;
+    qApp->removeEventFilter(this);
+    // Where the page opened, whoever put the keyboard there (the page's own
+    // rule, a form, the shell): Tab goes round the page from there.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && m_screen && focus != m_screen && m_screen->isAncestorOf(focus))
+        m_openedAt = focus;
+}
+
+void LayoutScreen::settleOpeningSoon()
+{
+    if (m_settleQueued)
+        return;
+    m_settleQueued = true;
     QTimer::singleShot(0, this, [this] {
-        if (!m_screen || isDrawerOpen() || QApplication::focusWidget() != this)
-            return;
-        if (QWidget *first = firstTabStopIn(m_screen, window()))
-            first->setFocus(Qt::OtherFocusReason);
+        m_settleQueued = false;
+        settleOpening();
     });
+}
+
+void LayoutScreen::settleOpening()
+{
+    if (!m_screen || !isVisible() || isDrawerOpen())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    // A question or picker the page opened has the keyboard.
+    if (focus && focus->window() != window())
+        return;
+    bool provisional = focus == this || focus == m_screen;
+    // While the page opens, a focus left where the shell put it for want
+    // of a better control, on nothing, or pushed out to the title bar by a
+    // part of the page that went away gives way to the control the page
+    // opens on now.
+    if (m_opening && !provisional) {
+        provisional = !focus || focus == m_openedOn || m_titleBar->isAncestorOf(focus)
+            || (m_screen->isAncestorOf(focus) && !page_focus::isTabStop(focus, window()));
+    }
+    if (!provisional)
+        return;
+    QWidget *opening = page_focus::openingControl(m_screen);
+    if (!opening || opening == focus)
+        return;
+    m_openedOn = opening;
+    opening->setFocus(Qt::OtherFocusReason);
+    // In sight, ring and all, however far down the page it stands.
+    refusal_focus::reveal(opening);
+}
+
+QList<QWidget *> LayoutScreen::barStops() const
+{
+    QList<QWidget *> out;
+    QWidget *top = window();
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (m_titleBar->isAncestorOf(w) && page_focus::isTabStop(w, top))
+            out << w;
+    }
+    return out;
 }
 
 bool LayoutScreen::focusNextPrevChild(bool next)
 {
     QWidget *focus = QApplication::focusWidget();
+    const auto step = [next](const QList<QWidget *> &chain, QWidget *from) -> QWidget * {
+        if (chain.isEmpty())
+            return nullptr;
+        const qsizetype at = chain.indexOf(from);
+        if (at < 0)
+            return next ? chain.first() : chain.last();
+        for (qsizetype i = 1; i <= chain.size(); ++i) {
+            QWidget *w = chain.at((at + (next ? i : chain.size() - i)) % chain.size());
+            if (w != from || page_focus::isTabStop(w, w->window()))
+                return w;
+        }
+        return nullptr;
+    };
+    // The open drawer keeps Tab among its own entries: the page behind the
+    // dim is out of reach until it closes.
+    if (isDrawerOpen()) {
+        const QWidget *place = focus && m_drawer->isAncestorOf(focus) ? focus : nullptr;
+        if (QWidget *target = step(page_focus::stopsInLayoutOrder(m_drawer, place), focus)) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
     // The shell itself holds the focus of a page that had no control to
     // take it (one still loading): Tab starts on the page's first control.
-    const bool onPage = focus && m_screen && (focus == this || focus == m_screen || m_screen->isAncestorOf(focus));
+    const bool onShell = focus == this || (m_screen && focus == m_screen);
+    const bool onPage = focus && m_screen && m_screen->isAncestorOf(focus);
     const bool onBar = focus && m_titleBar->isAncestorOf(focus);
-    // The drawer keeps Qt's own order.
-    if ((!onPage && !onBar) || isDrawerOpen())
+    if (!onShell && !onPage && !onBar)
         return QWidget::focusNextPrevChild(next);
 
-    // The window's chain, each stop with its place in it: the page's stops,
-    // then the bar's.
-    QWidget *top = window();
-    QList<QWidget *> page;
-    QList<QWidget *> bar;
-    qsizetype focusPlace = -1;
-    qsizetype place = 0;
-    QList<qsizetype> pagePlaces;
-    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain(), ++place) {
-        if (w == focus)
-            focusPlace = place;
-        if (!isTabStop(w, top))
-            continue;
-        if (m_screen && m_screen->isAncestorOf(w)) {
-            page << w;
-            pagePlaces << place;
-        } else if (m_titleBar->isAncestorOf(w)) {
-            bar << w;
-        }
-    }
-    const QList<QWidget *> chain = page + bar;
-    if (chain.isEmpty())
+    // The page's stops in the order its layouts show them, from the
+    // control it opens on round, then its app bars', then the title
+    // bar's icons. A focus on a part Tab does not stop at (a control just
+    // hidden, a viewport) takes its place among them.
+    const QList<QWidget *> chain
+        = (m_screen ? page_focus::tabCycle(m_screen, onPage && !onShell ? focus : nullptr, m_openedAt)
+                    : QList<QWidget *>())
+        + barStops();
+    QWidget *target = onShell ? (next ? chain.value(0) : chain.value(chain.size() - 1)) : step(chain, focus);
+    if (!target)
         return QWidget::focusNextPrevChild(next);
-    qsizetype at = chain.indexOf(focus);
-    QWidget *target = nullptr;
-    if (at >= 0) {
-        target = chain.at((at + (next ? 1 : chain.size() - 1)) % chain.size());
-    } else if (onPage) {
-        // The focus is on a part of the page Tab does not stop at (the page
-        // itself, a viewport): the page's stops around its place.
-        qsizetype after = 0;
-        while (after < pagePlaces.size() && pagePlaces.at(after) <= focusPlace)
-            ++after;
-        if (next)
-            target = after < page.size() ? page.at(after) : chain.first();
-        else
-            target = after > 0 ? page.at(after - 1) : chain.last();
-    } else {
-        return QWidget::focusNextPrevChild(next);
-    }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 
+void LayoutScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Page Up and Page Down that no control used (the focus on a button
+    // beside the page's scrolling body, or on the app bar) scroll that body:
+    // a scroll area is no Tab stop, and its text must still be read by keys.
+    // A control inside the body has them scroll it already.
+    const bool up = event->matches(QKeySequence::MoveToPreviousPage);
+    const bool down = event->matches(QKeySequence::MoveToNextPage);
+    if (m_screen && (up || down) && !isDrawerOpen()) {
+        QScrollArea *body = nullptr;
+        int largest = 0;
+        for (QScrollArea *area : m_screen->findChildren<QScrollArea *>()) {
+            const QScrollBar *bar = area->verticalScrollBar();
+            const int size = area->width() * area->height();
+            if (area->isVisible() && bar->maximum() > bar->minimum() && size > largest) {
+                body = area;
+                largest = size;
+            }
+        }
+        if (body) {
+            body->verticalScrollBar()->triggerAction(
+                up ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool LayoutScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_opening && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The user has taken over, here or in a question the page
+            // asked: the focus stays where they put it, or where closing
+            // the question gives it back.
+            endOpening();
+            break;
+        case QEvent::Show:
+        case QEvent::EnabledChange:
+        case QEvent::FocusIn:
+            if (widget == this || isAncestorOf(widget))
+                settleOpeningSoon();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == m_scrim && event->type() == QEvent::MouseButtonPress) {
         closeDrawer();
         return true;

@@ -71,6 +71,9 @@ protected:
     // bar's icons, in whatever order the page made them (a part built after
     // a load included), and comes round to the page's first again.
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyEmpresa();
@@ -81,6 +84,13 @@ private:
     void navigate(const QString &location);
     QWidget *buildDrawerContents();
     void layoutDrawer();
+    // The title bar's icons Tab stops at, in the window's chain.
+    QList<QWidget *> barStops() const;
+    // Puts the keyboard on the control the page opens on while the focus is
+    // only where it was left for want of one (see showEvent).
+    void settleOpening();
+    void settleOpeningSoon();
+    void endOpening();
 
     AuthService *m_session;
     QPointer<EmpresaRecord> m_empresa;
@@ -97,6 +107,14 @@ private:
     QWidget *m_scrim = nullptr;
     QWidget *m_drawer = nullptr;
     QScrollArea *m_drawerScroll = nullptr;
+    QPointer<QWidget> m_focusBeforeDrawer;
+    // The control the shell last opened the page on; the one the page had
+    // the keyboard on when the user first touched it.
+    QPointer<QWidget> m_openedOn;
+    QPointer<QWidget> m_openedAt;
+    bool m_shown = false;
+    bool m_opening = false;
+    bool m_settleQueued = false;
 
     bool m_signingOut = false;
 };

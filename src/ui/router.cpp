@@ -5,6 +5,7 @@
 #include "ui/frames/form_view.h"
 #include "ui/key_rules.h"
 #include "ui/leave_guard.h"
+#include "ui/page_focus.h"
 #include "ui/route_pages.h"
 
 #include <QAbstractButton>
@@ -358,16 +359,9 @@ void Router::offerBack(QWidget *page)
     });
 }
 
-namespace {
-
-constexpr const char *opensOnProperty = "routerOpensOn";
-
-} // namespace
-
 void Router::opensOn(QWidget *control)
 {
-    if (control)
-        control->setProperty(opensOnProperty, true);
+    page_focus::markOpening(control);
 }
 
 void Router::focusPage(QWidget *page, bool fresh)
@@ -376,7 +370,7 @@ void Router::focusPage(QWidget *page, bool fresh)
         return;
     if (fresh) {
         for (QWidget *control : page->findChildren<QWidget *>()) {
-            if (control->property(opensOnProperty).toBool() && control->isEnabled() && control->isVisibleTo(page)) {
+            if (page_focus::isMarkedOpening(control) && control->isEnabled() && control->isVisibleTo(page)) {
                 control->setFocus(Qt::OtherFocusReason);
                 return;
             }

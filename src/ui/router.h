@@ -56,9 +56,9 @@ public:
     void requestReplace(const QString &location, const QVariant &extra = {});
     // Whether the question is open.
     bool isAskingToLeave() const { return m_asking; }
-    // The control a page without a form opens on (its first field or main
-    // button), marked while the page is built: a focus given then is lost
-    // when the router takes the page in.
+    // The control a page opens on where that is not the one the shell
+    // would choose (page_focus::openingControl), marked while the page is
+    // built: a focus given then is lost when the router takes the page in.
     static void opensOn(QWidget *control);
     // Whether the page holding `widget` (the page itself or anything inside
     // it) lies over another page.

@@ -85,7 +85,7 @@ private:
     {
         QWidget *host = parentWidget();
         const int width = host->width();
-        const int height = qMax(48, heightForWidth(width));
+        const int height = qMax(ToastService::minimumHeight, heightForWidth(width));
         setGeometry(0, host->height() - height, width, height);
     }
 

@@ -28,6 +28,9 @@ public:
     static constexpr QRgb errorColor = 0xFFF44336;
     static constexpr QRgb successColor = 0xFF4CAF50;
     static constexpr QRgb plainColor = 0xFF607D8B;
+    // The height of a one-line message across the bottom of the window: a
+    // page keeps what must stay in reach (its last buttons) above it.
+    static constexpr int minimumHeight = 48;
 
     static ToastKind kindOf(ToastFlags flags);
     static QColor colorOf(ToastKind kind);

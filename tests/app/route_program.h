@@ -2,12 +2,14 @@
 // the tests that walk it.
 #pragma once
 
+#include "app/my_app.h"
 #include "app/routes/program_routes.h"
 #include "core/api_client.h"
 #include "core/auth_service.h"
 #include "core/client_settings.h"
 #include "core/run_task.h"
 #include "core/theme_notifier.h"
+#include "services/empresa_service.h"
 #include "services/ventas_service.h"
 #include "support/fake_backend.h"
 #include "support/recording_print_platform.h"
@@ -22,18 +24,23 @@
 
 // The program's table on a router the way the launch sets it up: the
 // run-wide objects the builders take, a fake backend behind the pages'
-// clients, and a shell that records what it frames.
+// clients, and a shell that records what it frames: the page itself, or
+// the program's own window shell around it.
 struct RouteProgram {
+    enum class Frame { Identity, ProgramShell };
+
     FakeBackend backend;
     Testbed bed;
     ThemeNotifier theme { bed.prefs };
     std::shared_ptr<RecordingPrintPlatform> platform = std::make_shared<RecordingPrintPlatform>();
     std::shared_ptr<VentasService> ventas;
+    // The run's company record, which the program's shells share.
+    std::unique_ptr<EmpresaRecord> empresa;
     std::unique_ptr<Router> router;
     QList<Route> routes; // the table's, as given to the router
     QStringList framed; // the patterns of the pages put inside the shell
 
-    RouteProgram()
+    explicit RouteProgram(Frame frame = Frame::Identity)
     {
         backend.start();
         backend.seedDemo();
@@ -43,15 +50,20 @@ struct RouteProgram {
         router = std::make_unique<Router>(bed.session.get(), bed.prefs);
         routes = programRouteTable({ ventas, platform, &theme }).routes();
         router->setRoutes(routes);
-        router->setShellFactory([this](QWidget *screen, const RouteState &state) {
+        Router::ShellFactory shell;
+        if (frame == Frame::ProgramShell) {
+            empresa = std::make_unique<EmpresaRecord>(bed.session.get(), ApiClient::create(bed.session.get()));
+            shell = programShell(bed.session.get(), empresa.get(), router.get());
+        }
+        router->setShellFactory([this, shell](QWidget *screen, const RouteState &state) {
             framed << state.pattern;
-            return screen;
+            return shell ? shell(screen, state) : screen;
         });
     }
 
-    void signIn(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"))
+    void signIn(const QStringList &permissions, const QString &role = QStringLiteral("Cajero"), bool operatorOf = false)
     {
-        bed.restoreAs(role, permissions);
+        bed.restoreAs(role, permissions, operatorOf);
         runTask(bed.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
         runTask(bed.session->init());
     }

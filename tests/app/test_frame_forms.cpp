@@ -4,6 +4,9 @@
 // something was typed), and no button or field moves when the form's
 // messages show and clear or its optional rows come and go.
 #include "route_program.h"
+#include "screens/configuracion/impresoras_screen.h"
+#include "screens/contabilidad/asiento_lineas.h"
+#include "support/in_view.h"
 #include "support/json_text.h"
 #include "ui/confirm_dialog.h"
 #include "ui/field_error_line.h"
@@ -215,6 +218,15 @@ QAbstractButton *otherButton(FormView *form)
     return nullptr;
 }
 
+// Types `text` over what `field` holds, as the user does.
+void type(QLineEdit *field, const QString &text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
 // Gives `field` the focus, as Tab does; false when it takes none.
 bool focusOn(QWidget *field)
 {
@@ -283,6 +295,25 @@ QString lastFieldKey(FormView *form)
             return *it;
     }
     return QString();
+}
+
+// The first field of the form, in the form's order, that shows a message;
+// empty when none does.
+QString firstKeyWithAMessage(const FormView *form)
+{
+    for (const QString &key : form->keys()) {
+        if (!form->errorOf(key).isEmpty() && form->isRowShown(key))
+            return key;
+    }
+    return QString();
+}
+
+// The line that tells the message of `key`: the form's line under the
+// field, or a select field's own inside it.
+const QWidget *messageLineOf(const FormView *form, const QString &key)
+{
+    const FieldErrorLine *line = form->errorLabel(key);
+    return line && line->hasMessage() ? static_cast<const QWidget *>(line) : form->field(key);
 }
 
 } // namespace
@@ -467,12 +498,15 @@ class TestFrameFormRefusals : public FormWalk {
     Q_OBJECT
 private slots:
 
-    // Saving from the keyboard (Space on the save button, which is then
-    // disabled while the form is judged or sent) an empty create form, which
-    // the form's own checks refuse, and an edit form of a demo record, which
-    // the backend refuses with a 422 naming the form's last field or naming
-    // none: either way the keyboard ends on a field, the first one with a
-    // message, never on "Cancelar", "Volver" or the back arrow.
+    // Saving from the keyboard (Space on the save button, scrolled to as Tab
+    // scrolls, which is then disabled while the form is judged or sent) an
+    // empty create form, which the form's own checks refuse, and an edit form
+    // of a demo record, which the backend refuses with a 422 naming the
+    // form's last field or naming none: either way the keyboard ends on a
+    // field, the first one with a message in the form's order, never on
+    // "Cancelar", "Volver" or the back arrow; and that field and its message
+    // stand in view, inside every scroll area's viewport and not under the
+    // page's app bar.
     void aRefusedSaveFocusesTheFirstFieldWithAMessage()
     {
         QStringList failures;
@@ -520,6 +554,7 @@ private slots:
             QPushButton *save = form->saveButton();
             if (!save || !save->isVisible() || !save->isEnabled() || !focusOn(save))
                 continue;
+            in_view::scrollTo(save);
             QTest::keyClick(save, Qt::Key_Space);
             // Judged at once, or sent and answered.
             const bool answered = QTest::qWaitFor(
@@ -552,6 +587,22 @@ private slots:
                 else if (messages.shown && !messages.focused)
                     failures << location + QStringLiteral(": the focus is on a field without a message (") + on
                             + QLatin1Char(')');
+                else if (const QString first = firstKeyWithAMessage(form);
+                         !first.isEmpty() && !(form->field(first) == focus || form->field(first)->isAncestorOf(focus)))
+                    failures << location
+                            + QStringLiteral(": the focus is on %1, not on the first field with a message (%2)")
+                                  .arg(on, first);
+                else {
+                    // Settled: what the form scrolls waits for the layouts.
+                    QTest::qWait(0);
+                    FormProgram::settle();
+                    if (const QString out = in_view::whyNot(focus); !out.isEmpty())
+                        failures << location + QStringLiteral(": the focused field (%1) is %2").arg(on, out);
+                    if (!first.isEmpty()) {
+                        if (const QString out = in_view::whyNot(messageLineOf(form, first)); !out.isEmpty())
+                            failures << location + QStringLiteral(": the message of %1 is %2").arg(first, out);
+                    }
+                }
             }
             // The next form replaces this one without asking.
             form->markClean();
@@ -562,7 +613,213 @@ private slots:
     }
 };
 
+// The forms that a screen draws of several forms or of fields of its own,
+// refused by their checks from the keyboard at the house's smallest window:
+// the first field with a message in the page's order takes the keyboard,
+// and it and its message stand in view.
+class TestNamedFormRefusals : public FormWalk {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        ToastService::dismiss();
+        m_program->router->view()->resize(800, 600);
+        FormProgram::settle();
+    }
+
+    void aRefusedSaveFocusesTheFirstFieldWithAMessageInView_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("typed"); // key=text; "#n" picks entry n of a drop-down
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("messages"); // key=message, the first one's included
+        QTest::newRow("printer: an empty port before a bad feed")
+            << "/configuracion/impresoras" << QStringList { "ip=", "port=", "feedLines=x" } << "port"
+            << QStringList { "port=Requerido", "feedLines=Valor inválido (0-255)" };
+        QTest::newRow("printer: the feed alone")
+            << "/configuracion/impresoras" << QStringList { "port=9100", "feedLines=" } << "feedLines"
+            << QStringList { "feedLines=Requerido" };
+        QTest::newRow("customer: an empty name before the address")
+            << "/clientes/nuevo" << QStringList {} << "nombre"
+            << QStringList { "nombre=Requerido", "direccion=Requerido" };
+        QTest::newRow("customer: an e-mail that is no address, negative points")
+            << "/clientes/nuevo" << QStringList { "nombre=Ana", "email=abc", "puntos=-5", "direccion=Barrio Abajo" }
+            << "email"
+            << QStringList { "email=El correo debe tener la forma nombre@dominio.com, sin espacios.",
+                   "puntos=Los puntos no pueden ser negativos." };
+        QTest::newRow("expense: no payment method")
+            << "/gastos/nuevo" << QStringList { "sucursal_id=#0", "descripcion=Agua", "monto=150" } << "metodo_pago"
+            << QStringList { "metodo_pago=Seleccione el método de pago" };
+        QTest::newRow("product: no price") << "/productos/nuevo" << QStringList { "nombre=Café de altura" } << "precio"
+                                           << QStringList { "precio=Requerido" };
+        QTest::newRow("product: a 2,000-character name")
+            << "/productos/nuevo" << QStringList { QStringLiteral("nombre=") + QString(2000, QLatin1Char('x')) }
+            << "nombre" << QStringList { "nombre=Máximo 255 caracteres", "precio=Requerido" };
+        QTest::newRow("employee: everything empty") << "/empleados/nuevo" << QStringList {} << "nombre"
+                                                    << QStringList { "nombre=Requerido", "apellido=Requerido" };
+        QTest::newRow("employee: no surname")
+            << "/empleados/nuevo" << QStringList { "nombre=Ana" } << "apellido" << QStringList { "apellido=Requerido" };
+        QTest::newRow("company: no name")
+            << "/empresa" << QStringList { "razon_social=", "email=abc" } << "razon_social"
+            << QStringList { "razon_social=Requerido", "email=Email inválido" };
+    }
+    void aRefusedSaveFocusesTheFirstFieldWithAMessageInView()
+    {
+        QFETCH(QString, location);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, first);
+        QFETCH(QStringList, messages);
+        // The expense form's branches, of which the walk's backend has no
+        // list of its own.
+        m_program->backend.setHandler(
+            [](const FakeBackend::RecordedRequest &request) -> std::optional<FakeBackend::ScriptedReply> {
+                if (request.method != "GET" || request.path != "/api/gastos/sucursales")
+                    return std::nullopt;
+                FakeBackend::ScriptedReply reply;
+                reply.body = R"([{"id": 1, "nombre": "Casa Matriz"}, {"id": 2, "nombre": "Sucursal Norte"}])";
+                return reply;
+            });
+        FormView *form = m_program->open(location);
+        m_program->backend.setHandler({});
+        QVERIFY2(form, qPrintable(location));
+        // An edit form's record read (a page may show its form while it reads).
+        QWidget *page = m_program->router->currentPage();
+        const auto reading = [page] {
+            const QList<LoadStateStack *> stacks = page->findChildren<LoadStateStack *>();
+            return std::any_of(stacks.cbegin(), stacks.cend(),
+                [](const LoadStateStack *stack) { return stack->state() == LoadStateStack::State::Loading; });
+        };
+        QTRY_VERIFY(!reading());
+
+        for (const QString &entry : typed) {
+            const QString key = entry.section(QLatin1Char('='), 0, 0);
+            const QString text = entry.section(QLatin1Char('='), 1);
+            QWidget *field = form->field(key);
+            QVERIFY2(field, qPrintable(key));
+            if (auto *line = qobject_cast<QLineEdit *>(field))
+                line->setText(text);
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+                plain->setPlainText(text);
+            else if (auto *box = qobject_cast<QComboBox *>(field); box && text.startsWith(QLatin1Char('#')))
+                QTRY_VERIFY2((box->setCurrentIndex(text.mid(1).toInt()), box->currentIndex() == text.mid(1).toInt()),
+                    qPrintable(key));
+            else
+                QFAIL(qPrintable(key));
+        }
+        // The save pressed at the page's end, where Tab reaches it.
+        QPushButton *save = form->saveButton();
+        QVERIFY(save && save->isVisible());
+        QVERIFY(focusOn(save));
+        in_view::scrollTo(save);
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_VERIFY(!form->errorOf(first).isEmpty());
+        QTest::qWait(0);
+        FormProgram::settle();
+        for (const QString &entry : messages)
+            QCOMPARE(form->errorOf(entry.section(QLatin1Char('='), 0, 0)), entry.section(QLatin1Char('='), 1));
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *field = form->field(first);
+        QVERIFY2(focus && (focus == field || field->isAncestorOf(focus)),
+            qPrintable(QStringLiteral("focus on %1").arg(focus ? focus->objectName() : QStringLiteral("nothing"))));
+        QVERIFY2(in_view::inSight(focus), qPrintable(in_view::whyNot(focus)));
+        QVERIFY2(in_view::inSight(messageLineOf(form, first)), qPrintable(in_view::whyNot(messageLineOf(form, first))));
+        // Nothing typed was lost.
+        for (const QString &entry : typed) {
+            if (auto *line = qobject_cast<QLineEdit *>(form->field(entry.section(QLatin1Char('='), 0, 0))))
+                QCOMPARE(line->text(), entry.section(QLatin1Char('='), 1));
+        }
+        QCOMPARE(m_program->router->currentLocation(), location);
+        form->markClean();
+    }
+
+    void aJournalEntryGoesToTheLineItSpeaksOf()
+    {
+        FormView *form = m_program->open(QStringLiteral("/asientos/nuevo"));
+        QVERIFY(form);
+        auto *lineas = qobject_cast<AsientoLineas *>(form->field(QStringLiteral("detalles")));
+        QVERIFY(lineas);
+        QTRY_VERIFY(lineas->cuenta(0)->count() > 1);
+        // The first line complete, the second without an account.
+        lineas->cuenta(0)->setCurrentIndex(1);
+        emit lineas->cuenta(0)->activated(1);
+        type(lineas->debe(0), QStringLiteral("100"));
+        lineas->agregar()->click();
+        type(lineas->haber(1), QStringLiteral("100"));
+        const auto press = [form] {
+            QPushButton *save = form->saveButton();
+            QVERIFY(focusOn(save));
+            in_view::scrollTo(save);
+            QTest::keyClick(save, Qt::Key_Space);
+        };
+        press();
+        QTRY_COMPARE(QApplication::focusWidget(), lineas->cuenta(1));
+        QCOMPARE(form->errorOf(QStringLiteral("detalles")), QStringLiteral("Selecciona una cuenta en cada línea"));
+        QTest::qWait(0);
+        QVERIFY2(in_view::inSight(lineas->cuenta(1)), qPrintable(in_view::whyNot(lineas->cuenta(1))));
+
+        // Every line with its account, the sums apart: the first line's "Debe".
+        lineas->cuenta(1)->setCurrentIndex(2);
+        emit lineas->cuenta(1)->activated(2);
+        type(lineas->haber(1), QStringLiteral("90"));
+        press();
+        QTRY_COMPARE(QApplication::focusWidget(), lineas->debe(0));
+        QCOMPARE(
+            form->errorOf(QStringLiteral("detalles")), QStringLiteral("El asiento no está cuadrado (Debe ≠ Haber)"));
+        QTest::qWait(0);
+        QVERIFY2(in_view::inSight(lineas->debe(0)), qPrintable(in_view::whyNot(lineas->debe(0))));
+        QVERIFY2(in_view::inSight(form->errorLabel(QStringLiteral("detalles"))),
+            qPrintable(in_view::whyNot(form->errorLabel(QStringLiteral("detalles")))));
+        form->markClean();
+    }
+
+    void theEmployeeFormOpensOnItsFirstField()
+    {
+        FormView *form = m_program->open(QStringLiteral("/empleados/nuevo"));
+        QVERIFY(form);
+        QTRY_COMPARE(QApplication::focusWidget(), form->field(QStringLiteral("nombre")));
+    }
+
+    // Enter in any field of the printer settings, the numbers beside each
+    // other included, saves as in a text field; refused, it goes to the
+    // first bad field.
+    void enterInTheNumberFieldsSaves_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("the address") << "ip";
+        QTest::newRow("the port") << "port";
+        QTest::newRow("the feed") << "feedLines";
+    }
+    void enterInTheNumberFieldsSaves()
+    {
+        QFETCH(QString, key);
+        FormView *form = m_program->open(QStringLiteral("/configuracion/impresoras"));
+        QVERIFY(form);
+        auto *screen = qobject_cast<ImpresorasScreen *>(m_program->router->currentPage());
+        QVERIFY(screen);
+        auto *field = qobject_cast<QLineEdit *>(form->field(key));
+        QVERIFY(field);
+        screen->portField()->setText(QStringLiteral("9101"));
+        screen->feedLinesField()->setText(QStringLiteral("4"));
+        QSignalSpy saved(screen, &ImpresorasScreen::saved);
+        QVERIFY(focusOn(field));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(m_program->bed.prefs->getInt(QStringLiteral("printer.pos.port")), 9101);
+        QVERIFY(ToastService::current(screen));
+        QCOMPARE(ToastService::current(screen)->text, QStringLiteral("Configuración de impresoras guardada"));
+
+        screen->portField()->clear();
+        QVERIFY(focusOn(field));
+        QTest::keyClick(field, Qt::Key_Enter);
+        QTRY_COMPARE(saved.count(), 2);
+        QCOMPARE(screen->errorOf(QStringLiteral("port")), QStringLiteral("Requerido"));
+        QCOMPARE(QApplication::focusWidget(), screen->portField());
+        form->markClean();
+    }
+};
+
 #include "runner/test_registry.h"
+MARVA_TEST_MAIN(TestNamedFormRefusals)
 MARVA_TEST_MAIN(TestFrameForms)
 MARVA_TEST_MAIN(TestFrameFormKeys)
 MARVA_TEST_MAIN(TestFrameFormRefusals)

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <vector>
 
+#include <execinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +157,59 @@ private:
     std::string m_path;
 };
 
+// A crash tells its cause at once: the signal and the innermost frames.
+// QtTest's own handler asks a debugger for the whole stack, which for a
+// runaway recursion (tens of thousands of frames) took minutes, until the
+// test's time limit ended it with nothing printed. A sanitizer that watches
+// the signal already (AddressSanitizer's report is short) keeps it.
+namespace crash_report {
+
+    constexpr int shownFrames = 48;
+
+    void report(int signal)
+    {
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "\nCrashed with signal %d; innermost frames:\n", signal);
+        if (length > 0)
+            (void)!write(STDERR_FILENO, line, std::size_t(length));
+        void *frames[shownFrames];
+        const int count = backtrace(frames, shownFrames);
+        backtrace_symbols_fd(frames, count, STDERR_FILENO);
+        // The handler was reset on entry: the signal now ends the process
+        // as it would have, with its status.
+        raise(signal);
+    }
+
+    void install()
+    {
+        // Kept for the life of the process: a stack overflow's handler runs
+        // on a stack of its own.
+        static char stack[128 * 1024];
+        stack_t alternate {};
+        alternate.ss_sp = stack;
+        alternate.ss_size = sizeof stack;
+        if (sigaltstack(&alternate, nullptr) != 0)
+            return;
+        // backtrace loads its unwinder on first use, which must not happen
+        // inside the handler.
+        void *warm[1];
+        (void)backtrace(warm, 1);
+        for (const int signal : { SIGSEGV, SIGBUS, SIGILL, SIGFPE }) {
+            struct sigaction current { };
+            if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
+                || (current.sa_flags & SA_SIGINFO))
+                continue;
+            struct sigaction action { };
+            action.sa_handler = report;
+            action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal, &action, nullptr);
+        }
+        setenv("QTEST_DISABLE_STACK_DUMP", "1", 0);
+    }
+
+} // namespace crash_report
+
 // What main does, by its arguments (the usage above).
 int runByArguments(int argc, char **argv)
 {
@@ -189,6 +244,7 @@ int main(int argc, char **argv)
     // Returns in a child only, with the launcher's arguments.
     if (argc >= 3 && std::strcmp(argv[1], "--zygote") == 0)
         marva_test::zygote::serve(argv[2], argc, argv);
+    crash_report::install();
     const PrivateTempFolder temp;
     const int status = runByArguments(argc, argv);
     // The classes and their application object are gone by now. The

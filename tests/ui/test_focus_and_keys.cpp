@@ -315,6 +315,65 @@ private slots:
         QCOMPARE(control->geometry(), placed);
     }
 
+    // A focused control moved and resized while hidden has those events
+    // waiting; drawing it to judge the ring delivers them, which the ring
+    // watches. Followed while hidden, it is ringed once shown, in a colour
+    // that stands out on its own fill, in both themes.
+    void aControlMovedAndResizedWhileHiddenIsRingedOnceShown()
+    {
+        for (const bool dark : { false, true }) {
+            if (m_theme->isDark() != dark)
+                m_theme->toggleTheme();
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            auto *elsewhere = new QLineEdit(&window);
+            layout->addWidget(elsewhere);
+            auto *holder = new QWidget(&window);
+            holder->setFixedSize(300, 120);
+            layout->addWidget(holder);
+            auto *button = new QPushButton(QStringLiteral("Eliminar"), holder);
+            style_roles::apply(button, StyleRole::DangerButton);
+            button->setGeometry(10, 10, 120, 32);
+            window.resize(340, 220);
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!focus_frame::ringOver(button));
+            const auto shown = [&window, button] {
+                return window.grab(QRect(button->mapTo(&window, QPoint(0, 0)), button->size())).toImage();
+            };
+
+            holder->hide();
+            button->setFocus(Qt::TabFocusReason);
+            button->move(40, 30);
+            button->resize(160, 40);
+            QVERIFY(button->testAttribute(Qt::WA_PendingResizeEvent));
+            QCoreApplication::processEvents();
+            elsewhere->setFocus(Qt::TabFocusReason);
+            const QImage without = [&] {
+                holder->show();
+                QCoreApplication::processEvents();
+                return shown();
+            }();
+            holder->hide();
+            button->resize(150, 36);
+            button->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            button->resize(160, 40);
+            holder->show();
+            QTRY_VERIFY(button->hasFocus());
+            QTRY_VERIFY(focus_frame::ringOver(button));
+            const QRect frame = focus_frame::ringRect(button);
+            const int perimeter = 2 * (frame.width() + frame.height());
+            QTRY_VERIFY2(compare(without, shown(), frame).standingOut >= perimeter,
+                dark ? "dark theme: the ring does not stand out on the red fill"
+                     : "light theme: the ring does not stand out on the red fill");
+        }
+        if (m_theme->isDark())
+            m_theme->toggleTheme();
+    }
+
     void theCurrentRowOfAFocusedListIsFramedAndFollowsIt()
     {
         if (m_theme->isDark())

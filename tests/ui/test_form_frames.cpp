@@ -17,10 +17,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -650,6 +653,154 @@ private slots:
     }
 };
 
+// A form made of parts: a small form inside one of its rows (two fields side
+// by side) and a section beside it. Its save covers them: the messages, the
+// keyboard after a refusal in the page's order, Enter in any of their fields;
+// and the field with the first message comes into view in every scroll area
+// around it.
+class TestFormParts : public QObject {
+    Q_OBJECT
+
+    struct Page {
+        QWidget window;
+        QScrollArea *outer = new QScrollArea(&window);
+        QScrollArea *inner = new QScrollArea;
+        FormView *form = new FormView;
+        FormView *pair = new FormView;
+        FormView *beside = new FormView;
+        QHash<QString, QLineEdit *> lines;
+
+        Page()
+        {
+            const auto line = [this](FormView *on, const QString &key) {
+                auto *edit = new QLineEdit;
+                lines.insert(key, edit);
+                on->addField(key, key, edit);
+            };
+            line(form, QStringLiteral("a"));
+            auto *holder = new QWidget;
+            auto *row = new QHBoxLayout(holder);
+            row->addWidget(pair);
+            line(pair, QStringLiteral("p1"));
+            form->addField(QStringLiteral("pair"), QString(), holder);
+            line(form, QStringLiteral("c"));
+            // Tall rows: the last fields stand far below the first.
+            for (int i = 0; i < 12; ++i)
+                line(form, QStringLiteral("f%1").arg(i));
+            line(pair, QStringLiteral("p2"));
+            line(beside, QStringLiteral("s1"));
+            form->addPart(beside);
+            form->addPart(pair);
+            auto *body = new QWidget;
+            auto *column = new QVBoxLayout(body);
+            column->addWidget(form);
+            column->addWidget(beside);
+            inner->setWidgetResizable(true);
+            inner->setWidget(body);
+            inner->setMinimumHeight(900);
+            auto *outerBody = new QWidget;
+            auto *outerColumn = new QVBoxLayout(outerBody);
+            outerColumn->addSpacing(400);
+            outerColumn->addWidget(inner);
+            outer->setWidgetResizable(true);
+            outer->setWidget(outerBody);
+            outer->resize(500, 300);
+            window.resize(500, 300);
+            window.show();
+        }
+    };
+
+    static bool inViewport(const QScrollArea *area, const QWidget *w)
+    {
+        return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+    }
+
+private slots:
+    void theFirstMessageInThePagesOrderTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QStringList>("bad");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("inside a row, before the rows after it") << QStringList { "c", "p2", "s1" } << "p2";
+        QTest::newRow("the part's first field") << QStringList { "s1", "p2", "p1" } << "p1";
+        QTest::newRow("the form's own first row") << QStringList { "p1", "a" } << "a";
+        QTest::newRow("the section beside, after every row") << QStringList { "s1", "f11" } << "f11";
+        QTest::newRow("the section beside alone") << QStringList { "s1" } << "s1";
+    }
+    void theFirstMessageInThePagesOrderTakesTheKeyboard()
+    {
+        QFETCH(QStringList, bad);
+        QFETCH(QString, first);
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QCOMPARE(page.form->keys().mid(0, 5), (QStringList { "a", "pair", "p1", "p2", "c" }));
+        QCOMPARE(page.form->keys().last(), QStringLiteral("s1"));
+        FieldErrors errors;
+        for (const QString &key : bad)
+            errors.append({ key, QStringLiteral("Mal: ") + key });
+        errors.append({ QStringLiteral("otro"), QStringLiteral("De nadie") });
+        const FieldErrors unmatched = page.form->showErrors(errors);
+        QCOMPARE(unmatched.size(), 1);
+        for (const QString &key : bad) {
+            QCOMPARE(page.form->errorOf(key), QStringLiteral("Mal: ") + key);
+            QVERIFY(page.form->errorLabel(key)->hasMessage());
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), page.lines.value(first));
+        QTest::qWait(0);
+        // In view inside both scroll areas, with its message.
+        for (const QWidget *w :
+            { static_cast<QWidget *>(page.lines.value(first)), static_cast<QWidget *>(page.form->errorLabel(first)) }) {
+            QVERIFY(inViewport(page.inner, w));
+            QVERIFY(inViewport(page.outer, w));
+        }
+        // Cleared from the form, the parts' messages go too.
+        page.form->clearErrors();
+        for (const QString &key : bad)
+            QCOMPARE(page.form->errorOf(key), QString());
+    }
+
+    void enterInAPartSavesTheForm_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("inside a row") << "p2";
+        QTest::newRow("the section beside") << "s1";
+        QTest::newRow("the form's own") << "a";
+    }
+    void enterInAPartSavesTheForm()
+    {
+        QFETCH(QString, key);
+        Page page;
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QSignalSpy saves(page.form, &FormView::saveRequested);
+        QSignalSpy partSaves(page.pair, &FormView::saveRequested);
+        QLineEdit *field = page.lines.value(key);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(saves.count(), 1);
+        QCOMPARE(partSaves.count(), 0);
+        QVERIFY(!page.pair->saveAction()->isVisible());
+    }
+
+    // A form whose save is hidden, the page saving otherwise: Enter in its
+    // number field is not swallowed, it goes on to the form around it.
+    void aHiddenSaveLetsEnterRise()
+    {
+        QWidget window;
+        auto *outer = new FormView(&window);
+        auto *inner = new FormView;
+        inner->saveAction()->setVisible(false);
+        auto *number = new QLineEdit;
+        number->setInputMethodHints(Qt::ImhDigitsOnly);
+        inner->addField(QStringLiteral("n"), QStringLiteral("Número"), number);
+        outer->addField(QStringLiteral("inner"), QString(), inner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy saves(outer, &FormView::saveRequested);
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Enter);
+        QCOMPARE(saves.count(), 1);
+    }
+};
+
 class TestDetailCard : public QObject {
     Q_OBJECT
 private slots:
@@ -684,5 +835,6 @@ MARVA_TEST_MAIN(TestFieldErrors)
 MARVA_TEST_MAIN(TestFormFrame)
 MARVA_TEST_MAIN(TestFormSelectField)
 MARVA_TEST_MAIN(TestFormColumns)
+MARVA_TEST_MAIN(TestFormParts)
 MARVA_TEST_MAIN(TestDetailCard)
 #include "test_form_frames.moc"

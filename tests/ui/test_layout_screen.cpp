@@ -734,9 +734,10 @@ void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard_data()
         "GET /api/productos");
     row("form, Guardar", "Configuración", "Empresa", "/empresa", "field:nombre", QKeySequence(Qt::CTRL | Qt::Key_S),
         "error:nombre");
-    row("own screen, Buscar", "Configuración", "Impresoras", "/configuracion/impresoras", "probarButton",
+    // A page without a form opens on its first field, not on the button before it.
+    row("own screen, Buscar", "Configuración", "Impresoras", "/configuracion/impresoras", "buscarImpresora",
         QKeySequence(Qt::CTRL | Qt::Key_F), "buscarImpresora");
-    row("own screen, Actualizar", "Configuración", "Impresoras", "/configuracion/impresoras", "probarButton",
+    row("own screen, Actualizar", "Configuración", "Impresoras", "/configuracion/impresoras", "buscarImpresora",
         QKeySequence(Qt::Key_F5), "estadoImpresora");
     row("own opening rule", "Configuración", "Colores del sistema", "/configuracion/tema", "buscarImpresora",
         QKeySequence(Qt::Key_F5), "estadoImpresora");
@@ -820,6 +821,11 @@ void TestLayoutScreen::aPageChosenInTheMenuTakesTheKeyboard()
     }
     QVERIFY(command);
     QTRY_VERIFY(command->isEnabled());
+    // Keys that focus the control the page opened on are pressed from the next one.
+    if (QApplication::focusWidget()->objectName() == then) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget()->objectName() != then);
+    }
     const size_t asked = s.backend.requests().size();
     QTest::keySequence(QApplication::focusWidget(), keys);
     if (then.startsWith('/')) {

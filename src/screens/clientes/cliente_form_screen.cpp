@@ -16,6 +16,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/frames/width_switch.h"
 #include "ui/network_image.h"
+#include "ui/refusal_focus.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -139,6 +140,8 @@ void ClienteFormScreen::build()
     layout->addWidget(bar);
 
     m_stack = new LoadStateStack(this);
+    if (isEdit())
+        m_stack->setRetry([this] { cargarTodo(); });
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto *body = new QWidget;
@@ -197,7 +200,7 @@ void ClienteFormScreen::build()
     // form, under them on a narrow one. Its save is the first section's.
     m_address = new FormView(body);
     m_address->setObjectName(QStringLiteral("addressForm"));
-    m_address->saveAction()->setVisible(false);
+    m_form->addPart(m_address);
     m_address->addSection(QStringLiteral("Dirección"));
     m_direccion = new QPlainTextEdit;
     m_direccion->setObjectName(QStringLiteral("direccion"));
@@ -350,10 +353,22 @@ void ClienteFormScreen::chooseDepartamento(const std::optional<QString> &id)
 void ClienteFormScreen::cargarTodo()
 {
     m_stack->showLoading();
+    // Until the customer is read the form cannot be saved: an empty form
+    // must never be sent over the stored customer.
+    m_form->saveAction()->setEnabled(false);
     launchGuarded(this, cargarCliente(m_service, *m_id), [this](Outcome<Carga> outcome) {
         Carga carga = outcome.ok() ? std::move(outcome.get()) : Carga {};
         if (!outcome.ok())
             carga.error = outcome.error();
+        if (!carga.values) {
+            // The customer itself was not read: the failure stays in place
+            // with "Reintentar" rather than a form that would save blanks.
+            const QString message = failure_report::prefixed(QStringLiteral("Error cargando cliente: "), carga.error);
+            ToastService::show(this, message, ToastKind::Error);
+            m_stack->showFailed(message);
+            return;
+        }
+        m_form->saveAction()->setEnabled(true);
         fillMenu(m_pais, carga.paises, QStringLiteral("País"), std::nullopt);
         if (carga.values) {
             applyRecord(*carga.values);
@@ -383,9 +398,8 @@ void ClienteFormScreen::cargarTodo()
 
 void ClienteFormScreen::markStored()
 {
-    // The address is a form of its own beside the fields: both are stored.
+    // The address, a part of the form, with it.
     m_form->markClean();
-    m_address->markClean();
 }
 
 void ClienteFormScreen::applyRecord(const ClienteForm &values)
@@ -485,13 +499,20 @@ void ClienteFormScreen::guardar()
 {
     const ClienteForm values = readForm();
     const FieldErrors errors = values.validate();
-    // The address section shows its own messages.
-    m_address->showErrors(m_form->showErrors(errors));
+    // The address section's messages too, the first of both focused.
+    m_form->showErrors(errors);
     if (!errors.isEmpty())
         return;
     const std::optional<QString> direccion = values.direccionJson(m_cascade);
     if (!direccion) {
         ToastService::show(this, QStringLiteral("Seleccione País, Departamento y Ciudad"), ToastKind::Error);
+        // The keyboard on the first of the three still to choose.
+        for (QComboBox *box : { m_pais, m_depto, m_ciudad }) {
+            if (box->currentIndex() < 0) {
+                refusal_focus::focus(box);
+                break;
+            }
+        }
         return;
     }
     m_stack->showLoading();
@@ -499,8 +520,7 @@ void ClienteFormScreen::guardar()
     m_form->submit(guardarCliente(m_service, m_id, values.toForm(*direccion)), [this, edit](Outcome<Json> outcome) {
         m_stack->showContent();
         if (!outcome.ok()) {
-            m_address->showErrors(fieldErrors(outcome.error()));
-            // An unknown outcome is told by the form.
+            // The form showed a refusal's messages, the address's too. An unknown outcome is told by the form.
             if (!write_outcome::isUnknown(outcome.error()))
                 ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);
             return;

@@ -5,8 +5,12 @@
 #include "data/json_cast.h"
 #include "models/cliente.h"
 #include "screens/common/record_writes.h"
+#include "ui/frames/validators.h"
 
 namespace clientes {
+
+const QString correoInvalido = QStringLiteral("El correo debe tener la forma nombre@dominio.com, sin espacios.");
+const QString puntosNegativos = QStringLiteral("Los puntos no pueden ser negativos.");
 
 QString cellText(const Json &row, std::string_view key, const QString &missing)
 {
@@ -186,8 +190,15 @@ FieldErrors ClienteForm::validate() const
     const QString invalido = QStringLiteral("Inválido");
     if (nombre.trimmed().isEmpty())
         errors.append({ QStringLiteral("nombre"), requerido });
-    if (!parseDoubleText(puntos.trimmed()))
+    // Empty stays allowed: the e-mail is optional.
+    if (const QString message = validators::firstError(email, { validators::email(correoInvalido) });
+        !message.isEmpty())
+        errors.append({ QStringLiteral("email"), message });
+    const auto p = parseDoubleText(puntos.trimmed());
+    if (!p)
         errors.append({ QStringLiteral("puntos"), invalido });
+    else if (*p < 0)
+        errors.append({ QStringLiteral("puntos"), puntosNegativos });
     if (edit) {
         if (!parseDoubleText(credito.trimmed()))
             errors.append({ QStringLiteral("credito"), invalido });

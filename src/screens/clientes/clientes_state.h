@@ -80,6 +80,11 @@ struct Foto {
     QByteArray contentType;
 };
 
+// The messages of an e-mail without the form of an address and of a
+// negative number of points.
+extern const QString correoInvalido;
+extern const QString puntosNegativos;
+
 // The values of the create and the edit form.
 struct ClienteForm {
     bool edit = false;
@@ -103,7 +108,9 @@ struct ClienteForm {
     // address that is neither a map nor absent.
     static ClienteForm fromRecord(const Json &record);
 
-    // "Requerido", "Inválido", "No puede ser negativo" by field key.
+    // "Requerido", "Inválido", "No puede ser negativo", a negative number of
+    // points (puntosNegativos) and an e-mail that is not empty and has not
+    // the form of an address (correoInvalido), by field key in the form's order.
     FieldErrors validate() const;
     // The address text: {"direccion","pais","departamento","ciudad","predeterminada"}
     // compact, ids as JSON integers. None when a chosen id is no whole number.

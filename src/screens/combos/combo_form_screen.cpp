@@ -14,6 +14,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/leave_guard.h"
 #include "ui/material_icons.h"
+#include "ui/refusal_focus.h"
 #include "ui/searchable_select_field.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -439,6 +440,18 @@ void ComboFormScreen::guardar()
         errors.append({ QStringLiteral("discount_value"), e });
     showLineErrors();
     const bool formPasses = m_form->validate(errors).isEmpty();
+    if (formPasses && !m_state.fieldsPass()) {
+        // The lines stand under the form's fields: the first of their
+        // controls with a message takes the keyboard.
+        for (const Line &line : std::as_const(m_lines)) {
+            if (!line.product->errorText().isEmpty()) {
+                refusal_focus::focus(line.product, line.product);
+                return;
+            }
+            if (refusal_focus::focusFirst({ { line.quantity, line.quantityError }, { line.price, line.priceError } }))
+                return;
+        }
+    }
     if (!formPasses || !m_state.fieldsPass())
         return;
     if (const QString message = m_state.saveCheck(); !message.isEmpty())

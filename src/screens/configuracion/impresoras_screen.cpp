@@ -83,11 +83,13 @@ ImpresorasScreen::ImpresorasScreen(
     auto *pairLayout = new QHBoxLayout(pair);
     pairLayout->setContentsMargins(0, 0, 0, 0);
     pairLayout->setSpacing(12);
-    const auto half = [pairLayout](const QString &key, const QString &label, QLineEdit *field) {
+    const auto half = [this, pairLayout](const QString &key, const QString &label, QLineEdit *field) {
         auto *form = new FormView;
         form->setObjectName(key + QStringLiteral("Form"));
         form->layout()->setContentsMargins(0, 0, 0, 0);
-        form->saveAction()->setVisible(false);
+        // Its messages, its place in the focus after a refusal and Enter
+        // are the page form's.
+        m_form->addPart(form);
         form->addField(key, label, field);
         pairLayout->addWidget(form, 1);
         return form;
@@ -188,11 +190,7 @@ ImpresorasState ImpresorasScreen::read() const
 
 QString ImpresorasScreen::errorOf(const QString &key) const
 {
-    for (const FormView *form : { m_form, m_portForm, m_feedForm }) {
-        if (form->field(key))
-            return form->errorOf(key);
-    }
-    return QString();
+    return m_form->errorOf(key);
 }
 
 void ImpresorasScreen::syncNameField()
@@ -205,7 +203,7 @@ void ImpresorasScreen::save()
 {
     const ImpresorasState state = read();
     const FieldErrors errors = state.validate();
-    m_feedForm->showErrors(m_portForm->showErrors(m_form->showErrors(errors)));
+    m_form->showErrors(errors);
     if (!errors.isEmpty()) {
         emit saved();
         return;
@@ -213,8 +211,7 @@ void ImpresorasScreen::save()
     launchGuarded(this, guardarAjustes(m_prefs, state.toSettings()), [this](Outcome<void> outcome) {
         if (outcome.ok()) {
             // What was stored is now the page's starting point: leaving asks nothing.
-            for (FormView *form : { m_form, m_portForm, m_feedForm })
-                form->markClean();
+            m_form->markClean();
             ToastService::show(this, QStringLiteral("Configuración de impresoras guardada"));
         } else
             failure_report::toastPrefixed(

@@ -26,6 +26,17 @@ QWidget *AsientoLineas::appendEmpty()
     return m_lineas.constLast().cuentaBox;
 }
 
+QWidget *AsientoLineas::refusalFocus() const
+{
+    for (const Linea &linea : m_lineas) {
+        if (readString(linea.cuenta).isEmpty())
+            return linea.cuentaBox;
+    }
+    if (!m_lineas.isEmpty())
+        return m_lineas.constFirst().debeBox;
+    return agregar();
+}
+
 QString AsientoLineas::lineas() const
 {
     Json lineas = Json::array();

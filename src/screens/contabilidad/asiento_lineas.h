@@ -40,6 +40,10 @@ public:
     QLineEdit *descripcion(int line) const { return m_lineas.at(line).descripcionBox; }
     QToolButton *quitar(int line) const { return m_lineas.at(line).quitarButton; }
     QLabel *totales() const { return summary(); }
+    // Where the keyboard goes when the form refuses the lines: the account of
+    // the first line without one, else the first line's "Debe" (the sums do
+    // not hold), else "Agregar línea" (no line at all).
+    Q_INVOKABLE QWidget *refusalFocus() const;
 
 private:
     struct Linea {

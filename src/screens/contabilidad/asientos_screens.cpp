@@ -305,6 +305,7 @@ ModuleDescription describir(std::shared_ptr<AsientosServicios> services)
             .read = [](const Json &a) { return QVariant(asientos::lineasDe(a)); } },
     };
     m.form.buttonsCentred = true;
+    m.checkField = QStringLiteral("detalles");
     m.check = [](const ModuleValues &v) {
         return asientos::verificar(parseJson(v.raw(QStringLiteral("detalles")).toUtf8()).value_or(Json()));
     };

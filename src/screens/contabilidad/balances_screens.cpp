@@ -118,6 +118,7 @@ ModuleDescription balancesModulo(std::shared_ptr<BalancesService> service)
             .make = [](bool edit) -> QWidget * { return datosBox(edit ? QString() : QStringLiteral("{}")); },
             .read = [](const Json &b) { return QVariant(balances::sangrado(valueAt(b, "datos"))); } },
     };
+    m.checkField = QStringLiteral("datos");
     m.check = [](const ModuleValues &v) {
         return balances::datos(v.raw(QStringLiteral("datos"))) ? QString()
                                                                : QStringLiteral("JSON inválido en \"datos\"");

@@ -193,6 +193,7 @@ ModuleDescription cuentasContablesModulo(std::shared_ptr<CuentasServicios> servi
             .read = [](const Json &c) { return QVariant(contabilidad::activo(valueAt(c, "activa"))); } },
     };
     m.check = cuentas_contables::nivelError;
+    m.checkField = QStringLiteral("nivel");
 
     m.detail.rows = {
         { QStringLiteral("ID"), texto("id") },

@@ -138,6 +138,7 @@ ModuleDescription impuestosModulo(std::shared_ptr<ImpuestosService> service)
             .checkText = QStringLiteral("Activo"),
             .read = [](const Json &i) { return QVariant(contabilidad::activo(valueAt(i, "activo"))); } },
     };
+    m.checkField = QStringLiteral("porcentaje");
     m.check = [](const ModuleValues &v) {
         return impuestos::porcentaje(v.raw(QStringLiteral("porcentaje"))) ? QString()
                                                                           : QStringLiteral("Porcentaje inválido");

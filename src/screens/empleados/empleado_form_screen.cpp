@@ -146,8 +146,7 @@ QAction *EmpleadoFormScreen::saveAction() const
 
 QString EmpleadoFormScreen::errorOf(const QString &key) const
 {
-    const FormView *cell = m_cellOf.value(key);
-    return cell ? cell->errorOf(key) : QString();
+    return m_form->errorOf(key);
 }
 
 bool EmpleadoFormScreen::sideBySide(const QString &key) const
@@ -163,19 +162,17 @@ FormView *EmpleadoFormScreen::cell(const QString &key, const QString &label, QWi
     view->saveAction()->setVisible(false);
     view->buttonRow()->hide();
     view->addField(key, label, field);
-    m_cells.append(view);
     m_cellOf.insert(key, view);
     return view;
 }
 
-void EmpleadoFormScreen::focusFirstCell()
+void EmpleadoFormScreen::place(QWidget *cells)
 {
-    // The fields stand in forms of their own: the first that takes the
-    // focus has it, as a form opens on its first field.
-    for (FormView *view : std::as_const(m_cells)) {
-        if (view->focusFirstField())
-            return;
-    }
+    // In the order they stand on the page: the save's form takes them so.
+    if (auto *view = qobject_cast<FormView *>(cells))
+        m_cells.append(view);
+    else
+        m_cells.append(cells->findChildren<FormView *>());
 }
 
 QBoxLayout *EmpleadoFormScreen::row(QWidget *left, QWidget *right, bool switchAt600)
@@ -185,11 +182,35 @@ QBoxLayout *EmpleadoFormScreen::row(QWidget *left, QWidget *right, bool switchAt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(left, 1, Qt::AlignTop);
-    if (right)
+    place(left);
+    if (right) {
         layout->addWidget(right, 1, Qt::AlignTop);
+        place(right);
+    }
     for (const QString &key : m_cellOf.keys()) {
         if (m_cellOf.value(key) == left || m_cellOf.value(key) == right)
             m_rowOf.insert(key, layout);
+    }
+    // The two sides were made in whichever order the compiler worked out the
+    // call's arguments: the cells are kept in the row's order, left first,
+    // as the keyboard goes through them.
+    const auto within
+        = [](const QWidget *side, const FormView *view) { return side && (side == view || side->isAncestorOf(view)); };
+    QList<FormView *> ordered;
+    qsizetype at = -1;
+    for (const QWidget *side : { left, right }) {
+        for (qsizetype i = 0; i < m_cells.size(); ++i) {
+            if (within(side, m_cells.at(i))) {
+                ordered << m_cells.at(i);
+                at = at < 0 ? i : std::min(at, i);
+            }
+        }
+    }
+    if (at >= 0) {
+        for (FormView *view : std::as_const(ordered))
+            m_cells.removeOne(view);
+        for (qsizetype i = 0; i < ordered.size(); ++i)
+            m_cells.insert(at + i, ordered.at(i));
     }
     if (switchAt600) {
         // Two controls side by side from 600 pixels of the row's width on.
@@ -308,6 +329,7 @@ void EmpleadoFormScreen::build()
         row(cell(QStringLiteral("estado"), QStringLiteral("Estado *"), m_estado));
         m_column->addWidget(m_banner);
         m_column->addWidget(usuario);
+        place(usuario);
     } else {
         QBoxLayout *pair
             = row(cell(QStringLiteral("sucursal_id"), QStringLiteral("Sucursal *"), m_sucursal), usuario, true);
@@ -351,6 +373,10 @@ void EmpleadoFormScreen::build()
     connect(m_volver, &QPushButton::clicked, this, [this] { m_nav.replace(QStringLiteral("/empleados")); });
     m_form->addButton(m_volver);
     m_form->setButtonsCentred(true);
+    // Each field stands in a form of its own, to stand two to a row: the
+    // save's form covers them all, in the page's order.
+    for (FormView *cell : std::as_const(m_cells))
+        m_form->addPart(cell);
     m_column->addSpacing(24);
     m_column->addWidget(m_form);
     m_column->addStretch();
@@ -375,7 +401,7 @@ void EmpleadoFormScreen::cargar()
             // The form either way: after a failure its choices are empty.
             m_loaded = true;
             m_stack->showContent();
-            focusFirstCell();
+            m_form->focusFirstField();
             markClean();
         });
         return;
@@ -393,7 +419,7 @@ void EmpleadoFormScreen::cargar()
         applyRecord(guardado);
         m_loaded = true;
         m_stack->showContent();
-        focusFirstCell();
+        m_form->focusFirstField();
         markClean();
     });
 }
@@ -462,22 +488,12 @@ void EmpleadoFormScreen::updateUsuarioNotes()
 
 void EmpleadoFormScreen::showErrors(const FieldErrors &errors)
 {
-    // From the last cell up, so that the first field with a message keeps the focus.
-    for (auto it = m_cells.crbegin(); it != m_cells.crend(); ++it) {
-        FieldErrors own;
-        const QStringList keys = (*it)->keys();
-        for (const FieldError &e : errors) {
-            if (keys.contains(e.field))
-                own.append(e);
-        }
-        (*it)->showErrors(own);
-    }
+    m_form->showErrors(errors);
 }
 
 void EmpleadoFormScreen::markClean()
 {
-    for (FormView *view : m_cells)
-        view->markClean();
+    m_form->markClean();
 }
 
 EmpleadoForm EmpleadoFormScreen::values() const

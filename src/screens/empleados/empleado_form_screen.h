@@ -70,7 +70,9 @@ private:
     void build();
     // One field in a form of its own, so that two can share a row.
     FormView *cell(const QString &key, const QString &label, QWidget *field);
-    void focusFirstCell();
+    // Takes the cells of `cells` (a cell, or a widget holding one) in their
+    // order on the page.
+    void place(QWidget *cells);
     QBoxLayout *row(QWidget *left, QWidget *right = nullptr, bool switchAt600 = false);
     void cargar();
     void applyForaneas(const empleados::Foraneas &foraneas);
@@ -96,8 +98,8 @@ private:
 
     LoadStateStack *m_stack = nullptr;
     QVBoxLayout *m_column = nullptr;
-    FormView *m_form = nullptr; // the save and its buttons
-    QList<FormView *> m_cells;
+    FormView *m_form = nullptr; // the save and its buttons; the cells are its parts
+    QList<FormView *> m_cells; // in their order on the page
     QHash<QString, FormView *> m_cellOf;
     QHash<QString, QBoxLayout *> m_rowOf;
     QHash<QString, QLineEdit *> m_lines;

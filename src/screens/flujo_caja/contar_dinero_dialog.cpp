@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,11 +60,16 @@ ContarDineroDialog::ContarDineroDialog(const std::optional<ContarDineroResult> &
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     key_rules::bindDialog(this, m_usar, m_cancelar);
     connect(m_usar, &QPushButton::clicked, this, [this] {
+        // A refused quantity keeps the dialog open on that field.
+        if (!m_rows->acceptCount())
+            return;
         const ContarDineroState &state = m_rows->state();
         *m_answer = state.result(state.total());
         accept();
     });
     refreshTotal();
+    // Opens ready to type the first quantity.
+    m_rows->quantityField(0)->setFocus(Qt::OtherFocusReason);
 }
 
 void ContarDineroDialog::refreshTotal()

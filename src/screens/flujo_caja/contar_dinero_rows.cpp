@@ -1,5 +1,8 @@
 #include "screens/flujo_caja/contar_dinero_rows.h"
 
+#include "ui/field_error_line.h"
+#include "ui/focus_frame.h"
+#include "ui/refusal_focus.h"
 #include "ui/style_roles.h"
 
 #include <QGridLayout>
@@ -14,9 +17,16 @@ ContarDineroRows::ContarDineroRows(ContarDineroState state, QWidget *parent)
     setObjectName(QStringLiteral("contarDineroRows"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The keyboard goes to the fields themselves, and Tab scrolls to them;
+    // the list is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     auto *body = new QWidget;
     auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 4, 8, 4);
+    // Room on every side for the focus ring of a field at the list's edge,
+    // clear of the labels' first letter.
+    const int room = focus_frame::ringWidth + 4;
+    grid->setContentsMargins(room, room, 8 + room, room);
+    grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(12);
     grid->setColumnMinimumWidth(0, 90);
     grid->setColumnStretch(2, 1);
@@ -41,12 +51,19 @@ ContarDineroRows::ContarDineroRows(ContarDineroState state, QWidget *parent)
         field->setFixedWidth(110);
         auto *amount = new QLabel;
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(field);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         grid->addWidget(amount, row, 2);
         ++row;
+        // Its own line, kept from the start: a message moves no row.
+        auto *error = new FieldErrorLine;
+        error->setObjectName(QStringLiteral("error_") + ContarDineroResult::denomKey(values[i]));
+        grid->addWidget(error, row, 1, 1, 2);
+        ++row;
         m_fields << field;
         m_amounts << amount;
+        m_errors << error;
         connect(field, &QLineEdit::textChanged, this, [this, i](const QString &text) {
             m_state.setQtyText(i, text);
             update(i);
@@ -61,6 +78,17 @@ ContarDineroRows::ContarDineroRows(ContarDineroState state, QWidget *parent)
 void ContarDineroRows::update(int index)
 {
     m_amounts[index]->setText(ContarDineroState::amountText(m_state.rowAmount(index)));
+    // Told as it is typed, and kept: the count cannot be used meanwhile.
+    m_errors[index]->setMessage(ContarDineroState::cantidadError(m_state.qtyText(index)));
+}
+
+bool ContarDineroRows::acceptCount()
+{
+    const std::optional<int> bad = m_state.primeraInvalida();
+    if (!bad)
+        return true;
+    refusal_focus::focus(m_fields.value(*bad), m_errors.value(*bad));
+    return false;
 }
 
 void ContarDineroRows::refill()

@@ -1,6 +1,7 @@
 // The rows of a money count: "Billetes" and "Monedas", each denomination with
-// its quantity field and the row's amount, over a ContarDineroState. Shared
-// by the count dialog and the count screen.
+// its quantity field, the line under it that tells a refused quantity, and
+// the row's amount, over a ContarDineroState. Shared by the count dialog and
+// the count screen.
 #pragma once
 
 #include "screens/flujo_caja/contar_dinero_state.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QScrollArea>
 
+class FieldErrorLine;
 class QLabel;
 class QLineEdit;
 
@@ -21,6 +23,12 @@ public:
     // The quantity field of a denomination, in the one order.
     QLineEdit *quantityField(int index) const { return m_fields.value(index); }
     QLabel *amountLabel(int index) const { return m_amounts.value(index); }
+    // The message line under a quantity field.
+    FieldErrorLine *errorLine(int index) const { return m_errors.value(index); }
+    // Whether every quantity may be used; when one may not, the first
+    // refused field takes the keyboard and is scrolled into view with its
+    // message (what "Usar total" does before it uses the count).
+    bool acceptCount();
     // Writes the state's quantities back into the fields (after "Limpiar").
     void refill();
 
@@ -34,4 +42,5 @@ private:
     ContarDineroState m_state;
     QList<QLineEdit *> m_fields;
     QList<QLabel *> m_amounts;
+    QList<FieldErrorLine *> m_errors;
 };

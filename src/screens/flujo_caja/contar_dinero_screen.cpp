@@ -86,9 +86,13 @@ ContarDineroScreen::ContarDineroScreen(const AuthService *, Navigator navigator,
         m_manual->clear();
         m_rows->refill();
     });
-    // Nobody who opens this page takes the result: both leave it.
+    // Nobody who opens this page takes the result: both leave it, "Usar
+    // total" only with a count that may be used.
     connect(volver, &QPushButton::clicked, this, [nav = m_nav] { nav.back(QStringLiteral("/")); });
-    connect(usar, &QPushButton::clicked, this, [nav = m_nav] { nav.back(QStringLiteral("/")); });
+    connect(usar, &QPushButton::clicked, this, [this] {
+        if (m_rows->acceptCount())
+            m_nav.back(QStringLiteral("/"));
+    });
     refresh();
 }
 
@@ -101,6 +105,9 @@ void ContarDineroScreen::refresh()
 
 void ContarDineroScreen::imprimirRecibo()
 {
+    // No receipt of a count with a refused quantity.
+    if (!m_rows->acceptCount())
+        return;
     const ContarDineroState &state = m_rows->state();
     const ContarDineroResult result = state.result(state.totalUsado());
     QVariantMap extra;

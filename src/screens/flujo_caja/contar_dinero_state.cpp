@@ -21,9 +21,36 @@ QString ContarDineroState::amountText(double amount)
     return QStringLiteral("L. ") + lenient_money::twoDecimals(amount);
 }
 
+std::optional<qint64> ContarDineroState::cantidadValida(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    // Digits only: no sign, no decimals, no grouping.
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return parseIntText(t);
+}
+
 qint64 ContarDineroState::cantidadDe(const QString &text)
 {
-    return parseIntText(text.trimmed()).value_or(0);
+    return cantidadValida(text).value_or(0);
+}
+
+QString ContarDineroState::cantidadError(const QString &text)
+{
+    return cantidadValida(text) ? QString() : QStringLiteral("La cantidad debe ser un número entero de 0 o más.");
+}
+
+std::optional<int> ContarDineroState::primeraInvalida() const
+{
+    for (int i = 0; i < m_qty.size(); ++i) {
+        if (!cantidadValida(m_qty[i]))
+            return i;
+    }
+    return std::nullopt;
 }
 
 void ContarDineroState::setQtyText(int index, const QString &text)

@@ -22,13 +22,21 @@ public:
     static QString rowLabel(double value);
     // "L. 1500.00", "L. -3.00": two decimals, no grouping.
     static QString amountText(double amount);
-    // The pieces a text stands for: a signed whole number, trimmed; anything
-    // else (blank, 2.5, 3x) is 0.
+    // The pieces a text stands for: a whole number of at least 0, trimmed,
+    // or a blank (no pieces); none for anything else (-2, 2.5, 3x, abc).
+    static std::optional<qint64> cantidadValida(const QString &text);
+    // The pieces counted for a text: cantidadValida's, 0 for a text it
+    // refuses (which cantidadError names, and which no result is made of).
     static qint64 cantidadDe(const QString &text);
+    // Why a quantity text is refused; empty for a valid one.
+    static QString cantidadError(const QString &text);
 
     QString qtyText(int index) const { return m_qty.value(index); }
     void setQtyText(int index, const QString &text);
     qint64 cantidad(int index) const { return cantidadDe(qtyText(index)); }
+    // The first denomination whose quantity is refused, in the one order;
+    // none while every quantity is valid (a count may be used then).
+    std::optional<int> primeraInvalida() const;
     // quantity x value of one row.
     double rowAmount(int index) const;
     // The sum of every row in denomination order, at full precision.

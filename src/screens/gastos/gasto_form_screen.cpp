@@ -471,8 +471,13 @@ void GastoFormScreen::guardar()
         m_state.proveedorId = proveedor;
     if (!m_form->validate(m_state.validate()).isEmpty())
         return;
-    if (const QString message = m_state.check(isEdit()); !message.isEmpty())
-        return ToastService::show(this, message, { .error = true });
+    if (const FieldError problem = m_state.check(isEdit()); !problem.message.isEmpty()) {
+        // Told as a toast; a problem of a field stands under it too, with
+        // the keyboard there.
+        if (!problem.field.isEmpty())
+            m_form->showErrors({ problem });
+        return ToastService::show(this, problem.message, { .error = true });
+    }
     const bool edit = isEdit();
     m_form->submit(guardarGasto(m_service, m_id, m_state.toForm(edit)), [this, edit](Outcome<Json> out) {
         updateSave();

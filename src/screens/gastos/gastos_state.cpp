@@ -141,13 +141,13 @@ FieldErrors GastoForm::validate() const
     return errors;
 }
 
-QString GastoForm::check(bool edit) const
+FieldError GastoForm::check(bool edit) const
 {
     if (metodoPago.trimmed().isEmpty())
-        return QStringLiteral("Seleccione el método de pago");
+        return { QStringLiteral("metodo_pago"), QStringLiteral("Seleccione el método de pago") };
     if (edit && !usuarioId)
-        return QStringLiteral("No se pudo determinar el usuario actual");
-    return QString();
+        return { QString(), QStringLiteral("No se pudo determinar el usuario actual") };
+    return {};
 }
 
 MultipartForm GastoForm::toForm(bool edit) const

@@ -70,9 +70,10 @@ struct GastoForm {
 
     // "Requerido" under a blank description or amount and a branch not chosen.
     FieldErrors validate() const;
-    // The check once the fields passed: the payment method, and on the edit
-    // form the stored expense's user. Empty lets the save go.
-    QString check(bool edit) const;
+    // The check once the fields passed: the payment method (naming its
+    // field, "metodo_pago"), and on the edit form the stored expense's user
+    // (naming none). An empty message lets the save go.
+    FieldError check(bool edit) const;
     MultipartForm toForm(bool edit) const;
     // The supplier is dropped when the new list of suppliers lacks it.
     void setProveedores(const Json &records);

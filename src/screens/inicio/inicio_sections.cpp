@@ -18,6 +18,7 @@
 #include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
+#include "ui/router.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -340,6 +341,11 @@ QWidget *InicioScreen::quickActionsSection(int width)
         }
         cards.append(new InicioQuickActionCard(std::move(spec)));
     }
+    // The home opens on its first quick action (going to the point of sale
+    // for whoever sells), not on the links to the company's social pages
+    // that stand before it.
+    if (!cards.isEmpty())
+        Router::opensOn(cards.first());
     l->addWidget(grid(cards, quickActionsPerRow(width)));
     return section;
 }

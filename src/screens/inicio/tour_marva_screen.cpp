@@ -3,9 +3,11 @@
 #include "core/preferences.h"
 #include "ui/material_icons.h"
 #include "ui/route_resolver.h"
+#include "ui/router.h"
 #include "ui/style_roles.h"
 #include "ui/swipe_pager.h"
 #include "ui/theme.h"
+#include "ui/toast_service.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -113,10 +115,13 @@ TourMarvaScreen::TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> pre
     , m_prefs(std::move(prefs))
 {
     setObjectName(QStringLiteral("tourMarva"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The arrows turn the pages from anywhere in it, a click on a page
+    // included; Tab goes through its dots and buttons, not the page itself.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 24);
+    // The buttons stand above the window's messages, which cross its bottom.
+    layout->setContentsMargins(24, 20, 24, ToastService::minimumHeight + 16);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Conoce OXA"));
     title->setFont(theme::appFont(24, QFont::Bold));
@@ -200,6 +205,8 @@ TourMarvaScreen::TourMarvaScreen(Navigator nav, std::shared_ptr<Preferences> pre
     connect(m_skip, &QPushButton::clicked, this, [this] { leave(); });
     connect(m_main, &QPushButton::clicked, this, [this] { next(); });
     layout->addLayout(buttons);
+    // Enter goes on through the tour at once.
+    Router::opensOn(m_main);
 
     // Merely opening the tour counts as having seen it.
     saveTourViewed();
@@ -252,6 +259,9 @@ void TourMarvaScreen::keyPressEvent(QKeyEvent *event)
         return goToPage(m_page + 1);
     if (event->key() == Qt::Key_Left)
         return goToPage(m_page - 1);
+    // Escape leaves the tour as "Saltar" does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return leave();
     QWidget::keyPressEvent(event);
 }
 

@@ -1,6 +1,6 @@
 // The four-page welcome tour ("/configuracion/tour-marva"). Opening it counts
 // as having seen it: "tour_marva_viewed" is stored at once, and again when
-// the user leaves for the home screen.
+// the user leaves for the home screen ("Saltar", "Comenzar" or Escape).
 #pragma once
 
 #include "ui/navigator.h"

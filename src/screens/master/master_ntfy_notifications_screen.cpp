@@ -10,6 +10,7 @@
 #include "ui/frames/flow_layout.h"
 #include "ui/frames/standard_actions.h"
 #include "ui/material_icons.h"
+#include "ui/refusal_focus.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
@@ -374,10 +375,9 @@ void MasterNtfyNotificationsScreen::send()
     mnsShowError(m_messageError, messageError);
     mnsShowError(m_clickError, clickError);
     mnsShowError(m_iconError, iconError);
-    if (messageError || clickError || iconError) {
-        (messageError ? static_cast<QWidget *>(m_message) : clickError ? m_click : m_icon)->setFocus();
+    if (refusal_focus::focusFirst(
+            { { m_message, m_messageError }, { m_click, m_clickError }, { m_icon, m_iconError } }))
         return;
-    }
     if (!m_selected) {
         ToastService::show(this, QStringLiteral("Selecciona un tenant destino."), ToastKind::Error);
         return;

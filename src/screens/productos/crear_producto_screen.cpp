@@ -368,7 +368,7 @@ void CrearProductoScreen::save()
     if (!m_form->validate(problems).isEmpty())
         return;
     if (const auto problem = crear_producto::saveProblem(c, m_state))
-        return ToastService::show(this, *problem, ToastKind::Error);
+        return refuseChoice(this, *problem);
     m_form->submit(sendCreate(m_service, crear_producto::formulario(c, m_state)), [this](Outcome<Json> outcome) {
         saved(this, outcome, QStringLiteral("Error al crear producto"), QStringLiteral("Producto creado"));
     });

@@ -345,7 +345,7 @@ void EditarProductoScreen::save()
     const auto problem = editar_producto::saveProblem(c, m_state);
     redraw(); // the availability pass may have named a row's ingredient anew
     if (problem)
-        return ToastService::show(this, *problem, ToastKind::Error);
+        return refuseChoice(this, *problem);
     editar_producto::Formulario request = editar_producto::formulario(c, m_state);
     if (request.problem)
         return ToastService::show(this, *request.problem, ToastKind::Error);

@@ -238,6 +238,22 @@ QString ProductoFormBase::fingerprint(QStringList parts) const
     return parts.join(QChar(0x1f));
 }
 
+void ProductoFormBase::refuseChoice(QWidget *self, const QString &problem)
+{
+    ToastService::show(self, problem, ToastKind::Error);
+    QString key = QStringLiteral("ingredientes");
+    if (problem == QLatin1String("Seleccione una sucursal"))
+        key = QStringLiteral("sucursal_id");
+    else if (problem == QLatin1String("Seleccione la unidad"))
+        key = QStringLiteral("unidad_id");
+    else if (problem == QLatin1String("Seleccione la categoría"))
+        key = QStringLiteral("categoria_id");
+    if (!m_form->field(key) || !m_form->isRowShown(key))
+        return;
+    m_form->showErrors({ { key, problem } });
+    m_form->focusFirstMessage();
+}
+
 QString ProductoFormBase::idText(const std::optional<QString> &id)
 {
     return id.value_or(QStringLiteral("<none>"));

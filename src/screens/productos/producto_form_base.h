@@ -119,6 +119,10 @@ protected:
     // gave none; the form tells an unknown outcome itself), or `hecho` and
     // back to the list.
     void saved(QWidget *self, const Outcome<Json> &outcome, const QString &fallo, const QString &hecho);
+    // A save the form's choices refuse (no branch, unit or category, a
+    // recipe's row): the toast, and the message under the choice it names,
+    // which takes the keyboard in view.
+    void refuseChoice(QWidget *self, const QString &problem);
 
     std::shared_ptr<ProductosService> m_service;
     std::shared_ptr<EmpresaService> m_empresa;

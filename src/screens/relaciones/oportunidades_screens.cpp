@@ -121,6 +121,7 @@ ModuleDescription oportunidadesModulo(std::shared_ptr<OportunidadesService> serv
             .kind = ModuleField::Kind::Text },
     };
     m.form.buttonsCentred = true;
+    m.checkField = QStringLiteral("cliente_id");
     m.check = [](const ModuleValues &v) {
         return v.choice(QStringLiteral("cliente_id")) ? QString() : QStringLiteral("Seleccione un cliente");
     };

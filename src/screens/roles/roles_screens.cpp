@@ -371,7 +371,7 @@ void RolFormScreen::build()
     fields->setSpacing(12);
     m_form->addField(QStringLiteral("nombre"), QStringLiteral("Nombre del rol"), m_nombre);
     auto *descripcion = new FormView;
-    descripcion->saveAction()->setVisible(false);
+    m_form->addPart(descripcion);
     descripcion->buttonRow()->hide();
     descripcion->addField(QStringLiteral("descripcion"), QStringLiteral("Descripción (opcional)"), m_descripcion);
     fields->addWidget(m_form, 1, Qt::AlignTop);

@@ -9,6 +9,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/frames/width_switch.h"
 #include "ui/material_icons.h"
+#include "ui/router.h"
 #include "ui/style_roles.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,7 +38,16 @@ PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QW
     outer->addWidget(m_area);
 
     m_catalogo->setParent(m_area);
-    m_cartScroll = new QScrollArea(m_area);
+    // The page opens on the cards: keys and a scanner reach the catalogue at
+    // once (typing searches), and Tab goes round the page from there.
+    Router::opensOn(m_catalogo->grid());
+    // Beside the catalogue the cart scrolls over its buttons, which stand
+    // under the scrolling view: in sight, and over none of the cart's rows.
+    m_cartColumn = new QWidget(m_area);
+    m_cartColumn->setObjectName(QStringLiteral("cartColumn"));
+    auto *cartColumn = new QVBoxLayout(m_cartColumn);
+    cartColumn->setContentsMargins(0, 0, 0, 0);
+    m_cartScroll = new QScrollArea(m_cartColumn);
     m_cartScroll->setObjectName(QStringLiteral("cartScroll"));
     m_cartScroll->setWidgetResizable(true);
     m_cartScroll->setFrameShape(QFrame::NoFrame);
@@ -46,6 +57,11 @@ PosFrame::PosFrame(SaleModel *model, CatalogoPane *catalogo, CartPanel *cart, QW
     m_cartScroll->setWidget(m_cart);
     // The pane's controls take the focus, not the pane around them.
     m_cartScroll->setFocusPolicy(Qt::NoFocus);
+    cartColumn->addWidget(m_cartScroll, 1);
+    if (m_cart) {
+        cartColumn->addWidget(m_cart->actionsBox());
+        alignActions(m_cartScroll);
+    }
 
     auto *summary = new QFrame(m_area);
     summary->setObjectName(QStringLiteral("resumenCarrito"));
@@ -128,7 +144,7 @@ bool PosFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area && event->type() == QEvent::Resize) {
         // The width switch may see this resize after this filter: decide from the width itself.
-        if (sideBySide() != !m_cartScroll->isHidden())
+        if (sideBySide() != !m_cartColumn->isHidden())
             applyArrangement();
         else
             placePanes();
@@ -198,7 +214,7 @@ void PosFrame::applyArrangement()
     const bool wide = sideBySide();
     if (wide)
         closeCartSheet(); // the cart pane goes back beside the catalogue
-    m_cartScroll->setVisible(wide);
+    m_cartColumn->setVisible(wide);
     m_summary->setVisible(!wide);
     m_cartButton->setVisible(!wide);
     placePanes();
@@ -212,7 +228,7 @@ void PosFrame::placePanes()
     if (sideBySide()) {
         const int half = (width - pos_screen::gap) / 2;
         m_catalogo->setGeometry(0, 0, half, height);
-        m_cartScroll->setGeometry(half + pos_screen::gap, 0, width - half - pos_screen::gap, height);
+        m_cartColumn->setGeometry(half + pos_screen::gap, 0, width - half - pos_screen::gap, height);
         return;
     }
     // The bottom row: the cart button at the start, the summary card beside
@@ -253,7 +269,14 @@ void PosFrame::openCartSheet()
     sheet->setWindowTitle(QStringLiteral("Carrito"));
     m_sheet = sheet;
     m_cartScroll->takeWidget();
+    // The cart's own margins are the sheet's.
+    sheet->content()->setContentsMargins(0, 0, 0, 0);
     sheet->content()->addWidget(m_cart);
+    // The buttons stand under the sheet's scrolling column, in line with
+    // the cart's rows.
+    sheet->layout()->addWidget(m_cart->actionsBox());
+    if (auto *column = sheet->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+        alignActions(column);
     // As beside the catalogue: the cart's controls take the focus, not the
     // sheet's scrolling column around them, and its bar's room is kept.
     for (QScrollArea *column : sheet->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly)) {
@@ -267,14 +290,36 @@ void PosFrame::openCartSheet()
         sheet->addActions(m_page->actions());
     // open() cannot make a visible window modal: say so before it shows.
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->rise();
+    // As high as the window: the cart's lines, totals and buttons at once
+    // from 600 pixels of screen.
+    sheet->rise(1.0);
+    // On a low window the cart's lines give way: its total shows above the
+    // buttons from the start.
+    if (auto *column = sheet->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
+        sheet->layout()->activate();
+        m_cart->layout()->activate();
+        if (QWidget *total = m_cart->lastTotalsRow())
+            column->ensureWidgetVisible(total, 0, 0);
+    }
     m_cart->focusFirst();
+}
+
+void PosFrame::alignActions(QScrollArea *column)
+{
+    // In line with the rows the cart draws in `column`, left of its bar.
+    const QMargins rows = m_cart->layout()->contentsMargins();
+    const int bar = column->verticalScrollBar()->sizeHint().width();
+    m_cart->actionsBox()->layout()->setContentsMargins(rows.left(), 4, rows.right() + bar, rows.bottom());
 }
 
 void PosFrame::takeCartBack()
 {
     if (m_cart && m_cartScroll->widget() != m_cart)
         m_cartScroll->setWidget(m_cart);
+    if (m_cart && m_cart->actionsBox()->parentWidget() != m_cartColumn) {
+        m_cartColumn->layout()->addWidget(m_cart->actionsBox());
+        alignActions(m_cartScroll);
+    }
     // The pane's controls take the focus, not the pane around them.
     m_cartScroll->setFocusPolicy(Qt::NoFocus);
     m_sheet = nullptr;

@@ -60,6 +60,8 @@ private:
     void placeCartButton();
     int bottomRowHeight() const;
     void takeCartBack();
+    // The cart's buttons, under `column`, in line with the rows it scrolls.
+    void alignActions(QScrollArea *column);
     void refreshSummary();
     // Tab goes from the catalogue to the cart in reading order (in the sheet, around the cart).
     void chainTabOrder();
@@ -71,6 +73,7 @@ private:
     WidthSwitch *m_switch = nullptr;
     CatalogoPane *m_catalogo = nullptr;
     QPointer<CartPanel> m_cart;
+    QWidget *m_cartColumn = nullptr;
     QScrollArea *m_cartScroll = nullptr;
     QWidget *m_summary = nullptr;
     QLabel *m_units = nullptr;

@@ -100,6 +100,22 @@ QAction *AppBar::addCommand(const QString &iconName, const QString &text, const 
     return action;
 }
 
+QAction *AppBar::commandOf(const QWidget *button) const
+{
+    if (!button)
+        return nullptr;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        if (it.value() == button)
+            return it.key();
+    }
+    return button == m_backButton ? m_back : nullptr;
+}
+
+QString AppBar::iconNameOf(const QAction *command)
+{
+    return command ? command->property(iconNameProperty).toString() : QString();
+}
+
 void AppBar::setWideWidth(int width)
 {
     m_wideWidth = width;

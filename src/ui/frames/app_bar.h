@@ -46,6 +46,11 @@ public:
     void setWideWidth(int width);
     bool isWide() const { return m_wide; }
     QToolButton *buttonFor(QAction *action) const { return m_buttons.value(action); }
+    // The command a button of the bar stands for; null for any other widget.
+    QAction *commandOf(const QWidget *button) const;
+    // The Material icon a command was added with (addCommand); empty for
+    // one added otherwise.
+    static QString iconNameOf(const QAction *command);
     QToolButton *moreButton() const { return m_moreButton; }
     QMenu *moreMenu() const { return m_moreMenu; }
 

@@ -5,6 +5,7 @@
 #include "ui/key_rules.h"
 #include "ui/leave_guard.h"
 #include "ui/material_icons.h"
+#include "ui/refusal_focus.h"
 #include "ui/searchable_select_field.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
@@ -112,13 +113,34 @@ QWidget *keyboardPartOf(QWidget *field)
     return nullptr;
 }
 
+// The control of a field its message speaks of: a field made of several
+// controls may name it (a list's first line without an account) through
+// an invokable refusalFocus(); else the field's keyboard part.
+QWidget *partToMend(QWidget *field)
+{
+    QWidget *named = nullptr;
+    if (field->metaObject()->indexOfMethod("refusalFocus()") >= 0
+        && QMetaObject::invokeMethod(field, "refusalFocus", Qt::DirectConnection, Q_RETURN_ARG(QWidget *, named))
+        && named && named->isEnabled() && field->isAncestorOf(named))
+        return named;
+    return keyboardPartOf(field);
+}
+
 } // namespace
 
 bool FormView::focusFirstField()
 {
-    for (const Row &row : std::as_const(m_rows)) {
-        if (QWidget *part = keyboardPartOf(row.field)) {
-            part->setFocus(Qt::OtherFocusReason);
+    return focusFirstField(false);
+}
+
+bool FormView::focusFirstField(bool reveal)
+{
+    for (const Row *row : allRows()) {
+        if (QWidget *part = keyboardPartOf(row->field)) {
+            if (reveal)
+                refusal_focus::focus(part, row->field);
+            else
+                part->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }
@@ -127,11 +149,12 @@ bool FormView::focusFirstField()
 
 bool FormView::focusFirstMessage()
 {
-    for (const Row &row : std::as_const(m_rows)) {
-        if (errorOf(row.key).isEmpty())
+    for (const Row *row : allRows()) {
+        if (errorOf(row->key).isEmpty())
             continue;
-        if (QWidget *part = keyboardPartOf(row.field)) {
-            part->setFocus(Qt::OtherFocusReason);
+        if (QWidget *part = partToMend(row->field)) {
+            // A select field tells its message inside itself.
+            refusal_focus::focus(part, row->select ? row->field : static_cast<QWidget *>(row->error));
             return true;
         }
     }
@@ -160,10 +183,12 @@ void FormView::focusAfterRefusal()
         return;
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window())
         return;
-    if (focusIsOnAMessage())
+    if (QWidget *focus = QApplication::focusWidget(); focus && focusIsOnAMessage()) {
+        refusal_focus::reveal(focus);
         return;
+    }
     if (!focusFirstMessage())
-        focusFirstField();
+        focusFirstField(true);
 }
 
 FormView *FormView::soleIn(const QWidget *scope)
@@ -260,6 +285,10 @@ void FormView::markClean()
 {
     m_clean = snapshot();
     m_touched = false;
+    for (FormView *part : std::as_const(m_parts)) {
+        if (part)
+            part->markClean();
+    }
 }
 
 bool FormView::hasChanges() const
@@ -348,6 +377,41 @@ void FormView::addRow(const QString &key, const QString &label, QWidget *field, 
     orderTabs();
 }
 
+void FormView::addPart(FormView *part)
+{
+    if (!part || part == this || m_parts.contains(part))
+        return;
+    m_parts.append(part);
+    part->m_save->setVisible(false);
+    // Enter in the part's fields saves this form, wherever the part stands.
+    key_rules::setMain(part, m_save);
+}
+
+QList<const FormView::Row *> FormView::allRows() const
+{
+    QList<const Row *> out;
+    collectRows(out);
+    return out;
+}
+
+void FormView::collectRows(QList<const Row *> &out) const
+{
+    QList<const FormView *> placed;
+    for (const Row &row : m_rows) {
+        out << &row;
+        for (const FormView *part : m_parts) {
+            if (part && row.field->isAncestorOf(part)) {
+                part->collectRows(out);
+                placed << part;
+            }
+        }
+    }
+    for (const FormView *part : m_parts) {
+        if (part && !placed.contains(part))
+            part->collectRows(out);
+    }
+}
+
 void FormView::addSection(const QString &title)
 {
     // A form with headings keeps one column: back to it before the heading
@@ -421,9 +485,9 @@ void FormView::arrangeColumns()
 
 const FormView::Row *FormView::rowOf(const QString &key) const
 {
-    for (const Row &row : m_rows) {
-        if (row.key == key)
-            return &row;
+    for (const Row *row : allRows()) {
+        if (row->key == key)
+            return row;
     }
     return nullptr;
 }
@@ -451,8 +515,8 @@ QString FormView::errorOf(const QString &key) const
 QStringList FormView::keys() const
 {
     QStringList out;
-    for (const Row &row : m_rows)
-        out << row.key;
+    for (const Row *row : allRows())
+        out << row->key;
     return out;
 }
 
@@ -463,8 +527,8 @@ FieldErrors FormView::showErrors(const FieldErrors &errors)
         if (!rowOf(error.field))
             unmatched.append(error);
     }
-    for (const Row &row : m_rows)
-        setMessage(row, fieldErrorOf(errors, row.key));
+    for (const Row *row : allRows())
+        setMessage(*row, fieldErrorOf(errors, row->key));
     focusFirstMessage();
     return unmatched;
 }
@@ -483,15 +547,15 @@ void FormView::setMessage(const Row &row, const QString &message)
 FieldErrors FormView::validate(const FieldErrors &errors)
 {
     FieldErrors all;
-    for (const Row &row : m_rows) {
-        QString message = fieldErrorOf(errors, row.key);
-        if (row.hooks.check) {
-            const QString own = row.hooks.check();
+    for (const Row *row : allRows()) {
+        QString message = fieldErrorOf(errors, row->key);
+        if (row->hooks.check) {
+            const QString own = row->hooks.check();
             if (message.isEmpty())
                 message = own;
         }
         if (!message.isEmpty())
-            all.append({ row.key, message });
+            all.append({ row->key, message });
     }
     for (const FieldError &error : errors) {
         if (!rowOf(error.field))
@@ -504,9 +568,9 @@ FieldErrors FormView::validate(const FieldErrors &errors)
 void FormView::reset()
 {
     clearErrors();
-    for (const Row &row : m_rows) {
-        if (row.hooks.reset)
-            row.hooks.reset();
+    for (const Row *row : allRows()) {
+        if (row->hooks.reset)
+            row->hooks.reset();
     }
 }
 
@@ -535,6 +599,7 @@ void FormView::pressSave()
     m_save->setEnabled(false);
     QPointer<FormView> self(this);
     const QPointer<QWidget> before = QApplication::focusWidget();
+    const quint64 moved = refusal_focus::moves();
     emit saveRequested();
     if (!self)
         return;
@@ -544,7 +609,8 @@ void FormView::pressSave()
         // keyboard on a control of theirs (a line of a list) or left it.
         m_save->setEnabled(true);
         QWidget *now = QApplication::focusWidget();
-        if (!now || now == before || m_buttonRow->isAncestorOf(now))
+        const bool placed = refusal_focus::moves() != moved && now && !m_buttonRow->isAncestorOf(now);
+        if (!placed && (!now || now == before || m_buttonRow->isAncestorOf(now)))
             focusAfterRefusal();
     }
 }

@@ -62,6 +62,14 @@ public:
     }
     // A heading between rows.
     void addSection(const QString &title);
+    // Another form of the page whose fields this form's save covers: a
+    // section beside this one, or a small form inside one of its rows (two
+    // fields side by side). The part has no save of its own (Enter in it
+    // saves this form); this form's messages, checks, reset and the focus of
+    // a refusal take in its rows, a part inside a row at that row's place and
+    // the others after this form's rows, in the order added; field(),
+    // errorOf() and keys() find its fields too.
+    void addPart(FormView *part);
     // Shows or hides a field's row: its label, its field and its error line.
     // A hidden row keeps its room (Kept), so that a row coming with a load or
     // a choice moves nothing below it; a row of a section the user opens and
@@ -122,7 +130,8 @@ public:
     // The first field the user can type into takes the focus; false when
     // none can (all disabled while a record loads).
     bool focusFirstField();
-    // The first field that shows a message takes the focus; false when none
+    // The first field that shows a message takes the focus and is brought
+    // into view with its message (refusal_focus::reveal); false when none
     // does (or none of those can take it).
     bool focusFirstMessage();
     // Where the keyboard goes after a refused save (the screen's own check or
@@ -189,6 +198,10 @@ private:
         Hooks hooks;
     };
     void addRow(const QString &key, const QString &label, QWidget *field, Hooks hooks);
+    // The rows of this form and its parts, in the form's order.
+    QList<const Row *> allRows() const;
+    void collectRows(QList<const Row *> &out) const;
+    bool focusFirstField(bool reveal);
     // Places the rows in one column or two, by the form's width.
     void arrangeColumns();
     // Tab goes through the rows in their order, then the save button and
@@ -207,6 +220,7 @@ private:
     QWidget *m_buttonRow;
     QHBoxLayout *m_buttons;
     QList<Row> m_rows;
+    QList<QPointer<FormView>> m_parts;
     bool m_sections = false;
     int m_twoColumnsAbove = 0;
     bool m_twoColumns = false;

@@ -278,8 +278,11 @@ void ModuleFormScreen::guardar()
     if (!m_form->validate(errors).isEmpty())
         return;
     if (m_module->check) {
-        if (const QString message = m_module->check(state); !message.isEmpty())
+        if (const QString message = m_module->check(state); !message.isEmpty()) {
+            if (!m_module->checkField.isEmpty() && m_form->field(m_module->checkField))
+                m_form->showErrors({ { m_module->checkField, message } });
             return ToastService::show(this, message, ToastKind::Error);
+        }
     }
     const bool edit = isEdit();
     const ModuleCalls &calls = m_module->calls;

@@ -302,6 +302,9 @@ struct ModuleDescription {
     // The form's own check once every field passed: a message toasted in
     // place of sending; empty lets the save go.
     std::function<QString(const ModuleValues &values)> check = {};
+    // The field that check speaks of, when it speaks of one: its message
+    // stands under that field too, and the keyboard goes there.
+    QString checkField = {};
 };
 
 namespace module_frame {

@@ -374,6 +374,30 @@ private slots:
         QVERIFY(form->fotoButton()->text().startsWith(QStringLiteral("Subir foto")));
     }
 
+    // A customer that could not be read is never saved over: the failure
+    // stays in place with "Reintentar" (and its toast), nothing is sent by
+    // Ctrl+S, and a retry that reads it gives the form back.
+    void anEditFormWhoseCustomerWasNotReadSavesNothing()
+    {
+        m_bed.reply("GET", "/api/clientes/2", 500, Json { { "message", "Error interno" } });
+        auto *form
+            = static_cast<ClienteFormScreen *>(show(new EditarClienteScreen(service(), 2, m_bed.files, nullptr)));
+        QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Failed);
+        QVERIFY(form->stack()->failureMessage().startsWith(QStringLiteral("Error cargando cliente: ")));
+        QTRY_VERIFY(ToastService::current(m_screen.get()).has_value());
+        QVERIFY(!form->form()->saveAction()->isEnabled());
+        form->form()->saveAction()->trigger();
+        QTest::keySequence(form, QKeySequence::Save);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_bed.requestsTo("POST", "/api/clientes/update/2"), 0);
+
+        m_bed.reply("GET", "/api/clientes/2", 200, maria());
+        form->stack()->retryButton()->click();
+        QTRY_COMPARE(form->stack()->state(), LoadStateStack::State::Content);
+        QTRY_COMPARE(form->field(QStringLiteral("nombre"))->text(), QStringLiteral("María López"));
+        QVERIFY(form->form()->saveAction()->isEnabled());
+    }
+
     void editLoadsTheChainAndSendsTheBalanceOnlyWhenChanged()
     {
         // Flags and amounts as text, as some records carry them.

@@ -128,7 +128,7 @@ private slots:
             "0" } << QStringList { "nombre", "tipo_dni", "tipo_cliente", "mayorista", "puntos", "direccion" };
         QTest::newRow("blanks count as empty") << QStringList { "Ana", "   ", " ", "\t", "  ",
             "0" } << QStringList { "nombre", "tipo_dni", "tipo_cliente", "mayorista", "puntos", "direccion" };
-        QTest::newRow("every field") << QStringList { "José Ñúñez 😀", "0801", "a@b.hn", "9999", "08011990", " -5 " }
+        QTest::newRow("every field") << QStringList { "José Ñúñez 😀", "0801", "a@b.hn", "9999", "08011990", " 5 " }
                                      << QStringList { "nombre", "dni", "tipo_dni", "email", "telefono", "tipo_cliente",
                                             "mayorista", "rtn", "puntos", "direccion" };
     }
@@ -173,10 +173,18 @@ private slots:
         QTest::addColumn<QString>("credito");
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("negative and half points pass") << false << "-5"
-                                                       << ""
-                                                       << ""
-                                                       << "";
+        QTest::newRow("negative points") << false << "-5"
+                                         << ""
+                                         << ""
+                                         << "puntos=Los puntos no pueden ser negativos.";
+        QTest::newRow("negative points, editing") << true << " -0.5 "
+                                                  << "0"
+                                                  << "0"
+                                                  << "puntos=Los puntos no pueden ser negativos.";
+        QTest::newRow("zero and minus zero") << false << "-0"
+                                             << ""
+                                             << ""
+                                             << "";
         QTest::newRow("two and a half") << false << " 2.5 "
                                         << ""
                                         << ""
@@ -223,6 +231,40 @@ private slots:
         for (const auto &e : f.validate())
             got << e.field + QLatin1Char('=') + e.message;
         QTEST(got.join(QLatin1Char(',')), "errors");
+    }
+
+    void checksTheEmail_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty stays allowed") << false << "" << false;
+        QTest::newRow("blanks count as empty") << true << "   " << false;
+        QTest::newRow("an address") << false << "ana.lopez@correo.hn" << false;
+        QTest::newRow("an address with blanks around") << true << " ana@b.com " << false;
+        QTest::newRow("a subdomain") << false << "ana@mail.empresa.com.hn" << false;
+        QTest::newRow("no at sign") << false << "abc" << true;
+        QTest::newRow("no domain ending") << true << "ana@correo" << true;
+        QTest::newRow("nothing before the at") << false << "@correo.hn" << true;
+        QTest::newRow("a blank inside") << false << "ana lopez@correo.hn" << true;
+        QTest::newRow("two at signs") << true << "ana@@correo.hn" << true;
+        QTest::newRow("an empty part of the domain") << false << "ana@correo..hn" << true;
+    }
+    void checksTheEmail()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, email);
+        QFETCH(bool, refused);
+        ClienteForm f;
+        f.edit = edit;
+        f.nombre = QStringLiteral("Ana");
+        f.direccion = QStringLiteral("Centro");
+        f.credito = f.saldo = QStringLiteral("0");
+        f.email = email;
+        const FieldErrors errors = f.validate();
+        QCOMPARE(fieldErrorOf(errors, QStringLiteral("email")),
+            refused ? QStringLiteral("El correo debe tener la forma nombre@dominio.com, sin espacios.") : QString());
+        QCOMPARE(errors.size(), refused ? 1 : 0);
     }
 
     void requiresNameAndAddress()

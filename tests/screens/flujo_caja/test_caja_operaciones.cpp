@@ -16,6 +16,7 @@
 #include "support/testbed.h"
 #include "ui/frames/form_view.h"
 #include "ui/frames/load_state_stack.h"
+#include "ui/key_rules.h"
 #include "ui/layout_screen.h"
 #include "ui/pdf_preview_widget.h"
 #include "ui/style_roles.h"
@@ -278,10 +279,12 @@ private slots:
     }
 
     // In the shell, as the program shows it: Tab from "Saldo inicial" goes
-    // through the page's own buttons before the title bar's icons (the
-    // balance hands its focus to its line, beside a button of its own).
+    // through the page's own buttons, round to its first field and its app
+    // bar, before the title bar's icons (the balance hands its focus to its
+    // line, beside a button of its own).
     void tabFromTheBalanceReachesAbrirBeforeTheShellsIcons()
     {
+        key_rules::install(qApp);
         bed.prefs->setString(QStringLiteral("pending_open_caja_id"), QStringLiteral("2"));
         CashScreenHost host(1000, 700);
         auto *screen = new AbrirCajaScreen(std::make_shared<FlujoCajaService>(bed.client),
@@ -302,7 +305,9 @@ private slots:
             order << QApplication::focusWidget()->objectName();
         }
         // The balance's own "contar" button, "Abrir" and "Volver", then the bar.
-        QCOMPARE(order, QStringList({ "contarDinero", "saveButton", "volver", "drawerButton" }));
+        QCOMPARE(order,
+            QStringList(
+                { "contarDinero", "saveButton", "volver", "caja", "backButton", "imprimirButton", "drawerButton" }));
     }
 };
 

@@ -131,10 +131,12 @@ private slots:
         form.monto = monto;
         QTEST(fieldErrorOf(form.validate(), QStringLiteral("monto")), "message");
         form.metodoPago = QStringLiteral("  ");
-        QCOMPARE(form.check(false), QStringLiteral("Seleccione el método de pago"));
+        QCOMPARE(form.check(false).message, QStringLiteral("Seleccione el método de pago"));
+        QCOMPARE(form.check(false).field, QStringLiteral("metodo_pago"));
         form.metodoPago = QStringLiteral("Cheque"); // any method typed goes
-        QCOMPARE(form.check(false), QString());
-        QCOMPARE(form.check(true), QStringLiteral("No se pudo determinar el usuario actual"));
+        QCOMPARE(form.check(false).message, QString());
+        QCOMPARE(form.check(true).message, QStringLiteral("No se pudo determinar el usuario actual"));
+        QCOMPARE(form.check(true).field, QString());
     }
 
     void buildsTheRequestOfEachForm_data()

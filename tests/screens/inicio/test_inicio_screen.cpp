@@ -4,6 +4,7 @@
 #include "screens/inicio/tour_marva_screen.h"
 #include "support/testbed.h"
 #include "ui/material_icons.h"
+#include "ui/navigator.h"
 #include "ui/route_resolver.h"
 #include "ui/style_roles.h"
 #include "ui/swipe_pager.h"
@@ -27,6 +28,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -489,6 +491,99 @@ private slots:
         QCOMPARE(tour.mainButton()->text(), QStringLiteral("Comenzar"));
         drag(200, 600);
         QCOMPARE(tour.mainButton()->text(), QStringLiteral("Siguiente"));
+    }
+
+    // Escape leaves the tour for the home screen, as "Saltar" does, on any
+    // of its pages, from the page itself or from any of its buttons.
+    void escapeLeavesTheTour_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Siguiente, first page") << QStringLiteral("tourNext") << 0;
+        QTest::newRow("Saltar, second page") << QStringLiteral("tourSkip") << 1;
+        QTest::newRow("a dot, third page") << QStringLiteral("tourDot3") << 2;
+        QTest::newRow("Comenzar, last page") << QStringLiteral("tourNext") << 3;
+        QTest::newRow("the page itself, clicked") << QStringLiteral("tourMarva") << 1;
+    }
+
+    void escapeLeavesTheTour()
+    {
+        QFETCH(QString, focusOn);
+        QFETCH(int, page);
+        auto moves = std::make_shared<RecordingNavigation>();
+        TourMarvaScreen tour(Navigator(moves), std::make_shared<MemoryPreferences>());
+        tour.resize(1366, 664);
+        tour.show();
+        tour.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tour));
+        tour.goToPage(page);
+        QWidget *target = focusOn == tour.objectName() ? &tour : tour.findChild<QWidget *>(focusOn);
+        QVERIFY(target);
+        if (target == &tour)
+            QTest::mouseClick(tour.pager(), Qt::LeftButton);
+        else
+            target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        // On the page itself the arrows still turn the pages.
+        if (target == &tour) {
+            QTest::keyClick(target, Qt::Key_Left);
+            QCOMPARE(tour.currentPage(), page - 1);
+        }
+        QVERIFY(moves->moves.isEmpty());
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCOMPARE(moves->moves, QStringList { QStringLiteral("replace /") });
+    }
+
+    // In the window of a laptop's 768 pixels of height, under the shell's
+    // bar, a message across the window's bottom (of one line or two) leaves
+    // the tour's buttons whole in sight and within reach.
+    void tourButtonsStayClearOfTheMessages_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("message");
+        const QString one = QStringLiteral("Tema actualizado");
+        const QString two = QStringLiteral("Error al guardar las preferencias del tour: ")
+            + QStringLiteral("no se pudo escribir el archivo de preferencias del usuario en la carpeta de datos de la "
+                             "aplicación, revise los permisos de la carpeta y el espacio libre del disco e intente de "
+                             "nuevo más tarde");
+        for (const int height : { 720, 738 }) {
+            QTest::addRow("%d high, one line", height) << height << one;
+            QTest::addRow("%d high, two lines", height) << height << two;
+        }
+    }
+
+    void tourButtonsStayClearOfTheMessages()
+    {
+        QFETCH(int, height);
+        QFETCH(QString, message);
+        QWidget window;
+        window.resize(1366, height);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *shellBar = new QWidget(&window);
+        shellBar->setFixedHeight(56);
+        column->addWidget(shellBar);
+        auto *tour = new TourMarvaScreen(Navigator(), std::make_shared<MemoryPreferences>(), &window);
+        column->addWidget(tour, 1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ToastService::show(tour, message);
+        QLabel *area = nullptr;
+        QTRY_VERIFY((area = window.findChild<QLabel *>(QStringLiteral("marvaToastArea"))) && area->isVisible());
+        const QRect covered = area->geometry();
+        for (const QPushButton *button : { tour->skipButton(), tour->mainButton() }) {
+            const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QVERIFY2(!place.intersects(covered) && window.rect().contains(place),
+                qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; the message from y %6")
+                               .arg(button->text())
+                               .arg(place.x())
+                               .arg(place.y())
+                               .arg(place.width())
+                               .arg(place.height())
+                               .arg(covered.top())));
+        }
+        ToastService::dismiss(tour);
     }
 
     void tourTextsWrapAtTheirColumnsWidth_data()

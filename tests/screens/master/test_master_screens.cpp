@@ -6,13 +6,16 @@
 
 #include "runner/test_registry.h"
 #include "services/master_tenants_service.h"
+#include "support/in_view.h"
 #include "support/testbed.h"
 #include "ui/toast_service.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,6 +207,66 @@ private slots:
         dialog->accept();
         QCOMPARE(host.toast(), QStringLiteral("Ingrese un correo valido"));
         QCOMPARE(bed.requestsTo("POST", "/api/master/tenants/store"), 0);
+    }
+
+    // Refused by its checks from the end of the page, the sender puts the
+    // keyboard on the first field with a message in the page's order, and
+    // that field and its message stand in view, clear of the app bar.
+    void aRefusedSendFocusesTheFirstBadFieldInView_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("no message, bad addresses") << ""
+                                                   << "velto.test"
+                                                   << "icono.png"
+                                                   << "message";
+        QTest::newRow("a bad click address") << "Cierre"
+                                             << "velto.test"
+                                             << "icono.png"
+                                             << "click";
+        QTest::newRow("a bad icon address") << "Cierre"
+                                            << "https://velto.test"
+                                            << "icono.png"
+                                            << "icon";
+    }
+    void aRefusedSendFocusesTheFirstBadFieldInView()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, click);
+        QFETCH(QString, icon);
+        QFETCH(QString, first);
+        Host host;
+        host.window.resize(800, 420);
+        bed.reset();
+        bed.reply("GET", "/api/master/tenants", 200, j(kTenants));
+        bed.reply("GET", "/api/master/notifications/ntfy/config", 200, j(kConfig));
+        auto *screen
+            = new MasterNtfyNotificationsScreen(std::make_shared<MasterTenantsService>(bed.client), &host.window);
+        screen->resize(host.window.size());
+        host.window.show();
+        QSignalSpy loaded(screen, &MasterNtfyNotificationsScreen::loaded);
+        QTRY_COMPARE(loaded.count(), 1);
+        screen->messageField()->setPlainText(message);
+        screen->clickField()->setText(click);
+        screen->iconField()->setText(icon);
+        // From the button at the page's end, as Tab reaches it.
+        screen->sendButton()->setFocus();
+        in_view::scrollTo(screen->sendButton());
+        QTest::keyClick(screen->sendButton(), Qt::Key_Space);
+        const QHash<QString, std::pair<QWidget *, QLabel *>> fields {
+            { QStringLiteral("message"), { screen->messageField(), screen->messageError() } },
+            { QStringLiteral("click"), { screen->clickField(), screen->clickError() } },
+            { QStringLiteral("icon"), { screen->iconField(), screen->iconError() } },
+        };
+        const auto [field, line] = fields.value(first);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QVERIFY(!line->text().isEmpty());
+        QTest::qWait(0);
+        QVERIFY2(in_view::inSight(field), qPrintable(in_view::whyNot(field)));
+        QVERIFY2(in_view::inSight(line), qPrintable(in_view::whyNot(line)));
+        QCOMPARE(bed.requestsTo("POST", "/api/master/notifications/ntfy/send"), 0);
     }
 
     void sendsANotificationOnce()

@@ -222,9 +222,18 @@ private slots:
         screen->precioCatalogoField()->clear();
         screen->save();
         QCOMPARE(toastText(screen), QStringLiteral("Seleccione una sucursal"));
+        // Also under the choice it names, which takes the keyboard.
+        const auto focusedOn = [screen](QWidget *box) {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && (focus == box || box->isAncestorOf(focus));
+        };
+        QCOMPARE(screen->form()->errorOf(QStringLiteral("sucursal_id")), QStringLiteral("Seleccione una sucursal"));
+        QTRY_VERIFY(focusedOn(screen->sucursalBox()));
         choose(screen->sucursalBox(), 0);
         screen->save();
         QCOMPARE(toastText(screen), QStringLiteral("Seleccione la unidad"));
+        QCOMPARE(screen->form()->errorOf(QStringLiteral("unidad_id")), QStringLiteral("Seleccione la unidad"));
+        QTRY_VERIFY(focusedOn(screen->unidadBox()));
         QTest::qWait(20);
         QCOMPARE(m_bed->requestsTo("POST", "/api/productos/store"), 0);
 

@@ -431,7 +431,9 @@ QSize CartLinesView::sizeHint() const
 
 QSize CartLinesView::minimumSizeHint() const
 {
-    return { 280, std::min(std::max(m_lines->rowCount(), 1), 2) * rowHeight + 2 * frameWidth() };
+    // One line at least: on a low window the list scrolls its lines and the
+    // totals under it stay in sight.
+    return { 280, rowHeight + 2 * frameWidth() };
 }
 
 void CartLinesView::mousePressEvent(QMouseEvent *event)

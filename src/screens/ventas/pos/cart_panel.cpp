@@ -24,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,8 +111,9 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     // follows, putting "Facturar" where "Guardar" was pressed.
     m_save->setFocusPolicy(Qt::TabFocus);
     m_invoice->setFocusPolicy(Qt::TabFocus);
-    // The buttons float over their place in the column (placeActions): the
-    // place keeps their room, the box shows where the pane can see it.
+    // The buttons' box stands in the column here until the pane's host
+    // takes it under its scrolling view (actionsBox), where it covers none
+    // of the rows and stays in sight however far the cart scrolls.
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("cartActions"));
     m_actions->setAutoFillBackground(true);
@@ -122,12 +121,7 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
     actionsColumn->setContentsMargins(0, 0, 0, 0);
     actionsColumn->addWidget(m_save);
     actionsColumn->addWidget(m_invoice);
-    m_actionsPlace = new QWidget;
-    m_actionsPlace->setObjectName(QStringLiteral("cartActionsPlace"));
-    m_actionsPlace->setFixedHeight(m_actions->sizeHint().height());
-    column->addWidget(m_actionsPlace);
-    m_actions->installEventFilter(this);
-    m_actionsPlace->installEventFilter(this);
+    column->addWidget(m_actions);
 
     // Payment condition, due date and payments: the editor's only.
     auto *pagosBox = new QFrame;
@@ -285,75 +279,6 @@ CartPanel::CartPanel(SaleModel *model, SaleEditLock *lock, SaleSaver *saver, car
         pos_keys::pressOnEnter(button);
     refreshPagos();
     refresh();
-    watchScroll();
-}
-
-bool CartPanel::event(QEvent *event)
-{
-    const bool done = QWidget::event(event);
-    if (event->type() == QEvent::ParentChange)
-        watchScroll();
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
-        placeActions();
-    return done;
-}
-
-void CartPanel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeActions();
-}
-
-bool CartPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if ((m_viewport && watched == m_viewport && type == QEvent::Resize)
-        || (watched == m_actions && type == QEvent::LayoutRequest)
-        || (watched == m_actionsPlace && (type == QEvent::Move || type == QEvent::Resize)))
-        placeActions();
-    return QWidget::eventFilter(watched, event);
-}
-
-void CartPanel::watchScroll()
-{
-    QScrollArea *scroll = nullptr;
-    for (QWidget *up = parentWidget(); up && !scroll; up = up->parentWidget())
-        scroll = qobject_cast<QScrollArea *>(up);
-    // Only the viewport and the bar are kept: the filter still sees the viewport's
-    // events while the pane around it is being destroyed.
-    QWidget *viewport = scroll ? scroll->viewport() : nullptr;
-    if (viewport == m_viewport)
-        return;
-    if (m_viewport)
-        m_viewport->removeEventFilter(this);
-    if (m_scrollBar)
-        disconnect(m_scrollBar, nullptr, this, nullptr);
-    m_viewport = viewport;
-    m_scrollBar = scroll ? scroll->verticalScrollBar() : nullptr;
-    if (m_viewport)
-        m_viewport->installEventFilter(this);
-    if (m_scrollBar)
-        connect(m_scrollBar, &QScrollBar::valueChanged, this, &CartPanel::placeActions);
-    placeActions();
-}
-
-void CartPanel::placeActions()
-{
-    // The place is as high as the buttons shown (the new-sale screen has no "Facturar").
-    const int height = m_actions->sizeHint().height();
-    if (m_actionsPlace->height() != height)
-        m_actionsPlace->setFixedHeight(height);
-    const QRect place = m_actionsPlace->geometry();
-    int top = place.top();
-    if (m_viewport && m_viewport->isAncestorOf(this)) {
-        // The part of the panel the pane shows, in the panel's coordinates.
-        const QWidget *viewport = m_viewport;
-        const int seenTop = mapFrom(viewport, QPoint(0, 0)).y();
-        const int seenBottom = seenTop + viewport->height();
-        top = std::clamp(top, seenTop, std::max(seenTop, seenBottom - place.height()));
-    }
-    m_actions->setGeometry(place.left(), top, place.width(), place.height());
-    m_actions->raise();
 }
 
 CartPanel::RowWidgets CartPanel::makeRow(cart_panel::TotalRow::Kind kind, bool reserved, QVBoxLayout *into)
@@ -448,6 +373,12 @@ QList<const QWidget *> CartPanel::shownRowWidgets() const
     add(m_totalRow);
     add(m_totalCobro);
     return out;
+}
+
+QWidget *CartPanel::lastTotalsRow() const
+{
+    const QList<const QWidget *> rows = shownRowWidgets();
+    return rows.isEmpty() ? nullptr : const_cast<QWidget *>(rows.last());
 }
 
 QStringList CartPanel::shownRows() const

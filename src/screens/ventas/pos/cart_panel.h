@@ -24,7 +24,6 @@ class ImageLoader;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QScrollBar;
 class QToolButton;
 class QVBoxLayout;
 class SaleEditLock;
@@ -74,10 +73,13 @@ public:
     void abrirModalPropina();
     void abrirModalEnvio();
 
-    // The box of "Guardar" and "Facturar". In a scrolling pane it stays in
-    // sight: in its place in the column while that place shows, else held at
-    // the visible edge the place went past.
+    // The box of "Guardar" and "Facturar", at the end of the panel's column
+    // until a host puts it under the view the panel scrolls in: there it
+    // stays in sight and covers nothing, however far the cart scrolls.
     QWidget *actionsBox() const { return m_actions; }
+    // The last totals row shown ("Total", or "Total a cobrar" with a tip
+    // collected); none while the cart shows no rows.
+    QWidget *lastTotalsRow() const;
 
     // The controls in the order Tab visits them: the lines, the totals'
     // buttons, "Guardar" and "Facturar", then the payments and the supplies.
@@ -109,14 +111,6 @@ private:
         QString style; // the last look given, to give it again only when it changes
     };
 
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    // The scroll area the panel shows in, followed as the panel moves into
-    // the bottom sheet and back.
-    void watchScroll();
-    void placeActions();
-
     // The totals rows on show, in their order.
     QList<const QWidget *> shownRowWidgets() const;
     void refresh();
@@ -144,9 +138,6 @@ private:
     QList<QLabel *> m_comboLines;
     int m_taxRoom = 1;
     QWidget *m_actions = nullptr;
-    QWidget *m_actionsPlace = nullptr;
-    QPointer<QWidget> m_viewport;
-    QPointer<QScrollBar> m_scrollBar;
     QPushButton *m_save = nullptr;
     QPushButton *m_invoice = nullptr;
     QComboBox *m_condicion = nullptr;

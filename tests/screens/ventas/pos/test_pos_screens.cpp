@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -200,10 +201,16 @@ private slots:
         QCOMPARE(frame->cart()->isVisible(), sideBySide);
         if (sideBySide) {
             QCOMPARE(frame->findChild<CatalogoGrid *>()->bottomRoom(), 0);
-            // Equal halves, 12 apart, both as high as the body.
-            QVERIFY(qAbs(frame->catalogo()->width() - cartScroll->width()) <= 1);
-            QCOMPARE(cartScroll->x() - frame->catalogo()->geometry().right() - 1, 12);
-            QCOMPARE(frame->catalogo()->height(), cartScroll->height());
+            // Equal halves, 12 apart, both as high as the body; the cart's
+            // buttons under its scrolling view.
+            auto *cartColumn = frame->findChild<QWidget *>(QStringLiteral("cartColumn"));
+            QVERIFY(cartColumn && cartColumn->isAncestorOf(cartScroll));
+            QVERIFY(qAbs(frame->catalogo()->width() - cartColumn->width()) <= 1);
+            QCOMPARE(cartColumn->x() - frame->catalogo()->geometry().right() - 1, 12);
+            QCOMPARE(frame->catalogo()->height(), cartColumn->height());
+            const QWidget *actions = frame->cart()->actionsBox();
+            QCOMPARE(actions->parentWidget(), cartColumn);
+            QVERIFY(actions->y() >= cartScroll->geometry().bottom());
         } else {
             // The catalogue, then the summary 12 below it; the button over the catalogue's bottom left.
             QCOMPARE(frame->catalogo()->width(), available);
@@ -298,7 +305,8 @@ private slots:
     {
         PosBed pos { bed };
         PosScreen screen(pos.deps());
-        screen.resize(1366, 700);
+        // Low enough that a few lines take the pane past its view.
+        screen.resize(1366, 420);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(bed.waitForSettled("GET", "/api/productos/productosPOS"));
@@ -317,6 +325,82 @@ private slots:
         QCOMPARE(placeOf(cart->vaciarButton()), vaciar);
         QCOMPARE(placeOf(cart->saveButton()).x(), save.x());
         QCOMPARE(placeOf(cart->saveButton()).width(), save.width());
+    }
+
+    // At 800 by 600 the quick sale's cart opens in a sheet that shows its
+    // tip, its total and both buttons at once, and however far the cart
+    // scrolls the buttons stand over none of its rows: they are the sheet's
+    // own, under its scrolling column. The same beside the catalogue.
+    void theCartsButtonsCoverNoneOfItsRowsAndItsTotalShows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("sheet at 800 by 600") << 800 << 550;
+        QTest::newRow("sheet at 700 by 500") << 700 << 480;
+        QTest::newRow("beside the catalogue at 1366 by 768") << 1366 << 650;
+    }
+    void theCartsButtonsCoverNoneOfItsRowsAndItsTotalShows()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        PosBed pos { bed };
+        VentaRapidaScreen screen(pos.deps());
+        screen.resize(width, height);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.model()->applyCompanySettings(QStringLiteral("restaurante"), true, QStringLiteral("inclusivo"));
+        screen.model()->setItems(cartLines({ { 9001, 1 }, { 9002, 2 }, { 9003, 1 } }));
+        PosFrame *frame = screen.frame();
+        CartPanel *cart = screen.cartPanel();
+        QScrollArea *column = nullptr;
+        if (!frame->sideBySide()) {
+            QTest::mouseClick(frame->cartButton(), Qt::LeftButton);
+            QTRY_VERIFY(frame->cartSheet() && frame->cartSheet()->isVisible());
+            column = frame->cartSheet()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        } else {
+            column = frame->findChild<QScrollArea *>(QStringLiteral("cartScroll"));
+        }
+        QVERIFY(column);
+        QWidget *view = column->viewport();
+        const QWidget *actions = cart->actionsBox();
+        QTRY_VERIFY(actions->isVisible() && cart->saveButton()->isVisible());
+        // Where `widget` shows in the view, in the window's coordinates (empty
+        // when scrolled out of it).
+        const auto seen = [view](const QWidget *widget) {
+            const QRect place(widget->mapTo(view, QPoint(0, 0)), widget->size());
+            return QRect(view->mapTo(view->window(), place.intersected(view->rect()).topLeft()),
+                place.intersected(view->rect()).size());
+        };
+        const auto whole = [](const QWidget *widget) {
+            return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        };
+        const QRect buttons = whole(actions);
+        // Both buttons whole inside the sheet (or the pane).
+        QVERIFY(actions->window()->rect().contains(buttons));
+        // The tip and the total whole in the view from the start.
+        QStringList shown = cart->shownRows();
+        QVERIFY2(shown.filter(QStringLiteral("Propina")).size() == 1, qPrintable(shown.join(' ')));
+        QWidget *last = cart->lastTotalsRow();
+        QVERIFY(last);
+        QCOMPARE(seen(last).size(), last->size());
+        // No row, field or button of the cart under the buttons, at any scroll.
+        QScrollBar *bar = column->verticalScrollBar();
+        for (int value = bar->minimum();; value = std::min(bar->maximum(), value + bar->pageStep() / 2)) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+            for (const QWidget *part : cart->findChildren<QWidget *>()) {
+                if (actions->isAncestorOf(part) || part == actions || !part->isVisible())
+                    continue;
+                const bool control = qobject_cast<const QAbstractButton *>(part) || qobject_cast<const QLabel *>(part)
+                    || qobject_cast<const QComboBox *>(part);
+                if (control && seen(part).intersects(buttons))
+                    QFAIL(qPrintable(QStringLiteral("%1 \"%2\" under the buttons at scroll %3")
+                                         .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName(),
+                                             QString::number(value))));
+            }
+            if (value == bar->maximum())
+                break;
+        }
     }
 
     void theTipTakenAwayLeavesTheSaleTotal()
