@@ -6,6 +6,8 @@
 #include "ui/field_error_line.h"
 #include "ui/key_rules.h"
 #include "ui/leave_guard.h"
+#include "ui/page_focus.h"
+#include "ui/refusal_focus.h"
 #include "ui/searchable_select_field.h"
 
 #include <QAbstractButton>
@@ -23,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
 #include <QTextEdit>
 #include <QTimer>
@@ -351,7 +352,10 @@ void closed(QDialog *dialog)
         return;
     QWidget *target = usable(opener) ? opener : nullptr;
     if (!target && page && page->isVisible()) {
-        target = dialog_rules::firstField(page);
+        // Where the page opens: its first field, as the shell's pages do.
+        target = page_focus::openingControl(page);
+        if (!target || !usable(target))
+            target = dialog_rules::firstField(page);
         if (!target) {
             const std::vector<QWidget *> stops = tabStops(page);
             target = stops.empty() ? nullptr : stops.front();
@@ -566,6 +570,7 @@ bool focusRefused(QWidget *scope)
     // A message's field: the nearest field above its line, beside it.
     const auto placeOf = [scope](const QWidget *w) { return QRect(w->mapTo(scope, QPoint(0, 0)), w->size()); };
     std::size_t first = fields.size();
+    const FieldErrorLine *message = nullptr;
     for (const FieldErrorLine *line : scope->findChildren<FieldErrorLine *>()) {
         if (!line->hasMessage() || !line->isVisibleTo(scope))
             continue;
@@ -581,14 +586,13 @@ bool focusRefused(QWidget *scope)
                 ownerBottom = field.bottom();
             }
         }
-        first = std::min(first, owner);
+        if (owner < first) {
+            first = owner;
+            message = line;
+        }
     }
-    QWidget *target = fields[first < fields.size() ? first : 0];
-    target->setFocus(Qt::OtherFocusReason);
-    for (QWidget *p = target->parentWidget(); p && p != scope->window(); p = p->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(p))
-            area->ensureWidgetVisible(target);
-    }
+    // In view with its message, in every scroll area around it, as a form's.
+    refusal_focus::focus(fields[first < fields.size() ? first : 0], message);
     return true;
 }
 
