@@ -9,6 +9,7 @@
 #include "data/json_cast.h"
 #include "support/testbed.h"
 #include "ui/confirm_dialog.h"
+#include "ui/dialog_rules.h"
 #include "ui/field_error_line.h"
 #include "ui/focus_frame.h"
 #include "ui/frames/app_bar.h"
@@ -16,6 +17,7 @@
 #include "ui/frames/form_view.h"
 #include "ui/frames/json_table_model.h"
 #include "ui/key_rules.h"
+#include "ui/leave_guard.h"
 #include "ui/style_roles.h"
 #include "ui/theme.h"
 #include "ui/toast_service.h"
@@ -25,14 +27,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -918,8 +925,365 @@ private slots:
     }
 };
 
+// The rules every dialog keeps without code of its own (dialog_rules), on a
+// made-up dialog over a made-up page.
+class TestDialogRules : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { key_rules::install(qApp); }
+
+    // It opens on its first field: past a scroll area and an icon before
+    // it, on the field its code chose, on a button without a field, and on
+    // the first field that shows after a load.
+    void opensOnItsFirstField_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("opensOn");
+        QTest::newRow("a scroll area and an icon before the field") << "scroll"
+                                                                    << "nombre";
+        QTest::newRow("the field its code chose") << "chosen"
+                                                  << "monto";
+        QTest::newRow("without a field: the first button") << "buttons"
+                                                           << "aceptar";
+        QTest::newRow("without a field: the button its code chose") << "chosenButton"
+                                                                    << "cancelar";
+        QTest::newRow("a field that shows after a load") << "late"
+                                                         << "nombre";
+    }
+    void opensOnItsFirstField()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, opensOn);
+        Page page;
+        QDialog dialog(&page.window);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *refresh = new QToolButton;
+        refresh->setObjectName(QStringLiteral("actualizar"));
+        refresh->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(refresh);
+        QLineEdit *nombre = nullptr;
+        if (kind == "scroll" || kind == "late") {
+            auto *scroll = new QScrollArea;
+            scroll->setFocusPolicy(Qt::StrongFocus);
+            scroll->setWidgetResizable(true);
+            auto *body = new QWidget;
+            auto *column = new QVBoxLayout(body);
+            nombre = new QLineEdit;
+            nombre->setObjectName(QStringLiteral("nombre"));
+            column->addWidget(nombre);
+            scroll->setWidget(body);
+            layout->addWidget(scroll);
+            nombre->setVisible(kind != "late");
+        }
+        if (kind == "chosen") {
+            auto *first = new QLineEdit;
+            auto *monto = new QLineEdit;
+            monto->setObjectName(QStringLiteral("monto"));
+            layout->addWidget(first);
+            layout->addWidget(monto);
+            monto->setFocus();
+        }
+        auto *aceptar = new QPushButton(QStringLiteral("Aceptar"));
+        aceptar->setObjectName(QStringLiteral("aceptar"));
+        auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+        cancelar->setObjectName(QStringLiteral("cancelar"));
+        layout->addWidget(aceptar);
+        layout->addWidget(cancelar);
+        if (kind == "chosenButton")
+            cancelar->setFocus();
+        dialog.open();
+        QVERIFY(activeNow(&dialog));
+        if (kind == "late") {
+            QTRY_VERIFY(QApplication::focusWidget());
+            nombre->show();
+        }
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), opensOn);
+    }
+
+    // The export dialog's case: "Cancelar" added to a button box before two
+    // answers it lays out ahead of it; each reached by Tab and by Shift+Tab
+    // (the box made its first button its focus proxy, and Tab went round
+    // the two answers only).
+    void tabReachesEveryButtonOfAButtonBox()
+    {
+        Page page;
+        QDialog dialog(&page.window);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("¿En qué formato?")));
+        auto *buttons = new QDialogButtonBox(&dialog);
+        QPushButton *cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+        QPushButton *excel = buttons->addButton(QStringLiteral("Excel (.xlsx)"), QDialogButtonBox::ActionRole);
+        QPushButton *csv = buttons->addButton(QStringLiteral("CSV (.csv)"), QDialogButtonBox::ActionRole);
+        layout->addWidget(buttons);
+        connect(cancelar, &QPushButton::clicked, &dialog, &QDialog::reject);
+        key_rules::setCancel(&dialog, cancelar);
+        dialog.open();
+        QVERIFY(activeNow(&dialog));
+        QTRY_VERIFY(QApplication::focusWidget());
+        for (const Qt::KeyboardModifier modifier : { Qt::NoModifier, Qt::ShiftModifier }) {
+            QSet<QWidget *> reached;
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifier);
+                reached << QApplication::focusWidget();
+            }
+            QVERIFY(reached.contains(excel));
+            QVERIFY(reached.contains(csv));
+            QVERIFY(reached.contains(cancelar));
+        }
+        // Enter on "Cancelar" cancels.
+        QSignalSpy exported(excel, &QPushButton::clicked);
+        cancelar->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cancelar->hasFocus());
+        QTest::keyClick(cancelar, Qt::Key_Return);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(exported.count(), 0);
+    }
+
+    // Escape closes at once without input, and asks the leaving question
+    // once something was typed or chosen: staying keeps it, "Descartar"
+    // drops it. A search box, and a letter typed and erased, are no input.
+    void escapeAsksBeforeDroppingInput_data()
+    {
+        QTest::addColumn<QString>("typing");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing typed") << "" << false;
+        QTest::newRow("a letter in a line") << "line" << true;
+        QTest::newRow("a number in a spin box") << "spin" << true;
+        QTest::newRow("a choice in a drop-down") << "combo" << true;
+        QTest::newRow("a letter typed and erased") << "erased" << false;
+        QTest::newRow("a search") << "search" << false;
+    }
+    void escapeAsksBeforeDroppingInput()
+    {
+        QFETCH(QString, typing);
+        QFETCH(bool, asks);
+        Page page;
+        QDialog dialog(&page.window);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *search = new QLineEdit;
+        dialog_rules::notInput(search);
+        auto *line = new QLineEdit;
+        auto *spin = new QSpinBox;
+        auto *combo = new QComboBox;
+        combo->addItems({ QStringLiteral("Efectivo"), QStringLiteral("Tarjeta") });
+        auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+        auto *guardar = new QPushButton(QStringLiteral("Guardar"));
+        for (QWidget *w : std::initializer_list<QWidget *> { search, line, spin, combo, cancelar, guardar })
+            layout->addWidget(w);
+        key_rules::bindDialog(&dialog, guardar, cancelar);
+        connect(cancelar, &QPushButton::clicked, &dialog, &QDialog::reject);
+        dialog.open();
+        QVERIFY(activeNow(&dialog));
+        QWidget *field = typing == "search" ? static_cast<QWidget *>(search)
+            : typing == "spin"              ? static_cast<QWidget *>(spin)
+            : typing == "combo"             ? static_cast<QWidget *>(combo)
+                                            : static_cast<QWidget *>(line);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+        QWidget *keys = QApplication::focusWidget();
+        if (typing == "line" || typing == "search")
+            QTest::keyClicks(keys, QStringLiteral("A"));
+        else if (typing == "erased")
+            QTest::keyClicks(keys, QStringLiteral("A\b"));
+        else if (typing == "spin")
+            QTest::keyClicks(keys, QStringLiteral("7"));
+        else if (typing == "combo")
+            QTest::keyClick(keys, Qt::Key_Down);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        if (!asks) {
+            QTRY_VERIFY(!dialog.isVisible());
+            QVERIFY(!dialog.findChild<ConfirmDialog *>());
+            return;
+        }
+        ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = dialog.findChild<ConfirmDialog *>()) && question->isVisible());
+        QCOMPARE(question->confirmButton()->text(), leave_guard::discardText);
+        QCOMPARE(question->cancelButton()->text(), leave_guard::stayText);
+        QVERIFY(dialog.isVisible());
+        const QString kept = line->text() + QString::number(spin->value()) + combo->currentText();
+        // Staying keeps the dialog and what was typed.
+        QTest::keyClick(question, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog.findChild<ConfirmDialog *>() || !dialog.findChild<ConfirmDialog *>()->isVisible());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(line->text() + QString::number(spin->value()) + combo->currentText(), kept);
+        // Asked again, "Descartar" closes it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY((question = dialog.findChild<ConfirmDialog *>()) && question->isVisible());
+        question->confirmButton()->click();
+        QTRY_VERIFY(!dialog.isVisible());
+    }
+
+    // Once closed, the keyboard is back on the control the dialog was opened
+    // from; when that went away or was disabled meanwhile, on the page's
+    // first field.
+    void theKeyboardGoesBackToWhereTheDialogWasOpenedFrom_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the opener") << "kept"
+                                    << "abrir";
+        QTest::newRow("the opener deleted") << "deleted"
+                                            << "buscar";
+        QTest::newRow("the opener disabled") << "disabled"
+                                             << "buscar";
+    }
+    void theKeyboardGoesBackToWhereTheDialogWasOpenedFrom()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, after);
+        Page page;
+        page.abrir->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(page.abrir->hasFocus());
+        auto *dialog = new QDialog(&page.window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(dialog);
+        layout->addWidget(new QLineEdit);
+        auto *cerrar = new QPushButton(QStringLiteral("Cerrar"));
+        layout->addWidget(cerrar);
+        connect(cerrar, &QPushButton::clicked, dialog, &QDialog::reject);
+        QPointer<QDialog> guarded(dialog);
+        dialog->open();
+        QVERIFY(activeNow(dialog));
+        QCOMPARE(dialog_rules::openedFrom(dialog), static_cast<QWidget *>(page.abrir));
+        if (opener == "deleted")
+            delete page.abrir;
+        else if (opener == "disabled")
+            page.abrir->setEnabled(false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!guarded);
+        // What the page's window gives the keyboard to as it is active again.
+        QTRY_COMPARE(page.window.focusWidget() ? page.window.focusWidget()->objectName() : QString(), after);
+        page.window.activateWindow();
+        QVERIFY(activeNow(&page.window));
+        QCOMPARE(QApplication::focusWidget()->objectName(), after);
+    }
+
+    // Enter in a number field, a spin box or a line that takes numbers,
+    // runs the dialog's main action as from a text field.
+    void enterInANumberFieldRunsTheMainAction_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a spin box") << "spin";
+        QTest::newRow("a decimal spin box") << "double";
+        QTest::newRow("a line with a number validator") << "validated";
+        QTest::newRow("a text line") << "text";
+    }
+    void enterInANumberFieldRunsTheMainAction()
+    {
+        QFETCH(QString, kind);
+        Page page;
+        QDialog dialog(&page.window);
+        auto *layout = new QVBoxLayout(&dialog);
+        QWidget *field = nullptr;
+        if (kind == "spin") {
+            field = new QSpinBox;
+        } else if (kind == "double") {
+            field = new QDoubleSpinBox;
+        } else {
+            auto *line = new QLineEdit;
+            if (kind == "validated")
+                line->setValidator(new QDoubleValidator(0, 1e6, 2, line));
+            field = line;
+        }
+        layout->addWidget(field);
+        auto *cancelar = new QPushButton(QStringLiteral("Cancelar"));
+        auto *guardar = new QPushButton(QStringLiteral("Guardar"));
+        layout->addWidget(cancelar);
+        layout->addWidget(guardar);
+        key_rules::bindDialog(&dialog, guardar, cancelar);
+        QSignalSpy saved(guardar, &QPushButton::clicked);
+        QSignalSpy cancelled(cancelar, &QPushButton::clicked);
+        dialog.open();
+        QVERIFY(activeNow(&dialog));
+        QTRY_VERIFY(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(cancelled.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(saved.count(), 2);
+    }
+
+    // A refused save: the keyboard on the first field with a message under
+    // it, scrolled into view; without a message, on the first field.
+    void aRefusedSavePutsTheKeyboardOnTheFieldWithAMessage_data()
+    {
+        QTest::addColumn<int>("withMessage"); // the field whose line shows one, -1 for none
+        QTest::addColumn<int>("focused");
+        QTest::newRow("a message under the last field") << 11 << 11;
+        QTest::newRow("a message under the third") << 2 << 2;
+        QTest::newRow("no message") << -1 << 0;
+    }
+    void aRefusedSavePutsTheKeyboardOnTheFieldWithAMessage()
+    {
+        QFETCH(int, withMessage);
+        QFETCH(int, focused);
+        Page page;
+        QDialog dialog(&page.window);
+        dialog.resize(320, 240);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        QList<QLineEdit *> fields;
+        for (int i = 0; i < 12; ++i) {
+            auto *field = new QLineEdit;
+            auto *error = new FieldErrorLine;
+            column->addWidget(field);
+            column->addWidget(error);
+            fields << field;
+            if (i == withMessage)
+                error->setMessage(QStringLiteral("Requerido"));
+        }
+        scroll->setWidget(body);
+        layout->addWidget(scroll);
+        auto *guardar = new QPushButton(QStringLiteral("Guardar"));
+        layout->addWidget(guardar);
+        dialog.open();
+        QVERIFY(activeNow(&dialog));
+        guardar->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(guardar->hasFocus());
+        QVERIFY(dialog_rules::focusRefused(&dialog));
+        QTRY_VERIFY(fields[focused]->hasFocus());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect shown = scroll->viewport()->rect();
+        const QRect at(fields[focused]->mapTo(scroll->viewport(), QPoint(0, 0)), fields[focused]->size());
+        QVERIFY2(shown.contains(at), "the field is out of view");
+    }
+
+private:
+    // The window active for the application, not only for its platform window.
+    static bool activeNow(QWidget *window)
+    {
+        return QTest::qWaitForWindowActive(window)
+            && QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
+    }
+
+    // A page of the program: a search field first and the button that opens the dialog.
+    struct Page {
+        QWidget window;
+        QLineEdit *buscar = new QLineEdit(&window);
+        QPushButton *abrir = new QPushButton(QStringLiteral("Abrir"), &window);
+        Page()
+        {
+            auto *layout = new QVBoxLayout(&window);
+            buscar->setObjectName(QStringLiteral("buscar"));
+            abrir->setObjectName(QStringLiteral("abrir"));
+            layout->addWidget(buscar);
+            layout->addWidget(abrir);
+            window.resize(400, 300);
+            window.show();
+            window.activateWindow();
+            QVERIFY(activeNow(&window));
+        }
+    };
+};
+
 #include "runner/test_registry.h"
 MARVA_TEST_MAIN(TestFocusFrame)
 MARVA_TEST_MAIN(TestFieldErrorLine)
 MARVA_TEST_MAIN(TestFrameKeys)
+MARVA_TEST_MAIN(TestDialogRules)
 #include "test_focus_and_keys.moc"
