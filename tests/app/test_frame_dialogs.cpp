@@ -950,8 +950,11 @@ protected:
             m_locations = only;
             m_mine.clear();
         }
-        for (int i = 0; i < m_locations.size(); ++i)
-            walkPage(m_locations[i]);
+        // A copy of each: the walk adds the records it finds to the list.
+        for (int i = 0; i < m_locations.size(); ++i) {
+            const QString location = m_locations[i];
+            walkPage(location);
+        }
         // A record no list led to: its first one, as a guess.
         for (const QString &pattern : std::as_const(m_mine)) {
             if (m_walked.contains(pattern) || !pattern.contains(QLatin1Char(':')))
