@@ -21,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -325,10 +326,25 @@ void opened(QDialog *dialog)
     // layout, which Qt also takes for Tab: when that is not its first in the
     // Tab chain, Tab goes round the buttons after it and never reaches those
     // before ("Cancelar" before "Excel" and "CSV"). Its buttons are in the
-    // chain themselves.
+    // chain themselves, in the order the box shows them, so that Tab goes
+    // along them as they stand and the first shown is the first button.
     for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
         if (box->focusProxy())
             box->setFocusProxy(nullptr);
+        QList<QWidget *> shown;
+        if (QLayout *row = box->layout()) {
+            for (int i = 0; i < row->count(); ++i) {
+                if (auto *button = qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
+                    shown << button;
+            }
+        }
+        // Each put right after the first shown, the last first: Qt 6.4
+        // moves nothing after the last control of a window's chain, which
+        // the pairs in order would ask of a button made before the others
+        // and shown after them ("Cancelar"). (A first shown that is itself
+        // the chain's last keeps the order as made.)
+        for (qsizetype i = shown.size() - 1; i >= 1; --i)
+            QWidget::setTabOrder(shown.first(), shown[i]);
     }
     focusOnOpening(dialog);
 }

@@ -1019,7 +1019,12 @@ private slots:
         key_rules::setCancel(&dialog, cancelar);
         dialog.open();
         QVERIFY(activeNow(&dialog));
-        QTRY_VERIFY(QApplication::focusWidget());
+        // On the first button it shows, and Tab along them as they stand.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(excel));
+        QTest::keyClick(excel, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(csv));
+        QTest::keyClick(csv, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cancelar));
         for (const Qt::KeyboardModifier modifier : { Qt::NoModifier, Qt::ShiftModifier }) {
             QSet<QWidget *> reached;
             for (int i = 0; i < 6; ++i) {
