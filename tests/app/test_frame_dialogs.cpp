@@ -33,6 +33,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +45,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -898,6 +900,11 @@ private slots:
     // the walk checks depends on it.
     void initTestCase()
     {
+        // What the pages save for the user (an export, an invoice's PDF)
+        // goes to the downloads of a home of the test's own.
+        QVERIFY(m_home.isValid());
+        m_realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
             if (text.startsWith(QLatin1String("This plugin does not support")))
                 return;
@@ -905,7 +912,11 @@ private slots:
                 s_previous(type, context, text);
         });
     }
-    void cleanupTestCase() { qInstallMessageHandler(s_previous); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(s_previous);
+        qputenv("HOME", m_realHome);
+    }
 
 protected:
     // The pages of one first segment of the path ("/productos...") go to the
@@ -1578,6 +1589,8 @@ private:
     int m_opens = 0;
     QPointer<QWidget> m_pressedOn; // the control the last press was made on
     static inline QtMessageHandler s_previous = nullptr;
+    QTemporaryDir m_home;
+    QByteArray m_realHome;
 };
 
 // The company's pages in four shares, and the operator's pages.
