@@ -755,16 +755,15 @@ const QList<Recipe> &recipes()
                     .confirm()
                     .result();
             } },
-        // A line's price, which an administrator taps on the line's card.
+        // A line's price, which an administrator opens from the line's
+        // commands by the Menu key.
         { QStringLiteral("PrecioItemDialog"), QStringLiteral("/ventas/pos"),
             [](Hand &h) {
                 h.enter(QStringLiteral("catalogoGrid"));
                 auto *lines = h.find<CartLinesView>(QStringLiteral("cartLines"));
-                const QRect price = lines ? lines->partRect(0, CartLinesView::Part::Precio) : QRect();
-                if (!h.ok || price.isEmpty())
+                if (!h.ok || !lines)
                     return static_cast<QWidget *>(nullptr);
-                QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, price.center());
-                return h.done(lines).result();
+                return h.rowCommandAt(lines, 0, QStringLiteral("Editar precio")).result();
             } },
         // The proof of a payment of the sale that has them: the hotel's on credit.
         { QStringLiteral("ComprobanteViewer"), QStringLiteral("/clientes/6/ventas"),

@@ -20,12 +20,10 @@
 #include "ui/toast_service.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -898,24 +896,13 @@ bool PagedListView::opensRowMenu(QObject *watched, QEvent *event)
 {
     if (watched != m_table && watched != m_cards)
         return false;
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        const bool menuKey = key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
-        const bool shiftF10 = key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
-        if (!menuKey && !shiftF10)
-            return false;
-        openRowMenu();
-        return true;
-    }
-    // The platform's own keyboard request (the Menu key on some desktops)
-    // is the same: at the current row, whatever the pointer's place.
-    if (event->type() == QEvent::ContextMenu
-        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
-        openRowMenu();
-        return true;
-    }
-    return false;
+    // The Menu key, Shift+F10 or the platform's own keyboard request (the
+    // Menu key on some desktops): at the current row, whatever the pointer's
+    // place.
+    if (!row_actions::asksRowMenu(event))
+        return false;
+    openRowMenu();
+    return true;
 }
 
 void PagedListView::openRowMenu()
@@ -933,22 +920,6 @@ void PagedListView::openRowMenu()
     openContextMenu(view, QPoint(std::max(0, cell.left()) + 8, cell.center().y()), true);
 }
 
-namespace {
-
-void activateFirstCommand(QMenu *menu)
-{
-    if (!menu)
-        return;
-    for (QAction *action : menu->actions()) {
-        if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
-            menu->setActiveAction(action);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 void PagedListView::openContextMenu(QWidget *view, const QPoint &pos, bool byKey)
 {
     auto *itemView = static_cast<QAbstractItemView *>(view);
@@ -959,7 +930,7 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos, bool byKey
         selectRow(index.row());
         QMenu *menu = m_cardsMenu(index.row(), itemView->viewport()->mapToGlobal(pos));
         if (byKey)
-            activateFirstCommand(menu);
+            row_actions::readyFirstCommand(menu);
         return;
     }
     if (m_rowActions.isEmpty() && (view != m_table || m_tableMenuActions.isEmpty()))
@@ -997,5 +968,5 @@ void PagedListView::openContextMenu(QWidget *view, const QPoint &pos, bool byKey
     }
     menu->popup(itemView->viewport()->mapToGlobal(pos));
     if (byKey)
-        activateFirstCommand(menu);
+        row_actions::readyFirstCommand(menu);
 }

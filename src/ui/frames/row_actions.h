@@ -13,6 +13,9 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
+class QMenu;
+
 // What a row action is to the keyboard: Enter (and a double click) runs the
 // row's Open action, Supr its Delete action.
 enum class RowRole { Other, Open, Delete };
@@ -57,4 +60,11 @@ bool greyedWhereNotOffered(const RowAction &action, bool onCard);
 // The tooltip of the action on a record: its text, the not-offered text, or
 // empty when it is not drawn there.
 QString tooltipOn(const RowAction &action, const Json &record, bool onCard = false);
+
+// Whether `event` asks for the current row's commands from the keyboard:
+// the Menu key, Shift+F10, or the platform's own keyboard context request.
+bool asksRowMenu(const QEvent *event);
+// Makes the first enabled command of `menu` the one the arrows and Enter
+// start from, as a menu opened by a key wants.
+void readyFirstCommand(QMenu *menu);
 }

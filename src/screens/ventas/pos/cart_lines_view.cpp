@@ -6,19 +6,23 @@
 #include "screens/ventas/pos/cart_lines_state.h"
 #include "screens/ventas/pos/sale_model.h"
 #include "services/image_loader.h"
+#include "ui/frames/row_actions.h"
 #include "ui/material_icons.h"
 #include "ui/style_roles.h"
 #include "ui/toast_service.h"
 
 #include <QAbstractListModel>
+#include <QContextMenuEvent>
 #include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -486,8 +490,72 @@ void CartLinesView::mouseDoubleClickEvent(QMouseEvent *event)
     QListView::mouseDoubleClickEvent(event);
 }
 
+QMenu *CartLinesView::openLineMenu(int row, const QPoint &viewportPos, bool byKey)
+{
+    if (!m_model || row < 0 || row >= m_model->items().size())
+        return nullptr;
+    setCurrentIndex(model()->index(row, 0));
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cartLineMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<CartLinesView> self(this);
+    // Once the menu has closed: a dialog opens over the point of sale, not
+    // inside the menu's own key or click.
+    const auto later = [self, row](void (CartLinesView::*command)(int)) {
+        return [self, row, command] {
+            if (!self)
+                return;
+            QTimer::singleShot(0, self.data(), [self, row, command] {
+                if (self)
+                    (self.data()->*command)(row);
+            });
+        };
+    };
+    const QColor ink = palette().color(QPalette::WindowText);
+    menu->addAction(material_icons::icon(QStringLiteral("edit"), ink, 18), QStringLiteral("Editar cantidad"),
+        later(&CartLinesView::editarCantidad));
+    if (m_esAdmin) {
+        menu->addAction(material_icons::icon(QStringLiteral("sell"), ink, 18), QStringLiteral("Editar precio"),
+            later(&CartLinesView::editarPrecio));
+    }
+    menu->addSeparator();
+    menu->addAction(
+        material_icons::icon(QStringLiteral("delete"), style_roles::color(style_roles::Tone::Danger, palette()), 18),
+        QStringLiteral("Eliminar"), later(&CartLinesView::remove));
+    menu->popup(viewport()->mapToGlobal(viewportPos));
+    if (byKey)
+        row_actions::readyFirstCommand(menu);
+    return menu;
+}
+
+void CartLinesView::contextMenuEvent(QContextMenuEvent *event)
+{
+    int row = -1;
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        row = currentIndex().isValid() ? currentIndex().row() : 0;
+        const QRect card = visualRect(model()->index(row, 0));
+        at = QPoint(card.left() + 8, card.center().y());
+    } else {
+        const QModelIndex index = indexAt(event->pos());
+        row = index.isValid() ? index.row() : -1;
+    }
+    if (openLineMenu(row, at, event->reason() == QContextMenuEvent::Keyboard))
+        event->accept();
+    else
+        event->ignore();
+}
+
 void CartLinesView::keyPressEvent(QKeyEvent *event)
 {
+    if (row_actions::asksRowMenu(event)) {
+        const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+        if (row < model()->rowCount()) {
+            const QRect card = visualRect(model()->index(row, 0));
+            openLineMenu(row, QPoint(card.left() + 8, card.center().y()), true);
+        }
+        return;
+    }
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     if (row >= 0) {
         switch (event->key()) {

@@ -1,7 +1,8 @@
 // The cart's line cards: picture, name, unit price (the struck list price
 // under it when they differ), the − and + buttons around the quantity, the
 // line total and the delete icon; for an administrator an edit icon beside
-// the price. The cards are painted by a delegate over a list model of the
+// the price. The Menu key, Shift+F10 and a right click offer the same
+// commands for the current card. The cards are painted by a delegate over a list model of the
 // sale's lines, so a long cart costs one paint of the visible cards per
 // change, not a rebuild of its widgets. Every change goes through the
 // SaleModel; the quantity and price dialogs answer through the guarded
@@ -16,6 +17,7 @@
 #include <memory>
 
 class CartLinesModel;
+class QMenu;
 class ImageLoader;
 class SaleModel;
 
@@ -47,6 +49,10 @@ public:
     void remove(int row);
     void editarCantidad(int row);
     void editarPrecio(int row);
+    // The commands of the card at `row` in a menu at `viewportPos`: what its
+    // buttons do, for the keyboard (the Menu key, Shift+F10) and a right
+    // click. By a key the first command is ready for the arrows and Enter.
+    QMenu *openLineMenu(int row, const QPoint &viewportPos, bool byKey);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,6 +63,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     friend class CartLineDelegate;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -222,6 +223,86 @@ private slots:
         press(dialog, "aplicar");
         QTRY_COMPARE(pane.model.items().at(0).precio, 80.0);
         QVERIFY(!pane.model.items().at(0).precioManual);
+    }
+
+    // The card's commands from the keyboard: what its icons do, at the
+    // current card, the first ready for Enter; the price for the role
+    // "Admin" only.
+    void theMenuKeyOffersTheCurrentCardsCommands_data()
+    {
+        QTest::addColumn<bool>("esAdmin");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("admin, Menu") << true << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("admin, Shift+F10") << true << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("cashier, Menu") << false << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+
+    void theMenuKeyOffersTheCurrentCardsCommands()
+    {
+        QFETCH(bool, esAdmin);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Pane pane(bed, SalePolicy::newSale(), esAdmin ? admin() : cashier());
+        pane.model.setItems(
+            { CartItem { stocked(1, 10, 5), 1, 10, false }, CartItem { stocked(2, 20, 9), 2, 20, false } });
+        CartLinesView *lines = pane.lines();
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(1, 0));
+
+        const auto openMenu = [&]() -> QMenu * {
+            QTest::keyClick(lines, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            auto *menu = lines->findChild<QMenu *>(QStringLiteral("cartLineMenu"));
+            return menu && menu->isVisible() ? menu : nullptr;
+        };
+        const auto texts = [](const QMenu *menu) {
+            QStringList shown;
+            for (const QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    shown << action->text();
+            }
+            return shown;
+        };
+
+        QMenu *menu = openMenu();
+        QVERIFY(menu);
+        const QStringList expected = esAdmin
+            ? QStringList { QStringLiteral("Editar cantidad"), QStringLiteral("Editar precio"),
+                  QStringLiteral("Eliminar") }
+            : QStringList { QStringLiteral("Editar cantidad"), QStringLiteral("Eliminar") };
+        QCOMPARE(texts(menu), expected);
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("Editar cantidad"));
+        // Beside the current card, not where the pointer happens to be.
+        const QRect card = lines->visualRect(lines->model()->index(1, 0));
+        QVERIFY(QRect(lines->viewport()->mapToGlobal(card.topLeft()), card.size()).contains(menu->pos()));
+
+        if (esAdmin) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            QTRY_VERIFY(pane.dialog<PrecioItemDialog>());
+            PrecioItemDialog *dialog = pane.dialog<PrecioItemDialog>();
+            // The second card's price, as its icon opens it.
+            QCOMPARE(fieldText(dialog, "precio"), QStringLiteral("20.00"));
+            type(dialog, "precio", QStringLiteral("18"));
+            press(dialog, "aplicar");
+            QTRY_COMPARE(pane.model.items().at(1).precio, 18.0);
+            QCOMPARE(pane.model.items().at(0).precio, 10.0);
+            QTRY_VERIFY(pane.gone<PrecioItemDialog>());
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!lines->findChild<QMenu *>(QStringLiteral("cartLineMenu")));
+        }
+
+        // "Eliminar" from the menu drops the current card only.
+        lines->setCurrentIndex(lines->model()->index(1, 0));
+        menu = openMenu();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("Eliminar"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(pane.model.items().size(), 1);
+        QCOMPARE(pane.model.items().at(0).producto.id, qint64(1));
     }
 
     void vaciarKeepsTheTip_data()
