@@ -547,26 +547,12 @@ void notInput(QWidget *field)
         field->setProperty(notInputProperty, true);
 }
 
-bool isField(const QWidget *widget)
-{
-    if (!widget)
-        return false;
-    const QWidget *window = widget->window();
-    QWidget *field = fieldOf(const_cast<QWidget *>(widget), window);
-    if (!field)
-        return false;
-    // A date field's button is its stop; any other button is no field.
-    if (qobject_cast<const QAbstractButton *>(widget))
-        return qobject_cast<DateField *>(field) || qobject_cast<DateRangeField *>(field);
-    return true;
-}
-
 QWidget *firstField(const QWidget *scope)
 {
     if (!scope)
         return nullptr;
     for (QWidget *w : tabStops(scope)) {
-        if (isField(w) && !insideCalendar(w, scope))
+        if (page_focus::isField(w))
             return w;
     }
     return nullptr;
@@ -578,7 +564,7 @@ bool focusRefused(QWidget *scope)
         return false;
     std::vector<QWidget *> fields;
     for (QWidget *w : tabStops(scope)) {
-        if (isField(w) && !insideCalendar(w, scope))
+        if (page_focus::isField(w))
             fields.push_back(w);
     }
     if (fields.empty())

@@ -38,11 +38,8 @@ bool isInstalled();
 // a search box or a filter of what the dialog shows, a password asked for.
 void notInput(QWidget *field);
 
-// Whether `widget` is a field a dialog opens on: a control that takes typed
-// or chosen input (for a drop-down's or spin box's own line, its box).
-bool isField(const QWidget *widget);
-// The first field of `scope`'s Tab chain that is shown, enabled and reached
-// by Tab; null without one.
+// The first field (page_focus::isField) of `scope`'s Tab chain that is
+// shown, enabled and reached by Tab; null without one.
 QWidget *firstField(const QWidget *scope);
 
 // After a refused save (the dialog's own check or the backend's refusal):

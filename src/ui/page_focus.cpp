@@ -9,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -222,17 +223,24 @@ bool isField(const QWidget *w)
 {
     if (!w)
         return false;
+    // A calendar's month and year controls move the calendar; they hold no
+    // value of the form.
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QCalendarWidget *>(p))
+            return false;
+    }
     if (const auto *line = qobject_cast<const QLineEdit *>(w))
         return !line->isReadOnly();
     if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
         return !plain->isReadOnly();
     if (const auto *rich = qobject_cast<const QTextEdit *>(w))
         return !rich->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
     const QWidget *parent = w->parentWidget();
     if (parent && (qobject_cast<const DateField *>(parent) || qobject_cast<const DateRangeField *>(parent)))
         return true;
-    if (qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
-        || qobject_cast<const SearchableSelectFieldBase *>(w))
+    if (qobject_cast<const QComboBox *>(w) || qobject_cast<const SearchableSelectFieldBase *>(w))
         return true;
     // Whatever a form holds as one of its fields (a date on a button of its
     // own, a choice of chips).

@@ -17,7 +17,8 @@ bool isTabStop(const QWidget *w, const QWidget *window);
 
 // Something typed into or chosen from: a line, a number, a drop-down, a
 // picker, a date, a multi-line text that takes typing, or whatever a form
-// holds as a field.
+// holds as a field; not a read-only one, nor a calendar's month and year.
+// A page and a dialog open on the first of these.
 bool isField(const QWidget *w);
 
 // Whether `w` is an app bar's back arrow or one of its commands.
