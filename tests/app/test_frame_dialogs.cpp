@@ -21,6 +21,7 @@
 #include "ui/leave_guard.h"
 #include "ui/searchable_select_field.h"
 #include "ui/toast_service.h"
+#include "walk_checks.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -85,48 +86,8 @@ QString describe(const QWidget *w)
     return out;
 }
 
-bool inside(const QWidget *w, const QWidget *scope, const std::function<bool(const QWidget *)> &is)
-{
-    for (const QWidget *p = w->parentWidget(); p && p != scope; p = p->parentWidget()) {
-        if (is(p))
-            return true;
-    }
-    return false;
-}
-
-// A part of a control rather than a control of its own: a line's clear
-// button, a calendar's arrows, a spin box's or a drop-down's parts.
-bool isPartOfAControl(const QWidget *w, const QWidget *scope)
-{
-    return inside(w, scope, [](const QWidget *p) {
-        return qobject_cast<const QLineEdit *>(p) || qobject_cast<const QCalendarWidget *>(p)
-            || qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p)
-            || qobject_cast<const QAbstractItemView *>(p);
-    });
-}
-
-// What the user types or chooses into, as a dialog's first field: a line,
-// number, drop-down, multi-line, picker or date field.
-bool takesInput(const QWidget *w, const QWidget *scope)
-{
-    if (isPartOfAControl(w, scope) && !qobject_cast<const QLineEdit *>(w))
-        return false;
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return !line->isReadOnly() && !inside(w, scope, [](const QWidget *p) {
-            return qobject_cast<const QCalendarWidget *>(p) || qobject_cast<const QAbstractItemView *>(p);
-        });
-    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
-        return !spin->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return !plain->isReadOnly();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        return !rich->isReadOnly();
-    if (qobject_cast<const QComboBox *>(w) || qobject_cast<const SearchableSelectFieldBase *>(w))
-        return true;
-    // A date field is a button showing the date.
-    return qobject_cast<const QAbstractButton *>(w)
-        && inside(w, scope, [](const QWidget *p) { return p->inherits("DateField") || p->inherits("DateRangeField"); });
-}
+using walk_checks::isPartOfAControl;
+using walk_checks::takesInput;
 
 // The controls Tab stops at in `scope`, in its order.
 QList<QWidget *> tabStops(QWidget *scope)

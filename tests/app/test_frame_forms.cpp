@@ -14,6 +14,7 @@
 #include "ui/frames/load_state_stack.h"
 #include "ui/searchable_select_field.h"
 #include "ui/toast_service.h"
+#include "walk_checks.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -110,17 +111,8 @@ struct FormProgram : RouteProgram {
             },
             10000);
         if (ready && form)
-            settle();
+            walk_checks::settle();
         return form;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
 };
 
@@ -362,11 +354,11 @@ private slots:
                         QStringLiteral("Este campo tiene un mensaje largo que no cabe en una sola "
                                        "línea del formulario y se corta donde termina el campo") });
                 form->showErrors(errors);
-                FormProgram::settle();
+                walk_checks::settle();
                 for (const QString &m : movedSince(before, page))
                     moved << QStringLiteral(" with messages: ") + m;
                 form->clearErrors();
-                FormProgram::settle();
+                walk_checks::settle();
                 for (const QString &m : movedSince(before, page))
                     moved << QStringLiteral(" after the messages: ") + m;
 
@@ -376,11 +368,11 @@ private slots:
                     if (form->isRowShown(key) || !reserved_room::kept(field))
                         continue;
                     form->setRowShown(key, true);
-                    FormProgram::settle();
+                    walk_checks::settle();
                     for (const QString &m : movedSince(before, page))
                         moved << QStringLiteral(" with row ") + key + QStringLiteral(": ") + m;
                     form->setRowShown(key, false);
-                    FormProgram::settle();
+                    walk_checks::settle();
                 }
                 if (!before.rebuilt())
                     break;
@@ -575,7 +567,7 @@ private slots:
                 // Not refused (a save the checks let through and a page that went on).
             } else {
                 ++refused;
-                FormProgram::settle();
+                walk_checks::settle();
                 const Messages messages = messagesOn(page);
                 const QWidget *focus = QApplication::focusWidget();
                 const QString on = focus
@@ -595,7 +587,7 @@ private slots:
                 else {
                     // Settled: what the form scrolls waits for the layouts.
                     QTest::qWait(0);
-                    FormProgram::settle();
+                    walk_checks::settle();
                     if (const QString out = in_view::whyNot(focus); !out.isEmpty())
                         failures << location + QStringLiteral(": the focused field (%1) is %2").arg(on, out);
                     if (!first.isEmpty()) {
@@ -624,7 +616,7 @@ private slots:
     {
         ToastService::dismiss();
         m_program->router->view()->resize(800, 600);
-        FormProgram::settle();
+        walk_checks::settle();
     }
 
     void aRefusedSaveFocusesTheFirstFieldWithAMessageInView_data()
@@ -714,7 +706,7 @@ private slots:
         QTest::keyClick(save, Qt::Key_Space);
         QTRY_VERIFY(!form->errorOf(first).isEmpty());
         QTest::qWait(0);
-        FormProgram::settle();
+        walk_checks::settle();
         for (const QString &entry : messages)
             QCOMPARE(form->errorOf(entry.section(QLatin1Char('='), 0, 0)), entry.section(QLatin1Char('='), 1));
         QWidget *focus = QApplication::focusWidget();

@@ -13,6 +13,7 @@
 #include "ui/page_focus.h"
 #include "ui/searchable_select_field.h"
 #include "ui/toast_service.h"
+#include "walk_checks.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -49,37 +50,6 @@ bool isTabStop(const QWidget *w, const QWidget *window)
         return button == (stop ? stop : choices.value(0));
     }
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
-// Something typed into or chosen from: a line (a drop-down's or spin box's
-// own included), a number, a drop-down, a picker, a date, a text.
-bool isField(const QWidget *w)
-{
-    if (!w)
-        return false;
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return !line->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return !plain->isReadOnly();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        return !rich->isReadOnly();
-    const QWidget *parent = w->parentWidget();
-    if (qobject_cast<const QAbstractButton *>(w) && parent
-        && (qobject_cast<const DateField *>(parent) || qobject_cast<const DateRangeField *>(parent)))
-        return true;
-    if (qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
-        || qobject_cast<const SearchableSelectFieldBase *>(w))
-        return true;
-    // A field of a form, of whatever kind (a date on a button of its own).
-    const QWidget *page = w->window();
-    for (const FormView *form : page->findChildren<FormView *>()) {
-        for (const QString &key : form->keys()) {
-            const QWidget *field = form->field(key);
-            if (field && field->isAncestorOf(w))
-                return true;
-        }
-    }
-    return false;
 }
 
 bool inAppBar(const QWidget *w)
@@ -188,15 +158,6 @@ struct PageProgram : RouteProgram {
         return true;
     }
 
-    static void flush()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
     // Opens `location` and waits until its replies have come and been taken
     // in; the shell shown, or null when the page is not the one asked for.
     LayoutScreen *open(const QString &location)
@@ -212,12 +173,12 @@ struct PageProgram : RouteProgram {
         int quiet = 0;
         const bool settled = QTest::qWaitFor(
             [&] {
-                flush();
+                walk_checks::settle();
                 quiet = networkQuiet() ? quiet + 1 : 0;
                 return !page || quiet >= 3;
             },
             15000);
-        flush();
+        walk_checks::settle();
         if (!settled)
             return nullptr;
         return qobject_cast<LayoutScreen *>(page.data());
@@ -276,8 +237,8 @@ private slots:
             }
             const bool ownOutsideBars
                 = std::any_of(page.cbegin(), page.cend(), [](const QWidget *w) { return !inAppBar(w); });
-            const bool hasField
-                = std::any_of(page.cbegin(), page.cend(), [](const QWidget *w) { return !inAppBar(w) && isField(w); });
+            const bool hasField = std::any_of(page.cbegin(), page.cend(),
+                [](const QWidget *w) { return !inAppBar(w) && walk_checks::takesInput(w, w->window()); });
             withFields += hasField ? 1 : 0;
             if (!page.isEmpty() && !page.contains(opened)) {
                 fail(QStringLiteral("opens on %1, not on a control of its own").arg(nameOf(opened)));
@@ -289,7 +250,7 @@ private slots:
                 fail(QStringLiteral("opens on its app bar's %1").arg(nameOf(opened)));
             // A page may name the control it opens on instead (the point
             // of sale's cards, which typing searches).
-            if (hasField && !isField(opened) && !page_focus::isMarkedOpening(opened))
+            if (hasField && !walk_checks::takesInput(opened, opened->window()) && !page_focus::isMarkedOpening(opened))
                 fail(QStringLiteral("opens on %1, not on a field").arg(nameOf(opened)));
             if (page.isEmpty())
                 continue;
@@ -329,8 +290,9 @@ private slots:
                     continue;
                 form = true;
                 const QRect b = placeOf(leave);
-                const auto field = std::find_if(pagePart.cbegin() + i, pagePart.cend(),
-                    [&b](const QWidget *w) { return !inAppBar(w) && isField(w) && placeOf(w).top() < b.bottom(); });
+                const auto field = std::find_if(pagePart.cbegin() + i, pagePart.cend(), [&b](const QWidget *w) {
+                    return !inAppBar(w) && walk_checks::takesInput(w, w->window()) && placeOf(w).top() < b.bottom();
+                });
                 if (field != pagePart.cend()) {
                     fail(QStringLiteral("Tab reaches %1 before %2").arg(nameOf(leave), nameOf(*field)) + walk);
                     break;
