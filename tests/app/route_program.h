@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -66,5 +67,18 @@ struct RouteProgram {
         bed.restoreAs(role, permissions, operatorOf);
         runTask(bed.secure->write(session_keys::token, QString::fromStdString(backend.issueToken("admin"))));
         runTask(bed.session->init());
+    }
+
+    // Goes to `location` (on top of the page shown when `onTop`) and gives
+    // the window the activation back, which a question or toast of the page
+    // before may have taken with it when it closed; false when the router
+    // did not land there or the window is not active.
+    bool showAt(const QString &location, bool onTop = false)
+    {
+        runTask(onTop && router->currentPage() ? router->push(location) : router->go(location));
+        if (router->currentLocation() != location)
+            return false;
+        router->view()->activateWindow();
+        return QTest::qWaitForWindowActive(router->view());
     }
 };

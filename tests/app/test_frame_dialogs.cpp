@@ -489,11 +489,7 @@ struct DialogProgram : RouteProgram {
     QWidget *open(const QString &location)
     {
         closeAll();
-        runTask(router->go(location));
-        if (router->currentLocation() != location)
-            return nullptr;
-        router->view()->activateWindow();
-        if (!QTest::qWaitForWindowActive(router->view()))
+        if (!showAt(location))
             return nullptr;
         settle();
         QWidget *page = router->currentPage();

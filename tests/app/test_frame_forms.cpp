@@ -82,13 +82,7 @@ struct FormProgram : RouteProgram {
     // form or the record could not be read.
     FormView *open(const QString &location, bool onTop = false)
     {
-        runTask(onTop && router->currentPage() ? router->push(location) : router->go(location));
-        if (router->currentLocation() != location)
-            return nullptr;
-        // A question or toast of the form before may have taken the
-        // activation with it when it closed.
-        router->view()->activateWindow();
-        if (!QTest::qWaitForWindowActive(router->view()))
+        if (!showAt(location, onTop))
             return nullptr;
         QPointer<QWidget> page = router->currentPage();
         FormView *form = nullptr;

@@ -162,11 +162,7 @@ struct PageProgram : RouteProgram {
     // in; the shell shown, or null when the page is not the one asked for.
     LayoutScreen *open(const QString &location)
     {
-        runTask(router->go(location));
-        if (router->currentLocation() != location)
-            return nullptr;
-        router->view()->activateWindow();
-        if (!QTest::qWaitForWindowActive(router->view()))
+        if (!showAt(location))
             return nullptr;
         QPointer<QWidget> page = router->currentPage();
         // Quiet over several rounds: a reply taken in may ask for the next.
