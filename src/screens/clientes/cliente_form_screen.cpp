@@ -370,22 +370,20 @@ void ClienteFormScreen::cargarTodo()
         }
         m_form->saveAction()->setEnabled(true);
         fillMenu(m_pais, carga.paises, QStringLiteral("País"), std::nullopt);
-        if (carga.values) {
-            applyRecord(*carga.values);
-            const ClienteForm &v = *carga.values;
-            if (v.paisGuardado) {
-                m_cascade.choosePais(v.paisGuardado);
-                m_pais->setCurrentIndex(m_pais->findData(*v.paisGuardado));
-                m_cascade.departamentos = carga.departamentos;
-                fillMenu(m_depto, carga.departamentos, QStringLiteral("Departamento"), std::nullopt);
-                if (v.departamentoGuardado) {
-                    m_cascade.chooseDepartamento(v.departamentoGuardado);
-                    m_depto->setCurrentIndex(m_depto->findData(*v.departamentoGuardado));
-                    m_cascade.ciudades = carga.ciudades;
-                    fillMenu(m_ciudad, carga.ciudades, QStringLiteral("Ciudad"), v.ciudadGuardada);
-                    if (v.ciudadGuardada)
-                        m_cascade.chooseCiudad(v.ciudadGuardada);
-                }
+        applyRecord(*carga.values);
+        const ClienteForm &v = *carga.values;
+        if (v.paisGuardado) {
+            m_cascade.choosePais(v.paisGuardado);
+            m_pais->setCurrentIndex(m_pais->findData(*v.paisGuardado));
+            m_cascade.departamentos = carga.departamentos;
+            fillMenu(m_depto, carga.departamentos, QStringLiteral("Departamento"), std::nullopt);
+            if (v.departamentoGuardado) {
+                m_cascade.chooseDepartamento(v.departamentoGuardado);
+                m_depto->setCurrentIndex(m_depto->findData(*v.departamentoGuardado));
+                m_cascade.ciudades = carga.ciudades;
+                fillMenu(m_ciudad, carga.ciudades, QStringLiteral("Ciudad"), v.ciudadGuardada);
+                if (v.ciudadGuardada)
+                    m_cascade.chooseCiudad(v.ciudadGuardada);
             }
         }
         // The record as read, address included, is where changes count from.
@@ -520,7 +518,8 @@ void ClienteFormScreen::guardar()
     m_form->submit(guardarCliente(m_service, m_id, values.toForm(*direccion)), [this, edit](Outcome<Json> outcome) {
         m_stack->showContent();
         if (!outcome.ok()) {
-            // The form showed a refusal's messages, the address's too. An unknown outcome is told by the form.
+            // The form showed a refusal's messages, the address's too; an
+            // unknown outcome it tells itself.
             if (!write_outcome::isUnknown(outcome.error()))
                 ToastService::show(this, friendlyError(outcome.error(), edit), ToastKind::Error);
             return;

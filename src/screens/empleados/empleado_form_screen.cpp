@@ -181,6 +181,8 @@ QBoxLayout *EmpleadoFormScreen::row(QWidget *left, QWidget *right, bool switchAt
     auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    // The cells in the row's order, left first, as the keyboard goes: both
+    // sides are made before the row, in whichever order the compiler chose.
     layout->addWidget(left, 1, Qt::AlignTop);
     place(left);
     if (right) {
@@ -190,27 +192,6 @@ QBoxLayout *EmpleadoFormScreen::row(QWidget *left, QWidget *right, bool switchAt
     for (const QString &key : m_cellOf.keys()) {
         if (m_cellOf.value(key) == left || m_cellOf.value(key) == right)
             m_rowOf.insert(key, layout);
-    }
-    // The two sides were made in whichever order the compiler worked out the
-    // call's arguments: the cells are kept in the row's order, left first,
-    // as the keyboard goes through them.
-    const auto within
-        = [](const QWidget *side, const FormView *view) { return side && (side == view || side->isAncestorOf(view)); };
-    QList<FormView *> ordered;
-    qsizetype at = -1;
-    for (const QWidget *side : { left, right }) {
-        for (qsizetype i = 0; i < m_cells.size(); ++i) {
-            if (within(side, m_cells.at(i))) {
-                ordered << m_cells.at(i);
-                at = at < 0 ? i : std::min(at, i);
-            }
-        }
-    }
-    if (at >= 0) {
-        for (FormView *view : std::as_const(ordered))
-            m_cells.removeOne(view);
-        for (qsizetype i = 0; i < ordered.size(); ++i)
-            m_cells.insert(at + i, ordered.at(i));
     }
     if (switchAt600) {
         // Two controls side by side from 600 pixels of the row's width on.

@@ -275,11 +275,11 @@ void PosFrame::openCartSheet()
     // The buttons stand under the sheet's scrolling column, in line with
     // the cart's rows.
     sheet->layout()->addWidget(m_cart->actionsBox());
-    if (auto *column = sheet->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+    auto *column = sheet->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    if (column) {
         alignActions(column);
-    // As beside the catalogue: the cart's controls take the focus, not the
-    // sheet's scrolling column around them, and its bar's room is kept.
-    for (QScrollArea *column : sheet->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly)) {
+        // As beside the catalogue: the cart's controls take the focus, not
+        // the sheet's scrolling column around them, and its bar's room is kept.
         column->setFocusPolicy(Qt::NoFocus);
         column->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
@@ -295,7 +295,7 @@ void PosFrame::openCartSheet()
     sheet->rise(1.0);
     // On a low window the cart's lines give way: its total shows above the
     // buttons from the start.
-    if (auto *column = sheet->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (column) {
         sheet->layout()->activate();
         m_cart->layout()->activate();
         if (QWidget *total = m_cart->lastTotalsRow())

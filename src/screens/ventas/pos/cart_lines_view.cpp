@@ -530,30 +530,32 @@ QMenu *CartLinesView::openLineMenu(int row, const QPoint &viewportPos, bool byKe
 
 void CartLinesView::contextMenuEvent(QContextMenuEvent *event)
 {
-    int row = -1;
-    QPoint at = event->pos();
+    QMenu *menu = nullptr;
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        row = currentIndex().isValid() ? currentIndex().row() : 0;
-        const QRect card = visualRect(model()->index(row, 0));
-        at = QPoint(card.left() + 8, card.center().y());
+        menu = openCurrentLineMenu();
     } else {
         const QModelIndex index = indexAt(event->pos());
-        row = index.isValid() ? index.row() : -1;
+        menu = openLineMenu(index.isValid() ? index.row() : -1, event->pos(), false);
     }
-    if (openLineMenu(row, at, event->reason() == QContextMenuEvent::Keyboard))
+    if (menu)
         event->accept();
     else
         event->ignore();
 }
 
+QMenu *CartLinesView::openCurrentLineMenu()
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (row >= model()->rowCount())
+        return nullptr;
+    const QRect card = visualRect(model()->index(row, 0));
+    return openLineMenu(row, QPoint(card.left() + 8, card.center().y()), true);
+}
+
 void CartLinesView::keyPressEvent(QKeyEvent *event)
 {
     if (row_actions::asksRowMenu(event)) {
-        const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-        if (row < model()->rowCount()) {
-            const QRect card = visualRect(model()->index(row, 0));
-            openLineMenu(row, QPoint(card.left() + 8, card.center().y()), true);
-        }
+        openCurrentLineMenu();
         return;
     }
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;

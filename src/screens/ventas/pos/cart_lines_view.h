@@ -2,11 +2,11 @@
 // under it when they differ), the − and + buttons around the quantity, the
 // line total and the delete icon; for an administrator an edit icon beside
 // the price. The Menu key, Shift+F10 and a right click offer the same
-// commands for the current card. The cards are painted by a delegate over a list model of the
-// sale's lines, so a long cart costs one paint of the visible cards per
-// change, not a rebuild of its widgets. Every change goes through the
-// SaleModel; the quantity and price dialogs answer through the guarded
-// launcher, the latest only.
+// commands for the current card. The cards are painted by a delegate over a
+// list model of the sale's lines, so a long cart costs one paint of the
+// visible cards per change, not a rebuild of its widgets. Every change goes
+// through the SaleModel; the quantity and price dialogs answer through the
+// guarded launcher, the latest only.
 #pragma once
 
 #include "core/guarded_launch.h"
@@ -67,6 +67,8 @@ protected:
 
 private:
     friend class CartLineDelegate;
+    // The menu of the current card (the first when none is), by a key.
+    QMenu *openCurrentLineMenu();
 
     QPointer<SaleModel> m_model;
     CartLinesModel *m_lines = nullptr;
